@@ -1,0 +1,140 @@
+#include "core/File_Tools.h"
+
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/shell/Shell.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+// The classic shell result codes: above 31 is success.
+constexpr qint32 kOpened = 33;
+constexpr qint32 kNoAssociation = 31;
+constexpr qint32 kFileNotFound = 2;
+constexpr qint32 kUnknownType = 14;
+
+struct ShellError {
+    qint32 code;
+    const char* text;
+};
+
+const ShellError kShellErrors[] = {
+    {0, "Insufficent system memory or corrupt program file."},
+    {2, "File not found."},
+    {3, "Invalid path."},
+    {5, "Sharing or Protection Error."},
+    {6, "Separate data segments are required for each task."},
+    {8, "Insufficent memory to run the program."},
+    {10, "Incorrect Windows version."},
+    {11, "Invalid program file."},
+    {12, "Program file requires a different operating system."},
+    {13, "Program requires MS-DOS 4.0."},
+    {14, "Unknown program file type."},
+    {15, "Windows program does not support protected memory mode."},
+    {16, "Invalid use of data segments when loading a second instance of a program."},
+    {19, "Attempt to run a compressed program file."},
+    {20, "Invalid dynamic link library."},
+    {21, "Program requires Windows 32-bit extensions."},
+};
+
+void reportShellError(qint32 code, const QString& fileName)
+{
+    for (const ShellError& e : kShellErrors) {
+        if (e.code == code) {
+            dlg::messageBox(QString::fromLatin1(e.text), dlg::OkOnly,
+                            QStringLiteral("Error running ") + fileName);
+            return;
+        }
+    }
+}
+
+// Only these schemes are addresses; anything else (even "c:") is a file name, so a
+// document name can never smuggle in an unexpected handler.
+bool isAddress(const QString& text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^\\s*(https?|ftp|mailto):"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return scheme.match(text).hasMatch();
+}
+
+// Always a file URL, never a command line, so a name cannot carry arguments to a program.
+QUrl urlFor(const QString& target)
+{
+    if (isAddress(target))
+        return QUrl(target.trimmed(), QUrl::TolerantMode);
+    return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
+}
+
+// Documents may have been filed with Windows paths, so both separators end the folder part.
+QString nameWithoutFolder(const QString& path)
+{
+    const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+} // namespace
+
+qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameters)
+{
+    Q_UNUSED(window);
+    // The desktop opens a document with its own program and takes no arguments for it.
+    Q_UNUSED(parameters);
+
+    const bool address = isAddress(fileName);
+    if (!address && !FileExists(fileName)) {
+        const QString name = nameWithoutFolder(fileName);
+        const QString inDocDir = DocDir + QLatin1Char('/') + name;
+        if (!DocDir.isEmpty() && !name.isEmpty() && FileExists(inDocDir))
+            fileName = inDocDir;
+        else
+            fileName = AppFile(name);
+        // An empty name would otherwise open the program folder itself.
+        if (name.isEmpty() || !FileExists(fileName)) {
+            reportShellError(kFileNotFound, fileName);
+            return kFileNotFound;
+        }
+    }
+
+    if (shell::openUrl(urlFor(fileName)))
+        return kOpened;
+
+    // No program for this type and no Open With dialog to fall back on: the user must hear of it.
+    reportShellError(kUnknownType, fileName);
+    return kNoAssociation;
+}
+
+qint32 ShellOpen(QWidget* window, const QString& target)
+{
+    Q_UNUSED(window);
+    return shell::openUrl(urlFor(target)) ? kOpened : kFileNotFound;
+}
+
+qint32 ShowFileProperties(const QString& fileName, QWidget* window)
+{
+    Q_UNUSED(window);
+    // No properties sheet on the desktop: showing the file's folder is the nearest thing.
+    if (fileName.isEmpty())
+        return 0;
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!FolderExists(folder))
+        return 0;
+    return shell::openUrl(QUrl::fromLocalFile(folder)) ? kOpened : 0;
+}
+
+bool FileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool FolderExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString GetSystemDir()
+{
+    return QStringLiteral("/usr/bin");
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The program's thin layer over the desktop and the file system.
+#include <QString>
+
+class QWidget;
+
+// Opens a document, report page, address or program with its associated program.
+// fileName may be rewritten to where the document was found. Above 31 means success.
+qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameters = QString());
+// Opens an address (mailto:, http:, ...) as it is.
+qint32 ShellOpen(QWidget* window, const QString& target);
+// Shows what the desktop knows of a file; returns 0 when it could not.
+qint32 ShowFileProperties(const QString& fileName, QWidget* window);
+bool FileExists(const QString& path);
+bool FolderExists(const QString& path);
+// The folder of system programs ("/usr/bin").
+QString GetSystemDir();

@@ -1,0 +1,69 @@
+#pragma once
+// The program's global state and start-up, and the small text helpers every screen shares.
+#include "platform/ado/Connection.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <array>
+#include <memory>
+
+// ---- global state (written only by the procedures named beside each) ----
+extern qint16 SearchStopFlag;                 // contact search
+extern QString DocDir;                        // ReadIniFile; never ends with "/"
+extern qint32 NoTextCol;                      // ReadIniFile, local options (0xBBGGRR)
+extern QVector<qint32> ExportFieldMasks;      // export wizard
+extern std::array<qint16, 34> ContactReportFields; // 1 chosen, 2 not chosen, 0 never set
+extern std::array<qint16, 13> OrgReportFields;
+extern std::array<qint16, 7> CourseReportFields;
+extern QString ReportFromDate;
+extern QString ReportToDate;
+extern std::array<QString, 2> CodedNameParts; // SplitCodedName
+extern QString DialogResultText;
+extern qint32 DialogResult;
+extern qint32 ShowIDs;
+extern qint32 HtmlTableBorder;
+extern QString HtmlHeaderFile;
+extern QString DBQFileName;
+extern QString DBQName;
+extern QString DBDescription;
+extern QString DBPassword;
+extern QString DBUserID;
+extern qint16 DBQType;                        // 1 SQLite file, 2 PostgreSQL server, 0 other
+extern bool DBQUseODBC;
+extern bool DBConnected;
+extern quint8 DuplicateOptions;               // course module's paste-duplicate mask
+
+// The one database connection, made on first use.
+ado::Connection& DBConnection();
+// Discards the connection (closing it); the next DBConnection() makes a fresh one.
+void DiscardDBConnection();
+// True when a connection object exists and is open.
+bool DBConnectionOpen();
+
+// ---- program folder ----
+// The user's data folder (prog.ini, key.dat, log.txt, database/, Reports/, temp/, system/).
+QString AppPath();
+// Tests and the first start point it elsewhere.
+void SetAppPath(const QString& path);
+// AppPath() + "/" + name.
+QString AppFile(const QString& name);
+
+// ---- start-up and shutdown ----
+void Main();
+// The main window's closing work: credentials, settings, screens, log. Errors are ignored.
+void ShutdownProgram();
+
+// ---- text helpers ----
+QString SqlQuote(const QVariant& value);
+double ExtractNumber(const QString& text);
+double ParseAmountField(const QString& text, qint32 decimalPlaces);
+QString SelectOrTypeNewLabel();
+void SplitCodedName(const QString& text);
+QString FormatCodedName(const QString& code, const QString& name);
+QString GetVersionString();
+// The same for a given version: "1.20", revision 1 gives "1.20a".
+QString GetVersionString(int major, int minor, int revision);
+QString FlattenLineBreaks(const QVariant& value);
+// "major.minor.revision", as the error log's header writes it.
+QString FullVersionText();

@@ -1,0 +1,280 @@
+#include "platform/ado/Connection.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ado {
+
+namespace {
+QAtomicInt g_serial;
+Connection::FaultInjector g_fault;
+
+QString driverFor(Engine e)
+{
+    switch (e) {
+    case Engine::Sqlite: return QStringLiteral("QSQLITE");
+    case Engine::Postgres: return QStringLiteral("QPSQL");
+    case Engine::Odbc: return QStringLiteral("QODBC");
+    default: return {};
+    }
+}
+
+// A null QString would bind NULL; the program stores empty texts as ''.
+QVariant bindable(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QString(""));
+    return v;
+}
+} // namespace
+
+QString engineName(Engine e)
+{
+    switch (e) {
+    case Engine::Sqlite: return QStringLiteral("SQLite");
+    case Engine::Postgres: return QStringLiteral("PostgreSQL");
+    case Engine::Odbc: return QStringLiteral("ODBC");
+    default: return QStringLiteral("Database");
+    }
+}
+
+bool DbError::isLoginRefused() const
+{
+    for (const DbErrorItem& e : items()) {
+        if (e.nativeCode == QLatin1String("28P01") || e.nativeCode == QLatin1String("28000"))
+            return true;
+        // QPSQL reports no code for a failed connection; the server's text tells.
+        if (e.description.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive)
+            || e.description.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive)
+            || e.description.contains(QLatin1String("fe_sendauth"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void Connection::setFaultInjector(FaultInjector injector) { g_fault = std::move(injector); }
+
+Connection::Connection()
+    : m_name(QStringLiteral("tb-connection-%1").arg(g_serial.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const ConnectionSettings& settings)
+{
+    close();
+    m_settings = settings;
+    m_errors.clear();
+    const QString driver = driverFor(settings.engine);
+    if (driver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver)) {
+        m_errors = {DbErrorItem{0, {}, engineName(settings.engine),
+                                QStringLiteral("The database driver for %1 is not available.").arg(engineName(settings.engine))}};
+        throw DbError(m_errors);
+    }
+    m_db = QSqlDatabase::addDatabase(driver, m_name);
+    m_db.setDatabaseName(settings.database);
+    if (!settings.host.isEmpty())
+        m_db.setHostName(settings.host);
+    if (settings.port > 0)
+        m_db.setPort(settings.port);
+    if (!settings.user.isEmpty())
+        m_db.setUserName(settings.user);
+    if (!settings.password.isEmpty())
+        m_db.setPassword(settings.password);
+    if (settings.engine == Engine::Sqlite)
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (settings.engine == Engine::Postgres)
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!m_db.open()) {
+        const QSqlError err = m_db.lastError();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        fail(err, QString());
+    }
+    m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (settings.engine == Engine::Sqlite) {
+        // A file that is no database only shows itself on the first read.
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QSqlError err = q.lastError();
+            q = QSqlQuery();
+            close();
+            fail(err, QString());
+        }
+    }
+}
+
+void Connection::close()
+{
+    if (m_db.isValid()) {
+        if (m_db.isOpen()) {
+            if (m_depth > 0)
+                m_db.rollback();
+            m_db.close();
+        }
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+}
+
+bool Connection::isOpen() const
+{
+    return m_db.isValid() && m_db.isOpen();
+}
+
+QString Connection::connectionString() const
+{
+    QString s;
+    for (const auto& p : m_settings.info)
+        s += p.first + QLatin1Char('=') + p.second + QLatin1Char(';');
+    return s;
+}
+
+void Connection::fail(const QSqlError& error, const QString& context)
+{
+    DbErrorItem item;
+    item.nativeCode = error.nativeErrorCode();
+    bool ok = false;
+    item.number = item.nativeCode.toLong(&ok);
+    if (!ok)
+        item.number = 0;
+    item.source = engineName(m_settings.engine);
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unknown database error");
+    item.description = text;
+    m_errors = {item};
+    Q_UNUSED(context);
+    throw DbError(m_errors);
+}
+
+void Connection::checkFault(const QString& sql)
+{
+    if (!isOpen()) {
+        m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine),
+                                QStringLiteral("The connection is not open.")}};
+        throw DbError(m_errors);
+    }
+    if (g_fault && g_fault(sql)) {
+        m_errors = {DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine),
+                                QStringLiteral("Injected failure")}};
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        throw DbError(m_errors);
+    }
+}
+
+QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params)
+{
+    checkFault(sql);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
+    if (params.isEmpty())
+        return q;
+    if (!q.prepare(sql))
+        fail(q.lastError(), sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, bindable(params[i]));
+    return q;
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = prepare(sql, params);
+    if (!(params.isEmpty() ? q.exec(sql) : q.exec())) {
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(q.lastError(), sql);
+    }
+    return q.numRowsAffected();
+}
+
+std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q = prepare(sql, params);
+    if (!(params.isEmpty() ? q.exec(sql) : q.exec())) {
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(q.lastError(), sql);
+    }
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << rec.fieldName(i);
+    QVector<QVariant> cells;
+    while (q.next()) {
+        for (int i = 0; i < n; ++i)
+            cells.append(q.value(i));
+    }
+    if (q.lastError().isValid())
+        fail(q.lastError(), sql);
+    return std::make_unique<Recordset>(std::move(names), std::move(cells));
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params)
+{
+    auto rs = openRecordset(sql, params);
+    if (rs->eof() || rs->fieldCount() == 0)
+        return {};
+    return rs->value(0);
+}
+
+void Connection::beginTransaction()
+{
+    if (m_depth == 0) {
+        checkFault(QStringLiteral("BEGIN"));
+        if (!m_db.transaction())
+            fail(m_db.lastError(), QStringLiteral("BEGIN"));
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void Connection::commitTransaction()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth > 0)
+        return;
+    if (m_rollbackOnly) {
+        m_db.rollback();
+        m_rollbackOnly = false;
+        m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine),
+                                QStringLiteral("The transaction was rolled back after an earlier failure.")}};
+        throw DbError(m_errors);
+    }
+    if (!m_db.commit()) {
+        const QSqlError err = m_db.lastError();
+        m_db.rollback();
+        fail(err, QStringLiteral("COMMIT"));
+    }
+}
+
+void Connection::rollbackTransaction()
+{
+    if (m_depth <= 0)
+        return;
+    if (--m_depth > 0) {
+        m_rollbackOnly = true;
+        return;
+    }
+    m_rollbackOnly = false;
+    if (m_db.isOpen())
+        m_db.rollback();
+}
+
+} // namespace ado

@@ -1,0 +1,101 @@
+#pragma once
+#include "platform/ado/DbError.h"
+#include "platform/ado/Recordset.h"
+
+#include <QSqlDatabase>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+namespace ado {
+
+enum class Engine { None, Sqlite, Postgres, Odbc };
+// The SQL spoken behind the connection; a data source speaks its driver's.
+enum class Dialect { Sqlite, Postgres };
+
+struct ConnectionSettings {
+    Engine engine = Engine::None;
+    Dialect dialect = Dialect::Sqlite;
+    QString database;   // SQLite file, PostgreSQL database, or data source name
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    // Pairs shown as the connection string ("DBQ", "PWD", ...), in order.
+    QList<QPair<QString, QString>> info;
+};
+
+// The one facade over every engine. Values are always bound, never spliced into SQL.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens with the settings; raises DbError when the engine refuses.
+    void open(const ConnectionSettings& settings);
+    void close();
+    bool isOpen() const;
+    Engine engine() const { return m_settings.engine; }
+    Dialect dialect() const { return m_settings.dialect; }
+    const ConnectionSettings& settings() const { return m_settings; }
+    // "key=value;" pairs of the settings, as the old connection string read.
+    QString connectionString() const;
+
+    // Runs a statement; returns the number of rows it changed.
+    int execute(const QString& sql, const QVariantList& params = {});
+    // Runs a query and holds all its rows.
+    std::unique_ptr<Recordset> openRecordset(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // Transactions nest by depth: only the outermost begin/commit reach the engine.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return m_depth > 0; }
+
+    // The error list of the last failure.
+    const QList<DbErrorItem>& errors() const { return m_errors; }
+    void clearErrors() { m_errors.clear(); }
+
+    QSqlDatabase& database() { return m_db; }
+
+    // Tests: called before each statement; returning true fails it as an engine error.
+    using FaultInjector = std::function<bool(const QString& sql)>;
+    static void setFaultInjector(FaultInjector injector);
+
+private:
+    [[noreturn]] void fail(const class QSqlError& error, const QString& context);
+    class QSqlQuery prepare(const QString& sql, const QVariantList& params);
+    void checkFault(const QString& sql);
+
+    QString m_name;
+    QSqlDatabase m_db;
+    ConnectionSettings m_settings;
+    QList<DbErrorItem> m_errors;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// Rolls back unless committed: the one transaction guard.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_c(c) { m_c.beginTransaction(); }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try { m_c.rollbackTransaction(); } catch (...) {}
+        }
+    }
+    void commit() { m_c.commitTransaction(); m_done = true; }
+
+private:
+    Connection& m_c;
+    bool m_done = false;
+};
+
+QString engineName(Engine engine);
+
+} // namespace ado

@@ -1,0 +1,48 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+namespace ado {
+
+// A failure raised by the platform layer itself (a missing field, a move past the end).
+class PlatformError : public std::runtime_error {
+public:
+    PlatformError(long number, QString source, QString description)
+        : std::runtime_error(description.toStdString()), m_number(number),
+          m_source(std::move(source)), m_description(std::move(description)) {}
+    long number() const { return m_number; }
+    const QString& source() const { return m_source; }
+    const QString& description() const { return m_description; }
+
+private:
+    long m_number;
+    QString m_source;
+    QString m_description;
+};
+
+// One entry of the engine's error list.
+struct DbErrorItem {
+    long number = 0;        // native code as a number where it is one, else 0
+    QString nativeCode;     // the engine's own code: SQLSTATE, extended result code, driver number
+    QString source;
+    QString description;
+};
+
+// A failure reported by the database engine, with the engine's whole error list.
+class DbError : public PlatformError {
+public:
+    explicit DbError(QList<DbErrorItem> items)
+        : PlatformError(items.isEmpty() ? 0 : items.first().number,
+                        items.isEmpty() ? QString() : items.first().source,
+                        items.isEmpty() ? QString() : items.first().description),
+          m_items(std::move(items)) {}
+    const QList<DbErrorItem>& items() const { return m_items; }
+    // True when the server refused the login (wrong user name or password).
+    bool isLoginRefused() const;
+
+private:
+    QList<DbErrorItem> m_items;
+};
+
+} // namespace ado

@@ -1,0 +1,18 @@
+#pragma once
+// The one place where SQLite and PostgreSQL differ in what the program writes.
+#include "platform/ado/Connection.h"
+
+#include <QStringList>
+
+namespace ado {
+
+// Turns the neutral schema script into statements for the dialect: AUTOKEY, NCTEXT and
+// MONEY become the engine's own types; comments are dropped.
+QStringList schemaStatements(const QString& script, Dialect dialect);
+// Statements to run after the script: PostgreSQL's identity sequences move past the
+// rows the script inserted.
+QStringList schemaEpilogue(const QString& script, Dialect dialect);
+// Statements to run before the script.
+QStringList schemaPrologue(Dialect dialect);
+
+} // namespace ado

@@ -1,0 +1,89 @@
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// Every message box, input box, file and colour dialog and modal show of the program
+// goes through here, so that tests can answer them.
+namespace dlg {
+
+// Button sets and icons, combined by adding, as the screens' texts expect.
+enum Style {
+    OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
+    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
+    DefaultButton2 = 256, DefaultButton3 = 512,
+};
+enum Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+QString defaultTitle(); // "Tolvenbrook"
+
+// Shows a message box and returns the answer's code.
+int messageBox(const QString& text, int style = OkOnly, const QString& title = QString());
+// Asks for one line of text; returns the default's untouched text when cancelled as empty.
+QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString(),
+                 bool* ok = nullptr);
+// Shows a dialog modal and returns its result code.
+int showModal(QDialog* dialog);
+// File and colour dialogs; an empty result (or invalid colour) means cancelled.
+QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+QColor colour(QWidget* parent, const QColor& initial, const QString& caption = QString());
+
+// What was asked, as a test sees it.
+struct Asked {
+    QString kind;   // "message", "input", "modal", "open", "save", "colour"
+    QString title;
+    QString text;
+    int style = 0;
+};
+
+// Installed by tests: answers instead of the user. One at a time; the last installed wins.
+class Responder {
+public:
+    Responder();
+    virtual ~Responder();
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
+    // Queued answers, taken in order; with none queued a message box gets its first button.
+    void answerMessage(int answer) { m_messageAnswers.append(answer); }
+    void answerInput(const QString& text, bool ok = true) { m_inputAnswers.append({text, ok}); }
+    void answerFile(const QString& path) { m_fileAnswers.append(path); }
+    void answerColour(const QColor& c) { m_colourAnswers.append(c); }
+    // Runs when a dialog of that object name is shown modal; it must close the dialog.
+    // Without a handler the dialog is rejected at once.
+    void onModal(const QString& objectName, std::function<void(QDialog*)> handler)
+    {
+        m_modalHandlers.append({objectName, std::move(handler)});
+    }
+
+    const QList<Asked>& asked() const { return m_asked; }
+    QList<Asked> messages() const;
+    QStringList messageTexts() const;
+    void clear() { m_asked.clear(); }
+
+    // Called by the dialogs functions.
+    int takeMessage(const Asked& a);
+    QString takeInput(const Asked& a, bool* ok);
+    QString takeFile(const Asked& a);
+    QColor takeColour(const Asked& a);
+    void handleModal(QDialog* dialog);
+
+    static Responder* current();
+
+private:
+    Responder* m_previous = nullptr;
+    QList<Asked> m_asked;
+    QList<int> m_messageAnswers;
+    QList<QPair<QString, bool>> m_inputAnswers;
+    QStringList m_fileAnswers;
+    QList<QColor> m_colourAnswers;
+    QList<QPair<QString, std::function<void(QDialog*)>>> m_modalHandlers;
+};
+
+} // namespace dlg

@@ -1,0 +1,156 @@
+#include "TestSupport.h"
+
+#include "core/GlobalCode.h"
+#include "platform/ado/Connection.h"
+
+using namespace ado;
+
+namespace {
+
+class AdoTest : public tbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (!m_ready)
+            return;
+        db().execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER NOT NULL PRIMARY KEY, Name %1 NOT NULL DEFAULT '')")
+                         .arg(isPostgres() ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE")));
+    }
+    qint64 count() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Probe")).toLongLong(); }
+};
+
+TEST_P(AdoTest, BoundTextsComeBackUnchanged)
+{
+    const QStringList texts = {QStringLiteral("O'Brien"), QStringLiteral("back`quote"),
+                               QStringLiteral("a; DROP TABLE Probe; --"), QStringLiteral("''"),
+                               QStringLiteral("Zoë ü €"), QString()};
+    for (int i = 0; i < texts.size(); ++i)
+        db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (?, ?)"), {i + 1, texts[i]});
+    auto rs = db().openRecordset(QStringLiteral("SELECT Id, Name FROM Probe ORDER BY Id"));
+    ASSERT_EQ(rs->recordCount(), texts.size());
+    for (const QString& t : texts) {
+        ASSERT_FALSE(rs->eof());
+        // A null text is stored as '' and never as NULL.
+        EXPECT_FALSE(rs->isNull(QStringLiteral("name")));
+        EXPECT_EQ(rs->text(QStringLiteral("NAME")), t.isNull() ? QString("") : t);
+        rs->moveNext();
+    }
+    EXPECT_TRUE(rs->eof());
+}
+
+TEST_P(AdoTest, TextsCompareAndSortWithoutCase)
+{
+    db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (1, 'beta'), (2, 'Alpha'), (3, 'ALPHA2')"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Id FROM Probe WHERE Name = ?"), {QStringLiteral("BETA")}).toInt(), 1);
+    auto rs = db().openRecordset(QStringLiteral("SELECT Name FROM Probe ORDER BY Name"));
+    QStringList order;
+    for (; !rs->eof(); rs->moveNext())
+        order << rs->text(QStringLiteral("Name"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Alpha"), QStringLiteral("ALPHA2"), QStringLiteral("beta")}));
+}
+
+TEST_P(AdoTest, CursorMovesAndReportsEnds)
+{
+    db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+    auto rs = db().openRecordset(QStringLiteral("SELECT Id FROM Probe ORDER BY Id"));
+    EXPECT_FALSE(rs->bof());
+    rs->moveLast();
+    EXPECT_EQ(rs->integer(QStringLiteral("id")), 3);
+    rs->movePrevious();
+    EXPECT_EQ(rs->value(0).toInt(), 2);
+    rs->movePrevious();
+    rs->movePrevious();
+    EXPECT_TRUE(rs->bof());
+    EXPECT_THROW(rs->value(0), PlatformError);
+    rs->moveFirst();
+    EXPECT_THROW(rs->value(QStringLiteral("NoSuchField")), PlatformError);
+
+    auto empty = db().openRecordset(QStringLiteral("SELECT Id FROM Probe WHERE Id > 10"));
+    EXPECT_TRUE(empty->eof());
+    EXPECT_TRUE(empty->bof());
+    EXPECT_EQ(empty->recordCount(), 0);
+}
+
+TEST_P(AdoTest, EngineErrorCarriesItsCode)
+{
+    db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (1, 'a')"));
+    try {
+        db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (1, 'b')"));
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError& e) {
+        ASSERT_EQ(e.items().size(), 1);
+        EXPECT_EQ(e.items().first().nativeCode, isPostgres() ? QStringLiteral("23505") : QStringLiteral("1555"));
+        EXPECT_FALSE(e.items().first().description.isEmpty());
+        EXPECT_EQ(db().errors().size(), 1);
+    }
+    EXPECT_THROW(db().openRecordset(QStringLiteral("SELECT Nope FROM Missing")), DbError);
+}
+
+TEST_P(AdoTest, TransactionRollsBackOnFailureAndCommitsOtherwise)
+{
+    {
+        Transaction tx(db());
+        db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (1, 'kept')"));
+        tx.commit();
+    }
+    int statements = 0;
+    Connection::setFaultInjector([&](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")) && ++statements == 2; });
+    try {
+        Transaction tx(db());
+        db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (2, 'lost')"));
+        db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (3, 'failed')"));
+        tx.commit();
+        ADD_FAILURE() << "injected fault did not fire";
+    } catch (const DbError&) {
+    }
+    Connection::setFaultInjector({});
+    EXPECT_EQ(count(), 1);
+    // Nested units join the outer one: an inner failure dooms the whole.
+    EXPECT_THROW(
+        {
+            Transaction outer(db());
+            db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (4, 'x')"));
+            {
+                Transaction inner(db());
+                db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (5, 'y')"));
+            }
+            outer.commit();
+        },
+        DbError);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_P(AdoTest, InsertReturningGivesTheNewKey)
+{
+    db().execute(QStringLiteral("CREATE TABLE Keyed (K %1, Name TEXT NOT NULL DEFAULT '')")
+                     .arg(isPostgres() ? QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                       : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")));
+    const int a = db().scalar(QStringLiteral("INSERT INTO Keyed (Name) VALUES (?) RETURNING K"), {QStringLiteral("a")}).toInt();
+    const int b = db().scalar(QStringLiteral("INSERT INTO Keyed (Name) VALUES (?) RETURNING K"), {QStringLiteral("b")}).toInt();
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(b, a + 1);
+}
+
+TB_ENGINE_TESTS(AdoTest);
+
+TEST(AdoOpen, GarbageSqliteFileIsRefusedAndLeftUntouched)
+{
+    tbtest::ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("garbage.db"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray junk(4096, 'x');
+    f.write(junk);
+    f.close();
+    Connection c;
+    ConnectionSettings s;
+    s.engine = Engine::Sqlite;
+    s.database = path;
+    EXPECT_THROW(c.open(s), DbError);
+    EXPECT_FALSE(c.isOpen());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+}
+
+} // namespace
