@@ -26,6 +26,7 @@ int main(int argc, char** argv)
         s.engine = ado::Engine::Sqlite;
         s.dialect = ado::Dialect::Sqlite;
         s.database = work;
+        s.createFile = true;
         c.open(s);
         CreateSchema(c, QString::fromUtf8(in.readAll()));
         c.close();

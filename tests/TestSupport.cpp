@@ -79,6 +79,7 @@ bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::Connectio
         out.engine = ado::Engine::Sqlite;
         out.dialect = ado::Dialect::Sqlite;
         out.database = folder + QStringLiteral("/database/test.db");
+        out.createFile = true;
         return true;
     }
     const PgServer s = testPgServer();

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace ado {
+// Test names read "Sqlite" or "Postgres" rather than the enum's bytes.
+inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Postgres ? "Postgres" : "Sqlite"); }
+} // namespace ado
+
 namespace tbtest {
 
 // Points the program folder at a temporary folder for one test.

@@ -1,4 +1,5 @@
 #include "core/GlobalCode.h"
+#include "core/Connect.h"
 #include "core/ErrorHandler.h"
 #include "core/INIfile.h"
 #include "core/Security.h"
@@ -79,8 +80,8 @@ void Main()
     DBConnected = false;
     const bool directFile = !DBQFileName.isEmpty() && !DBQUseODBC && DBQType == 1;
     const bool named = !DBQName.isEmpty() && !DBQFileName.isEmpty();
-    if ((directFile || named) && seams::connectDatabase)
-        DBConnected = seams::connectDatabase();
+    if (directFile || named)
+        DBConnected = ConnectDatabase(false);
     bool signIn = false;
     if (DBConnected && seams::checkLogin)
         signIn = !seams::checkLogin(QString(), QString());

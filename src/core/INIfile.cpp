@@ -142,6 +142,9 @@ void applySetting(const QString& key, const QString& value)
 
 void readLine(const QString& line)
 {
+    // A comment may quote a setting; it must not take effect.
+    if (line.startsWith(QLatin1Char(';')))
+        return;
     const int eq = line.indexOf(QLatin1String("]="));
     if (eq < 0)
         return;

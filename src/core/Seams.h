@@ -5,8 +5,6 @@
 #include <functional>
 
 namespace seams {
-// Connects to the database named by the settings (the connection module).
-inline std::function<bool()> connectDatabase;
 // Signs a user in; true when the name and password are accepted (the users module).
 inline std::function<bool(const QString& user, const QString& password)> checkLogin;
 // Loads and shows the splash screen, in sign-in mode when signIn is true.

@@ -1,6 +1,7 @@
 #include "platform/ado/Connection.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,6 +78,21 @@ void Connection::open(const ConnectionSettings& settings)
         m_errors = {DbErrorItem{0, {}, engineName(settings.engine),
                                 QStringLiteral("The database driver for %1 is not available.").arg(engineName(settings.engine))}};
         throw DbError(m_errors);
+    }
+    if (settings.engine == Engine::Sqlite && !settings.createFile) {
+        // The SQLite driver would make an empty file, or open a read-only one without a word.
+        const QFileInfo info(settings.database);
+        QString problem;
+        if (!info.exists())
+            problem = QStringLiteral("The database file %1 does not exist.");
+        else if (!info.isFile() || !info.isReadable())
+            problem = QStringLiteral("The database file %1 cannot be read.");
+        else if (!info.isWritable() || !info.permission(QFile::WriteOwner))
+            problem = QStringLiteral("The database file %1 is read-only.");
+        if (!problem.isEmpty()) {
+            m_errors = {DbErrorItem{0, {}, engineName(settings.engine), problem.arg(settings.database)}};
+            throw DbError(m_errors);
+        }
     }
     m_db = QSqlDatabase::addDatabase(driver, m_name);
     m_db.setDatabaseName(settings.database);

@@ -21,6 +21,8 @@ struct ConnectionSettings {
     int port = 0;
     QString user;
     QString password;
+    // SQLite: make the file when it is missing (only for a new database).
+    bool createFile = false;
     // Pairs shown as the connection string ("DBQ", "PWD", ...), in order.
     QList<QPair<QString, QString>> info;
 };

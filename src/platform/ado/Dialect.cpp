@@ -60,4 +60,28 @@ QStringList schemaEpilogue(const QString& script, Dialect dialect)
     return out;
 }
 
+QStringList tableColumns(Connection& connection, const QString& table)
+{
+    const QString sql = connection.dialect() == Dialect::Postgres
+                            ? QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                             "WHERE table_schema = current_schema() AND table_name = lower(?) "
+                                             "ORDER BY ordinal_position")
+                            : QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    QStringList out;
+    auto rs = connection.openRecordset(sql, {table});
+    for (; !rs->eof(); rs->moveNext())
+        out << rs->value(0).toString();
+    return out;
+}
+
+bool tableExists(Connection& connection, const QString& table)
+{
+    return !tableColumns(connection, table).isEmpty();
+}
+
+QString textColumnType(Dialect dialect)
+{
+    return dialect == Dialect::Postgres ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE");
+}
+
 } // namespace ado

@@ -15,4 +15,10 @@ QStringList schemaEpilogue(const QString& script, Dialect dialect);
 // Statements to run before the script.
 QStringList schemaPrologue(Dialect dialect);
 
+// Column names of a table (empty when the table is missing), asked of the engine's catalogue.
+QStringList tableColumns(Connection& connection, const QString& table);
+bool tableExists(Connection& connection, const QString& table);
+// The engine's type for a nullable text column added later to a table.
+QString textColumnType(Dialect dialect);
+
 } // namespace ado

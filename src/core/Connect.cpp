@@ -1,0 +1,269 @@
+#include "core/Connect.h"
+#include "core/File_Tools.h"
+#include "core/GlobalCode.h"
+#include "core/RefTable.h"
+#include "core/Registry.h"
+#include "core/Security.h"
+#include "platform/ado/Dialect.h"
+#include "platform/dialogs/Dialogs.h"
+void ShowDBLogon();
+
+namespace {
+
+enum class Outcome { Connected, Failed, Restart };
+
+// Host or host:port, as DBQName holds a server.
+void splitServer(const QString& server, QString& host, int& port)
+{
+    host = server;
+    port = 0;
+    const int colon = server.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int p = server.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            host = server.left(colon);
+            port = p;
+        }
+    }
+}
+
+void discard()
+{
+    try {
+        DiscardDBConnection();
+    } catch (...) {
+    }
+}
+
+void afterOpen()
+{
+    UpgradeDatabaseSchema();
+    CreateSessionTables();
+}
+
+// The refused-login path: stored credentials once, then the logon prompt.
+bool loginRefused(bool retry, bool direct, bool serverKind)
+{
+    if (!retry) {
+        const QString key = direct ? DBQFileName : DBQName;
+        const QString stored = ReadSecureSetting(AppFile(QStringLiteral("key.dat")), key);
+        if (direct) {
+            const int at = stored.indexOf(QLatin1Char('@'));
+            if (at >= 0) {
+                DBUserID = stored.left(at).replace(QLatin1String("%40"), QLatin1String("@"));
+                DBPassword = stored.mid(at + 1).replace(QLatin1String("%40"), QLatin1String("@"));
+            }
+        } else {
+            DBPassword = stored;
+        }
+        const bool ok = ConnectDatabase(true);
+        if (ok)
+            DialogResult = 1;
+        else
+            discard();
+        return ok;
+    }
+    dlg::messageBox(serverKind ? QStringLiteral("PostgreSQL requires password")
+                               : QStringLiteral("SQLite Database requires a password"),
+                    dlg::OkOnly);
+    DialogResult = 0;
+    ShowDBLogon();
+    if (DialogResult == 1)
+        return ConnectDatabase(true);
+    discard();
+    return false;
+}
+
+bool connectFailed(const ado::DbError& e, bool retry, bool direct, bool serverKind)
+{
+    if (e.items().isEmpty()) {
+        discard();
+        return false;
+    }
+    if (serverKind && e.isLoginRefused())
+        return loginRefused(retry, direct, serverKind);
+    dlg::messageBox(QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n") + e.items().first().description,
+                    dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
+    discard();
+    return false;
+}
+
+bool connectDirect(bool retry)
+{
+    ado::ConnectionSettings s;
+    if (DBQType == 1) {
+        if (!FileExists(DBQFileName))
+            DBQFileName = AppPath() + QLatin1Char('/') + DBQFileName;
+        s.engine = ado::Engine::Sqlite;
+        s.dialect = ado::Dialect::Sqlite;
+        s.database = DBQFileName;
+        s.info = {{QStringLiteral("DBQ"), DBQFileName}, {QStringLiteral("Driver"), QStringLiteral("{SQLite3}")},
+                  {QStringLiteral("PWD"), DBPassword}};
+    } else if (DBQType == 2) {
+        s.engine = ado::Engine::Postgres;
+        s.dialect = ado::Dialect::Postgres;
+        splitServer(DBQName, s.host, s.port);
+        s.database = DBQFileName;
+        s.user = DBUserID;
+        s.password = DBPassword;
+        s.info = {{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")},
+                  {QStringLiteral("Data Source"), DBQName},
+                  {QStringLiteral("Initial Catalog"), DBQFileName},
+                  {QStringLiteral("User id"), DBUserID},
+                  {QStringLiteral("Password"), DBPassword}};
+    } else {
+        // Neither kind of direct database: nothing can be opened.
+        dlg::messageBox(QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n")
+                            + QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
+                        dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
+        discard();
+        return false;
+    }
+    try {
+        DBConnection().open(s);
+    } catch (const ado::DbError& e) {
+        return connectFailed(e, retry, true, DBQType == 2);
+    }
+    afterOpen();
+    return true;
+}
+
+Outcome connectDataSource(bool retry, bool mayRepoint, bool& result)
+{
+    result = false;
+    if (DBQName.isEmpty())
+        return Outcome::Failed;
+    if (CheckDSNKey(DBQName) == 0) {
+        DBQType = GetDSNType(DBQName);
+        if (DBQType < 1) {
+            dlg::messageBox(QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
+                            dlg::OkOnly | dlg::Critical, QStringLiteral("Invalid Data Source"));
+            discard();
+            return Outcome::Failed;
+        }
+        ado::ConnectionSettings s;
+        s.engine = ado::Engine::Odbc;
+        s.database = DBQName;
+        if (DBQType == 1) {
+            s.dialect = ado::Dialect::Sqlite;
+            s.password = DBPassword;
+            s.info = {{QStringLiteral("DSN"), DBQName}, {QStringLiteral("DBQ"), GetDSNDatabaseFile(DBQName)},
+                      {QStringLiteral("PWD"), DBPassword}};
+        } else {
+            s.dialect = ado::Dialect::Postgres;
+            s.user = DBUserID.isEmpty() ? DataSourceDefaultUser() : DBUserID;
+            s.password = DBPassword;
+            s.info = {{QStringLiteral("DSN"), DBQName}, {QStringLiteral("DATABASE"), GetDSNDatabaseName(DBQName)},
+                      {QStringLiteral("UID"), s.user}, {QStringLiteral("PWD"), DBPassword}};
+        }
+        try {
+            DBConnection().open(s);
+        } catch (const ado::DbError& e) {
+            result = connectFailed(e, retry, false, DBQType == 2);
+            return result ? Outcome::Connected : Outcome::Failed;
+        }
+        if (DBQType == 1) {
+            DBQFileName = GetConnectionStringValue(QStringLiteral("DBQ"));
+            const QString registered = GetDSNDatabaseFile(DBQName);
+            if (mayRepoint && DBQFileName.toUpper() != registered.toUpper()) {
+                SetDSNDatabaseFile(DBQName, DBQFileName);
+                discard();
+                return Outcome::Restart;
+            }
+        } else {
+            DBQFileName = GetDSNDatabaseName(DBQName);
+        }
+        DBPassword = GetConnectionStringValue(QStringLiteral("PWD"));
+        afterOpen();
+        result = true;
+        return Outcome::Connected;
+    }
+    if (!FileExists(DBQFileName))
+        DBQFileName = AppPath() + QStringLiteral("/database/") + DBQFileName;
+    if (!FileExists(DBQFileName))
+        return Outcome::Failed;
+    if (mayRepoint && RegisterAccessDSN(DBQName, DBQFileName, DBDescription, QString(), QString()))
+        return Outcome::Restart;
+    discard();
+    return Outcome::Failed;
+}
+
+// A missing change is made; a change already present is passed over.
+void upgradeStep(const std::function<void(ado::Connection&)>& step)
+{
+    try {
+        step(DBConnection());
+    } catch (...) {
+    }
+}
+
+void addColumn(ado::Connection& c, const QString& table, const QString& column, const QString& type)
+{
+    const QStringList cols = ado::tableColumns(c, table);
+    if (!cols.isEmpty() && !cols.contains(column, Qt::CaseInsensitive))
+        c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+}
+
+} // namespace
+
+bool ConnectDatabase(bool retry)
+{
+    if (!DBQUseODBC)
+        return connectDirect(retry);
+    // A data source is registered or re-pointed at most once per call.
+    bool mayRepoint = true;
+    for (;;) {
+        bool result = false;
+        const Outcome o = connectDataSource(retry, mayRepoint, result);
+        if (o != Outcome::Restart)
+            return result;
+        mayRepoint = false;
+    }
+}
+
+QString GetConnectionStringValue(const QString& key)
+{
+    if (!DBConnectionOpen())
+        return QString("");
+    const QString s = DBConnection().connectionString();
+    const QString needle = key + QLatin1Char('=');
+    const int p = s.indexOf(needle);
+    if (p < 0)
+        return QString("");
+    const int start = p + needle.size();
+    const int end = s.indexOf(QLatin1Char(';'), start);
+    return end < 0 ? s.mid(start) : s.mid(start, end - start);
+}
+
+QString DataSourceDefaultUser()
+{
+    return QStringLiteral("sa");
+}
+
+void UpgradeDatabaseSchema()
+{
+    if (!DBConnectionOpen())
+        return;
+    upgradeStep([](ado::Connection& c) {
+        if (ado::tableColumns(c, QStringLiteral("AwardNames")).contains(QStringLiteral("ExamBoard"), Qt::CaseInsensitive))
+            c.execute(QStringLiteral("ALTER TABLE AwardNames DROP COLUMN ExamBoard"));
+    });
+    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("AwardNames"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0")); });
+    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("Organisations"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0")); });
+    upgradeStep([](ado::Connection& c) {
+        if (!ado::tableExists(c, QStringLiteral("Version")))
+            c.execute(QStringLiteral("CREATE TABLE Version (DBVersion DOUBLE PRECISION)"));
+    });
+    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("Version"), QStringLiteral("DBVersion"), QStringLiteral("DOUBLE PRECISION")); });
+    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"), QStringLiteral("INTEGER")); });
+    upgradeStep([](ado::Connection& c) {
+        addColumn(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("VCode"), ado::textColumnType(c.dialect()));
+    });
+    upgradeStep([](ado::Connection& c) {
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)
+            c.execute(QStringLiteral("INSERT INTO Version (DBVersion) VALUES (3)"));
+        else
+            c.execute(QStringLiteral("UPDATE Version SET DBVersion = 3"));
+    });
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Opening the one database connection from the connection settings.
+#include <QString>
+
+// Opens DBConnection as the settings say: a SQLite file or a PostgreSQL server directly,
+// or a data source. retry is false on a first attempt; a refused login then tries the
+// stored credentials once, and after that the logon prompt.
+bool ConnectDatabase(bool retry = false);
+// The value of key in the open connection's connection string, or "".
+QString GetConnectionStringValue(const QString& key);
+// Brings the connected database to the layout the program expects (version 3).
+void UpgradeDatabaseSchema();
+// The default login of a PostgreSQL data source when none is known.
+QString DataSourceDefaultUser();

@@ -1,0 +1,85 @@
+#include "core/System.h"
+
+#include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
+
+#include <array>
+
+namespace {
+
+constexpr qint32 kSystemValueCount = 21;
+
+std::array<QString, kSystemValueCount>& systemValues()
+{
+    static std::array<QString, kSystemValueCount> values;
+    return values;
+}
+
+bool inCache(qint64 ref)
+{
+    return ref >= 0 && ref < kSystemValueCount;
+}
+
+} // namespace
+
+void LoadSystemValues()
+{
+    RecordsetPtr rs;
+    try {
+        rs = OpenRecordset(QStringLiteral("SELECT Ref, SystemValue FROM System"));
+    } catch (...) {
+    }
+    systemValues().fill(QString());
+    if (!rs)
+        return;
+    try {
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant& value = rs->value(QStringLiteral("SystemValue"));
+            bool ok = false;
+            const qint64 ref = rs->value(QStringLiteral("Ref")).toLongLong(&ok);
+            if (!ok || !inCache(ref) || value.isNull())
+                continue;
+            systemValues()[size_t(ref)] = value.toString();
+        }
+    } catch (...) {
+    }
+    CloseRecordset(rs);
+}
+
+QString GetSystemValue(qint32 ref)
+{
+    return inCache(ref) ? systemValues()[size_t(ref)] : QString();
+}
+
+void SetSystemValue(qint32 ref, const QString& text)
+{
+    if (inCache(ref))
+        systemValues()[size_t(ref)] = text;
+    // One unit, so a failed insert cannot leave the entry deleted.
+    try {
+        ado::Connection& db = DBConnection();
+        ado::Transaction tx(db);
+        db.execute(QStringLiteral("DELETE FROM System WHERE Ref = ?"), {ref});
+        db.execute(QStringLiteral("INSERT INTO System (Ref, SystemValue) VALUES (?, ?)"),
+                   {ref, text.isNull() ? QStringLiteral("") : text});
+        tx.commit();
+    } catch (...) {
+    }
+}
+
+double GetDBVersion()
+{
+    double version = 0;
+    try {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT DBVersion FROM Version"));
+        if (rs && !rs->eof()) {
+            bool ok = false;
+            const double v = rs->value(0).toDouble(&ok);
+            if (ok)
+                version = v;
+        }
+        CloseRecordset(rs);
+    } catch (...) {
+    }
+    return version;
+}

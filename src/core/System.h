@@ -1,0 +1,14 @@
+#pragma once
+// The settings every copy of the program shares, kept in the table System and cached here.
+#include <QString>
+
+// Rebuilds the cache from the table; with no table or connection the cache ends empty.
+void LoadSystemValues();
+// The cached text of entry ref; "" for an entry outside 0 to 20 or never loaded.
+QString GetSystemValue(qint32 ref);
+// Writes the text to the cache and the table. Failures are passed over silently and
+// leave the table's old row.
+void SetSystemValue(qint32 ref, const QString& text);
+
+// The schema version stored in Version; 0 when it cannot be read.
+double GetDBVersion();

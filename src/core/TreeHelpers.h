@@ -1,0 +1,30 @@
+#pragma once
+// What every screen with a tree does to it: expand or collapse it whole, find a node by its
+// text, remember which nodes were open, and work the tick boxes (image 6 unticked, 7 ticked).
+#include <QString>
+
+namespace ctl {
+class TreeView;
+class TreeNode;
+} // namespace ctl
+
+// Every node expanded; the first node shown and selected. An empty tree is left alone.
+void ExpandAllNodes(ctl::TreeView* tree);
+// Every node collapsed and deselected; the first node shown and selected.
+void CollapseAllNodes(ctl::TreeView* tree);
+// Selects the next node after the selected one (or from the first, when none is) whose
+// text contains text, ignoring case. Does not wrap; without a match nothing changes.
+void SelectNodeByText(ctl::TreeView* tree, const QString& text);
+
+// The tree-state file: the key of each expanded node, one per line, CR LF, rewritten whole.
+// A relative fileName ("coursetree.tmp", "doctree.tmp") is in the program folder.
+// Returns false when the file could not be written.
+bool SaveTreeState(ctl::TreeView* tree, const QString& fileName);
+// Expands the nodes the file lists (keys that are gone are skipped; no node is collapsed),
+// then shows the first node. A missing or unreadable file opens nothing.
+void LoadTreeState(ctl::TreeView* tree, const QString& fileName);
+
+// Image 6 becomes 7; any other image becomes 6 (a node without a tick box gets an unticked one).
+void ToggleNodeTick(ctl::TreeNode* node);
+bool IsNodeTicked(const ctl::TreeNode* node);
+bool HasNodeTickBox(const ctl::TreeNode* node);

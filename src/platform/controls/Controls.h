@@ -1,0 +1,191 @@
+#pragma once
+// What the screens expect of the list, tree and combo controls: items found by key
+// text, image numbers (a tree node with image 6 or 7 has a tick box), tags, sub-items,
+// and the errors for a missing element and a key already used.
+#include "platform/ado/DbError.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QIcon>
+#include <QTreeWidget>
+#include <QVariant>
+
+namespace ctl {
+
+constexpr long ErrElementNotFound = 35601;
+constexpr long ErrKeyNotUnique = 35602;
+
+// Raised for a missing element (35601) or a key already used (35602).
+class ControlError : public ado::PlatformError {
+public:
+    using ado::PlatformError::PlatformError;
+};
+
+// Data roles of column 0 that carry what the screens attach to an item or node.
+enum ItemRole {
+    KeyRole = Qt::UserRole + 1,
+    TagRole,
+    ImageRole,
+    CheckedRole,
+};
+
+// ---------------------------------------------------------------- list view
+// Keys stay unique however rows leave the view: removeItem, clearItems, QTreeWidget::clear(),
+// delete, takeTopLevelItem all free the key (the view follows its model's removals).
+class ListItem : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+    QString key() const;
+    QString text() const { return QTreeWidgetItem::text(0); }
+    void setText(const QString& text) { QTreeWidgetItem::setText(0, text); }
+    // Sub-items count from 1, as the columns after the first.
+    QString subItem(int index) const { return QTreeWidgetItem::text(index); }
+    void setSubItem(int index, const QString& text) { QTreeWidgetItem::setText(index, text); }
+    QVariant tag() const;
+    void setTag(const QVariant& tag);
+    bool isChecked() const;
+    void setChecked(bool checked);
+    bool isBold() const;
+    void setBold(bool bold);
+    // 1-based position in the list, as the screens count rows.
+    int index() const;
+
+private:
+    friend class ListView;
+    ListItem() : QTreeWidgetItem(Type) {}
+};
+
+class ListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
+    void setColumns(const QStringList& headers);
+    // Gives every row, present and future, a check box (or takes it away).
+    void setCheckboxes(bool on);
+    bool checkboxes() const { return m_checkboxes; }
+
+    int count() const { return topLevelItemCount(); }
+    // Appends a row; an empty key leaves the row without one. A key already used raises 35602.
+    ListItem* addItem(const QString& key, const QString& text);
+    // The row of that key; a missing key raises 35601.
+    ListItem* item(const QString& key) const;
+    ListItem* findItem(const QString& key) const; // nullptr when absent
+    // Rows by position, from 1 (a missing position raises 35601).
+    ListItem* itemAt(int index) const;
+    void removeItem(const QString& key);
+    void clearItems();
+    ListItem* selectedItem() const;
+    void setSelectedItem(ListItem* item);
+    QList<ListItem*> items() const;
+
+    QVariant tag() const { return m_tag; }
+    void setTag(const QVariant& tag) { m_tag = tag; }
+
+    // The item of a QTreeWidget API (currentItem(), itemClicked...), or nullptr.
+    static ListItem* asListItem(QTreeWidgetItem* item);
+
+signals:
+    // The user ticked or unticked a row's check box (isChecked() already tells the new state).
+    void itemCheck(ctl::ListItem* item);
+
+private:
+    friend class ListItem;
+    void remember(QTreeWidgetItem* item);
+    void forget(QTreeWidgetItem* item);
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onItemChanged(QTreeWidgetItem* item, int column);
+
+    QHash<QString, ListItem*> m_keys;
+    QVariant m_tag;
+    bool m_checkboxes = false;
+    bool m_settingCheck = false;
+};
+
+// ---------------------------------------------------------------- tree
+// Keys stay unique however nodes leave the tree, as for the list view.
+class TreeNode : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 2;
+    QString key() const;
+    QString text() const { return QTreeWidgetItem::text(0); }
+    void setText(const QString& text) { QTreeWidgetItem::setText(0, text); }
+    int image() const;
+    // Images 6 (unticked) and 7 (ticked) give the node a tick box.
+    void setImage(int image);
+    QVariant tag() const;
+    void setTag(const QVariant& tag);
+    bool isBold() const;
+    void setBold(bool bold);
+    TreeNode* parentNode() const { return static_cast<TreeNode*>(QTreeWidgetItem::parent()); }
+    QList<TreeNode*> children() const;
+
+private:
+    friend class TreeView;
+    TreeNode() : QTreeWidgetItem(Type) {}
+};
+
+class TreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
+
+    // Adds a node under parentKey (empty: a root node). A key already used raises 35602,
+    // a missing parent 35601.
+    TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, int image = 0);
+    TreeNode* node(const QString& key) const;       // missing: 35601
+    TreeNode* findNode(const QString& key) const;   // nullptr when absent
+    void removeNode(const QString& key);            // with its children
+    void clearNodes();
+    int nodeCount() const { return m_nodeCount; }   // keyed or not
+    QList<TreeNode*> nodes() const;                 // every node, depth first
+    TreeNode* selectedNode() const;
+    void setSelectedNode(TreeNode* node);
+
+    // The picture shown for an image number (none for 0 and for the tick boxes 6 and 7);
+    // a screen may put its own pictures in place of the built-in ones.
+    QIcon imageIcon(int image) const;
+    void setImageIcon(int image, const QIcon& icon);
+
+    // The node of a QTreeWidget API (currentItem(), itemClicked...), or nullptr.
+    static TreeNode* asNode(QTreeWidgetItem* item);
+
+signals:
+    // A tick box was flipped by the user (the node's image is already changed).
+    void nodeTicked(ctl::TreeNode* node);
+
+private:
+    friend class TreeNode;
+    void remember(QTreeWidgetItem* item);
+    void forget(QTreeWidgetItem* item);
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onItemChanged(QTreeWidgetItem* item, int column);
+
+    QHash<QString, TreeNode*> m_keys;
+    QHash<int, QIcon> m_icons;
+    int m_nodeCount = 0;
+    bool m_settingImage = false;
+};
+
+// ---------------------------------------------------------------- combo box
+// A combo box whose entries carry a 32-bit item data. Choosing an entry from code runs
+// the same handling as the user's choice (currentIndexChanged).
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+    void addEntry(const QString& text, qint32 itemData);
+    qint32 entryData(int index) const;
+    // The index of the first entry with that item data, or -1.
+    int findEntryData(qint32 itemData) const;
+    // -1 for none.
+    int listIndex() const { return currentIndex(); }
+    void setListIndex(int index) { setCurrentIndex(index); }
+    // The chosen entry's item data, or 0 when none is chosen.
+    qint32 currentData32() const;
+};
+
+} // namespace ctl

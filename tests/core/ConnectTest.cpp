@@ -1,0 +1,240 @@
+#include "TestSupport.h"
+
+#include "core/Connect.h"
+#include "core/GlobalCode.h"
+#include "core/Schema.h"
+#include "core/Security.h"
+#include "platform/ado/Dialect.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+
+const QString kCouldNot = QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n");
+
+struct ConnectGlobals {
+    ConnectGlobals()
+    {
+        DiscardDBConnection();
+        DBQUseODBC = false;
+        DBQType = 0;
+        DBQName.clear();
+        DBQFileName.clear();
+        DBUserID.clear();
+        DBPassword.clear();
+        DialogResult = 0;
+    }
+    ~ConnectGlobals() { DiscardDBConnection(); }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(ConnectSqlite, TemplateCopyConnectsAndIsVersionThree)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString db = folder.file(QStringLiteral("database/a.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    DBQType = 1;
+    // A bare name is looked for in the program folder.
+    DBQFileName = QStringLiteral("database/a.db");
+    dlg::Responder r;
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_EQ(DBQFileName, db);
+    EXPECT_EQ(GetConnectionStringValue(QStringLiteral("DBQ")), db);
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT DBVersion FROM Version")).toDouble(), 3.0);
+    // A second connection changes nothing.
+    DiscardDBConnection();
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toInt(), 1);
+    EXPECT_TRUE(r.asked().isEmpty());
+}
+
+TEST(ConnectSqlite, BadFilesGiveAMessageAndStayUntouched)
+{
+    tbtest::ProgramFolder folder;
+    const QString blank = QStringLiteral(TB_BINARY_DIR "/system/blank");
+    const QByteArray good = fileBytes(blank);
+    ASSERT_FALSE(good.isEmpty());
+    const struct { const char* name; QByteArray bytes; bool readOnly; } cases[] = {
+        {"garbage.db", QByteArray(8192, '\x5a'), false},
+        {"truncated.db", good.left(1500), false},
+        {"readonly.db", good, true},
+    };
+    for (const auto& c : cases) {
+        ConnectGlobals g;
+        const QString path = folder.file(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        QFile::setPermissions(path, c.readOnly ? QFile::ReadOwner : (QFile::ReadOwner | QFile::WriteOwner));
+        DBQType = 1;
+        DBQFileName = path;
+        dlg::Responder r;
+        EXPECT_FALSE(ConnectDatabase(false)) << c.name;
+        ASSERT_EQ(r.messages().size(), 1) << c.name;
+        EXPECT_TRUE(r.messages()[0].text.startsWith(kCouldNot)) << c.name;
+        EXPECT_GT(r.messages()[0].text.size(), kCouldNot.size()) << c.name;
+        EXPECT_FALSE(DBConnectionOpen());
+        EXPECT_EQ(fileBytes(path), c.bytes) << c.name;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TEST(ConnectSqlite, UnknownDirectKindFailsWithAMessage)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    DBQType = 3;
+    DBQFileName = QStringLiteral("whatever");
+    dlg::Responder r;
+    EXPECT_FALSE(ConnectDatabase(false));
+    ASSERT_EQ(r.messages().size(), 1);
+    EXPECT_TRUE(r.messages()[0].text.startsWith(kCouldNot));
+    EXPECT_EQ(r.messages()[0].title, QStringLiteral("ODBC"));
+}
+
+TEST(ConnectSqlite, OldLayoutIsUpgraded)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString path = folder.file(QStringLiteral("old.db"));
+    {
+        ado::Connection c;
+        ado::ConnectionSettings s;
+        s.engine = ado::Engine::Sqlite;
+        s.database = path;
+        s.createFile = true;
+        c.open(s);
+        c.execute(QStringLiteral("CREATE TABLE AwardNames (AwardRef INTEGER PRIMARY KEY, AwardName TEXT, ExamBoard INTEGER)"));
+        c.execute(QStringLiteral("CREATE TABLE Organisations (OrganRef INTEGER PRIMARY KEY, OrganName TEXT)"));
+        c.execute(QStringLiteral("CREATE TABLE GroupNames (GroupRef INTEGER PRIMARY KEY, Name TEXT)"));
+        c.execute(QStringLiteral("CREATE TABLE CreditCardTransaction (CreditCardRef INTEGER PRIMARY KEY)"));
+    }
+    DBQType = 1;
+    DBQFileName = path;
+    ASSERT_TRUE(ConnectDatabase(false));
+    ado::Connection& c = DBConnection();
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT DBVersion FROM Version")).toDouble(), 3.0);
+    const QStringList award = ado::tableColumns(c, QStringLiteral("AwardNames"));
+    EXPECT_TRUE(award.contains(QStringLiteral("Board")));
+    EXPECT_FALSE(award.contains(QStringLiteral("ExamBoard")));
+    EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("Organisations")).contains(QStringLiteral("Board")));
+    EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("GroupNames")).contains(QStringLiteral("LinkRef")));
+    EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("CreditCardTransaction")).contains(QStringLiteral("VCode")));
+}
+
+// PostgreSQL logins: a fresh database with a login of its own, refused or accepted.
+class ConnectPostgres : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_server = tbtest::testPgServer();
+        if (!m_server.valid) {
+            if (qEnvironmentVariableIsSet("CI"))
+                FAIL() << "TB_TEST_PG names no reachable PostgreSQL server";
+            GTEST_SKIP() << "PostgreSQL is not available";
+        }
+        ASSERT_TRUE(tbtest::makeEmptyDatabase(ado::Engine::Postgres, m_folder.path(), m_settings));
+        DBQUseODBC = false;
+        DBQType = 2;
+        DBQName = m_server.host + QLatin1Char(':') + QString::number(m_server.port);
+        DBQFileName = m_settings.database;
+        DBUserID = m_server.user;
+        DBPassword = QStringLiteral("wrong;password");
+        DialogResult = 0;
+    }
+    void TearDown() override
+    {
+        DiscardDBConnection();
+        tbtest::dropDatabase(m_settings);
+    }
+    tbtest::ProgramFolder m_folder;
+    tbtest::PgServer m_server;
+    ado::ConnectionSettings m_settings;
+};
+
+TEST_F(ConnectPostgres, RefusedLoginTriesTheStoredCredentialsSilently)
+{
+    WriteSecureSetting(m_folder.file(QStringLiteral("key.dat")), DBQFileName.toUpper(),
+                       m_server.user + QLatin1Char('@') + QString(m_server.password).replace(QLatin1String("@"), QLatin1String("%40")));
+    dlg::Responder r;
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_EQ(DialogResult, 1);
+    EXPECT_EQ(DBPassword, m_server.password);
+    EXPECT_TRUE(r.asked().isEmpty());
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT DBVersion FROM Version")).toDouble(), 3.0);
+    EXPECT_EQ(GetConnectionStringValue(QStringLiteral("Initial Catalog")), DBQFileName);
+}
+
+TEST_F(ConnectPostgres, WithoutStoredCredentialsThePromptAsksAndCancelGivesUp)
+{
+    dlg::Responder r;
+    r.onModal(QStringLiteral("frmDBLogon"), [](QDialog* d) { d->reject(); });
+    EXPECT_FALSE(ConnectDatabase(false));
+    ASSERT_EQ(r.messages().size(), 1);
+    EXPECT_EQ(r.messages()[0].text, QStringLiteral("PostgreSQL requires password"));
+    EXPECT_EQ(r.messages()[0].title, dlg::defaultTitle());
+    ASSERT_EQ(r.asked().size(), 2);
+    EXPECT_EQ(r.asked()[1].kind, QStringLiteral("modal"));
+    EXPECT_FALSE(DBConnectionOpen());
+}
+
+TEST_F(ConnectPostgres, ThePromptsPasswordIsTriedAndAWrongOneAsksAgain)
+{
+    dlg::Responder r;
+    int prompts = 0;
+    const QString good = m_server.password;
+    r.onModal(QStringLiteral("frmDBLogon"), [&](QDialog* d) {
+        ++prompts;
+        auto edits = d->findChildren<QLineEdit*>();
+        ASSERT_GE(edits.size(), 2);
+        // Second prompt: the right password.
+        for (QLineEdit* e : edits)
+            if (e->echoMode() == QLineEdit::Password)
+                e->setText(prompts == 1 ? QStringLiteral("still wrong") : good);
+        d->accept();
+    });
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(r.messages().size(), 2);
+    EXPECT_TRUE(DBConnectionOpen());
+}
+
+TEST_F(ConnectPostgres, ServerThatIsDownGivesItsOwnDescription)
+{
+    DBQName = m_server.host + QStringLiteral(":1");
+    DBPassword = m_server.password;
+    dlg::Responder r;
+    EXPECT_FALSE(ConnectDatabase(false));
+    ASSERT_EQ(r.messages().size(), 1);
+    EXPECT_TRUE(r.messages()[0].text.startsWith(kCouldNot));
+    EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("onnect"))) << r.messages()[0].text.toStdString();
+    EXPECT_FALSE(DBConnectionOpen());
+}
+
+TEST(ConnectionString, ValueUpToTheNextSemicolon)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString db = folder.file(QStringLiteral("database/a.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    DBQType = 1;
+    DBQFileName = db;
+    DBPassword = QStringLiteral("abc");
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_EQ(GetConnectionStringValue(QStringLiteral("PWD")), QStringLiteral("abc"));
+    EXPECT_EQ(GetConnectionStringValue(QStringLiteral("UID")), QString());
+}
+
+} // namespace

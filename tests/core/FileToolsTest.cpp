@@ -1,0 +1,230 @@
+#include "core/File_Tools.h"
+
+#include "TestSupport.h"
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/shell/Shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A desktop that records what it was handed and accepts or refuses it.
+class FileTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousDocDir = DocDir;
+        DocDir = m_docs.path();
+        m_previousHandler = shell::setOpenHandler([this](const QUrl& url) {
+            m_opened.append(url);
+            return m_accept;
+        });
+    }
+    void TearDown() override
+    {
+        shell::setOpenHandler(m_previousHandler);
+        DocDir = m_previousDocDir;
+    }
+
+    static QString touch(const QString& path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        return path;
+    }
+    QString docFile(const QString& name) { return touch(m_docs.path() + QLatin1Char('/') + name); }
+
+    tbtest::ProgramFolder m_program;
+    QTemporaryDir m_docs;
+    dlg::Responder m_dialogs;
+    QList<QUrl> m_opened;
+    bool m_accept = true;
+
+private:
+    QString m_previousDocDir;
+    shell::OpenHandler m_previousHandler;
+};
+
+TEST_F(FileTools, MovedDocumentIsFoundInTheDocumentFolderAndTheCallerLearnsWhere)
+{
+    const QString moved = docFile(QStringLiteral("minutes 2024.htm"));
+    const char* filedAs[] = {
+        "/gone/folder/minutes 2024.htm",
+        "C:\\Old Docs\\minutes 2024.htm",
+        "minutes 2024.htm",
+    };
+    for (const char* filed : filedAs) {
+        SCOPED_TRACE(filed);
+        m_opened.clear();
+        QString fileName = QString::fromLatin1(filed);
+        EXPECT_GT(OpenDocument(nullptr, fileName), 31);
+        EXPECT_EQ(fileName, moved);
+        ASSERT_EQ(m_opened.size(), 1);
+        EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(moved));
+    }
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+}
+
+TEST_F(FileTools, DocumentFolderIsSearchedBeforeTheProgramFolder)
+{
+    const QString inDocs = docFile(QStringLiteral("letter.odt"));
+    touch(m_program.file(QStringLiteral("letter.odt")));
+    const QString inProgram = touch(m_program.file(QStringLiteral("help.pdf")));
+
+    QString fileName = QStringLiteral("/nowhere/letter.odt");
+    EXPECT_EQ(OpenDocument(nullptr, fileName), 33);
+    EXPECT_EQ(fileName, inDocs);
+
+    fileName = QStringLiteral("/nowhere/help.pdf");
+    EXPECT_EQ(OpenDocument(nullptr, fileName), 33);
+    EXPECT_EQ(fileName, inProgram);
+    EXPECT_EQ(m_opened.last(), QUrl::fromLocalFile(inProgram));
+}
+
+TEST_F(FileTools, MissingEverywhereReportsFileNotFoundUnderTheProgramFolderPath)
+{
+    const char* names[] = {
+        "/gone/missing.pdf",
+        "www.example.com",        // a bare host is a file name
+        "httpss://example.com/x", // so is a scheme with an extra letter
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        m_dialogs.clear();
+        QString fileName = QString::fromLatin1(name);
+        const QString expected = m_program.file(QString::fromLatin1(name).section(QLatin1Char('/'), -1));
+        EXPECT_EQ(OpenDocument(nullptr, fileName), 2);
+        EXPECT_EQ(fileName, expected);
+        const auto shown = m_dialogs.messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QStringLiteral("File not found."));
+        EXPECT_EQ(shown[0].title, QStringLiteral("Error running ") + expected);
+        EXPECT_EQ(shown[0].style, dlg::OkOnly);
+    }
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(FileTools, EmptyOrFolderOnlyNameNeverOpensAFolder)
+{
+    for (const char* name : {"", "/gone/folder/"}) {
+        SCOPED_TRACE(name);
+        QString fileName = QString::fromLatin1(name);
+        EXPECT_EQ(OpenDocument(nullptr, fileName), 2);
+    }
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_EQ(m_dialogs.messages().size(), 2);
+}
+
+TEST_F(FileTools, AddressesAreHandedOverUnchangedAndNeverLookedUpAsFiles)
+{
+    // A file of the address's last segment in the document folder must not be picked up.
+    docFile(QStringLiteral("page"));
+    docFile(QStringLiteral("x"));
+    const char* addresses[] = {
+        "HTTP://Example.com/page",
+        "http://example.com/page",
+        "hTTp://example.com/page",
+        "https://x",
+        "ftp://example.com/page",
+        "MAILTO:someone@example.com",
+    };
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        m_opened.clear();
+        QString fileName = QString::fromLatin1(address);
+        EXPECT_EQ(OpenDocument(nullptr, fileName), 33);
+        EXPECT_EQ(fileName, QString::fromLatin1(address));
+        ASSERT_EQ(m_opened.size(), 1);
+        EXPECT_FALSE(m_opened[0].isLocalFile());
+        EXPECT_EQ(m_opened[0], QUrl(QString::fromLatin1(address)));
+    }
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+}
+
+TEST_F(FileTools, ExistingFileIsHandedOverAsAFileUrlWhateverItsName)
+{
+    const QString odd = docFile(QStringLiteral("a b; $(rm -rf x) & 'q'.txt"));
+    QString fileName = odd;
+    EXPECT_EQ(OpenDocument(nullptr, fileName, QStringLiteral("--extra")), 33);
+    EXPECT_EQ(fileName, odd);
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_TRUE(m_opened[0].isLocalFile());
+    EXPECT_EQ(m_opened[0].toLocalFile(), odd);
+}
+
+TEST_F(FileTools, DesktopWithoutAProgramForTheFileIsReported)
+{
+    m_accept = false;
+    const QString file = docFile(QStringLiteral("data.xyz"));
+    const char* targets[] = {"", "mailto:a@example.com"};
+    for (const char* target : targets) {
+        QString fileName = *target ? QString::fromLatin1(target) : file;
+        SCOPED_TRACE(fileName.toStdString());
+        m_dialogs.clear();
+        EXPECT_EQ(OpenDocument(nullptr, fileName), 31);
+        const auto shown = m_dialogs.messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QStringLiteral("Unknown program file type."));
+        EXPECT_EQ(shown[0].title, QStringLiteral("Error running ") + fileName);
+        EXPECT_EQ(shown[0].style, dlg::OkOnly);
+    }
+}
+
+TEST_F(FileTools, ShellOpenHandsOverAsItIsAndNeverAsks)
+{
+    const QString file = docFile(QStringLiteral("report.htm"));
+    EXPECT_EQ(ShellOpen(nullptr, QStringLiteral("mailto:someone@example.com")), 33);
+    EXPECT_EQ(ShellOpen(nullptr, file), 33);
+    ASSERT_EQ(m_opened.size(), 2);
+    EXPECT_EQ(m_opened[0], QUrl(QStringLiteral("mailto:someone@example.com")));
+    EXPECT_EQ(m_opened[1], QUrl::fromLocalFile(file));
+
+    m_accept = false;
+    EXPECT_EQ(ShellOpen(nullptr, QStringLiteral("https://example.com")), 2);
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+}
+
+TEST_F(FileTools, PropertiesShowTheContainingFolder)
+{
+    const QString file = docFile(QStringLiteral("notes.txt"));
+    EXPECT_EQ(ShowFileProperties(file, nullptr), 33);
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(m_docs.path()));
+
+    EXPECT_EQ(ShowFileProperties(QString(), nullptr), 0);
+    EXPECT_EQ(ShowFileProperties(QStringLiteral("/no/such/folder/notes.txt"), nullptr), 0);
+    EXPECT_EQ(m_opened.size(), 1);
+
+    m_accept = false;
+    EXPECT_EQ(ShowFileProperties(file, nullptr), 0);
+}
+
+TEST_F(FileTools, ExistenceOfFilesAndFolders)
+{
+    const QString file = docFile(QStringLiteral("exists.txt"));
+    const struct {
+        QString path;
+        bool file;
+        bool folder;
+    } cases[] = {
+        {QString(), false, false},
+        {QStringLiteral(""), false, false},
+        {file, true, false},
+        {m_docs.path(), true, true},
+        {m_docs.path() + QLatin1Char('/'), true, true},
+        {m_docs.path() + QStringLiteral("/missing.txt"), false, false},
+        {file + QStringLiteral("/below"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(FileExists(c.path), c.file);
+        EXPECT_EQ(FolderExists(c.path), c.folder);
+    }
+}
+
+} // namespace
