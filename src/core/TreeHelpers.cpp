@@ -1,0 +1,133 @@
+#include "core/TreeHelpers.h"
+
+#include "core/GlobalCode.h"
+#include "platform/controls/Controls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+constexpr int UntickedImage = 6;
+constexpr int TickedImage = 7;
+
+QString stateFilePath(const QString& fileName)
+{
+    return QDir::isAbsolutePath(fileName) ? fileName : AppFile(fileName);
+}
+
+void showAndSelectFirst(ctl::TreeView* tree)
+{
+    QTreeWidgetItem* first = tree->topLevelItem(0);
+    tree->scrollToItem(first);
+    tree->setSelectedNode(ctl::TreeView::asNode(first));
+}
+
+// Repaints once, after the whole change.
+class RedrawOff {
+public:
+    explicit RedrawOff(QWidget* w) : m_w(w), m_was(w->updatesEnabled()) { m_w->setUpdatesEnabled(false); }
+    ~RedrawOff() { m_w->setUpdatesEnabled(m_was); }
+
+private:
+    QWidget* m_w;
+    bool m_was;
+};
+
+} // namespace
+
+void ExpandAllNodes(ctl::TreeView* tree)
+{
+    if (!tree || tree->topLevelItemCount() == 0)
+        return;
+    RedrawOff redraw(tree);
+    tree->expandAll();
+    showAndSelectFirst(tree);
+}
+
+void CollapseAllNodes(ctl::TreeView* tree)
+{
+    if (!tree || tree->topLevelItemCount() == 0)
+        return;
+    RedrawOff redraw(tree);
+    tree->collapseAll();
+    tree->clearSelection();
+    showAndSelectFirst(tree);
+}
+
+void SelectNodeByText(ctl::TreeView* tree, const QString& text)
+{
+    if (!tree)
+        return;
+    QTreeWidgetItemIterator it(tree);
+    if (ctl::TreeNode* selected = tree->selectedNode()) {
+        it = QTreeWidgetItemIterator(selected);
+        ++it;
+    }
+    for (; *it; ++it) {
+        if ((*it)->text(0).contains(text, Qt::CaseInsensitive)) {
+            ctl::TreeNode* found = ctl::TreeView::asNode(*it);
+            if (!found)
+                continue;
+            tree->scrollToItem(found);
+            tree->setSelectedNode(found);
+            return;
+        }
+    }
+}
+
+bool SaveTreeState(ctl::TreeView* tree, const QString& fileName)
+{
+    if (!tree)
+        return false;
+    QByteArray content;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        ctl::TreeNode* node = ctl::TreeView::asNode(*it);
+        if (node && node->isExpanded())
+            content += node->key().toUtf8() + "\r\n";
+    }
+    QSaveFile file(stateFilePath(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(content);
+    return file.commit();
+}
+
+void LoadTreeState(ctl::TreeView* tree, const QString& fileName)
+{
+    if (!tree)
+        return;
+    QFile file(stateFilePath(fileName));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (QByteArray line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            // A keyless node cannot be told apart from another, so an empty line opens nothing.
+            if (line.isEmpty())
+                continue;
+            if (ctl::TreeNode* node = tree->findNode(QString::fromUtf8(line)))
+                node->setExpanded(true);
+        }
+    }
+    if (QTreeWidgetItem* first = tree->topLevelItem(0))
+        tree->scrollToItem(first);
+}
+
+void ToggleNodeTick(ctl::TreeNode* node)
+{
+    if (node)
+        node->setImage(node->image() == UntickedImage ? TickedImage : UntickedImage);
+}
+
+bool IsNodeTicked(const ctl::TreeNode* node)
+{
+    return node && node->image() == TickedImage;
+}
+
+bool HasNodeTickBox(const ctl::TreeNode* node)
+{
+    return node && (node->image() == UntickedImage || node->image() == TickedImage);
+}

@@ -1,0 +1,598 @@
+#include "platform/controls/Controls.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QTreeWidgetItemIterator>
+
+namespace ctl {
+
+namespace {
+
+const QString kListView = QStringLiteral("ListView");
+const QString kTreeView = QStringLiteral("TreeView");
+
+[[noreturn]] void elementNotFound(const QString& source)
+{
+    throw ControlError(ErrElementNotFound, source, QStringLiteral("Element not found"));
+}
+
+[[noreturn]] void keyNotUnique(const QString& source)
+{
+    throw ControlError(ErrKeyNotUnique, source, QStringLiteral("Key is not unique in collection"));
+}
+
+QString keyOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, KeyRole).toString();
+}
+
+bool boldOf(const QTreeWidgetItem* item)
+{
+    return item->font(0).bold();
+}
+
+void setBoldOf(QTreeWidgetItem* item, bool bold)
+{
+    QFont f = item->font(0);
+    if (f.bold() == bold)
+        return;
+    f.setBold(bold);
+    item->setFont(0, f);
+}
+
+// The item at row of parent in a QTreeWidget's model.
+QTreeWidgetItem* rowItem(QTreeWidget* view, QTreeWidgetItem* parent, int row)
+{
+    return parent ? parent->child(row) : view->topLevelItem(row);
+}
+
+// Visits item and everything below it without recursion (trees can be deep).
+template <class Visit>
+void walk(QTreeWidgetItem* item, Visit visit)
+{
+    QList<QTreeWidgetItem*> stack{item};
+    while (!stack.isEmpty()) {
+        QTreeWidgetItem* it = stack.takeLast();
+        visit(it);
+        for (int i = it->childCount() - 1; i >= 0; --i)
+            stack.append(it->child(i));
+    }
+}
+
+// Pictures for the image numbers the screens use most; screens may supply their own.
+QIcon builtInIcon(int image)
+{
+    QStyle* style = QApplication::style();
+    if (!style)
+        return {};
+    switch (image) {
+    case 1:
+    case 3:
+        return style->standardIcon(QStyle::SP_DirClosedIcon);
+    case 2:
+    case 4:
+        return style->standardIcon(QStyle::SP_DirOpenIcon);
+    case 5:
+        return style->standardIcon(QStyle::SP_FileIcon);
+    default:
+        return {}; // 0: no picture; 6 and 7: the tick box is the picture
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ListItem
+
+QString ListItem::key() const
+{
+    return keyOf(this);
+}
+
+QVariant ListItem::tag() const
+{
+    return data(0, TagRole);
+}
+
+void ListItem::setTag(const QVariant& tag)
+{
+    setData(0, TagRole, tag);
+}
+
+bool ListItem::isChecked() const
+{
+    return data(0, CheckedRole).toBool();
+}
+
+void ListItem::setChecked(bool checked)
+{
+    auto* view = qobject_cast<ListView*>(treeWidget());
+    bool unused = false;
+    // A change made here is not the user's, so it raises no itemCheck.
+    QScopedValueRollback<bool> quiet(view ? view->m_settingCheck : unused, true);
+    setData(0, CheckedRole, checked);
+    if (data(0, Qt::CheckStateRole).isValid())
+        setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool ListItem::isBold() const
+{
+    return boldOf(this);
+}
+
+void ListItem::setBold(bool bold)
+{
+    setBoldOf(this, bold);
+}
+
+int ListItem::index() const
+{
+    QTreeWidget* view = treeWidget();
+    return view ? view->indexOfTopLevelItem(const_cast<ListItem*>(this)) + 1 : 0;
+}
+
+// ---------------------------------------------------------------- ListView
+
+ListView::ListView(QWidget* parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false); // the screens' queries give the order
+    setHeaderLabels({QString()});
+    header()->setVisible(true);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &ListView::onRowsInserted);
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &ListView::onRowsAboutToBeRemoved);
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keys.clear(); });
+    connect(this, &QTreeWidget::itemChanged, this, &ListView::onItemChanged);
+}
+
+ListView::~ListView()
+{
+    // The model outlives this part of the object; its last removals must not reach m_keys.
+    model()->disconnect(this);
+}
+
+void ListView::setColumns(const QStringList& headers)
+{
+    setColumnCount(int(headers.size()));
+    setHeaderLabels(headers);
+}
+
+void ListView::setCheckboxes(bool on)
+{
+    m_checkboxes = on;
+    QScopedValueRollback<bool> quiet(m_settingCheck, true);
+    for (int i = 0, n = topLevelItemCount(); i < n; ++i) {
+        QTreeWidgetItem* it = topLevelItem(i);
+        if (on) {
+            it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+            it->setCheckState(0, it->data(0, CheckedRole).toBool() ? Qt::Checked : Qt::Unchecked);
+        } else {
+            it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+            it->setData(0, Qt::CheckStateRole, QVariant());
+        }
+    }
+}
+
+ListItem* ListView::addItem(const QString& key, const QString& text)
+{
+    if (!key.isEmpty() && m_keys.contains(key))
+        keyNotUnique(kListView);
+    auto* item = new ListItem();
+    item->QTreeWidgetItem::setText(0, text);
+    if (!key.isEmpty())
+        item->setData(0, KeyRole, key);
+    item->setData(0, CheckedRole, false);
+    if (m_checkboxes) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    } else {
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    }
+    addTopLevelItem(item); // the model's rowsInserted records the key
+    return item;
+}
+
+ListItem* ListView::item(const QString& key) const
+{
+    ListItem* it = findItem(key);
+    if (!it)
+        elementNotFound(kListView);
+    return it;
+}
+
+ListItem* ListView::findItem(const QString& key) const
+{
+    return key.isEmpty() ? nullptr : m_keys.value(key, nullptr);
+}
+
+ListItem* ListView::itemAt(int index) const
+{
+    if (index < 1 || index > topLevelItemCount())
+        elementNotFound(kListView);
+    return asListItem(topLevelItem(index - 1));
+}
+
+void ListView::removeItem(const QString& key)
+{
+    delete item(key);
+}
+
+void ListView::clearItems()
+{
+    clear();
+}
+
+ListItem* ListView::selectedItem() const
+{
+    QTreeWidgetItem* current = currentItem();
+    if (current && current->isSelected())
+        return asListItem(current);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : asListItem(selected.first());
+}
+
+void ListView::setSelectedItem(ListItem* item)
+{
+    if (!item) {
+        clearSelection();
+        setCurrentItem(nullptr);
+        return;
+    }
+    setCurrentItem(item);
+    item->setSelected(true);
+    scrollToItem(item);
+}
+
+QList<ListItem*> ListView::items() const
+{
+    QList<ListItem*> out;
+    const int n = topLevelItemCount();
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (ListItem* it = asListItem(topLevelItem(i)))
+            out.append(it);
+    return out;
+}
+
+ListItem* ListView::asListItem(QTreeWidgetItem* item)
+{
+    return item && item->type() == ListItem::Type ? static_cast<ListItem*>(item) : nullptr;
+}
+
+void ListView::remember(QTreeWidgetItem* item)
+{
+    walk(item, [this](QTreeWidgetItem* it) {
+        ListItem* li = asListItem(it);
+        const QString key = li ? keyOf(li) : QString();
+        // A key already held stays with its first row (only Qt's own APIs can bring a second).
+        if (!key.isEmpty() && !m_keys.contains(key))
+            m_keys.insert(key, li);
+    });
+}
+
+void ListView::forget(QTreeWidgetItem* item)
+{
+    walk(item, [this](QTreeWidgetItem* it) {
+        const QString key = keyOf(it);
+        if (key.isEmpty())
+            return;
+        auto found = m_keys.constFind(key);
+        if (found != m_keys.constEnd() && static_cast<QTreeWidgetItem*>(found.value()) == it)
+            m_keys.erase(found);
+    });
+}
+
+void ListView::onRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
+    for (int row = first; row <= last; ++row)
+        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
+            remember(it);
+}
+
+void ListView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
+    for (int row = first; row <= last; ++row)
+        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
+            forget(it);
+}
+
+void ListView::onItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (m_settingCheck || column != 0)
+        return;
+    ListItem* li = asListItem(item);
+    if (!li || !li->data(0, Qt::CheckStateRole).isValid())
+        return;
+    const bool checked = li->checkState(0) == Qt::Checked;
+    if (checked == li->isChecked())
+        return;
+    {
+        QScopedValueRollback<bool> quiet(m_settingCheck, true);
+        li->setData(0, CheckedRole, checked);
+    }
+    emit itemCheck(li);
+}
+
+// ---------------------------------------------------------------- TreeNode
+
+QString TreeNode::key() const
+{
+    return keyOf(this);
+}
+
+int TreeNode::image() const
+{
+    return data(0, ImageRole).toInt();
+}
+
+void TreeNode::setImage(int image)
+{
+    auto* view = qobject_cast<TreeView*>(treeWidget());
+    bool unused = false;
+    // A change made here is not the user's, so it raises no nodeTicked.
+    QScopedValueRollback<bool> quiet(view ? view->m_settingImage : unused, true);
+    setData(0, ImageRole, image);
+    const QIcon icon = view ? view->imageIcon(image) : builtInIcon(image);
+    if (!icon.isNull() || !QTreeWidgetItem::icon(0).isNull())
+        setIcon(0, icon);
+    if (image == 6 || image == 7) {
+        setFlags(flags() | Qt::ItemIsUserCheckable);
+        setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
+    } else {
+        setFlags(flags() & ~Qt::ItemIsUserCheckable);
+        if (data(0, Qt::CheckStateRole).isValid())
+            setData(0, Qt::CheckStateRole, QVariant());
+    }
+}
+
+QVariant TreeNode::tag() const
+{
+    return data(0, TagRole);
+}
+
+void TreeNode::setTag(const QVariant& tag)
+{
+    setData(0, TagRole, tag);
+}
+
+bool TreeNode::isBold() const
+{
+    return boldOf(this);
+}
+
+void TreeNode::setBold(bool bold)
+{
+    setBoldOf(this, bold);
+}
+
+QList<TreeNode*> TreeNode::children() const
+{
+    QList<TreeNode*> out;
+    out.reserve(childCount());
+    for (int i = 0, n = childCount(); i < n; ++i)
+        if (TreeNode* c = TreeView::asNode(child(i)))
+            out.append(c);
+    return out;
+}
+
+// ---------------------------------------------------------------- TreeView
+
+TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
+{
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, &TreeView::onRowsInserted);
+    connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &TreeView::onRowsAboutToBeRemoved);
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_keys.clear();
+        m_nodeCount = 0;
+    });
+    connect(this, &QTreeWidget::itemChanged, this, &TreeView::onItemChanged);
+}
+
+TreeView::~TreeView()
+{
+    model()->disconnect(this);
+}
+
+TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, int image)
+{
+    TreeNode* parent = nullptr;
+    if (!parentKey.isEmpty())
+        parent = node(parentKey);
+    if (!key.isEmpty() && m_keys.contains(key))
+        keyNotUnique(kTreeView);
+    auto* n = new TreeNode();
+    n->QTreeWidgetItem::setText(0, text);
+    if (!key.isEmpty())
+        n->setData(0, KeyRole, key);
+    // Set before the node is in the tree, so no signal runs for it.
+    n->setData(0, ImageRole, image);
+    const QIcon icon = imageIcon(image);
+    if (!icon.isNull())
+        n->setIcon(0, icon);
+    if (image == 6 || image == 7)
+        n->setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
+    else
+        n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
+    if (parent)
+        parent->addChild(n);
+    else
+        addTopLevelItem(n);
+    return n;
+}
+
+TreeNode* TreeView::node(const QString& key) const
+{
+    TreeNode* n = findNode(key);
+    if (!n)
+        elementNotFound(kTreeView);
+    return n;
+}
+
+TreeNode* TreeView::findNode(const QString& key) const
+{
+    return key.isEmpty() ? nullptr : m_keys.value(key, nullptr);
+}
+
+void TreeView::removeNode(const QString& key)
+{
+    delete node(key);
+}
+
+void TreeView::clearNodes()
+{
+    clear();
+}
+
+QList<TreeNode*> TreeView::nodes() const
+{
+    QList<TreeNode*> out;
+    out.reserve(m_nodeCount);
+    for (QTreeWidgetItemIterator it(const_cast<TreeView*>(this)); *it; ++it)
+        if (TreeNode* n = asNode(*it))
+            out.append(n);
+    return out;
+}
+
+TreeNode* TreeView::selectedNode() const
+{
+    QTreeWidgetItem* current = currentItem();
+    if (current && current->isSelected())
+        return asNode(current);
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : asNode(selected.first());
+}
+
+void TreeView::setSelectedNode(TreeNode* node)
+{
+    if (!node) {
+        clearSelection();
+        setCurrentItem(nullptr);
+        return;
+    }
+    setCurrentItem(node);
+    node->setSelected(true);
+}
+
+QIcon TreeView::imageIcon(int image) const
+{
+    auto found = m_icons.constFind(image);
+    return found != m_icons.constEnd() ? found.value() : builtInIcon(image);
+}
+
+void TreeView::setImageIcon(int image, const QIcon& icon)
+{
+    m_icons.insert(image, icon);
+}
+
+TreeNode* TreeView::asNode(QTreeWidgetItem* item)
+{
+    return item && item->type() == TreeNode::Type ? static_cast<TreeNode*>(item) : nullptr;
+}
+
+void TreeView::remember(QTreeWidgetItem* item)
+{
+    walk(item, [this](QTreeWidgetItem* it) {
+        TreeNode* n = asNode(it);
+        if (!n)
+            return;
+        ++m_nodeCount;
+        const QString key = keyOf(n);
+        if (!key.isEmpty() && !m_keys.contains(key))
+            m_keys.insert(key, n);
+    });
+}
+
+void TreeView::forget(QTreeWidgetItem* item)
+{
+    walk(item, [this](QTreeWidgetItem* it) {
+        if (it->type() != TreeNode::Type)
+            return;
+        --m_nodeCount;
+        const QString key = keyOf(it);
+        if (key.isEmpty())
+            return;
+        auto found = m_keys.constFind(key);
+        if (found != m_keys.constEnd() && static_cast<QTreeWidgetItem*>(found.value()) == it)
+            m_keys.erase(found);
+    });
+}
+
+void TreeView::onRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
+    for (int row = first; row <= last; ++row)
+        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
+            remember(it);
+}
+
+void TreeView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
+    for (int row = first; row <= last; ++row)
+        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
+            forget(it);
+}
+
+void TreeView::onItemChanged(QTreeWidgetItem* item, int column)
+{
+    if (m_settingImage || column != 0)
+        return;
+    TreeNode* n = asNode(item);
+    if (!n || !n->data(0, Qt::CheckStateRole).isValid())
+        return;
+    const int image = n->image();
+    if (image != 6 && image != 7)
+        return;
+    const bool ticked = n->checkState(0) == Qt::Checked;
+    if (ticked == (image == 7))
+        return;
+    n->setImage(ticked ? 7 : 6);
+    emit nodeTicked(n);
+}
+
+// ---------------------------------------------------------------- ComboBox
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
+{
+    // A typed text is added by the screen (as a new list row), never by the box itself.
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void ComboBox::addEntry(const QString& text, qint32 itemData)
+{
+    addItem(text, QVariant::fromValue<qint32>(itemData));
+}
+
+qint32 ComboBox::entryData(int index) const
+{
+    if (index < 0 || index >= count())
+        return 0;
+    return itemData(index, Qt::UserRole).value<qint32>();
+}
+
+int ComboBox::findEntryData(qint32 itemData) const
+{
+    for (int i = 0, n = count(); i < n; ++i)
+        if (entryData(i) == itemData)
+            return i;
+    return -1;
+}
+
+qint32 ComboBox::currentData32() const
+{
+    return entryData(currentIndex());
+}
+
+} // namespace ctl

@@ -1,0 +1,441 @@
+#include "platform/controls/Controls.h"
+
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace ctl;
+
+namespace {
+
+// Runs call and returns the number of the control error it raised (0 for none).
+long errorOf(const std::function<void()>& call, QString* source = nullptr, QString* text = nullptr)
+{
+    try {
+        call();
+    } catch (const ControlError& e) {
+        if (source)
+            *source = e.source();
+        if (text)
+            *text = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+// A left click on the row's check box, where the view's own delegate looks for it.
+void clickCheckBox(QTreeWidget* view, QTreeWidgetItem* item)
+{
+    view->scrollToItem(item);
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = view->visualItemRect(item);
+    opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
+    ASSERT_TRUE(box.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+void showView(QWidget* view)
+{
+    view->resize(320, 240);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+}
+
+// ---------------------------------------------------------------- list view
+
+class ListViewControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list.setColumns({QStringLiteral("Name"), QStringLiteral("Link"), QStringLiteral("Note")});
+        list.addItem(QStringLiteral("?1"), QStringLiteral("Adams, Ann"));
+        list.addItem(QStringLiteral("?2"), QStringLiteral("Brown, Bob"));
+        list.addItem(QStringLiteral("?3"), QStringLiteral("Clark, Cy"));
+    }
+    ListView list;
+};
+
+TEST_F(ListViewControl, MissingAndDuplicateKeysRaiseTheControlErrors)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        long number;
+    };
+    const Case cases[] = {
+        {"duplicate key", [&] { list.addItem(QStringLiteral("?2"), QStringLiteral("again")); }, ErrKeyNotUnique},
+        {"missing key", [&] { list.item(QStringLiteral("?9")); }, ErrElementNotFound},
+        {"remove missing key", [&] { list.removeItem(QStringLiteral("?9")); }, ErrElementNotFound},
+        {"key differs in case", [&] { list.item(QStringLiteral("?1 ")); }, ErrElementNotFound},
+        {"position 0", [&] { list.itemAt(0); }, ErrElementNotFound},
+        {"position past the end", [&] { list.itemAt(4); }, ErrElementNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString source, text;
+        EXPECT_EQ(errorOf(c.call, &source, &text), c.number);
+        EXPECT_EQ(source, QStringLiteral("ListView"));
+        EXPECT_EQ(text, c.number == ErrKeyNotUnique ? QStringLiteral("Key is not unique in collection")
+                                                      : QStringLiteral("Element not found"));
+    }
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.findItem(QStringLiteral("?9")), nullptr);
+    // Rows without a key do not clash with each other.
+    list.addItem(QString(), QStringLiteral("no key"));
+    list.addItem(QString(), QStringLiteral("no key either"));
+    EXPECT_EQ(list.count(), 5);
+}
+
+TEST_F(ListViewControl, EveryWayOfRemovingARowFreesItsKey)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ListView&)> remove;
+    };
+    const Case cases[] = {
+        {"removeItem", [](ListView& l) { l.removeItem(QStringLiteral("?2")); }},
+        {"delete", [](ListView& l) { delete l.item(QStringLiteral("?2")); }},
+        {"takeTopLevelItem", [](ListView& l) { delete l.takeTopLevelItem(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.clearItems();
+        for (const char* key : {"?1", "?2", "?3"})
+            list.addItem(QString::fromLatin1(key), QString::fromLatin1(key));
+        c.remove(list);
+        EXPECT_EQ(list.count(), 2);
+        EXPECT_EQ(list.findItem(QStringLiteral("?2")), nullptr);
+        EXPECT_EQ(errorOf([&] { list.item(QStringLiteral("?2")); }), ErrElementNotFound);
+        EXPECT_EQ(list.item(QStringLiteral("?3"))->index(), 2);
+        EXPECT_NE(list.addItem(QStringLiteral("?2"), QStringLiteral("back")), nullptr);
+    }
+}
+
+TEST_F(ListViewControl, ClearingFreesEveryKeyWhicheverClearIsCalled)
+{
+    for (auto clearIt : {std::function<void()>([&] { list.clearItems(); }),
+                         std::function<void()>([&] { list.QTreeWidget::clear(); })}) {
+        clearIt();
+        EXPECT_EQ(list.count(), 0);
+        EXPECT_EQ(list.findItem(QStringLiteral("?1")), nullptr);
+        for (const char* key : {"?1", "?2", "?3"})
+            EXPECT_NE(list.addItem(QString::fromLatin1(key), QStringLiteral("again")), nullptr);
+    }
+}
+
+TEST_F(ListViewControl, RowsKeepTextSubItemsTagBoldAndPosition)
+{
+    EXPECT_FALSE(list.isHeaderHidden());
+    EXPECT_FALSE(list.isSortingEnabled());
+    EXPECT_EQ(list.columnCount(), 3);
+
+    ListItem* bob = list.item(QStringLiteral("?2"));
+    EXPECT_EQ(bob->key(), QStringLiteral("?2"));
+    EXPECT_EQ(bob->text(), QStringLiteral("Brown, Bob"));
+    EXPECT_EQ(bob->index(), 2);
+    EXPECT_EQ(list.itemAt(2), bob);
+    EXPECT_FALSE(bob->isBold());
+    EXPECT_FALSE(bob->tag().isValid());
+
+    bob->setSubItem(1, QStringLiteral("Friends"));
+    bob->setSubItem(2, QStringLiteral("note"));
+    bob->setTag(QStringLiteral("stored"));
+    bob->setBold(true);
+    bob->setText(QStringLiteral("Brown, Robert"));
+    EXPECT_EQ(bob->subItem(1), QStringLiteral("Friends"));
+    EXPECT_EQ(bob->subItem(2), QStringLiteral("note"));
+    EXPECT_EQ(bob->subItem(0), QStringLiteral("Brown, Robert"));
+    EXPECT_EQ(bob->tag().toString(), QStringLiteral("stored"));
+    EXPECT_TRUE(bob->isBold());
+    EXPECT_EQ(bob->key(), QStringLiteral("?2")); // no other role overwrote the key
+
+    // Rows stay in the order added: the screens' queries sort them.
+    QStringList order;
+    for (ListItem* it : list.items())
+        order << it->key();
+    EXPECT_EQ(order, (QStringList{"?1", "?2", "?3"}));
+}
+
+TEST_F(ListViewControl, SelectionIsSetAndReadByItem)
+{
+    EXPECT_EQ(list.selectedItem(), nullptr);
+    ListItem* clark = list.item(QStringLiteral("?3"));
+    list.setSelectedItem(clark);
+    EXPECT_EQ(list.selectedItem(), clark);
+    EXPECT_TRUE(clark->isSelected());
+    list.setSelectedItem(nullptr);
+    EXPECT_EQ(list.selectedItem(), nullptr);
+}
+
+TEST_F(ListViewControl, CheckBoxesFollowTheViewAndOnlyTheUserRaisesItemCheck)
+{
+    QSignalSpy checks(&list, &ListView::itemCheck);
+    ListItem* ann = list.item(QStringLiteral("?1"));
+    // Without check boxes a row shows no box, but keeps what it is told.
+    EXPECT_FALSE(ann->data(0, Qt::CheckStateRole).isValid());
+    ann->setChecked(true);
+    EXPECT_TRUE(ann->isChecked());
+    EXPECT_FALSE(ann->data(0, Qt::CheckStateRole).isValid());
+
+    list.setCheckboxes(true);
+    EXPECT_TRUE(list.checkboxes());
+    EXPECT_TRUE(ann->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(ann->checkState(0), Qt::Checked);
+    ListItem* dan = list.addItem(QStringLiteral("?4"), QStringLiteral("Dunn, Dan"));
+    EXPECT_TRUE(dan->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(dan->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(dan->isChecked());
+
+    dan->setChecked(true);
+    EXPECT_EQ(dan->checkState(0), Qt::Checked);
+    ann->setChecked(false);
+    EXPECT_EQ(ann->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(checks.count(), 0);
+
+    showView(&list);
+    ListItem* bob = list.item(QStringLiteral("?2"));
+    clickCheckBox(&list, bob);
+    EXPECT_TRUE(bob->isChecked());
+    ASSERT_EQ(checks.count(), 1);
+    EXPECT_EQ(checks.at(0).at(0).value<ListItem*>(), bob);
+    clickCheckBox(&list, bob);
+    EXPECT_FALSE(bob->isChecked());
+    EXPECT_EQ(checks.count(), 2);
+
+    list.setCheckboxes(false);
+    EXPECT_FALSE(dan->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(dan->isChecked());
+}
+
+// ---------------------------------------------------------------- tree
+
+class TreeViewControl : public ::testing::Test {
+protected:
+    // !1 Friends
+    //    !9!1 Choir      ?57!0 ?12!1
+    //    !8!1 Book club  ?57!2
+    // !2 Work
+    void SetUp() override
+    {
+        tree.addNode(QString(), QStringLiteral("!1"), QStringLiteral("Type: Friends"));
+        tree.addNode(QStringLiteral("!1"), QStringLiteral("!9!1"), QStringLiteral("Group: Choir"));
+        tree.addNode(QStringLiteral("!9!1"), QStringLiteral("?57!0"), QStringLiteral("Lee, Ann"));
+        tree.addNode(QStringLiteral("!9!1"), QStringLiteral("?12!1"), QStringLiteral("Brown, Bob"));
+        tree.addNode(QStringLiteral("!1"), QStringLiteral("!8!1"), QStringLiteral("Group: Book club"));
+        tree.addNode(QStringLiteral("!8!1"), QStringLiteral("?57!2"), QStringLiteral("Lee, Ann"));
+        tree.addNode(QString(), QStringLiteral("!2"), QStringLiteral("Type: Work"));
+    }
+    QStringList keys() const
+    {
+        QStringList out;
+        for (TreeNode* n : tree.nodes())
+            out << n->key();
+        return out;
+    }
+    TreeView tree;
+};
+
+TEST_F(TreeViewControl, MissingParentsAndDuplicateKeysRaiseTheControlErrors)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        long number;
+    };
+    const Case cases[] = {
+        {"missing parent", [&] { tree.addNode(QStringLiteral("!7"), QStringLiteral("!7!1"), QString()); }, ErrElementNotFound},
+        {"duplicate at top", [&] { tree.addNode(QString(), QStringLiteral("!2"), QString()); }, ErrKeyNotUnique},
+        {"duplicate of a deep node", [&] { tree.addNode(QStringLiteral("!2"), QStringLiteral("?12!1"), QString()); }, ErrKeyNotUnique},
+        {"missing node", [&] { tree.node(QStringLiteral("?99!0")); }, ErrElementNotFound},
+        {"remove missing node", [&] { tree.removeNode(QStringLiteral("?99!0")); }, ErrElementNotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString source, text;
+        EXPECT_EQ(errorOf(c.call, &source, &text), c.number);
+        EXPECT_EQ(source, QStringLiteral("TreeView"));
+        EXPECT_EQ(text, c.number == ErrKeyNotUnique ? QStringLiteral("Key is not unique in collection")
+                                                      : QStringLiteral("Element not found"));
+    }
+    EXPECT_EQ(tree.nodeCount(), 7);
+    EXPECT_EQ(tree.findNode(QStringLiteral("!7!1")), nullptr);
+}
+
+TEST_F(TreeViewControl, NodesComeDepthFirstWithTheirParents)
+{
+    EXPECT_EQ(keys(), (QStringList{"!1", "!9!1", "?57!0", "?12!1", "!8!1", "?57!2", "!2"}));
+    TreeNode* choir = tree.node(QStringLiteral("!9!1"));
+    EXPECT_EQ(choir->parentNode(), tree.node(QStringLiteral("!1")));
+    EXPECT_EQ(tree.node(QStringLiteral("!1"))->parentNode(), nullptr);
+    ASSERT_EQ(choir->children().size(), 2);
+    EXPECT_EQ(choir->children().at(1)->text(), QStringLiteral("Brown, Bob"));
+}
+
+TEST_F(TreeViewControl, RemovingANodeFreesItsKeyAndTheKeysBelowIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TreeView&)> remove;
+    };
+    const Case cases[] = {
+        {"removeNode", [](TreeView& t) { t.removeNode(QStringLiteral("!9!1")); }},
+        {"delete", [](TreeView& t) { delete t.node(QStringLiteral("!9!1")); }},
+        {"takeChild", [](TreeView& t) { delete t.node(QStringLiteral("!1"))->takeChild(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.clearNodes();
+        SetUp();
+        c.remove(tree);
+        EXPECT_EQ(keys(), (QStringList{"!1", "!8!1", "?57!2", "!2"}));
+        EXPECT_EQ(tree.nodeCount(), 4);
+        for (const char* gone : {"!9!1", "?57!0", "?12!1"})
+            EXPECT_EQ(tree.findNode(QString::fromLatin1(gone)), nullptr) << gone;
+        EXPECT_NE(tree.addNode(QStringLiteral("!2"), QStringLiteral("?12!1"), QStringLiteral("Brown, Bob")), nullptr);
+    }
+}
+
+TEST_F(TreeViewControl, ANodeMovedWithQtCallsIsFoundWhereItNowIs)
+{
+    TreeNode* book = tree.node(QStringLiteral("!8!1"));
+    QTreeWidgetItem* taken = book->parent()->takeChild(book->parent()->indexOfChild(book));
+    EXPECT_EQ(tree.findNode(QStringLiteral("?57!2")), nullptr);
+    tree.node(QStringLiteral("!2"))->addChild(taken);
+    EXPECT_EQ(tree.node(QStringLiteral("?57!2"))->parentNode(), book);
+    EXPECT_EQ(book->parentNode(), tree.node(QStringLiteral("!2")));
+    EXPECT_EQ(tree.nodeCount(), 7);
+}
+
+TEST_F(TreeViewControl, ClearingFreesEveryKeyWhicheverClearIsCalled)
+{
+    for (auto clearIt : {std::function<void()>([&] { tree.clearNodes(); }),
+                         std::function<void()>([&] { tree.QTreeWidget::clear(); })}) {
+        clearIt();
+        EXPECT_EQ(tree.nodeCount(), 0);
+        EXPECT_TRUE(tree.nodes().isEmpty());
+        EXPECT_EQ(tree.findNode(QStringLiteral("?57!0")), nullptr);
+        SetUp(); // every key is free again
+        EXPECT_EQ(tree.nodeCount(), 7);
+    }
+}
+
+TEST_F(TreeViewControl, ImagesSixAndSevenAreTheTickBox)
+{
+    struct Case {
+        int image;
+        bool box;
+        Qt::CheckState state;
+    };
+    const Case cases[] = {{0, false, Qt::Unchecked}, {1, false, Qt::Unchecked}, {6, true, Qt::Unchecked},
+                          {7, true, Qt::Checked}, {3, false, Qt::Unchecked}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        // Given when added, and set later from code, the same way.
+        TreeNode* added = tree.addNode(QString(), QStringLiteral("!img%1").arg(c.image), QStringLiteral("n"), c.image);
+        TreeNode* later = tree.node(QStringLiteral("!2"));
+        later->setImage(c.image);
+        for (TreeNode* n : {added, later}) {
+            EXPECT_EQ(n->image(), c.image);
+            EXPECT_EQ(n->data(0, Qt::CheckStateRole).isValid(), c.box);
+            EXPECT_EQ(bool(n->flags() & Qt::ItemIsUserCheckable), c.box);
+            if (c.box) {
+                EXPECT_EQ(n->checkState(0), c.state);
+            }
+        }
+    }
+}
+
+TEST_F(TreeViewControl, ClickingATickBoxFlipsTheImageAndOnlyTheUserRaisesNodeTicked)
+{
+    QSignalSpy ticks(&tree, &TreeView::nodeTicked);
+    TreeNode* work = tree.node(QStringLiteral("!2"));
+    TreeNode* extra = tree.addNode(QString(), QStringLiteral("!3"), QStringLiteral("Clubs"), 6);
+    work->setImage(6);
+    work->setImage(7);
+    work->setImage(6);
+    EXPECT_EQ(ticks.count(), 0);
+
+    showView(&tree);
+    clickCheckBox(&tree, work);
+    EXPECT_EQ(work->image(), 7);
+    EXPECT_EQ(work->checkState(0), Qt::Checked);
+    ASSERT_EQ(ticks.count(), 1);
+    EXPECT_EQ(ticks.at(0).at(0).value<TreeNode*>(), work);
+    EXPECT_EQ(extra->image(), 6);
+
+    clickCheckBox(&tree, work);
+    EXPECT_EQ(work->image(), 6);
+    EXPECT_EQ(work->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(ticks.count(), 2);
+
+    // A node without a tick box has nothing to flip.
+    TreeNode* friends = tree.node(QStringLiteral("!1"));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(friends).center());
+    EXPECT_EQ(friends->image(), 0);
+    EXPECT_EQ(ticks.count(), 2);
+}
+
+TEST_F(TreeViewControl, NodesKeepTagBoldAndSelection)
+{
+    TreeNode* choir = tree.node(QStringLiteral("!9!1"));
+    choir->setBold(true);
+    choir->setTag(9);
+    EXPECT_TRUE(choir->isBold());
+    EXPECT_FALSE(tree.node(QStringLiteral("?57!0"))->isBold());
+    EXPECT_EQ(choir->tag().toInt(), 9);
+    EXPECT_EQ(choir->key(), QStringLiteral("!9!1"));
+
+    EXPECT_EQ(tree.selectedNode(), nullptr);
+    tree.setSelectedNode(choir);
+    EXPECT_EQ(tree.selectedNode(), choir);
+    tree.setSelectedNode(nullptr);
+    EXPECT_EQ(tree.selectedNode(), nullptr);
+}
+
+// ---------------------------------------------------------------- combo box
+
+TEST(ComboBoxControl, EntriesCarryTheir32BitItemData)
+{
+    ComboBox combo;
+    EXPECT_EQ(combo.currentData32(), 0);
+    EXPECT_EQ(combo.listIndex(), -1);
+    const qint32 data[] = {1, 57, std::numeric_limits<qint32>::max(), -1, std::numeric_limits<qint32>::min()};
+    for (qint32 d : data)
+        combo.addEntry(QStringLiteral("entry %1").arg(d), d);
+    for (int i = 0; i < int(std::size(data)); ++i) {
+        EXPECT_EQ(combo.entryData(i), data[i]);
+        EXPECT_EQ(combo.findEntryData(data[i]), i);
+        EXPECT_EQ(combo.itemData(i).metaType(), QMetaType::fromType<qint32>());
+    }
+    EXPECT_EQ(combo.findEntryData(2), -1);
+    EXPECT_EQ(combo.entryData(99), 0);
+    combo.setListIndex(2);
+    EXPECT_EQ(combo.currentData32(), std::numeric_limits<qint32>::max());
+    // The first entry with the data wins.
+    combo.addEntry(QStringLiteral("again"), 57);
+    EXPECT_EQ(combo.findEntryData(57), 1);
+}
+
+TEST(ComboBoxControl, ChoosingAnEntryFromCodeRunsTheChoiceHandling)
+{
+    ComboBox combo;
+    combo.addEntry(QStringLiteral(" Select or Type New "), 1);
+    combo.addEntry(QStringLiteral("Leeds"), 4);
+    QSignalSpy chosen(&combo, &QComboBox::currentIndexChanged);
+    combo.setListIndex(-1);
+    combo.setListIndex(1);
+    combo.setListIndex(0);
+    ASSERT_EQ(chosen.count(), 3);
+    EXPECT_EQ(chosen.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(chosen.at(2).at(0).toInt(), 0);
+    EXPECT_EQ(combo.listIndex(), 0);
+    EXPECT_EQ(combo.currentData32(), 1);
+}
+
+} // namespace
