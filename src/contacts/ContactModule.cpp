@@ -1,0 +1,258 @@
+#include "contacts/ContactModule.h"
+
+#include "platform/dialogs/Dialogs.h"
+
+namespace {
+
+const QString kItemExists = QStringLiteral("Item already exists in database.");
+
+// The duplicate message of an add or update that returned 0.
+qint32 reportDuplicate(qint32 result, const QString& text, const QString& title)
+{
+    if (result == 0)
+        dlg::messageBox(text, dlg::OkOnly | dlg::Information, title);
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- contact records
+
+qint32 Contact_AddContact(const ContactRecord& c)
+{
+    return reportDuplicate(ADO_Contact_AddContact(c), QStringLiteral("Contact already exists in database."),
+                           QStringLiteral("Add Contact"));
+}
+
+qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
+{
+    return reportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
+                           QStringLiteral("Contact already exists in database."), QStringLiteral("Update Contact"));
+}
+
+bool Contact_CheckContact(qint32 contactRef)
+{
+    return ADO_Contact_CheckContact(contactRef);
+}
+
+void Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
+{
+    ADO_Contact_ShowContact(form, contactRef);
+}
+
+void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list)
+{
+    ADO_Contact_FillContactInfo(contactRef, list);
+}
+
+// ---------------------------------------------------------------- reference lists
+
+void FillComboByKind(qint32 listKind, ctl::ComboBox& combo, bool prompt)
+{
+    if (listKind == 0) {
+        ADO_Contact_FillListC(combo, prompt);
+        return;
+    }
+    if (listKind >= 1 && listKind <= 9)
+        ADO_Contact_FillList(combo, *ContactListKindOf(listKind), prompt);
+}
+
+void FillListViewByKind(qint32 listKind, ctl::ListView& list)
+{
+    if (listKind == 0) {
+        ADO_Contact_Fill(list);
+        return;
+    }
+    if (const ContactListKind* kind = ContactListKindOf(listKind))
+        ADO_Contact_FillList2(list, *kind);
+}
+
+bool DeleteByKind(qint32 listKind, qint32 key)
+{
+    switch (listKind) {
+    case 0: return ADO_Contact_Delete(key);
+    case 1: return ADO_Contact_DeleteDesignation(key);
+    case 2: return ADO_Contact_DeleteCity(key);
+    case 3: return ADO_Contact_DeleteCounty(key);
+    case 4: return ADO_Contact_DeleteCountry(key);
+    case 5: return ADO_Contact_DeleteEthnic(key);
+    case 6: return ADO_Contact_DeleteConcession(key);
+    case 7: return ADO_Contact_DeleteLink(key);
+    case 8: return ADO_Contact_DeleteGroup(key);
+    default: return false; // organisations and role types have their own deletes
+    }
+}
+
+qint32 Contact_AddItem(qint32 listKind, const QString& name, const QString& reference)
+{
+    qint32 result = 0;
+    if ((listKind >= 1 && listKind <= 5) || (listKind >= 7 && listKind <= 9))
+        result = ADO_Contact_AddItem(name, *ContactListKindOf(listKind), reference);
+    return reportDuplicate(result, kItemExists, QStringLiteral("Add Item"));
+}
+
+qint32 Contact_UpdateItem(qint32 listKind, const QString& name, qint32 key, const QString& reference)
+{
+    qint32 result = 0;
+    if ((listKind >= 1 && listKind <= 5) || listKind == 7 || listKind == 8)
+        result = ADO_Contact_UpdateItem(key, name, *ContactListKindOf(listKind), reference);
+    return reportDuplicate(result, kItemExists, QStringLiteral("Update Item"));
+}
+
+void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
+{
+    ADO_Contact_UpdateJobTitle(contactRef, jobTitle);
+}
+
+// ---------------------------------------------------------------- characteristics
+
+qint32 Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference)
+{
+    return reportDuplicate(ADO_Contact_AddConcession(name, percentage, discount, reference),
+                           QStringLiteral("Concession already exists in database."), QStringLiteral("Add Concession"));
+}
+
+qint32 Contact_UpdateConcession(const QString& name, qint32 key, double percentage, double discount,
+                                const QString& reference)
+{
+    return reportDuplicate(ADO_Contact_UpdateConcession(key, name, percentage, discount, reference),
+                           QStringLiteral("Concession already exists in database."),
+                           QStringLiteral("Update Concession"));
+}
+
+double Contact_GetConcessionPercent(qint32 concessionRef)
+{
+    return ADO_Contact_GetConcessionPercent(concessionRef);
+}
+
+double Contact_GetConcesionDiscount(qint32 concessionRef)
+{
+    return ADO_Contact_GetConcesionDiscount(concessionRef);
+}
+
+void Contact_ConcessionWipe(qint32 contactRef)
+{
+    ADO_Contact_ConcessionWipe(contactRef);
+}
+
+void Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef)
+{
+    ADO_Contact_AddContactConcession(contactRef, concessionRef);
+}
+
+bool Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& usedCriteria)
+{
+    return ADO_Contact_SaveConcessions(contactRef, usedCriteria);
+}
+
+void Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
+{
+    ADO_Contact_AddConcessionList(concessionRef, list);
+}
+
+void Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list)
+{
+    ADO_Contact_Fill_Concession(concessionRef, list);
+}
+
+void Contact_ShowChar(ctl::TreeView& tree)
+{
+    ADO_Contact_ShowChar(tree);
+}
+
+// ---------------------------------------------------------------- groups and links
+
+void Contact_FillGroupNameList(qint32 linkRef, ctl::ComboBox& combo)
+{
+    ADO_Contact_FillGroupNameList(linkRef, combo);
+}
+
+void Contact_ShowGroup(qint32 groupRef, ctl::ListView& list)
+{
+    ADO_Contact_ShowGroup(groupRef, list);
+}
+
+void Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
+{
+    ADO_Contact_ShowGroup_Tree(contactRef, tree);
+}
+
+void Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
+{
+    if (groupRef > 0)
+        ADO_Contact_UpdateGroup(groupRef, list);
+}
+
+qint32 Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
+{
+    return reportDuplicate(ADO_Contact_AddGroupName(name, reference, linkRef),
+                           QStringLiteral("Group name already exists in database."), QStringLiteral("Add Group Name"));
+}
+
+qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
+{
+    return reportDuplicate(ADO_Contact_UpdateGroupName(groupRef, name, reference, linkRef),
+                           QStringLiteral("Group name already exists in database."),
+                           QStringLiteral("Update Group Name"));
+}
+
+void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
+{
+    ADO_Contact_ShowGroupName(dialog, groupRef);
+}
+
+// ---------------------------------------------------------------- roles
+
+qint32 Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+                           const QString& reference)
+{
+    return reportDuplicate(ADO_Contact_AddRoleType(name, description, rate, status, reference),
+                           QStringLiteral("Role already exists in database."), QStringLiteral("Add Role"));
+}
+
+qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+                              qint32 status, const QString& reference)
+{
+    return reportDuplicate(ADO_Contact_UpdateRoleType(key, name, description, rate, status, reference),
+                           QStringLiteral("Role already exists in database."), QStringLiteral("Update Role"));
+}
+
+void Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)
+{
+    ADO_Contact_ShowRoleType(dialog, roleTypeRef);
+}
+
+void Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all)
+{
+    ADO_Contact_FillRoleTypeList(combo, all);
+}
+
+bool Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
+{
+    return ADO_Contact_GetRoleInUse(roleTypeRef, contactRef);
+}
+
+void Contact_RolesWipe(qint32 contactRef)
+{
+    ADO_Contact_RolesWipe(contactRef);
+}
+
+void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate)
+{
+    ADO_Contact_AddContactRole(contactRef, roleTypeRef, rate, startDate, endDate);
+}
+
+bool Contact_SaveRoles(qint32 contactRef, const ctl::ListView& rolesInfo)
+{
+    return ADO_Contact_SaveRoles(contactRef, rolesInfo);
+}
+
+bool Contact_DeleteRole(qint32 roleTypeRef)
+{
+    return ADO_Contact_DeleteRole(roleTypeRef);
+}
+
+void Contact_GetRoles(qint32 contactRef, ctl::ListView& list)
+{
+    ADO_Contact_GetRoles(contactRef, list);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Contact service procedures: what the screens call. They pass values on to ContactODBC
+// (bound there, so texts are not quoted here) and show the duplicate messages.
+#include "contacts/ContactODBC.h"
+
+#include <functional>
+
+class ContactEditorView;
+class GroupNameView;
+class RoleTypeView;
+
+// The signed-in user's level in a security area. The users module sets it; until then
+// everyone has full rights.
+inline std::function<int(int area)> ContactRightsLevel = [](int) { return 9; };
+// Ticks the custom-attribute values stored for a record in the attribute tree
+// (CustomAttrib_Get of the custom-attribute module, which sets it).
+inline std::function<void(ctl::TreeView& tree, qint32 appliesToRef, qint32 refSection)> ContactCustomAttribGet;
+
+// The security area of contact editing.
+constexpr int ContactEditArea = 23;
+
+// ---- contact records
+qint32 Contact_AddContact(const ContactRecord& c);
+qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
+bool Contact_CheckContact(qint32 contactRef);
+void Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
+void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
+
+// ---- reference lists by kind (0 Contacts, 1 Designation, 2 City, 3 County, 4 Country,
+// 5 EthnicGroup, 6 Concessions, 7 LinkNames, 8 GroupNames, 9 Organisations, 10 RoleTypes)
+void FillComboByKind(qint32 listKind, ctl::ComboBox& combo, bool prompt);
+void FillListViewByKind(qint32 listKind, ctl::ListView& list);
+bool DeleteByKind(qint32 listKind, qint32 key);
+// New key; 0 for a duplicate or a kind not served (after the message); -1 on failure.
+qint32 Contact_AddItem(qint32 listKind, const QString& name, const QString& reference);
+qint32 Contact_UpdateItem(qint32 listKind, const QString& name, qint32 key, const QString& reference);
+void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
+
+// ---- characteristics
+qint32 Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference);
+qint32 Contact_UpdateConcession(const QString& name, qint32 key, double percentage, double discount,
+                                const QString& reference);
+double Contact_GetConcessionPercent(qint32 concessionRef);
+double Contact_GetConcesionDiscount(qint32 concessionRef);
+void Contact_ConcessionWipe(qint32 contactRef);
+void Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef);
+// The editor's save: wipe and rewrite the contact's characteristics in one go.
+bool Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& usedCriteria);
+void Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list);
+void Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list);
+void Contact_ShowChar(ctl::TreeView& tree);
+
+// ---- groups and links
+void Contact_FillGroupNameList(qint32 linkRef, ctl::ComboBox& combo);
+void Contact_ShowGroup(qint32 groupRef, ctl::ListView& list);
+void Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree);
+void Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list);
+qint32 Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef);
+qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef);
+void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef);
+
+// ---- role types and contact roles
+qint32 Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+                           const QString& reference);
+qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+                              qint32 status, const QString& reference);
+void Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
+void Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
+bool Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef);
+void Contact_RolesWipe(qint32 contactRef);
+void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate);
+// The editor's save: wipe and rewrite the contact's roles from its roles list in one go.
+bool Contact_SaveRoles(qint32 contactRef, const ctl::ListView& rolesInfo);
+bool Contact_DeleteRole(qint32 roleTypeRef);
+void Contact_GetRoles(qint32 contactRef, ctl::ListView& list);

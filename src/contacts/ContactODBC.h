@@ -1,0 +1,120 @@
+#pragma once
+// Data access of the contact side: contacts, their reference lists, characteristics,
+// groups and roles. Every value is bound; table and column names come only from the
+// fixed list-kind table below. Each procedure reports a database error through
+// HandleError under its own name and then returns its failure value.
+#include "platform/controls/Controls.h"
+
+#include <QList>
+#include <QString>
+
+class ContactEditorView;
+class GroupNameView;
+class RoleTypeView;
+
+// The 29 values of a contact, in the order the editor hands them over.
+struct ContactRecord {
+    qint32 designation = 1;        // Cust_Designation
+    QString forename;              // Cust_Forename
+    QString surname;               // Cust_Surname
+    QString addr1, addr2, addr3, addr4;
+    qint32 dob = 0;                // Cust_DOB, YYYYMMDD
+    qint32 county = 1;             // Cust_County
+    QString postcode;
+    qint32 city = 1;               // Cust_City
+    qint32 country = 1;            // Cust_Country
+    QString telEve, telDay, telExt, fax, email, url;
+    qint32 ethnicGroup = 1;        // Cust_Ethnicgroup
+    qint32 sexCode = 0;            // Cust_Sex: 0 not specified, 1 female, 2 male
+    QString notes;
+    qint32 organRef = 1;           // OrganRef, 1 = none
+    qint32 contactContactRef = 1;  // emergency contact, 1 = none
+    QString jobTitle;
+    QString referenceID;
+    QString altRef1, altRef2, altRef3, altRef4;
+};
+
+// A contact-side reference list: 1 Designation ... 10 RoleTypes (0, the contacts, has its
+// own procedures).
+struct ContactListKind {
+    qint32 kind;
+    const char* table;
+    const char* keyColumn;
+    const char* nameColumn;
+};
+// The entry of kinds 1 to 10; nullptr for any other.
+const ContactListKind* ContactListKindOf(qint32 kind);
+
+// The number at the start of text, as item keys carry it after their first character
+// ("57!3" gives 57); 0 when there is none.
+qint32 LeadingNumber(const QString& text);
+
+// ---- contact records
+// New ContactRef, 0 for a duplicate (forename, surname, first address line, reference), -1 on failure.
+qint32 ADO_Contact_AddContact(const ContactRecord& c);
+// contactRef, 0 for a duplicate, -1 on failure.
+qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
+bool ADO_Contact_CheckContact(qint32 contactRef);
+void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
+// Appends the contact's row (name, first address line, town, postcode) unless listed.
+void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
+
+// ---- reference lists by kind
+qint32 ADO_Contact_AddItem(const QString& name, const ContactListKind& kind, const QString& reference);
+qint32 ADO_Contact_UpdateItem(qint32 key, const QString& name, const ContactListKind& kind, const QString& reference);
+void ADO_Contact_FillList(ctl::ComboBox& combo, const ContactListKind& kind, bool prompt);
+void ADO_Contact_FillListC(ctl::ComboBox& combo, bool prompt);
+void ADO_Contact_FillList2(ctl::ListView& list, const ContactListKind& kind);
+void ADO_Contact_Fill(ctl::ListView& list);
+bool ADO_Contact_DeleteDesignation(qint32 key);
+bool ADO_Contact_DeleteCity(qint32 key);
+bool ADO_Contact_DeleteCounty(qint32 key);
+bool ADO_Contact_DeleteCountry(qint32 key);
+bool ADO_Contact_DeleteEthnic(qint32 key);
+void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
+
+// ---- characteristics (concessions)
+qint32 ADO_Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference);
+qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, double percentage, double discount,
+                                    const QString& reference);
+double ADO_Contact_GetConcessionPercent(qint32 concessionRef);
+double ADO_Contact_GetConcesionDiscount(qint32 concessionRef);
+void ADO_Contact_ConcessionWipe(qint32 contactRef);
+void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef);
+// Replaces the contact's characteristics by the items of list (keys "?" + ConcessionRef).
+bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list);
+void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list);
+void ADO_Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list);
+void ADO_Contact_ShowChar(ctl::TreeView& tree);
+bool ADO_Contact_DeleteConcession(qint32 concessionRef);
+
+// ---- contact deletion
+bool ADO_Contact_Delete(qint32 contactRef);
+
+// ---- groups and links
+void ADO_Contact_FillGroupNameList(qint32 linkRef, ctl::ComboBox& combo);
+void ADO_Contact_ShowGroup(qint32 groupRef, ctl::ListView& list);
+void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree);
+void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list);
+qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef);
+qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef);
+void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef);
+bool ADO_Contact_DeleteLink(qint32 linkRef);
+bool ADO_Contact_DeleteGroup(qint32 groupRef);
+
+// ---- role types and contact roles
+qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+                               const QString& reference);
+qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+                                  qint32 status, const QString& reference);
+void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
+void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
+double ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef);
+bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef);
+void ADO_Contact_RolesWipe(qint32 contactRef);
+void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate);
+// Replaces the contact's roles by the items of the roles list (key "?" + RoleTypeRef, sub-items
+// rate, start date, end date; an empty date is stored as 0).
+bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list);
+bool ADO_Contact_DeleteRole(qint32 roleTypeRef);
+void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list);

@@ -1,0 +1,185 @@
+// Characteristics: the concessions that contacts and organisations are tagged with.
+#include "contacts/ContactODBC.h"
+
+#include "contacts/ContactODBC_p.h"
+#include "core/DbRetry.h"
+#include "core/TreeHelpers.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QSet>
+
+using namespace contactdb;
+
+namespace {
+
+const QString kDuplicateConcession =
+    QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = ? AND ReferenceID = ?");
+
+// Tags the contact unless it holds the concession already.
+void addHolder(qint32 contactRef, qint32 concessionRef)
+{
+    if (OpenRecordset(QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? AND ContactRef = ?"),
+                      {concessionRef, contactRef})
+            ->eof())
+        DBConnection().execute(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
+                               {contactRef, concessionRef});
+}
+
+// The keys after the leading character of each item's key, in list order.
+QList<qint32> itemKeys(const ctl::ListView& list)
+{
+    QList<qint32> keys;
+    for (ctl::ListItem* item : list.items())
+        keys << LeadingNumber(item->key().mid(1));
+    return keys;
+}
+
+double readAmount(const QString& procName, const QString& sql, qint32 key)
+{
+    double result = 0;
+    RunWithRetry(procName, [&] {
+        RecordsetPtr rs = OpenRecordset(sql, {key});
+        if (!rs->eof() && !rs->value(0).isNull())
+            result = rs->value(0).toDouble();
+    });
+    return result;
+}
+
+} // namespace
+
+qint32 ADO_Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference)
+{
+    const QString proc = QStringLiteral("ADO_Contact_AddConcession");
+    qint32 result = -1;
+    const bool ok = RunInTransaction(proc, [&] {
+        result = -1;
+        if (!OpenRecordset(kDuplicateConcession, {name, reference})->eof()) {
+            result = 0;
+            return;
+        }
+        result = insertReturningKey(proc,
+                                    QStringLiteral("INSERT INTO Concessions (ReferenceID, Name, Percentage, HardDiscount) "
+                                                   "VALUES (?, ?, ?, ?) RETURNING ConcessionRef"),
+                                    {reference, name, percentage, discount});
+    });
+    return ok ? result : -1;
+}
+
+qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, double percentage, double discount,
+                                    const QString& reference)
+{
+    qint32 result = -1;
+    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateConcession"), [&] {
+        result = -1;
+        if (!OpenRecordset(kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"), {name, reference, key})
+                 ->eof()) {
+            result = 0;
+            return;
+        }
+        DBConnection().execute(QStringLiteral("UPDATE Concessions SET Name = ?, Percentage = ?, HardDiscount = ?, "
+                                              "ReferenceID = ? WHERE ConcessionRef = ?"),
+                               {name, percentage, discount, reference, key});
+        result = key;
+    });
+    return ok ? result : -1;
+}
+
+double ADO_Contact_GetConcessionPercent(qint32 concessionRef)
+{
+    return readAmount(QStringLiteral("ADO_Contact_GetConcessionPercent"),
+                      QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
+}
+
+double ADO_Contact_GetConcesionDiscount(qint32 concessionRef)
+{
+    return readAmount(QStringLiteral("ADO_Contact_GetConcesionDiscount"),
+                      QStringLiteral("SELECT HardDiscount FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
+}
+
+void ADO_Contact_ConcessionWipe(qint32 contactRef)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_ConcessionWipe"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ?"), {contactRef});
+    });
+}
+
+void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef)
+{
+    RunInTransaction(QStringLiteral("ADO_Contact_AddContactConcession"), [&] { addHolder(contactRef, concessionRef); });
+}
+
+bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list)
+{
+    const QList<qint32> concessions = itemKeys(list);
+    return RunInTransaction(QStringLiteral("ADO_Contact_SaveConcessions"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ?"), {contactRef});
+        for (qint32 concessionRef : concessions)
+            addHolder(contactRef, concessionRef);
+    });
+}
+
+void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
+{
+    const QString proc = QStringLiteral("ADO_Contact_AddConcessionList");
+    bool held = false;
+    if (!RunWithRetry(proc, [&] {
+            held = !OpenRecordset(QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ?"),
+                                  {concessionRef})
+                        ->eof();
+        }))
+        return;
+    const bool replace =
+        held
+        && dlg::messageBox(QStringLiteral("Remove all previous contacts added to this type?"),
+                           dlg::YesNo | dlg::Question | dlg::DefaultButton2, QStringLiteral("Contact Update"))
+            == dlg::Yes;
+    const QList<qint32> contacts = itemKeys(list);
+    RunInTransaction(proc, [&] {
+        if (replace)
+            DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"),
+                                   {concessionRef});
+        for (qint32 contactRef : contacts)
+            addHolder(contactRef, concessionRef);
+    });
+}
+
+void ADO_Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_Fill_Concession"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                           "Contacts.ReferenceID FROM ContactConcession INNER JOIN Contacts ON "
+                           "ContactConcession.ContactRef = Contacts.ContactRef WHERE ContactConcession.ConcessionRef = ? "
+                           "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
+            {concessionRef});
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString key = keyText(rs->number(QStringLiteral("ContactRef")));
+            if (!list.findItem(key))
+                list.addItem(key, contactDisplay(*rs));
+        }
+    });
+}
+
+void ADO_Contact_ShowChar(ctl::TreeView& tree)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_ShowChar"), [&] {
+        tree.clearNodes();
+        RecordsetPtr rs =
+            OpenRecordset(QStringLiteral("SELECT ConcessionRef, Name FROM Concessions ORDER BY Name ASC, ConcessionRef"));
+        for (; !rs->eof(); rs->moveNext())
+            tree.addNode(QString(), QLatin1Char('!') + QString::number(rs->number(QStringLiteral("ConcessionRef"))),
+                         rs->text(QStringLiteral("Name")), 6);
+    });
+    ExpandAllNodes(&tree);
+}
+
+bool ADO_Contact_DeleteConcession(qint32 concessionRef)
+{
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteConcession"), [&] {
+        for (const char* sql : {"DELETE FROM OrganChars WHERE ConcessionRef = ?",
+                                "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
+                                "DELETE FROM Concessions WHERE ConcessionRef = ?"})
+            DBConnection().execute(QLatin1String(sql), {concessionRef});
+    });
+}

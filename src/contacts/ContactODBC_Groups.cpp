@@ -1,0 +1,219 @@
+// Groups and links: group names of a link type, members of a group, a contact's group tree.
+#include "contacts/ContactODBC.h"
+
+#include "contacts/ContactEditorView.h"
+#include "contacts/ContactODBC_p.h"
+#include "core/DbRetry.h"
+#include "core/TreeHelpers.h"
+
+using namespace contactdb;
+
+namespace {
+
+const QString kDuplicateGroupName = QStringLiteral("SELECT GroupRef FROM GroupNames WHERE Name = ? AND ReferenceID = ?");
+
+QString personName(const ado::Recordset& rs)
+{
+    return rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename"));
+}
+
+QString num(const ado::Recordset& rs, const char* column)
+{
+    return QString::number(rs.number(QLatin1String(column)));
+}
+
+} // namespace
+
+void ADO_Contact_FillGroupNameList(qint32 linkRef, ctl::ComboBox& combo)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_FillGroupNameList"), [&] {
+        combo.clear();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT GroupRef, Name, ReferenceID FROM GroupNames WHERE LinkRef = ? ORDER BY Name ASC, GroupRef"),
+            {linkRef});
+        for (; !rs->eof(); rs->moveNext())
+            combo.addEntry(FormatCodedName(rs->text(QStringLiteral("ReferenceID")), rs->text(QStringLiteral("Name"))),
+                           rs->integer(QStringLiteral("GroupRef")));
+    });
+    combo.setListIndex(-1);
+}
+
+void ADO_Contact_ShowGroup(qint32 groupRef, ctl::ListView& list)
+{
+    RunWithRetry(
+        QStringLiteral("ADO_Contact_ShowGroup"),
+        [&] {
+            list.clearItems();
+            RecordsetPtr rs = OpenRecordset(
+                QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, Contacts.ContactRef, "
+                               "LinkNames.LinkRef, LinkNames.LinkName FROM (Groups INNER JOIN LinkNames ON "
+                               "Groups.LinkRef = LinkNames.LinkRef) INNER JOIN Contacts ON Groups.ContactRef = "
+                               "Contacts.ContactRef WHERE Groups.GroupRef = ? ORDER BY Contacts.Cust_Surname, "
+                               "Contacts.Cust_Forename, Contacts.ContactRef, LinkNames.LinkRef"),
+                {groupRef});
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString key = QLatin1Char('?') + num(*rs, "ContactRef") + QLatin1Char('!') + num(*rs, "LinkRef");
+                if (list.findItem(key))
+                    continue; // the same member twice under one link type
+                ctl::ListItem* item = list.addItem(key, personName(*rs));
+                item->setBold(true);
+                item->setSubItem(1, rs->text(QStringLiteral("LinkName")));
+            }
+        },
+        ctl::ErrKeyNotUnique);
+}
+
+void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
+{
+    const bool ok = RunWithRetry(
+        QStringLiteral("ADO_Contact_ShowGroup_Tree"),
+        [&] {
+            int running = 0;
+            tree.clearNodes();
+            RecordsetPtr rs = OpenRecordset(
+                QStringLiteral(
+                    "SELECT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname, GroupNames.Name, "
+                    "LinkNames.LinkName, GroupNames.GroupRef, LinkNames.LinkRef FROM ((Contacts INNER JOIN Groups ON "
+                    "Contacts.ContactRef = Groups.ContactRef) INNER JOIN GroupNames ON Groups.GroupRef = "
+                    "GroupNames.GroupRef) INNER JOIN LinkNames ON Groups.LinkRef = LinkNames.LinkRef "
+                    "WHERE Groups.ContactRef = ? ORDER BY GroupNames.Name, LinkNames.LinkName, GroupNames.GroupRef, "
+                    "LinkNames.LinkRef"),
+                {contactRef});
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString groupRef = num(*rs, "GroupRef");
+                const QString linkRef = num(*rs, "LinkRef");
+                const QString typeKey = QLatin1Char('!') + linkRef;
+                if (!tree.findNode(typeKey))
+                    tree.addNode(QString(), typeKey, QStringLiteral("Type: ") + rs->text(QStringLiteral("LinkName")))
+                        ->setBold(true);
+                const QString groupKey = QLatin1Char('!') + groupRef + QLatin1Char('!') + linkRef;
+                if (!tree.findNode(groupKey))
+                    tree.addNode(typeKey, groupKey, QStringLiteral("Group: ") + rs->text(QStringLiteral("Name")))
+                        ->setBold(true);
+                tree.addNode(groupKey, QLatin1Char('?') + num(*rs, "ContactRef") + QLatin1Char('!') + QString::number(running),
+                             personName(*rs));
+                ++running;
+
+                RecordsetPtr members = OpenRecordset(
+                    QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename FROM "
+                                   "Contacts INNER JOIN Groups ON Contacts.ContactRef = Groups.ContactRef WHERE "
+                                   "Groups.GroupRef = ? AND Groups.LinkRef = ? ORDER BY Contacts.Cust_Surname, "
+                                   "Contacts.Cust_Forename, Contacts.ContactRef"),
+                    {groupRef.toInt(), linkRef.toInt()});
+                for (; !members->eof(); members->moveNext()) {
+                    const qint64 member = members->number(QStringLiteral("ContactRef"));
+                    if (member != contactRef)
+                        tree.addNode(groupKey,
+                                     QLatin1Char('?') + QString::number(member) + QLatin1Char('!')
+                                         + QString::number(running),
+                                     personName(*members));
+                    ++running;
+                }
+            }
+        },
+        ctl::ErrKeyNotUnique);
+    if (ok)
+        ExpandAllNodes(&tree);
+}
+
+void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
+{
+    const QString proc = QStringLiteral("ADO_Contact_UpdateGroup");
+    struct Member {
+        qint32 contactRef;
+        qint32 linkRef;
+        bool valid;
+    };
+    QList<Member> members;
+    for (ctl::ListItem* item : list.items()) {
+        // "?57!3": contact 57 under link type 3
+        const QString key = item->key();
+        const int bang = key.indexOf(QLatin1Char('!'), 1);
+        bool valid = bang >= 0;
+        const qint32 linkRef = valid ? key.mid(bang + 1).toInt(&valid) : 0;
+        members.append({LeadingNumber(key.mid(1)), linkRef, valid});
+    }
+    const bool ok = RunInTransaction(proc, [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM Groups WHERE GroupRef = ?"), {groupRef});
+        for (const Member& m : members) {
+            if (!m.valid)
+                throw AppError(0, proc, QStringLiteral("A member of the group has no link type."));
+            DBConnection().execute(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, ?, ?)"),
+                                   {m.contactRef, m.linkRef, groupRef});
+        }
+    });
+    // Bold marks the members that are stored.
+    if (ok) {
+        for (ctl::ListItem* item : list.items())
+            item->setBold(true);
+    }
+}
+
+qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
+{
+    const QString proc = QStringLiteral("ADO_Contact_AddGroupName");
+    qint32 result = -1;
+    const bool ok = RunInTransaction(proc, [&] {
+        result = -1;
+        if (!OpenRecordset(kDuplicateGroupName, {name, reference})->eof()) {
+            result = 0;
+            return;
+        }
+        result = insertReturningKey(
+            proc, QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
+            {name, reference, linkRef});
+    });
+    return ok ? result : -1;
+}
+
+qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
+{
+    qint32 result = -1;
+    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateGroupName"), [&] {
+        result = -1;
+        if (!OpenRecordset(kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"), {name, reference, groupRef})
+                 ->eof()) {
+            result = 0;
+            return;
+        }
+        DBConnection().execute(
+            QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
+            {name, reference, linkRef, groupRef});
+        result = groupRef;
+    });
+    return ok ? result : -1;
+}
+
+void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
+{
+    dialog.setWarn(false);
+    RunWithRetry(QStringLiteral("ADO_Contact_ShowGroupName"), [&] {
+        RecordsetPtr rs =
+            OpenRecordset(QStringLiteral("SELECT Name, ReferenceID, LinkRef FROM GroupNames WHERE GroupRef = ?"), {groupRef});
+        if (rs->eof())
+            return;
+        dialog.GroupName().setText(rs->text(QStringLiteral("Name")));
+        dialog.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
+        const int index = dialog.LinkList().findEntryData(rs->integer(QStringLiteral("LinkRef")));
+        if (index >= 0)
+            dialog.LinkList().setListIndex(index);
+    });
+    dialog.setWarn(false);
+}
+
+bool ADO_Contact_DeleteLink(qint32 linkRef)
+{
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteLink"), [&] {
+        for (const char* sql : {"DELETE FROM Groups WHERE LinkRef = ?", "DELETE FROM GroupNames WHERE LinkRef = ?",
+                                "DELETE FROM LinkNames WHERE LinkRef = ?"})
+            DBConnection().execute(QLatin1String(sql), {linkRef});
+    });
+}
+
+bool ADO_Contact_DeleteGroup(qint32 groupRef)
+{
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteGroup"), [&] {
+        for (const char* sql : {"DELETE FROM Groups WHERE GroupRef = ?", "DELETE FROM GroupNames WHERE GroupRef = ?"})
+            DBConnection().execute(QLatin1String(sql), {groupRef});
+    });
+}

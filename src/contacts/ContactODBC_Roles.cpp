@@ -1,0 +1,194 @@
+// Role types and the roles of a contact.
+#include "contacts/ContactODBC.h"
+
+#include "contacts/ContactEditorView.h"
+#include "contacts/ContactODBC_p.h"
+#include "core/DbRetry.h"
+#include "core/DecodeDateFunc.h"
+
+#include <QLocale>
+
+using namespace contactdb;
+
+namespace {
+
+const QString kDuplicateRoleType = QStringLiteral("SELECT RoleTypeRef FROM RoleTypes WHERE Name = ? AND ReferenceID = ?");
+
+QString rateText(const QVariant& rate)
+{
+    return QLocale().toString(rate.toDouble(), 'f', 2);
+}
+
+// A rate as the roles list shows it (regional form), or as plain digits.
+double rateValue(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    return ok ? value : QLocale::c().toDouble(text.trimmed());
+}
+
+void insertRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate)
+{
+    DBConnection().execute(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate, StartDate, "
+                                          "EndDate) VALUES (?, ?, ?, ?, ?)"),
+                           {contactRef, roleTypeRef, rate, startDate, endDate});
+}
+
+} // namespace
+
+qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+                               const QString& reference)
+{
+    const QString proc = QStringLiteral("ADO_Contact_AddRoleType");
+    qint32 result = -1;
+    const bool ok = RunInTransaction(proc, [&] {
+        result = -1;
+        if (!OpenRecordset(kDuplicateRoleType, {name, reference})->eof()) {
+            result = 0;
+            return;
+        }
+        result = insertReturningKey(proc,
+                                    QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
+                                                   "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING RoleTypeRef"),
+                                    {name, description, rate, status, reference});
+    });
+    return ok ? result : -1;
+}
+
+qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+                                  qint32 status, const QString& reference)
+{
+    qint32 result = -1;
+    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateRoleType"), [&] {
+        result = -1;
+        if (!OpenRecordset(kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key})->eof()) {
+            result = 0;
+            return;
+        }
+        DBConnection().execute(QStringLiteral("UPDATE RoleTypes SET Name = ?, Description = ?, ChargeRate = ?, "
+                                              "Status = ?, ReferenceID = ? WHERE RoleTypeRef = ?"),
+                               {name, description, rate, status, reference, key});
+        result = key;
+    });
+    return ok ? result : -1;
+}
+
+void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)
+{
+    dialog.AddBtn().setEnabled(false);
+    RunWithRetry(QStringLiteral("ADO_Contact_ShowRoleType"), [&] {
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT Name, ReferenceID, Description, ChargeRate, Status FROM RoleTypes WHERE RoleTypeRef = ?"),
+            {roleTypeRef});
+        if (rs->eof())
+            return;
+        dialog.RoleName().setText(rs->text(QStringLiteral("Name")));
+        dialog.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
+        dialog.Description().setText(rs->text(QStringLiteral("Description")));
+        dialog.Rate().setText(rateText(rs->value(QStringLiteral("ChargeRate"))));
+        const int index = dialog.ActiveList().findEntryData(rs->integer(QStringLiteral("Status")));
+        if (index >= 0)
+            dialog.ActiveList().setListIndex(index);
+        dialog.setAddBtnTag(roleTypeRef);
+        dialog.AddBtn().setEnabled(true);
+    });
+}
+
+void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_FillRoleTypeList"), [&] {
+        combo.clear();
+        RecordsetPtr rs = OpenRecordset(all ? QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes ORDER BY Name ASC, RoleTypeRef")
+                                            : QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes WHERE Status = 1 "
+                                                             "ORDER BY Name ASC, RoleTypeRef"));
+        for (; !rs->eof(); rs->moveNext())
+            combo.addEntry(rs->text(QStringLiteral("Name")), rs->integer(QStringLiteral("RoleTypeRef")));
+    });
+    if (combo.count() > 0)
+        combo.setListIndex(0);
+}
+
+double ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef)
+{
+    double result = 0;
+    RunWithRetry(QStringLiteral("ADO_Contact_GetRoleChargeRate"), [&] {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ChargeRate FROM RoleTypes WHERE RoleTypeRef = ?"), {roleTypeRef});
+        if (!rs->eof())
+            result = rs->value(0).toDouble();
+    });
+    return result;
+}
+
+bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
+{
+    bool result = false;
+    RunWithRetry(QStringLiteral("ADO_Contact_GetRoleInUse"), [&] {
+        RecordsetPtr rs =
+            contactRef != 0
+                ? OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ?"),
+                                {contactRef, roleTypeRef})
+                : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ?"), {roleTypeRef});
+        result = !rs->eof();
+    });
+    return result;
+}
+
+void ADO_Contact_RolesWipe(qint32 contactRef)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_RolesWipe"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
+    });
+}
+
+void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_AddContactRole"),
+                 [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
+}
+
+bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
+{
+    struct Role {
+        qint32 roleTypeRef;
+        double rate;
+        qint32 start, end;
+    };
+    QList<Role> roles;
+    for (ctl::ListItem* item : list.items())
+        roles.append({LeadingNumber(item->key().mid(1)), rateValue(item->subItem(1)), DateToLong(item->subItem(2)),
+                      DateToLong(item->subItem(3))});
+    return RunInTransaction(QStringLiteral("ADO_Contact_SaveRoles"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
+        for (const Role& r : roles)
+            insertRole(contactRef, r.roleTypeRef, r.rate, r.start, r.end);
+    });
+}
+
+bool ADO_Contact_DeleteRole(qint32 roleTypeRef)
+{
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteRole"), [&] {
+        for (const char* sql : {"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"})
+            DBConnection().execute(QLatin1String(sql), {roleTypeRef});
+    });
+}
+
+void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list)
+{
+    RunWithRetry(QStringLiteral("ADO_Contact_GetRoles"), [&] {
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactRoles.RoleTypeRef, ContactRoles.ChargeRate, ContactRoles.StartDate, "
+                           "ContactRoles.EndDate, RoleTypes.Name FROM ContactRoles INNER JOIN RoleTypes ON "
+                           "ContactRoles.RoleTypeRef = RoleTypes.RoleTypeRef WHERE ContactRoles.ContactRef = ? "
+                           "ORDER BY RoleTypes.Name ASC, ContactRoles.RoleTypeRef"),
+            {contactRef});
+        for (; !rs->eof(); rs->moveNext()) {
+            ctl::ListItem* item =
+                list.addItem(keyText(rs->number(QStringLiteral("RoleTypeRef"))), rs->text(QStringLiteral("Name")));
+            item->setSubItem(1, rateText(rs->value(QStringLiteral("ChargeRate"))));
+            item->setSubItem(2, LongToDateString(rs->value(QStringLiteral("StartDate"))));
+            // An open-ended role stays open: today's date here would be saved back as its end.
+            const qint64 end = rs->number(QStringLiteral("EndDate"));
+            item->setSubItem(3, end == 0 ? QString() : LongToDateString(rs->value(QStringLiteral("EndDate"))));
+        }
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Helpers shared by the ContactODBC sources.
+#include "contacts/ContactODBC.h"
+#include "core/ErrorHandler.h"
+#include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
+
+namespace contactdb {
+
+inline QString keyText(qint64 key)
+{
+    return QLatin1Char('?') + QString::number(key);
+}
+
+// A contact's display text: its reference (when shown) and "surname, forename".
+inline QString contactDisplay(const ado::Recordset& rs)
+{
+    return FormatCodedName(rs.text(QStringLiteral("ReferenceID")),
+                           rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
+                               + rs.text(QStringLiteral("Cust_Forename")));
+}
+
+// Runs an INSERT ... RETURNING keyColumn and gives the new key; no row back is a failure.
+inline qint32 insertReturningKey(const QString& procName, const QString& sql, const QVariantList& params)
+{
+    RecordsetPtr rs = OpenRecordset(sql, params);
+    if (rs->eof() || rs->value(0).isNull())
+        throw AppError(0, procName, QStringLiteral("The new row's key could not be read back."));
+    return rs->value(0).toInt();
+}
+
+} // namespace contactdb

@@ -1,0 +1,262 @@
+#include "ContactTestSupport.h"
+
+#include "core/DecodeDateFunc.h"
+
+#include <QLocale>
+
+using namespace contacttest;
+
+namespace {
+
+class ContactRolesCharsTest : public ContactDbTest {
+protected:
+    QStringList roleRows(qint32 contactRef)
+    {
+        QStringList out;
+        auto rs = db().openRecordset(QStringLiteral("SELECT RoleTypeRef, ChargeRate, StartDate, EndDate FROM ContactRoles "
+                                                    "WHERE ContactRef = ? ORDER BY RoleTypeRef"),
+                                     {contactRef});
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1/%2/%3/%4")
+                       .arg(rs->integer(QStringLiteral("RoleTypeRef")))
+                       .arg(rs->value(QStringLiteral("ChargeRate")).toDouble())
+                       .arg(rs->integer(QStringLiteral("StartDate")))
+                       .arg(rs->integer(QStringLiteral("EndDate")));
+        return out;
+    }
+    QStringList holders(qint32 concessionRef)
+    {
+        QStringList out;
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? ORDER BY ContactRef"), {concessionRef});
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->text(QStringLiteral("ContactRef"));
+        return out;
+    }
+    static QString money(double v) { return QLocale().toString(v, 'f', 2); }
+};
+
+TEST_P(ContactRolesCharsTest, RoleTypeDuplicatesAreRefusedWithTheirMessages)
+{
+    dlg::Responder responder;
+    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), 12.5, 1, QString());
+    ASSERT_GT(tutor, 0);
+    EXPECT_EQ(Contact_AddRoleType(QStringLiteral("tutor"), QString(), 1, 1, QString()), 0);
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Role already exists in database."));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Role"));
+    EXPECT_EQ(responder.messages()[0].style, dlg::OkOnly | dlg::Information);
+
+    const qint32 t2 = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), 1, 2, QStringLiteral("T2"));
+    EXPECT_GT(t2, tutor);
+    EXPECT_EQ(Contact_UpdateRoleType(tutor, QStringLiteral("Tutor"), QStringLiteral("x"), 15, 1, QString()), tutor);
+    responder.clear();
+    EXPECT_EQ(Contact_UpdateRoleType(t2, QStringLiteral("Tutor"), QString(), 1, 1, QString()), 0);
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Role"));
+    EXPECT_DOUBLE_EQ(ADO_Contact_GetRoleChargeRate(tutor), 15.0);
+    EXPECT_DOUBLE_EQ(ADO_Contact_GetRoleChargeRate(9999), 0.0);
+
+    // The editor lists active role types only; the course side lists them all.
+    ctl::ComboBox combo;
+    Contact_FillRoleTypeList(combo, false);
+    EXPECT_EQ(comboEntries(combo), QStringList{QStringLiteral("%1=Tutor").arg(tutor)});
+    Contact_FillRoleTypeList(combo, true);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.listIndex(), 0);
+}
+
+TEST_P(ContactRolesCharsTest, RolesListShowsOpenEndDateEmptyAndSavesItBackAsZero)
+{
+    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), 20, 1, QString());
+    const qint32 assessor = Contact_AddRoleType(QStringLiteral("Assessor"), QString(), 10, 1, QString());
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    Contact_AddContactRole(ann, tutor, 20, 20240101, 0);
+    Contact_AddContactRole(ann, assessor, 15.5, 20230601, 20231231);
+
+    ctl::ListView roles;
+    Contact_GetRoles(ann, roles);
+    QStringList shown;
+    for (ctl::ListItem* item : roles.items())
+        shown << QStringList{item->key(), item->text(), item->subItem(1), item->subItem(2), item->subItem(3)}.join('|');
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("?%1|Assessor|%2|01/06/2023|31/12/2023").arg(assessor).arg(money(15.5)),
+                                  QStringLiteral("?%1|Tutor|%2|01/01/2024|").arg(tutor).arg(money(20))}));
+
+    const QStringList before = roleRows(ann);
+    EXPECT_TRUE(Contact_SaveRoles(ann, roles));
+    EXPECT_EQ(roleRows(ann), before);
+    EXPECT_TRUE(roleRows(ann).contains(QStringLiteral("%1/20/20240101/0").arg(tutor)));
+}
+
+TEST_P(ContactRolesCharsTest, FailedRoleRewriteKeepsOldRoles)
+{
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    Contact_AddContactRole(ann, 4, 15.5, 20240101, 0);
+    ctl::ListView roles;
+    for (int role : {5, 6}) {
+        ctl::ListItem* item = roles.addItem(QStringLiteral("?%1").arg(role), QStringLiteral("Role"));
+        item->setSubItem(1, money(1));
+        item->setSubItem(2, QStringLiteral("01/02/2024"));
+    }
+    dlg::Responder responder;
+    int inserts = 0;
+    ado::Connection::setFaultInjector(
+        [&inserts](const QString& sql) { return sql.startsWith(QLatin1String("INSERT INTO ContactRoles")) && ++inserts == 2; });
+    responder.answerMessage(dlg::Cancel);
+    EXPECT_FALSE(Contact_SaveRoles(ann, roles));
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(roleRows(ann), QStringList{QStringLiteral("4/15.5/20240101/0")});
+}
+
+TEST_P(ContactRolesCharsTest, RoleInUseAndDeletion)
+{
+    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), 20, 1, QString());
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    EXPECT_FALSE(Contact_GetRoleInUse(tutor, 0));
+    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (3, ?, ?)"), {ann, tutor});
+    EXPECT_TRUE(Contact_GetRoleInUse(tutor, 0));
+    EXPECT_TRUE(Contact_GetRoleInUse(tutor, ann));
+    EXPECT_FALSE(Contact_GetRoleInUse(tutor, bob));
+
+    Contact_AddContactRole(ann, tutor, 1, 20240101, 0);
+    Contact_AddContactRole(bob, tutor, 1, 20240101, 0);
+    EXPECT_TRUE(Contact_DeleteRole(tutor));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ContactRoles")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseStaff")), 1);
+}
+
+TEST_P(ContactRolesCharsTest, RoleTypeDialogLoadsRateStatusAndKey)
+{
+    struct Dialog : RoleTypeView {
+        QPushButton add;
+        qint32 tag = 0;
+        QLineEdit name, ref, description, rate;
+        ctl::ComboBox active;
+        QAbstractButton& AddBtn() override { return add; }
+        qint32 AddBtnTag() const override { return tag; }
+        void setAddBtnTag(qint32 t) override { tag = t; }
+        QLineEdit& RoleName() override { return name; }
+        QLineEdit& RefName() override { return ref; }
+        QLineEdit& Description() override { return description; }
+        QLineEdit& Rate() override { return rate; }
+        ctl::ComboBox& ActiveList() override { return active; }
+    } dialog;
+    dialog.active.addEntry(QStringLiteral("Yes"), 1);
+    dialog.active.addEntry(QStringLiteral("No"), 2);
+    const qint32 key = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), 12.5, 2, QStringLiteral("T1"));
+
+    Contact_ShowRoleType(dialog, 9999);
+    EXPECT_FALSE(dialog.add.isEnabled());
+    EXPECT_EQ(dialog.name.text(), QString());
+
+    Contact_ShowRoleType(dialog, key);
+    EXPECT_TRUE(dialog.add.isEnabled());
+    EXPECT_EQ(dialog.tag, key);
+    EXPECT_EQ(QStringList({dialog.name.text(), dialog.ref.text(), dialog.description.text(), dialog.rate.text()}),
+              (QStringList{QStringLiteral("Tutor"), QStringLiteral("T1"), QStringLiteral("Teaches"), money(12.5)}));
+    EXPECT_EQ(dialog.active.currentText(), QStringLiteral("No"));
+}
+
+TEST_P(ContactRolesCharsTest, ApplyingHeldCharacteristicAsksWhetherToReplaceHolders)
+{
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), 10, 0, QString());
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    const qint32 cy = contact(QStringLiteral("Cy"), QStringLiteral("Clark"));
+    ctl::ListView list;
+    list.addItem(QStringLiteral("?%1").arg(ann), QStringLiteral("Lee, Ann"));
+
+    // Nobody holds it yet: no question; applying twice keeps one row per contact.
+    {
+        dlg::Responder responder;
+        Contact_AddConcessionList(vip, list);
+        EXPECT_TRUE(responder.asked().isEmpty());
+    }
+    list.clearItems();
+    list.addItem(QStringLiteral("?%1").arg(bob), QStringLiteral("Bell, Bob"));
+    list.addItem(QStringLiteral("?%1").arg(ann), QStringLiteral("Lee, Ann"));
+
+    const struct { int answer; QStringList expected; } cases[] = {
+        {dlg::No, {QString::number(ann), QString::number(bob)}},
+        {dlg::Yes, {QString::number(cy)}},
+    };
+    for (const auto& c : cases) {
+        if (c.answer == dlg::Yes) {
+            list.clearItems();
+            list.addItem(QStringLiteral("?%1").arg(cy), QStringLiteral("Clark, Cy"));
+        }
+        dlg::Responder responder;
+        responder.answerMessage(c.answer);
+        Contact_AddConcessionList(vip, list);
+        ASSERT_EQ(responder.messages().size(), 1);
+        EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Remove all previous contacts added to this type?"));
+        EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Contact Update"));
+        EXPECT_EQ(responder.messages()[0].style, dlg::YesNo | dlg::Question | dlg::DefaultButton2);
+        EXPECT_EQ(holders(vip), c.expected);
+    }
+
+    ctl::ListView shown;
+    Contact_Fill_Concession(vip, shown);
+    EXPECT_EQ(listItems(shown), QStringList{QStringLiteral("?%1=Clark, Cy").arg(cy)});
+}
+
+TEST_P(ContactRolesCharsTest, ContactCharacteristicsRewriteIsAllOrNothing)
+{
+    const qint32 a = Contact_AddConcession(QStringLiteral("A"), 0, 0, QString());
+    const qint32 b = Contact_AddConcession(QStringLiteral("B"), 0, 0, QString());
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    Contact_AddContactConcession(ann, a);
+    Contact_AddContactConcession(ann, a);
+    EXPECT_EQ(holders(a), QStringList{QString::number(ann)});
+
+    ctl::ListView used;
+    used.addItem(QStringLiteral("?%1").arg(b), QStringLiteral("B"));
+    {
+        dlg::Responder responder;
+        failStatementsStartingWith(QStringLiteral("INSERT INTO ContactConcession"), responder);
+        EXPECT_FALSE(Contact_SaveConcessions(ann, used));
+        ado::Connection::setFaultInjector({});
+    }
+    EXPECT_EQ(holders(a), QStringList{QString::number(ann)});
+    EXPECT_TRUE(Contact_SaveConcessions(ann, used));
+    EXPECT_TRUE(holders(a).isEmpty());
+    EXPECT_EQ(holders(b), QStringList{QString::number(ann)});
+}
+
+TEST_P(ContactRolesCharsTest, ConcessionsAddReadAndDelete)
+{
+    dlg::Responder responder;
+    const qint32 student = Contact_AddConcession(QStringLiteral("Student"), 12.5, 3.25, QString());
+    ASSERT_GT(student, 0);
+    EXPECT_EQ(Contact_AddConcession(QStringLiteral("STUDENT"), 1, 1, QString()), 0);
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Concession already exists in database."));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Concession"));
+    EXPECT_EQ(Contact_UpdateConcession(QStringLiteral("Student"), student, 20, 0, QString()), student);
+    EXPECT_DOUBLE_EQ(Contact_GetConcessionPercent(student), 20.0);
+    EXPECT_DOUBLE_EQ(Contact_GetConcesionDiscount(student), 0.0);
+    exec(QStringLiteral("UPDATE Concessions SET Percentage = NULL WHERE ConcessionRef = ?"), {student});
+    EXPECT_DOUBLE_EQ(Contact_GetConcessionPercent(student), 0.0);
+    EXPECT_DOUBLE_EQ(Contact_GetConcessionPercent(9999), 0.0);
+
+    const qint32 older = Contact_AddConcession(QStringLiteral("Older"), 0, 0, QString());
+    ctl::TreeView tree;
+    Contact_ShowChar(tree);
+    QStringList nodes;
+    for (ctl::TreeNode* n : tree.nodes())
+        nodes << QStringLiteral("%1=%2/%3").arg(n->key(), n->text()).arg(n->image());
+    EXPECT_EQ(nodes, (QStringList{QStringLiteral("!%1=Older/6").arg(older), QStringLiteral("!%1=Student/6").arg(student)}));
+
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    Contact_AddContactConcession(ann, student);
+    exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (1, ?)"), {student});
+    EXPECT_TRUE(DeleteByKind(6, student));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ContactConcession")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrganChars")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Concessions")), 1);
+}
+
+TB_ENGINE_TESTS(ContactRolesCharsTest);
+
+} // namespace
