@@ -2,8 +2,12 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "platform/OdbcSandbox.h"
+
 int main(int argc, char** argv)
 {
+    // unixODBC reads its configuration folder once per process: bind it before anything asks.
+    tbtest::OdbcSandbox::bind();
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests (CTest's discovery) needs no display.
     if (::testing::GTEST_FLAG(list_tests))

@@ -6,7 +6,7 @@
 #include "core/Security.h"
 #include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
-void ShowDBLogon();
+#include "shell/frmDBLogon.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "core/INIfile.h"
 #include "core/Security.h"
 #include "core/Seams.h"
+#include "shell/UsersModule.h"
 
 #include <QDir>
 #include <QLocale>
@@ -83,6 +84,9 @@ void Main()
     if (directFile || named)
         DBConnected = ConnectDatabase(false);
     bool signIn = false;
+    // Without a database nobody is signed in: no rights survive a sign-off.
+    if (!DBConnected)
+        CurrentSecurityRights.clear();
     if (DBConnected && seams::checkLogin)
         signIn = !seams::checkLogin(QString(), QString());
     if (seams::showSplash)

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -196,13 +198,11 @@ TEST_F(ConnectPostgres, ThePromptsPasswordIsTriedAndAWrongOneAsksAgain)
     const QString good = m_server.password;
     r.onModal(QStringLiteral("frmDBLogon"), [&](QDialog* d) {
         ++prompts;
-        auto edits = d->findChildren<QLineEdit*>();
-        ASSERT_GE(edits.size(), 2);
+        auto* pwd = d->findChild<QLineEdit*>(QStringLiteral("txtPWD"));
+        ASSERT_NE(pwd, nullptr);
         // Second prompt: the right password.
-        for (QLineEdit* e : edits)
-            if (e->echoMode() == QLineEdit::Password)
-                e->setText(prompts == 1 ? QStringLiteral("still wrong") : good);
-        d->accept();
+        pwd->setText(prompts == 1 ? QStringLiteral("still wrong") : good);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
     });
     ASSERT_TRUE(ConnectDatabase(false));
     EXPECT_EQ(prompts, 2);

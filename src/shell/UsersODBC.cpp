@@ -1,0 +1,149 @@
+#include "shell/UsersODBC.h"
+#include "core/DbRetry.h"
+#include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
+#include "platform/controls/Controls.h"
+#include "shell/Passwords.h"
+
+namespace {
+
+QString fullRights()
+{
+    return QString(256, QLatin1Char('9'));
+}
+
+} // namespace
+
+QString ADO_Users_Login(const QString& userName, const QString& password, qint32* userId)
+{
+    QString result;
+    qint32 id = 0;
+    const bool ok = RunWithRetry(QStringLiteral("ADO_Users_Login"), [&] {
+        result.clear();
+        id = 0;
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT UserID FROM Users ORDER BY UserID LIMIT 1"));
+        if (rs->eof()) {
+            result = fullRights();
+            return;
+        }
+        CloseRecordset(rs);
+        // The name compares without regard to case (the column's collation); the
+        // password is exact, through its hash.
+        rs = OpenRecordset(QStringLiteral("SELECT UserID, Password, SecurityRights FROM Users "
+                                          "WHERE UserName = ? ORDER BY UserID"),
+                           {userName});
+        for (; !rs->eof(); rs->moveNext()) {
+            if (!VerifyPassword(rs->text(QStringLiteral("Password")), password))
+                continue;
+            id = rs->integer(QStringLiteral("UserID"));
+            const QString rights = rs->text(QStringLiteral("SecurityRights"));
+            result = rights.isEmpty() ? fullRights() : rights;
+            break;
+        }
+    });
+    // A table that cannot be read signs nobody in.
+    if (!ok) {
+        result.clear();
+        id = 0;
+    }
+    if (userId)
+        *userId = id;
+    return result;
+}
+
+void ADO_Users_FillList(ctl::ListView* list)
+{
+    if (!list)
+        return;
+    list->clearItems();
+    RunWithRetry(QStringLiteral("ADO_Users_FillList"), [&] {
+        list->clearItems();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserName ASC, UserID ASC"));
+        for (; !rs->eof(); rs->moveNext())
+            list->addItem(QStringLiteral("?") + QString::number(rs->number(QStringLiteral("UserID"))),
+                          rs->text(QStringLiteral("UserName")));
+    });
+    if (list->count() > 0)
+        list->setSelectedItem(list->itemAt(1));
+}
+
+bool ADO_Users_Delete(qint32 userId)
+{
+    return RunWithRetry(QStringLiteral("ADO_Users_Delete"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {userId});
+    });
+}
+
+qint32 ADO_Users_AddUser(const QString& userName, const QString& password, const QString& rights)
+{
+    qint32 result = -1;
+    QString hash;
+    const bool ok = RunWithRetry(QStringLiteral("ADO_Users_AddUser"), [&] {
+        result = -1;
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"),
+                                        {userName});
+        if (!rs->eof()) {
+            result = 0;
+            return;
+        }
+        CloseRecordset(rs);
+        if (hash.isEmpty())
+            hash = HashPassword(password);
+        // The whole rights text: the editor hands over one digit for each of 256 areas.
+        rs = OpenRecordset(QStringLiteral("INSERT INTO Users (UserName, Password, SecurityRights) "
+                                          "VALUES (?, ?, ?) RETURNING UserID"),
+                           {userName, hash, rights});
+        if (!rs->eof())
+            result = rs->value(0).toInt();
+    });
+    return ok ? result : -1;
+}
+
+bool ADO_Users_UpdateUserSecurity(qint32 userId, const QString& rights)
+{
+    return RunWithRetry(QStringLiteral("ADO_Users_UpdateUserSecurity"), [&] {
+        DBConnection().execute(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"),
+                               {rights, userId});
+    });
+}
+
+bool ADO_Users_ChangePassword(qint32 userId, const QString& password)
+{
+    QString hash;
+    return RunWithRetry(QStringLiteral("ADO_Users_ChangePassword"), [&] {
+        if (hash.isEmpty())
+            hash = HashPassword(password);
+        DBConnection().execute(QStringLiteral("UPDATE Users SET Password = ? WHERE UserID = ?"), {hash, userId});
+    });
+}
+
+QString ADO_Users_GetSecurityRights(qint32 userId, bool* ok)
+{
+    QString result;
+    const bool done = RunWithRetry(QStringLiteral("ADO_Users_GetSecurityRights"), [&] {
+        result = QStringLiteral("");
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT SecurityRights FROM Users WHERE UserID = ?"), {userId});
+        if (!rs->eof())
+            result = rs->text(QStringLiteral("SecurityRights"));
+    });
+    if (ok)
+        *ok = done;
+    return done ? result : QStringLiteral("");
+}
+
+void ADO_Users_Fill(ctl::ComboBox* combo)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    RunWithRetry(QStringLiteral("ADO_Users_Fill"), [&] {
+        combo->clear();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT UserID, UserName FROM Users ORDER BY UserName ASC, UserID ASC"));
+        for (; !rs->eof(); rs->moveNext())
+            combo->addEntry(rs->text(QStringLiteral("UserName")), rs->integer(QStringLiteral("UserID")));
+    });
+    if (combo->count() > 0)
+        combo->setListIndex(0);
+}

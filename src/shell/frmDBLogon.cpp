@@ -1,0 +1,100 @@
+#include "shell/frmDBLogon.h"
+
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmDBLogon::frmDBLogon(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDBLogon"));
+    setWindowTitle(QStringLiteral("Database Logon"));
+
+    lblInfo = new QLabel(QStringLiteral("You are attempting to logon to a secured database which has a username "
+                                        "and/or password. Please enter the information and press OK or Cancel to exit."),
+                         this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setWordWrap(true);
+
+    fraLogin = new QGroupBox(QStringLiteral("Login information:"), this);
+    fraLogin->setObjectName(QStringLiteral("fraLogin"));
+    txtUID = new QLineEdit(fraLogin);
+    txtUID->setObjectName(QStringLiteral("txtUID"));
+    txtPWD = new QLineEdit(fraLogin);
+    txtPWD->setObjectName(QStringLiteral("txtPWD"));
+    // Both boxes hide what is typed, the user id too.
+    txtUID->setEchoMode(QLineEdit::Password);
+    txtPWD->setEchoMode(QLineEdit::Password);
+    lblStep3_2 = new QLabel(QStringLiteral("&UID:"), fraLogin);
+    lblStep3_2->setObjectName(QStringLiteral("lblStep3_2"));
+    lblStep3_2->setBuddy(txtUID);
+    lblStep3_3 = new QLabel(QStringLiteral("&Password:"), fraLogin);
+    lblStep3_3->setObjectName(QStringLiteral("lblStep3_3"));
+    lblStep3_3->setBuddy(txtPWD);
+    auto* form = new QFormLayout(fraLogin);
+    form->addRow(lblStep3_2, txtUID);
+    form->addRow(lblStep3_3, txtPWD);
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblInfo);
+    layout->addWidget(fraLogin);
+    layout->addWidget(buttons);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmDBLogon::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmDBLogon::cmdCancel_Click);
+    setTabOrder(txtUID, txtPWD);
+    setTabOrder(txtPWD, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    Form_Load();
+}
+
+void frmDBLogon::Form_Load()
+{
+    // A SQLite file asks for the password only.
+    const bool passwordOnly = DBQType == 1;
+    txtUID->setVisible(!passwordOnly);
+    lblStep3_2->setVisible(!passwordOnly);
+    txtUID->setText(DBUserID);
+    txtPWD->setText(DBPassword);
+    (passwordOnly ? txtPWD : txtUID)->setFocus();
+}
+
+void frmDBLogon::cmdOK_Click()
+{
+    accept();
+}
+
+void frmDBLogon::accept()
+{
+    DBUserID = txtUID->text();
+    DBPassword = txtPWD->text();
+    DialogResult = 1;
+    QDialog::accept();
+}
+
+void frmDBLogon::cmdCancel_Click()
+{
+    reject();
+}
+
+void ShowDBLogon()
+{
+    frmDBLogon dialog;
+    dlg::showModal(&dialog);
+}

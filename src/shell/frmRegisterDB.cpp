@@ -1,0 +1,212 @@
+#include "shell/frmRegisterDB.h"
+
+#include "core/File_Tools.h"
+#include "core/GlobalCode.h"
+#include "core/Registry.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// NoTextCol holds 0xBBGGRR.
+QColor fromBgr(qint32 value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+const char kWarned[] = "warned";
+const QString kReserved = QStringLiteral("=()*!{}[];@,?\\");
+
+} // namespace
+
+frmRegisterDB::frmRegisterDB(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRegisterDB"));
+    setWindowTitle(QStringLiteral("Register Existing Tolvenbrook Database"));
+
+    tabRegister = new QTabWidget(this);
+    tabRegister->setObjectName(QStringLiteral("tabRegister"));
+    auto* page = new QWidget(tabRegister);
+    tabRegister->addTab(page, QStringLiteral("Register Database"));
+
+    DSN = new QLineEdit(page);
+    DSN->setObjectName(QStringLiteral("DSN"));
+    Label_0 = new QLabel(QStringLiteral("Data Source Name:"), page);
+    Label_0->setObjectName(QStringLiteral("Label_0"));
+    Label_0->setBuddy(DSN);
+    Description = new QLineEdit(page);
+    Description->setObjectName(QStringLiteral("Description"));
+    Label_1 = new QLabel(QStringLiteral("Description:"), page);
+    Label_1->setObjectName(QStringLiteral("Label_1"));
+    Label_1->setBuddy(Description);
+
+    fraDatabase = new QGroupBox(QStringLiteral("Database:"), page);
+    fraDatabase->setObjectName(QStringLiteral("fraDatabase"));
+    DatabasePath = new QLabel(fraDatabase);
+    DatabasePath->setObjectName(QStringLiteral("DatabasePath"));
+    DatabasePath->setAccessibleName(QStringLiteral("Database:"));
+    DatabasePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    DatabasePath->setWordWrap(true);
+    SelectBtn = new QPushButton(QStringLiteral("&Select..."), fraDatabase);
+    SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
+    auto* frameLayout = new QHBoxLayout(fraDatabase);
+    frameLayout->addWidget(DatabasePath, 1);
+    frameLayout->addWidget(SelectBtn);
+
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(Label_0, 0, 0);
+    grid->addWidget(DSN, 0, 1);
+    grid->addWidget(Label_1, 1, 0);
+    grid->addWidget(Description, 1, 1);
+    grid->addWidget(fraDatabase, 2, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+
+    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(OkBtn, QDialogButtonBox::AcceptRole);
+    buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabRegister);
+    layout->addWidget(buttons);
+
+    setTabOrder(DSN, Description);
+    setTabOrder(Description, SelectBtn);
+    setTabOrder(SelectBtn, OkBtn);
+    setTabOrder(OkBtn, CancelBtn);
+
+    connect(DSN, &QLineEdit::textChanged, this, &frmRegisterDB::DSN_Change);
+    connect(SelectBtn, &QPushButton::clicked, this, &frmRegisterDB::SelectBtn_Click);
+    connect(OkBtn, &QPushButton::clicked, this, &frmRegisterDB::OkBtn_Click);
+    connect(CancelBtn, &QPushButton::clicked, this, &frmRegisterDB::CancelBtn_Click);
+
+    Form_Load();
+}
+
+void frmRegisterDB::Form_Load()
+{
+    DSN_Change();
+    m_changed = false;
+}
+
+void frmRegisterDB::setWarned(QLabel* label, bool warned)
+{
+    // The state is kept beside the colour: the warning colour may equal the text colour.
+    label->setProperty(kWarned, warned);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, warned ? fromBgr(NoTextCol) : palette().color(QPalette::WindowText));
+    label->setPalette(p);
+}
+
+bool frmRegisterDB::isWarned(const QLabel* label) const
+{
+    return label->property(kWarned).toBool();
+}
+
+void frmRegisterDB::DSN_Change()
+{
+    setWarned(Label_0, DSN->text().isEmpty());
+    m_changed = true;
+}
+
+void frmRegisterDB::SelectBtn_Click()
+{
+    const QString file = dlg::openFileName(this, QStringLiteral("Tolvenbrook Database Location"), DatabasePath->text(),
+                                           QStringLiteral("SQLite Database (*.db)"));
+    if (!file.isEmpty())
+        DatabasePath->setText(file);
+}
+
+void frmRegisterDB::OkBtn_Click()
+{
+    QString missing;
+    for (QLabel* label : {Label_0, Label_1}) {
+        if (isWarned(label))
+            missing += QStringLiteral("    ") + label->text().chopped(1) + QLatin1Char('\n');
+    }
+    if (!missing.isEmpty()) {
+        dlg::messageBox(QStringLiteral("The followings fields must be completed:\n") + missing, dlg::OkOnly,
+                        QStringLiteral("Form not complete"));
+        return;
+    }
+    const QString path = DatabasePath->text();
+    if (!FileExists(path)) {
+        dlg::messageBox(QStringLiteral("Database not found!"), dlg::Exclamation, QStringLiteral("Database not found"));
+        return;
+    }
+    const QString name = DSN->text();
+    for (const QChar c : kReserved) {
+        if (name.contains(c)) {
+            dlg::messageBox(QStringLiteral("Invalid character for the Database Source Name.\nInvalid characters are ")
+                                + kReserved,
+                            dlg::Exclamation, QStringLiteral("Invalid DSN"));
+            return;
+        }
+    }
+    if (CheckDSNKey(name) == 0) {
+        dlg::messageBox(QStringLiteral("Data Source Name already in use."), dlg::Exclamation,
+                        QStringLiteral("Invalid DSN"));
+        return;
+    }
+    if (!RegisterAccessDSN(name, path, Description->text(), QString(""), QString("")))
+        return;
+    dlg::messageBox(QStringLiteral("Successfully created and registered Database."), dlg::Information,
+                    QStringLiteral("ODBC-32"));
+    m_changed = false;
+    accept();
+}
+
+void frmRegisterDB::CancelBtn_Click()
+{
+    reject();
+}
+
+void frmRegisterDB::reject()
+{
+    m_changed = false;
+    QDialog::reject();
+}
+
+void frmRegisterDB::closeEvent(QCloseEvent* event)
+{
+    if (m_changed) {
+        const int answer = dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
+                                           dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2,
+                                           QStringLiteral("Warning"));
+        if (answer == dlg::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == dlg::Yes) {
+            OkBtn_Click();
+            // The registration did not complete: the dialog stays for correction.
+            if (m_changed) {
+                event->ignore();
+                return;
+            }
+            event->accept();
+            return;
+        }
+    }
+    QDialog::closeEvent(event);
+}
+
+void ShowRegisterDB(QWidget* parent)
+{
+    frmRegisterDB dialog(parent);
+    dlg::showModal(&dialog);
+}

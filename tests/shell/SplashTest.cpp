@@ -1,0 +1,266 @@
+#include "TestSupport.h"
+
+#include "core/GlobalCode.h"
+#include "core/INIfile.h"
+#include "core/Seams.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+#include "shell/frmSplash.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const char* const kSignInControls[] = {"txtUserName", "txtPassword", "OkBtn", "CancelBtn", "Label7", "Label6"};
+
+frmSplash* shownSplash()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmSplash") && w->isVisible())
+            return qobject_cast<frmSplash*>(w);
+    return nullptr;
+}
+
+void unloadSplashes()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmSplash"))
+            delete w;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void expectSignInControls(frmSplash* s, bool shown)
+{
+    for (const char* name : kSignInControls) {
+        QWidget* w = s->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->isVisible(), shown) << name;
+    }
+}
+
+TEST(Splash, WithoutDatabaseTheSplashShowsVersionZeroAndOpensTheMainWindow)
+{
+    tbtest::ProgramFolder folder;
+    RegisterShellSeams();
+    int opened = 0;
+    OpenMainWindow = [&] { ++opened; };
+    Main();
+    frmSplash* s = shownSplash();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(DBConnected);
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("Version ") + GetVersionString() + QStringLiteral(" (1020/0.00)"));
+    expectSignInControls(s, false);
+    auto* timer = s->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 2500);
+    EXPECT_TRUE(s->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    timer->setInterval(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 3000));
+    EXPECT_EQ(shownSplash(), nullptr);
+    unloadSplashes();
+    OpenMainWindow = nullptr;
+    seams::checkLogin = nullptr;
+    seams::showSplash = nullptr;
+}
+
+class SplashTest : public tbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        tbtest::DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterShellSeams();
+        OpenMainWindow = [this] { ++m_opened; };
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+        CurrentUserName.clear();
+        CurrentUserPassword.clear();
+        // Start-up reads the database to open from here.
+        WriteIniFile(AppFile(QStringLiteral("prog.ini")));
+    }
+    void TearDown() override
+    {
+        ado::Connection::setFaultInjector({});
+        unloadSplashes();
+        OpenMainWindow = nullptr;
+        seams::checkLogin = nullptr;
+        seams::showSplash = nullptr;
+        CurrentSecurityRights.clear();
+        tbtest::DbTest::TearDown();
+    }
+
+    void addUser(const QString& name, const QString& password, const QString& rights)
+    {
+        dlg::Responder quiet;
+        ASSERT_GT(Users_AddUser(name, password, rights), 0);
+    }
+
+    frmSplash* startInSignIn()
+    {
+        Main();
+        frmSplash* s = shownSplash();
+        if (s) {
+            EXPECT_FALSE(s->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+            expectSignInControls(s, true);
+        }
+        return s;
+    }
+
+    int m_opened = 0;
+};
+
+TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
+{
+    const struct {
+        const char* name;
+        QString user; // added before start-up; null for none
+        bool unreadable;
+        bool signIn;
+    } cases[] = {
+        {"no users", QString(), false, false},
+        {"a user with empty name and password", QStringLiteral(""), false, false},
+        {"named users only", QStringLiteral("Anna"), false, true},
+        {"Users cannot be read", QString(), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM Users"));
+        if (!c.user.isNull())
+            addUser(c.user, c.user, QString(256, QLatin1Char('2')));
+        m_opened = 0;
+        dlg::Responder r;
+        r.answerMessage(dlg::Cancel);
+        if (c.unreadable)
+            ado::Connection::setFaultInjector([](const QString& sql) { return sql.contains(QLatin1String("FROM Users")); });
+        Main();
+        ado::Connection::setFaultInjector({});
+        ASSERT_TRUE(DBConnected);
+        EXPECT_EQ(r.messages().size(), c.unreadable ? 1 : 0);
+        frmSplash* s = shownSplash();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                  QStringLiteral("Version ") + GetVersionString() + QStringLiteral(" (1020/3.00)"));
+        auto* timer = s->findChild<QTimer*>(QStringLiteral("Timer1"));
+        EXPECT_EQ(timer->isActive(), !c.signIn);
+        expectSignInControls(s, c.signIn);
+        if (c.signIn) {
+            EXPECT_TRUE(CurrentSecurityRights.isEmpty());
+            continue;
+        }
+        const char level = c.user.isNull() ? '9' : '2';
+        for (int area = 0; area < 256; ++area)
+            ASSERT_EQ(GetSecurityRight(qint16(area)), level - '0') << area;
+        timer->setInterval(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_opened == 1; }, 3000));
+        EXPECT_EQ(shownSplash(), nullptr);
+        EXPECT_TRUE(CurrentUserName.isEmpty());
+    }
+}
+
+TEST_P(SplashTest, WrongPasswordIsRefusedAndTheRightOneOpensTheMainWindow)
+{
+    // Longer than the old boxes' 10 and 20 characters, within the editor's 50.
+    const QString name = QStringLiteral("Annabel Featherstonehaugh-Smythe");
+    const QString password = QStringLiteral("it's a `long` passphrase, 42");
+    const QString rights = QString(256, QLatin1Char('3'));
+    addUser(name, password, rights);
+    frmSplash* s = startInSignIn();
+    ASSERT_NE(s, nullptr);
+    auto* user = s->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
+    auto* pass = s->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    auto* ok = s->findChild<QPushButton*>(QStringLiteral("OkBtn"));
+    EXPECT_EQ(user->maxLength(), 50);
+    EXPECT_EQ(pass->maxLength(), 50);
+    EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("User Name:"));
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("Password:"));
+    EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label7"))->buddy(), user);
+
+    QTest::keyClicks(user, name.toUpper());
+    QTest::keyClicks(pass, QStringLiteral("wrong"));
+    {
+        dlg::Responder r;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_EQ(r.messages().size(), 1);
+        EXPECT_EQ(r.messages()[0].text, QStringLiteral("Invalid Username or Password!"));
+        EXPECT_EQ(r.messages()[0].title, QStringLiteral("Login"));
+        EXPECT_EQ(r.messages()[0].style, dlg::OkOnly | dlg::Critical);
+    }
+    EXPECT_EQ(shownSplash(), s);
+    EXPECT_EQ(user->selectedText(), name.toUpper());
+    EXPECT_EQ(pass->text(), QStringLiteral("wrong"));
+    EXPECT_TRUE(CurrentSecurityRights.isEmpty());
+    EXPECT_EQ(m_opened, 0);
+    EXPECT_TRUE(s->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    pass->clear();
+    QTest::keyClicks(pass, password);
+    dlg::Responder r;
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(r.asked().isEmpty());
+    EXPECT_EQ(m_opened, 1);
+    EXPECT_EQ(shownSplash(), nullptr);
+    EXPECT_EQ(CurrentUserName, name.toUpper());
+    EXPECT_EQ(CurrentUserPassword, password);
+    EXPECT_EQ(CurrentSecurityRights, rights);
+}
+
+TEST_P(SplashTest, SignInBoxesStopAtFiftyCharacters)
+{
+    addUser(QStringLiteral("Anna"), QStringLiteral("pw"), QString(256, QLatin1Char('1')));
+    frmSplash* s = startInSignIn();
+    ASSERT_NE(s, nullptr);
+    for (const char* box : {"txtUserName", "txtPassword"}) {
+        auto* edit = s->findChild<QLineEdit*>(QLatin1String(box));
+        QTest::keyClicks(edit, QString(60, QLatin1Char('x')));
+        EXPECT_EQ(edit->text().size(), 50) << box;
+    }
+}
+
+TEST_P(SplashTest, CancelEndsTheProgramWithoutTheClosingWork)
+{
+    addUser(QStringLiteral("Anna"), QStringLiteral("pw"), QString(256, QLatin1Char('1')));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape key" : "Cancel button");
+        frmSplash* s = startInSignIn();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(DBConnectionOpen());
+        const QByteArray ini = readFile(AppFile(QStringLiteral("prog.ini")));
+        QTimer::singleShot(0, s, [s, escape] {
+            if (escape)
+                QTest::keyClick(s->findChild<QLineEdit*>(QStringLiteral("txtUserName")), Qt::Key_Escape);
+            else
+                QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        // The program's event loop ends: the quit was asked for.
+        EXPECT_EQ(QApplication::exec(), 0);
+        guard.stop();
+        EXPECT_EQ(shownSplash(), nullptr);
+        EXPECT_FALSE(DBConnectionOpen());
+        EXPECT_EQ(m_opened, 0);
+        EXPECT_EQ(readFile(AppFile(QStringLiteral("prog.ini"))), ini);
+        EXPECT_FALSE(QFile::exists(AppFile(QStringLiteral("key.dat"))));
+        EXPECT_FALSE(readFile(AppFile(QStringLiteral("log.txt"))).contains("finished"));
+    }
+}
+
+TB_ENGINE_TESTS(SplashTest);
+
+} // namespace
