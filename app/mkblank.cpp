@@ -22,11 +22,7 @@ int main(int argc, char** argv)
     QFile::remove(work);
     try {
         ado::Connection c;
-        ado::ConnectionSettings s;
-        s.engine = ado::Engine::Sqlite;
-        s.dialect = ado::Dialect::Sqlite;
-        s.database = work;
-        s.createFile = true;
+        const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(work, true);
         c.open(s);
         CreateSchema(c, QString::fromUtf8(in.readAll()));
         c.close();

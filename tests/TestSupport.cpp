@@ -75,11 +75,7 @@ QString schemaScript()
 bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::ConnectionSettings& out)
 {
     if (engine == ado::Engine::Sqlite) {
-        out = {};
-        out.engine = ado::Engine::Sqlite;
-        out.dialect = ado::Dialect::Sqlite;
-        out.database = folder + QStringLiteral("/database/test.db");
-        out.createFile = true;
+        out = ado::ConnectionSettings::sqliteFile(folder + QStringLiteral("/database/test.db"), true);
         return true;
     }
     const PgServer s = testPgServer();

@@ -12,18 +12,6 @@ using namespace contactdb;
 
 namespace {
 
-const ContactListKind kListKinds[] = {
-    {1, "Designation", "Designation_ID", "Title"},
-    {2, "City", "City_ID", "City"},
-    {3, "County", "County_ID", "County"},
-    {4, "Country", "Country_ID", "Country"},
-    {5, "EthnicGroup", "Ethnic_ID", "Type"},
-    {6, "Concessions", "ConcessionRef", "Name"},
-    {7, "LinkNames", "LinkRef", "LinkName"},
-    {8, "GroupNames", "GroupRef", "Name"},
-    {9, "Organisations", "OrganRef", "OrganName"},
-    {10, "RoleTypes", "RoleTypeRef", "Name"},
-};
 
 const QString kDuplicateContact = QStringLiteral(
     "SELECT ContactRef FROM Contacts WHERE Cust_Forename = ? AND Cust_Surname = ? AND Cust_Addr1 = ? "
@@ -55,14 +43,6 @@ void selectFirst(ctl::ListView& list)
 
 } // namespace
 
-const ContactListKind* ContactListKindOf(qint32 kind)
-{
-    for (const ContactListKind& k : kListKinds) {
-        if (k.kind == kind)
-            return &k;
-    }
-    return nullptr;
-}
 
 qint32 LeadingNumber(const QString& text)
 {

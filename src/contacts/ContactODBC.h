@@ -3,6 +3,7 @@
 // groups and roles. Every value is bound; table and column names come only from the
 // fixed list-kind table below. Each procedure reports a database error through
 // HandleError under its own name and then returns its failure value.
+#include "core/ListKinds.h"
 #include "platform/controls/Controls.h"
 
 #include <QList>
@@ -35,15 +36,8 @@ struct ContactRecord {
 };
 
 // A contact-side reference list: 1 Designation ... 10 RoleTypes (0, the contacts, has its
-// own procedures).
-struct ContactListKind {
-    qint32 kind;
-    const char* table;
-    const char* keyColumn;
-    const char* nameColumn;
-};
-// The entry of kinds 1 to 10; nullptr for any other.
-const ContactListKind* ContactListKindOf(qint32 kind);
+// own procedures); ContactListKindOf gives the entry of a kind.
+using ContactListKind = RefListKind;
 
 // The number at the start of text, as item keys carry it after their first character
 // ("57!3" gives 57); 0 when there is none.

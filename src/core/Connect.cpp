@@ -95,9 +95,7 @@ bool connectDirect(bool retry)
     if (DBQType == 1) {
         if (!FileExists(DBQFileName))
             DBQFileName = AppPath() + QLatin1Char('/') + DBQFileName;
-        s.engine = ado::Engine::Sqlite;
-        s.dialect = ado::Dialect::Sqlite;
-        s.database = DBQFileName;
+        s = ado::ConnectionSettings::sqliteFile(DBQFileName);
         s.info = {{QStringLiteral("DBQ"), DBQFileName}, {QStringLiteral("Driver"), QStringLiteral("{SQLite3}")},
                   {QStringLiteral("PWD"), DBPassword}};
     } else if (DBQType == 2) {

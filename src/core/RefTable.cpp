@@ -2,6 +2,7 @@
 
 #include "core/DbRetry.h"
 #include "core/GlobalCode.h"
+#include "core/ListKinds.h"
 #include "core/MiscODBC.h"
 
 #include <QFile>
@@ -10,59 +11,14 @@
 
 namespace {
 
-struct RefList {
-    qint32 kind;
-    const char* table;
-    const char* keyColumn;
-    const char* nameColumn;
-};
-
-const RefList kContactLists[] = {
-    {1, "Designation", "Designation_ID", "Title"},
-    {2, "City", "City_ID", "City"},
-    {3, "County", "County_ID", "County"},
-    {4, "Country", "Country_ID", "Country"},
-    {5, "EthnicGroup", "Ethnic_ID", "Type"},
-    {6, "Concessions", "ConcessionRef", "Name"},
-    {7, "LinkNames", "LinkRef", "LinkName"},
-    {8, "GroupNames", "GroupRef", "Name"},
-};
-
-const RefList kCourseLists[] = {
-    {3, "CourseCharNames", "ConcessionRef", "Name"},
-    {7, "ExamType", "ExamTypeRef", "Type"},
-    {8, "ExamName", "ExamNameRef", "Name"},
-};
-
-template <size_t N>
-const RefList* findKind(const RefList (&lists)[N], qint32 kind)
-{
-    for (const RefList& l : lists) {
-        if (l.kind == kind)
-            return &l;
-    }
-    return nullptr;
-}
-
-// The names go into the SQL text, so only the fixed pairs above are let through.
+// The names go into the SQL text, so only the fixed lists are let through.
 bool isKnownList(const QString& table, const QString& nameColumn, const QString& keyColumn)
 {
-    auto matches = [&](const RefList& l) {
-        return table == QLatin1String(l.table) && nameColumn == QLatin1String(l.nameColumn)
-               && keyColumn == QLatin1String(l.keyColumn);
-    };
-    for (const RefList& l : kContactLists) {
-        if (matches(l))
-            return true;
-    }
-    for (const RefList& l : kCourseLists) {
-        if (matches(l))
-            return true;
-    }
-    return false;
+    return IsKnownRefList(table.toLatin1().constData(), nameColumn.toLatin1().constData(),
+                          keyColumn.toLatin1().constData());
 }
 
-void viewList(const RefList* list, qint32 key, QWidget* editor)
+void viewList(const RefListKind* list, qint32 key, QWidget* editor)
 {
     if (list)
         ADO_ViewItem(key, editor, QLatin1String(list->table), QLatin1String(list->nameColumn),
@@ -127,12 +83,13 @@ void FillRefTable(const QStringList& rowKeys, const QString& fileName)
 
 void GetContactRefListTable(qint32 kind, qint32 key, QWidget* editor)
 {
-    viewList(findKind(kContactLists, kind), key, editor);
+    // Kinds 9 and 10 have no list screen of this kind.
+    viewList(kind <= 8 ? ContactListKindOf(kind) : nullptr, key, editor);
 }
 
 void GetExamRefListTable(qint32 kind, qint32 key, QWidget* editor)
 {
-    viewList(findKind(kCourseLists, kind), key, editor);
+    viewList(CourseListKindOf(kind), key, editor);
 }
 
 void ADO_ViewItem(qint32 key, QWidget* editor, const QString& table, const QString& nameColumn,

@@ -21,10 +21,7 @@ bool opensAsDatabase(const QString& file)
 {
     try {
         ado::Connection c;
-        ado::ConnectionSettings s;
-        s.engine = ado::Engine::Sqlite;
-        s.dialect = ado::Dialect::Sqlite;
-        s.database = file;
+        const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(file);
         c.open(s);
         const bool ok = c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toLongLong() > 0;
         c.close();

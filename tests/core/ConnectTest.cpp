@@ -112,10 +112,7 @@ TEST(ConnectSqlite, OldLayoutIsUpgraded)
     const QString path = folder.file(QStringLiteral("old.db"));
     {
         ado::Connection c;
-        ado::ConnectionSettings s;
-        s.engine = ado::Engine::Sqlite;
-        s.database = path;
-        s.createFile = true;
+        const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(path, true);
         c.open(s);
         c.execute(QStringLiteral("CREATE TABLE AwardNames (AwardRef INTEGER PRIMARY KEY, AwardName TEXT, ExamBoard INTEGER)"));
         c.execute(QStringLiteral("CREATE TABLE Organisations (OrganRef INTEGER PRIMARY KEY, OrganName TEXT)"));

@@ -194,10 +194,7 @@ TEST_F(RegistryTest, ARepointedDataSourceOpensItsNewFileAtOnce)
         QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), file);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         ado::Connection c;
-        ado::ConnectionSettings s;
-        s.engine = ado::Engine::Sqlite;
-        s.dialect = ado::Dialect::Sqlite;
-        s.database = file;
+        const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(file);
         c.open(s);
         c.execute(QStringLiteral("CREATE TABLE Marker (Value INTEGER)"));
         c.execute(QStringLiteral("INSERT INTO Marker (Value) VALUES (?)"), {marker});

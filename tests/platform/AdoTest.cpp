@@ -144,9 +144,7 @@ TEST(AdoOpen, GarbageSqliteFileIsRefusedAndLeftUntouched)
     f.write(junk);
     f.close();
     Connection c;
-    ConnectionSettings s;
-    s.engine = Engine::Sqlite;
-    s.database = path;
+    const ConnectionSettings s = ConnectionSettings::sqliteFile(path);
     EXPECT_THROW(c.open(s), DbError);
     EXPECT_FALSE(c.isOpen());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -47,10 +47,7 @@ protected:
     QStringList tablesOf(const QString& file)
     {
         ado::Connection c;
-        ado::ConnectionSettings s;
-        s.engine = ado::Engine::Sqlite;
-        s.dialect = ado::Dialect::Sqlite;
-        s.database = file;
+        const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(file);
         c.open(s);
         QStringList out;
         auto rs = c.openRecordset(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));

@@ -25,6 +25,17 @@ struct ConnectionSettings {
     bool createFile = false;
     // Pairs shown as the connection string ("DBQ", "PWD", ...), in order.
     QList<QPair<QString, QString>> info;
+
+    // A SQLite file opened directly.
+    static ConnectionSettings sqliteFile(const QString& path, bool create = false)
+    {
+        ConnectionSettings s;
+        s.engine = Engine::Sqlite;
+        s.dialect = Dialect::Sqlite;
+        s.database = path;
+        s.createFile = create;
+        return s;
+    }
 };
 
 // The one facade over every engine. Values are always bound, never spliced into SQL.

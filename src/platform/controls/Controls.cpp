@@ -49,6 +49,27 @@ QTreeWidgetItem* rowItem(QTreeWidget* view, QTreeWidgetItem* parent, int row)
     return parent ? parent->child(row) : view->topLevelItem(row);
 }
 
+// Runs fn on the items of rows first to last under a model parent.
+template <class Fn>
+void forRows(QTreeWidget* view, const QModelIndex& parent, int first, int last, Fn fn)
+{
+    QTreeWidgetItem* parentItem = parent.isValid() ? view->itemFromIndex(parent) : nullptr;
+    for (int row = first; row <= last; ++row)
+        if (QTreeWidgetItem* it = rowItem(view, parentItem, row))
+            fn(it);
+}
+
+// Drops key from the table only when it names this very item.
+template <class Hash>
+void eraseKeyOf(Hash& keys, const QString& key, const QTreeWidgetItem* item)
+{
+    if (key.isEmpty())
+        return;
+    auto found = keys.constFind(key);
+    if (found != keys.constEnd() && static_cast<const QTreeWidgetItem*>(found.value()) == item)
+        keys.erase(found);
+}
+
 // Visits item and everything below it without recursion (trees can be deep).
 template <class Visit>
 void walk(QTreeWidgetItem* item, Visit visit)
@@ -278,29 +299,18 @@ void ListView::remember(QTreeWidgetItem* item)
 void ListView::forget(QTreeWidgetItem* item)
 {
     walk(item, [this](QTreeWidgetItem* it) {
-        const QString key = keyOf(it);
-        if (key.isEmpty())
-            return;
-        auto found = m_keys.constFind(key);
-        if (found != m_keys.constEnd() && static_cast<QTreeWidgetItem*>(found.value()) == it)
-            m_keys.erase(found);
+        eraseKeyOf(m_keys, keyOf(it), it);
     });
 }
 
 void ListView::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
-    for (int row = first; row <= last; ++row)
-        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
-            remember(it);
+    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) { remember(it); });
 }
 
 void ListView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
-    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
-    for (int row = first; row <= last; ++row)
-        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
-            forget(it);
+    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) { forget(it); });
 }
 
 void ListView::onItemChanged(QTreeWidgetItem* item, int column)
@@ -520,29 +530,18 @@ void TreeView::forget(QTreeWidgetItem* item)
         if (it->type() != TreeNode::Type)
             return;
         --m_nodeCount;
-        const QString key = keyOf(it);
-        if (key.isEmpty())
-            return;
-        auto found = m_keys.constFind(key);
-        if (found != m_keys.constEnd() && static_cast<QTreeWidgetItem*>(found.value()) == it)
-            m_keys.erase(found);
+        eraseKeyOf(m_keys, keyOf(it), it);
     });
 }
 
 void TreeView::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
-    for (int row = first; row <= last; ++row)
-        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
-            remember(it);
+    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) { remember(it); });
 }
 
 void TreeView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
-    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : nullptr;
-    for (int row = first; row <= last; ++row)
-        if (QTreeWidgetItem* it = rowItem(this, parentItem, row))
-            forget(it);
+    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) { forget(it); });
 }
 
 void TreeView::onItemChanged(QTreeWidgetItem* item, int column)
