@@ -11,6 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+QString TemplatePassword()
+{
+    const QString configured = qEnvironmentVariable("TOLVENBROOK_TEMPLATE_PASSWORD");
+    return configured.isEmpty() ? QStringLiteral("vintrops") : configured;
+}
+
 namespace {
 
 const QString kFatalTitle = QStringLiteral("Fatal System Error");
@@ -21,7 +27,8 @@ bool opensAsDatabase(const QString& file)
 {
     try {
         ado::Connection c;
-        const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(file);
+        ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(file);
+        s.password = TemplatePassword();
         c.open(s);
         const bool ok = c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toLongLong() > 0;
         c.close();
