@@ -1,8 +1,7 @@
 // The executable: prepares the program folder, then hands over to Main.
 #include "core/GlobalCode.h"
 #include "core/Startup.h"
-#include "shell/frmMain.h"
-#include "shell/frmSplash.h"
+#include "shell/ProgramScreens.h"
 
 #include <QApplication>
 
@@ -12,7 +11,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvenbrook"));
     QApplication::setQuitOnLastWindowClosed(false);
-    RegisterShellSeams();
-    RegisterMainWindow();
+    RegisterProgramScreens();
     return RunProgram(app);
 }

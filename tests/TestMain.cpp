@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
+#include "shell/ProgramScreens.h"
 
 int main(int argc, char** argv)
 {
@@ -15,5 +16,7 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
+    // The program's own wiring, as the executable makes it; tests replace single hooks.
+    RegisterProgramScreens();
     return RUN_ALL_TESTS();
 }

@@ -51,8 +51,11 @@ public:
     // 0 the reference, 1 to 4 the alternative references.
     virtual QLineEdit& RefID(int index) = 0;
 
-    // The date-of-birth picker: its tag text (DD/MM/YYYY) and its date.
+    // The date-of-birth picker: its tag text (DD/MM/YYYY) and its date; an empty tag and a
+    // null date for a contact without one.
     virtual void setDob(const QString& tag, const QDate& date) = 0;
+    // The contact asked for no longer exists (the caption reads "#Contact Deleted#").
+    virtual void ContactDeleted() {}
 
     // Combo boxes whose item data are keys.
     virtual ctl::ComboBox& SexList() = 0;

@@ -24,10 +24,29 @@ qint32 Contact_AddContact(const ContactRecord& c)
                            QStringLiteral("Add Contact"));
 }
 
+QString ContactMissingText()
+{
+    return QStringLiteral("Contact no longer exists in database.");
+}
+
 qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
-    return reportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
-                           QStringLiteral("Contact already exists in database."), QStringLiteral("Update Contact"));
+    const qint32 result = reportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
+                                          QStringLiteral("Contact already exists in database."),
+                                          QStringLiteral("Update Contact"));
+    if (result == ContactMissing)
+        dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation, QStringLiteral("Update Contact"));
+    return result;
+}
+
+qint32 Contact_SaveContact(const ContactSave& save)
+{
+    const QString title = save.contactRef > 0 ? QStringLiteral("Update Contact") : QStringLiteral("Add Contact");
+    const qint32 result =
+        reportDuplicate(ADO_Contact_SaveContact(save), QStringLiteral("Contact already exists in database."), title);
+    if (result == ContactMissing)
+        dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation, title);
+    return result;
 }
 
 bool Contact_CheckContact(qint32 contactRef)

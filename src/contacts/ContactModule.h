@@ -22,6 +22,11 @@ constexpr int ContactEditArea = 23;
 // ---- contact records
 qint32 Contact_AddContact(const ContactRecord& c);
 qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
+// The editor's save in one transaction (ADO_Contact_SaveContact), with the messages of a
+// duplicate and of a contact that no longer exists.
+qint32 Contact_SaveContact(const ContactSave& save);
+// The message for an update of a contact that no longer exists.
+QString ContactMissingText();
 bool Contact_CheckContact(qint32 contactRef);
 void Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
 void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);

@@ -61,57 +61,59 @@ qint32 LeadingNumber(const QString& text)
 
 // ---------------------------------------------------------------- contact records
 
+qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
+{
+    if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof())
+        return 0;
+    return insertReturningKey(
+        procName,
+        QStringLiteral(
+            "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, Cust_Addr2, Cust_Addr3, Cust_Addr4, "
+            "Cust_City, Cust_Country, Cust_TelDay, Cust_TelEve, Cust_TelExt, Cust_Fax, Cust_Email, Cust_URL, "
+            "Cust_Designation, Cust_Postcode, Cust_County, Cust_Ethnicgroup, Cust_DOB, Cust_Sex, Cust_Notes, "
+            "OrganRef, ContactContactRef, JobTitle, ReferenceID, AltRef1, AltRef2, AltRef3, AltRef4) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING ContactRef"),
+        {c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay, c.telEve,
+         c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob, c.sexCode,
+         c.notes, c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3,
+         c.altRef4});
+}
+
+qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
+{
+    QVariantList key = naturalKey(c);
+    key << contactRef;
+    if (!OpenRecordset(kDuplicateContact + QStringLiteral(" AND ContactRef <> ?"), key)->eof())
+        return 0;
+    const int changed = DBConnection().execute(
+        QStringLiteral(
+            "UPDATE Contacts SET Cust_Sex = ?, Cust_Forename = ?, Cust_Surname = ?, Cust_Addr1 = ?, "
+            "Cust_Addr2 = ?, Cust_Addr3 = ?, Cust_Addr4 = ?, Cust_City = ?, Cust_Country = ?, Cust_TelDay = ?, "
+            "Cust_TelEve = ?, Cust_TelExt = ?, Cust_Fax = ?, Cust_Email = ?, Cust_URL = ?, "
+            "Cust_Designation = ?, Cust_Postcode = ?, Cust_County = ?, Cust_Ethnicgroup = ?, Cust_DOB = ?, "
+            "Cust_Notes = ?, OrganRef = ?, ContactContactRef = ?, JobTitle = ?, ReferenceID = ?, AltRef1 = ?, "
+            "AltRef2 = ?, AltRef3 = ?, AltRef4 = ? WHERE ContactRef = ?"),
+        {c.sexCode, c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay,
+         c.telEve, c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob,
+         c.notes, c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3,
+         c.altRef4, contactRef});
+    // Deleted meanwhile (by another copy of the program): updating nothing is no success.
+    return changed == 0 ? ContactMissing : contactRef;
+}
+
 qint32 ADO_Contact_AddContact(const ContactRecord& c)
 {
     const QString proc = QStringLiteral("ADO_Contact_AddContact");
     qint32 result = -1;
-    const bool ok = RunInTransaction(proc, [&] {
-        result = -1;
-        if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof()) {
-            result = 0;
-            return;
-        }
-        result = insertReturningKey(
-            proc,
-            QStringLiteral(
-                "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, Cust_Addr2, Cust_Addr3, Cust_Addr4, "
-                "Cust_City, Cust_Country, Cust_TelDay, Cust_TelEve, Cust_TelExt, Cust_Fax, Cust_Email, Cust_URL, "
-                "Cust_Designation, Cust_Postcode, Cust_County, Cust_Ethnicgroup, Cust_DOB, Cust_Sex, Cust_Notes, "
-                "OrganRef, ContactContactRef, JobTitle, ReferenceID, AltRef1, AltRef2, AltRef3, AltRef4) "
-                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING ContactRef"),
-            {c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay, c.telEve,
-             c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob, c.sexCode,
-             c.notes, c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3,
-             c.altRef4});
-    });
+    const bool ok = RunInTransaction(proc, [&] { result = insertContact(proc, c); });
     return ok ? result : -1;
 }
 
 qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
     qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateContact"), [&] {
-        result = -1;
-        QVariantList key = naturalKey(c);
-        key << contactRef;
-        if (!OpenRecordset(kDuplicateContact + QStringLiteral(" AND ContactRef <> ?"), key)->eof()) {
-            result = 0;
-            return;
-        }
-        DBConnection().execute(
-            QStringLiteral(
-                "UPDATE Contacts SET Cust_Sex = ?, Cust_Forename = ?, Cust_Surname = ?, Cust_Addr1 = ?, "
-                "Cust_Addr2 = ?, Cust_Addr3 = ?, Cust_Addr4 = ?, Cust_City = ?, Cust_Country = ?, Cust_TelDay = ?, "
-                "Cust_TelEve = ?, Cust_TelExt = ?, Cust_Fax = ?, Cust_Email = ?, Cust_URL = ?, "
-                "Cust_Designation = ?, Cust_Postcode = ?, Cust_County = ?, Cust_Ethnicgroup = ?, Cust_DOB = ?, "
-                "Cust_Notes = ?, OrganRef = ?, ContactContactRef = ?, JobTitle = ?, ReferenceID = ?, AltRef1 = ?, "
-                "AltRef2 = ?, AltRef3 = ?, AltRef4 = ? WHERE ContactRef = ?"),
-            {c.sexCode, c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay,
-             c.telEve, c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob,
-             c.notes, c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3,
-             c.altRef4, contactRef});
-        result = contactRef;
-    });
+    const bool ok =
+        RunInTransaction(QStringLiteral("ADO_Contact_UpdateContact"), [&] { result = updateContact(contactRef, c); });
     return ok ? result : -1;
 }
 
@@ -138,6 +140,7 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM Contacts WHERE ContactRef = ?"), {contactRef});
         if (rs->eof()) {
             form.setCaption(QStringLiteral("#Contact Deleted#"));
+            form.ContactDeleted();
             return;
         }
         const ado::Recordset& r = *rs;
@@ -145,8 +148,13 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
 
         form.Forname().setText(text("Cust_Forename"));
         form.Surname().setText(text("Cust_Surname"));
-        const QString dob = LongToDateString(r.value(QStringLiteral("Cust_DOB")));
-        form.setDob(dob, QDate::fromString(dob, QStringLiteral("dd/MM/yyyy")));
+        // No date of birth stays empty rather than reading as today.
+        if (r.number(QStringLiteral("Cust_DOB")) == 0) {
+            form.setDob(QString(), QDate());
+        } else {
+            const QString dob = LongToDateString(r.value(QStringLiteral("Cust_DOB")));
+            form.setDob(dob, QDate::fromString(dob, QStringLiteral("dd/MM/yyyy")));
+        }
         form.Addr1().setText(text("Cust_Addr1"));
         form.Addr2().setText(text("Cust_Addr2"));
         form.Addr3().setText(text("Cust_Addr3"));

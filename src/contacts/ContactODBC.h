@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class ContactEditorView;
 class GroupNameView;
@@ -112,3 +113,23 @@ void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double ra
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list);
 bool ADO_Contact_DeleteRole(qint32 roleTypeRef);
 void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list);
+
+// ---- the contact editor's save
+// Everything one save of the contact editor writes; it is written in one transaction.
+struct ContactSave {
+    qint32 contactRef = 0;                          // 0 adds a new contact
+    ContactRecord record;
+    const ctl::ListView* usedCriteria = nullptr;    // characteristics: keys "?" + ConcessionRef
+    const ctl::ListView* rolesInfo = nullptr;       // roles, as ADO_Contact_SaveRoles reads them
+    // The members of group groupRef ("?" + ContactRef + "!" + LinkRef), rewritten when set;
+    // only an update writes them.
+    const ctl::ListView* groupMembers = nullptr;
+    qint32 groupRef = 0;
+    // Stores the custom-attribute values of the saved contact; database errors must propagate.
+    std::function<void(qint32 contactRef)> storeAttributes;
+};
+// The result of an update whose contact no longer exists.
+constexpr qint32 ContactMissing = -2;
+// The saved contact's key; 0 for a duplicate (nothing written); ContactMissing when the
+// contact to update is gone; -1 on failure (nothing written).
+qint32 ADO_Contact_SaveContact(const ContactSave& save);

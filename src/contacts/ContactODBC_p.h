@@ -29,4 +29,10 @@ inline qint32 insertReturningKey(const QString& procName, const QString& sql, co
     return rs->value(0).toInt();
 }
 
+// The statements of an add and an update of a Contacts row, run inside the caller's
+// transaction: the new key (or contactRef), 0 for a duplicate, ContactMissing for an update
+// of a row that is gone.
+qint32 insertContact(const QString& procName, const ContactRecord& c);
+qint32 updateContact(qint32 contactRef, const ContactRecord& c);
+
 } // namespace contactdb

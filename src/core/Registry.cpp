@@ -1,9 +1,16 @@
 #include "core/Registry.h"
 
+#include "core/GlobalCode.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/registry/OdbcIni.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+// unixODBC's own answer to where the system files are; it honours ODBCSYSINI.
+extern "C" char* odbcinst_system_file_path(char* buffer);
 
 using reg::OdbcIni;
 
@@ -150,6 +157,38 @@ QStringList SystemDataSourceNames()
     QStringList names = OdbcIni::sections(OdbcIni::DataSources);
     names.removeIf(isReservedSection);
     return names;
+}
+
+void FillDSNList(ctl::ListView* list)
+{
+    if (!list)
+        return;
+    const QStringList names = SystemDataSourceNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
+        const QString key = QLatin1Char('?') + QString::number(i);
+        ctl::ListItem* row = list->addItem(key, name);
+        row->setSubItem(1, GetDSNDescription(name));
+        row->setSubItem(2, GetDSNDatabaseFile(name));
+        const bool current = name == DBQName;
+        row->setChecked(current);
+        if (current)
+            list->setTag(key);
+        row->setSelected(false);
+    }
+    if (list->count() > 0)
+        list->setSelectedItem(list->itemAt(1));
+}
+
+QString SystemDataSourceFile()
+{
+    char buffer[4096] = {};
+    QString folder;
+    if (const char* path = odbcinst_system_file_path(buffer))
+        folder = QFile::decodeName(path);
+    if (folder.isEmpty())
+        folder = QStringLiteral("/etc");
+    return QDir(folder).filePath(QStringLiteral("odbc.ini"));
 }
 
 QString GetMsInfoPath()

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace ctl {
+class ListView;
+} // namespace ctl
+
 // Registers a SQLite database file as a system data source; shows
 // "ODBC32 registration error" and returns false on failure. No password is ever written.
 bool RegisterAccessDSN(const QString& dsn, const QString& databaseFile, const QString& description,
@@ -21,5 +25,11 @@ bool SetDSNDatabaseFile(const QString& dsn, const QString& databaseFile);
 QString GetDSNValue(const QString& dsn, const QString& valueName);
 // Names of the system data sources, in the order the ini file lists them.
 QStringList SystemDataSourceNames();
+// Adds a row per system data source (key "?" and its position, the name, sub-items the
+// description and the database); ticks the row of DBQName, letter case counting, and keeps
+// its key in the list's tag. The list is not cleared first.
+void FillDSNList(ctl::ListView* list);
+// The system odbc.ini, where the data sources are kept.
+QString SystemDataSourceFile();
 // The system information tool; Linux has none.
 QString GetMsInfoPath();

@@ -7,6 +7,7 @@
 #include "core/Startup.h"
 #include "core/System.h"
 #include "platform/dialogs/Dialogs.h"
+#include "shell/DatabaseSwitch.h"
 #include "shell/NewDatabase.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
@@ -445,4 +446,5 @@ void RegisterMainWindow()
 {
     OpenMainWindow = [] { ShowMainWindow(); };
     seams::unloadScreens = [] { UnloadScreens(); };
+    RegisterDatabaseTools();
 }

@@ -15,6 +15,12 @@ namespace contacttest {
 
 class ContactDbTest : public tbtest::DbTest {
 protected:
+    void SetUp() override
+    {
+        // Full rights unless a test says otherwise; the program asks the signed-in user's.
+        ContactRightsLevel = [](int) { return 9; };
+        tbtest::DbTest::SetUp();
+    }
     void TearDown() override
     {
         ado::Connection::setFaultInjector({});

@@ -9,6 +9,7 @@
 #include "platform/shell/Shell.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
+#include "shell/ProgramScreens.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
 
@@ -60,6 +61,12 @@ ToolSet allTools(const frmMain* main)
     return out;
 }
 
+void registerListScreens()
+{
+    RegisterTool(QStringLiteral("ID_CourseManager"), [] { ShowChildScreen(SharedScreen<FakeCourseManager>()); });
+    RegisterTool(QStringLiteral("ID_ContactManager"), [] { ShowChildScreen(SharedScreen<FakeContactManager>()); });
+}
+
 // Opens the main window the way the splash does, and takes it (with whatever the test
 // registered) away again afterwards without the closing work.
 class MainWindowScope {
@@ -67,6 +74,7 @@ public:
     explicit MainWindowScope(int screenWidth = 1280)
     {
         ScreenWidthOverride = [screenWidth] { return screenWidth; };
+        registerListScreens();
     }
     ~MainWindowScope()
     {
@@ -75,6 +83,8 @@ public:
             UnregisterTool(QLatin1String(id));
         UnregisterScreen(QStringLiteral("frmDBProps"));
         UnloadScreens();
+        // The program's own screens again, for the tests that follow in this process.
+        RegisterProgramScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ScreenWidthOverride = nullptr;
         DBConnected = false;
@@ -87,11 +97,6 @@ public:
     }
 };
 
-void registerListScreens()
-{
-    RegisterTool(QStringLiteral("ID_CourseManager"), [] { ShowChildScreen(SharedScreen<FakeCourseManager>()); });
-    RegisterTool(QStringLiteral("ID_ContactManager"), [] { ShowChildScreen(SharedScreen<FakeContactManager>()); });
-}
 
 // ---------------------------------------------------------------- without a database
 

@@ -14,6 +14,8 @@ namespace dlg {
 namespace {
 Responder* g_responder = nullptr;
 
+// An unanswered box gets its first button, except that an unanswered error never retries:
+// a test would loop for ever.
 int firstButton(int style)
 {
     switch (style & 7) {
@@ -21,7 +23,7 @@ int firstButton(int style)
     case AbortRetryIgnore: return Abort;
     case YesNoCancel: return Yes;
     case YesNo: return Yes;
-    case RetryCancel: return Retry;
+    case RetryCancel: return Cancel;
     default: return Ok;
     }
 }

@@ -50,7 +50,8 @@ public:
     Responder(const Responder&) = delete;
     Responder& operator=(const Responder&) = delete;
 
-    // Queued answers, taken in order; with none queued a message box gets its first button.
+    // Queued answers, taken in order; with none queued a message box gets its first button
+    // (Abort or Cancel where it offers Retry, so nothing retries for ever).
     void answerMessage(int answer) { m_messageAnswers.append(answer); }
     void answerInput(const QString& text, bool ok = true) { m_inputAnswers.append({text, ok}); }
     void answerFile(const QString& path) { m_fileAnswers.append(path); }

@@ -1,0 +1,264 @@
+// What a user of the contact manager waits for, each beside the plain SQL that reads the
+// same rows and columns on the same engine:
+//   open    the manager made and shown until its available list is filled and painted;
+//   narrow  the list narrowed to the holders of one characteristic (the most held one);
+//   find    a contact found by typing the start of its surname, one key at a time (the
+//           search, the selection and the scrolling each key causes), beside one query
+//           per key for the first contact whose surname starts with the text; painting
+//           the window after each key is reported on its own line.
+// Each figure is the median of --runs runs (default 7) after one warm-up run, the manager's
+// and the plain query's runs taken in turn. The peak memory is the whole process's
+// (getrusage) over the run, with every contact listed.
+//
+//   tbbench_contacts --sqlite FILE [--runs N]
+//   tbbench_contacts --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+#include "BenchSupport.h"
+
+#include "contacts/ContactListModel.h"
+#include "contacts/frmContact.h"
+#include "core/GlobalCode.h"
+#include "core/RefTable.h"
+#include "platform/controls/Controls.h"
+#include "shell/UsersModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+// The manager's own queries, run bare.
+const QString kAllContacts = QStringLiteral(
+    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+    "WHERE Cust_Surname <> '' AND Cust_Forename <> '' ORDER BY Cust_Surname, Cust_Forename, ContactRef");
+const QString kHolders = QStringLiteral(
+    "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ReferenceID "
+    "FROM ContactConcession INNER JOIN Contacts ON ContactConcession.ContactRef = Contacts.ContactRef "
+    "WHERE ContactConcession.ConcessionRef = ? "
+    "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+const QString kFirstBySurname = QStringLiteral(
+    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+    "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
+    "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
+
+// Runs the query forward only and reads every column of every row; the row count.
+int plainQuery(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(DBConnection().database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s", qPrintable(sql));
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec())
+        qFatal("query failed: %s", qPrintable(sql));
+    const int columns = q.record().count();
+    int rows = 0;
+    qsizetype chars = 0;
+    while (q.next()) {
+        ++rows;
+        for (int c = 0; c < columns; ++c)
+            chars += q.value(c).toString().size();
+    }
+    volatile qsizetype sink = chars;
+    (void)sink;
+    return rows;
+}
+
+double milliseconds(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+struct Pair {
+    double manager = 0;
+    double plain = 0;
+};
+
+// Medians of runs of the manager's work and of the plain SQL, taken in turn so that both
+// meet the same state of the server, after one warm-up round. prepare runs untimed before
+// each run of the manager's work.
+Pair measure(int runs, const std::function<void()>& prepare, const std::function<void()>& manager,
+             const std::function<void()>& plain)
+{
+    QList<double> m, p;
+    for (int i = 0; i <= runs; ++i) {
+        prepare();
+        const double a = milliseconds(manager);
+        const double b = milliseconds(plain);
+        if (i > 0) {
+            m.append(a);
+            p.append(b);
+        }
+    }
+    return {median(m), median(p)};
+}
+
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void report(const QString& what, const Pair& t)
+{
+    const double ratio = t.plain > 0 ? t.manager / t.plain : 0;
+    std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), t.manager, t.plain, ratio,
+                ratio <= 1.5 ? "ok" : "OVER 1.5");
+}
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// Only what stops the run is worth printing between the figures.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(quietMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int runs = 7;
+    const bench::Options o = bench::parseOptions(app.arguments(), [&](const QString& name, const QString& value) {
+        if (name != QLatin1String("--runs"))
+            return false;
+        runs = qMax(1, value.toInt());
+        return true;
+    });
+    if (!o.ok) {
+        std::fprintf(stderr, "%s\nusage: tbbench_contacts (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
+                     qPrintable(o.error));
+        return 2;
+    }
+
+    QTemporaryDir folder;
+    SetAppPath(folder.path());
+    QDir(folder.path()).mkpath(QStringLiteral("temp"));
+    try {
+        DBConnection().open(o.db);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tbbench_contacts: %s\n", e.what());
+        return 1;
+    }
+    DBConnected = true;
+    DBQType = o.db.engine == ado::Engine::Postgres ? 2 : 1;
+    CurrentSecurityRights = QString(256, QLatin1Char('9'));
+    ShowIDs = 0;
+    CreateSessionTables();
+
+    const int listed = plainQuery(kAllContacts, {});
+    std::printf("Contact manager on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(o.db),
+                qPrintable(o.db.database), listed, runs);
+    std::printf("  %-30s %13s %13s %7s\n", "", "manager", "plain SQL", "ratio");
+
+    // Opening.
+    frmContact* window = nullptr;
+    report(QStringLiteral("open"), measure(
+                                       runs,
+                                       [&] {
+                                           delete window;
+                                           window = nullptr;
+                                           settle();
+                                       },
+                                       [&] {
+                                           window = new frmContact();
+                                           window->resize(1000, 700);
+                                           window->show();
+                                           QApplication::processEvents();
+                                       },
+                                       [] { plainQuery(kAllContacts, {}); }));
+
+    // Narrowing to the characteristic held most.
+    auto* filter = window->findChild<ctl::ComboBox*>(QStringLiteral("ConcessionList"));
+    qint32 busiest = 0;
+    int holders = -1;
+    for (int i = 1; i < filter->count(); ++i) {
+        const int n = plainQuery(kHolders, {filter->entryData(i)});
+        if (n > holders) {
+            holders = n;
+            busiest = filter->entryData(i);
+        }
+    }
+    const int busiestIndex = filter->findEntryData(busiest);
+    report(QStringLiteral("narrow (%1 holders)").arg(holders),
+           measure(
+               runs,
+               [&] {
+                   filter->setCurrentIndex(0);
+                   settle();
+               },
+               [&] {
+                   filter->setCurrentIndex(busiestIndex);
+                   QApplication::processEvents();
+               },
+               [&] { plainQuery(kHolders, {busiest}); }));
+    filter->setCurrentIndex(0);
+    settle();
+
+    // Finding: a surname far down the list, typed a key at a time. The manager's figure is
+    // the handling of the keys (search, selection, scrolling into view); painting follows
+    // when the event loop next runs and is shown on its own line.
+    const ContactListModel& contacts = window->availableList().contacts();
+    QString surname = contacts.count() ? contacts.textAt(contacts.count() * 17 / 20) : QStringLiteral("Smith");
+    surname = surname.left(surname.indexOf(QLatin1Char(','))).left(5);
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("SearchBox"));
+    const auto clearSearch = [&] {
+        search->clear();
+        settle();
+    };
+    const auto plainFind = [&] {
+        for (int k = 1; k <= surname.size(); ++k)
+            plainQuery(kFirstBySurname, {surname.left(k) + QLatin1Char('%')});
+    };
+    const QString findText = QStringLiteral("find \"%1\" (%2 keys)").arg(surname).arg(surname.size());
+    report(findText, measure(runs, clearSearch,
+                             [&] {
+                                 for (int k = 1; k <= surname.size(); ++k)
+                                     search->setText(surname.left(k));
+                             },
+                             plainFind));
+    QList<double> painting;
+    for (int i = 0; i <= runs; ++i) {
+        clearSearch();
+        double ms = 0;
+        for (int k = 1; k <= surname.size(); ++k) {
+            search->setText(surname.left(k));
+            ms += milliseconds([] { QApplication::processEvents(); });
+        }
+        if (i > 0)
+            painting.append(ms / surname.size());
+    }
+    std::printf("  %-30s %10.2f ms a key\n", "painting after a key", median(painting));
+    std::printf("  peak memory of the whole run: %ld MB (limit 200)\n", peakMegabytes());
+    delete window;
+    settle();
+    DiscardDBConnection();
+    return 0;
+}

@@ -1,0 +1,385 @@
+// Fills a new database with a realistic training organisation: towns, titles, counties,
+// countries, organisations, characteristics, role types and (by default) 100,000 contacts,
+// each with a few characteristics, some with roles. The same seed gives the same data.
+//
+//   tbgenerate --sqlite FILE [--contacts N] [--seed S]
+//   tbgenerate --pg "host=H port=P user=U password=W" --database NAME [--contacts N] [--seed S]
+//
+// An existing file or database of that name is replaced.
+#include "BenchSupport.h"
+
+#include "core/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <random>
+
+namespace {
+
+const char* const kForenames[] = {
+    "Aaron", "Abigail", "Adam", "Aisha", "Alan", "Alice", "Alison", "Amelia", "Amir", "Amy", "Andrew", "Angela",
+    "Anna", "Anthony", "Arthur", "Ava", "Barbara", "Ben", "Bethan", "Brian", "Bronwen", "Callum", "Carl", "Caroline",
+    "Catherine", "Charlotte", "Chloe", "Chris", "Claire", "Colin", "Connor", "Daniel", "David", "Deborah", "Declan",
+    "Dylan", "Edward", "Eilidh", "Eleanor", "Elizabeth", "Ella", "Emily", "Emma", "Ethan", "Evie", "Fatima", "Fiona",
+    "Finlay", "Frances", "Freya", "Gareth", "Gemma", "George", "Grace", "Graham", "Hannah", "Harry", "Harvey",
+    "Hassan", "Heather", "Helen", "Holly", "Hugh", "Ian", "Imran", "Isabel", "Isla", "Jack", "Jacob", "James",
+    "Jane", "Janet", "Jasmine", "Jessica", "Joan", "John", "Jonathan", "Joseph", "Joshua", "Julie", "Karen", "Kate",
+    "Keith", "Kevin", "Kieran", "Laura", "Lauren", "Leo", "Liam", "Lily", "Louise", "Lucy", "Luke", "Mark", "Martin",
+    "Mary", "Matthew", "Megan", "Michael", "Mohammed", "Molly", "Nathan", "Niamh", "Nicola", "Noah", "Oliver",
+    "Olivia", "Oscar", "Owen", "Patricia", "Paul", "Peter", "Philip", "Poppy", "Priya", "Rachel", "Rebecca", "Rhys",
+    "Richard", "Robert", "Rosie", "Ruby", "Ryan", "Sam", "Samuel", "Sarah", "Sean", "Sophie", "Stephen", "Steven",
+    "Susan", "Thomas", "Tom", "Tracy", "Valerie", "Victoria", "William", "Yasmin", "Zara", "Zoe"};
+
+const char* const kSurnames[] = {
+    "Abbott", "Ahmed", "Ali", "Allen", "Anderson", "Armstrong", "Atkinson", "Bailey", "Baker", "Barker", "Barnes",
+    "Bell", "Bennett", "Brown", "Burton", "Butler", "Campbell", "Carter", "Chapman", "Clark", "Clarke", "Cole",
+    "Collins", "Cook", "Cooper", "Cox", "Davies", "Davis", "Dixon", "Edwards", "Ellis", "Evans", "Fisher", "Fletcher",
+    "Foster", "Fox", "Gibson", "Graham", "Grant", "Gray", "Green", "Griffiths", "Hall", "Hamilton", "Harris",
+    "Harrison", "Hart", "Hill", "Holmes", "Hughes", "Hunt", "Hussain", "Jackson", "James", "Jenkins", "Johnson",
+    "Johnston", "Jones", "Kaur", "Kelly", "Kennedy", "Khan", "King", "Knight", "Lee", "Lewis", "Lloyd", "MacDonald",
+    "Marshall", "Martin", "Mason", "Matthews", "Miller", "Mills", "Mitchell", "Moore", "Morgan", "Morris", "Murphy",
+    "Murray", "Newman", "O'Brien", "O'Neill", "Owen", "Palmer", "Parker", "Patel", "Pearson", "Phillips", "Powell",
+    "Price", "Reid", "Reynolds", "Richards", "Richardson", "Roberts", "Robertson", "Robinson", "Rogers", "Rose",
+    "Ross", "Russell", "Saunders", "Scott", "Shaw", "Simpson", "Singh", "Smith", "Spencer", "Stevens", "Stewart",
+    "Stone", "Taylor", "Thomas", "Thompson", "Thomson", "Turner", "Walker", "Wallace", "Ward", "Watson", "Webb",
+    "Wells", "West", "White", "Wilkinson", "Williams", "Wilson", "Wood", "Wright", "Young"};
+
+const char* const kTownStarts[] = {"Ash", "Brad", "Bright", "Broad", "Brook", "Cald", "Carl", "Clay", "Cold",
+                                   "Dun", "East", "Fair", "Glen", "Green", "Hal", "Har", "High", "Kings", "Lang",
+                                   "Lower", "Marl", "Mill", "New", "North", "Old", "Ox", "Red", "Rich", "Shep",
+                                   "South", "Stan", "Stock", "Sut", "Thorn", "Tol", "Upper", "Wal", "West", "Whit",
+                                   "Wood"};
+const char* const kTownEnds[] = {"bridge", "brook", "bury", "by", "caster", "combe", "den", "field", "ford", "gate",
+                                 "ham", "hampton", "hill", "holme", "ley", "mouth", "ness", "pool", "stead", "stow",
+                                 "thorpe", "ton", "wick", "worth"};
+
+const char* const kTitles[] = {"Mr", "Mrs", "Ms", "Miss", "Dr", "Prof", "Rev", "Mx"};
+const char* const kCountries[] = {"England", "Scotland", "Wales", "Northern Ireland", "Ireland", "France"};
+const char* const kEthnicGroups[] = {"White British", "White Irish", "White Other", "Mixed", "Indian", "Pakistani",
+                                     "Bangladeshi", "Chinese", "Black African", "Black Caribbean", "Arab", "Other",
+                                     "Prefer not to say"};
+const char* const kOrganisationKinds[] = {"College", "Training Ltd", "Academy", "Borough Council", "Health Trust",
+                                          "Community Centre", "Engineering Ltd", "School", "Library", "Housing Association"};
+const char* const kStreets[] = {"High Street", "Station Road", "Church Lane", "Mill Road", "Park Avenue", "Victoria Road",
+                                "The Green", "Queens Road", "Manor Way", "Orchard Close", "London Road", "New Street"};
+
+// Characteristics with how often they are held (per thousand contacts).
+const struct {
+    const char* code;
+    const char* name;
+    int perThousand;
+} kCharacteristics[] = {
+    {"STU", "Student", 350},          {"UNW", "Unwaged", 120},          {"SEN", "Senior Citizen", 90},
+    {"MEM", "Member", 300},           {"STF", "Staff", 40},             {"VOL", "Volunteer", 60},
+    {"VEG", "Vegetarian", 80},        {"VGN", "Vegan", 30},             {"WHL", "Wheelchair User", 15},
+    {"HRD", "Hearing Loop", 10},      {"DYS", "Dyslexia Support", 40},  {"ESL", "English Second Language", 70},
+    {"FT", "Full Time", 200},         {"PT", "Part Time", 250},         {"EVE", "Evening Classes", 150},
+    {"WKD", "Weekend Classes", 90},   {"NEW", "Newsletter", 400},       {"NOM", "No Mailings", 50},
+    {"ALU", "Alumnus", 110},          {"SPO", "Sponsored", 35},         {"GOV", "Governor", 3},
+    {"TRU", "Trustee", 2},            {"APP", "Apprentice", 45},        {"CAR", "Carer", 25},
+    {"FST", "First Aider", 20},       {"DBS", "Vetted", 30},            {"INT", "International", 40},
+    {"LOW", "Low Income", 90},        {"VIP", "VIP", 5},                {"SCH", "Scholarship", 12}};
+
+const struct {
+    const char* name;
+    const char* rate;
+} kRoles[] = {{"Tutor", "28.5000"},         {"Assessor", "31.0000"},    {"Invigilator", "14.2500"},
+              {"Administrator", "15.7500"}, {"Mentor", "18.0000"},      {"Lab Technician", "17.5000"},
+              {"Course Leader", "35.0000"}, {"Internal Verifier", "30.0000"}, {"Guest Speaker", "50.0000"},
+              {"Learning Support", "16.0000"}, {"Receptionist", "12.5000"}, {"Careers Adviser", "22.0000"}};
+
+class Generator {
+public:
+    Generator(ado::Connection& db, quint64 seed) : m_db(db), m_rng(seed) {}
+
+    int pick(int n) { return int(m_rng() % quint64(n)); }
+    bool chance(int perThousand) { return pick(1000) < perThousand; }
+    template <class T, size_t N>
+    const T& any(const T (&list)[N]) { return list[pick(int(N))]; }
+
+    // Inserts rows of columns into table, many rows a statement, all in one transaction.
+    void insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        // Binding grows faster than linearly with the values of one statement: a few
+        // hundred values each is quickest.
+        const int perStatement = qMax(1, 300 / int(columns.size()));
+        const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                             + QStringLiteral(") VALUES ");
+        QString one = QStringLiteral("(");
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            one += c ? QStringLiteral(", ?") : QStringLiteral("?");
+        one += QLatin1Char(')');
+        ado::Transaction tx(m_db);
+        for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+            const qsizetype n = qMin<qsizetype>(perStatement, rows.size() - start);
+            QString sql = head;
+            QVariantList params;
+            params.reserve(n * columns.size());
+            for (qsizetype i = 0; i < n; ++i) {
+                if (i)
+                    sql += QStringLiteral(", ");
+                sql += one;
+                params += rows[start + i];
+            }
+            m_db.execute(sql, params);
+        }
+        tx.commit();
+    }
+
+    QList<qint32> keys(const QString& table, const QString& keyColumn)
+    {
+        QList<qint32> out;
+        auto rs = m_db.openRecordset(QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" FROM ") + table
+                                     + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" > 1 ORDER BY ")
+                                     + keyColumn);
+        for (; !rs->eof(); rs->moveNext())
+            out.append(rs->integer(keyColumn));
+        return out;
+    }
+
+    // A lookup list of names with references, then its keys (the placeholder row left out).
+    QList<qint32> lookup(const QString& table, const QString& keyColumn, const QString& nameColumn,
+                         const QStringList& names)
+    {
+        QList<QVariantList> rows;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            rows.append({names[i], QString()});
+        insertRows(table, {nameColumn, QStringLiteral("ReferenceID")}, rows);
+        return keys(table, keyColumn);
+    }
+
+    QString postcode()
+    {
+        static const char letters[] = "ABCDEFGHJKLMNPRSTUWY";
+        return QStringLiteral("%1%2%3 %4%5%6")
+            .arg(QChar(letters[pick(20)]))
+            .arg(QChar(letters[pick(20)]))
+            .arg(1 + pick(29))
+            .arg(pick(10))
+            .arg(QChar(letters[pick(20)]))
+            .arg(QChar(letters[pick(20)]));
+    }
+
+    void run(int contactCount)
+    {
+        QStringList towns;
+        QSet<QString> seen;
+        for (const char* start : kTownStarts)
+            for (const char* end : kTownEnds)
+                if (chance(400)) {
+                    const QString t = QLatin1String(start) + QLatin1String(end);
+                    if (!seen.contains(t)) {
+                        seen.insert(t);
+                        towns.append(t);
+                    }
+                }
+        const QList<qint32> cities = lookup(QStringLiteral("City"), QStringLiteral("City_ID"), QStringLiteral("City"), towns);
+        QStringList countyNames;
+        for (int i = 0; i < 48; ++i)
+            countyNames.append(QLatin1String(kTownStarts[i % std::size(kTownStarts)]) + QStringLiteral("shire")
+                               + (i >= int(std::size(kTownStarts)) ? QStringLiteral(" North") : QString()));
+        const QList<qint32> counties =
+            lookup(QStringLiteral("County"), QStringLiteral("County_ID"), QStringLiteral("County"), countyNames);
+        QStringList list;
+        for (const char* c : kCountries)
+            list.append(QLatin1String(c));
+        const QList<qint32> countries =
+            lookup(QStringLiteral("Country"), QStringLiteral("Country_ID"), QStringLiteral("Country"), list);
+        list.clear();
+        for (const char* t : kTitles)
+            list.append(QLatin1String(t));
+        const QList<qint32> titles =
+            lookup(QStringLiteral("Designation"), QStringLiteral("Designation_ID"), QStringLiteral("Title"), list);
+        list.clear();
+        for (const char* e : kEthnicGroups)
+            list.append(QLatin1String(e));
+        const QList<qint32> ethnic =
+            lookup(QStringLiteral("EthnicGroup"), QStringLiteral("Ethnic_ID"), QStringLiteral("Type"), list);
+
+        // Organisations: one or two of each kind in many towns.
+        QList<QVariantList> rows;
+        for (int i = 0; i < qMax(20, contactCount / 50); ++i) {
+            const qsizetype town = pick(int(towns.size()));
+            rows.append({towns[town] + QLatin1Char(' ') + QLatin1String(any(kOrganisationKinds)),
+                         QStringLiteral("ORG%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                         QStringLiteral("%1 %2").arg(1 + pick(200)).arg(QLatin1String(any(kStreets))), cities[town],
+                         postcode()});
+        }
+        insertRows(QStringLiteral("Organisations"),
+                   {QStringLiteral("OrganName"), QStringLiteral("ReferenceID"), QStringLiteral("Addr1"),
+                    QStringLiteral("City"), QStringLiteral("Postcode")},
+                   rows);
+        const QList<qint32> organisations = keys(QStringLiteral("Organisations"), QStringLiteral("OrganRef"));
+
+        rows.clear();
+        for (const auto& c : kCharacteristics)
+            rows.append({QLatin1String(c.name), QLatin1String(c.code), QStringLiteral("0"), QStringLiteral("0")});
+        insertRows(QStringLiteral("Concessions"),
+                   {QStringLiteral("Name"), QStringLiteral("ReferenceID"), QStringLiteral("Percentage"),
+                    QStringLiteral("HardDiscount")},
+                   rows);
+        QList<qint32> characteristics;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT ConcessionRef FROM Concessions ORDER BY ConcessionRef"));
+            for (; !rs->eof(); rs->moveNext())
+                characteristics.append(rs->integer(QStringLiteral("ConcessionRef")));
+        }
+
+        rows.clear();
+        for (const auto& r : kRoles)
+            rows.append({QLatin1String(r.name), QString(), QLatin1String(r.rate), 1, QString()});
+        insertRows(QStringLiteral("RoleTypes"),
+                   {QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("ChargeRate"),
+                    QStringLiteral("Status"), QStringLiteral("ReferenceID")},
+                   rows);
+        QList<qint32> roleTypes;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT RoleTypeRef FROM RoleTypes ORDER BY RoleTypeRef"));
+            for (; !rs->eof(); rs->moveNext())
+                roleTypes.append(rs->integer(QStringLiteral("RoleTypeRef")));
+        }
+
+        // Contacts. A few have no forename (they stay out of the manager's list), most of
+        // the students have a reference, a third work for an organisation.
+        const QStringList columns = {
+            QStringLiteral("Cust_Designation"), QStringLiteral("Cust_Forename"), QStringLiteral("Cust_Surname"),
+            QStringLiteral("Cust_Addr1"),       QStringLiteral("Cust_Addr2"),    QStringLiteral("Cust_DOB"),
+            QStringLiteral("Cust_County"),      QStringLiteral("Cust_Postcode"), QStringLiteral("Cust_City"),
+            QStringLiteral("Cust_Country"),     QStringLiteral("Cust_TelDay"),   QStringLiteral("Cust_Email"),
+            QStringLiteral("Cust_Ethnicgroup"), QStringLiteral("Cust_Sex"),      QStringLiteral("OrganRef"),
+            QStringLiteral("JobTitle"),         QStringLiteral("ReferenceID")};
+        constexpr int kChunk = 20000;
+        for (int done = 0; done < contactCount;) {
+            rows.clear();
+            const int n = qMin(kChunk, contactCount - done);
+            for (int i = 0; i < n; ++i, ++done) {
+                const QString forename = chance(5) ? QString() : QLatin1String(any(kForenames));
+                const QString surname = QLatin1String(any(kSurnames));
+                const qint32 organ = chance(330) ? organisations[pick(int(organisations.size()))] : 1;
+                const qsizetype town = pick(int(cities.size()));
+                rows.append({titles[pick(int(titles.size()))], forename, surname,
+                             QStringLiteral("%1 %2").arg(1 + pick(300)).arg(QLatin1String(any(kStreets))),
+                             chance(200) ? QStringLiteral("Flat %1").arg(1 + pick(40)) : QString(),
+                             chance(700) ? (1940 + pick(65)) * 10000 + (1 + pick(12)) * 100 + 1 + pick(28) : 0,
+                             counties[pick(int(counties.size()))], postcode(), cities[town],
+                             countries[pick(10) < 8 ? 0 : pick(int(countries.size()))],
+                             QStringLiteral("01%1 %2").arg(100 + pick(900)).arg(100000 + pick(900000)),
+                             forename.isEmpty() ? QString()
+                                                : forename.toLower() + QLatin1Char('.') + surname.toLower()
+                                                      + QStringLiteral("@example.org"),
+                             ethnic[pick(int(ethnic.size()))], pick(3), organ,
+                             organ > 1 ? QStringLiteral("Officer") : QString(),
+                             chance(600) ? QStringLiteral("S%1").arg(done + 1, 6, 10, QLatin1Char('0')) : QString()});
+            }
+            insertRows(QStringLiteral("Contacts"), columns, rows);
+        }
+        const QList<qint32> contacts = keys(QStringLiteral("Contacts"), QStringLiteral("ContactRef"));
+
+        // A few characteristics each, some far more common than others; roles for staff.
+        QList<QVariantList> held, roles;
+        for (qint32 contact : contacts) {
+            for (int c = 0; c < int(std::size(kCharacteristics)); ++c) {
+                if (chance(kCharacteristics[c].perThousand))
+                    held.append({contact, characteristics[c]});
+            }
+            if (chance(80)) {
+                const int count = 1 + pick(2);
+                for (int r = 0; r < count; ++r) {
+                    const int role = pick(int(roleTypes.size()));
+                    roles.append({contact, roleTypes[role], QLatin1String(kRoles[role].rate),
+                                  20150101 + pick(9) * 10000, chance(300) ? 20250731 : 0});
+                }
+            }
+        }
+        insertRows(QStringLiteral("ContactConcession"), {QStringLiteral("ContactRef"), QStringLiteral("ConcessionRef")},
+                   held);
+        insertRows(QStringLiteral("ContactRoles"),
+                   {QStringLiteral("ContactRef"), QStringLiteral("RoleTypeRef"), QStringLiteral("ChargeRate"),
+                    QStringLiteral("StartDate"), QStringLiteral("EndDate")},
+                   roles);
+        std::printf("%lld contacts, %lld characteristics held, %lld roles, %lld organisations, %lld towns\n",
+                    qint64(contacts.size()), qint64(held.size()), qint64(roles.size()), qint64(organisations.size()),
+                    qint64(cities.size()));
+    }
+
+private:
+    ado::Connection& m_db;
+    std::mt19937_64 m_rng;
+};
+
+QString schemaScript()
+{
+    for (const QString& p : {QStringLiteral(TB_BINARY_DIR "/system/schema.sql"),
+                             QStringLiteral(TB_SOURCE_DIR "/data/schema/schema.sql")}) {
+        QFile f(p);
+        if (f.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(f.readAll());
+    }
+    return {};
+}
+
+// A new, empty database of the settings' name; an old one of that name goes first.
+void makeEmpty(const ado::ConnectionSettings& s)
+{
+    if (s.engine == ado::Engine::Sqlite) {
+        QFile::remove(s.database);
+        return;
+    }
+    // The name goes into SQL text: plain identifiers only.
+    if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(s.database).hasMatch())
+        throw ado::PlatformError(0, QStringLiteral("tbgenerate"),
+                                 QStringLiteral("database names are lower-case letters, digits and _"));
+    ado::ConnectionSettings admin = s;
+    admin.database = QStringLiteral("postgres");
+    ado::Connection c;
+    c.open(admin);
+    c.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + s.database + QStringLiteral(" WITH (FORCE)"));
+    c.execute(QStringLiteral("CREATE DATABASE ") + s.database);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int contacts = 100000;
+    quint64 seed = 1;
+    const bench::Options o = bench::parseOptions(app.arguments(), [&](const QString& name, const QString& value) {
+        if (name == QLatin1String("--contacts"))
+            contacts = value.toInt();
+        else if (name == QLatin1String("--seed"))
+            seed = value.toULongLong();
+        else
+            return false;
+        return true;
+    });
+    if (!o.ok || contacts < 0) {
+        std::fprintf(stderr, "%s\nusage: tbgenerate (--sqlite FILE | --pg SPEC --database NAME) [--contacts N] [--seed S]\n",
+                     qPrintable(o.error));
+        return 2;
+    }
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        makeEmpty(o.db);
+        ado::ConnectionSettings settings = o.db;
+        settings.createFile = true;
+        ado::Connection db;
+        db.open(settings);
+        CreateSchema(db, schemaScript());
+        Generator(db, seed).run(contacts);
+        // Fresh statistics, as a database in use would have.
+        db.execute(QStringLiteral("ANALYZE"));
+        std::printf("%s database %s filled in %.1f s\n", bench::engineName(o.db), qPrintable(o.db.database),
+                    timer.elapsed() / 1000.0);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tbgenerate: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,1273 @@
+#include "contacts/frmAddContact.h"
+
+#include "contacts/ContactModule.h"
+#include "contacts/ContactSeams.h"
+#include "core/File_Tools.h"
+#include "core/GlobalCode.h"
+#include "core/System.h"
+#include "platform/controls/DatePicker.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+#include "shell/frmLocalOptions.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNewContactEntry = QStringLiteral(" [ Press ENTER to add a new Contact ] ");
+const QString kDeletedCaption = QStringLiteral("#Contact Deleted#");
+const QString kEditingPrefix = QStringLiteral("Editing ");
+
+// Tabs by index: 0 "Details" ... 3 "Roles", 4 "Groups", 5 "Courses".
+constexpr int kGroupsTab = 4;
+constexpr int kCoursesTab = 5;
+
+// The hourglass pointer while a handler runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+template <class W>
+W* named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
+{
+    return named(new QPushButton(text, parent), name);
+}
+
+QLineEdit* makeLine(const QString& name, int limit, QWidget* parent)
+{
+    auto* line = named(new QLineEdit(parent), name);
+    line->setMaxLength(limit);
+    return line;
+}
+
+// A lookup combo: editable, its typed values added by the screen, never by the box.
+ctl::ComboBox* makeLookup(const QString& name, QWidget* parent)
+{
+    auto* combo = named(new ctl::ComboBox(parent), name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(16);
+    return combo;
+}
+
+ctl::ComboBox* makeDropList(const QString& name, QWidget* parent)
+{
+    auto* combo = named(new ctl::ComboBox(parent), name);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(16);
+    return combo;
+}
+
+// The tag text of a combo: " " closes it to typed values.
+QString comboTag(const QComboBox* combo)
+{
+    return combo->property("Tag").toString();
+}
+
+void closeToNewValues(QComboBox* combo)
+{
+    combo->setProperty("Tag", QStringLiteral(" "));
+}
+
+// Chooses an entry as a user's choice does, and shows its text even when the index stays.
+void chooseEntry(ctl::ComboBox& combo, int index)
+{
+    combo.setListIndex(index);
+    if (index >= 0 && combo.isEditable() && combo.currentText() != combo.itemText(index))
+        combo.setEditText(combo.itemText(index));
+}
+
+// The key of a lookup combo's chosen entry; none chosen counts as the placeholder row 1.
+qint32 lookupKey(const ctl::ComboBox& combo)
+{
+    const qint32 key = combo.currentData32();
+    return key > 0 ? key : 1;
+}
+
+QColor noTextColour()
+{
+    return ColourFromRGB(NoTextCol);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- construction
+
+frmAddContact::frmAddContact(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddContact"));
+    setWindowTitle(QStringLiteral("New Record"));
+    buildScreen();
+    connectHandlers();
+    Form_Load();
+    m_timer1->start();
+}
+
+frmAddContact::~frmAddContact()
+{
+    // A focused lookup losing its focus while the children go must not validate into a
+    // half-destroyed screen.
+    m_timer1->stop();
+    for (const Lookup& l : m_lookups)
+        disconnect(l.combo->lineEdit(), nullptr, this, nullptr);
+}
+
+void frmAddContact::buildScreen()
+{
+    m_tabs = named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
+
+    // ---- tab 1: details
+    auto* details = new QWidget;
+    m_label[0] = makeLabel(QStringLiteral("Label_0"), QStringLiteral("Title:"), details);
+    m_label[1] = makeLabel(QStringLiteral("Label_1"), QStringLiteral("Forename:"), details);
+    m_label[2] = makeLabel(QStringLiteral("Label_2"), QStringLiteral("Surname:"), details);
+    m_label[3] = makeLabel(QStringLiteral("Label_3"), QStringLiteral("Address:"), details);
+    m_label[4] = makeLabel(QStringLiteral("Label_4"), QStringLiteral("Town/City:"), details);
+    m_label[5] = makeLabel(QStringLiteral("Label_5"), QStringLiteral("Country:"), details);
+    m_label[6] = makeLabel(QStringLiteral("Label_6"), QStringLiteral("ZIP/Postcode:"), details);
+    m_label[7] = makeLabel(QStringLiteral("Label_7"), QStringLiteral("Tel (Eves):"), details);
+    m_label[8] = makeLabel(QStringLiteral("Label_8"), QStringLiteral("Telephone:"), details);
+    m_label[9] = makeLabel(QStringLiteral("Label_9"), QStringLiteral("Fax:"), details);
+    m_label[10] = makeLabel(QStringLiteral("Label_10"), QStringLiteral("Date of birth:"), details);
+    m_label[11] = makeLabel(QStringLiteral("Label_11"), QStringLiteral("State/County:"), details);
+    m_label[12] = makeLabel(QStringLiteral("Label_12"), QStringLiteral("Emergency Contact:"), details);
+    m_label[13] = makeLabel(QStringLiteral("Label_13"), QStringLiteral("Ext:"), details);
+    m_label[14] = makeLabel(QStringLiteral("Label_14"), QStringLiteral("E-mail:"), details);
+    m_label[15] = makeLabel(QStringLiteral("Label_15"), QStringLiteral("Website:"), details);
+    m_label[16] = makeLabel(QStringLiteral("Label_16"), QStringLiteral("Ethnicity:"), details);
+    m_label[17] = makeLabel(QStringLiteral("Label_17"), QStringLiteral("Gender:"), details);
+    m_label[18] = makeLabel(QStringLiteral("Label_18"), QStringLiteral("Position:"), details);
+
+    m_desList = makeLookup(QStringLiteral("DesList"), details);
+    m_forname = makeLine(QStringLiteral("Forname"), 30, details);
+    m_surname = makeLine(QStringLiteral("Surname"), 30, details);
+    for (int i = 0; i < 4; ++i) {
+        m_addr[i] = makeLine(QStringLiteral("Addr%1").arg(i + 1), 50, details);
+        m_addr[i]->setAccessibleName(QStringLiteral("Address line %1").arg(i + 1));
+    }
+    m_dob = named(new ctl::DatePicker(details), QStringLiteral("Dob"));
+    m_countyList = makeLookup(QStringLiteral("CountyList"), details);
+    m_postcode = makeLine(QStringLiteral("Postcode"), 20, details);
+    m_cityList = makeLookup(QStringLiteral("CityList"), details);
+    m_countryList = makeLookup(QStringLiteral("CountryList"), details);
+    m_televe = makeLine(QStringLiteral("Televe"), 30, details);
+    m_telday = makeLine(QStringLiteral("Telday"), 30, details);
+    m_telExt = makeLine(QStringLiteral("TelExt"), 10, details);
+    m_fax = makeLine(QStringLiteral("Fax"), 30, details);
+    m_email = makeLine(QStringLiteral("email"), 100, details);
+    m_url = makeLine(QStringLiteral("URL"), 100, details);
+    m_ethnicList = makeLookup(QStringLiteral("EthnicList"), details);
+    m_sexList = makeDropList(QStringLiteral("SexList"), details);
+    m_organList = makeLookup(QStringLiteral("OrganList"), details);
+    m_contactList = makeDropList(QStringLiteral("ContactList"), details);
+    m_jobTitle = makeLine(QStringLiteral("JobTitle"), 100, details);
+    m_eBtn = makeButton(QStringLiteral("EBtn"), QStringLiteral("@"), details);
+    m_eBtn->setAccessibleName(QStringLiteral("Send e-mail"));
+    m_goBtn = makeButton(QStringLiteral("GoBtn"), QStringLiteral("Go"), details);
+    m_editOrgBtn = makeButton(QStringLiteral("EditOrgBtn"), QStringLiteral("&Edit Organisation"), details);
+    for (QLineEdit* box : {m_email, m_url}) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, QColor(0, 0, 255));
+        box->setPalette(p);
+    }
+    const QString refCaptions[5] = {QStringLiteral("Reference ID:"), QStringLiteral("Alt Ref ID 1:"),
+                                    QStringLiteral("Alt Ref ID 2:"), QStringLiteral("Alt Ref ID 3:"),
+                                    QStringLiteral("Alt Ref ID 4:")};
+    for (int i = 0; i < 5; ++i) {
+        m_refLbl[i] = makeLabel(QStringLiteral("RefLbl_%1").arg(i), refCaptions[i], details);
+        m_refID[i] = makeLine(QStringLiteral("RefID_%1").arg(i), 20, details);
+        m_refLbl[i]->setBuddy(m_refID[i]);
+    }
+
+    const std::pair<int, QWidget*> buddies[] = {
+        {0, m_desList},      {1, m_forname},    {2, m_surname},  {3, m_addr[0]},   {4, m_cityList},
+        {5, m_countryList},  {6, m_postcode},   {7, m_televe},   {8, m_telday},    {9, m_fax},
+        {10, m_dob},         {11, m_countyList}, {12, m_contactList}, {13, m_telExt}, {14, m_email},
+        {15, m_url},         {16, m_ethnicList}, {17, m_sexList}, {18, m_jobTitle}};
+    for (const auto& [index, field] : buddies)
+        m_label[index]->setBuddy(field);
+
+    auto* personal = new QGridLayout;
+    int row = 0;
+    const auto addRow = [&](int labelIndex, QWidget* field) {
+        personal->addWidget(m_label[labelIndex], row, 0);
+        personal->addWidget(field, row++, 1);
+    };
+    addRow(0, m_desList);
+    addRow(1, m_forname);
+    addRow(2, m_surname);
+    addRow(3, m_addr[0]);
+    for (int i = 1; i < 4; ++i)
+        personal->addWidget(m_addr[i], row++, 1);
+    addRow(4, m_cityList);
+    addRow(11, m_countyList);
+    addRow(6, m_postcode);
+    addRow(5, m_countryList);
+    addRow(10, m_dob);
+    addRow(17, m_sexList);
+    addRow(16, m_ethnicList);
+    personal->setRowStretch(row, 1);
+
+    auto* contactGrid = new QGridLayout;
+    row = 0;
+    auto* telRow = new QHBoxLayout;
+    telRow->addWidget(m_telday, 1);
+    telRow->addWidget(m_label[13]);
+    telRow->addWidget(m_telExt);
+    contactGrid->addWidget(m_label[8], row, 0);
+    contactGrid->addLayout(telRow, row++, 1);
+    contactGrid->addWidget(m_label[7], row, 0);
+    contactGrid->addWidget(m_televe, row++, 1);
+    contactGrid->addWidget(m_label[9], row, 0);
+    contactGrid->addWidget(m_fax, row++, 1);
+    auto* mailRow = new QHBoxLayout;
+    mailRow->addWidget(m_email, 1);
+    mailRow->addWidget(m_eBtn);
+    contactGrid->addWidget(m_label[14], row, 0);
+    contactGrid->addLayout(mailRow, row++, 1);
+    auto* webRow = new QHBoxLayout;
+    webRow->addWidget(m_url, 1);
+    webRow->addWidget(m_goBtn);
+    contactGrid->addWidget(m_label[15], row, 0);
+    contactGrid->addLayout(webRow, row++, 1);
+    contactGrid->addWidget(m_label[12], row, 0);
+    contactGrid->addWidget(m_contactList, row++, 1);
+    for (int i = 0; i < 5; ++i) {
+        contactGrid->addWidget(m_refLbl[i], row, 0);
+        contactGrid->addWidget(m_refID[i], row++, 1);
+    }
+
+    auto* organisation = named(new QGroupBox(QStringLiteral("Organisation:"), details), QStringLiteral("OrgFrame"));
+    auto* orgGrid = new QGridLayout(organisation);
+    auto* orgNameLbl = makeLabel(QStringLiteral("Label_31"), QStringLiteral("Name:"), organisation);
+    orgNameLbl->setBuddy(m_organList);
+    orgGrid->addWidget(orgNameLbl, 0, 0);
+    orgGrid->addWidget(m_organList, 0, 1);
+    orgGrid->addWidget(m_label[18], 1, 0);
+    orgGrid->addWidget(m_jobTitle, 1, 1);
+    orgGrid->addWidget(m_editOrgBtn, 2, 1, Qt::AlignRight);
+    contactGrid->addWidget(organisation, row++, 0, 1, 2);
+    contactGrid->setRowStretch(row, 1);
+
+    auto* detailsLayout = new QHBoxLayout(details);
+    detailsLayout->addLayout(personal, 1);
+    detailsLayout->addLayout(contactGrid, 1);
+    m_tabs->addTab(details, QStringLiteral("Details"));
+
+    // ---- tab 2: notes and characteristics
+    auto* notesTab = new QWidget;
+    m_label[19] = makeLabel(
+        QStringLiteral("Label_19"),
+        QStringLiteral("Additonal notes about this person (e.g. emergency medical information, dietary requirements etc.)."),
+        notesTab);
+    m_label[19]->setWordWrap(true);
+    m_notes = named(new QPlainTextEdit(notesTab), QStringLiteral("Notes"));
+    m_label[19]->setBuddy(m_notes);
+    m_notes->setAccessibleName(QStringLiteral("Notes"));
+    m_availLbl = makeLabel(QStringLiteral("AvailLbl"), QStringLiteral("Available Characteristics:"), notesTab);
+    m_usedLbl = makeLabel(QStringLiteral("UsedLbl"), QStringLiteral("Applied Characteristics:"), notesTab);
+    m_availCriteria = named(new ctl::ListView(notesTab), QStringLiteral("AvailCriteria"));
+    m_usedCriteria = named(new ctl::ListView(notesTab), QStringLiteral("UsedCriteria"));
+    m_availLbl->setBuddy(m_availCriteria);
+    m_usedLbl->setBuddy(m_usedCriteria);
+    for (ctl::ListView* list : {m_availCriteria, m_usedCriteria}) {
+        list->setRootIsDecorated(false);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    m_newCBtn = makeButton(QStringLiteral("NewCBtn"), QStringLiteral("&New"), notesTab);
+    m_addCBtn = makeButton(QStringLiteral("AddCBtn"), QStringLiteral("Add"), notesTab);
+    m_remCBtn = makeButton(QStringLiteral("RemCBtn"), QStringLiteral("Remove"), notesTab);
+    m_clearCBtn = makeButton(QStringLiteral("ClearCBtn"), QStringLiteral("Clear"), notesTab);
+    auto* charButtons = new QVBoxLayout;
+    charButtons->addStretch(1);
+    for (QPushButton* b : {m_newCBtn, m_addCBtn, m_remCBtn, m_clearCBtn})
+        charButtons->addWidget(b);
+    charButtons->addStretch(1);
+    auto* availBox = new QVBoxLayout;
+    availBox->addWidget(m_availLbl);
+    availBox->addWidget(m_availCriteria);
+    auto* usedBox = new QVBoxLayout;
+    usedBox->addWidget(m_usedLbl);
+    usedBox->addWidget(m_usedCriteria);
+    auto* charRow = new QHBoxLayout;
+    charRow->addLayout(availBox, 1);
+    charRow->addLayout(charButtons);
+    charRow->addLayout(usedBox, 1);
+    auto* notesLayout = new QVBoxLayout(notesTab);
+    notesLayout->addWidget(m_label[19]);
+    notesLayout->addWidget(m_notes);
+    notesLayout->addLayout(charRow, 2);
+    m_tabs->addTab(notesTab, QStringLiteral("Notes and Characteristics"));
+
+    // ---- tab 3: custom attributes
+    auto* attribTab = new QWidget;
+    m_attribList = named(new ctl::TreeView(attribTab), QStringLiteral("AttribList"));
+    m_attribList->setHeaderHidden(true);
+    m_attribList->setAccessibleName(QStringLiteral("Custom Attributes"));
+    m_clearAttribBtn = makeButton(QStringLiteral("ClearAttribBtn"), QStringLiteral("Clear"), attribTab);
+    auto* attribLayout = new QVBoxLayout(attribTab);
+    attribLayout->addWidget(m_attribList);
+    attribLayout->addWidget(m_clearAttribBtn, 0, Qt::AlignRight);
+    m_tabs->addTab(attribTab, QStringLiteral("Custom Attributes"));
+
+    // ---- tab 4: roles
+    auto* rolesTab = new QWidget;
+    m_roleLbl = makeLabel(QStringLiteral("RoleLbl"), QStringLiteral("Role:"), rolesTab);
+    m_rateLbl = makeLabel(QStringLiteral("RateLbl"), QStringLiteral("Charge Rate"), rolesTab);
+    m_startLbl = makeLabel(QStringLiteral("StartLbl"), QStringLiteral("Start Date:"), rolesTab);
+    m_endLbl = makeLabel(QStringLiteral("EndLbl"), QStringLiteral("End Date:"), rolesTab);
+    m_roleList = makeDropList(QStringLiteral("RoleList"), rolesTab);
+    m_rate = makeLine(QStringLiteral("Rate"), 50, rolesTab);
+    m_rate->setText(QStringLiteral("0.00"));
+    m_startDate = named(new ctl::DatePicker(rolesTab), QStringLiteral("StartDate"));
+    m_endDate = named(new ctl::DatePicker(rolesTab), QStringLiteral("EndDate"));
+    m_startDate->setAllowEmpty(false);
+    m_endDate->setAllowEmpty(false);
+    m_roleLbl->setBuddy(m_roleList);
+    m_rateLbl->setBuddy(m_rate);
+    m_startLbl->setBuddy(m_startDate);
+    m_endLbl->setBuddy(m_endDate);
+    m_addRoleBtn = makeButton(QStringLiteral("AddRoleBtn"), QStringLiteral("Add Role"), rolesTab);
+    m_deleteRoleBtn = makeButton(QStringLiteral("DeleteRoleBtn"), QStringLiteral("Delete Role(s)"), rolesTab);
+    m_rolesInfo = named(new ctl::ListView(rolesTab), QStringLiteral("RolesInfo"));
+    m_rolesInfo->setRootIsDecorated(false);
+    m_rolesInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_rolesInfo->setAccessibleName(QStringLiteral("Roles"));
+    auto* roleEntry = new QGridLayout;
+    roleEntry->addWidget(m_roleLbl, 0, 0);
+    roleEntry->addWidget(m_rateLbl, 0, 1);
+    roleEntry->addWidget(m_startLbl, 0, 2);
+    roleEntry->addWidget(m_endLbl, 0, 3);
+    roleEntry->addWidget(m_roleList, 1, 0);
+    roleEntry->addWidget(m_rate, 1, 1);
+    roleEntry->addWidget(m_startDate, 1, 2);
+    roleEntry->addWidget(m_endDate, 1, 3);
+    roleEntry->addWidget(m_addRoleBtn, 1, 4);
+    roleEntry->addWidget(m_deleteRoleBtn, 1, 5);
+    roleEntry->setColumnStretch(0, 2);
+    auto* rolesLayout = new QVBoxLayout(rolesTab);
+    rolesLayout->addLayout(roleEntry);
+    rolesLayout->addWidget(m_rolesInfo, 1);
+    m_tabs->addTab(rolesTab, QStringLiteral("Roles"));
+
+    // ---- tab 5: groups
+    auto* groupsTab = new QWidget;
+    m_linkLbl = makeLabel(QStringLiteral("LinkLbl"), QStringLiteral("Group Type:"), groupsTab);
+    m_groupLbl = makeLabel(QStringLiteral("GroupLbl"), QStringLiteral("GROUP:"), groupsTab);
+    m_linkList = makeLookup(QStringLiteral("LinkList"), groupsTab);
+    m_groupNameList = makeLookup(QStringLiteral("GroupNameList"), groupsTab);
+    m_linkLbl->setBuddy(m_linkList);
+    m_groupLbl->setBuddy(m_groupNameList);
+    m_groupList = named(new ctl::ListView(groupsTab), QStringLiteral("GroupList"));
+    m_groupList->setColumns({QStringLiteral("Contact")});
+    m_groupList->setRootIsDecorated(false);
+    m_groupList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_linkInfo = named(new ctl::ListView(groupsTab), QStringLiteral("LinkInfo"));
+    m_linkInfo->setRootIsDecorated(false);
+    m_linkInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_groupTree = named(new ctl::TreeView(groupsTab), QStringLiteral("GroupTree"));
+    m_groupTree->setHeaderHidden(true);
+    m_groupTree->setAccessibleName(QStringLiteral("Groups"));
+    m_selectBtn = makeButton(QStringLiteral("SelectBtn"), QStringLiteral("Add Contacts"), groupsTab);
+    m_remGBtn = makeButton(QStringLiteral("RemGBtn"), QStringLiteral("Remove"), groupsTab);
+    m_clearGBtn = makeButton(QStringLiteral("ClearGBtn"), QStringLiteral("Clear All"), groupsTab);
+    m_makeLinkBtn = makeButton(QStringLiteral("MakeLinkBtn"), QStringLiteral("Add to Group"), groupsTab);
+    m_remBtn = makeButton(QStringLiteral("RemBtn"), QStringLiteral("Remove"), groupsTab);
+    m_viewBtn = makeButton(QStringLiteral("ViewBtn"), QStringLiteral("View"), groupsTab);
+    m_refBtn = makeButton(QStringLiteral("RefBtn"), QStringLiteral("Refresh"), groupsTab);
+    m_clearLinksBtn = makeButton(QStringLiteral("ClearLinksBtn"), QStringLiteral("Clear All"), groupsTab);
+    auto* gathered = new QVBoxLayout;
+    gathered->addWidget(m_groupList, 1);
+    auto* gatheredButtons = new QHBoxLayout;
+    for (QPushButton* b : {m_selectBtn, m_remGBtn, m_clearGBtn})
+        gatheredButtons->addWidget(b);
+    gathered->addLayout(gatheredButtons);
+    auto* members = new QVBoxLayout;
+    auto* groupPick = new QGridLayout;
+    groupPick->addWidget(m_linkLbl, 0, 0);
+    groupPick->addWidget(m_linkList, 0, 1);
+    groupPick->addWidget(m_groupLbl, 1, 0);
+    groupPick->addWidget(m_groupNameList, 1, 1);
+    members->addLayout(groupPick);
+    members->addWidget(m_linkInfo, 1);
+    auto* memberButtons = new QHBoxLayout;
+    for (QPushButton* b : {m_remBtn, m_viewBtn, m_refBtn, m_clearLinksBtn})
+        memberButtons->addWidget(b);
+    members->addLayout(memberButtons);
+    auto* groupsRow = new QHBoxLayout;
+    groupsRow->addLayout(gathered, 1);
+    groupsRow->addWidget(m_makeLinkBtn, 0, Qt::AlignVCenter);
+    groupsRow->addLayout(members, 1);
+    auto* groupsLayout = new QVBoxLayout(groupsTab);
+    groupsLayout->addLayout(groupsRow, 1);
+    groupsLayout->addWidget(m_groupTree, 1);
+    m_tabs->addTab(groupsTab, QStringLiteral("Groups"));
+
+    // ---- tab 6: courses
+    auto* coursesTab = new QWidget;
+    m_coursesText = named(new QPlainTextEdit(coursesTab), QStringLiteral("CoursesText"));
+    m_coursesText->setReadOnly(true);
+    m_coursesText->setAccessibleName(QStringLiteral("Courses"));
+    m_coursesText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* coursesLayout = new QVBoxLayout(coursesTab);
+    coursesLayout->addWidget(m_coursesText);
+    m_tabs->addTab(coursesTab, QStringLiteral("Courses"));
+
+    // ---- the buttons below the tabs, and what the screen keeps out of sight
+    m_prevBtn = makeButton(QStringLiteral("PrevBtn"), QStringLiteral("<< &Prev"), this);
+    m_nextBtn = makeButton(QStringLiteral("NextBtn"), QStringLiteral("&Next >>"), this);
+    m_mainRefBtn = makeButton(QStringLiteral("MainRefBtn"), QStringLiteral("&Refresh"), this);
+    m_editBtn = makeButton(QStringLiteral("EditBtn"), QStringLiteral("&Edit"), this);
+    m_newBtn = makeButton(QStringLiteral("NewBtn"), QStringLiteral("New &Contact"), this);
+    m_clearBtn = makeButton(QStringLiteral("ClearBtn"), QStringLiteral("&Clear All"), this);
+    m_okBtn = makeButton(QStringLiteral("OkBtn"), QStringLiteral("&Add Record"), this);
+    m_exitBtn = makeButton(QStringLiteral("ExitBtn"), QStringLiteral("E&xit"), this);
+    for (QPushButton* b : {m_prevBtn, m_nextBtn, m_mainRefBtn, m_editBtn, m_newBtn, m_clearBtn, m_okBtn, m_exitBtn})
+        b->setAutoDefault(false);
+    m_cGroup = named(new QListWidget(this), QStringLiteral("CGroup"));
+    m_cGroup->hide();
+    m_timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
+    m_timer1->setInterval(500);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_prevBtn, m_nextBtn, m_mainRefBtn})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_editBtn, m_newBtn, m_clearBtn, m_okBtn, m_exitBtn})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buttons);
+
+    // Hidden until code shows them.
+    for (QWidget* w : {static_cast<QWidget*>(m_editBtn), static_cast<QWidget*>(m_newBtn),
+                       static_cast<QWidget*>(m_prevBtn), static_cast<QWidget*>(m_nextBtn),
+                       static_cast<QWidget*>(m_mainRefBtn), static_cast<QWidget*>(m_editOrgBtn),
+                       static_cast<QWidget*>(m_eBtn), static_cast<QWidget*>(m_goBtn)})
+        w->hide();
+    m_groupTree->hide();
+    m_tabs->setTabEnabled(kGroupsTab, false);
+
+    m_lookups = {{{m_desList, 1, 15},
+                  {m_cityList, 2, 50},
+                  {m_countyList, 3, 50},
+                  {m_countryList, 4, 50},
+                  {m_ethnicList, 5, 20},
+                  {m_organList, 9, 100}}};
+    for (const Lookup& l : m_lookups) {
+        l.combo->installEventFilter(this);
+        l.combo->lineEdit()->installEventFilter(this);
+    }
+    m_contactList->installEventFilter(this);
+}
+
+void frmAddContact::connectHandlers()
+{
+    connect(m_forname, &QLineEdit::textChanged, this, [this] { Forname_Change(); });
+    connect(m_surname, &QLineEdit::textChanged, this, [this] { Surname_Change(); });
+    const auto markChanged = [this] { m_warn = true; };
+    // Every field marks the record changed, the references, date of birth and gender too,
+    // so that closing or moving on never drops a change unasked.
+    for (QLineEdit* box : {m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_telday, m_televe, m_telExt,
+                           m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3],
+                           m_refID[4]})
+        connect(box, &QLineEdit::textChanged, this, markChanged);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, markChanged);
+    connect(m_dob, &ctl::DatePicker::valueChanged, this, markChanged);
+    connect(m_sexList, &QComboBox::currentIndexChanged, this, markChanged);
+    for (QComboBox* combo : {m_cityList, m_countyList, m_countryList, m_ethnicList, m_contactList, m_organList})
+        connect(combo, &QComboBox::currentIndexChanged, this, markChanged);
+    connect(m_desList, &QComboBox::currentIndexChanged, this, [this] { DesList_Click(); });
+    for (const Lookup& l : m_lookups) {
+        const Lookup* lookup = &l;
+        connect(l.combo->lineEdit(), &QLineEdit::editingFinished, this, [this, lookup] { Lookup_Validate(*lookup); });
+    }
+    connect(m_linkList, &QComboBox::currentIndexChanged, this, [this] { LinkList_Click(); });
+
+    connect(m_timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(m_okBtn, &QPushButton::clicked, this, [this] { OkBtn_Click(); });
+    connect(m_newBtn, &QPushButton::clicked, this, [this] { NewBtn_Click(); });
+    connect(m_clearBtn, &QPushButton::clicked, this, [this] { ClearBtn_Click(); });
+    connect(m_exitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
+    connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
+    connect(m_mainRefBtn, &QPushButton::clicked, this, [this] { MainRefBtn_Click(); });
+    connect(m_nextBtn, &QPushButton::clicked, this, [this] { NextBtn_Click(); });
+    connect(m_prevBtn, &QPushButton::clicked, this, [this] { PrevBtn_Click(); });
+    connect(m_clearGBtn, &QPushButton::clicked, this, [this] { ClearGBtn_Click(); });
+    connect(m_clearAttribBtn, &QPushButton::clicked, this, [this] { ClearAttribBtn_Click(); });
+    connect(m_eBtn, &QPushButton::clicked, this, [this] { EBtn_Click(); });
+    connect(m_goBtn, &QPushButton::clicked, this, [this] { GoBtn_Click(); });
+}
+
+// ---------------------------------------------------------------- load
+
+void frmAddContact::Form_Load()
+{
+    for (int n = 3; n <= 6; ++n) {
+        const QString caption = GetSystemValue(n);
+        if (caption.isEmpty()) {
+            m_refLbl[n - 2]->hide();
+            m_refID[n - 2]->hide();
+        } else {
+            m_refLbl[n - 2]->setText(caption + QLatin1Char(':'));
+        }
+    }
+    m_rateLbl->setText(QStringLiteral("Charge Rate ") + GetSystemValue(2));
+
+    m_linkInfo->setColumns({QStringLiteral("Contact"), QStringLiteral("Grouped on")});
+    m_availCriteria->setColumns({QStringLiteral("Characteristics")});
+    m_usedCriteria->setColumns({QStringLiteral("Characteristics")});
+    m_rolesInfo->setColumns(
+        {QStringLiteral("Role"), QStringLiteral("Charge Rate"), QStringLiteral("Start Date"), QStringLiteral("End Date")});
+
+    // A year on from 29 February is 28 February.
+    const QDate today = QDate::currentDate();
+    m_startDate->setValue(today);
+    m_endDate->setValue(today.addYears(1));
+
+    m_sexList->addEntry(QStringLiteral("Not Specified"), 0);
+    m_sexList->addEntry(QStringLiteral("Female"), 1);
+    m_sexList->addEntry(QStringLiteral("Male"), 2);
+    m_sexList->setListIndex(0);
+
+    FillComboByKind(1, *m_desList, true);
+    FillComboByKind(2, *m_cityList, true);
+    FillComboByKind(3, *m_countyList, true);
+    FillComboByKind(4, *m_countryList, true);
+    FillComboByKind(5, *m_ethnicList, true);
+    FillComboByKind(9, *m_organList, true);
+    FillListViewByKind(6, *m_availCriteria);
+    FillComboByKind(7, *m_linkList, true);
+    Contact_FillRoleTypeList(*m_roleList, false);
+    FillComboByKind(0, *m_contactList, false);
+    LinkList_Click();
+    if (ContactCustomAttribShow)
+        ContactCustomAttribShow(*m_attribList, 1);
+
+    m_contactList->insertItem(0, kNewContactEntry, QVariant::fromValue<qint32>(0));
+    m_contactList->setListIndex(0);
+
+    // A new contact has no date of birth until one is chosen.
+    m_dob->setValue(QDate());
+
+    m_recChange = false;
+    Forname_Change();
+    Surname_Change();
+    m_warn = true; // Addr1's change handler
+    ClearGBtn_Click();
+    m_eBtn->hide();
+    m_goBtn->hide();
+
+    m_warn = false;
+    m_groupMembersChanged = false;
+    m_subEditor = false;
+    // A new record follows the user's rights from the start, not only after a switch.
+    ApplyUserRights();
+}
+
+void frmAddContact::Form_Setup(bool subEditor)
+{
+    m_subEditor = subEditor;
+    // The load has applied the rights already; an emergency contact's editor never offers it.
+    if (subEditor)
+        m_newBtn->hide();
+}
+
+// ---------------------------------------------------------------- change marking
+
+void frmAddContact::markRequired(int labelIndex, const QLineEdit* box)
+{
+    m_required[labelIndex] = box->text().isEmpty();
+    QLabel* label = m_label[labelIndex];
+    QPalette p = label->palette();
+    const QColor colour =
+        m_required[labelIndex] ? noTextColour() : QApplication::palette(label).color(QPalette::WindowText);
+    if (p.color(QPalette::WindowText) != colour) {
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+    }
+}
+
+void frmAddContact::Forname_Change()
+{
+    markRequired(1, m_forname);
+    m_warn = true;
+}
+
+void frmAddContact::Surname_Change()
+{
+    markRequired(2, m_surname);
+    m_warn = true;
+}
+
+void frmAddContact::Timer1_Timer()
+{
+    const QColor colour = (m_warn || m_groupMembersChanged) ? noTextColour()
+                                                             : QApplication::palette(m_okBtn).color(QPalette::Button);
+    if (m_okBtn->palette().color(QPalette::Button) != colour) {
+        QPalette p = m_okBtn->palette();
+        p.setColor(QPalette::Button, colour);
+        m_okBtn->setPalette(p);
+    }
+}
+
+void frmAddContact::DesList_Click()
+{
+    const QString title = m_desList->currentText();
+    if (title == QLatin1String("Mr"))
+        m_sexList->setListIndex(2);
+    else if (title == QLatin1String("Miss") || title == QLatin1String("Mrs") || title == QLatin1String("Ms"))
+        m_sexList->setListIndex(1);
+    m_warn = true;
+}
+
+// ---------------------------------------------------------------- lookup combos
+
+const frmAddContact::Lookup* frmAddContact::lookupOf(QObject* watched) const
+{
+    for (const Lookup& l : m_lookups) {
+        if (watched == l.combo || watched == l.combo->lineEdit())
+            return &l;
+    }
+    return nullptr;
+}
+
+bool frmAddContact::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (const Lookup* lookup = lookupOf(watched)) {
+            // Typed keys reach the combo (which hands them to its line edit past any filter)
+            // or, sent straight to it, the line edit: either way they pass here once.
+            if (Lookup_KeyPress(*lookup, key))
+                return true;
+        } else if (watched == m_contactList && ContactList_KeyPress(key)) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmAddContact::Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event)
+{
+    const int k = event->key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    const bool backspace = k == Qt::Key_Backspace;
+    const bool character = !event->text().isEmpty() || enter || backspace || k == Qt::Key_Delete;
+    if (!character)
+        return false; // arrows still choose listed entries
+    if (!comboTag(lookup.combo).isEmpty())
+        return true;
+    if (enter) {
+        Lookup_Validate(lookup);
+        return false;
+    }
+    QLineEdit* edit = lookup.combo->lineEdit();
+    return edit->text().size() == lookup.textLimit && !backspace && k != Qt::Key_Delete;
+}
+
+void frmAddContact::Lookup_Validate(const Lookup& lookup)
+{
+    ctl::ComboBox& combo = *lookup.combo;
+    if (!comboTag(&combo).isEmpty())
+        return;
+    const QString text = combo.currentText();
+    SplitCodedName(text);
+    const QString reference = CodedNameParts[0];
+    const QString name = CodedNameParts[1];
+    if (text.isEmpty() || name.isEmpty()) {
+        if (combo.count() > 0)
+            chooseEntry(combo, 0);
+        return;
+    }
+    const QString upper = text.toUpper();
+    for (int i = 0; i < combo.count(); ++i) {
+        if (combo.itemText(i).toUpper() == upper) {
+            chooseEntry(combo, i);
+            return;
+        }
+    }
+    const qint32 added = Contact_AddItem(lookup.listKind, name, reference);
+    if (added >= 1) {
+        if (&combo == m_organList) {
+            // The organisation editor completes the new row once it exists; until then the
+            // new organisation is chosen as it stands.
+            FillComboByKind(9, combo, true);
+            const int index = combo.findEntryData(added);
+            if (index >= 0)
+                chooseEntry(combo, index);
+            return;
+        }
+        // Sorted into place as the list keeps its entries.
+        int at = 0;
+        while (at < combo.count() && QString::compare(combo.itemText(at), text, Qt::CaseInsensitive) <= 0)
+            ++at;
+        combo.insertItem(at, text, QVariant::fromValue<qint32>(added));
+        chooseEntry(combo, combo.findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    } else if (added == 0) {
+        FillComboByKind(lookup.listKind, combo, true);
+        for (int i = 0; i < combo.count(); ++i) {
+            if (combo.itemText(i).toUpper() == upper) {
+                chooseEntry(combo, i);
+                return;
+            }
+        }
+        chooseEntry(combo, combo.currentIndex());
+    } else {
+        combo.setEditText(QString());
+    }
+}
+
+bool frmAddContact::ContactList_KeyPress(QKeyEvent* event)
+{
+    DialogResult = 0;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || m_contactList->currentIndex() < 0 || m_contactList->currentData32() != 0)
+        return false;
+    QPointer<frmAddContact> second = new frmAddContact(this);
+    second->move(pos() + QPoint(13, 19));
+    second->Form_Setup(true);
+    dlg::showModal(second);
+    delete second.data();
+    if (DialogResult == 0)
+        return true;
+    const qint32 saved = DialogResult;
+    FillComboByKind(0, *m_contactList, true);
+    m_contactList->insertItem(0, QStringLiteral(" [ New Contact ] "), QVariant::fromValue<qint32>(0));
+    m_contactList->setListIndex(0);
+    const int index = m_contactList->findEntryData(saved);
+    if (index >= 0)
+        m_contactList->setListIndex(index);
+    return true;
+}
+
+void frmAddContact::EBtn_Click()
+{
+    if (!m_email->text().isEmpty())
+        ShellOpen(this, QStringLiteral("mailto:") + m_email->text());
+}
+
+void frmAddContact::GoBtn_Click()
+{
+    const QString url = m_url->text();
+    if (url.isEmpty())
+        return;
+    ShellOpen(this, url.contains(QLatin1String("http://")) ? url : QStringLiteral("http://") + url);
+}
+
+// ---------------------------------------------------------------- groups and attributes
+
+void frmAddContact::LinkList_Click()
+{
+    if (m_linkList->count() == 0 || m_linkList->currentIndex() < 0)
+        return;
+    Contact_FillGroupNameList(m_linkList->currentData32(), *m_groupNameList);
+    if (m_groupNameList->count() > 0)
+        m_groupNameList->setListIndex(0);
+    else
+        m_linkInfo->clearItems();
+}
+
+void frmAddContact::ClearGBtn_Click()
+{
+    WaitCursor wait;
+    m_groupList->clearItems();
+    m_groupList->addItem(QLatin1Char('?') + m_okTag, m_surname->text() + QStringLiteral(", ") + m_forname->text());
+}
+
+void frmAddContact::ClearAttribBtn_Click()
+{
+    for (ctl::TreeNode* node : m_attribList->nodes()) {
+        if (node->image() == 7)
+            node->setImage(6);
+    }
+}
+
+// ---------------------------------------------------------------- the record key and the caption
+
+QString frmAddContact::Caption() const
+{
+    return windowTitle();
+}
+
+void frmAddContact::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+QAbstractButton& frmAddContact::EditBtn()
+{
+    return *m_editBtn;
+}
+
+QAbstractButton& frmAddContact::MainRefBtn()
+{
+    return *m_mainRefBtn;
+}
+
+QAbstractButton& frmAddContact::OkBtn()
+{
+    return *m_okBtn;
+}
+
+void frmAddContact::setOkBtnTag(qint32 contactRef)
+{
+    m_okTag = contactRef > 0 ? QString::number(contactRef) : QString();
+    // Shown from the database: whatever was gone before is a live record now.
+    m_recordGone = false;
+    m_okBtn->setEnabled(true);
+}
+
+void frmAddContact::setDob(const QString& tag, const QDate& date)
+{
+    m_dob->setProperty("Tag", tag);
+    m_dob->setValue(date);
+}
+
+void frmAddContact::ContactDeleted()
+{
+    // Nothing of another contact stays on show, and nothing can be saved over the gap.
+    m_recordGone = true;
+    for (QLineEdit* box : {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe,
+                           m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2],
+                           m_refID[3], m_refID[4]})
+        box->clear();
+    m_notes->clear();
+    m_dob->setValue(QDate());
+    for (ctl::ComboBox* combo : {m_desList, m_countyList, m_cityList, m_countryList, m_ethnicList, m_organList,
+                                 m_sexList, m_contactList}) {
+        if (combo->count() > 0)
+            chooseEntry(*combo, 0);
+    }
+    m_usedCriteria->clearItems();
+    m_rolesInfo->clearItems();
+    m_groupList->clearItems();
+    m_groupTree->clearNodes();
+    m_linkInfo->clearItems();
+    m_coursesText->clear();
+    ClearAttribBtn_Click();
+    m_okBtn->setEnabled(false);
+    m_groupMembersChanged = false;
+}
+
+// ---------------------------------------------------------------- save
+
+ContactRecord frmAddContact::gatherRecord() const
+{
+    ContactRecord c;
+    c.designation = lookupKey(*m_desList);
+    c.forename = m_forname->text();
+    c.surname = m_surname->text();
+    c.addr1 = m_addr[0]->text();
+    c.addr2 = m_addr[1]->text();
+    c.addr3 = m_addr[2]->text();
+    c.addr4 = m_addr[3]->text();
+    const QDate dob = m_dob->value();
+    c.dob = dob.isValid() ? dob.year() * 10000 + dob.month() * 100 + dob.day() : 0;
+    c.county = lookupKey(*m_countyList);
+    c.postcode = m_postcode->text();
+    c.city = lookupKey(*m_cityList);
+    c.country = lookupKey(*m_countryList);
+    c.telEve = m_televe->text();
+    c.telDay = m_telday->text();
+    c.telExt = m_telExt->text();
+    c.fax = m_fax->text();
+    c.email = m_email->text();
+    c.url = m_url->text();
+    c.ethnicGroup = lookupKey(*m_ethnicList);
+    c.sexCode = m_sexList->currentData32();
+    c.notes = m_notes->toPlainText();
+    c.organRef = lookupKey(*m_organList);
+    c.contactContactRef = lookupKey(*m_contactList); // the new-contact entry (0) is none (1)
+    c.jobTitle = m_jobTitle->text();
+    c.referenceID = m_refID[0]->text();
+    c.altRef1 = m_refID[1]->text();
+    c.altRef2 = m_refID[2]->text();
+    c.altRef3 = m_refID[3]->text();
+    c.altRef4 = m_refID[4]->text();
+    return c;
+}
+
+void frmAddContact::OkBtn_Click()
+{
+    Save();
+}
+
+bool frmAddContact::Save()
+{
+    if (m_recordGone) {
+        dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation,
+                        m_okTag.isEmpty() ? QStringLiteral("Add Contact") : QStringLiteral("Update Contact"));
+        return false;
+    }
+    QString missing;
+    for (int index : {1, 2}) {
+        if (m_required[index])
+            missing += QStringLiteral("    ") + m_label[index]->text().chopped(1) + QLatin1Char('\r');
+    }
+    if (!missing.isEmpty()) {
+        m_tabs->setCurrentIndex(0);
+        dlg::messageBox(QStringLiteral("The followings fields must be completed:") + QLatin1Char('\r') + missing,
+                        dlg::OkOnly, QStringLiteral("Form not complete"));
+        return false;
+    }
+
+    WaitCursor wait;
+    const bool adding = m_okTag.isEmpty();
+    ContactSave save;
+    save.contactRef = adding ? 0 : m_okTag.toInt();
+    save.record = gatherRecord();
+    save.usedCriteria = m_usedCriteria;
+    save.rolesInfo = m_rolesInfo;
+    const bool writeGroup = !adding && m_groupMembersChanged && m_groupNameList->currentIndex() >= 0
+        && !m_groupNameList->currentText().isEmpty();
+    if (writeGroup) {
+        save.groupMembers = m_linkInfo;
+        save.groupRef = m_groupNameList->currentData32();
+    }
+    ctl::TreeView* attributes = m_attribList;
+    save.storeAttributes = [attributes](qint32 key) {
+        if (ContactCustomAttribStore)
+            ContactCustomAttribStore(*attributes, key, 1);
+    };
+
+    // One transaction: a failure leaves the stored contact as it was and this screen as typed.
+    const qint32 result = Contact_SaveContact(save);
+    if (adding)
+        DialogResult = result;
+    if (result <= 0)
+        return false;
+
+    const qint32 key = result;
+    m_recChange = true;
+    if (adding) {
+        m_okTag = QString::number(key);
+        m_okBtn->setText(QStringLiteral("&Update Record"));
+        setCaption(m_surname->text() + QStringLiteral(", ") + m_forname->text());
+        ClearGBtn_Click();
+        m_tabs->setTabEnabled(kGroupsTab, true);
+        m_tabs->setTabEnabled(kCoursesTab, true);
+        if (GetSecurityRight(ContactEditArea) >= 3)
+            m_editBtn->show();
+    }
+    if (save.groupMembers) {
+        for (ctl::ListItem* item : m_linkInfo->items())
+            item->setBold(true);
+    }
+
+    // Asked only after the contact is committed, so its answer cannot undo the save.
+    bool shownAgain = false;
+    const qint32 organRef = m_organList->currentData32();
+    if (!m_organList->currentText().isEmpty() && organRef > 1 && ContactOrganisationCheckChars
+        && ContactOrganisationCheckChars(organRef, key)) {
+        if (dlg::messageBox(QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"),
+                            dlg::YesNo | dlg::Question, QStringLiteral("Organisation Characteristics"))
+            == dlg::Yes) {
+            if (ContactOrganisationAddChars)
+                ContactOrganisationAddChars(organRef, key);
+            Contact_ShowContact(*this, key);
+            shownAgain = true;
+        }
+    }
+
+    m_groupMembersChanged = false;
+    m_warn = false;
+    m_mainRefBtn->show();
+    if (!shownAgain && isEditing())
+        EditBtn_Click();
+    return true;
+}
+
+// ---------------------------------------------------------------- new, clear, exit
+
+void frmAddContact::NewBtn_Click()
+{
+    if (!isEditing())
+        EditBtn_Click();
+    m_forname->clear();
+    Forname_Change();
+    m_warn = false;
+    m_okBtn->setText(QStringLiteral("&Add Record"));
+    m_okTag.clear();
+    m_recordGone = false;
+    m_okBtn->setEnabled(true);
+    for (QPushButton* b : {m_prevBtn, m_nextBtn, m_editBtn, m_mainRefBtn})
+        b->hide();
+    m_tabs->setCurrentIndex(0);
+    m_tabs->setTabEnabled(kGroupsTab, false);
+    m_tabs->setTabEnabled(kCoursesTab, false);
+    m_cGroup->clear();
+}
+
+void frmAddContact::ClearBtn_Click()
+{
+    ResetForm();
+}
+
+void frmAddContact::ResetForm()
+{
+    WaitCursor wait;
+    for (QLineEdit* box : {m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4], m_addr[0], m_addr[1], m_addr[2],
+                           m_addr[3], m_postcode, m_televe, m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle})
+        box->clear();
+    m_notes->clear();
+    for (ctl::ComboBox* combo : {m_desList, m_cityList, m_countyList, m_countryList, m_ethnicList, m_organList}) {
+        if (combo->count() > 0)
+            chooseEntry(*combo, 0);
+    }
+    if (m_sexList->count() > 2)
+        m_sexList->setListIndex(2);
+    if (m_contactList->count() > 1)
+        m_contactList->setListIndex(1);
+    if (m_usedCriteria->count() > 0) {
+        m_usedCriteria->clearItems();
+        FillListViewByKind(6, *m_availCriteria);
+        m_warn = true;
+    }
+    m_linkList->setListIndex(-1);
+    m_groupNameList->setListIndex(-1);
+    m_linkInfo->clearItems();
+    ClearGBtn_Click();
+    ClearAttribBtn_Click();
+}
+
+void frmAddContact::ExitBtn_Click()
+{
+    reject();
+}
+
+void frmAddContact::reject()
+{
+    if (Form_Unload()) {
+        m_timer1->stop();
+        QDialog::reject();
+    }
+}
+
+bool frmAddContact::Form_Unload()
+{
+    if (m_warn || m_groupMembersChanged) {
+        const int answer = dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
+                                           dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2,
+                                           QStringLiteral("Warning"));
+        if (answer == dlg::Cancel)
+            return false;
+        // A failed save keeps the editor open; RecChange keeps what earlier saves wrote.
+        if (answer == dlg::Yes && !Save())
+            return false;
+    }
+    DialogResult = (!m_okTag.isEmpty() && m_recChange) ? m_okTag.toInt() : 0;
+    return true;
+}
+
+// ---------------------------------------------------------------- viewing and editing
+
+bool frmAddContact::isEditing() const
+{
+    return !m_forname->isReadOnly();
+}
+
+void frmAddContact::EditBtn_Click()
+{
+    {
+        WaitCursor wait;
+        const bool toEditing = !isEditing();
+        if (!toEditing)
+            Contact_ShowGroup_Tree(m_okTag.toInt(), *m_groupTree);
+        setEditing(toEditing);
+    }
+    ApplyUserRights();
+}
+
+void frmAddContact::setEditing(bool editing)
+{
+    m_editOrgBtn->setVisible(editing);
+    m_okBtn->setVisible(editing);
+    m_eBtn->setVisible(!editing);
+    m_goBtn->setVisible(!editing);
+    for (QWidget* w : {static_cast<QWidget*>(m_desList), static_cast<QWidget*>(m_countyList),
+                       static_cast<QWidget*>(m_cityList), static_cast<QWidget*>(m_countryList),
+                       static_cast<QWidget*>(m_ethnicList), static_cast<QWidget*>(m_organList),
+                       static_cast<QWidget*>(m_sexList), static_cast<QWidget*>(m_contactList),
+                       static_cast<QWidget*>(m_dob)})
+        w->setEnabled(editing);
+    for (QLineEdit* box : {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe,
+                           m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2],
+                           m_refID[3], m_refID[4]})
+        box->setReadOnly(!editing);
+    m_notes->setReadOnly(!editing);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_newCBtn, m_addCBtn, m_remCBtn, m_clearCBtn, m_availCriteria, m_availLbl, m_clearBtn, m_remBtn,
+             m_viewBtn, m_refBtn, m_clearLinksBtn, m_makeLinkBtn, m_selectBtn, m_remGBtn, m_clearGBtn, m_groupList,
+             m_linkInfo, m_linkList, m_groupNameList, m_groupLbl, m_linkLbl, m_roleList, m_rate, m_startDate,
+             m_endDate, m_addRoleBtn, m_deleteRoleBtn, m_roleLbl, m_rateLbl, m_startLbl, m_endLbl, m_clearAttribBtn})
+        w->setVisible(editing);
+    m_groupTree->setVisible(!editing);
+    m_editBtn->setText(editing ? QStringLiteral("&View") : QStringLiteral("&Edit"));
+    if (editing) {
+        // Not twice over when a browsing editor is switched back and forth.
+        if (!Caption().startsWith(kEditingPrefix))
+            setCaption(kEditingPrefix + Caption());
+    } else if (m_cGroup->count() <= 1) {
+        setCaption(m_surname->text() + QStringLiteral(", ") + m_forname->text());
+    }
+}
+
+void frmAddContact::ApplyUserRights()
+{
+    // Only shows, disables, locks or closes: a later run never undoes an earlier one.
+    if (GetSecurityRight(23) >= 3 && !m_okTag.isEmpty())
+        m_editBtn->show();
+    const std::pair<int, ctl::ComboBox*> closable[] = {{26, m_desList},    {27, m_cityList},  {28, m_countyList},
+                                                        {29, m_countryList}, {30, m_ethnicList}};
+    for (const auto& [area, combo] : closable) {
+        if (GetSecurityRight(qint16(area)) <= 2)
+            closeToNewValues(combo);
+    }
+    if (GetSecurityRight(31) <= 2)
+        m_newCBtn->setEnabled(false);
+    if (GetSecurityRight(25) <= 2)
+        closeToNewValues(m_organList);
+    if (GetSecurityRight(33) <= 2)
+        closeToNewValues(m_groupNameList);
+    if (GetSecurityRight(34) <= 2)
+        closeToNewValues(m_linkList);
+    if (GetSecurityRight(36) < 9)
+        m_rate->setReadOnly(true);
+    if (GetSecurityRight(25) < 3)
+        m_editOrgBtn->setEnabled(false);
+    if (GetSecurityRight(23) >= 2 && !m_subEditor)
+        m_newBtn->show();
+}
+
+// ---------------------------------------------------------------- browsing
+
+void frmAddContact::SetBrowseSet(const QList<qint32>& keys, qint32 currentRef)
+{
+    m_cGroup->clear();
+    int current = -1;
+    for (qint32 key : keys) {
+        auto* item = new QListWidgetItem(QString::number(key), m_cGroup);
+        item->setData(Qt::UserRole, key);
+        if (key == currentRef && current < 0)
+            current = m_cGroup->count() - 1;
+    }
+    m_cGroup->setCurrentRow(qMax(current, 0));
+    if (m_cGroup->count() <= 1)
+        return;
+    const int position = m_cGroup->currentRow();
+    m_prevBtn->show();
+    m_nextBtn->show();
+    m_prevBtn->setEnabled(position > 0);
+    m_nextBtn->setEnabled(position < m_cGroup->count() - 1);
+    setCaption(Caption() + QStringLiteral(" (RECORD %1 OF %2)").arg(position + 1).arg(m_cGroup->count()));
+}
+
+void frmAddContact::NextBtn_Click()
+{
+    Browse(1);
+}
+
+void frmAddContact::PrevBtn_Click()
+{
+    Browse(-1);
+}
+
+void frmAddContact::Browse(int step)
+{
+    const int target = m_cGroup->currentRow() + step;
+    if (target < 0 || target >= m_cGroup->count())
+        return;
+    if (m_warn || m_groupMembersChanged) {
+        const int answer = dlg::messageBox(QStringLiteral("Okay to update record?"), dlg::YesNo | dlg::Question,
+                                           QStringLiteral("Record Changed"));
+        // A failed save keeps the record on show with what was typed.
+        if (answer == dlg::Yes && !Save())
+            return;
+    }
+    WaitCursor wait;
+    m_cGroup->setCurrentRow(target);
+    m_nextBtn->setEnabled(target < m_cGroup->count() - 1);
+    m_prevBtn->setEnabled(target > 0);
+    const qint32 key = m_cGroup->item(target)->data(Qt::UserRole).toInt();
+    m_okTag = QString::number(key);
+    Contact_ShowContact(*this, key);
+    setCaption(Caption() + QStringLiteral(" (RECORD %1 OF %2)").arg(target + 1).arg(m_cGroup->count()));
+    m_warn = false;
+    m_groupMembersChanged = false;
+}
+
+void frmAddContact::MainRefBtn_Click()
+{
+    if (!m_okTag.isEmpty())
+        Contact_ShowContact(*this, m_okTag.toInt());
+}
+
+// ---------------------------------------------------------------- opening from other screens
+
+namespace {
+
+template <class Setup>
+int runContactEditor(QWidget* parent, Setup setup)
+{
+    DialogResult = 0;
+    QPointer<frmAddContact> editor = new frmAddContact(parent);
+    setup(*editor);
+    dlg::showModal(editor);
+    delete editor.data();
+    return DialogResult;
+}
+
+} // namespace
+
+void RegisterContactEditor()
+{
+    OpenContactEditor = [](int mode, int contactRef, QWidget* parent) {
+        return runContactEditor(parent, [&](frmAddContact& editor) {
+            if (mode == ContactEditorShow && contactRef > 0)
+                Contact_ShowContact(editor, contactRef);
+            else
+                editor.SSActiveTabs1().setTabEnabled(kCoursesTab, false);
+        });
+    };
+    OpenContactEditorBrowsing = [](const QList<qint32>& browseSet, int contactRef, QWidget* parent) {
+        return runContactEditor(parent, [&](frmAddContact& editor) {
+            Contact_ShowContact(editor, contactRef);
+            editor.SetBrowseSet(browseSet, contactRef);
+        });
+    };
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The contact editor: one contact with its details, characteristics, custom attributes,
+// roles and groups, in viewing or editing mode, optionally browsing a set of contacts.
+#include "contacts/ContactEditorView.h"
+#include "contacts/ContactODBC.h"
+
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class QToolButton;
+namespace ctl {
+class DatePicker;
+}
+
+class frmAddContact : public QDialog, public ContactEditorView {
+    Q_OBJECT
+public:
+    // Builds the screen and runs its load: an empty new record in editing mode.
+    explicit frmAddContact(QWidget* parent = nullptr);
+    ~frmAddContact() override;
+
+    // ---- the public members of the design
+    // A contact was written during this opening.
+    bool RecChange() const { return m_recChange; }
+    void setRecChange(bool changed) { m_recChange = changed; }
+    bool Warn() const override { return m_warn; }
+    void setWarn(bool warn) override { m_warn = warn; }
+    // Switches between viewing and editing, then applies the user's rights.
+    void EditBtn_Click() override;
+    // True: opened from another contact editor to make an emergency contact.
+    void Form_Setup(bool subEditor);
+
+    // ---- what openers use
+    // The browse set: contact keys in the opener's order, the shown one current. With more
+    // than one, Prev and Next appear and the caption gets its " (RECORD n OF m)".
+    void SetBrowseSet(const QList<qint32>& keys, qint32 currentRef);
+    QString RecordKey() const { return m_okTag; }
+
+    // ---- handlers (public for the screens that drive them and for tests)
+    void Timer1_Timer();
+    void OkBtn_Click();
+    void NewBtn_Click();
+    void ClearBtn_Click();
+    void ExitBtn_Click();
+    void MainRefBtn_Click();
+    void NextBtn_Click();
+    void PrevBtn_Click();
+
+    // ---- ContactEditorView
+    QString Caption() const override;
+    void setCaption(const QString& caption) override;
+    QTabWidget& SSActiveTabs1() override { return *m_tabs; }
+    QAbstractButton& EditBtn() override;
+    QAbstractButton& MainRefBtn() override;
+    QAbstractButton& OkBtn() override;
+    qint32 OkBtnTag() const override { return m_okTag.toInt(); }
+    void setOkBtnTag(qint32 contactRef) override;
+    QLineEdit& Forname() override { return *m_forname; }
+    QLineEdit& Surname() override { return *m_surname; }
+    QLineEdit& Addr1() override { return *m_addr[0]; }
+    QLineEdit& Addr2() override { return *m_addr[1]; }
+    QLineEdit& Addr3() override { return *m_addr[2]; }
+    QLineEdit& Addr4() override { return *m_addr[3]; }
+    QLineEdit& Postcode() override { return *m_postcode; }
+    QLineEdit& Televe() override { return *m_televe; }
+    QLineEdit& Telday() override { return *m_telday; }
+    QLineEdit& TelExt() override { return *m_telExt; }
+    QLineEdit& Fax() override { return *m_fax; }
+    QLineEdit& email() override { return *m_email; }
+    QLineEdit& URL() override { return *m_url; }
+    QLineEdit& JobTitle() override { return *m_jobTitle; }
+    QPlainTextEdit& Notes() override { return *m_notes; }
+    QLineEdit& RefID(int index) override { return *m_refID[index]; }
+    void setDob(const QString& tag, const QDate& date) override;
+    void ContactDeleted() override;
+    ctl::ComboBox& SexList() override { return *m_sexList; }
+    ctl::ComboBox& DesList() override { return *m_desList; }
+    ctl::ComboBox& CountyList() override { return *m_countyList; }
+    ctl::ComboBox& CityList() override { return *m_cityList; }
+    ctl::ComboBox& CountryList() override { return *m_countryList; }
+    ctl::ComboBox& EthnicList() override { return *m_ethnicList; }
+    ctl::ComboBox& ContactList() override { return *m_contactList; }
+    ctl::ComboBox& OrganList() override { return *m_organList; }
+    ctl::ListView& AvailCriteria() override { return *m_availCriteria; }
+    ctl::ListView& UsedCriteria() override { return *m_usedCriteria; }
+    ctl::ListView& RolesInfo() override { return *m_rolesInfo; }
+    ctl::ListView& GroupList() override { return *m_groupList; }
+    ctl::TreeView& AttribList() override { return *m_attribList; }
+    ctl::TreeView& GroupTree() override { return *m_groupTree; }
+
+public slots:
+    // Esc, the close box and Exit: the close prompt, which may keep the editor open.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Lookup {
+        ctl::ComboBox* combo;
+        qint32 listKind;
+        int textLimit;
+    };
+
+    void buildScreen();
+    void connectHandlers();
+    void Form_Load();
+    bool Form_Unload();
+    // The save; true when the contact was written.
+    bool Save();
+    ContactRecord gatherRecord() const;
+    void ResetForm();
+    void ApplyUserRights();
+    void Browse(int step);
+    void setEditing(bool editing);
+    bool isEditing() const;
+
+    void Forname_Change();
+    void Surname_Change();
+    void markRequired(int labelIndex, const QLineEdit* box);
+    void LinkList_Click();
+    void ClearGBtn_Click();
+    void ClearAttribBtn_Click();
+    void DesList_Click();
+    // Typing into a lookup combo; true discards the key.
+    bool Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event);
+    void Lookup_Validate(const Lookup& lookup);
+    bool ContactList_KeyPress(QKeyEvent* event);
+    void EBtn_Click();
+    void GoBtn_Click();
+    const Lookup* lookupOf(QObject* watched) const;
+
+    // State of the design
+    bool m_recChange = false;
+    bool m_warn = false;
+    bool m_groupMembersChanged = false;
+    bool m_subEditor = false;
+    QString m_okTag;
+    // The shown contact was deleted meanwhile: its fields are emptied and it cannot be saved.
+    bool m_recordGone = false;
+    // Labels 1 and 2 as their change handlers last coloured them.
+    std::array<bool, 3> m_required{};
+
+    QTabWidget* m_tabs = nullptr;
+    std::array<QLabel*, 20> m_label{};
+    std::array<QLabel*, 5> m_refLbl{};
+    std::array<QLineEdit*, 5> m_refID{};
+    std::array<QLineEdit*, 4> m_addr{};
+    QLineEdit *m_forname = nullptr, *m_surname = nullptr, *m_postcode = nullptr, *m_televe = nullptr,
+              *m_telday = nullptr, *m_telExt = nullptr, *m_fax = nullptr, *m_email = nullptr, *m_url = nullptr,
+              *m_jobTitle = nullptr, *m_rate = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    QPlainTextEdit* m_coursesText = nullptr;
+    ctl::DatePicker *m_dob = nullptr, *m_startDate = nullptr, *m_endDate = nullptr;
+    ctl::ComboBox *m_sexList = nullptr, *m_desList = nullptr, *m_countyList = nullptr, *m_cityList = nullptr,
+                  *m_countryList = nullptr, *m_ethnicList = nullptr, *m_contactList = nullptr,
+                  *m_organList = nullptr, *m_roleList = nullptr, *m_linkList = nullptr, *m_groupNameList = nullptr;
+    ctl::ListView *m_availCriteria = nullptr, *m_usedCriteria = nullptr, *m_rolesInfo = nullptr,
+                  *m_groupList = nullptr, *m_linkInfo = nullptr;
+    ctl::TreeView *m_attribList = nullptr, *m_groupTree = nullptr;
+    QListWidget* m_cGroup = nullptr;
+    QLabel *m_availLbl = nullptr, *m_usedLbl = nullptr, *m_roleLbl = nullptr, *m_rateLbl = nullptr,
+           *m_startLbl = nullptr, *m_endLbl = nullptr, *m_groupLbl = nullptr, *m_linkLbl = nullptr;
+    QPushButton *m_okBtn = nullptr, *m_newBtn = nullptr, *m_clearBtn = nullptr, *m_exitBtn = nullptr,
+                *m_editBtn = nullptr, *m_mainRefBtn = nullptr, *m_prevBtn = nullptr, *m_nextBtn = nullptr,
+                *m_editOrgBtn = nullptr, *m_goBtn = nullptr, *m_eBtn = nullptr;
+    QPushButton *m_newCBtn = nullptr, *m_addCBtn = nullptr, *m_remCBtn = nullptr, *m_clearCBtn = nullptr;
+    QPushButton *m_addRoleBtn = nullptr, *m_deleteRoleBtn = nullptr, *m_clearAttribBtn = nullptr;
+    QPushButton *m_remBtn = nullptr, *m_viewBtn = nullptr, *m_refBtn = nullptr, *m_clearLinksBtn = nullptr,
+                *m_makeLinkBtn = nullptr, *m_selectBtn = nullptr, *m_remGBtn = nullptr, *m_clearGBtn = nullptr;
+    QTimer* m_timer1 = nullptr;
+    std::array<Lookup, 6> m_lookups{};
+};
+
+// Sets OpenContactEditor and OpenContactEditorBrowsing (ContactSeams.h). Called once at start.
+void RegisterContactEditor();

@@ -1,0 +1,711 @@
+#include "contacts/frmContact.h"
+
+#include "contacts/ContactListModel.h"
+#include "contacts/ContactModule.h"
+#include "contacts/ContactSeams.h"
+#include "core/FileIcons.h"
+#include "core/GlobalCode.h"
+#include "core/RefTable.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/UsersModule.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSet>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSelectionFile = QStringLiteral("CurrentContactSelection.txt");
+
+constexpr int kReportsArea = 22;
+constexpr int kContactsArea = 23;
+constexpr int kApplyArea = 24;
+constexpr int kNewCharacteristicArea = 31;
+constexpr int kFullAccess = 9;
+constexpr int kMaxCharacteristicText = 50;
+
+// The hourglass for the length of one operation.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+};
+
+QString rowKey(qint32 contactRef)
+{
+    return QLatin1Char('?') + QString::number(contactRef);
+}
+
+qint32 contactOf(const ctl::ListItem* item)
+{
+    return LeadingNumber(item->key().mid(1));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, QWidget* buddy)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+frmContact::frmContact(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmContact"));
+    setWindowTitle(QStringLiteral("Contact Manager"));
+    buildControls();
+    Form_Load();
+}
+
+frmContact::~frmContact() = default;
+
+void frmContact::buildControls()
+{
+    ConcessionList = new ctl::ComboBox(this);
+    ConcessionList->setObjectName(QStringLiteral("ConcessionList"));
+    SearchBox = new QLineEdit(this);
+    SearchBox->setObjectName(QStringLiteral("SearchBox"));
+    ContactList2 = new ContactListView(this);
+    ContactList2->setObjectName(QStringLiteral("ContactList2"));
+    ContactInfo = new ctl::ListView(this);
+    ContactInfo->setObjectName(QStringLiteral("ContactInfo"));
+    ContactInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    CharList = new ctl::ComboBox(this);
+    CharList->setObjectName(QStringLiteral("CharList"));
+    CharList->setEditable(true);
+    // The box must show what was typed, not what a completer guesses.
+    CharList->setCompleter(nullptr);
+    AddToConBtn = button(this, "AddToConBtn", QStringLiteral("Apply"));
+
+    AddCBtn = button(this, "AddCBtn", QStringLiteral("Add"));
+    AddCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    RemCBtn = button(this, "RemCBtn", QStringLiteral("Remove"));
+    RemCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    ClearCBtn = button(this, "ClearCBtn", QStringLiteral("Clear"));
+    ClearCBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+
+    AddBtn = button(this, "AddBtn", QStringLiteral("&New Contact"));
+    ViewBtn = button(this, "ViewBtn", QStringLiteral("&View Contact(s)"));
+    DelCBtn = button(this, "DelCBtn", QStringLiteral("Delete"));
+    DelCBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    FindBtn = button(this, "FindBtn", QStringLiteral("&Search"));
+    RepBtn = button(this, "RepBtn", QStringLiteral("&Reports"));
+    RefBtn = button(this, "RefBtn", QStringLiteral("Refresh"));
+    ExitBtn = button(this, "ExitBtn", QStringLiteral("E&xit"));
+
+    auto* left = new QGridLayout;
+    left->addWidget(label(this, "Label1", QStringLiteral("Sub-set by Characteristic:"), ConcessionList), 0, 0);
+    left->addWidget(ConcessionList, 0, 1);
+    left->addWidget(label(this, "Label2", QStringLiteral("Search for Contact:"), SearchBox), 1, 0);
+    left->addWidget(SearchBox, 1, 1);
+    left->addWidget(label(this, "Label3", QStringLiteral("Available Contacts:"), ContactList2), 2, 0, 1, 2);
+    left->addWidget(ContactList2, 3, 0, 1, 2);
+    left->setRowStretch(3, 1);
+
+    auto* middle = new QVBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(AddCBtn);
+    middle->addWidget(RemCBtn);
+    middle->addWidget(ClearCBtn);
+    middle->addStretch(1);
+
+    auto* apply = new QHBoxLayout;
+    apply->addWidget(label(this, "Label5", QStringLiteral("Apply Characteristic:"), CharList));
+    apply->addWidget(CharList, 1);
+    apply->addWidget(AddToConBtn);
+    apply->addWidget(label(this, "Label6", QStringLiteral("to Selected Contacts"), nullptr));
+    auto* right = new QVBoxLayout;
+    right->addWidget(label(this, "Label4", QStringLiteral("Selected Contacts:"), ContactInfo));
+    right->addWidget(ContactInfo, 1);
+    right->addLayout(apply);
+
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(left, 1);
+    lists->addLayout(middle);
+    lists->addLayout(right, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(ExitBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+
+    QWidget* order[] = {ConcessionList, SearchBox, ContactList2, AddCBtn, RemCBtn, ClearCBtn, ContactInfo,
+                        CharList, AddToConBtn, AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn, ExitBtn};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // The pop-up menu of both lists.
+    Menu = new QMenu(this);
+    Menu->setObjectName(QStringLiteral("ID_Menu"));
+    const struct {
+        const char* id;
+        const char* caption;
+        bool separatorAfter;
+    } tools[] = {
+        {"ID_NewContact", "New Contact", true},
+        {"ID_Add", "Add Selected Contact(s)", false},
+        {"ID_Remove", "Remove Selected Contact(s)", true},
+        {"ID_SelectAll", "Select All", true},
+        {"ID_Delete", "Delete Contact", true},
+        {"ID_Find", "Find", true},
+        {"ID_Refresh", "Refresh", false},
+    };
+    for (const auto& t : tools) {
+        QAction* a = Menu->addAction(QLatin1String(t.caption));
+        const QString id = QLatin1String(t.id);
+        a->setObjectName(id);
+        connect(a, &QAction::triggered, this, [this, id] { Menu_ToolClick(id); });
+        if (t.separatorAfter)
+            Menu->addSeparator();
+    }
+    Menu->findChild<QAction*>(QStringLiteral("ID_Find"))->setVisible(false);
+
+    connect(ConcessionList, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_refilling)
+            ConcessionList_Click();
+    });
+    connect(SearchBox, &QLineEdit::textChanged, this, [this] { SearchBox_Change(); });
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(ViewBtn, &QPushButton::clicked, this, [this] { ViewBtn_Click(); });
+    connect(ContactInfo, &QTreeWidget::itemDoubleClicked, this, [this] { ViewBtn_Click(); });
+    connect(ContactList2, &QAbstractItemView::doubleClicked, this, [this] { ContactList2_DblClick(); });
+    connect(DelCBtn, &QPushButton::clicked, this, [this] { DelCBtn_Click(); });
+    connect(FindBtn, &QPushButton::clicked, this, [this] { FindBtn_Click(); });
+    connect(RepBtn, &QPushButton::clicked, this, [this] { RepBtn_Click(); });
+    connect(RefBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
+    connect(AddCBtn, &QPushButton::clicked, this, [this] { AddCBtn_Click(); });
+    connect(RemCBtn, &QPushButton::clicked, this, [this] { RemCBtn_Click(); });
+    connect(ClearCBtn, &QPushButton::clicked, this, [this] { ClearCBtn_Click(); });
+    connect(ContactInfo, &QTreeWidget::itemClicked, this, [this] { ContactInfo_Click(); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
+    connect(AddToConBtn, &QPushButton::clicked, this, [this] { AddToConBtn_Click(); });
+
+    ContactList2->viewport()->installEventFilter(this);
+    ContactInfo->viewport()->installEventFilter(this);
+    SearchBox->installEventFilter(this);
+    // Keys reach the combo box, which hands them to its text box.
+    CharList->installEventFilter(this);
+    CharList->lineEdit()->installEventFilter(this);
+}
+
+bool frmContact::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease
+        && (watched == ContactList2->viewport() || watched == ContactInfo->viewport())) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton)
+            showMenu(watched == ContactList2->viewport(), mouse->globalPosition().toPoint());
+    } else if (watched == SearchBox && type == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            SearchBox->clear();
+            return true;
+        }
+    } else if (watched == CharList || watched == CharList->lineEdit()) {
+        if (type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Keys that type something (Enter and Backspace among them), as a key press
+            // handler sees them; moving about in the box is not typing.
+            int keyAscii = 0;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                keyAscii = 13;
+            else if (key->key() == Qt::Key_Backspace)
+                keyAscii = 8;
+            else if (!key->text().isEmpty())
+                keyAscii = key->text().at(0).unicode();
+            if (keyAscii != 0 && CharList_KeyPress(keyAscii))
+                return true;
+        } else if (type == QEvent::FocusOut) {
+            // Validation is for focus moving on to another control of this window, not for
+            // the box's own drop-down, a message box or another window.
+            QWidget* next = QApplication::focusWidget();
+            if (next && next != CharList && next != CharList->lineEdit() && isAncestorOf(next))
+                CharList_Validate();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- opening and refreshing
+
+void frmContact::Form_Load()
+{
+    RepBtn->setIcon(GetFileTypeIcon(QStringLiteral(".htm"), 16));
+    RepBtn->setIconSize(QSize(16, 16));
+    ContactInfo->clearItems();
+    ContactInfo->setColumns({QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"),
+                             QStringLiteral("Postcode")});
+    // Four equal columns.
+    ContactInfo->header()->setSectionResizeMode(QHeaderView::Stretch);
+    Form_Refresh();
+}
+
+void frmContact::Form_Refresh()
+{
+    Hourglass hourglass;
+    refillCharacteristicLists();
+    ContactInfo->clearItems();
+    applyRights();
+}
+
+void frmContact::refillCharacteristicLists()
+{
+    {
+        QScopedValueRollback<bool> quiet(m_refilling, true);
+        FillComboByKind(6, *ConcessionList, true);
+        ConcessionList->insertItem(0, QString(), QVariant::fromValue<qint32>(0));
+        ConcessionList->setCurrentIndex(0);
+        CharList->clear();
+        for (int i = 0; i < ConcessionList->count(); ++i)
+            CharList->addEntry(ConcessionList->itemText(i), ConcessionList->entryData(i));
+    }
+    // Choosing the blank entry lists every contact.
+    ConcessionList_Click();
+}
+
+void frmContact::applyRights()
+{
+    for (QWidget* w : {static_cast<QWidget*>(RepBtn), static_cast<QWidget*>(DelCBtn), static_cast<QWidget*>(AddBtn),
+                       static_cast<QWidget*>(AddToConBtn), static_cast<QWidget*>(CharList)})
+        w->setEnabled(false);
+    if (GetSecurityRight(kReportsArea) == kFullAccess)
+        RepBtn->setEnabled(true);
+    const int contacts = GetSecurityRight(kContactsArea);
+    if (contacts >= 2) {
+        AddBtn->setEnabled(true);
+        if (contacts == kFullAccess)
+            DelCBtn->setEnabled(true);
+    }
+    if (GetSecurityRight(kApplyArea) == kFullAccess) {
+        AddToConBtn->setEnabled(true);
+        CharList->setEnabled(true);
+    }
+    m_charListTag = GetSecurityRight(kNewCharacteristicArea) < 2 ? QStringLiteral(" ") : QString();
+}
+
+void frmContact::ConcessionList_Click()
+{
+    Hourglass hourglass;
+    const qint32 concessionRef = ConcessionList->currentData32();
+    if (concessionRef == 0)
+        FillListViewByKind(0, ContactList2->contacts());
+    else
+        Contact_Fill_Concession(concessionRef, ContactList2->contacts());
+}
+
+void frmContact::RefBtn_Click()
+{
+    Hourglass hourglass;
+    refillCharacteristicLists();
+    // Re-read each row once: changed names and addresses show, vanished contacts drop out.
+    QList<qint32> contacts;
+    for (ctl::ListItem* item : ContactInfo->items())
+        contacts.append(contactOf(item));
+    for (qint32 contactRef : contacts) {
+        if (ctl::ListItem* item = ContactInfo->findItem(rowKey(contactRef)))
+            delete item;
+        Contact_FillContactInfo(contactRef, *ContactInfo);
+    }
+}
+
+// ---------------------------------------------------------------- finding and selecting
+
+void frmContact::SearchBox_Change()
+{
+    ContactListModel& contacts = ContactList2->contacts();
+    if (contacts.count() == 0)
+        return;
+    const QString text = SearchBox->text();
+    int start = 0;
+    // From the second character on, each one refines the match already found.
+    if (text.size() >= 2)
+        start = qMax(0, ContactList2->currentRow());
+    const int found = text.isEmpty() ? start : contacts.findPrefix(text, start);
+    ContactList2->deselectRange(start, contacts.count() - 1);
+    if (found >= 0)
+        ContactList2->setCurrentRowSelected(found);
+}
+
+void frmContact::writeSelection()
+{
+    QStringList keys;
+    for (ctl::ListItem* item : ContactInfo->items())
+        keys.append(item->key());
+    FillRefTable(keys, kSelectionFile);
+}
+
+void frmContact::AddCBtn_Click()
+{
+    Hourglass hourglass;
+    ContactListModel& contacts = ContactList2->contacts();
+    int removed = 0;
+    for (int selected : ContactList2->selectedRowNumbers()) {
+        const int row = selected - removed;
+        const qint32 contactRef = contacts.keyAt(row);
+        if (Contact_CheckContact(contactRef)) {
+            Contact_FillContactInfo(contactRef, *ContactInfo);
+            ContactList2->setRowSelected(row, false);
+        } else {
+            if (ctl::ListItem* item = ContactInfo->findItem(rowKey(contactRef)))
+                delete item;
+            contacts.removeRowAt(row);
+            ++removed;
+        }
+    }
+    writeSelection();
+}
+
+void frmContact::RemCBtn_Click()
+{
+    Hourglass hourglass;
+    if (ContactInfo->count() > 0) {
+        ContactListModel& contacts = ContactList2->contacts();
+        int i = 1;
+        while (i <= ContactInfo->count()) {
+            ctl::ListItem* item = ContactInfo->itemAt(i);
+            if (!item->isSelected()) {
+                ++i;
+                continue;
+            }
+            const qint32 contactRef = contactOf(item);
+            delete item;
+            if (!Contact_CheckContact(contactRef)) {
+                const int row = contacts.findKey(contactRef);
+                if (row >= 0)
+                    contacts.removeRowAt(row);
+            }
+        }
+        if (ContactInfo->count() > 0)
+            ContactInfo->setSelectedItem(ContactInfo->itemAt(1));
+    }
+    writeSelection();
+}
+
+void frmContact::ClearCBtn_Click()
+{
+    Hourglass hourglass;
+    ContactInfo->clearItems();
+    writeSelection();
+}
+
+void frmContact::ContactInfo_Click()
+{
+    ContactList2->deselectAll();
+    QSet<qint32> wanted;
+    for (QTreeWidgetItem* item : ContactInfo->selectedItems()) {
+        if (const ctl::ListItem* row = ctl::ListView::asListItem(item))
+            wanted.insert(contactOf(row));
+    }
+    if (wanted.isEmpty())
+        return;
+    // The first row of each contact, in one pass however long the list.
+    const ContactListModel& contacts = ContactList2->contacts();
+    QList<int> rows;
+    for (int r = 0, n = contacts.count(); r < n && !wanted.isEmpty(); ++r) {
+        if (wanted.remove(contacts.keyAt(r)))
+            rows.append(r);
+    }
+    ContactList2->selectRows(rows);
+}
+
+void frmContact::selectAll()
+{
+    // ID_Add is enabled only when the menu was opened over the available list.
+    const QAction* add = Menu->findChild<QAction*>(QStringLiteral("ID_Add"));
+    if (add && add->isEnabled()) {
+        ContactList2->selectAllRows();
+    } else {
+        ContactInfo->selectAll();
+        ContactInfo_Click();
+    }
+}
+
+// ---------------------------------------------------------------- the contact editor
+
+void frmContact::AddBtn_Click()
+{
+    DialogResult = 0;
+    if (!OpenContactEditor)
+        return;
+    if (OpenContactEditor(ContactEditorNew, 0, this) != 0)
+        RefBtn_Click();
+}
+
+void frmContact::ViewBtn_Click()
+{
+    if (ContactInfo->count() == 0)
+        return;
+    DialogResult = 0;
+    ctl::ListItem* current = ctl::ListView::asListItem(ContactInfo->currentItem());
+    if (!current)
+        current = ContactInfo->itemAt(1);
+    const qint32 contactRef = contactOf(current);
+    int result = 0;
+    if (ContactInfo->count() == 1) {
+        if (!OpenContactEditor)
+            return;
+        result = OpenContactEditor(ContactEditorShow, contactRef, this);
+    } else {
+        if (!OpenContactEditorBrowsing)
+            return;
+        QList<qint32> browseSet;
+        for (ctl::ListItem* item : ContactInfo->items())
+            browseSet.append(contactOf(item));
+        result = OpenContactEditorBrowsing(browseSet, contactRef, this);
+    }
+    if (result != 0)
+        RefBtn_Click();
+}
+
+void frmContact::ContactList2_DblClick()
+{
+    ContactListModel& contacts = ContactList2->contacts();
+    if (contacts.count() == 0)
+        return;
+    DialogResult = 0;
+    const int row = ContactList2->currentRow();
+    if (row < 0)
+        return;
+    const qint32 contactRef = contacts.keyAt(row);
+    if (!Contact_CheckContact(contactRef) || !OpenContactEditor)
+        return;
+    if (OpenContactEditor(ContactEditorShow, contactRef, this) == 0)
+        return;
+    Hourglass hourglass;
+    ConcessionList_Click();
+    ContactList2->setRowSelected(0, false);
+    const int again = contacts.findKey(contactRef);
+    if (again >= 0)
+        ContactList2->setCurrentRowSelected(again);
+}
+
+// ---------------------------------------------------------------- deleting
+
+void frmContact::DelCBtn_Click()
+{
+    ContactListModel& contacts = ContactList2->contacts();
+    int removed = 0;
+    bool deleted = false;
+    for (int selected : ContactList2->selectedRowNumbers()) {
+        const int row = selected - removed;
+        const int answer = dlg::messageBox(QStringLiteral("Okay to delete record '") + contacts.textAt(row)
+                                               + QLatin1Char('\''),
+                                           dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
+        if (answer != dlg::Yes) {
+            ContactList2->setRowSelected(row, false);
+            continue;
+        }
+        const qint32 contactRef = contacts.keyAt(row);
+        if (!DeleteByKind(0, contactRef))
+            break;
+        deleted = true;
+        if (ctl::ListItem* item = ContactInfo->findItem(rowKey(contactRef)))
+            delete item;
+        contacts.removeRowAt(row);
+        ++removed;
+    }
+    // The selection handed to reports never names a deleted contact.
+    if (deleted)
+        writeSelection();
+}
+
+// ---------------------------------------------------------------- search and reports
+
+void frmContact::FindBtn_Click()
+{
+    if (!OpenContactSearch)
+        return;
+    DialogResult = 0;
+    OpenContactSearch(*ContactInfo, this);
+    if (DialogResult != 0)
+        RefBtn_Click();
+}
+
+void frmContact::RepBtn_Click()
+{
+    QDialog* wizard = LoadRegisteredScreen(QStringLiteral("frmContactWiz"));
+    if (!wizard)
+        return;
+    auto* all = wizard->findChild<QAbstractButton*>(QStringLiteral("ConOpt_0"));
+    auto* selected = wizard->findChild<QAbstractButton*>(QStringLiteral("ConOpt_1"));
+    if (ContactInfo->count() > 0) {
+        if (selected) {
+            selected->setEnabled(true);
+            selected->setChecked(true);
+        }
+    } else {
+        if (selected)
+            selected->setEnabled(false);
+        if (all)
+            all->setChecked(true);
+    }
+    dlg::showModal(wizard);
+}
+
+// ---------------------------------------------------------------- pop-up menu
+
+void frmContact::showMenu(bool overAvailable, const QPoint& globalPos)
+{
+    const auto tool = [this](const char* id) { return Menu->findChild<QAction*>(QLatin1String(id)); };
+    tool("ID_NewContact")->setEnabled(AddBtn->isEnabled());
+    tool("ID_Add")->setEnabled(overAvailable);
+    tool("ID_Remove")->setEnabled(!overAvailable);
+    tool("ID_SelectAll")->setEnabled(true);
+    tool("ID_Delete")->setEnabled(DelCBtn->isEnabled());
+    tool("ID_Find")->setVisible(false);
+    tool("ID_Refresh")->setEnabled(true);
+    Menu->popup(globalPos);
+}
+
+void frmContact::Menu_ToolClick(const QString& toolId)
+{
+    if (toolId == QLatin1String("ID_NewContact"))
+        AddBtn_Click();
+    else if (toolId == QLatin1String("ID_Add"))
+        AddCBtn_Click();
+    else if (toolId == QLatin1String("ID_Remove"))
+        RemCBtn_Click();
+    else if (toolId == QLatin1String("ID_SelectAll"))
+        selectAll();
+    else if (toolId == QLatin1String("ID_Delete"))
+        DelCBtn_Click();
+    else if (toolId == QLatin1String("ID_Refresh"))
+        RefBtn_Click();
+}
+
+void frmContact::ExitBtn_Click()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        frame->close(); // the main window's frame deletes itself and this window with it
+        return;
+    }
+    close();
+    deleteLater();
+}
+
+// ---------------------------------------------------------------- applying characteristics
+
+bool frmContact::CharList_KeyPress(int keyAscii)
+{
+    if (!m_charListTag.isEmpty())
+        return true;
+    if (keyAscii == 13) {
+        CharList_Validate();
+        return true;
+    }
+    return keyAscii != 8 && CharList->currentText().size() >= kMaxCharacteristicText;
+}
+
+void frmContact::CharList_Validate()
+{
+    if (m_validating || !m_charListTag.isEmpty())
+        return;
+    QScopedValueRollback<bool> busy(m_validating, true);
+    const QString typed = CharList->currentText();
+    SplitCodedName(typed);
+    const QString code = CodedNameParts[0];
+    const QString name = CodedNameParts[1];
+    if (name.isEmpty() || typed.isEmpty())
+        return;
+
+    const QString upper = typed.toUpper();
+    const auto selectByText = [this, &upper] {
+        for (int i = 0; i < CharList->count(); ++i) {
+            if (CharList->itemText(i).toUpper() == upper) {
+                CharList->setCurrentIndex(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    // The same name and reference in other letters' case is the same characteristic.
+    const auto selectExisting = [this, &name, &code] {
+        const qint32 existing = ADO_Contact_FindConcession(name, code);
+        const int i = existing > 0 ? CharList->findEntryData(existing) : -1;
+        if (i >= 0)
+            CharList->setCurrentIndex(i);
+        return i >= 0;
+    };
+    if (selectByText() || selectExisting())
+        return;
+
+    const qint32 concessionRef = Contact_AddConcession(name, 0, 0, code);
+    if (concessionRef > 0) {
+        QScopedValueRollback<bool> quiet(m_refilling, true);
+        CharList->addEntry(typed, concessionRef);
+        const int i = CharList->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        CharList->setCurrentIndex(i);
+        ConcessionList->insertItem(i, typed, QVariant::fromValue<qint32>(concessionRef));
+    } else if (concessionRef == 0) {
+        refillCharacteristicLists();
+        if (!selectByText() && !selectExisting())
+            CharList->setCurrentIndex(-1);
+    } else {
+        CharList->setEditText(QString());
+    }
+}
+
+void frmContact::AddToConBtn_Click()
+{
+    const QString text = CharList->currentText();
+    if (text.isEmpty())
+        return;
+    // A text that is not the chosen entry's (pasted, say) names no characteristic.
+    const int i = CharList->currentIndex();
+    if (i < 0 || CharList->itemText(i) != text)
+        return;
+    const qint32 concessionRef = CharList->entryData(i);
+    if (concessionRef <= 0)
+        return;
+    Contact_AddConcessionList(concessionRef, *ContactInfo);
+    if (ConcessionList->currentData32() == concessionRef)
+        ConcessionList_Click();
+}
+
+// ---------------------------------------------------------------- registration
+
+frmContact* ShowContactManager()
+{
+    frmContact* manager = SharedScreen<frmContact>();
+    ShowChildScreen(manager);
+    return manager;
+}
+
+void RegisterContactManager()
+{
+    RegisterTool(QStringLiteral("ID_ContactManager"), [] { ShowContactManager(); });
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The contact manager: every contact at hand, narrowed by characteristic or found by the
+// start of its name, a working selection handed to the editor, the search and the report
+// wizard, and characteristics applied to the whole selection. A child window of the main
+// window with one shared instance.
+#include <QWidget>
+#include <functional>
+
+class ContactListView;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+namespace ctl {
+class ComboBox;
+class ListView;
+} // namespace ctl
+
+// Opens the contact search on the manager's selection list, which the search fills (and
+// whose Ref it rewrites) itself; the search sets it when it is built. Until then the
+// search button does nothing.
+inline std::function<void(ctl::ListView& selection, QWidget* parent)> OpenContactSearch;
+
+class frmContact : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmContact(QWidget* parent = nullptr);
+    ~frmContact() override;
+
+    // The list controls, for the screens that work with the manager's lists.
+    ContactListView& availableList() { return *ContactList2; }
+    ctl::ListView& selectionList() { return *ContactInfo; }
+
+public slots:
+    // Refills the characteristic lists (and with them the available list), empties the
+    // selection list and applies the user's rights. The main window runs it after a
+    // database switch.
+    void Form_Refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    void refillCharacteristicLists();
+    void ConcessionList_Click();
+    void SearchBox_Change();
+    void AddBtn_Click();
+    void ViewBtn_Click();
+    void ContactList2_DblClick();
+    void DelCBtn_Click();
+    void FindBtn_Click();
+    void RepBtn_Click();
+    void RefBtn_Click();
+    void AddCBtn_Click();
+    void RemCBtn_Click();
+    void ClearCBtn_Click();
+    void ContactInfo_Click();
+    void ExitBtn_Click();
+    void applyRights();
+    void writeSelection();
+    void showMenu(bool overAvailable, const QPoint& globalPos);
+    void Menu_ToolClick(const QString& toolId);
+    void selectAll();
+    // Applying characteristics
+    bool CharList_KeyPress(int keyAscii);
+    void CharList_Validate();
+    void AddToConBtn_Click();
+
+    ContactListView* ContactList2 = nullptr;
+    ctl::ListView* ContactInfo = nullptr;
+    ctl::ComboBox* ConcessionList = nullptr;
+    ctl::ComboBox* CharList = nullptr;
+    QPushButton* AddToConBtn = nullptr;
+    QLineEdit* SearchBox = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* ViewBtn = nullptr;
+    QPushButton* DelCBtn = nullptr;
+    QPushButton* FindBtn = nullptr;
+    QPushButton* RepBtn = nullptr;
+    QPushButton* RefBtn = nullptr;
+    QPushButton* ExitBtn = nullptr;
+    QPushButton* AddCBtn = nullptr;
+    QPushButton* RemCBtn = nullptr;
+    QPushButton* ClearCBtn = nullptr;
+    QMenu* Menu = nullptr;
+
+    // The apply list's tag text: a single blank refuses typed new characteristics.
+    QString m_charListTag;
+    // Set while the characteristic lists are rebuilt from code, so that the filter list's
+    // intermediate choices do not each refill the available list.
+    bool m_refilling = false;
+    bool m_validating = false;
+};
+
+// Sets the main window's Contact Manager tool (which also shows the manager at start-up).
+void RegisterContactManager();
+// The shared instance, made on first use, shown as a child window of the main window.
+frmContact* ShowContactManager();

@@ -1,0 +1,329 @@
+#include "shell/frmDBPass.h"
+
+#include "core/Connect.h"
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/DatabaseSwitch.h"
+#include "shell/frmMain.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <sodium.h>
+
+namespace {
+
+constexpr int kPasswordLength = 14;
+constexpr int kScramIterations = 4096;
+constexpr int kScramSaltBytes = 16;
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+bool inRanges(char32_t c, std::initializer_list<Range> ranges)
+{
+    for (const Range& r : ranges)
+        if (c >= r.first && c <= r.last)
+            return true;
+    return false;
+}
+
+// RFC 3454 C.1.2: mapped to a plain space.
+bool isNonAsciiSpace(char32_t c)
+{
+    return inRanges(c, {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200B}, {0x202F, 0x202F},
+                        {0x205F, 0x205F}, {0x3000, 0x3000}});
+}
+
+// RFC 3454 B.1: mapped to nothing.
+bool isMappedToNothing(char32_t c)
+{
+    return inRanges(c, {{0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x1806, 0x1806}, {0x180B, 0x180D},
+                        {0x200B, 0x200D}, {0x2060, 0x2060}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}});
+}
+
+// RFC 4013 prohibited output (C.1.2, C.2.1 to C.9) and unassigned code points.
+bool isProhibited(char32_t c)
+{
+    if (isNonAsciiSpace(c))
+        return true;
+    if ((c & 0xFFFE) == 0xFFFE) // the last two code points of every plane
+        return true;
+    if (inRanges(c, {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x0340, 0x0341}, {0x06DD, 0x06DD}, {0x070F, 0x070F},
+                     {0x180E, 0x180E}, {0x200C, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2063}, {0x206A, 0x206F},
+                     {0x2FF0, 0x2FFB}, {0xD800, 0xF8FF}, {0xFDD0, 0xFDEF}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFD},
+                     {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF}}))
+        return true;
+    return QChar::category(c) == QChar::Other_NotAssigned;
+}
+
+// The bytes PostgreSQL and libpq derive the SCRAM keys from (SASLprep); a password
+// SASLprep refuses is used as it is, as they do.
+QByteArray saslPrep(const QString& password)
+{
+    const QByteArray raw = password.toUtf8();
+    bool ascii = true;
+    for (const char b : raw)
+        ascii = ascii && static_cast<unsigned char>(b) < 0x80;
+    if (ascii)
+        return raw;
+
+    QList<char32_t> mapped;
+    for (const char32_t c : password.toUcs4()) {
+        if (isNonAsciiSpace(c))
+            mapped.append(U' ');
+        else if (!isMappedToNothing(c))
+            mapped.append(c);
+    }
+    if (mapped.isEmpty())
+        return raw;
+    const QString normal = QString::fromUcs4(mapped.constData(), mapped.size()).normalized(QString::NormalizationForm_KC);
+    const QList<uint> chars = normal.toUcs4();
+    bool rightToLeft = false;
+    bool leftToRight = false;
+    for (const uint c : chars) {
+        if (isProhibited(c))
+            return raw;
+        const QChar::Direction d = QChar::direction(c);
+        rightToLeft = rightToLeft || d == QChar::DirR || d == QChar::DirAL;
+        leftToRight = leftToRight || d == QChar::DirL;
+    }
+    if (rightToLeft) {
+        auto isRtl = [](uint c) {
+            const QChar::Direction d = QChar::direction(c);
+            return d == QChar::DirR || d == QChar::DirAL;
+        };
+        if (leftToRight || !isRtl(chars.first()) || !isRtl(chars.last()))
+            return raw;
+    }
+    return normal.toUtf8();
+}
+
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& message)
+{
+    QByteArray out(crypto_auth_hmacsha256_BYTES, '\0');
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.constData()),
+                                  quint64(message.size()));
+    crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char*>(out.data()));
+    sodium_memzero(&state, sizeof state);
+    return out;
+}
+
+// PBKDF2-HMAC-SHA-256 of one block, the length SCRAM-SHA-256 needs.
+QByteArray saltedPassword(const QByteArray& password, const QByteArray& salt, int iterations)
+{
+    QByteArray u = hmacSha256(password, salt + QByteArray("\0\0\0\1", 4));
+    QByteArray result = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = hmacSha256(password, u);
+        for (int j = 0; j < result.size(); ++j)
+            result[j] = char(result[j] ^ u[j]);
+    }
+    return result;
+}
+
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), size_t(bytes.size()));
+}
+
+} // namespace
+
+QString ScramSha256Verifier(const QString& password)
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        return QString();
+    QByteArray salt(kScramSaltBytes, '\0');
+    randombytes_buf(salt.data(), size_t(salt.size()));
+
+    QByteArray prepared = saslPrep(password);
+    QByteArray salted = saltedPassword(prepared, salt, kScramIterations);
+    const QByteArray clientKey = hmacSha256(salted, QByteArrayLiteral("Client Key"));
+    QByteArray storedKey(crypto_hash_sha256_BYTES, '\0');
+    crypto_hash_sha256(reinterpret_cast<unsigned char*>(storedKey.data()),
+                       reinterpret_cast<const unsigned char*>(clientKey.constData()), quint64(clientKey.size()));
+    const QByteArray serverKey = hmacSha256(salted, QByteArrayLiteral("Server Key"));
+    wipe(prepared);
+    wipe(salted);
+
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(kScramIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
+frmDBPass::frmDBPass(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDBPass"));
+    setWindowTitle(QStringLiteral("Database Password"));
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    auto* page = new QWidget(SSTab1);
+    SSTab1->addTab(page, QStringLiteral("Database Password"));
+
+    Label1 = new QLabel(QStringLiteral("Passwords can contain up to 14 alphanumeric characters.  To remove a passwork, "
+                                       "leave the \"New Password\" and \"Confirm Password\" fields blank."),
+                        page);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+
+    auto passwordBox = [page](const char* name) {
+        auto* box = new QLineEdit(page);
+        box->setObjectName(QLatin1String(name));
+        box->setEchoMode(QLineEdit::Password);
+        box->setMaxLength(kPasswordLength);
+        return box;
+    };
+    auto label = [page](const char* name, const QString& text, QLineEdit* buddy) {
+        auto* l = new QLabel(text, page);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(buddy);
+        return l;
+    };
+    OldPass = passwordBox("OldPass");
+    NewPass1 = passwordBox("NewPass1");
+    NewPass2 = passwordBox("NewPass2");
+    Label2 = label("Label2", QStringLiteral("Password:"), OldPass);
+    Label3 = label("Label3", QStringLiteral("New Password:"), NewPass1);
+    Label4 = label("Label4", QStringLiteral("Confirm Password:"), NewPass2);
+
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(Label1, 0, 0, 1, 2);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(OldPass, 1, 1);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(NewPass1, 2, 1);
+    grid->addWidget(Label4, 3, 0);
+    grid->addWidget(NewPass2, 3, 1);
+    grid->setRowStretch(4, 1);
+
+    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(OkBtn, QDialogButtonBox::AcceptRole);
+    buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab1);
+    layout->addWidget(buttons);
+
+    setTabOrder(OldPass, NewPass1);
+    setTabOrder(NewPass1, NewPass2);
+    setTabOrder(NewPass2, OkBtn);
+    setTabOrder(OkBtn, CancelBtn);
+
+    connect(OkBtn, &QPushButton::clicked, this, &frmDBPass::OkBtn_Click);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmDBPass::reconnect()
+{
+    bool connected = false;
+    try {
+        connected = ConnectDatabase(false);
+    } catch (...) {
+    }
+    if (!connected) {
+        m_restart = true;
+        QDialog::reject();
+    }
+    return connected;
+}
+
+void frmDBPass::OkBtn_Click()
+{
+    if (NewPass1->text() != NewPass2->text()) {
+        dlg::messageBox(QStringLiteral("New Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
+                        QStringLiteral("Security"));
+        return;
+    }
+    if (OldPass->text() != DBPassword) {
+        dlg::messageBox(QStringLiteral("Invalid Password!"), dlg::OkOnly | dlg::Critical, QStringLiteral("Security"));
+        return;
+    }
+
+    // The change goes through a connection of its own to the same database as the same login.
+    ado::ConnectionSettings target;
+    if (DBConnectionOpen())
+        target = DBConnection().settings();
+    DiscardDBConnection();
+
+    ado::Connection login;
+    bool opened = false;
+    if (target.dialect == ado::Dialect::Postgres && target.engine != ado::Engine::None) {
+        try {
+            login.open(target);
+            opened = true;
+        } catch (const ado::DbError&) {
+        }
+    }
+    if (!opened) {
+        dlg::messageBox(QStringLiteral("Unable to open the database for exclusive access, may already be in use elsewhere."),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Password"));
+        reconnect();
+        return;
+    }
+
+    // Only the verifier reaches the server, never the password: no statement, server log or
+    // error text can show it. A verifier holds only base64 letters, "$" and ":", so it
+    // stands in the literal as it is (the statement takes no bound values).
+    const QString newPassword = NewPass1->text();
+    const QString verifier = newPassword.isEmpty() ? QString() : ScramSha256Verifier(newPassword);
+    bool changed = false;
+    if (newPassword.isEmpty() || !verifier.isEmpty()) {
+        const QString value = newPassword.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + verifier + QLatin1Char('\'');
+        try {
+            login.execute(QStringLiteral("ALTER ROLE CURRENT_USER PASSWORD ") + value);
+            changed = true;
+        } catch (const ado::DbError&) {
+        }
+    }
+    login.close();
+
+    if (!changed) {
+        dlg::messageBox(QStringLiteral("The password could not be changed."), dlg::OkOnly | dlg::Critical,
+                        QStringLiteral("Password"));
+        // The login still has its old password, which DBPassword still holds.
+        reconnect();
+        return;
+    }
+
+    DBPassword = newPassword;
+    if (!reconnect())
+        return;
+    SaveConnectionCredentials();
+    dlg::messageBox(QStringLiteral("Password Changed!"), dlg::OkOnly | dlg::Information, QStringLiteral("Password"));
+    QDialog::accept();
+}
+
+void ShowDBPass(QWidget* parent)
+{
+    bool restart = false;
+    {
+        frmDBPass dialog(parent);
+        dlg::showModal(&dialog);
+        restart = dialog.RestartNeeded();
+    }
+    if (!restart)
+        return;
+    if (frmMain* main = MainWindow()) {
+        main->Unload(true);
+    } else {
+        ShutdownProgram();
+        Main();
+    }
+}

@@ -1,0 +1,108 @@
+#include "shell/frmUsersPassword.h"
+
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+#include "shell/frmLocalOptions.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char kWarned[] = "warned";
+
+} // namespace
+
+frmUsersPassword::frmUsersPassword(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUsersPassword"));
+    setWindowTitle(QStringLiteral("Password"));
+
+    UserName = new QLineEdit(this);
+    UserName->setObjectName(QStringLiteral("UserName"));
+    UserName->setEnabled(false);
+    NewPass1 = new QLineEdit(this);
+    NewPass1->setObjectName(QStringLiteral("NewPass1"));
+    NewPass2 = new QLineEdit(this);
+    NewPass2->setObjectName(QStringLiteral("NewPass2"));
+    QLineEdit* const boxes[3] = {UserName, NewPass1, NewPass2};
+    const char* const captions[3] = {"User:", "New Password:", "Confirm Password:"};
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        boxes[i]->setMaxLength(50);
+        if (i > 0)
+            boxes[i]->setEchoMode(QLineEdit::Password);
+        Label[i] = new QLabel(QLatin1String(captions[i]), this);
+        Label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
+        Label[i]->setBuddy(boxes[i]);
+        grid->addWidget(Label[i], i, 0);
+        grid->addWidget(boxes[i], i, 1);
+    }
+
+    AddBtn = new QPushButton(QStringLiteral("&Update"), this);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    ExitBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(AddBtn);
+    buttons->addWidget(ExitBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    setTabOrder(NewPass1, NewPass2);
+    setTabOrder(NewPass2, AddBtn);
+    setTabOrder(AddBtn, ExitBtn);
+
+    connect(NewPass1, &QLineEdit::textChanged, this, [this] { NewPass_Change(1); });
+    connect(NewPass2, &QLineEdit::textChanged, this, [this] { NewPass_Change(2); });
+    connect(AddBtn, &QPushButton::clicked, this, &frmUsersPassword::AddBtn_Click);
+    connect(ExitBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    NewPass_Change(1);
+    NewPass_Change(2);
+}
+
+void frmUsersPassword::setWarned(QLabel* label, bool warned)
+{
+    label->setProperty(kWarned, warned);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, warned ? ColourFromRGB(NoTextCol) : palette().color(QPalette::WindowText));
+    label->setPalette(p);
+}
+
+bool frmUsersPassword::isWarned(const QLabel* label) const
+{
+    return label->property(kWarned).toBool();
+}
+
+void frmUsersPassword::NewPass_Change(int index)
+{
+    setWarned(Label[index], (index == 1 ? NewPass1 : NewPass2)->text().isEmpty());
+}
+
+void frmUsersPassword::AddBtn_Click()
+{
+    QString missing;
+    for (QLabel* label : Label)
+        if (isWarned(label))
+            missing += QStringLiteral("    ") + label->text().chopped(1) + QLatin1Char('\n');
+    if (!missing.isEmpty()) {
+        dlg::messageBox(QStringLiteral("The followings fields must be completed:\n") + missing, dlg::OkOnly,
+                        QStringLiteral("Form not complete"));
+        return;
+    }
+    if (NewPass1->text() != NewPass2->text()) {
+        dlg::messageBox(QStringLiteral("Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
+                        QStringLiteral("Password"));
+        return;
+    }
+    Users_ChangePassword(AddBtn->property("Tag").toString().toInt(), NewPass1->text());
+    accept();
+}

@@ -1,0 +1,538 @@
+// The contact editor driven on screen: required fields, add and update, viewing and
+// editing, browsing, rights, the close prompt, and the one-transaction save.
+#include "ContactTestSupport.h"
+
+#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
+#include "platform/controls/DatePicker.h"
+#include "shell/UsersModule.h"
+#include "shell/frmLocalOptions.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+using namespace contacttest;
+
+namespace {
+
+TEST(ContactEditorDatePicker, EmptyPickerStartsFromTodayAndOnlyAnOptionalOneEmpties)
+{
+    ctl::DatePicker picker;
+    QDate seen(2000, 1, 1);
+    QObject::connect(&picker, &ctl::DatePicker::valueChanged, [&seen](const QDate& d) { seen = d; });
+    EXPECT_TRUE(picker.isEmpty());
+    EXPECT_FALSE(picker.value().isValid());
+    QTest::keyClick(&picker, Qt::Key_Up); // not a step from the blank's stand-in
+    EXPECT_EQ(picker.value(), QDate::currentDate());
+    EXPECT_EQ(seen, QDate::currentDate());
+    QTest::keyClick(&picker, Qt::Key_Delete);
+    EXPECT_TRUE(picker.isEmpty());
+    EXPECT_FALSE(seen.isValid());
+    QTest::keyClicks(&picker, QStringLiteral("02011980")); // typed over the blank
+    EXPECT_EQ(picker.value(), QDate(1980, 1, 2));
+
+    picker.clear();
+    picker.setAllowEmpty(false); // a picker that must hold a date starts from today
+    EXPECT_EQ(picker.value(), QDate::currentDate());
+    picker.setValue(QDate());
+    QTest::keyClick(&picker, Qt::Key_Delete);
+    EXPECT_EQ(picker.value(), QDate::currentDate());
+}
+
+class ContactEditorTest : public ContactDbTest {
+protected:
+    void SetUp() override
+    {
+        ContactDbTest::SetUp();
+        m_noTextCol = NoTextCol;
+        NoTextCol = 0x0000FF; // red, unlike any window text
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+        ContactRightsLevel = [](int area) { return int(GetSecurityRight(qint16(area))); };
+    }
+    void TearDown() override
+    {
+        m_editors.clear();
+        ContactCustomAttribStore = nullptr;
+        ContactOrganisationCheckChars = DefaultOrganisationCheckChars;
+        ContactOrganisationAddChars = DefaultOrganisationAddChars;
+        CurrentSecurityRights.clear();
+        NoTextCol = m_noTextCol;
+        ContactDbTest::TearDown();
+    }
+
+    frmAddContact& openEditor(qint32 contactRef = 0)
+    {
+        m_editors.push_back(std::make_unique<frmAddContact>());
+        frmAddContact& editor = *m_editors.back();
+        if (contactRef > 0)
+            Contact_ShowContact(editor, contactRef);
+        editor.show();
+        return editor;
+    }
+
+    template <class T = QWidget>
+    static T* child(frmAddContact& editor, const QString& name)
+    {
+        T* w = editor.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    static void click(frmAddContact& editor, const QString& button)
+    {
+        QTest::mouseClick(child<QAbstractButton>(editor, button), Qt::LeftButton);
+    }
+    static void type(frmAddContact& editor, const QString& box, const QString& text)
+    {
+        QLineEdit* edit = child<QLineEdit>(editor, box);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    static void typeAnnLee(frmAddContact& editor)
+    {
+        type(editor, QStringLiteral("Forname"), QStringLiteral("Ann"));
+        type(editor, QStringLiteral("Surname"), QStringLiteral("Lee"));
+        type(editor, QStringLiteral("Addr1"), QStringLiteral("1 High St"));
+        type(editor, QStringLiteral("RefID_0"), QStringLiteral("R1"));
+    }
+    static bool shown(frmAddContact& editor, const QString& name) { return !child<QWidget>(editor, name)->isHidden(); }
+
+    qint64 contacts() { return count(QStringLiteral("SELECT COUNT(*) FROM Contacts")); }
+    QString column(qint32 key, const QString& name)
+    {
+        return db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"), {key})
+            .toString();
+    }
+    // A contact's characteristics and roles as stored, for before-and-after comparisons.
+    QString children(qint32 key)
+    {
+        QStringList out;
+        auto chars = db().openRecordset(
+            QStringLiteral("SELECT ConcessionRef FROM ContactConcession WHERE ContactRef = ? ORDER BY ConcessionRef"), {key});
+        for (; !chars->eof(); chars->moveNext())
+            out << QStringLiteral("c") + chars->text(QStringLiteral("ConcessionRef"));
+        auto roles = db().openRecordset(QStringLiteral("SELECT RoleTypeRef, StartDate, EndDate FROM ContactRoles "
+                                                       "WHERE ContactRef = ? ORDER BY RoleTypeRef"),
+                                        {key});
+        for (; !roles->eof(); roles->moveNext())
+            out << QStringLiteral("r%1:%2-%3")
+                       .arg(roles->text(QStringLiteral("RoleTypeRef")), roles->text(QStringLiteral("StartDate")),
+                            roles->text(QStringLiteral("EndDate")));
+        return out.join(QLatin1Char(' '));
+    }
+
+    std::vector<std::unique_ptr<frmAddContact>> m_editors;
+    qint32 m_noTextCol = 0;
+};
+
+TEST_P(ContactEditorTest, MissingNamesAreListedOnTheDetailsTabAndNothingIsWritten)
+{
+    const struct {
+        QString forename, expected;
+    } cases[] = {
+        {QString(), QStringLiteral("The followings fields must be completed:\r    Forename\r    Surname\r")},
+        {QStringLiteral("Ann"), QStringLiteral("The followings fields must be completed:\r    Surname\r")},
+    };
+    for (const auto& c : cases) {
+        frmAddContact& editor = openEditor();
+        if (!c.forename.isEmpty())
+            type(editor, QStringLiteral("Forname"), c.forename);
+        editor.SSActiveTabs1().setCurrentIndex(3);
+        const qint64 before = contacts();
+        dlg::Responder responder;
+        click(editor, QStringLiteral("OkBtn"));
+
+        ASSERT_EQ(responder.messages().size(), 1);
+        EXPECT_EQ(responder.messages()[0].text, c.expected);
+        EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Form not complete"));
+        EXPECT_EQ(responder.messages()[0].style, dlg::OkOnly);
+        EXPECT_EQ(editor.SSActiveTabs1().currentIndex(), 0);
+        EXPECT_EQ(contacts(), before);
+        EXPECT_EQ(editor.RecordKey(), QString());
+        EXPECT_EQ(child<QLabel>(editor, QStringLiteral("Label_2"))->palette().color(QPalette::WindowText),
+                  ColourFromRGB(NoTextCol));
+    }
+}
+
+TEST_P(ContactEditorTest, DuplicateStaysANewRecordAndHandsBackNothing)
+{
+    ASSERT_GT(Contact_AddContact(annLee()), 1);
+    frmAddContact& editor = openEditor();
+    typeAnnLee(editor);
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Contact already exists in database."));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Contact"));
+    EXPECT_EQ(editor.OkBtn().text(), QStringLiteral("&Add Record"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Lee'")), 1);
+
+    responder.clear();
+    responder.answerMessage(dlg::No); // "Okay to update before exiting?"
+    DialogResult = 77;
+    click(editor, QStringLiteral("ExitBtn"));
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Warning"));
+    EXPECT_EQ(responder.messages()[0].style, dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(DialogResult, 0);
+}
+
+TEST_P(ContactEditorTest, AddThroughTheOpeningHookViewsTheNewContactAndHandsBackItsKey)
+{
+    RegisterContactEditor();
+    QString okText, caption, editText;
+    bool viewing = false, editShown = false;
+    dlg::Responder responder;
+    responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* dialog) {
+        auto& editor = static_cast<frmAddContact&>(*dialog);
+        typeAnnLee(editor);
+        click(editor, QStringLiteral("OkBtn"));
+        okText = editor.OkBtn().text();
+        caption = editor.Caption();
+        editText = editor.EditBtn().text();
+        editShown = !editor.EditBtn().isHidden();
+        viewing = editor.Forname().isReadOnly();
+        click(editor, QStringLiteral("ExitBtn"));
+    });
+    const int result = OpenContactEditor(ContactEditorNew, 0, nullptr);
+
+    EXPECT_TRUE(responder.messages().isEmpty()) << responder.messageTexts().join(QLatin1Char('|')).toStdString();
+    const qint32 key = this->key(QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname = 'Lee'"));
+    EXPECT_GT(key, 1);
+    EXPECT_EQ(result, key);
+    EXPECT_EQ(okText, QStringLiteral("&Update Record"));
+    EXPECT_EQ(caption, QStringLiteral("Lee, Ann"));
+    EXPECT_EQ(editText, QStringLiteral("&Edit"));
+    EXPECT_TRUE(editShown);
+    EXPECT_TRUE(viewing);
+    EXPECT_EQ(column(key, QStringLiteral("Cust_DOB")), QStringLiteral("0")); // untouched: no date of birth
+    EXPECT_EQ(column(key, QStringLiteral("ContactContactRef")), QStringLiteral("1"));
+}
+
+TEST_P(ContactEditorTest, DateOfBirthCanBeEmptyAndAStoredZeroShowsEmpty)
+{
+    frmAddContact& editor = openEditor();
+    auto* dob = child<ctl::DatePicker>(editor, QStringLiteral("Dob"));
+    EXPECT_TRUE(dob->isEmpty());
+    typeAnnLee(editor);
+    dob->setValue(QDate(1980, 1, 2));
+    QTest::keyClick(dob, Qt::Key_Delete); // cleared again by the user
+    EXPECT_TRUE(dob->isEmpty());
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    const qint32 key = editor.OkBtnTag();
+    ASSERT_GT(key, 1);
+    EXPECT_EQ(column(key, QStringLiteral("Cust_DOB")), QStringLiteral("0"));
+
+    frmAddContact& again = openEditor(key);
+    EXPECT_TRUE(child<ctl::DatePicker>(again, QStringLiteral("Dob"))->isEmpty());
+    exec(QStringLiteral("UPDATE Contacts SET Cust_DOB = 19800102 WHERE ContactRef = ?"), {key});
+    click(again, QStringLiteral("MainRefBtn"));
+    EXPECT_EQ(child<ctl::DatePicker>(again, QStringLiteral("Dob"))->value(), QDate(1980, 1, 2));
+}
+
+TEST_P(ContactEditorTest, EveryFieldMarksTheRecordChangedAndTheTimerPaintsTheSaveButton)
+{
+    const qint32 key = Contact_AddContact(annLee());
+    frmAddContact& editor = openEditor(key);
+    click(editor, QStringLiteral("EditBtn"));
+    const QColor warn = ColourFromRGB(NoTextCol);
+    const std::function<void()> changes[] = {
+        [&] { QTest::keyClicks(child<QLineEdit>(editor, QStringLiteral("RefID_2")), QStringLiteral("x")); },
+        [&] { child<ctl::DatePicker>(editor, QStringLiteral("Dob"))->setValue(QDate(1990, 5, 6)); },
+        [&] { child<ctl::ComboBox>(editor, QStringLiteral("SexList"))->setListIndex(1); },
+        [&] { QTest::keyClicks(child<QLineEdit>(editor, QStringLiteral("Telday")), QStringLiteral("1")); },
+    };
+    int i = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(i++);
+        editor.setWarn(false);
+        editor.Timer1_Timer();
+        EXPECT_NE(editor.OkBtn().palette().color(QPalette::Button), warn);
+        change();
+        EXPECT_TRUE(editor.Warn());
+        editor.Timer1_Timer();
+        EXPECT_EQ(editor.OkBtn().palette().color(QPalette::Button), warn);
+    }
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    EXPECT_FALSE(editor.Warn());
+    EXPECT_EQ(column(key, QStringLiteral("AltRef2")), QStringLiteral("x"));
+    EXPECT_EQ(column(key, QStringLiteral("Cust_DOB")), QStringLiteral("19900506"));
+    EXPECT_EQ(column(key, QStringLiteral("Cust_Sex")), QStringLiteral("1"));
+}
+
+TEST_P(ContactEditorTest, BrowsingStepsThroughTheSetAndAsksBeforeDroppingChanges)
+{
+    QList<qint32> keys;
+    for (int i = 1; i <= 5; ++i)
+        keys << contact(QStringLiteral("Ann"), QStringLiteral("Lee%1").arg(i));
+    frmAddContact& editor = openEditor(keys[2]);
+    editor.SetBrowseSet(keys, keys[2]);
+    EXPECT_EQ(editor.Caption(), QStringLiteral("Lee3, Ann (RECORD 3 OF 5)"));
+
+    click(editor, QStringLiteral("NextBtn"));
+    EXPECT_EQ(editor.Caption(), QStringLiteral("Lee4, Ann (RECORD 4 OF 5)"));
+    EXPECT_TRUE(editor.findChild<QWidget*>(QStringLiteral("NextBtn"))->isEnabled());
+    EXPECT_TRUE(editor.findChild<QWidget*>(QStringLiteral("PrevBtn"))->isEnabled());
+    click(editor, QStringLiteral("NextBtn"));
+    EXPECT_TRUE(editor.Caption().endsWith(QStringLiteral(" (RECORD 5 OF 5)")));
+    EXPECT_FALSE(editor.findChild<QWidget*>(QStringLiteral("NextBtn"))->isEnabled());
+
+    // A change, then Prev: a failed save (no surname) stays put with what was typed.
+    click(editor, QStringLiteral("EditBtn"));
+    type(editor, QStringLiteral("Surname"), QString());
+    dlg::Responder responder;
+    responder.answerMessage(dlg::Yes);
+    click(editor, QStringLiteral("PrevBtn"));
+    ASSERT_GE(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Okay to update record?"));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Record Changed"));
+    EXPECT_EQ(responder.messages()[0].style, dlg::YesNo | dlg::Question);
+    EXPECT_EQ(editor.OkBtnTag(), keys[4]);
+    EXPECT_TRUE(editor.Surname().text().isEmpty());
+
+    // No moves on without saving.
+    type(editor, QStringLiteral("Surname"), QStringLiteral("Changed"));
+    responder.clear();
+    responder.answerMessage(dlg::No);
+    click(editor, QStringLiteral("PrevBtn"));
+    EXPECT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(editor.OkBtnTag(), keys[3]);
+    EXPECT_EQ(column(keys[4], QStringLiteral("Cust_Surname")), QStringLiteral("Lee5"));
+
+    // Yes with a good save writes, then moves.
+    click(editor, QStringLiteral("EditBtn"));
+    type(editor, QStringLiteral("Addr2"), QStringLiteral("Flat 2"));
+    responder.clear();
+    responder.answerMessage(dlg::Yes);
+    click(editor, QStringLiteral("PrevBtn"));
+    EXPECT_EQ(column(keys[3], QStringLiteral("Cust_Addr2")), QStringLiteral("Flat 2"));
+    EXPECT_EQ(editor.OkBtnTag(), keys[2]);
+    EXPECT_EQ(editor.Caption(), QStringLiteral("Lee3, Ann (RECORD 3 OF 5)"));
+}
+
+TEST_P(ContactEditorTest, RightsDecideNewEditAndTypedValuesFromTheStart)
+{
+    const qint32 key = Contact_AddContact(annLee());
+    const struct {
+        char area23;
+        bool newShown, editShown;
+    } levels[] = {{'1', false, false}, {'2', true, false}, {'3', true, true}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(l.area23);
+        CurrentSecurityRights[23] = QLatin1Char(l.area23);
+        frmAddContact& editor = openEditor(key);
+        EXPECT_EQ(shown(editor, QStringLiteral("NewBtn")), l.newShown);
+        EXPECT_EQ(shown(editor, QStringLiteral("EditBtn")), l.editShown);
+    }
+    CurrentSecurityRights[23] = QLatin1Char('9');
+
+    // Level 2 in area 27 closes the town list to typed values in a freshly opened new record;
+    // level 3 lets a new town through.
+    for (char level : {'2', '3'}) {
+        SCOPED_TRACE(level);
+        CurrentSecurityRights[27] = QLatin1Char(level);
+        frmAddContact& editor = openEditor();
+        auto* city = child<ctl::ComboBox>(editor, QStringLiteral("CityList"));
+        const QString town = QStringLiteral("Harrogate%1").arg(level);
+        dlg::Responder responder;
+        const QString before = city->currentText();
+        city->lineEdit()->selectAll();
+        QTest::keyClicks(city, town);
+        QTest::keyClick(city, Qt::Key_Return);
+        const qint64 stored = count(QStringLiteral("SELECT COUNT(*) FROM City WHERE City = ?"), {town});
+        if (level == '2') {
+            EXPECT_EQ(stored, 0);
+            EXPECT_EQ(city->findText(town), -1);
+            EXPECT_EQ(city->currentText(), before); // every key discarded
+            EXPECT_EQ(city->currentIndex(), 0);
+        } else {
+            EXPECT_EQ(stored, 1);
+            EXPECT_EQ(city->currentText(), town);
+            EXPECT_GT(city->currentData32(), 1);
+        }
+    }
+}
+
+TEST_P(ContactEditorTest, FailureInTheMiddleOfASaveLeavesTheStoredContactWhole)
+{
+    const qint32 student = Contact_AddConcession(QStringLiteral("Student"), 0, 0, QString());
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), 0, 0, QString());
+    const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
+                             QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+    const qint32 key = Contact_AddContact(annLee());
+    Contact_AddContactConcession(key, student);
+    Contact_AddContactRole(key, tutor, 10, 20240101, 0);
+    const QString before = children(key);
+    ASSERT_EQ(before, QStringLiteral("c%1 r%2:20240101-0").arg(student).arg(tutor));
+
+    // The attribute store comes after the roles; its statement fails and the user cancels.
+    ContactCustomAttribStore = [](ctl::TreeView&, qint32 ref, qint32 section) {
+        DBConnection().execute(QStringLiteral("DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = ?"),
+                               {ref, section});
+    };
+    frmAddContact& editor = openEditor(key);
+    click(editor, QStringLiteral("EditBtn"));
+    type(editor, QStringLiteral("Forname"), QStringLiteral("Anne"));
+    editor.UsedCriteria().clearItems();
+    editor.UsedCriteria().addItem(QStringLiteral("?%1").arg(vip), QStringLiteral("VIP"));
+    editor.RolesInfo().clearItems();
+    dlg::Responder responder;
+    failStatementsStartingWith(QStringLiteral("DELETE FROM AppliedAttributes"), responder);
+    click(editor, QStringLiteral("OkBtn"));
+    ado::Connection::setFaultInjector({});
+
+    EXPECT_EQ(column(key, QStringLiteral("Cust_Forename")), QStringLiteral("Ann"));
+    EXPECT_EQ(children(key), before);
+    EXPECT_EQ(editor.Forname().text(), QStringLiteral("Anne"));
+    EXPECT_FALSE(editor.Forname().isReadOnly()); // still editing
+    EXPECT_TRUE(editor.Warn());
+    EXPECT_EQ(editor.OkBtnTag(), key);
+
+    // A new contact that fails the same way is not added and the editor stays a new record.
+    click(editor, QStringLiteral("NewBtn"));
+    type(editor, QStringLiteral("Forname"), QStringLiteral("Bob"));
+    const qint64 count = contacts();
+    failStatementsStartingWith(QStringLiteral("DELETE FROM AppliedAttributes"), responder);
+    click(editor, QStringLiteral("OkBtn"));
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(contacts(), count);
+    EXPECT_EQ(editor.RecordKey(), QString());
+    EXPECT_EQ(editor.OkBtn().text(), QStringLiteral("&Add Record"));
+
+    // And with the store working, the whole save lands.
+    responder.clear();
+    click(editor, QStringLiteral("OkBtn"));
+    const qint32 bob = editor.OkBtnTag();
+    ASSERT_GT(bob, key);
+    EXPECT_EQ(children(bob), QStringLiteral("c%1").arg(vip));
+}
+
+TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
+{
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), 0, 0, QString());
+    const qint32 acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
+                            QStringLiteral("OrganRef"));
+    exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"), {acme, vip});
+    bool committed = false;
+    ContactOrganisationCheckChars = [&](qint32 organRef, qint32 contactRef) {
+        committed = !DBConnection().inTransaction() && count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE "
+                                                                            "ContactRef = ? AND OrganRef = ?"),
+                                                             {contactRef, organRef})
+                                                           == 1;
+        return DefaultOrganisationCheckChars(organRef, contactRef);
+    };
+    frmAddContact& editor = openEditor();
+    typeAnnLee(editor);
+    editor.OrganList().setListIndex(editor.OrganList().findEntryData(acme));
+    dlg::Responder responder;
+    responder.answerMessage(dlg::Yes);
+    click(editor, QStringLiteral("OkBtn"));
+
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text,
+              QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Organisation Characteristics"));
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(children(editor.OkBtnTag()), QStringLiteral("c%1").arg(vip));
+    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList{QStringLiteral("?%1=VIP").arg(vip)});
+    EXPECT_TRUE(editor.Forname().isReadOnly());
+}
+
+TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
+{
+    const qint32 ann = Contact_AddContact(annLee());
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    frmAddContact& editor = openEditor(ann);
+    click(editor, QStringLiteral("EditBtn"));
+    type(editor, QStringLiteral("Addr2"), QStringLiteral("Flat 2"));
+    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {ann});
+    const qint64 count = contacts();
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Contact no longer exists in database."));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Contact"));
+    EXPECT_EQ(contacts(), count);
+    EXPECT_EQ(editor.Addr2().text(), QStringLiteral("Flat 2"));
+    responder.clear();
+    EXPECT_EQ(Contact_UpdateContact(ann, annLee()), ContactMissing);
+    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(contacts(), count);
+
+    // Browsing onto it: the fields empty and nothing can be saved.
+    frmAddContact& browser = openEditor(bob);
+    browser.SetBrowseSet({bob, ann}, bob);
+    click(browser, QStringLiteral("NextBtn"));
+    EXPECT_TRUE(browser.Caption().startsWith(QStringLiteral("#Contact Deleted#")));
+    EXPECT_TRUE(browser.Forname().text().isEmpty());
+    EXPECT_TRUE(browser.Surname().text().isEmpty());
+    EXPECT_FALSE(browser.OkBtn().isEnabled());
+    responder.clear();
+    browser.OkBtn_Click();
+    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(contacts(), count);
+}
+
+TEST_P(ContactEditorTest, ClosePromptHandsBackTheKeyAfterAFailedSecondSave)
+{
+    frmAddContact& editor = openEditor();
+    typeAnnLee(editor);
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    const qint32 key = editor.OkBtnTag();
+    ASSERT_GT(key, 1);
+
+    click(editor, QStringLiteral("EditBtn"));
+    type(editor, QStringLiteral("Surname"), QString());
+    responder.clear();
+    responder.answerMessage(dlg::Yes); // update before exiting: the surname is missing
+    click(editor, QStringLiteral("ExitBtn"));
+    EXPECT_EQ(responder.messages().size(), 2);
+    EXPECT_TRUE(editor.isVisible());
+
+    responder.clear();
+    responder.answerMessage(dlg::Cancel);
+    click(editor, QStringLiteral("ExitBtn"));
+    EXPECT_TRUE(editor.isVisible());
+
+    responder.answerMessage(dlg::No);
+    DialogResult = 0;
+    click(editor, QStringLiteral("ExitBtn"));
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(DialogResult, key);
+    EXPECT_EQ(column(key, QStringLiteral("Cust_Surname")), QStringLiteral("Lee"));
+}
+
+TEST_P(ContactEditorTest, EnterOnTheNewContactEntryMakesAnEmergencyContactInASecondEditor)
+{
+    frmAddContact& editor = openEditor();
+    ctl::ComboBox& emergency = editor.ContactList();
+    ASSERT_EQ(emergency.currentData32(), 0);
+    bool newShown = true;
+    dlg::Responder responder;
+    responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* dialog) {
+        auto& second = static_cast<frmAddContact&>(*dialog);
+        newShown = !second.findChild<QWidget*>(QStringLiteral("NewBtn"))->isHidden();
+        type(second, QStringLiteral("Forname"), QStringLiteral("Eve"));
+        type(second, QStringLiteral("Surname"), QStringLiteral("Kin"));
+        click(second, QStringLiteral("OkBtn"));
+        click(second, QStringLiteral("ExitBtn"));
+    });
+    QTest::keyClick(&emergency, Qt::Key_Return);
+
+    const qint32 eve = key(QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname = 'Kin'"));
+    ASSERT_GT(eve, 1);
+    EXPECT_FALSE(newShown);
+    EXPECT_EQ(emergency.currentData32(), eve);
+    EXPECT_EQ(emergency.itemText(0), QStringLiteral(" [ New Contact ] "));
+    EXPECT_TRUE(editor.isVisible());
+}
+
+TB_ENGINE_TESTS(ContactEditorTest);
+
+} // namespace
