@@ -3,12 +3,12 @@
 #include "contacts/ContactModule.h"
 #include "contacts/ContactSeams.h"
 #include "core/File_Tools.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
-#include "shell/frmLocalOptions.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -36,15 +36,6 @@ const QString kEditingPrefix = QStringLiteral("Editing ");
 // Tabs by index: 0 "Details" ... 3 "Roles", 4 "Groups", 5 "Courses".
 constexpr int kGroupsTab = 4;
 constexpr int kCoursesTab = 5;
-
-// The hourglass pointer while a handler runs.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -609,28 +600,15 @@ void frmAddContact::Form_Setup(bool subEditor)
 
 // ---------------------------------------------------------------- change marking
 
-void frmAddContact::markRequired(int labelIndex, const QLineEdit* box)
-{
-    m_required[labelIndex] = box->text().isEmpty();
-    QLabel* label = m_label[labelIndex];
-    QPalette p = label->palette();
-    const QColor colour =
-        m_required[labelIndex] ? noTextColour() : QApplication::palette(label).color(QPalette::WindowText);
-    if (p.color(QPalette::WindowText) != colour) {
-        p.setColor(QPalette::WindowText, colour);
-        label->setPalette(p);
-    }
-}
-
 void frmAddContact::Forname_Change()
 {
-    markRequired(1, m_forname);
+    SetLabelWarned(m_label[1], m_forname->text().isEmpty());
     m_warn = true;
 }
 
 void frmAddContact::Surname_Change()
 {
-    markRequired(2, m_surname);
+    SetLabelWarned(m_label[2], m_surname->text().isEmpty());
     m_warn = true;
 }
 
@@ -934,15 +912,9 @@ bool frmAddContact::Save()
                         m_okTag.isEmpty() ? QStringLiteral("Add Contact") : QStringLiteral("Update Contact"));
         return false;
     }
-    QString missing;
-    for (int index : {1, 2}) {
-        if (m_required[index])
-            missing += QStringLiteral("    ") + m_label[index]->text().chopped(1) + QLatin1Char('\r');
-    }
-    if (!missing.isEmpty()) {
+    if (IsLabelWarned(m_label[1]) || IsLabelWarned(m_label[2])) {
         m_tabs->setCurrentIndex(0);
-        dlg::messageBox(QStringLiteral("The followings fields must be completed:") + QLatin1Char('\r') + missing,
-                        dlg::OkOnly, QStringLiteral("Form not complete"));
+        ReportMissingFields({m_label[1], m_label[2]}, u'\r');
         return false;
     }
 

@@ -121,7 +121,6 @@ private:
 
     void Forname_Change();
     void Surname_Change();
-    void markRequired(int labelIndex, const QLineEdit* box);
     void LinkList_Click();
     void ClearGBtn_Click();
     void ClearAttribBtn_Click();
@@ -142,8 +141,6 @@ private:
     QString m_okTag;
     // The shown contact was deleted meanwhile: its fields are emptied and it cannot be saved.
     bool m_recordGone = false;
-    // Labels 1 and 2 as their change handlers last coloured them.
-    std::array<bool, 3> m_required{};
 
     QTabWidget* m_tabs = nullptr;
     std::array<QLabel*, 20> m_label{};

@@ -4,6 +4,7 @@
 #include "contacts/ContactModule.h"
 #include "contacts/ContactSeams.h"
 #include "core/FileIcons.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "platform/controls/Controls.h"
@@ -39,15 +40,6 @@ constexpr int kApplyArea = 24;
 constexpr int kNewCharacteristicArea = 31;
 constexpr int kFullAccess = 9;
 constexpr int kMaxCharacteristicText = 50;
-
-// The hourglass for the length of one operation.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 QString rowKey(qint32 contactRef)
 {
@@ -276,7 +268,7 @@ void frmContact::Form_Load()
 
 void frmContact::Form_Refresh()
 {
-    Hourglass hourglass;
+    WaitCursor wait;
     refillCharacteristicLists();
     ContactInfo->clearItems();
     applyRights();
@@ -319,7 +311,7 @@ void frmContact::applyRights()
 
 void frmContact::ConcessionList_Click()
 {
-    Hourglass hourglass;
+    WaitCursor wait;
     const qint32 concessionRef = ConcessionList->currentData32();
     if (concessionRef == 0)
         FillListViewByKind(0, ContactList2->contacts());
@@ -329,7 +321,7 @@ void frmContact::ConcessionList_Click()
 
 void frmContact::RefBtn_Click()
 {
-    Hourglass hourglass;
+    WaitCursor wait;
     refillCharacteristicLists();
     // Re-read each row once: changed names and addresses show, vanished contacts drop out.
     QList<qint32> contacts;
@@ -370,7 +362,7 @@ void frmContact::writeSelection()
 
 void frmContact::AddCBtn_Click()
 {
-    Hourglass hourglass;
+    WaitCursor wait;
     ContactListModel& contacts = ContactList2->contacts();
     int removed = 0;
     for (int selected : ContactList2->selectedRowNumbers()) {
@@ -391,7 +383,7 @@ void frmContact::AddCBtn_Click()
 
 void frmContact::RemCBtn_Click()
 {
-    Hourglass hourglass;
+    WaitCursor wait;
     if (ContactInfo->count() > 0) {
         ContactListModel& contacts = ContactList2->contacts();
         int i = 1;
@@ -417,7 +409,7 @@ void frmContact::RemCBtn_Click()
 
 void frmContact::ClearCBtn_Click()
 {
-    Hourglass hourglass;
+    WaitCursor wait;
     ContactInfo->clearItems();
     writeSelection();
 }
@@ -505,7 +497,7 @@ void frmContact::ContactList2_DblClick()
         return;
     if (OpenContactEditor(ContactEditorShow, contactRef, this) == 0)
         return;
-    Hourglass hourglass;
+    WaitCursor wait;
     ConcessionList_Click();
     ContactList2->setRowSelected(0, false);
     const int again = contacts.findKey(contactRef);

@@ -1,10 +1,10 @@
 #include "shell/frmAddEditUser.h"
 
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
-#include "shell/frmLocalOptions.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kAreaCount = 256;
-const char kWarned[] = "warned";
 const QString kLevelOpen = QStringLiteral("  [");
 
 qint16 levelOf(QChar digit)
@@ -276,20 +275,6 @@ bool frmAddEditUser::isViewOnly() const
     return UserName->isReadOnly();
 }
 
-void frmAddEditUser::setWarned(QLabel* label, bool warned)
-{
-    // The state is kept beside the colour: the warning colour may equal the text colour.
-    label->setProperty(kWarned, warned);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, warned ? ColourFromRGB(NoTextCol) : palette().color(QPalette::WindowText));
-    label->setPalette(p);
-}
-
-bool frmAddEditUser::isWarned(const QLabel* label) const
-{
-    return label->property(kWarned).toBool();
-}
-
 void frmAddEditUser::LoadSecurityMap(const QString& section)
 {
     SecurityList->clearNodes();
@@ -477,7 +462,7 @@ void frmAddEditUser::EditList_Click()
 void frmAddEditUser::Field_Change(int index)
 {
     QLineEdit* const boxes[3] = {UserName, NewPass1, NewPass2};
-    setWarned(Label[index], boxes[index]->text().isEmpty());
+    SetLabelWarned(Label[index], boxes[index]->text().isEmpty());
     Warn = true;
 }
 
@@ -495,15 +480,8 @@ void frmAddEditUser::AddBtn_Click()
 {
     const QString rights = m_areaLevels;
     if (!NewFrame->isHidden()) {
-        QString missing;
-        for (QLabel* label : Label)
-            if (isWarned(label))
-                missing += QStringLiteral("    ") + label->text().chopped(1) + QLatin1Char('\n');
-        if (!missing.isEmpty()) {
-            dlg::messageBox(QStringLiteral("The followings fields must be completed:\n") + missing, dlg::OkOnly,
-                            QStringLiteral("Form not complete"));
+        if (ReportMissingFields({Label[0], Label[1], Label[2]}))
             return;
-        }
         if (NewPass1->text() != NewPass2->text()) {
             dlg::messageBox(QStringLiteral("Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
                             QStringLiteral("Password"));

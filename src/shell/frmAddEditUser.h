@@ -90,8 +90,6 @@ private:
     void AddBtn_Click();
     void ExitBtn_Click();
 
-    void setWarned(QLabel* label, bool warned);
-    bool isWarned(const QLabel* label) const;
     QMenu* makeMenu(const QString& id, const QList<QPair<QString, QString>>& tools);
     bool isViewOnly() const;
 

@@ -1,6 +1,7 @@
 #include "shell/frmDBPass.h"
 
 #include "core/Connect.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/DatabaseSwitch.h"
@@ -208,14 +209,7 @@ frmDBPass::frmDBPass(QWidget* parent) : QDialog(parent)
     grid->addWidget(NewPass2, 3, 1);
     grid->setRowStretch(4, 1);
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(OkBtn, QDialogButtonBox::AcceptRole);
-    buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, OkBtn, CancelBtn);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SSTab1);

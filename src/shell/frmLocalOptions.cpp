@@ -10,17 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QColor ColourFromRGB(qint32 value)
-{
-    const quint32 v = quint32(value);
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-qint32 RGBFromColour(const QColor& colour)
-{
-    return qint32(quint32(colour.red()) | (quint32(colour.green()) << 8) | (quint32(colour.blue()) << 16));
-}
-
 frmLocalOptions::frmLocalOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLocalOptions"));

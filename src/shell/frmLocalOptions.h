@@ -1,15 +1,13 @@
 #pragma once
 // The options of this installation: reference texts in lists and the warning colour.
+#include "core/FormSupport.h"
+
 #include <QColor>
 #include <QDialog>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-
-// NoTextCol holds red in its low byte, then green, then blue.
-QColor ColourFromRGB(qint32 value);
-qint32 RGBFromColour(const QColor& colour);
 
 class frmLocalOptions : public QDialog {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "shell/frmODBCLogon.h"
 
 #include "core/File_Tools.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/Registry.h"
 #include "platform/controls/Controls.h"
@@ -123,14 +124,7 @@ frmODBCLogon::frmODBCLogon(QWidget* parent) : QDialog(parent)
     serverLayout->addWidget(txtServerCatalog, 1, 1);
     frmServer->hide();
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(OkBtn, QDialogButtonBox::AcceptRole);
-    buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, OkBtn, CancelBtn);
 
     // The PostgreSQL option follows the SQLite frame, so it moves down while that shows.
     auto* layout = new QVBoxLayout(this);

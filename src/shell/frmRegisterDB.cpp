@@ -1,6 +1,7 @@
 #include "shell/frmRegisterDB.h"
 
 #include "core/File_Tools.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/Registry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-// NoTextCol holds 0xBBGGRR.
-QColor fromBgr(qint32 value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-const char kWarned[] = "warned";
 const QString kReserved = QStringLiteral("=()*!{}[];@,?\\");
 
 } // namespace
@@ -71,14 +65,7 @@ frmRegisterDB::frmRegisterDB(QWidget* parent) : QDialog(parent)
     grid->addWidget(fraDatabase, 2, 0, 1, 2);
     grid->setRowStretch(3, 1);
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(OkBtn, QDialogButtonBox::AcceptRole);
-    buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this, OkBtn, CancelBtn);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabRegister);
@@ -103,23 +90,9 @@ void frmRegisterDB::Form_Load()
     m_changed = false;
 }
 
-void frmRegisterDB::setWarned(QLabel* label, bool warned)
-{
-    // The state is kept beside the colour: the warning colour may equal the text colour.
-    label->setProperty(kWarned, warned);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, warned ? fromBgr(NoTextCol) : palette().color(QPalette::WindowText));
-    label->setPalette(p);
-}
-
-bool frmRegisterDB::isWarned(const QLabel* label) const
-{
-    return label->property(kWarned).toBool();
-}
-
 void frmRegisterDB::DSN_Change()
 {
-    setWarned(Label_0, DSN->text().isEmpty());
+    SetLabelWarned(Label_0, DSN->text().isEmpty());
     m_changed = true;
 }
 
@@ -133,16 +106,8 @@ void frmRegisterDB::SelectBtn_Click()
 
 void frmRegisterDB::OkBtn_Click()
 {
-    QString missing;
-    for (QLabel* label : {Label_0, Label_1}) {
-        if (isWarned(label))
-            missing += QStringLiteral("    ") + label->text().chopped(1) + QLatin1Char('\n');
-    }
-    if (!missing.isEmpty()) {
-        dlg::messageBox(QStringLiteral("The followings fields must be completed:\n") + missing, dlg::OkOnly,
-                        QStringLiteral("Form not complete"));
+    if (ReportMissingFields({Label_0, Label_1}))
         return;
-    }
     const QString path = DatabasePath->text();
     if (!FileExists(path)) {
         dlg::messageBox(QStringLiteral("Database not found!"), dlg::Exclamation, QStringLiteral("Database not found"));

@@ -37,8 +37,6 @@ private:
     void SelectBtn_Click();
     void OkBtn_Click();
     void CancelBtn_Click();
-    void setWarned(QLabel* label, bool warned);
-    bool isWarned(const QLabel* label) const;
 
     bool m_changed = false;
 };

@@ -1,9 +1,8 @@
 #include "shell/frmUsersPassword.h"
 
-#include "core/GlobalCode.h"
+#include "core/FormSupport.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
-#include "shell/frmLocalOptions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,12 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const char kWarned[] = "warned";
-
-} // namespace
 
 frmUsersPassword::frmUsersPassword(QWidget* parent) : QDialog(parent)
 {
@@ -69,35 +62,15 @@ frmUsersPassword::frmUsersPassword(QWidget* parent) : QDialog(parent)
     NewPass_Change(2);
 }
 
-void frmUsersPassword::setWarned(QLabel* label, bool warned)
-{
-    label->setProperty(kWarned, warned);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, warned ? ColourFromRGB(NoTextCol) : palette().color(QPalette::WindowText));
-    label->setPalette(p);
-}
-
-bool frmUsersPassword::isWarned(const QLabel* label) const
-{
-    return label->property(kWarned).toBool();
-}
-
 void frmUsersPassword::NewPass_Change(int index)
 {
-    setWarned(Label[index], (index == 1 ? NewPass1 : NewPass2)->text().isEmpty());
+    SetLabelWarned(Label[index], (index == 1 ? NewPass1 : NewPass2)->text().isEmpty());
 }
 
 void frmUsersPassword::AddBtn_Click()
 {
-    QString missing;
-    for (QLabel* label : Label)
-        if (isWarned(label))
-            missing += QStringLiteral("    ") + label->text().chopped(1) + QLatin1Char('\n');
-    if (!missing.isEmpty()) {
-        dlg::messageBox(QStringLiteral("The followings fields must be completed:\n") + missing, dlg::OkOnly,
-                        QStringLiteral("Form not complete"));
+    if (ReportMissingFields({Label[0], Label[1], Label[2]}))
         return;
-    }
     if (NewPass1->text() != NewPass2->text()) {
         dlg::messageBox(QStringLiteral("Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
                         QStringLiteral("Password"));

@@ -23,6 +23,4 @@ public:
 private:
     void NewPass_Change(int index);
     void AddBtn_Click();
-    void setWarned(QLabel* label, bool warned);
-    bool isWarned(const QLabel* label) const;
 };

@@ -229,8 +229,9 @@ protected:
         EXPECT_TRUE(RunRegisteredTool(QStringLiteral("ID_Users")));
         auto* list = qobject_cast<frmUsers*>(FindSharedScreen(typeid(frmUsers).name()));
         EXPECT_NE(list, nullptr);
-        if (list)
+        if (list) {
             EXPECT_TRUE(list->isVisible());
+        }
         return list;
     }
     static void click(QAbstractButton* button)

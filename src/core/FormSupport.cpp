@@ -1,0 +1,78 @@
+#include "core/FormSupport.h"
+
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const char kWarned[] = "warned";
+
+} // namespace
+
+QColor ColourFromRGB(qint32 value)
+{
+    const quint32 v = quint32(value);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+qint32 RGBFromColour(const QColor& colour)
+{
+    return qint32(quint32(colour.red()) | (quint32(colour.green()) << 8) | (quint32(colour.blue()) << 16));
+}
+
+void SetLabelWarned(QLabel* label, bool warned)
+{
+    // The state is kept beside the colour: the warning colour may equal the text colour.
+    label->setProperty(kWarned, warned);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText,
+               warned ? ColourFromRGB(NoTextCol) : label->window()->palette().color(QPalette::WindowText));
+    label->setPalette(p);
+}
+
+bool IsLabelWarned(const QLabel* label)
+{
+    return label->property(kWarned).toBool();
+}
+
+bool ReportMissingFields(const QList<QLabel*>& labels, QChar lineEnd)
+{
+    QString missing;
+    for (const QLabel* label : labels) {
+        if (IsLabelWarned(label))
+            missing += QStringLiteral("    ") + label->text().chopped(1) + lineEnd;
+    }
+    if (missing.isEmpty())
+        return false;
+    dlg::messageBox(QStringLiteral("The followings fields must be completed:") + lineEnd + missing, dlg::OkOnly,
+                    QStringLiteral("Form not complete"));
+    return true;
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+QDialogButtonBox* MakeOkCancelButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(QStringLiteral("&Ok"), parent);
+    ok->setObjectName(QStringLiteral("OkBtn"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("&Cancel"), parent);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QDialogButtonBox(parent);
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    return buttons;
+}
