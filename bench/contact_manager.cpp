@@ -35,14 +35,6 @@
 namespace {
 
 // The manager's own queries, run bare.
-const QString kAllContacts = QStringLiteral(
-    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-    "WHERE Cust_Surname <> '' AND Cust_Forename <> '' ORDER BY Cust_Surname, Cust_Forename, ContactRef");
-const QString kHolders = QStringLiteral(
-    "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ReferenceID "
-    "FROM ContactConcession INNER JOIN Contacts ON ContactConcession.ContactRef = Contacts.ContactRef "
-    "WHERE ContactConcession.ConcessionRef = ? "
-    "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
 const QString kFirstBySurname = QStringLiteral(
     "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
     "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
@@ -173,7 +165,7 @@ int main(int argc, char** argv)
     ShowIDs = 0;
     CreateSessionTables();
 
-    const int listed = plainQuery(kAllContacts, {});
+    const int listed = plainQuery(ContactListQuery(), {});
     std::printf("Contact manager on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(o.db),
                 qPrintable(o.db.database), listed, runs);
     std::printf("  %-30s %13s %13s %7s\n", "", "manager", "plain SQL", "ratio");
@@ -193,14 +185,14 @@ int main(int argc, char** argv)
                                            window->show();
                                            QApplication::processEvents();
                                        },
-                                       [] { plainQuery(kAllContacts, {}); }));
+                                       [] { plainQuery(ContactListQuery(), {}); }));
 
     // Narrowing to the characteristic held most.
     auto* filter = window->findChild<ctl::ComboBox*>(QStringLiteral("ConcessionList"));
     qint32 busiest = 0;
     int holders = -1;
     for (int i = 1; i < filter->count(); ++i) {
-        const int n = plainQuery(kHolders, {filter->entryData(i)});
+        const int n = plainQuery(ContactHoldersQuery(), {filter->entryData(i)});
         if (n > holders) {
             holders = n;
             busiest = filter->entryData(i);
@@ -218,7 +210,7 @@ int main(int argc, char** argv)
                    filter->setCurrentIndex(busiestIndex);
                    QApplication::processEvents();
                },
-               [&] { plainQuery(kHolders, {busiest}); }));
+               [&] { plainQuery(ContactHoldersQuery(), {busiest}); }));
     filter->setCurrentIndex(0);
     settle();
 

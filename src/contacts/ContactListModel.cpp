@@ -10,17 +10,23 @@
 
 #include <algorithm>
 
+QString ContactListQuery()
+{
+    return QStringLiteral(
+        "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+        "WHERE Cust_Surname <> '' AND Cust_Forename <> '' ORDER BY Cust_Surname, Cust_Forename, ContactRef");
+}
+
+QString ContactHoldersQuery()
+{
+    return QStringLiteral(
+        "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ReferenceID "
+        "FROM ContactConcession INNER JOIN Contacts ON ContactConcession.ContactRef = Contacts.ContactRef "
+        "WHERE ContactConcession.ConcessionRef = ? "
+        "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+}
+
 namespace {
-
-const QString kAllContacts = QStringLiteral(
-    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-    "WHERE Cust_Surname <> '' AND Cust_Forename <> '' ORDER BY Cust_Surname, Cust_Forename, ContactRef");
-
-const QString kHolders = QStringLiteral(
-    "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ReferenceID "
-    "FROM ContactConcession INNER JOIN Contacts ON ContactConcession.ContactRef = Contacts.ContactRef "
-    "WHERE ContactConcession.ConcessionRef = ? "
-    "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
 
 // The text a cell holds without copying it out of the variant.
 QStringView textOf(const QVariant& v, QString& scratch)
@@ -317,12 +323,12 @@ void ContactListView::selectAllRows()
 
 void ADO_Contact_Fill(ContactListModel& list)
 {
-    fill(list, QStringLiteral("ADO_Contact_Fill"), kAllContacts, {});
+    fill(list, QStringLiteral("ADO_Contact_Fill"), ContactListQuery(), {});
 }
 
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list)
 {
-    fill(list, QStringLiteral("ADO_Contact_Fill_Concession"), kHolders, {concessionRef});
+    fill(list, QStringLiteral("ADO_Contact_Fill_Concession"), ContactHoldersQuery(), {concessionRef});
 }
 
 qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference)

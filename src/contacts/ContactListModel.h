@@ -86,6 +86,11 @@ private:
 // Data access of the available list. Each reports a database error through HandleError
 // under its own name and leaves the list empty.
 // Every contact whose surname and forename are both given, in surname and forename order.
+// The queries behind the list: every named contact, and the holders of a characteristic
+// (bound: ConcessionRef). The benchmarks time them bare beside the manager.
+QString ContactListQuery();
+QString ContactHoldersQuery();
+
 void ADO_Contact_Fill(ContactListModel& list);
 // The holders of one characteristic, whatever their names.
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list);
