@@ -28,7 +28,7 @@ bool anyWindowVisible()
 
 } // namespace
 
-void PrepareProgramFolder()
+void PrepareProgramFolder(const QString& shippedDir)
 {
     const QString home = AppPath();
     QDir dir;
@@ -36,7 +36,7 @@ void PrepareProgramFolder()
         dir.mkpath(home + QLatin1String(sub));
     QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const QString shipped = QCoreApplication::applicationDirPath();
+    const QString shipped = shippedDir.isEmpty() ? QCoreApplication::applicationDirPath() : shippedDir;
     const QDir system(shipped + QStringLiteral("/system"));
     for (const QString& name : system.entryList(QDir::Files)) {
         // Shipped files follow the program; the user's own copies elsewhere stay untouched.

@@ -3,6 +3,7 @@
 #include "core/GlobalCode.h"
 #include "core/Seams.h"
 #include "core/Security.h"
+#include "shell/ProgramScreens.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +47,7 @@ TEST(Startup, WithoutSettingsNoConnectionIsTriedAndShutdownWritesEverything)
     // A second run starts a fresh log.
     Main();
     EXPECT_FALSE(readText(folder.file(QStringLiteral("log.txt"))).contains(QStringLiteral("finished")));
-    seams::showSplash = nullptr;
-    seams::checkLogin = nullptr;
+    RegisterProgramScreens();
 }
 
 TEST(Startup, ConnectedDatabaseAsksForSignInOnlyWhenTheEmptyLoginFails)
@@ -77,8 +77,7 @@ TEST(Startup, ConnectedDatabaseAsksForSignInOnlyWhenTheEmptyLoginFails)
         DBUserID.clear();
         DBPassword.clear();
     }
-    seams::showSplash = nullptr;
-    seams::checkLogin = nullptr;
+    RegisterProgramScreens();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "shell/ProgramScreens.h"
 #include "platform/OdbcSandbox.h"
 
 #include "core/GlobalCode.h"
@@ -190,9 +191,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ScreenWidthOverride = nullptr;
         OpenMainWindow = nullptr;
-        seams::showSplash = nullptr;
-        seams::checkLogin = nullptr;
-        seams::unloadScreens = nullptr;
+        RegisterProgramScreens(); // the program's own hooks again
         CurrentUserName.clear();
         CurrentUserPassword.clear();
         CurrentSecurityRights.clear();

@@ -396,9 +396,7 @@ TEST_P(MainWindowSignOff, SignsOffAndInAgainInOneProcess)
     EXPECT_TRUE(responder.messages().isEmpty()) << responder.messageTexts().join(QLatin1Char('|')).toStdString();
 
     OpenMainWindow = nullptr;
-    seams::showSplash = nullptr;
-    seams::checkLogin = nullptr;
-    seams::unloadScreens = nullptr;
+    RegisterProgramScreens(); // the program's own hooks again
     CurrentUserName.clear();
     CurrentUserPassword.clear();
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "shell/ProgramScreens.h"
 
 #include "core/GlobalCode.h"
 #include "core/INIfile.h"
@@ -72,8 +73,7 @@ TEST(Splash, WithoutDatabaseTheSplashShowsVersionZeroAndOpensTheMainWindow)
     EXPECT_EQ(shownSplash(), nullptr);
     unloadSplashes();
     OpenMainWindow = nullptr;
-    seams::checkLogin = nullptr;
-    seams::showSplash = nullptr;
+    RegisterProgramScreens(); // the program's own hooks again
 }
 
 class SplashTest : public tbtest::DbTest {
@@ -96,8 +96,7 @@ protected:
         ado::Connection::setFaultInjector({});
         unloadSplashes();
         OpenMainWindow = nullptr;
-        seams::checkLogin = nullptr;
-        seams::showSplash = nullptr;
+        RegisterProgramScreens(); // the program's own hooks again
         CurrentSecurityRights.clear();
         tbtest::DbTest::TearDown();
     }
