@@ -65,7 +65,7 @@ qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 {
     if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof())
         return 0;
-    return insertReturningKey(
+    return InsertReturningKey(
         procName,
         QStringLiteral(
             "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, Cust_Addr2, Cust_Addr3, Cust_Addr4, "

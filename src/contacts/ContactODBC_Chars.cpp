@@ -57,7 +57,7 @@ qint32 ADO_Contact_AddConcession(const QString& name, double percentage, double 
             result = 0;
             return;
         }
-        result = insertReturningKey(proc,
+        result = InsertReturningKey(proc,
                                     QStringLiteral("INSERT INTO Concessions (ReferenceID, Name, Percentage, HardDiscount) "
                                                    "VALUES (?, ?, ?, ?) RETURNING ConcessionRef"),
                                     {reference, name, percentage, discount});

@@ -159,7 +159,7 @@ qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, q
             result = 0;
             return;
         }
-        result = insertReturningKey(
+        result = InsertReturningKey(
             proc, QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
             {name, reference, linkRef});
     });

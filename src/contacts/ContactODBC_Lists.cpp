@@ -55,7 +55,7 @@ qint32 ADO_Contact_AddItem(const QString& name, const ContactListKind& kind, con
             result = 0;
             return;
         }
-        result = insertReturningKey(proc,
+        result = InsertReturningKey(proc,
                                     QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ")
                                         + n.name + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
                                     {reference, name});

@@ -47,7 +47,7 @@ qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, 
             result = 0;
             return;
         }
-        result = insertReturningKey(proc,
+        result = InsertReturningKey(proc,
                                     QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
                                                    "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING RoleTypeRef"),
                                     {name, description, rate, status, reference});

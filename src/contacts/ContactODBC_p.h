@@ -20,15 +20,6 @@ inline QString contactDisplay(const ado::Recordset& rs)
                                + rs.text(QStringLiteral("Cust_Forename")));
 }
 
-// Runs an INSERT ... RETURNING keyColumn and gives the new key; no row back is a failure.
-inline qint32 insertReturningKey(const QString& procName, const QString& sql, const QVariantList& params)
-{
-    RecordsetPtr rs = OpenRecordset(sql, params);
-    if (rs->eof() || rs->value(0).isNull())
-        throw AppError(0, procName, QStringLiteral("The new row's key could not be read back."));
-    return rs->value(0).toInt();
-}
-
 // The statements of an add and an update of a Contacts row, run inside the caller's
 // transaction: the new key (or contactRef), 0 for a duplicate, ContactMissing for an update
 // of a row that is gone.

@@ -11,3 +11,7 @@ using RecordsetPtr = std::unique_ptr<ado::Recordset>;
 // which the caller's handler reports.
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params = {});
 void CloseRecordset(RecordsetPtr& rs);
+
+// Runs "INSERT ... RETURNING keyColumn" on DBConnection and gives the new key; no key back
+// raises a failure on behalf of procName (never read as "already exists").
+qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVariantList& params);

@@ -91,11 +91,10 @@ qint32 ADO_Users_AddUser(const QString& userName, const QString& password, const
         if (hash.isEmpty())
             hash = HashPassword(password);
         // The whole rights text: the editor hands over one digit for each of 256 areas.
-        rs = OpenRecordset(QStringLiteral("INSERT INTO Users (UserName, Password, SecurityRights) "
-                                          "VALUES (?, ?, ?) RETURNING UserID"),
-                           {userName, hash, rights});
-        if (!rs->eof())
-            result = rs->value(0).toInt();
+        result = InsertReturningKey(QStringLiteral("ADO_Users_AddUser"),
+                                    QStringLiteral("INSERT INTO Users (UserName, Password, SecurityRights) "
+                                                   "VALUES (?, ?, ?) RETURNING UserID"),
+                                    {userName, hash, rights});
     });
     return ok ? result : -1;
 }

@@ -184,6 +184,13 @@ TEST_F(RegistryTest, RegisteredSqliteDataSourceOpensThroughOdbc)
     c.execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (?, ?)"), {1, QStringLiteral("O'Brien Zoë")});
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT Name FROM Probe WHERE Name = ?"), {QStringLiteral("o'BRIEN Zoë")}).toString(),
               QStringLiteral("O'Brien Zoë"));
+    // The driver returns no row for RETURNING; new keys still come back, one after another.
+    const QString add = QStringLiteral("INSERT INTO City (City, ReferenceID) VALUES (?, ?) RETURNING City_ID");
+    const int leeds = c.insertReturning(add, {QStringLiteral("Leeds"), QString()}).toInt();
+    const int york = c.insertReturning(add, {QStringLiteral("York"), QString()}).toInt();
+    EXPECT_GT(leeds, 1);
+    EXPECT_EQ(york, leeds + 1);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT City FROM City WHERE City_ID = ?"), {york}).toString(), QStringLiteral("York"));
 }
 
 TEST_F(RegistryTest, ARepointedDataSourceOpensItsNewFileAtOnce)

@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -239,6 +240,19 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
     if (q.lastError().isValid())
         fail(q.lastError(), sql);
     return std::make_unique<Recordset>(std::move(names), std::move(cells));
+}
+
+QVariant Connection::insertReturning(const QString& sql, const QVariantList& params)
+{
+    if (m_settings.engine == Engine::Odbc && m_settings.dialect == Dialect::Sqlite) {
+        static const QRegularExpression returning(QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QString insert = sql;
+        insert.remove(returning);
+        execute(insert, params);
+        return scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    }
+    return scalar(sql, params);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)

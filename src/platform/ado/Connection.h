@@ -60,6 +60,10 @@ public:
     int execute(const QString& sql, const QVariantList& params = {});
     // Runs a query and holds all its rows.
     std::unique_ptr<Recordset> openRecordset(const QString& sql, const QVariantList& params = {});
+    // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
+    // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
+    // with last_insert_rowid() on the same connection.
+    QVariant insertReturning(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
