@@ -49,39 +49,20 @@ double readAmount(const QString& procName, const QString& sql, qint32 key)
 
 qint32 ADO_Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference)
 {
-    const QString proc = QStringLiteral("ADO_Contact_AddConcession");
-    qint32 result = -1;
-    const bool ok = RunInTransaction(proc, [&] {
-        result = -1;
-        if (!OpenRecordset(kDuplicateConcession, {name, reference})->eof()) {
-            result = 0;
-            return;
-        }
-        result = InsertReturningKey(proc,
-                                    QStringLiteral("INSERT INTO Concessions (ReferenceID, Name, Percentage, HardDiscount) "
-                                                   "VALUES (?, ?, ?, ?) RETURNING ConcessionRef"),
-                                    {reference, name, percentage, discount});
-    });
-    return ok ? result : -1;
+    return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddConcession"), kDuplicateConcession, {name, reference},
+        QStringLiteral("INSERT INTO Concessions (ReferenceID, Name, Percentage, HardDiscount) "
+                       "VALUES (?, ?, ?, ?) RETURNING ConcessionRef"),
+        {reference, name, percentage, discount});
 }
 
 qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, double percentage, double discount,
                                     const QString& reference)
 {
-    qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateConcession"), [&] {
-        result = -1;
-        if (!OpenRecordset(kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"), {name, reference, key})
-                 ->eof()) {
-            result = 0;
-            return;
-        }
-        DBConnection().execute(QStringLiteral("UPDATE Concessions SET Name = ?, Percentage = ?, HardDiscount = ?, "
-                                              "ReferenceID = ? WHERE ConcessionRef = ?"),
-                               {name, percentage, discount, reference, key});
-        result = key;
-    });
-    return ok ? result : -1;
+    return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateConcession"),
+        kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"), {name, reference, key},
+        QStringLiteral("UPDATE Concessions SET Name = ?, Percentage = ?, HardDiscount = ?, "
+                       "ReferenceID = ? WHERE ConcessionRef = ?"),
+        {name, percentage, discount, reference, key}, key);
 }
 
 double ADO_Contact_GetConcessionPercent(qint32 concessionRef)

@@ -151,37 +151,17 @@ void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
 
 qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
 {
-    const QString proc = QStringLiteral("ADO_Contact_AddGroupName");
-    qint32 result = -1;
-    const bool ok = RunInTransaction(proc, [&] {
-        result = -1;
-        if (!OpenRecordset(kDuplicateGroupName, {name, reference})->eof()) {
-            result = 0;
-            return;
-        }
-        result = InsertReturningKey(
-            proc, QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
-            {name, reference, linkRef});
-    });
-    return ok ? result : -1;
+    return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddGroupName"), kDuplicateGroupName, {name, reference},
+        QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
+        {name, reference, linkRef});
 }
 
 qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
 {
-    qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateGroupName"), [&] {
-        result = -1;
-        if (!OpenRecordset(kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"), {name, reference, groupRef})
-                 ->eof()) {
-            result = 0;
-            return;
-        }
-        DBConnection().execute(
-            QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
-            {name, reference, linkRef, groupRef});
-        result = groupRef;
-    });
-    return ok ? result : -1;
+    return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateGroupName"),
+        kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"), {name, reference, groupRef},
+        QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
+        {name, reference, linkRef, groupRef}, groupRef);
 }
 
 void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)

@@ -46,41 +46,21 @@ bool deleteLookup(const QString& procName, std::initializer_list<const char*> st
 
 qint32 ADO_Contact_AddItem(const QString& name, const ContactListKind& kind, const QString& reference)
 {
-    const QString proc = QStringLiteral("ADO_Contact_AddItem");
     const Names n(kind);
-    qint32 result = -1;
-    const bool ok = RunInTransaction(proc, [&] {
-        result = -1;
-        if (!OpenRecordset(n.duplicateQuery(), {name, reference})->eof()) {
-            result = 0;
-            return;
-        }
-        result = InsertReturningKey(proc,
-                                    QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ")
-                                        + n.name + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
-                                    {reference, name});
-    });
-    return ok ? result : -1;
+    return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddItem"), n.duplicateQuery(), {name, reference},
+        QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ") + n.name
+            + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
+        {reference, name});
 }
 
 qint32 ADO_Contact_UpdateItem(qint32 key, const QString& name, const ContactListKind& kind, const QString& reference)
 {
     const Names n(kind);
-    qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateItem"), [&] {
-        result = -1;
-        if (!OpenRecordset(n.duplicateQuery() + QStringLiteral(" AND ") + n.key + QStringLiteral(" <> ?"),
-                           {name, reference, key})
-                 ->eof()) {
-            result = 0;
-            return;
-        }
-        DBConnection().execute(QStringLiteral("UPDATE ") + n.table + QStringLiteral(" SET ") + n.name
-                                   + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
-                               {name, reference, key});
-        result = key;
-    });
-    return ok ? result : -1;
+    return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateItem"),
+        n.duplicateQuery() + QStringLiteral(" AND ") + n.key + QStringLiteral(" <> ?"), {name, reference, key},
+        QStringLiteral("UPDATE ") + n.table + QStringLiteral(" SET ") + n.name
+            + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
+        {name, reference, key}, key);
 }
 
 void ADO_Contact_FillList(ctl::ComboBox& combo, const ContactListKind& kind, bool prompt)

@@ -39,38 +39,20 @@ void insertRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 start
 qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
                                const QString& reference)
 {
-    const QString proc = QStringLiteral("ADO_Contact_AddRoleType");
-    qint32 result = -1;
-    const bool ok = RunInTransaction(proc, [&] {
-        result = -1;
-        if (!OpenRecordset(kDuplicateRoleType, {name, reference})->eof()) {
-            result = 0;
-            return;
-        }
-        result = InsertReturningKey(proc,
-                                    QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
-                                                   "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING RoleTypeRef"),
-                                    {name, description, rate, status, reference});
-    });
-    return ok ? result : -1;
+    return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddRoleType"), kDuplicateRoleType, {name, reference},
+        QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
+                       "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING RoleTypeRef"),
+        {name, description, rate, status, reference});
 }
 
 qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
                                   qint32 status, const QString& reference)
 {
-    qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateRoleType"), [&] {
-        result = -1;
-        if (!OpenRecordset(kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key})->eof()) {
-            result = 0;
-            return;
-        }
-        DBConnection().execute(QStringLiteral("UPDATE RoleTypes SET Name = ?, Description = ?, ChargeRate = ?, "
-                                              "Status = ?, ReferenceID = ? WHERE RoleTypeRef = ?"),
-                               {name, description, rate, status, reference, key});
-        result = key;
-    });
-    return ok ? result : -1;
+    return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateRoleType"),
+        kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key},
+        QStringLiteral("UPDATE RoleTypes SET Name = ?, Description = ?, ChargeRate = ?, "
+                       "Status = ?, ReferenceID = ? WHERE RoleTypeRef = ?"),
+        {name, description, rate, status, reference, key}, key);
 }
 
 void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)

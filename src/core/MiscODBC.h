@@ -15,3 +15,11 @@ void CloseRecordset(RecordsetPtr& rs);
 // Runs "INSERT ... RETURNING keyColumn" on DBConnection and gives the new key; no key back
 // raises a failure on behalf of procName (never read as "already exists").
 qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVariantList& params);
+
+// An add behind its duplicate check, in one transaction: the new key, 0 when duplicateSql
+// finds a row, -1 after a failure (reported on behalf of procName).
+qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
+    const QString& insertSql, const QVariantList& insertParams);
+// The same for an update of the row key: key, 0 for a duplicate, -1 after a failure.
+qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
+    const QString& updateSql, const QVariantList& updateParams, qint32 key);
