@@ -125,13 +125,13 @@ void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
 
 // ---------------------------------------------------------------- characteristics
 
-qint32 Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference)
+qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference)
 {
     return reportDuplicate(ADO_Contact_AddConcession(name, percentage, discount, reference),
                            QStringLiteral("Concession already exists in database."), QStringLiteral("Add Concession"));
 }
 
-qint32 Contact_UpdateConcession(const QString& name, qint32 key, double percentage, double discount,
+qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
                                 const QString& reference)
 {
     return reportDuplicate(ADO_Contact_UpdateConcession(key, name, percentage, discount, reference),
@@ -139,12 +139,12 @@ qint32 Contact_UpdateConcession(const QString& name, qint32 key, double percenta
                            QStringLiteral("Update Concession"));
 }
 
-double Contact_GetConcessionPercent(qint32 concessionRef)
+Currency Contact_GetConcessionPercent(qint32 concessionRef)
 {
     return ADO_Contact_GetConcessionPercent(concessionRef);
 }
 
-double Contact_GetConcesionDiscount(qint32 concessionRef)
+Currency Contact_GetConcesionDiscount(qint32 concessionRef)
 {
     return ADO_Contact_GetConcesionDiscount(concessionRef);
 }
@@ -222,14 +222,14 @@ void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
 
 // ---------------------------------------------------------------- roles
 
-qint32 Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+qint32 Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
                            const QString& reference)
 {
     return reportDuplicate(ADO_Contact_AddRoleType(name, description, rate, status, reference),
                            QStringLiteral("Role already exists in database."), QStringLiteral("Add Role"));
 }
 
-qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
                               qint32 status, const QString& reference)
 {
     return reportDuplicate(ADO_Contact_UpdateRoleType(key, name, description, rate, status, reference),
@@ -256,7 +256,7 @@ void Contact_RolesWipe(qint32 contactRef)
     ADO_Contact_RolesWipe(contactRef);
 }
 
-void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate)
+void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
     ADO_Contact_AddContactRole(contactRef, roleTypeRef, rate, startDate, endDate);
 }

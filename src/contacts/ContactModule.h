@@ -42,11 +42,11 @@ qint32 Contact_UpdateItem(qint32 listKind, const QString& name, qint32 key, cons
 void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
 
 // ---- characteristics
-qint32 Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference);
-qint32 Contact_UpdateConcession(const QString& name, qint32 key, double percentage, double discount,
+qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference);
+qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
                                 const QString& reference);
-double Contact_GetConcessionPercent(qint32 concessionRef);
-double Contact_GetConcesionDiscount(qint32 concessionRef);
+Currency Contact_GetConcessionPercent(qint32 concessionRef);
+Currency Contact_GetConcesionDiscount(qint32 concessionRef);
 void Contact_ConcessionWipe(qint32 contactRef);
 void Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef);
 // The editor's save: wipe and rewrite the contact's characteristics in one go.
@@ -65,15 +65,15 @@ qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QStri
 void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef);
 
 // ---- role types and contact roles
-qint32 Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+qint32 Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
                            const QString& reference);
-qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
                               qint32 status, const QString& reference);
 void Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
 void Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
 bool Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef);
 void Contact_RolesWipe(qint32 contactRef);
-void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate);
+void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate);
 // The editor's save: wipe and rewrite the contact's roles from its roles list in one go.
 bool Contact_SaveRoles(qint32 contactRef, const ctl::ListView& rolesInfo);
 bool Contact_DeleteRole(qint32 roleTypeRef);

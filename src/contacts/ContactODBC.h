@@ -3,6 +3,7 @@
 // groups and roles. Every value is bound; table and column names come only from the
 // fixed list-kind table below. Each procedure reports a database error through
 // HandleError under its own name and then returns its failure value.
+#include "core/Currency.h"
 #include "core/ListKinds.h"
 #include "platform/controls/Controls.h"
 
@@ -69,11 +70,11 @@ bool ADO_Contact_DeleteEthnic(qint32 key);
 void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
 
 // ---- characteristics (concessions)
-qint32 ADO_Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference);
-qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, double percentage, double discount,
+qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference);
+qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency percentage, Currency discount,
                                     const QString& reference);
-double ADO_Contact_GetConcessionPercent(qint32 concessionRef);
-double ADO_Contact_GetConcesionDiscount(qint32 concessionRef);
+Currency ADO_Contact_GetConcessionPercent(qint32 concessionRef);
+Currency ADO_Contact_GetConcesionDiscount(qint32 concessionRef);
 void ADO_Contact_ConcessionWipe(qint32 contactRef);
 void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef);
 // Replaces the contact's characteristics by the items of list (keys "?" + ConcessionRef).
@@ -98,16 +99,16 @@ bool ADO_Contact_DeleteLink(qint32 linkRef);
 bool ADO_Contact_DeleteGroup(qint32 groupRef);
 
 // ---- role types and contact roles
-qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
                                const QString& reference);
-qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
                                   qint32 status, const QString& reference);
 void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
 void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
-double ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef);
+Currency ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef);
 bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef);
 void ADO_Contact_RolesWipe(qint32 contactRef);
-void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate);
+void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate);
 // Replaces the contact's roles by the items of the roles list (key "?" + RoleTypeRef, sub-items
 // rate, start date, end date; an empty date is stored as 0).
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list);

@@ -34,44 +34,44 @@ QList<qint32> itemKeys(const ctl::ListView& list)
     return keys;
 }
 
-double readAmount(const QString& procName, const QString& sql, qint32 key)
+Currency readAmount(const QString& procName, const QString& sql, qint32 key)
 {
-    double result = 0;
+    Currency result;
     RunWithRetry(procName, [&] {
         RecordsetPtr rs = OpenRecordset(sql, {key});
         if (!rs->eof() && !rs->value(0).isNull())
-            result = rs->value(0).toDouble();
+            result = Currency::fromVariant(rs->value(0));
     });
     return result;
 }
 
 } // namespace
 
-qint32 ADO_Contact_AddConcession(const QString& name, double percentage, double discount, const QString& reference)
+qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddConcession"), kDuplicateConcession, {name, reference},
         QStringLiteral("INSERT INTO Concessions (ReferenceID, Name, Percentage, HardDiscount) "
                        "VALUES (?, ?, ?, ?) RETURNING ConcessionRef"),
-        {reference, name, percentage, discount});
+        {reference, name, percentage.toVariant(), discount.toVariant()});
 }
 
-qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, double percentage, double discount,
+qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency percentage, Currency discount,
                                     const QString& reference)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateConcession"),
         kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"), {name, reference, key},
         QStringLiteral("UPDATE Concessions SET Name = ?, Percentage = ?, HardDiscount = ?, "
                        "ReferenceID = ? WHERE ConcessionRef = ?"),
-        {name, percentage, discount, reference, key}, key);
+        {name, percentage.toVariant(), discount.toVariant(), reference, key}, key);
 }
 
-double ADO_Contact_GetConcessionPercent(qint32 concessionRef)
+Currency ADO_Contact_GetConcessionPercent(qint32 concessionRef)
 {
     return readAmount(QStringLiteral("ADO_Contact_GetConcessionPercent"),
                       QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
 }
 
-double ADO_Contact_GetConcesionDiscount(qint32 concessionRef)
+Currency ADO_Contact_GetConcesionDiscount(qint32 concessionRef)
 {
     return readAmount(QStringLiteral("ADO_Contact_GetConcesionDiscount"),
                       QStringLiteral("SELECT HardDiscount FROM Concessions WHERE ConcessionRef = ?"), concessionRef);

@@ -6,8 +6,6 @@
 #include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
 
-#include <QLocale>
-
 using namespace contactdb;
 
 namespace {
@@ -16,43 +14,43 @@ const QString kDuplicateRoleType = QStringLiteral("SELECT RoleTypeRef FROM RoleT
 
 QString rateText(const QVariant& rate)
 {
-    return QLocale().toString(rate.toDouble(), 'f', 2);
+    return Currency::fromVariant(rate).toLocaleText(2);
 }
 
 // A rate as the roles list shows it (regional form), or as plain digits.
-double rateValue(const QString& text)
+Currency rateValue(const QString& text)
 {
     bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok ? value : QLocale::c().toDouble(text.trimmed());
+    const Currency value = Currency::fromLocaleText(text, &ok);
+    return ok ? value : Currency::fromText(text);
 }
 
-void insertRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate)
+void insertRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
     DBConnection().execute(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate, StartDate, "
                                           "EndDate) VALUES (?, ?, ?, ?, ?)"),
-                           {contactRef, roleTypeRef, rate, startDate, endDate});
+                           {contactRef, roleTypeRef, rate.toVariant(), startDate, endDate});
 }
 
 } // namespace
 
-qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, double rate, qint32 status,
+qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
                                const QString& reference)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddRoleType"), kDuplicateRoleType, {name, reference},
         QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
                        "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING RoleTypeRef"),
-        {name, description, rate, status, reference});
+        {name, description, rate.toVariant(), status, reference});
 }
 
-qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, double rate,
+qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
                                   qint32 status, const QString& reference)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateRoleType"),
         kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key},
         QStringLiteral("UPDATE RoleTypes SET Name = ?, Description = ?, ChargeRate = ?, "
                        "Status = ?, ReferenceID = ? WHERE RoleTypeRef = ?"),
-        {name, description, rate, status, reference, key}, key);
+        {name, description, rate.toVariant(), status, reference, key}, key);
 }
 
 void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)
@@ -90,13 +88,13 @@ void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all)
         combo.setListIndex(0);
 }
 
-double ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef)
+Currency ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef)
 {
-    double result = 0;
+    Currency result;
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleChargeRate"), [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ChargeRate FROM RoleTypes WHERE RoleTypeRef = ?"), {roleTypeRef});
         if (!rs->eof())
-            result = rs->value(0).toDouble();
+            result = Currency::fromVariant(rs->value(0));
     });
     return result;
 }
@@ -122,7 +120,7 @@ void ADO_Contact_RolesWipe(qint32 contactRef)
     });
 }
 
-void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, double rate, qint32 startDate, qint32 endDate)
+void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_AddContactRole"),
                  [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
@@ -132,7 +130,7 @@ bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
 {
     struct Role {
         qint32 roleTypeRef;
-        double rate;
+        Currency rate;
         qint32 start, end;
     };
     QList<Role> roles;

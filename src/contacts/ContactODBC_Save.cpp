@@ -6,15 +6,13 @@
 #include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
 
-#include <QLocale>
-
 using namespace contactdb;
 
 namespace {
 
 struct RoleRow {
     qint32 roleTypeRef;
-    double rate;
+    Currency rate;
     qint32 start, end;
 };
 
@@ -25,11 +23,11 @@ struct MemberRow {
 };
 
 // A rate as the roles list shows it (regional form), or as plain digits.
-double rateValue(const QString& text)
+Currency rateValue(const QString& text)
 {
     bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return ok ? value : QLocale::c().toDouble(text.trimmed());
+    const Currency value = Currency::fromLocaleText(text, &ok);
+    return ok ? value : Currency::fromText(text);
 }
 
 QList<qint32> concessionKeys(const ctl::ListView* list)
@@ -110,7 +108,7 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
         for (const RoleRow& r : roles)
             DBConnection().execute(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate, "
                                                   "StartDate, EndDate) VALUES (?, ?, ?, ?, ?)"),
-                                   {key, r.roleTypeRef, r.rate, r.start, r.end});
+                                   {key, r.roleTypeRef, r.rate.toVariant(), r.start, r.end});
 
         if (save.storeAttributes)
             save.storeAttributes(key);

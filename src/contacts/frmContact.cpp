@@ -655,7 +655,7 @@ void frmContact::CharList_Validate()
     if (selectByText() || selectExisting())
         return;
 
-    const qint32 concessionRef = Contact_AddConcession(name, 0, 0, code);
+    const qint32 concessionRef = Contact_AddConcession(name, Currency(), Currency(), code);
     if (concessionRef > 0) {
         QScopedValueRollback<bool> quiet(m_refilling, true);
         CharList->addEntry(typed, concessionRef);

@@ -360,13 +360,13 @@ TEST_P(ContactEditorTest, RightsDecideNewEditAndTypedValuesFromTheStart)
 
 TEST_P(ContactEditorTest, FailureInTheMiddleOfASaveLeavesTheStoredContactWhole)
 {
-    const qint32 student = Contact_AddConcession(QStringLiteral("Student"), 0, 0, QString());
-    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), 0, 0, QString());
+    const qint32 student = Contact_AddConcession(QStringLiteral("Student"), Currency(), Currency(), QString());
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
     const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
                              QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
     const qint32 key = Contact_AddContact(annLee());
     Contact_AddContactConcession(key, student);
-    Contact_AddContactRole(key, tutor, 10, 20240101, 0);
+    Contact_AddContactRole(key, tutor, Currency::fromUnits(10), 20240101, 0);
     const QString before = children(key);
     ASSERT_EQ(before, QStringLiteral("c%1 r%2:20240101-0").arg(student).arg(tutor));
 
@@ -414,7 +414,7 @@ TEST_P(ContactEditorTest, FailureInTheMiddleOfASaveLeavesTheStoredContactWhole)
 
 TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
 {
-    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), 0, 0, QString());
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
     const qint32 acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
                             QStringLiteral("OrganRef"));
     exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"), {acme, vip});

@@ -34,27 +34,28 @@ protected:
         return out;
     }
     static QString money(double v) { return QLocale().toString(v, 'f', 2); }
+    static Currency amount(const char* text) { return Currency::fromText(QLatin1String(text)); }
 };
 
 TEST_P(ContactRolesCharsTest, RoleTypeDuplicatesAreRefusedWithTheirMessages)
 {
     dlg::Responder responder;
-    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), 12.5, 1, QString());
+    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), amount("12.5"), 1, QString());
     ASSERT_GT(tutor, 0);
-    EXPECT_EQ(Contact_AddRoleType(QStringLiteral("tutor"), QString(), 1, 1, QString()), 0);
+    EXPECT_EQ(Contact_AddRoleType(QStringLiteral("tutor"), QString(), Currency::fromUnits(1), 1, QString()), 0);
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Role already exists in database."));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Role"));
     EXPECT_EQ(responder.messages()[0].style, dlg::OkOnly | dlg::Information);
 
-    const qint32 t2 = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), 1, 2, QStringLiteral("T2"));
+    const qint32 t2 = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(1), 2, QStringLiteral("T2"));
     EXPECT_GT(t2, tutor);
-    EXPECT_EQ(Contact_UpdateRoleType(tutor, QStringLiteral("Tutor"), QStringLiteral("x"), 15, 1, QString()), tutor);
+    EXPECT_EQ(Contact_UpdateRoleType(tutor, QStringLiteral("Tutor"), QStringLiteral("x"), Currency::fromUnits(15), 1, QString()), tutor);
     responder.clear();
-    EXPECT_EQ(Contact_UpdateRoleType(t2, QStringLiteral("Tutor"), QString(), 1, 1, QString()), 0);
+    EXPECT_EQ(Contact_UpdateRoleType(t2, QStringLiteral("Tutor"), QString(), Currency::fromUnits(1), 1, QString()), 0);
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Role"));
-    EXPECT_DOUBLE_EQ(ADO_Contact_GetRoleChargeRate(tutor), 15.0);
-    EXPECT_DOUBLE_EQ(ADO_Contact_GetRoleChargeRate(9999), 0.0);
+    EXPECT_EQ(ADO_Contact_GetRoleChargeRate(tutor), Currency::fromUnits(15));
+    EXPECT_EQ(ADO_Contact_GetRoleChargeRate(9999), Currency());
 
     // The editor lists active role types only; the course side lists them all.
     ctl::ComboBox combo;
@@ -67,11 +68,11 @@ TEST_P(ContactRolesCharsTest, RoleTypeDuplicatesAreRefusedWithTheirMessages)
 
 TEST_P(ContactRolesCharsTest, RolesListShowsOpenEndDateEmptyAndSavesItBackAsZero)
 {
-    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), 20, 1, QString());
-    const qint32 assessor = Contact_AddRoleType(QStringLiteral("Assessor"), QString(), 10, 1, QString());
+    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(20), 1, QString());
+    const qint32 assessor = Contact_AddRoleType(QStringLiteral("Assessor"), QString(), Currency::fromUnits(10), 1, QString());
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
-    Contact_AddContactRole(ann, tutor, 20, 20240101, 0);
-    Contact_AddContactRole(ann, assessor, 15.5, 20230601, 20231231);
+    Contact_AddContactRole(ann, tutor, Currency::fromUnits(20), 20240101, 0);
+    Contact_AddContactRole(ann, assessor, amount("15.5"), 20230601, 20231231);
 
     ctl::ListView roles;
     Contact_GetRoles(ann, roles);
@@ -90,7 +91,7 @@ TEST_P(ContactRolesCharsTest, RolesListShowsOpenEndDateEmptyAndSavesItBackAsZero
 TEST_P(ContactRolesCharsTest, FailedRoleRewriteKeepsOldRoles)
 {
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
-    Contact_AddContactRole(ann, 4, 15.5, 20240101, 0);
+    Contact_AddContactRole(ann, 4, amount("15.5"), 20240101, 0);
     ctl::ListView roles;
     for (int role : {5, 6}) {
         ctl::ListItem* item = roles.addItem(QStringLiteral("?%1").arg(role), QStringLiteral("Role"));
@@ -109,7 +110,7 @@ TEST_P(ContactRolesCharsTest, FailedRoleRewriteKeepsOldRoles)
 
 TEST_P(ContactRolesCharsTest, RoleInUseAndDeletion)
 {
-    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), 20, 1, QString());
+    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(20), 1, QString());
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
     EXPECT_FALSE(Contact_GetRoleInUse(tutor, 0));
@@ -118,8 +119,8 @@ TEST_P(ContactRolesCharsTest, RoleInUseAndDeletion)
     EXPECT_TRUE(Contact_GetRoleInUse(tutor, ann));
     EXPECT_FALSE(Contact_GetRoleInUse(tutor, bob));
 
-    Contact_AddContactRole(ann, tutor, 1, 20240101, 0);
-    Contact_AddContactRole(bob, tutor, 1, 20240101, 0);
+    Contact_AddContactRole(ann, tutor, Currency::fromUnits(1), 20240101, 0);
+    Contact_AddContactRole(bob, tutor, Currency::fromUnits(1), 20240101, 0);
     EXPECT_TRUE(Contact_DeleteRole(tutor));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ContactRoles")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes")), 0);
@@ -144,7 +145,7 @@ TEST_P(ContactRolesCharsTest, RoleTypeDialogLoadsRateStatusAndKey)
     } dialog;
     dialog.active.addEntry(QStringLiteral("Yes"), 1);
     dialog.active.addEntry(QStringLiteral("No"), 2);
-    const qint32 key = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), 12.5, 2, QStringLiteral("T1"));
+    const qint32 key = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), amount("12.5"), 2, QStringLiteral("T1"));
 
     Contact_ShowRoleType(dialog, 9999);
     EXPECT_FALSE(dialog.add.isEnabled());
@@ -160,7 +161,7 @@ TEST_P(ContactRolesCharsTest, RoleTypeDialogLoadsRateStatusAndKey)
 
 TEST_P(ContactRolesCharsTest, ApplyingHeldCharacteristicAsksWhetherToReplaceHolders)
 {
-    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), 10, 0, QString());
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency::fromUnits(10), Currency(), QString());
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
     const qint32 cy = contact(QStringLiteral("Cy"), QStringLiteral("Clark"));
@@ -203,8 +204,8 @@ TEST_P(ContactRolesCharsTest, ApplyingHeldCharacteristicAsksWhetherToReplaceHold
 
 TEST_P(ContactRolesCharsTest, ContactCharacteristicsRewriteIsAllOrNothing)
 {
-    const qint32 a = Contact_AddConcession(QStringLiteral("A"), 0, 0, QString());
-    const qint32 b = Contact_AddConcession(QStringLiteral("B"), 0, 0, QString());
+    const qint32 a = Contact_AddConcession(QStringLiteral("A"), Currency(), Currency(), QString());
+    const qint32 b = Contact_AddConcession(QStringLiteral("B"), Currency(), Currency(), QString());
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     Contact_AddContactConcession(ann, a);
     Contact_AddContactConcession(ann, a);
@@ -227,20 +228,20 @@ TEST_P(ContactRolesCharsTest, ContactCharacteristicsRewriteIsAllOrNothing)
 TEST_P(ContactRolesCharsTest, ConcessionsAddReadAndDelete)
 {
     dlg::Responder responder;
-    const qint32 student = Contact_AddConcession(QStringLiteral("Student"), 12.5, 3.25, QString());
+    const qint32 student = Contact_AddConcession(QStringLiteral("Student"), amount("12.5"), amount("3.25"), QString());
     ASSERT_GT(student, 0);
-    EXPECT_EQ(Contact_AddConcession(QStringLiteral("STUDENT"), 1, 1, QString()), 0);
+    EXPECT_EQ(Contact_AddConcession(QStringLiteral("STUDENT"), Currency::fromUnits(1), Currency::fromUnits(1), QString()), 0);
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Concession already exists in database."));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Concession"));
-    EXPECT_EQ(Contact_UpdateConcession(QStringLiteral("Student"), student, 20, 0, QString()), student);
-    EXPECT_DOUBLE_EQ(Contact_GetConcessionPercent(student), 20.0);
-    EXPECT_DOUBLE_EQ(Contact_GetConcesionDiscount(student), 0.0);
+    EXPECT_EQ(Contact_UpdateConcession(QStringLiteral("Student"), student, Currency::fromUnits(20), Currency(), QString()), student);
+    EXPECT_EQ(Contact_GetConcessionPercent(student), Currency::fromUnits(20));
+    EXPECT_EQ(Contact_GetConcesionDiscount(student), Currency());
     exec(QStringLiteral("UPDATE Concessions SET Percentage = NULL WHERE ConcessionRef = ?"), {student});
-    EXPECT_DOUBLE_EQ(Contact_GetConcessionPercent(student), 0.0);
-    EXPECT_DOUBLE_EQ(Contact_GetConcessionPercent(9999), 0.0);
+    EXPECT_EQ(Contact_GetConcessionPercent(student), Currency());
+    EXPECT_EQ(Contact_GetConcessionPercent(9999), Currency());
 
-    const qint32 older = Contact_AddConcession(QStringLiteral("Older"), 0, 0, QString());
+    const qint32 older = Contact_AddConcession(QStringLiteral("Older"), Currency(), Currency(), QString());
     ctl::TreeView tree;
     Contact_ShowChar(tree);
     QStringList nodes;

@@ -16,8 +16,8 @@ protected:
         leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
         mr = row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mr"), QStringLiteral("Designation_ID"));
         acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"), QStringLiteral("OrganRef"));
-        vip = Contact_AddConcession(QStringLiteral("VIP"), 0, 0, QString());
-        student = Contact_AddConcession(QStringLiteral("Student"), 0, 0, QString());
+        vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
+        student = Contact_AddConcession(QStringLiteral("Student"), Currency(), Currency(), QString());
 
         ContactRecord c = annLee();
         c.designation = mr;

@@ -1,0 +1,210 @@
+#include "core/Currency.h"
+
+#include <QMetaType>
+
+#include <limits>
+
+namespace {
+
+constexpr int kPlaces = 4;
+// Enough to notice overflow; the real limit is what fits in raw().
+constexpr int kMaxWholeDigits = 20;
+
+qint64 pow10(int n)
+{
+    qint64 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+// Divides rounding half away from zero.
+qint64 divRound(__int128 n, __int128 d)
+{
+    const bool negative = (n < 0) != (d < 0);
+    if (n < 0)
+        n = -n;
+    if (d < 0)
+        d = -d;
+    __int128 q = n / d;
+    if ((n % d) * 2 >= d)
+        ++q;
+    return qint64(negative ? -q : q);
+}
+
+// Parses C-form text with '.' as the point; rounds beyond four places half away from zero.
+bool parsePlain(QStringView text, qint64& out)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
+        negative = text.front() == QLatin1Char('-');
+        text = text.mid(1);
+    }
+    __int128 whole = 0;
+    qint64 fraction = 0;
+    int wholeDigits = 0, fractionDigits = 0;
+    bool roundUp = false, seenPoint = false, anyDigit = false;
+    for (QChar c : text) {
+        if (c == QLatin1Char('.')) {
+            if (seenPoint)
+                return false;
+            seenPoint = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        const int d = c.unicode() - '0';
+        anyDigit = true;
+        if (!seenPoint) {
+            if (wholeDigits > 0 || d != 0)
+                ++wholeDigits;
+            if (wholeDigits > kMaxWholeDigits)
+                return false;
+            whole = whole * 10 + d;
+        } else if (fractionDigits < kPlaces) {
+            fraction = fraction * 10 + d;
+            ++fractionDigits;
+        } else if (fractionDigits == kPlaces) {
+            roundUp = d >= 5;
+            ++fractionDigits;
+        }
+    }
+    if (!anyDigit)
+        return false;
+    const __int128 raw =
+        whole * Currency::Scale + fraction * pow10(kPlaces - qMin(fractionDigits, kPlaces)) + (roundUp ? 1 : 0);
+    if (raw > std::numeric_limits<qint64>::max())
+        return false;
+    out = qint64(negative ? -raw : raw);
+    return true;
+}
+
+} // namespace
+
+Currency Currency::fromVariant(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        return fromUnits(value.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+        return fromUnits(qint64(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // The shortest text that reads back as the same double is the decimal that was stored,
+        // so 1.00005 rounds up although its binary value lies just below.
+        const double d = value.toDouble();
+        if (!qIsFinite(d))
+            return {};
+        return fromText(QString::number(d, 'f', QLocale::FloatingPointShortest));
+    }
+    default:
+        return fromText(value.toString());
+    }
+}
+
+Currency Currency::fromText(const QString& text, bool* ok)
+{
+    qint64 raw = 0;
+    const bool good = parsePlain(text, raw);
+    if (ok)
+        *ok = good;
+    return good ? Currency(raw) : Currency();
+}
+
+Currency Currency::fromLocaleText(const QString& text, bool* ok, const QLocale& locale)
+{
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    QString t = text.trimmed();
+    QString sign;
+    if (t.startsWith(locale.negativeSign()) || t.startsWith(QLatin1Char('-'))) {
+        sign = QStringLiteral("-");
+        t = t.mid(t.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1);
+    } else if (t.startsWith(locale.positiveSign())) {
+        t = t.mid(locale.positiveSign().size());
+    }
+    const qsizetype at = t.indexOf(point);
+    QString whole = at < 0 ? t : t.left(at);
+    const QString fraction = at < 0 ? QString() : t.mid(at + point.size());
+    // Group separators only between whole digits in threes, so "12.5" typed where the point
+    // is a comma is refused rather than read as 125.
+    bool good = !fraction.contains(group) && !fraction.contains(point);
+    if (good && !group.isEmpty() && whole.contains(group)) {
+        const QStringList parts = whole.split(group);
+        good = !parts.first().isEmpty() && parts.first().size() <= 3;
+        for (qsizetype i = 1; good && i < parts.size(); ++i)
+            good = parts[i].size() == 3;
+        whole = parts.join(QString());
+    }
+    Currency result;
+    if (good) {
+        QString plain = sign + whole;
+        if (at >= 0)
+            plain += QLatin1Char('.') + fraction;
+        // Digits of other scripts become ASCII through the locale's own reading of each one.
+        for (QChar& c : plain) {
+            if (c.isDigit() && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+                c = QLatin1Char(char('0' + c.digitValue()));
+        }
+        result = fromText(plain, &good);
+    }
+    if (ok)
+        *ok = good;
+    return good ? result : Currency();
+}
+
+QVariant Currency::toVariant() const
+{
+    return toText(kPlaces);
+}
+
+QString Currency::toText(int decimals) const
+{
+    decimals = qBound(0, decimals, kPlaces);
+    const qint64 unit = pow10(kPlaces - decimals);
+    const qint64 rounded = divRound(m_value, unit);
+    const qint64 mag = rounded < 0 ? -rounded : rounded;
+    const qint64 scale = pow10(decimals);
+    QString out = rounded < 0 ? QStringLiteral("-") : QString();
+    out += QString::number(mag / scale);
+    if (decimals > 0)
+        out += QLatin1Char('.') + QStringLiteral("%1").arg(mag % scale, decimals, 10, QLatin1Char('0'));
+    return out;
+}
+
+QString Currency::toLocaleText(int decimals, const QLocale& locale) const
+{
+    const QString plain = toText(decimals);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString digits = negative ? plain.mid(1) : plain;
+    const qsizetype at = digits.indexOf(QLatin1Char('.'));
+    const QString whole = at < 0 ? digits : digits.left(at);
+    QString out = negative ? locale.negativeSign() : QString();
+    if (locale.numberOptions() & QLocale::OmitGroupSeparator) {
+        out += whole;
+    } else {
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0)
+                out += locale.groupSeparator();
+            out += whole[i];
+        }
+    }
+    if (at >= 0)
+        out += locale.decimalPoint() + digits.mid(at + 1);
+    return out;
+}
+
+Currency Currency::percentOf(Currency percent) const
+{
+    return Currency(divRound(__int128(m_value) * percent.m_value, __int128(Scale) * 100));
+}

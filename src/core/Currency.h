@@ -1,0 +1,54 @@
+#pragma once
+// Money, rates and percentages: a whole count of ten-thousandths, never binary floating point.
+#include <QLocale>
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <compare>
+#include <ostream>
+
+class Currency {
+public:
+    static constexpr qint64 Scale = 10000;
+
+    constexpr Currency() = default;
+
+    static constexpr Currency fromRaw(qint64 tenThousandths) { return Currency(tenThousandths); }
+    static constexpr Currency fromUnits(qint64 units) { return Currency(units * Scale); }
+    // A value read from a recordset: NUMERIC text (PostgreSQL), a double, an integer or text
+    // (SQLite); rounded half away from zero to four places. Null or unreadable gives 0.
+    static Currency fromVariant(const QVariant& value);
+    // "-1234.5" form: optional sign, digits, optional point and digits; surrounding blanks allowed.
+    static Currency fromText(const QString& text, bool* ok = nullptr);
+    // The user's regional form, group separators allowed where the locale puts them.
+    static Currency fromLocaleText(const QString& text, bool* ok = nullptr, const QLocale& locale = QLocale());
+
+    constexpr qint64 raw() const { return m_value; }
+    // For binding: C form text with four decimals, which NUMERIC columns take exactly.
+    QVariant toVariant() const;
+    QString toText(int decimals = 4) const;
+    QString toLocaleText(int decimals = 2, const QLocale& locale = QLocale()) const;
+    // Display and percentage arithmetic only; never for storing.
+    double toDouble() const { return double(m_value) / Scale; }
+
+    // This amount's share at `percent` per cent, rounded to four places.
+    Currency percentOf(Currency percent) const;
+
+    constexpr Currency operator-() const { return Currency(-m_value); }
+    constexpr Currency& operator+=(Currency o) { m_value += o.m_value; return *this; }
+    constexpr Currency& operator-=(Currency o) { m_value -= o.m_value; return *this; }
+    friend constexpr Currency operator+(Currency a, Currency b) { return Currency(a.m_value + b.m_value); }
+    friend constexpr Currency operator-(Currency a, Currency b) { return Currency(a.m_value - b.m_value); }
+    friend constexpr Currency operator*(Currency a, qint64 n) { return Currency(a.m_value * n); }
+    friend constexpr Currency operator*(qint64 n, Currency a) { return Currency(a.m_value * n); }
+    friend constexpr bool operator==(Currency a, Currency b) = default;
+    friend constexpr std::strong_ordering operator<=>(Currency a, Currency b) = default;
+
+private:
+    constexpr explicit Currency(qint64 raw) : m_value(raw) {}
+    qint64 m_value = 0;
+};
+
+// Readable failures in tests.
+inline void PrintTo(const Currency& c, std::ostream* os) { *os << c.toText().toStdString(); }

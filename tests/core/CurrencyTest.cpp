@@ -1,0 +1,191 @@
+#include "TestSupport.h"
+#include "core/Currency.h"
+
+#include <QLocale>
+
+#include <limits>
+
+namespace {
+
+struct TextCase {
+    const char* text;
+    bool ok;
+    qint64 raw;
+};
+
+TEST(CurrencyTest, ParsesCFormAndRoundsHalfAwayFromZero)
+{
+    const TextCase cases[] = {
+        {"0", true, 0},
+        {"12.34", true, 123400},
+        {" 12.3400 ", true, 123400},
+        {"-5.5", true, -55000},
+        {"+7", true, 70000},
+        {".5", true, 5000},
+        {"3.", true, 30000},
+        {"1.00005", true, 10001},
+        {"1.00004999", true, 10000},
+        {"-1.00005", true, -10001},
+        {"0.99995", true, 10000},
+        {"99999999.9999", true, 999999999999},
+        {"922337203685477.5807", true, std::numeric_limits<qint64>::max()},
+        {"922337203685477.5808", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {".", false, 0},
+        {"1.2.3", false, 0},
+        {"1,5", false, 0},
+        {"12a", false, 0},
+        {"1e3", false, 0},
+    };
+    for (const TextCase& c : cases) {
+        bool ok = !c.ok;
+        const Currency v = Currency::fromText(QString::fromLatin1(c.text), &ok);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(v.raw(), c.raw) << c.text;
+    }
+}
+
+TEST(CurrencyTest, ReadsEveryKindOfRecordsetValue)
+{
+    struct Case {
+        QVariant value;
+        qint64 raw;
+    };
+    const Case cases[] = {
+        {QVariant(), 0},
+        {QVariant(QMetaType(QMetaType::Double)), 0},
+        {QVariant(QStringLiteral("12.3400")), 123400},
+        {QVariant(QStringLiteral("-0.0001")), -1},
+        {QVariant(0.1), 1000},
+        {QVariant(1.00005), 10001},      // binary value lies just below the half
+        {QVariant(-2.00015), -20002},
+        {QVariant(99999999.9999), 999999999999},
+        {QVariant(1e-9), 0},
+        {QVariant(qlonglong(42)), 420000},
+        {QVariant(-3), -30000},
+        {QVariant(QStringLiteral("rubbish")), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Currency::fromVariant(c.value).raw(), c.raw) << c.value.toString().toStdString();
+}
+
+TEST(CurrencyTest, FormatsRoundingToTheDecimalsAsked)
+{
+    EXPECT_EQ(Currency::fromRaw(123400).toVariant(), QVariant(QStringLiteral("12.3400")));
+    EXPECT_EQ(Currency::fromRaw(-55000).toVariant(), QVariant(QStringLiteral("-5.5000")));
+    EXPECT_EQ(Currency::fromRaw(1).toText(), QStringLiteral("0.0001"));
+    EXPECT_EQ(Currency::fromRaw(123450).toText(2), QStringLiteral("12.35"));
+    EXPECT_EQ(Currency::fromRaw(-123450).toText(2), QStringLiteral("-12.35"));
+    EXPECT_EQ(Currency::fromRaw(-49).toText(2), QStringLiteral("0.00"));
+    EXPECT_EQ(Currency::fromRaw(99995).toText(0), QStringLiteral("10"));
+    EXPECT_EQ(Currency::fromUnits(7).toText(9), QStringLiteral("7.0000"));
+}
+
+TEST(CurrencyTest, ArithmeticStaysExact)
+{
+    Currency sum;
+    for (int i = 0; i < 10; ++i)
+        sum += Currency::fromText(QStringLiteral("0.1"));
+    EXPECT_EQ(sum, Currency::fromUnits(1));
+    EXPECT_EQ(Currency::fromUnits(5) - Currency::fromText(QStringLiteral("0.25")), Currency::fromText(QStringLiteral("4.75")));
+    EXPECT_EQ(Currency::fromText(QStringLiteral("1.25")) * 3, Currency::fromText(QStringLiteral("3.75")));
+    EXPECT_LT(Currency::fromText(QStringLiteral("-5.5")), Currency());
+    EXPECT_EQ(-Currency::fromUnits(2), Currency::fromUnits(-2));
+    EXPECT_DOUBLE_EQ(Currency::fromText(QStringLiteral("12.5")).toDouble(), 12.5);
+}
+
+TEST(CurrencyTest, PercentOfRoundsToFourPlaces)
+{
+    struct Case {
+        const char *amount, *percent, *expected;
+    };
+    const Case cases[] = {
+        {"200", "12.5", "25.0000"},
+        {"19.99", "17.5", "3.4983"},     // 3.498250 exactly: half rounds up
+        {"-19.99", "17.5", "-3.4983"},   // and away from zero below it
+        {"0.0001", "50", "0.0001"},
+        {"0.0001", "49.99", "0.0000"},
+        {"99999999.9999", "100", "99999999.9999"},
+        {"123.45", "0", "0.0000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Currency::fromText(QLatin1String(c.amount)).percentOf(Currency::fromText(QLatin1String(c.percent))).toText(),
+                  QLatin1String(c.expected))
+            << c.amount << " at " << c.percent;
+}
+
+TEST(CurrencyTest, LocaleTextsInBritishAndGerman)
+{
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const Currency v = Currency::fromText(QStringLiteral("-1234567.891"));
+    EXPECT_EQ(v.toLocaleText(2, gb), QStringLiteral("-1,234,567.89"));
+    EXPECT_EQ(v.toLocaleText(2, de), QStringLiteral("-1.234.567,89"));
+    EXPECT_EQ(Currency::fromUnits(12).toLocaleText(2, de), QStringLiteral("12,00"));
+    QLocale plain = de;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    EXPECT_EQ(v.toLocaleText(3, plain), QStringLiteral("-1234567,891"));
+
+    struct Case {
+        const QLocale* locale;
+        const char* text;
+        bool ok;
+        const char* value;
+    };
+    const Case cases[] = {
+        {&gb, "1,234.5", true, "1234.5000"},
+        {&gb, "-12.34567", true, "-12.3457"},
+        {&gb, "1234", true, "1234.0000"},
+        {&gb, "12,5", false, "0.0000"},   // a comma where British text groups thousands
+        {&gb, "1,23.5", false, "0.0000"},
+        {&de, "1.234,5", true, "1234.5000"},
+        {&de, "12,5", true, "12.5000"},
+        {&de, "-0,00005", true, "-0.0001"},
+        {&de, "12.5", false, "0.0000"},   // a point where German text groups thousands
+        {&de, "1,2,3", false, "0.0000"},
+        {&de, "", false, "0.0000"},
+    };
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        const Currency parsed = Currency::fromLocaleText(QString::fromLatin1(c.text), &ok, *c.locale);
+        EXPECT_EQ(ok, c.ok) << c.text << " in " << c.locale->name().toStdString();
+        EXPECT_EQ(parsed.toText(), QLatin1String(c.value)) << c.text;
+    }
+    // What the program shows reads back as the same amount.
+    for (const QLocale* l : {&gb, &de})
+        EXPECT_EQ(Currency::fromLocaleText(v.toLocaleText(4, *l), nullptr, *l), v);
+}
+
+class CurrencyDbTest : public tbtest::DbTest {};
+
+TEST_P(CurrencyDbTest, RoundTripsThroughAMoneyColumnAsANumber)
+{
+    ASSERT_TRUE(m_ready);
+    const char* texts[] = {"0.1", "12.3456", "99999999.9999", "-5.5", "0", "0.0001"};
+    int key = 0;
+    for (const char* t : texts) {
+        const Currency v = Currency::fromText(QLatin1String(t));
+        ++key;
+        db().execute(QStringLiteral("INSERT INTO Concessions (ConcessionRef, Name, ReferenceID, Percentage) VALUES (?, ?, '', ?)"),
+                     {key, QStringLiteral("C%1").arg(key), v.toVariant()});
+        const QVariant back = db().scalar(QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), {key});
+        EXPECT_EQ(Currency::fromVariant(back), v) << t << " read back as " << back.toString().toStdString();
+        // Stored as a number, so sums and comparisons in SQL work on it.
+        const QVariant larger = db().scalar(
+            QStringLiteral("SELECT COUNT(*) FROM Concessions WHERE ConcessionRef = ? AND Percentage > ?"),
+            {key, (v - Currency::fromRaw(1)).toVariant()});
+        EXPECT_EQ(larger.toInt(), 1) << t;
+        if (!isPostgres()) {
+            const QString type =
+                db().scalar(QStringLiteral("SELECT typeof(Percentage) FROM Concessions WHERE ConcessionRef = ?"), {key}).toString();
+            EXPECT_NE(type, QStringLiteral("text")) << t;
+        }
+    }
+    const QVariant total = db().scalar(QStringLiteral("SELECT SUM(Percentage) FROM Concessions"));
+    EXPECT_EQ(Currency::fromVariant(total), Currency::fromText(QStringLiteral("100000006.9456"))) << total.toString().toStdString();
+}
+
+TB_ENGINE_TESTS(CurrencyDbTest);
+
+} // namespace
