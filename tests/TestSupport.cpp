@@ -58,6 +58,7 @@ ado::ConnectionSettings pgSettings(const PgServer& s, const QString& database)
     return c;
 }
 
+} // namespace
 
 QString schemaScript()
 {
@@ -69,8 +70,6 @@ QString schemaScript()
     }
     return {};
 }
-
-} // namespace
 
 bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::ConnectionSettings& out)
 {

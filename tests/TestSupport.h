@@ -41,6 +41,8 @@ PgServer testPgServer();
 // engine is not available.
 bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::ConnectionSettings& out);
 void dropDatabase(const ado::ConnectionSettings& settings);
+// The program's schema script, from the build or the source tree.
+QString schemaScript();
 
 // A test run once on each engine with DBConnection open on a fresh database made from the
 // program's schema, and the connection globals (DBQType, DBQFileName, ...) set to match.

@@ -67,16 +67,7 @@ using switchtest::FakeContactList;
 using switchtest::FakeCourseList;
 using switchtest::FakeOtherWindow;
 
-QString schemaScript()
-{
-    for (const QString& p : {QStringLiteral(TB_BINARY_DIR "/system/schema.sql"),
-                             QStringLiteral(TB_SOURCE_DIR "/data/schema/schema.sql")}) {
-        QFile f(p);
-        if (f.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(f.readAll());
-    }
-    return {};
-}
+using tbtest::schemaScript;
 
 QString serverOf(const ado::ConnectionSettings& s)
 {
