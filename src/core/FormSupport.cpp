@@ -1,4 +1,6 @@
 #include "core/FormSupport.h"
+#include <QLineEdit>
+#include <QGridLayout>
 
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
@@ -75,4 +77,19 @@ QDialogButtonBox* MakeOkCancelButtons(QWidget* parent, QPushButton*& ok, QPushBu
     buttons->addButton(ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     return buttons;
+}
+
+void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* const (&boxes)[3],
+                            QLabel* (&labels)[3], const char* const (&captions)[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        boxes[i]->setMaxLength(50);
+        if (i > 0)
+            boxes[i]->setEchoMode(QLineEdit::Password);
+        labels[i] = new QLabel(QLatin1String(captions[i]), labelParent);
+        labels[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
+        labels[i]->setBuddy(boxes[i]);
+        grid->addWidget(labels[i], i, 0);
+        grid->addWidget(boxes[i], i, 1);
+    }
 }

@@ -4,7 +4,9 @@
 #include <QList>
 
 class QDialogButtonBox;
+class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -30,3 +32,8 @@ public:
 
 // "&Ok" (OkBtn, the default) and "&Cancel" (CancelBtn) in a button box.
 QDialogButtonBox* MakeOkCancelButtons(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
+
+// The user name and two password boxes of the user screens, each under its label
+// "Label_0".."Label_2" in grid rows 0 to 2: 50 characters at most, passwords hidden.
+void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* const (&boxes)[3],
+                            QLabel* (&labels)[3], const char* const (&captions)[3]);

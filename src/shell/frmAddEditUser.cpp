@@ -141,17 +141,9 @@ frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(
     const char* const captions[3] = {"User:", "Password:", "Confirm Password:"};
     auto* newGrid = new QGridLayout(NewFrame);
     newGrid->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-        boxes[i]->setMaxLength(50);
-        if (i > 0)
-            boxes[i]->setEchoMode(QLineEdit::Password);
-        Label[i] = new QLabel(QLatin1String(captions[i]), NewFrame);
-        Label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
-        Label[i]->setBuddy(boxes[i]);
-        newGrid->addWidget(Label[i], i, 0);
-        newGrid->addWidget(boxes[i], i, 1);
+    LayOutUserAndPasswords(newGrid, NewFrame, boxes, Label, captions);
+    for (int i = 0; i < 3; ++i)
         connect(boxes[i], &QLineEdit::textChanged, this, [this, i] { Field_Change(i); });
-    }
 
     EditFrame = new QFrame(this);
     EditFrame->setObjectName(QStringLiteral("EditFrame"));

@@ -26,16 +26,7 @@ frmUsersPassword::frmUsersPassword(QWidget* parent) : QDialog(parent)
     QLineEdit* const boxes[3] = {UserName, NewPass1, NewPass2};
     const char* const captions[3] = {"User:", "New Password:", "Confirm Password:"};
     auto* grid = new QGridLayout;
-    for (int i = 0; i < 3; ++i) {
-        boxes[i]->setMaxLength(50);
-        if (i > 0)
-            boxes[i]->setEchoMode(QLineEdit::Password);
-        Label[i] = new QLabel(QLatin1String(captions[i]), this);
-        Label[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
-        Label[i]->setBuddy(boxes[i]);
-        grid->addWidget(Label[i], i, 0);
-        grid->addWidget(boxes[i], i, 1);
-    }
+    LayOutUserAndPasswords(grid, this, boxes, Label, captions);
 
     AddBtn = new QPushButton(QStringLiteral("&Update"), this);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
