@@ -8,8 +8,7 @@
 --
 -- Columns named by SQL reserved words, quoted with double quotes in this exact
 -- spelling here and in every statement that names them:
---   (none in the tables below)
---   Courses."Limit" is the one to come: quote it as "Limit".
+--   Courses."Limit"
 --
 -- Texts are never NULL: they default to '' so that empty names sort first and
 -- compare equal to ''. Numbers have defaults but may be NULL in data brought
@@ -288,8 +287,65 @@ CREATE INDEX ix_OrganChars_ConcessionRef ON OrganChars (ConcessionRef);
 
 
 -- ---------------------------------------------------------------------------
--- Course side: the tables the contact side reads or clears
+-- Course catalogue, events and bookings
 -- ---------------------------------------------------------------------------
+
+-- A title is unique together with its reference text. Fee is in the currency
+-- of the system values; "Limit" is the number of places.
+CREATE TABLE Courses (
+    CourseRef AUTOKEY,
+    Title NCTEXT NOT NULL DEFAULT '',
+    Description NCTEXT NOT NULL DEFAULT '',
+    Fee MONEY DEFAULT 0,
+    "Limit" INTEGER DEFAULT 0,
+    ReferenceID NCTEXT NOT NULL DEFAULT '',
+    CONSTRAINT uq_Courses_Title UNIQUE (Title, ReferenceID)
+);
+
+CREATE INDEX ix_Courses_ReferenceID ON Courses (ReferenceID);
+
+-- Course folders, a tree; Parent 0 is a top-level folder. A label is unique
+-- among the folders of one parent.
+CREATE TABLE CoursesHierarchy (
+    HRef AUTOKEY,
+    Label NCTEXT NOT NULL DEFAULT '',
+    Parent INTEGER NOT NULL DEFAULT 0,
+    Description NCTEXT NOT NULL DEFAULT '',
+    CONSTRAINT uq_CoursesHierarchy_Label UNIQUE (Parent, Label)
+);
+
+-- The folders a course is filed in; CourseHierarchyRef 0 is the root.
+CREATE TABLE CoursesRelationships (
+    CourseRef INTEGER NOT NULL,
+    CourseHierarchyRef INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE INDEX ix_CoursesRelationships_CourseRef ON CoursesRelationships (CourseRef);
+CREATE INDEX ix_CoursesRelationships_Folder ON CoursesRelationships (CourseHierarchyRef);
+
+-- The characteristics of a course.
+CREATE TABLE CourseChar (
+    CourseRef INTEGER NOT NULL,
+    ConcessionRef INTEGER NOT NULL
+);
+
+CREATE INDEX ix_CourseChar_CourseRef ON CourseChar (CourseRef);
+CREATE INDEX ix_CourseChar_ConcessionRef ON CourseChar (ConcessionRef);
+
+-- The dated events of a course. EventNo is the ordinal within the course
+-- (0 marks an event about to be deleted); EDate YYYYMMDD, times HHMM.
+CREATE TABLE CourseEvents (
+    EventRef AUTOKEY,
+    CourseRef INTEGER NOT NULL,
+    EventNo INTEGER DEFAULT 0,
+    EDate INTEGER DEFAULT 0,
+    TimeFrom INTEGER DEFAULT 0,
+    TimeTo INTEGER DEFAULT 0,
+    Description NCTEXT NOT NULL DEFAULT ''
+);
+
+CREATE INDEX ix_CourseEvents_CourseRef ON CourseEvents (CourseRef, EDate, TimeFrom);
+CREATE INDEX ix_CourseEvents_EDate ON CourseEvents (EDate);
 
 -- Row 1 is the placeholder venue that references fall back to.
 CREATE TABLE Venues (
@@ -342,6 +398,76 @@ CREATE INDEX ix_StaffEmployed_CourseRef ON StaffEmployed (CourseRef, EventNo);
 CREATE INDEX ix_StaffEmployed_EventNo ON StaffEmployed (EventNo);
 CREATE INDEX ix_StaffEmployed_ContactRef ON StaffEmployed (ContactRef, EDate);
 CREATE INDEX ix_StaffEmployed_RoleTypeRef ON StaffEmployed (RoleTypeRef);
+
+-- A facility's name is unique together with its reference text. OrganRef is
+-- the providing organisation, 1 for none.
+CREATE TABLE Facilities (
+    FacilityRef AUTOKEY,
+    Name NCTEXT NOT NULL DEFAULT '',
+    Description NCTEXT NOT NULL DEFAULT '',
+    ChargeRate MONEY DEFAULT 0,
+    OrganRef INTEGER DEFAULT 1,
+    ReferenceID NCTEXT NOT NULL DEFAULT '',
+    CONSTRAINT uq_Facilities_Name UNIQUE (Name, ReferenceID)
+);
+
+CREATE INDEX ix_Facilities_OrganRef ON Facilities (OrganRef);
+
+-- Venue and facility bookings of events, shaped like StaffEmployed.
+CREATE TABLE VenuesEmployed (
+    CourseRef INTEGER NOT NULL,
+    EventNo INTEGER NOT NULL,
+    VenueRef INTEGER NOT NULL,
+    EDate INTEGER DEFAULT 0,
+    TimeFrom INTEGER DEFAULT 0,
+    TimeTo INTEGER DEFAULT 0
+);
+
+CREATE INDEX ix_VenuesEmployed_CourseRef ON VenuesEmployed (CourseRef, EventNo);
+CREATE INDEX ix_VenuesEmployed_EventNo ON VenuesEmployed (EventNo);
+CREATE INDEX ix_VenuesEmployed_VenueRef ON VenuesEmployed (VenueRef, EDate);
+
+CREATE TABLE FacilitiesEmployed (
+    CourseRef INTEGER NOT NULL,
+    EventNo INTEGER NOT NULL,
+    FacilityRef INTEGER NOT NULL,
+    EDate INTEGER DEFAULT 0,
+    TimeFrom INTEGER DEFAULT 0,
+    TimeTo INTEGER DEFAULT 0
+);
+
+CREATE INDEX ix_FacilitiesEmployed_CourseRef ON FacilitiesEmployed (CourseRef, EventNo);
+CREATE INDEX ix_FacilitiesEmployed_EventNo ON FacilitiesEmployed (EventNo);
+CREATE INDEX ix_FacilitiesEmployed_FacilityRef ON FacilitiesEmployed (FacilityRef, EDate);
+
+-- Course-level venues and facilities, written by course duplication.
+CREATE TABLE CourseVenues (
+    CourseRef INTEGER NOT NULL,
+    VenueRef INTEGER NOT NULL
+);
+
+CREATE INDEX ix_CourseVenues_CourseRef ON CourseVenues (CourseRef);
+CREATE INDEX ix_CourseVenues_VenueRef ON CourseVenues (VenueRef);
+
+CREATE TABLE CourseFacilities (
+    CourseRef INTEGER NOT NULL,
+    FacilityRef INTEGER NOT NULL
+);
+
+CREATE INDEX ix_CourseFacilities_CourseRef ON CourseFacilities (CourseRef);
+CREATE INDEX ix_CourseFacilities_FacilityRef ON CourseFacilities (FacilityRef);
+
+-- Named date ranges without events, both days included (YYYYMMDD). The same
+-- days may repeat under another name.
+CREATE TABLE ExclusionDates (
+    ExcludeRef AUTOKEY,
+    ReferenceID NCTEXT NOT NULL DEFAULT '',
+    DateFrom INTEGER NOT NULL DEFAULT 0,
+    DateTo INTEGER NOT NULL DEFAULT 0,
+    CONSTRAINT uq_ExclusionDates_Days UNIQUE (DateFrom, DateTo, ReferenceID)
+);
+
+CREATE INDEX ix_ExclusionDates_DateTo ON ExclusionDates (DateTo);
 
 
 -- ---------------------------------------------------------------------------
@@ -469,6 +595,58 @@ CREATE TABLE ExamType (
 
 INSERT INTO ExamType (ExamTypeRef, Type, ReferenceID) VALUES (1, '', '');
 
+-- Assessments with ten grade bands: a result of at least ScoreAboveN reaches
+-- band N, which gives AwardGradeN. Subject, type and venue 1 mean none;
+-- OrganRef 1 is no organisation. Dates YYYYMMDD.
+CREATE TABLE Exam (
+    ExamRef AUTOKEY,
+    ExamName NCTEXT NOT NULL DEFAULT '',
+    ReferenceID NCTEXT NOT NULL DEFAULT '',
+    ExamNameRef INTEGER DEFAULT 1,
+    ExamTypeRef INTEGER DEFAULT 1,
+    OrganRef INTEGER DEFAULT 1,
+    VenueRef INTEGER DEFAULT 1,
+    DateFrom INTEGER DEFAULT 0,
+    DateTo INTEGER DEFAULT 0,
+    ResultFormat NCTEXT NOT NULL DEFAULT '',
+    Notes NCTEXT NOT NULL DEFAULT '',
+    ScoreAbove0 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove1 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove2 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove3 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove4 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove5 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove6 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove7 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove8 DOUBLE PRECISION DEFAULT 0,
+    ScoreAbove9 DOUBLE PRECISION DEFAULT 0,
+    AwardGrade0 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade1 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade2 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade3 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade4 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade5 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade6 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade7 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade8 NCTEXT NOT NULL DEFAULT '',
+    AwardGrade9 NCTEXT NOT NULL DEFAULT ''
+);
+
+CREATE INDEX ix_Exam_ExamName ON Exam (ExamName, ReferenceID);
+CREATE INDEX ix_Exam_ExamNameRef ON Exam (ExamNameRef);
+CREATE INDEX ix_Exam_ExamTypeRef ON Exam (ExamTypeRef);
+CREATE INDEX ix_Exam_VenueRef ON Exam (VenueRef);
+CREATE INDEX ix_Exam_OrganRef ON Exam (OrganRef);
+
+-- The assessments of a course.
+CREATE TABLE CourseExams (
+    CourseRef INTEGER NOT NULL,
+    ExamRef INTEGER NOT NULL
+);
+
+CREATE INDEX ix_CourseExams_CourseRef ON CourseExams (CourseRef, ExamRef);
+CREATE INDEX ix_CourseExams_ExamRef ON CourseExams (ExamRef);
+
 -- Candidates of an assessment on a course, with their results.
 CREATE TABLE StudentExams (
     CourseRef INTEGER NOT NULL,
@@ -498,6 +676,15 @@ CREATE TABLE AwardNames (
 );
 
 CREATE INDEX ix_AwardNames_Board ON AwardNames (Board);
+
+-- The awards an assessment leads to.
+CREATE TABLE Awards (
+    ExamRef INTEGER NOT NULL,
+    AwardRef INTEGER NOT NULL
+);
+
+CREATE INDEX ix_Awards_ExamRef ON Awards (ExamRef);
+CREATE INDEX ix_Awards_AwardRef ON Awards (AwardRef);
 
 -- Awards issued to contacts. IssueDate YYYYMMDD.
 CREATE TABLE IssuedAwards (

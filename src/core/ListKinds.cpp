@@ -18,13 +18,20 @@ const RefListKind kContactLists[] = {
 };
 
 const RefListKind kCourseLists[] = {
+    {0, "Courses", "CourseRef", "Title", "Description"},
+    {1, "AttendanceRecord", nullptr, nullptr},
     {3, "CourseCharNames", "ConcessionRef", "Name"},
+    {4, "Venues", "VenueRef", "Description"},
+    {5, "Facilities", "FacilityRef", "Name", "Description"},
+    {6, "CoursesHierarchy", "HRef", "Description"},
     {7, "ExamType", "ExamTypeRef", "Type"},
     {8, "ExamName", "ExamNameRef", "Name"},
+    {9, "AwardNames", "AwardRef", "AwardName"},
+    {10, "Exam", "ExamRef", "ExamName"},
+    {11, "ExclusionDates", "ExcludeRef", nullptr},
 };
 
-template <size_t N>
-const RefListKind* find(const RefListKind (&lists)[N], qint32 kind)
+template <size_t N> const RefListKind* find(const RefListKind (&lists)[N], qint32 kind)
 {
     for (const RefListKind& l : lists)
         if (l.kind == kind)
@@ -32,19 +39,25 @@ const RefListKind* find(const RefListKind (&lists)[N], qint32 kind)
     return nullptr;
 }
 
-template <size_t N>
-bool known(const RefListKind (&lists)[N], const char* table, const char* name, const char* key)
+template <size_t N> bool known(const RefListKind (&lists)[N], const char* table, const char* name, const char* key)
 {
     for (const RefListKind& l : lists)
-        if (!std::strcmp(l.table, table) && !std::strcmp(l.nameColumn, name) && !std::strcmp(l.keyColumn, key))
+        if (l.nameColumn && l.keyColumn && !std::strcmp(l.table, table) && !std::strcmp(l.nameColumn, name)
+            && !std::strcmp(l.keyColumn, key))
             return true;
     return false;
 }
 
 } // namespace
 
-const RefListKind* ContactListKindOf(qint32 kind) { return find(kContactLists, kind); }
-const RefListKind* CourseListKindOf(qint32 kind) { return find(kCourseLists, kind); }
+const RefListKind* ContactListKindOf(qint32 kind)
+{
+    return find(kContactLists, kind);
+}
+const RefListKind* CourseListKindOf(qint32 kind)
+{
+    return find(kCourseLists, kind);
+}
 
 bool IsKnownRefList(const char* table, const char* nameColumn, const char* keyColumn)
 {

@@ -54,3 +54,12 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
         return key;
     });
 }
+
+bool ExecuteAllInTransaction(
+    const QString& procName, std::initializer_list<const char*> statements, const QVariantList& params)
+{
+    return RunInTransaction(procName, [&] {
+        for (const char* sql : statements)
+            DBConnection().execute(QLatin1String(sql), params);
+    });
+}

@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
 
 using RecordsetPtr = std::unique_ptr<ado::Recordset>;
@@ -23,3 +24,8 @@ qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, 
 // The same for an update of the row key: key, 0 for a duplicate, -1 after a failure.
 qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
     const QString& updateSql, const QVariantList& updateParams, qint32 key);
+
+// Runs the statements in order, each with the same bound values, as one transaction on
+// DBConnection: all or nothing. False after a failure (reported on behalf of procName).
+bool ExecuteAllInTransaction(
+    const QString& procName, std::initializer_list<const char*> statements, const QVariantList& params);

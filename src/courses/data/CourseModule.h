@@ -1,0 +1,54 @@
+#pragma once
+// Course service procedures: what the screens call. They pass values on to CourseODBC
+// (bound there, so texts are not quoted here) and show the duplicate messages.
+#include "courses/data/CourseODBC.h"
+
+// ---- course records
+// New CourseRef; 0 for a duplicate (after the message); -1 on failure.
+qint32 Course_AddCourse(
+    const QString& title, const QString& description, Currency fee, qint32 limit, const QString& reference);
+// courseRef; 0 for a duplicate (after the message); -1 on failure. Callers test for both.
+qint32 Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
+    qint32 courseRef, const QString& reference);
+qint32 Course_RenameCourse(const QString& title, qint32 courseRef);
+bool Course_DeleteCourse(qint32 courseRef);
+bool Course_CheckCourse(qint32 courseRef);
+
+// ---- events
+qint32 Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo);
+void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,
+    qint32 timeFrom, qint32 timeTo);
+bool Course_RenumberEvents(qint32 courseRef);
+bool Course_DeleteEvent_ALL(qint32 courseRef);
+
+// ---- reference lists by kind (CourseListKindOf)
+// Kinds 0, 4, 7, 8, 9 and 10; the others leave the combo box alone.
+void Course_FillComboByKind(qint32 listKind, ctl::ComboBox& combo);
+// Kinds 3, 4, 5, 7, 8, 9, 10 and 11; the others leave the list alone.
+void Course_FillListViewByKind(qint32 listKind, ctl::ListView& list);
+// Kinds 3, 4, 7, 8 and 9: new key; 0 for a duplicate or another kind (after the message); -1 on failure.
+qint32 Course_AddItem(qint32 listKind, const QString& name, const QString& reference);
+// Kinds 3, 7 and 8: key; 0 for a duplicate or another kind (after the message); -1 on failure.
+qint32 Course_UpdateItem(qint32 listKind, const QString& name, qint32 key, const QString& reference);
+// Kinds 0, 5, 6 and 7: the row's text; an invalid QVariant (Empty) without a row or for another kind.
+QVariant Course_GetItem(qint32 listKind, qint32 key);
+// Kinds 3, 4, 5, 7, 8, 9, 10 and 11: true when the delete went through; false when it
+// failed, was refused (a placeholder row 1) or the kind has no delete.
+bool Course_DeleteByKind(qint32 listKind, qint32 key);
+
+// ---- exclusion dates
+void Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date);
+qint32 Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name);
+qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name);
+
+// ---- venues and facilities
+qint32 Course_AddFacility(
+    const QString& name, const QString& description, Currency rate, qint32 organRef, const QString& reference);
+qint32 Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
+    qint32 organRef, const QString& reference);
+void Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef);
+qint32 Course_AddVenue(
+    const QString& name, const QString& notes, Currency rate, qint32 organRef, const QString& reference);
+qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate, qint32 organRef,
+    const QString& reference);
+void Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);

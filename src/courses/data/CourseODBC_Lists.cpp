@@ -1,0 +1,196 @@
+// Course-side reference lists by kind, their deletes, and exclusion dates.
+#include "courses/data/CourseODBC.h"
+
+#include "core/DecodeDateFunc.h"
+#include "courses/data/CourseODBC_p.h"
+
+using namespace coursedb;
+
+namespace {
+
+struct Names {
+    QString table, key, name;
+    explicit Names(const CourseListKind& k)
+        : table(QLatin1String(k.table))
+        , key(QLatin1String(k.keyColumn))
+        , name(QLatin1String(k.nameColumn))
+    {
+    }
+    QString listQuery() const
+    {
+        return QStringLiteral("SELECT ReferenceID, ") + key + QStringLiteral(", ") + name + QStringLiteral(" FROM ")
+            + table + QStringLiteral(" ORDER BY ") + name + QStringLiteral(" ASC, ") + key;
+    }
+    QString duplicateQuery() const
+    {
+        return QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + name
+            + QStringLiteral(" = ? AND ReferenceID = ?");
+    }
+};
+
+const QString kDuplicateRange
+    = QStringLiteral("SELECT ExcludeRef FROM ExclusionDates WHERE DateFrom = ? AND DateTo = ? AND ReferenceID = ?");
+
+QString dayText(qint32 date)
+{
+    return date == 0 ? QString() : LongToDateString(date);
+}
+
+QString rangeText(const ado::Recordset& rs)
+{
+    return ExclusionDateText(rs.text(QStringLiteral("ReferenceID")), rs.integer(QStringLiteral("DateFrom")),
+        rs.integer(QStringLiteral("DateTo")));
+}
+
+} // namespace
+
+void ADO_Course_FillList(ctl::ComboBox& combo, const CourseListKind& kind)
+{
+    const Names n(kind);
+    RunWithRetry(QStringLiteral("ADO_Course_FillList"), [&] {
+        combo.clear();
+        RecordsetPtr rs = OpenRecordset(n.listQuery());
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 key = rs->integer(n.key);
+            const QString name = rs->text(n.name);
+            combo.addEntry(key == 1 && name.isEmpty() ? SelectOrTypeNewLabel()
+                                                      : FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name),
+                key);
+        }
+    });
+    selectFirst(combo);
+}
+
+void ADO_Course_FillList2(ctl::ListView& list, const CourseListKind& kind)
+{
+    const Names n(kind);
+    RunWithRetry(QStringLiteral("ADO_Course_FillList2"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(n.listQuery());
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString name = rs->text(n.name);
+            if (!name.isEmpty())
+                list.addItem(
+                    itemKey(rs->number(n.key)), FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name));
+        }
+    });
+    selectFirst(list);
+}
+
+qint32 ADO_Course_AddItem(const QString& name, const CourseListKind& kind, const QString& reference)
+{
+    const Names n(kind);
+    return AddUnlessDuplicate(QStringLiteral("ADO_Course_AddItem"), n.duplicateQuery(), {name, reference},
+        QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ") + n.name
+            + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
+        {reference, name});
+}
+
+qint32 ADO_Course_UpdateItem(qint32 key, const QString& name, const CourseListKind& kind, const QString& reference)
+{
+    const Names n(kind);
+    return UpdateUnlessDuplicate(QStringLiteral("ADO_Course_UpdateItem"),
+        n.duplicateQuery() + QStringLiteral(" AND ") + n.key + QStringLiteral(" <> ?"), {name, reference, key},
+        QStringLiteral("UPDATE ") + n.table + QStringLiteral(" SET ") + n.name
+            + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
+        {name, reference, key}, key);
+}
+
+QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind)
+{
+    const QString column = QLatin1String(kind.readColumn ? kind.readColumn : kind.nameColumn);
+    QVariant result;
+    RunWithRetry(QStringLiteral("ADO_Course_GetItem"), [&] {
+        result = QVariant();
+        RecordsetPtr rs
+            = OpenRecordset(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + QLatin1String(kind.table)
+                    + QStringLiteral(" WHERE ") + QLatin1String(kind.keyColumn) + QStringLiteral(" = ?"),
+                {key});
+        if (!rs->eof())
+            result = rs->text(column);
+    });
+    return result;
+}
+
+bool ADO_Course_DeleteConcession(qint32 concessionRef)
+{
+    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteConcession"),
+        {"DELETE FROM CourseChar WHERE ConcessionRef = ?", "DELETE FROM CourseCharNames WHERE ConcessionRef = ?"},
+        {concessionRef});
+}
+
+bool ADO_Course_DeleteVenue(qint32 venueRef)
+{
+    if (venueRef == 1)
+        return false; // the placeholder that assessments fall back to
+    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteVenue"),
+        {
+            "UPDATE Exam SET VenueRef = 1 WHERE VenueRef = ?",
+            "DELETE FROM VenuesEmployed WHERE VenueRef = ?",
+            "DELETE FROM Venues WHERE VenueRef = ?",
+        },
+        {venueRef});
+}
+
+bool ADO_Course_DeleteFacility(qint32 facilityRef)
+{
+    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteFacility"),
+        {"DELETE FROM FacilitiesEmployed WHERE FacilityRef = ?", "DELETE FROM Facilities WHERE FacilityRef = ?"},
+        {facilityRef});
+}
+
+// ---------------------------------------------------------------- exclusion dates
+
+QString ExclusionDateText(const QString& name, qint32 dateFrom, qint32 dateTo)
+{
+    return FormatCodedName(name, dayText(dateFrom) + QStringLiteral(" - ") + dayText(dateTo));
+}
+
+void ADO_Course_FillExclusionDates(ctl::ListView& list)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_FillExclusionDates"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExcludeRef, ReferenceID, DateFrom, DateTo FROM "
+                                                       "ExclusionDates ORDER BY DateFrom, DateTo, ExcludeRef"));
+        for (; !rs->eof(); rs->moveNext())
+            list.addItem(itemKey(rs->number(QStringLiteral("ExcludeRef"))), rangeText(*rs));
+    });
+    selectFirst(list);
+}
+
+void ADO_Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_FillExclusionDates2"), [&] {
+        combo.clear();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExcludeRef, ReferenceID, DateFrom, DateTo FROM "
+                                                       "ExclusionDates WHERE DateTo >= ? "
+                                                       "ORDER BY DateFrom, DateTo, ExcludeRef"),
+            {date});
+        for (; !rs->eof(); rs->moveNext())
+            combo.addEntry(rangeText(*rs), rs->integer(QStringLiteral("ExcludeRef")));
+    });
+    selectFirst(combo);
+}
+
+qint32 ADO_Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name)
+{
+    return AddUnlessDuplicate(QStringLiteral("ADO_Course_AddExclusionDate"), kDuplicateRange, {dateFrom, dateTo, name},
+        QStringLiteral("INSERT INTO ExclusionDates (ReferenceID, DateFrom, DateTo) VALUES (?, ?, ?) "
+                       "RETURNING ExcludeRef"),
+        {name, dateFrom, dateTo});
+}
+
+qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name)
+{
+    return UpdateUnlessDuplicate(QStringLiteral("ADO_Course_UpdateExclusionDate"),
+        kDuplicateRange + QStringLiteral(" AND ExcludeRef <> ?"), {dateFrom, dateTo, name, excludeRef},
+        QStringLiteral("UPDATE ExclusionDates SET DateFrom = ?, DateTo = ?, ReferenceID = ? WHERE ExcludeRef = ?"),
+        {dateFrom, dateTo, name, excludeRef}, excludeRef);
+}
+
+bool ADO_Course_DeleteExclusionDate(qint32 excludeRef)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_DeleteExclusionDate"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM ExclusionDates WHERE ExcludeRef = ?"), {excludeRef});
+    });
+}
