@@ -5,7 +5,10 @@
 //   find    a contact found by typing the start of its surname, one key at a time (the
 //           search, the selection and the scrolling each key causes), beside one query
 //           per key for the first contact whose surname starts with the text; painting
-//           the window after each key is reported on its own line.
+//           the window after each key is reported on its own line;
+//   select all  Select All over every listed contact, then Add (the selection list filled
+//           and Ref written), beside the plain SQL reading the same rows by key and
+//           writing the same Ref rows.
 // Each figure is the median of --runs runs (default 7) after one warm-up run, the manager's
 // and the plain query's runs taken in turn. The peak memory is the whole process's
 // (getrusage) over the run, with every contact listed.
@@ -21,6 +24,7 @@
 #include "platform/controls/Controls.h"
 #include "shell/UsersModule.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,10 +39,10 @@
 namespace {
 
 // The manager's own queries, run bare.
-const QString kFirstBySurname = QStringLiteral(
-    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-    "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
-    "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
+const QString kFirstBySurname
+    = QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+                     "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
+                     "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
 
 // Runs the query forward only and reads every column of every row; the row count.
 int plainQuery(const QString& sql, const QVariantList& params)
@@ -87,7 +91,7 @@ struct Pair {
 // meet the same state of the server, after one warm-up round. prepare runs untimed before
 // each run of the manager's work.
 Pair measure(int runs, const std::function<void()>& prepare, const std::function<void()>& manager,
-             const std::function<void()>& plain)
+    const std::function<void()>& plain)
 {
     QList<double> m, p;
     for (int i = 0; i <= runs; ++i) {
@@ -112,12 +116,12 @@ void report(const QString& what, const Pair& t)
 {
     const double ratio = t.plain > 0 ? t.manager / t.plain : 0;
     std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), t.manager, t.plain, ratio,
-                ratio <= 1.5 ? "ok" : "OVER 1.5");
+        ratio <= 1.5 ? "ok" : "OVER 1.5");
 }
 
 long peakMegabytes()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
@@ -146,7 +150,7 @@ int main(int argc, char** argv)
     });
     if (!o.ok) {
         std::fprintf(stderr, "%s\nusage: tbbench_contacts (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
-                     qPrintable(o.error));
+            qPrintable(o.error));
         return 2;
     }
 
@@ -167,25 +171,26 @@ int main(int argc, char** argv)
 
     const int listed = plainQuery(ContactListQuery(), {});
     std::printf("Contact manager on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(o.db),
-                qPrintable(o.db.database), listed, runs);
+        qPrintable(o.db.database), listed, runs);
     std::printf("  %-30s %13s %13s %7s\n", "", "manager", "plain SQL", "ratio");
 
     // Opening.
     frmContact* window = nullptr;
-    report(QStringLiteral("open"), measure(
-                                       runs,
-                                       [&] {
-                                           delete window;
-                                           window = nullptr;
-                                           settle();
-                                       },
-                                       [&] {
-                                           window = new frmContact();
-                                           window->resize(1000, 700);
-                                           window->show();
-                                           QApplication::processEvents();
-                                       },
-                                       [] { plainQuery(ContactListQuery(), {}); }));
+    report(QStringLiteral("open"),
+        measure(
+            runs,
+            [&] {
+                delete window;
+                window = nullptr;
+                settle();
+            },
+            [&] {
+                window = new frmContact();
+                window->resize(1000, 700);
+                window->show();
+                QApplication::processEvents();
+            },
+            [] { plainQuery(ContactListQuery(), {}); }));
 
     // Narrowing to the characteristic held most.
     auto* filter = window->findChild<ctl::ComboBox*>(QStringLiteral("ConcessionList"));
@@ -200,17 +205,17 @@ int main(int argc, char** argv)
     }
     const int busiestIndex = filter->findEntryData(busiest);
     report(QStringLiteral("narrow (%1 holders)").arg(holders),
-           measure(
-               runs,
-               [&] {
-                   filter->setCurrentIndex(0);
-                   settle();
-               },
-               [&] {
-                   filter->setCurrentIndex(busiestIndex);
-                   QApplication::processEvents();
-               },
-               [&] { plainQuery(ContactHoldersQuery(), {busiest}); }));
+        measure(
+            runs,
+            [&] {
+                filter->setCurrentIndex(0);
+                settle();
+            },
+            [&] {
+                filter->setCurrentIndex(busiestIndex);
+                QApplication::processEvents();
+            },
+            [&] { plainQuery(ContactHoldersQuery(), {busiest}); }));
     filter->setCurrentIndex(0);
     settle();
 
@@ -230,12 +235,14 @@ int main(int argc, char** argv)
             plainQuery(kFirstBySurname, {surname.left(k) + QLatin1Char('%')});
     };
     const QString findText = QStringLiteral("find \"%1\" (%2 keys)").arg(surname).arg(surname.size());
-    report(findText, measure(runs, clearSearch,
-                             [&] {
-                                 for (int k = 1; k <= surname.size(); ++k)
-                                     search->setText(surname.left(k));
-                             },
-                             plainFind));
+    report(findText,
+        measure(
+            runs, clearSearch,
+            [&] {
+                for (int k = 1; k <= surname.size(); ++k)
+                    search->setText(surname.left(k));
+            },
+            plainFind));
     QList<double> painting;
     for (int i = 0; i <= runs; ++i) {
         clearSearch();
@@ -248,6 +255,64 @@ int main(int argc, char** argv)
             painting.append(ms / surname.size());
     }
     std::printf("  %-30s %10.2f ms a key\n", "painting after a key", median(painting));
+    clearSearch();
+
+    // Select All over the available list, then Add: every listed contact read into the
+    // selection list and written to Ref, beside the plain SQL reading the same rows by key
+    // and writing the same Ref rows.
+    QList<qint32> keys;
+    keys.reserve(contacts.count());
+    for (int r = 0; r < contacts.count(); ++r)
+        keys.append(contacts.keyAt(r));
+    const auto tool = [&](const char* id) { return window->findChild<QAction*>(QLatin1String(id)); };
+    const auto plainSelectAll = [&] {
+        constexpr int batch = 500;
+        ado::Connection& db = DBConnection();
+        for (qsizetype start = 0; start < keys.size(); start += batch) {
+            const qsizetype n = qMin<qsizetype>(batch, keys.size() - start);
+            QString sql = QStringLiteral(
+                "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, "
+                "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = City.City_ID "
+                "WHERE Contacts.ContactRef IN (?");
+            QVariantList params {keys[start]};
+            for (qsizetype i = 1; i < n; ++i) {
+                sql += QStringLiteral(", ?");
+                params.append(keys[start + i]);
+            }
+            plainQuery(sql + QLatin1Char(')'), params);
+        }
+        ado::Transaction t(db);
+        db.execute(QStringLiteral("DELETE FROM Ref"));
+        for (qsizetype start = 0; start < keys.size(); start += batch) {
+            const qsizetype n = qMin<qsizetype>(batch, keys.size() - start);
+            QString sql = QStringLiteral("INSERT INTO Ref (ContactRef) VALUES (?)");
+            QVariantList params {keys[start]};
+            for (qsizetype i = 1; i < n; ++i) {
+                sql += QStringLiteral(", (?)");
+                params.append(keys[start + i]);
+            }
+            db.execute(sql, params);
+        }
+        t.commit();
+    };
+    report(QStringLiteral("select all (%1 contacts)").arg(keys.size()),
+        measure(
+            runs,
+            [&] {
+                window->selectionList().clearItems();
+                settle();
+            },
+            [&] {
+                tool("ID_Add")->setEnabled(true); // the menu as opened over the available list
+                tool("ID_SelectAll")->trigger();
+                tool("ID_Add")->trigger();
+                QApplication::processEvents();
+            },
+            plainSelectAll));
+    if (window->selectionList().count() != keys.size())
+        std::printf("  (the selection holds %d of %lld contacts)\n", window->selectionList().count(),
+            static_cast<long long>(keys.size()));
+
     std::printf("  peak memory of the whole run: %ld MB (limit 200)\n", peakMegabytes());
     delete window;
     settle();

@@ -53,28 +53,27 @@ quint64 headOf(QStringView text)
     return head;
 }
 
-// Columns: key, surname, forename, reference. A pair listed twice (the holders' table has
-// no constraint) shows once; such rows arrive together, as the order ends on the key.
-void fillFrom(ContactListModel& list, const ado::Recordset& rs)
-{
-    QString s1, s2, s3;
-    qint32 previous = 0;
-    for (int r = 0, n = rs.recordCount(); r < n; ++r) {
-        const qint32 key = rs.cell(r, 0).toInt();
-        if (r > 0 && key == previous)
-            continue;
-        previous = key;
-        list.appendContact(key, textOf(rs.cell(r, 1), s1), textOf(rs.cell(r, 2), s2), textOf(rs.cell(r, 3), s3));
-    }
-}
-
+// Columns: key, surname, forename, reference. Rows are read as the engine hands them over
+// and nothing of the query is kept, so a long list costs its keys and text alone. A pair
+// listed twice (the holders' table has no constraint) shows once; such rows arrive
+// together, as the order ends on the key.
 void fill(ContactListModel& list, const QString& procName, const QString& sql, const QVariantList& params)
 {
     RunWithRetry(procName, [&] {
         list.beginFill();
         try {
-            RecordsetPtr rs = OpenRecordset(sql, params);
-            fillFrom(list, *rs);
+            QString s1, s2, s3;
+            qint32 previous = 0;
+            bool first = true;
+            DBConnection().readRows(sql, params, [&](const QSqlQuery& row) {
+                const qint32 key = row.value(0).toInt();
+                if (!first && key == previous)
+                    return;
+                first = false;
+                previous = key;
+                const QVariant surname = row.value(1), forename = row.value(2), reference = row.value(3);
+                list.appendContact(key, textOf(surname, s1), textOf(forename, s2), textOf(reference, s3));
+            });
         } catch (...) {
             list.endFill();
             list.clear();
@@ -88,7 +87,10 @@ void fill(ContactListModel& list, const QString& procName, const QString& sql, c
 
 // ---------------------------------------------------------------- model
 
-ContactListModel::ContactListModel(QObject* parent) : QAbstractTableModel(parent) {}
+ContactListModel::ContactListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 int ContactListModel::rowCount(const QModelIndex& parent) const
 {
@@ -188,7 +190,7 @@ void ContactListModel::appendContact(qint32 key, QStringView surname, QStringVie
     m_text += surname;
     m_text += QLatin1String(", ");
     m_text += forename;
-    m_rows.append(Row{key, offset, quint32(m_text.size()) - offset});
+    m_rows.append(Row {key, offset, quint32(m_text.size()) - offset});
     m_heads.append(headOf(QStringView(m_text).mid(offset)));
 }
 
@@ -225,7 +227,8 @@ void ContactListModel::removeRowAt(int row)
 
 // ---------------------------------------------------------------- view
 
-ContactListView::ContactListView(QWidget* parent) : QTableView(parent)
+ContactListView::ContactListView(QWidget* parent)
+    : QTableView(parent)
 {
     setModel(&m_model);
     setShowGrid(false);
@@ -256,8 +259,7 @@ void ContactListView::setRowSelected(int row, bool selected)
     if (row < 0 || row >= m_model.count())
         return;
     selectionModel()->select(m_model.index(row, 0),
-                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
-                                 | QItemSelectionModel::Rows);
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 QList<int> ContactListView::selectedRowNumbers() const
@@ -304,7 +306,7 @@ void ContactListView::deselectRange(int first, int last)
     if (first > last)
         return;
     selectionModel()->select(QItemSelection(m_model.index(first, 0), m_model.index(last, 0)),
-                             QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 void ContactListView::deselectAll()
@@ -316,7 +318,7 @@ void ContactListView::selectAllRows()
 {
     if (m_model.count() > 0)
         selectionModel()->select(QItemSelection(m_model.index(0, 0), m_model.index(m_model.count() - 1, 0)),
-                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 // ---------------------------------------------------------------- data access
@@ -337,7 +339,7 @@ qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference)
     RunWithRetry(QStringLiteral("ADO_Contact_FindConcession"), [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = ? AND "
                                                        "ReferenceID = ? ORDER BY ConcessionRef"),
-                                        {name, reference});
+            {name, reference});
         key = rs->eof() ? 0 : rs->integer(QStringLiteral("ConcessionRef"));
     });
     return key;

@@ -30,6 +30,9 @@ QString ContactMissingText();
 bool Contact_CheckContact(qint32 contactRef);
 void Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
 void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
+// Lists many contacts at once (a whole selection); existing receives those that still exist.
+// False when the database could not be read.
+bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing);
 
 // ---- reference lists by kind (0 Contacts, 1 Designation, 2 City, 3 County, 4 Country,
 // 5 EthnicGroup, 6 Concessions, 7 LinkNames, 8 GroupNames, 9 Organisations, 10 RoleTypes)
@@ -43,8 +46,8 @@ void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
 
 // ---- characteristics
 qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference);
-qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
-                                const QString& reference);
+qint32 Contact_UpdateConcession(
+    const QString& name, qint32 key, Currency percentage, Currency discount, const QString& reference);
 Currency Contact_GetConcessionPercent(qint32 concessionRef);
 Currency Contact_GetConcesionDiscount(qint32 concessionRef);
 void Contact_ConcessionWipe(qint32 contactRef);
@@ -65,10 +68,10 @@ qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QStri
 void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef);
 
 // ---- role types and contact roles
-qint32 Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
-                           const QString& reference);
-qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
-                              qint32 status, const QString& reference);
+qint32 Contact_AddRoleType(
+    const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference);
+qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate, qint32 status,
+    const QString& reference);
 void Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
 void Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
 bool Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef);

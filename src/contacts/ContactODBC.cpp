@@ -12,10 +12,9 @@ using namespace contactdb;
 
 namespace {
 
-
-const QString kDuplicateContact = QStringLiteral(
-    "SELECT ContactRef FROM Contacts WHERE Cust_Forename = ? AND Cust_Surname = ? AND Cust_Addr1 = ? "
-    "AND ReferenceID = ?");
+const QString kDuplicateContact
+    = QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Forename = ? AND Cust_Surname = ? AND Cust_Addr1 = ? "
+                     "AND ReferenceID = ?");
 
 QVariantList naturalKey(const ContactRecord& c)
 {
@@ -43,7 +42,6 @@ void selectFirst(ctl::ListView& list)
 
 } // namespace
 
-
 qint32 LeadingNumber(const QString& text)
 {
     int i = 0;
@@ -65,18 +63,16 @@ qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 {
     if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof())
         return 0;
-    return InsertReturningKey(
-        procName,
+    return InsertReturningKey(procName,
         QStringLiteral(
             "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, Cust_Addr2, Cust_Addr3, Cust_Addr4, "
             "Cust_City, Cust_Country, Cust_TelDay, Cust_TelEve, Cust_TelExt, Cust_Fax, Cust_Email, Cust_URL, "
             "Cust_Designation, Cust_Postcode, Cust_County, Cust_Ethnicgroup, Cust_DOB, Cust_Sex, Cust_Notes, "
             "OrganRef, ContactContactRef, JobTitle, ReferenceID, AltRef1, AltRef2, AltRef3, AltRef4) "
             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING ContactRef"),
-        {c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay, c.telEve,
-         c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob, c.sexCode,
-         c.notes, c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3,
-         c.altRef4});
+        {c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay, c.telEve, c.telExt,
+            c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob, c.sexCode, c.notes,
+            c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3, c.altRef4});
 }
 
 qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
@@ -93,10 +89,10 @@ qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
             "Cust_Designation = ?, Cust_Postcode = ?, Cust_County = ?, Cust_Ethnicgroup = ?, Cust_DOB = ?, "
             "Cust_Notes = ?, OrganRef = ?, ContactContactRef = ?, JobTitle = ?, ReferenceID = ?, AltRef1 = ?, "
             "AltRef2 = ?, AltRef3 = ?, AltRef4 = ? WHERE ContactRef = ?"),
-        {c.sexCode, c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay,
-         c.telEve, c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob,
-         c.notes, c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3,
-         c.altRef4, contactRef});
+        {c.sexCode, c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay, c.telEve,
+            c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob, c.notes,
+            c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3, c.altRef4,
+            contactRef});
     // Deleted meanwhile (by another copy of the program): updating nothing is no success.
     return changed == 0 ? ContactMissing : contactRef;
 }
@@ -112,8 +108,8 @@ qint32 ADO_Contact_AddContact(const ContactRecord& c)
 qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
     qint32 result = -1;
-    const bool ok =
-        RunInTransaction(QStringLiteral("ADO_Contact_UpdateContact"), [&] { result = updateContact(contactRef, c); });
+    const bool ok
+        = RunInTransaction(QStringLiteral("ADO_Contact_UpdateContact"), [&] { result = updateContact(contactRef, c); });
     return ok ? result : -1;
 }
 
@@ -215,8 +211,8 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
         form.SSActiveTabs1().setTabEnabled(3, true);
 
         form.GroupList().clearItems();
-        form.GroupList().addItem(keyText(contactRef),
-                                 form.Surname().text() + QStringLiteral(", ") + form.Forname().text());
+        form.GroupList().addItem(
+            keyText(contactRef), form.Surname().text() + QStringLiteral(", ") + form.Forname().text());
         Contact_ShowGroup_Tree(contactRef, form.GroupTree());
         form.SSActiveTabs1().setTabEnabled(4, true);
 
@@ -249,12 +245,66 @@ void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list)
             {contactRef});
         if (rs->eof() || list.findItem(key))
             return;
-        ctl::ListItem* item = list.addItem(key, rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
-                                                    + rs->text(QStringLiteral("Cust_Forename")));
+        ctl::ListItem* item = list.addItem(key,
+            rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
+                + rs->text(QStringLiteral("Cust_Forename")));
         item->setSubItem(1, rs->text(QStringLiteral("Cust_Addr1")));
         item->setSubItem(2, rs->text(QStringLiteral("City")));
         item->setSubItem(3, rs->text(QStringLiteral("Cust_Postcode")));
     });
+}
+
+bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing)
+{
+    // A few hundred keys a statement: a selection of every contact costs a few hundred
+    // statements, not two for each contact.
+    constexpr qsizetype kKeysPerQuery = 500;
+    struct Info {
+        QString name, addr1, city, postcode;
+    };
+    QHash<qint32, Info> found;
+    const bool read = RunWithRetry(QStringLiteral("ADO_Contact_FillContactInfoList"), [&] {
+        found.clear();
+        for (qsizetype start = 0; start < contactRefs.size(); start += kKeysPerQuery) {
+            const qsizetype n = qMin(kKeysPerQuery, contactRefs.size() - start);
+            QString sql = QStringLiteral(
+                "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, "
+                "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = City.City_ID "
+                "WHERE Contacts.ContactRef IN (?");
+            QVariantList params {contactRefs[start]};
+            for (qsizetype i = 1; i < n; ++i) {
+                sql += QStringLiteral(", ?");
+                params.append(contactRefs[start + i]);
+            }
+            sql += QLatin1Char(')');
+            DBConnection().readRows(sql, params, [&](const QSqlQuery& row) {
+                found.insert(row.value(0).toInt(),
+                    Info {row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
+                        row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
+            });
+        }
+    });
+    existing.clear();
+    if (!read)
+        return false;
+    QList<ctl::ListItem*> rows;
+    for (qint32 contactRef : contactRefs) {
+        const auto it = found.constFind(contactRef);
+        if (it == found.constEnd())
+            continue;
+        existing.insert(contactRef);
+        const QString key = keyText(contactRef);
+        if (list.findItem(key))
+            continue;
+        ctl::ListItem* item = list.makeItem(key, it->name);
+        item->setSubItem(1, it->addr1);
+        item->setSubItem(2, it->city);
+        item->setSubItem(3, it->postcode);
+        rows.append(item);
+        found.erase(it); // listed once, however often it was asked for
+    }
+    list.addItems(rows);
+    return true;
 }
 
 // ---------------------------------------------------------------- contact deletion

@@ -10,7 +10,8 @@ using namespace contactdb;
 
 namespace {
 
-const QString kDuplicateRoleType = QStringLiteral("SELECT RoleTypeRef FROM RoleTypes WHERE Name = ? AND ReferenceID = ?");
+const QString kDuplicateRoleType
+    = QStringLiteral("SELECT RoleTypeRef FROM RoleTypes WHERE Name = ? AND ReferenceID = ?");
 
 QString rateText(const QVariant& rate)
 {
@@ -29,13 +30,13 @@ void insertRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 sta
 {
     DBConnection().execute(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate, StartDate, "
                                           "EndDate) VALUES (?, ?, ?, ?, ?)"),
-                           {contactRef, roleTypeRef, rate.toVariant(), startDate, endDate});
+        {contactRef, roleTypeRef, rate.toVariant(), startDate, endDate});
 }
 
 } // namespace
 
-qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
-                               const QString& reference)
+qint32 ADO_Contact_AddRoleType(
+    const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddRoleType"), kDuplicateRoleType, {name, reference},
         QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
@@ -43,8 +44,8 @@ qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, 
         {name, description, rate.toVariant(), status, reference});
 }
 
-qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
-                                  qint32 status, const QString& reference)
+qint32 ADO_Contact_UpdateRoleType(
+    qint32 key, const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateRoleType"),
         kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key},
@@ -58,7 +59,8 @@ void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)
     dialog.AddBtn().setEnabled(false);
     RunWithRetry(QStringLiteral("ADO_Contact_ShowRoleType"), [&] {
         RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT Name, ReferenceID, Description, ChargeRate, Status FROM RoleTypes WHERE RoleTypeRef = ?"),
+            QStringLiteral(
+                "SELECT Name, ReferenceID, Description, ChargeRate, Status FROM RoleTypes WHERE RoleTypeRef = ?"),
             {roleTypeRef});
         if (rs->eof())
             return;
@@ -78,9 +80,10 @@ void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_FillRoleTypeList"), [&] {
         combo.clear();
-        RecordsetPtr rs = OpenRecordset(all ? QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes ORDER BY Name ASC, RoleTypeRef")
-                                            : QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes WHERE Status = 1 "
-                                                             "ORDER BY Name ASC, RoleTypeRef"));
+        RecordsetPtr rs = OpenRecordset(all
+                ? QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes ORDER BY Name ASC, RoleTypeRef")
+                : QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes WHERE Status = 1 "
+                                 "ORDER BY Name ASC, RoleTypeRef"));
         for (; !rs->eof(); rs->moveNext())
             combo.addEntry(rs->text(QStringLiteral("Name")), rs->integer(QStringLiteral("RoleTypeRef")));
     });
@@ -92,7 +95,8 @@ Currency ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef)
 {
     Currency result;
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleChargeRate"), [&] {
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ChargeRate FROM RoleTypes WHERE RoleTypeRef = ?"), {roleTypeRef});
+        RecordsetPtr rs
+            = OpenRecordset(QStringLiteral("SELECT ChargeRate FROM RoleTypes WHERE RoleTypeRef = ?"), {roleTypeRef});
         if (!rs->eof())
             result = Currency::fromVariant(rs->value(0));
     });
@@ -103,11 +107,11 @@ bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
 {
     bool result = false;
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleInUse"), [&] {
-        RecordsetPtr rs =
-            contactRef != 0
-                ? OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ?"),
-                                {contactRef, roleTypeRef})
-                : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ?"), {roleTypeRef});
+        RecordsetPtr rs = contactRef != 0
+            ? OpenRecordset(
+                QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ?"),
+                {contactRef, roleTypeRef})
+            : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ?"), {roleTypeRef});
         result = !rs->eof();
     });
     return result;
@@ -115,15 +119,14 @@ bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
 
 void ADO_Contact_RolesWipe(qint32 contactRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Contact_RolesWipe"), [&] {
-        DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
-    });
+    RunWithRetry(QStringLiteral("ADO_Contact_RolesWipe"),
+        [&] { DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef}); });
 }
 
 void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_AddContactRole"),
-                 [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
+        [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
 }
 
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
@@ -136,7 +139,7 @@ bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
     QList<Role> roles;
     for (ctl::ListItem* item : list.items())
         roles.append({LeadingNumber(item->key().mid(1)), rateValue(item->subItem(1)), DateToLong(item->subItem(2)),
-                      DateToLong(item->subItem(3))});
+            DateToLong(item->subItem(3))});
     return RunInTransaction(QStringLiteral("ADO_Contact_SaveRoles"), [&] {
         DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
         for (const Role& r : roles)
@@ -147,7 +150,8 @@ bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
 bool ADO_Contact_DeleteRole(qint32 roleTypeRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Contact_DeleteRole"), [&] {
-        for (const char* sql : {"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"})
+        for (const char* sql :
+            {"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"})
             DBConnection().execute(QLatin1String(sql), {roleTypeRef});
     });
 }
@@ -162,13 +166,14 @@ void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list)
                            "ORDER BY RoleTypes.Name ASC, ContactRoles.RoleTypeRef"),
             {contactRef});
         for (; !rs->eof(); rs->moveNext()) {
-            ctl::ListItem* item =
-                list.addItem(keyText(rs->number(QStringLiteral("RoleTypeRef"))), rs->text(QStringLiteral("Name")));
+            ctl::ListItem* item
+                = list.addItem(keyText(rs->number(QStringLiteral("RoleTypeRef"))), rs->text(QStringLiteral("Name")));
             item->setSubItem(1, rateText(rs->value(QStringLiteral("ChargeRate"))));
-            item->setSubItem(2, LongToDateString(rs->value(QStringLiteral("StartDate"))));
-            // An open-ended role stays open: today's date here would be saved back as its end.
-            const qint64 end = rs->number(QStringLiteral("EndDate"));
-            item->setSubItem(3, end == 0 ? QString() : LongToDateString(rs->value(QStringLiteral("EndDate"))));
+            // An empty date stays empty: today's date here would be saved back in its place.
+            for (const auto& [column, name] : {std::pair {2, "StartDate"}, std::pair {3, "EndDate"}}) {
+                const QVariant value = rs->value(QLatin1String(name));
+                item->setSubItem(column, rs->number(QLatin1String(name)) == 0 ? QString() : LongToDateString(value));
+            }
         }
     });
 }

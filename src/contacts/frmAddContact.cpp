@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +37,7 @@ const QString kEditingPrefix = QStringLiteral("Editing ");
 // Tabs by index: 0 "Details" ... 3 "Roles", 4 "Groups", 5 "Courses".
 constexpr int kGroupsTab = 4;
 constexpr int kCoursesTab = 5;
+constexpr int kNotesLimit = 255;
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -44,8 +46,7 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
     return label;
 }
 
-template <class W>
-W* named(W* widget, const QString& name)
+template <class W> W* named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
@@ -118,7 +119,8 @@ QColor noTextColour()
 
 // ---------------------------------------------------------------- construction
 
-frmAddContact::frmAddContact(QWidget* parent) : QDialog(parent)
+frmAddContact::frmAddContact(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddContact"));
     setWindowTitle(QStringLiteral("New Record"));
@@ -196,19 +198,17 @@ void frmAddContact::buildScreen()
         box->setPalette(p);
     }
     const QString refCaptions[5] = {QStringLiteral("Reference ID:"), QStringLiteral("Alt Ref ID 1:"),
-                                    QStringLiteral("Alt Ref ID 2:"), QStringLiteral("Alt Ref ID 3:"),
-                                    QStringLiteral("Alt Ref ID 4:")};
+        QStringLiteral("Alt Ref ID 2:"), QStringLiteral("Alt Ref ID 3:"), QStringLiteral("Alt Ref ID 4:")};
     for (int i = 0; i < 5; ++i) {
         m_refLbl[i] = makeLabel(QStringLiteral("RefLbl_%1").arg(i), refCaptions[i], details);
         m_refID[i] = makeLine(QStringLiteral("RefID_%1").arg(i), 20, details);
         m_refLbl[i]->setBuddy(m_refID[i]);
     }
 
-    const std::pair<int, QWidget*> buddies[] = {
-        {0, m_desList},      {1, m_forname},    {2, m_surname},  {3, m_addr[0]},   {4, m_cityList},
-        {5, m_countryList},  {6, m_postcode},   {7, m_televe},   {8, m_telday},    {9, m_fax},
-        {10, m_dob},         {11, m_countyList}, {12, m_contactList}, {13, m_telExt}, {14, m_email},
-        {15, m_url},         {16, m_ethnicList}, {17, m_sexList}, {18, m_jobTitle}};
+    const std::pair<int, QWidget*> buddies[] = {{0, m_desList}, {1, m_forname}, {2, m_surname}, {3, m_addr[0]},
+        {4, m_cityList}, {5, m_countryList}, {6, m_postcode}, {7, m_televe}, {8, m_telday}, {9, m_fax}, {10, m_dob},
+        {11, m_countyList}, {12, m_contactList}, {13, m_telExt}, {14, m_email}, {15, m_url}, {16, m_ethnicList},
+        {17, m_sexList}, {18, m_jobTitle}};
     for (const auto& [index, field] : buddies)
         m_label[index]->setBuddy(field);
 
@@ -281,14 +281,26 @@ void frmAddContact::buildScreen()
 
     // ---- tab 2: notes and characteristics
     auto* notesTab = new QWidget;
-    m_label[19] = makeLabel(
-        QStringLiteral("Label_19"),
-        QStringLiteral("Additonal notes about this person (e.g. emergency medical information, dietary requirements etc.)."),
+    m_label[19] = makeLabel(QStringLiteral("Label_19"),
+        QStringLiteral(
+            "Additonal notes about this person (e.g. emergency medical information, dietary requirements etc.)."),
         notesTab);
     m_label[19]->setWordWrap(true);
     m_notes = named(new QPlainTextEdit(notesTab), QStringLiteral("Notes"));
     m_label[19]->setBuddy(m_notes);
     m_notes->setAccessibleName(QStringLiteral("Notes"));
+    // The column holds 255 characters; typing or pasting beyond stops there.
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = m_notes->toPlainText();
+        if (text.size() <= kNotesLimit)
+            return;
+        QTextCursor cursor = m_notes->textCursor();
+        const int position = qMin(cursor.position(), kNotesLimit);
+        m_notes->setPlainText(text.left(kNotesLimit));
+        cursor = m_notes->textCursor();
+        cursor.setPosition(position);
+        m_notes->setTextCursor(cursor);
+    });
     m_availLbl = makeLabel(QStringLiteral("AvailLbl"), QStringLiteral("Available Characteristics:"), notesTab);
     m_usedLbl = makeLabel(QStringLiteral("UsedLbl"), QStringLiteral("Applied Characteristics:"), notesTab);
     m_availCriteria = named(new ctl::ListView(notesTab), QStringLiteral("AvailCriteria"));
@@ -466,19 +478,14 @@ void frmAddContact::buildScreen()
 
     // Hidden until code shows them.
     for (QWidget* w : {static_cast<QWidget*>(m_editBtn), static_cast<QWidget*>(m_newBtn),
-                       static_cast<QWidget*>(m_prevBtn), static_cast<QWidget*>(m_nextBtn),
-                       static_cast<QWidget*>(m_mainRefBtn), static_cast<QWidget*>(m_editOrgBtn),
-                       static_cast<QWidget*>(m_eBtn), static_cast<QWidget*>(m_goBtn)})
+             static_cast<QWidget*>(m_prevBtn), static_cast<QWidget*>(m_nextBtn), static_cast<QWidget*>(m_mainRefBtn),
+             static_cast<QWidget*>(m_editOrgBtn), static_cast<QWidget*>(m_eBtn), static_cast<QWidget*>(m_goBtn)})
         w->hide();
     m_groupTree->hide();
     m_tabs->setTabEnabled(kGroupsTab, false);
 
-    m_lookups = {{{m_desList, 1, 15},
-                  {m_cityList, 2, 50},
-                  {m_countyList, 3, 50},
-                  {m_countryList, 4, 50},
-                  {m_ethnicList, 5, 20},
-                  {m_organList, 9, 100}}};
+    m_lookups = {{{m_desList, 1, 15}, {m_cityList, 2, 50}, {m_countyList, 3, 50}, {m_countryList, 4, 50},
+        {m_ethnicList, 5, 20}, {m_organList, 9, 100}}};
     for (const Lookup& l : m_lookups) {
         l.combo->installEventFilter(this);
         l.combo->lineEdit()->installEventFilter(this);
@@ -493,16 +500,17 @@ void frmAddContact::connectHandlers()
     const auto markChanged = [this] { m_warn = true; };
     // Every field marks the record changed, the references, date of birth and gender too,
     // so that closing or moving on never drops a change unasked.
-    for (QLineEdit* box : {m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_telday, m_televe, m_telExt,
-                           m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3],
-                           m_refID[4]})
+    for (QLineEdit* box : {m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_telday, m_televe, m_telExt, m_fax,
+             m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
         connect(box, &QLineEdit::textChanged, this, markChanged);
     connect(m_notes, &QPlainTextEdit::textChanged, this, markChanged);
     connect(m_dob, &ctl::DatePicker::valueChanged, this, markChanged);
     connect(m_sexList, &QComboBox::currentIndexChanged, this, markChanged);
     for (QComboBox* combo : {m_cityList, m_countyList, m_countryList, m_ethnicList, m_contactList, m_organList})
         connect(combo, &QComboBox::currentIndexChanged, this, markChanged);
-    connect(m_desList, &QComboBox::currentIndexChanged, this, [this] { DesList_Click(); });
+    connect(m_desList, &QComboBox::currentIndexChanged, this, markChanged);
+    // Only a title the user chooses sets the gender: a loaded contact keeps its own.
+    connect(m_desList, &QComboBox::activated, this, [this] { DesList_Click(); });
     for (const Lookup& l : m_lookups) {
         const Lookup* lookup = &l;
         connect(l.combo->lineEdit(), &QLineEdit::editingFinished, this, [this, lookup] { Lookup_Validate(*lookup); });
@@ -542,8 +550,8 @@ void frmAddContact::Form_Load()
     m_linkInfo->setColumns({QStringLiteral("Contact"), QStringLiteral("Grouped on")});
     m_availCriteria->setColumns({QStringLiteral("Characteristics")});
     m_usedCriteria->setColumns({QStringLiteral("Characteristics")});
-    m_rolesInfo->setColumns(
-        {QStringLiteral("Role"), QStringLiteral("Charge Rate"), QStringLiteral("Start Date"), QStringLiteral("End Date")});
+    m_rolesInfo->setColumns({QStringLiteral("Role"), QStringLiteral("Charge Rate"), QStringLiteral("Start Date"),
+        QStringLiteral("End Date")});
 
     // A year on from 29 February is 28 February.
     const QDate today = QDate::currentDate();
@@ -614,8 +622,8 @@ void frmAddContact::Surname_Change()
 
 void frmAddContact::Timer1_Timer()
 {
-    const QColor colour = (m_warn || m_groupMembersChanged) ? noTextColour()
-                                                             : QApplication::palette(m_okBtn).color(QPalette::Button);
+    const QColor colour
+        = (m_warn || m_groupMembersChanged) ? noTextColour() : QApplication::palette(m_okBtn).color(QPalette::Button);
     if (m_okBtn->palette().color(QPalette::Button) != colour) {
         QPalette p = m_okBtn->palette();
         p.setColor(QPalette::Button, colour);
@@ -634,6 +642,20 @@ void frmAddContact::DesList_Click()
 }
 
 // ---------------------------------------------------------------- lookup combos
+
+QList<const frmAddContact::Lookup*> frmAddContact::pendingLookups() const
+{
+    QList<const Lookup*> pending;
+    if (!isEditing())
+        return pending;
+    for (const Lookup& l : m_lookups) {
+        const int i = l.combo->currentIndex();
+        const QString typed = l.combo->currentText();
+        if (comboTag(l.combo).isEmpty() && (i < 0 ? !typed.isEmpty() : typed != l.combo->itemText(i)))
+            pending.append(&l);
+    }
+    return pending;
+}
 
 const frmAddContact::Lookup* frmAddContact::lookupOf(QObject* watched) const
 {
@@ -680,7 +702,20 @@ bool frmAddContact::Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event)
 
 void frmAddContact::Lookup_Validate(const Lookup& lookup)
 {
+    const int before = lookup.combo->currentIndex();
+    const QString beforeText = lookup.combo->currentText();
+    AcceptLookupText(lookup);
+    // A title typed and accepted is the user's choice, as one picked from the list.
+    if (lookup.combo == m_desList && lookup.combo->currentIndex() >= 0
+        && (lookup.combo->currentIndex() != before || beforeText != lookup.combo->itemText(before)))
+        DesList_Click();
+}
+
+void frmAddContact::AcceptLookupText(const Lookup& lookup)
+{
     ctl::ComboBox& combo = *lookup.combo;
+    if (m_discarding)
+        return;
     if (!comboTag(&combo).isEmpty())
         return;
     const QString text = combo.currentText();
@@ -756,7 +791,7 @@ bool frmAddContact::ContactList_KeyPress(QKeyEvent* event)
 void frmAddContact::EBtn_Click()
 {
     if (!m_email->text().isEmpty())
-        ShellOpen(this, QStringLiteral("mailto:") + m_email->text());
+        ShellOpen(this, MailtoAddress(m_email->text()));
 }
 
 void frmAddContact::GoBtn_Click()
@@ -764,7 +799,7 @@ void frmAddContact::GoBtn_Click()
     const QString url = m_url->text();
     if (url.isEmpty())
         return;
-    ShellOpen(this, url.contains(QLatin1String("http://")) ? url : QStringLiteral("http://") + url);
+    ShellOpen(this, WebAddress(url));
 }
 
 // ---------------------------------------------------------------- groups and attributes
@@ -840,14 +875,14 @@ void frmAddContact::ContactDeleted()
 {
     // Nothing of another contact stays on show, and nothing can be saved over the gap.
     m_recordGone = true;
-    for (QLineEdit* box : {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe,
-                           m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2],
-                           m_refID[3], m_refID[4]})
+    for (QLineEdit* box :
+        {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe, m_telday, m_telExt,
+            m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
         box->clear();
     m_notes->clear();
     m_dob->setValue(QDate());
-    for (ctl::ComboBox* combo : {m_desList, m_countyList, m_cityList, m_countryList, m_ethnicList, m_organList,
-                                 m_sexList, m_contactList}) {
+    for (ctl::ComboBox* combo :
+        {m_desList, m_countyList, m_cityList, m_countryList, m_ethnicList, m_organList, m_sexList, m_contactList}) {
         if (combo->count() > 0)
             chooseEntry(*combo, 0);
     }
@@ -909,7 +944,7 @@ bool frmAddContact::Save()
 {
     if (m_recordGone) {
         dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation,
-                        m_okTag.isEmpty() ? QStringLiteral("Add Contact") : QStringLiteral("Update Contact"));
+            m_okTag.isEmpty() ? QStringLiteral("Add Contact") : QStringLiteral("Update Contact"));
         return false;
     }
     if (IsLabelWarned(m_label[1]) || IsLabelWarned(m_label[2])) {
@@ -967,7 +1002,7 @@ bool frmAddContact::Save()
     if (!m_organList->currentText().isEmpty() && organRef > 1 && ContactOrganisationCheckChars
         && ContactOrganisationCheckChars(organRef, key)) {
         if (dlg::messageBox(QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"),
-                            dlg::YesNo | dlg::Question, QStringLiteral("Organisation Characteristics"))
+                dlg::YesNo | dlg::Question, QStringLiteral("Organisation Characteristics"))
             == dlg::Yes) {
             if (ContactOrganisationAddChars)
                 ContactOrganisationAddChars(organRef, key);
@@ -1014,7 +1049,7 @@ void frmAddContact::ResetForm()
 {
     WaitCursor wait;
     for (QLineEdit* box : {m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4], m_addr[0], m_addr[1], m_addr[2],
-                           m_addr[3], m_postcode, m_televe, m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle})
+             m_addr[3], m_postcode, m_televe, m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle})
         box->clear();
     m_notes->clear();
     for (ctl::ComboBox* combo : {m_desList, m_cityList, m_countyList, m_countryList, m_ethnicList, m_organList}) {
@@ -1023,8 +1058,11 @@ void frmAddContact::ResetForm()
     }
     if (m_sexList->count() > 2)
         m_sexList->setListIndex(2);
-    if (m_contactList->count() > 1)
-        m_contactList->setListIndex(1);
+    // No emergency contact: the placeholder where listed, else the new-contact entry, which
+    // is saved as none too.
+    const int none = m_contactList->findEntryData(1);
+    if (m_contactList->count() > 0)
+        m_contactList->setListIndex(none >= 0 ? none : 0);
     if (m_usedCriteria->count() > 0) {
         m_usedCriteria->clearItems();
         FillListViewByKind(6, *m_availCriteria);
@@ -1052,15 +1090,26 @@ void frmAddContact::reject()
 
 bool frmAddContact::Form_Unload()
 {
+    const QList<const Lookup*> pending = pendingLookups();
+    if (!pending.isEmpty())
+        m_warn = true;
     if (m_warn || m_groupMembersChanged) {
-        const int answer = dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
-                                           dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2,
-                                           QStringLiteral("Warning"));
+        const int answer
+            = dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
+                dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
         if (answer == dlg::Cancel)
             return false;
-        // A failed save keeps the editor open; RecChange keeps what earlier saves wrote.
-        if (answer == dlg::Yes && !Save())
-            return false;
+        if (answer == dlg::Yes) {
+            for (const Lookup* lookup : pending)
+                Lookup_Validate(*lookup);
+            // A failed save keeps the editor open; RecChange keeps what earlier saves wrote.
+            if (!Save())
+                return false;
+        } else {
+            // Leaving without saving writes nothing, not even a typed new entry as the
+            // focus leaves its box.
+            m_discarding = true;
+        }
     }
     DialogResult = (!m_okTag.isEmpty() && m_recChange) ? m_okTag.toInt() : 0;
     return true;
@@ -1092,21 +1141,20 @@ void frmAddContact::setEditing(bool editing)
     m_eBtn->setVisible(!editing);
     m_goBtn->setVisible(!editing);
     for (QWidget* w : {static_cast<QWidget*>(m_desList), static_cast<QWidget*>(m_countyList),
-                       static_cast<QWidget*>(m_cityList), static_cast<QWidget*>(m_countryList),
-                       static_cast<QWidget*>(m_ethnicList), static_cast<QWidget*>(m_organList),
-                       static_cast<QWidget*>(m_sexList), static_cast<QWidget*>(m_contactList),
-                       static_cast<QWidget*>(m_dob)})
+             static_cast<QWidget*>(m_cityList), static_cast<QWidget*>(m_countryList),
+             static_cast<QWidget*>(m_ethnicList), static_cast<QWidget*>(m_organList), static_cast<QWidget*>(m_sexList),
+             static_cast<QWidget*>(m_contactList), static_cast<QWidget*>(m_dob)})
         w->setEnabled(editing);
-    for (QLineEdit* box : {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe,
-                           m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2],
-                           m_refID[3], m_refID[4]})
+    for (QLineEdit* box :
+        {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe, m_telday, m_telExt,
+            m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
         box->setReadOnly(!editing);
     m_notes->setReadOnly(!editing);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_newCBtn, m_addCBtn, m_remCBtn, m_clearCBtn, m_availCriteria, m_availLbl, m_clearBtn, m_remBtn,
-             m_viewBtn, m_refBtn, m_clearLinksBtn, m_makeLinkBtn, m_selectBtn, m_remGBtn, m_clearGBtn, m_groupList,
-             m_linkInfo, m_linkList, m_groupNameList, m_groupLbl, m_linkLbl, m_roleList, m_rate, m_startDate,
-             m_endDate, m_addRoleBtn, m_deleteRoleBtn, m_roleLbl, m_rateLbl, m_startLbl, m_endLbl, m_clearAttribBtn})
+    for (QWidget* w : std::initializer_list<QWidget*> {m_newCBtn, m_addCBtn, m_remCBtn, m_clearCBtn, m_availCriteria,
+             m_availLbl, m_clearBtn, m_remBtn, m_viewBtn, m_refBtn, m_clearLinksBtn, m_makeLinkBtn, m_selectBtn,
+             m_remGBtn, m_clearGBtn, m_groupList, m_linkInfo, m_linkList, m_groupNameList, m_groupLbl, m_linkLbl,
+             m_roleList, m_rate, m_startDate, m_endDate, m_addRoleBtn, m_deleteRoleBtn, m_roleLbl, m_rateLbl,
+             m_startLbl, m_endLbl, m_clearAttribBtn})
         w->setVisible(editing);
     m_groupTree->setVisible(!editing);
     m_editBtn->setText(editing ? QStringLiteral("&View") : QStringLiteral("&Edit"));
@@ -1124,8 +1172,8 @@ void frmAddContact::ApplyUserRights()
     // Only shows, disables, locks or closes: a later run never undoes an earlier one.
     if (GetSecurityRight(23) >= 3 && !m_okTag.isEmpty())
         m_editBtn->show();
-    const std::pair<int, ctl::ComboBox*> closable[] = {{26, m_desList},    {27, m_cityList},  {28, m_countyList},
-                                                        {29, m_countryList}, {30, m_ethnicList}};
+    const std::pair<int, ctl::ComboBox*> closable[]
+        = {{26, m_desList}, {27, m_cityList}, {28, m_countyList}, {29, m_countryList}, {30, m_ethnicList}};
     for (const auto& [area, combo] : closable) {
         if (GetSecurityRight(qint16(area)) <= 2)
             closeToNewValues(combo);
@@ -1184,12 +1232,23 @@ void frmAddContact::Browse(int step)
     const int target = m_cGroup->currentRow() + step;
     if (target < 0 || target >= m_cGroup->count())
         return;
+    const QList<const Lookup*> pending = pendingLookups();
+    if (!pending.isEmpty())
+        m_warn = true;
     if (m_warn || m_groupMembersChanged) {
-        const int answer = dlg::messageBox(QStringLiteral("Okay to update record?"), dlg::YesNo | dlg::Question,
-                                           QStringLiteral("Record Changed"));
-        // A failed save keeps the record on show with what was typed.
-        if (answer == dlg::Yes && !Save())
-            return;
+        const int answer = dlg::messageBox(
+            QStringLiteral("Okay to update record?"), dlg::YesNo | dlg::Question, QStringLiteral("Record Changed"));
+        if (answer == dlg::Yes) {
+            for (const Lookup* lookup : pending)
+                Lookup_Validate(*lookup);
+            // A failed save keeps the record on show with what was typed.
+            if (!Save())
+                return;
+        } else {
+            // The next contact's load replaces the typed text, which is not to be stored.
+            for (const Lookup* lookup : pending)
+                lookup->combo->setEditText(lookup->combo->itemText(qMax(0, lookup->combo->currentIndex())));
+        }
     }
     WaitCursor wait;
     m_cGroup->setCurrentRow(target);
@@ -1213,8 +1272,7 @@ void frmAddContact::MainRefBtn_Click()
 
 namespace {
 
-template <class Setup>
-int runContactEditor(QWidget* parent, Setup setup)
+template <class Setup> int runContactEditor(QWidget* parent, Setup setup)
 {
     DialogResult = 0;
     QPointer<frmAddContact> editor = new frmAddContact(parent);

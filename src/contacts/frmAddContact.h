@@ -128,6 +128,9 @@ private:
     // Typing into a lookup combo; true discards the key.
     bool Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event);
     void Lookup_Validate(const Lookup& lookup);
+    void AcceptLookupText(const Lookup& lookup);
+    // Lookup combos holding typed text that is not yet one of their entries.
+    QList<const Lookup*> pendingLookups() const;
     bool ContactList_KeyPress(QKeyEvent* event);
     void EBtn_Click();
     void GoBtn_Click();
@@ -138,15 +141,17 @@ private:
     bool m_warn = false;
     bool m_groupMembersChanged = false;
     bool m_subEditor = false;
+    // Set once the user chose to leave without saving.
+    bool m_discarding = false;
     QString m_okTag;
     // The shown contact was deleted meanwhile: its fields are emptied and it cannot be saved.
     bool m_recordGone = false;
 
     QTabWidget* m_tabs = nullptr;
-    std::array<QLabel*, 20> m_label{};
-    std::array<QLabel*, 5> m_refLbl{};
-    std::array<QLineEdit*, 5> m_refID{};
-    std::array<QLineEdit*, 4> m_addr{};
+    std::array<QLabel*, 20> m_label {};
+    std::array<QLabel*, 5> m_refLbl {};
+    std::array<QLineEdit*, 5> m_refID {};
+    std::array<QLineEdit*, 4> m_addr {};
     QLineEdit *m_forname = nullptr, *m_surname = nullptr, *m_postcode = nullptr, *m_televe = nullptr,
               *m_telday = nullptr, *m_telExt = nullptr, *m_fax = nullptr, *m_email = nullptr, *m_url = nullptr,
               *m_jobTitle = nullptr, *m_rate = nullptr;
@@ -154,10 +159,10 @@ private:
     QPlainTextEdit* m_coursesText = nullptr;
     ctl::DatePicker *m_dob = nullptr, *m_startDate = nullptr, *m_endDate = nullptr;
     ctl::ComboBox *m_sexList = nullptr, *m_desList = nullptr, *m_countyList = nullptr, *m_cityList = nullptr,
-                  *m_countryList = nullptr, *m_ethnicList = nullptr, *m_contactList = nullptr,
-                  *m_organList = nullptr, *m_roleList = nullptr, *m_linkList = nullptr, *m_groupNameList = nullptr;
-    ctl::ListView *m_availCriteria = nullptr, *m_usedCriteria = nullptr, *m_rolesInfo = nullptr,
-                  *m_groupList = nullptr, *m_linkInfo = nullptr;
+                  *m_countryList = nullptr, *m_ethnicList = nullptr, *m_contactList = nullptr, *m_organList = nullptr,
+                  *m_roleList = nullptr, *m_linkList = nullptr, *m_groupNameList = nullptr;
+    ctl::ListView *m_availCriteria = nullptr, *m_usedCriteria = nullptr, *m_rolesInfo = nullptr, *m_groupList = nullptr,
+                  *m_linkInfo = nullptr;
     ctl::TreeView *m_attribList = nullptr, *m_groupTree = nullptr;
     QListWidget* m_cGroup = nullptr;
     QLabel *m_availLbl = nullptr, *m_usedLbl = nullptr, *m_roleLbl = nullptr, *m_rateLbl = nullptr,
@@ -170,7 +175,7 @@ private:
     QPushButton *m_remBtn = nullptr, *m_viewBtn = nullptr, *m_refBtn = nullptr, *m_clearLinksBtn = nullptr,
                 *m_makeLinkBtn = nullptr, *m_selectBtn = nullptr, *m_remGBtn = nullptr, *m_clearGBtn = nullptr;
     QTimer* m_timer1 = nullptr;
-    std::array<Lookup, 6> m_lookups{};
+    std::array<Lookup, 6> m_lookups {};
 };
 
 // Sets OpenContactEditor and OpenContactEditorBrowsing (ContactSeams.h). Called once at start.

@@ -70,7 +70,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, QWidget
 
 } // namespace
 
-frmContact::frmContact(QWidget* parent) : QWidget(parent)
+frmContact::frmContact(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmContact"));
     setWindowTitle(QStringLiteral("Contact Manager"));
@@ -155,8 +156,8 @@ void frmContact::buildControls()
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {ConcessionList, SearchBox, ContactList2, AddCBtn, RemCBtn, ClearCBtn, ContactInfo,
-                        CharList, AddToConBtn, AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn, ExitBtn};
+    QWidget* order[] = {ConcessionList, SearchBox, ContactList2, AddCBtn, RemCBtn, ClearCBtn, ContactInfo, CharList,
+        AddToConBtn, AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn, ExitBtn};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -259,8 +260,8 @@ void frmContact::Form_Load()
     RepBtn->setIcon(GetFileTypeIcon(QStringLiteral(".htm"), 16));
     RepBtn->setIconSize(QSize(16, 16));
     ContactInfo->clearItems();
-    ContactInfo->setColumns({QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"),
-                             QStringLiteral("Postcode")});
+    ContactInfo->setColumns(
+        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
     // Four equal columns.
     ContactInfo->header()->setSectionResizeMode(QHeaderView::Stretch);
     Form_Refresh();
@@ -292,7 +293,7 @@ void frmContact::refillCharacteristicLists()
 void frmContact::applyRights()
 {
     for (QWidget* w : {static_cast<QWidget*>(RepBtn), static_cast<QWidget*>(DelCBtn), static_cast<QWidget*>(AddBtn),
-                       static_cast<QWidget*>(AddToConBtn), static_cast<QWidget*>(CharList)})
+             static_cast<QWidget*>(AddToConBtn), static_cast<QWidget*>(CharList)})
         w->setEnabled(false);
     if (GetSecurityRight(kReportsArea) == kFullAccess)
         RepBtn->setEnabled(true);
@@ -364,19 +365,22 @@ void frmContact::AddCBtn_Click()
 {
     WaitCursor wait;
     ContactListModel& contacts = ContactList2->contacts();
-    int removed = 0;
-    for (int selected : ContactList2->selectedRowNumbers()) {
-        const int row = selected - removed;
-        const qint32 contactRef = contacts.keyAt(row);
-        if (Contact_CheckContact(contactRef)) {
-            Contact_FillContactInfo(contactRef, *ContactInfo);
-            ContactList2->setRowSelected(row, false);
-        } else {
-            if (ctl::ListItem* item = ContactInfo->findItem(rowKey(contactRef)))
-                delete item;
-            contacts.removeRowAt(row);
-            ++removed;
-        }
+    const QList<int> selected = ContactList2->selectedRowNumbers();
+    QList<qint32> keys;
+    keys.reserve(selected.size());
+    for (int row : selected)
+        keys.append(contacts.keyAt(row));
+    // Every selected contact is read in a few statements; those gone meanwhile leave both lists.
+    QSet<qint32> existing;
+    if (!Contact_FillContactInfoList(keys, *ContactInfo, existing))
+        return;
+    ContactList2->deselectAll();
+    for (qsizetype i = selected.size() - 1; i >= 0; --i) {
+        if (existing.contains(keys[i]))
+            continue;
+        if (ctl::ListItem* item = ContactInfo->findItem(rowKey(keys[i])))
+            delete item;
+        contacts.removeRowAt(selected[i]);
     }
     writeSelection();
 }
@@ -514,9 +518,9 @@ void frmContact::DelCBtn_Click()
     bool deleted = false;
     for (int selected : ContactList2->selectedRowNumbers()) {
         const int row = selected - removed;
-        const int answer = dlg::messageBox(QStringLiteral("Okay to delete record '") + contacts.textAt(row)
-                                               + QLatin1Char('\''),
-                                           dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
+        const int answer
+            = dlg::messageBox(QStringLiteral("Okay to delete record '") + contacts.textAt(row) + QLatin1Char('\''),
+                dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
         if (answer != dlg::Yes) {
             ContactList2->setRowSelected(row, false);
             continue;

@@ -44,8 +44,7 @@ void reportShellError(qint32 code, const QString& fileName)
 {
     for (const ShellError& e : kShellErrors) {
         if (e.code == code) {
-            dlg::messageBox(QString::fromLatin1(e.text), dlg::OkOnly,
-                            QStringLiteral("Error running ") + fileName);
+            dlg::messageBox(QString::fromLatin1(e.text), dlg::OkOnly, QStringLiteral("Error running ") + fileName);
             return;
         }
     }
@@ -55,8 +54,8 @@ void reportShellError(qint32 code, const QString& fileName)
 // document name can never smuggle in an unexpected handler.
 bool isAddress(const QString& text)
 {
-    static const QRegularExpression scheme(QStringLiteral("^\\s*(https?|ftp|mailto):"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(
+        QStringLiteral("^\\s*(https?|ftp|mailto):"), QRegularExpression::CaseInsensitiveOption);
     return scheme.match(text).hasMatch();
 }
 
@@ -110,6 +109,17 @@ qint32 ShellOpen(QWidget* window, const QString& target)
 {
     Q_UNUSED(window);
     return shell::openUrl(urlFor(target)) ? kOpened : kFileNotFound;
+}
+
+QString WebAddress(const QString& text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.-]*://"));
+    return scheme.match(text).hasMatch() ? text : QStringLiteral("http://") + text;
+}
+
+QString MailtoAddress(const QString& address)
+{
+    return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed(), "@"));
 }
 
 qint32 ShowFileProperties(const QString& fileName, QWidget* window)

@@ -9,6 +9,11 @@ class QWidget;
 qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameters = QString());
 // Opens an address (mailto:, http:, ...) as it is.
 qint32 ShellOpen(QWidget* window, const QString& target);
+// A typed web address: "http://" goes in front only when the text names no scheme.
+QString WebAddress(const QString& text);
+// The mailto link of one e-mail address, percent-encoded, so the text can add no header,
+// recipient or attachment.
+QString MailtoAddress(const QString& address);
 // Shows what the desktop knows of a file; returns 0 when it could not.
 qint32 ShowFileProperties(const QString& fileName, QWidget* window);
 bool FileExists(const QString& path);

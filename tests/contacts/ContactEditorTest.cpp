@@ -5,9 +5,11 @@
 #include "contacts/ContactSeams.h"
 #include "contacts/frmAddContact.h"
 #include "platform/controls/DatePicker.h"
+#include "platform/shell/Shell.h"
 #include "shell/UsersModule.h"
 #include "shell/frmLocalOptions.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -71,8 +73,7 @@ protected:
         return editor;
     }
 
-    template <class T = QWidget>
-    static T* child(frmAddContact& editor, const QString& name)
+    template <class T = QWidget> static T* child(frmAddContact& editor, const QString& name)
     {
         T* w = editor.findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -100,7 +101,8 @@ protected:
     qint64 contacts() { return count(QStringLiteral("SELECT COUNT(*) FROM Contacts")); }
     QString column(qint32 key, const QString& name)
     {
-        return db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"), {key})
+        return db()
+            .scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"), {key})
             .toString();
     }
     // A contact's characteristics and roles as stored, for before-and-after comparisons.
@@ -108,16 +110,17 @@ protected:
     {
         QStringList out;
         auto chars = db().openRecordset(
-            QStringLiteral("SELECT ConcessionRef FROM ContactConcession WHERE ContactRef = ? ORDER BY ConcessionRef"), {key});
+            QStringLiteral("SELECT ConcessionRef FROM ContactConcession WHERE ContactRef = ? ORDER BY ConcessionRef"),
+            {key});
         for (; !chars->eof(); chars->moveNext())
             out << QStringLiteral("c") + chars->text(QStringLiteral("ConcessionRef"));
         auto roles = db().openRecordset(QStringLiteral("SELECT RoleTypeRef, StartDate, EndDate FROM ContactRoles "
                                                        "WHERE ContactRef = ? ORDER BY RoleTypeRef"),
-                                        {key});
+            {key});
         for (; !roles->eof(); roles->moveNext())
             out << QStringLiteral("r%1:%2-%3")
                        .arg(roles->text(QStringLiteral("RoleTypeRef")), roles->text(QStringLiteral("StartDate")),
-                            roles->text(QStringLiteral("EndDate")));
+                           roles->text(QStringLiteral("EndDate")));
         return out.join(QLatin1Char(' '));
     }
 
@@ -150,7 +153,7 @@ TEST_P(ContactEditorTest, MissingNamesAreListedOnTheDetailsTabAndNothingIsWritte
         EXPECT_EQ(contacts(), before);
         EXPECT_EQ(editor.RecordKey(), QString());
         EXPECT_EQ(child<QLabel>(editor, QStringLiteral("Label_2"))->palette().color(QPalette::WindowText),
-                  ColourFromRGB(NoTextCol));
+            ColourFromRGB(NoTextCol));
     }
 }
 
@@ -173,7 +176,8 @@ TEST_P(ContactEditorTest, DuplicateStaysANewRecordAndHandsBackNothing)
     DialogResult = 77;
     click(editor, QStringLiteral("ExitBtn"));
     ASSERT_EQ(responder.messages().size(), 1);
-    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
+    EXPECT_EQ(
+        responder.messages()[0].text, QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(responder.messages()[0].style, dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2);
     EXPECT_FALSE(editor.isVisible());
@@ -363,7 +367,7 @@ TEST_P(ContactEditorTest, FailureInTheMiddleOfASaveLeavesTheStoredContactWhole)
     const qint32 student = Contact_AddConcession(QStringLiteral("Student"), Currency(), Currency(), QString());
     const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
     const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
-                             QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
     const qint32 key = Contact_AddContact(annLee());
     Contact_AddContactConcession(key, student);
     Contact_AddContactRole(key, tutor, Currency::fromUnits(10), 20240101, 0);
@@ -372,8 +376,8 @@ TEST_P(ContactEditorTest, FailureInTheMiddleOfASaveLeavesTheStoredContactWhole)
 
     // The attribute store comes after the roles; its statement fails and the user cancels.
     ContactCustomAttribStore = [](ctl::TreeView&, qint32 ref, qint32 section) {
-        DBConnection().execute(QStringLiteral("DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = ?"),
-                               {ref, section});
+        DBConnection().execute(
+            QStringLiteral("DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = ?"), {ref, section});
     };
     frmAddContact& editor = openEditor(key);
     click(editor, QStringLiteral("EditBtn"));
@@ -416,14 +420,15 @@ TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
 {
     const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
     const qint32 acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
-                            QStringLiteral("OrganRef"));
+        QStringLiteral("OrganRef"));
     exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"), {acme, vip});
     bool committed = false;
     ContactOrganisationCheckChars = [&](qint32 organRef, qint32 contactRef) {
-        committed = !DBConnection().inTransaction() && count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE "
-                                                                            "ContactRef = ? AND OrganRef = ?"),
-                                                             {contactRef, organRef})
-                                                           == 1;
+        committed = !DBConnection().inTransaction()
+            && count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE "
+                                    "ContactRef = ? AND OrganRef = ?"),
+                   {contactRef, organRef})
+                == 1;
         return DefaultOrganisationCheckChars(organRef, contactRef);
     };
     frmAddContact& editor = openEditor();
@@ -435,11 +440,11 @@ TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
 
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text,
-              QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"));
+        QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Organisation Characteristics"));
     EXPECT_TRUE(committed);
     EXPECT_EQ(children(editor.OkBtnTag()), QStringLiteral("c%1").arg(vip));
-    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList{QStringLiteral("?%1=VIP").arg(vip)});
+    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList {QStringLiteral("?%1=VIP").arg(vip)});
     EXPECT_TRUE(editor.Forname().isReadOnly());
 }
 
@@ -461,7 +466,7 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     EXPECT_EQ(editor.Addr2().text(), QStringLiteral("Flat 2"));
     responder.clear();
     EXPECT_EQ(Contact_UpdateContact(ann, annLee()), ContactMissing);
-    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(responder.messageTexts(), QStringList {QStringLiteral("Contact no longer exists in database.")});
     EXPECT_EQ(contacts(), count);
 
     // Browsing onto it: the fields empty and nothing can be saved.
@@ -474,7 +479,7 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     EXPECT_FALSE(browser.OkBtn().isEnabled());
     responder.clear();
     browser.OkBtn_Click();
-    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(responder.messageTexts(), QStringList {QStringLiteral("Contact no longer exists in database.")});
     EXPECT_EQ(contacts(), count);
 }
 
@@ -531,6 +536,247 @@ TEST_P(ContactEditorTest, EnterOnTheNewContactEntryMakesAnEmergencyContactInASec
     EXPECT_EQ(emergency.currentData32(), eve);
     EXPECT_EQ(emergency.itemText(0), QStringLiteral(" [ New Contact ] "));
     EXPECT_TRUE(editor.isVisible());
+}
+
+TEST_P(ContactEditorTest, LoadingKeepsTheStoredGenderAndOnlyAChosenTitleSetsIt)
+{
+    const qint32 mr = row(
+        QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mr"), QStringLiteral("Designation_ID"));
+    row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mrs"),
+        QStringLiteral("Designation_ID"));
+    const qint32 key = Contact_AddContact(annLee());
+    exec(QStringLiteral("UPDATE Contacts SET Cust_Designation = ?, Cust_Sex = 1 WHERE ContactRef = ?"), {mr, key});
+
+    frmAddContact& editor = openEditor(key);
+    auto* sex = child<ctl::ComboBox>(editor, QStringLiteral("SexList"));
+    EXPECT_EQ(sex->currentData32(), 1); // Female, as stored, under the title "Mr"
+    click(editor, QStringLiteral("EditBtn"));
+    type(editor, QStringLiteral("Addr2"), QStringLiteral("Flat 2"));
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    EXPECT_EQ(column(key, QStringLiteral("Cust_Sex")), QStringLiteral("1"));
+    EXPECT_EQ(column(key, QStringLiteral("Cust_Addr2")), QStringLiteral("Flat 2"));
+
+    // The user's choices: one picked from the list, one typed.
+    click(editor, QStringLiteral("EditBtn"));
+    auto* title = child<ctl::ComboBox>(editor, QStringLiteral("DesList"));
+    const int mrs = title->findText(QStringLiteral("Mrs"));
+    ASSERT_GE(mrs, 0);
+    title->setListIndex(mrs);
+    emit title->activated(mrs);
+    EXPECT_EQ(sex->currentData32(), 1);
+    sex->setListIndex(0);
+    emit title->activated(mrs);
+    EXPECT_EQ(sex->currentData32(), 1);
+    title->lineEdit()->selectAll();
+    QTest::keyClicks(title, QStringLiteral("Mr"));
+    QTest::keyClick(title, Qt::Key_Return);
+    EXPECT_EQ(title->currentData32(), mr);
+    EXPECT_EQ(sex->currentData32(), 2);
+}
+
+TEST_P(ContactEditorTest, ClearAllEmptiesTheDetailsAndChoosesNoEmergencyContact)
+{
+    const qint32 abel = contact(QStringLiteral("Abe"), QStringLiteral("Abel")); // first in the list
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
+        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+    ContactRecord ann = annLee();
+    ann.contactContactRef = bob;
+    ann.email = QStringLiteral("ann@example.org");
+    ann.notes = QStringLiteral("Allergic to nuts");
+    const qint32 key = Contact_AddContact(ann);
+    Contact_AddContactRole(key, tutor, Currency::fromUnits(10), 20240101, 0);
+
+    frmAddContact& editor = openEditor(key);
+    click(editor, QStringLiteral("EditBtn"));
+    EXPECT_EQ(editor.ContactList().currentData32(), bob);
+    click(editor, QStringLiteral("ClearBtn"));
+    EXPECT_NE(editor.ContactList().currentData32(), abel);
+    EXPECT_LE(editor.ContactList().currentData32(), 1);
+    EXPECT_EQ(editor.Forname().text(), QStringLiteral("Ann"));
+    EXPECT_EQ(editor.Surname().text(), QStringLiteral("Lee"));
+    EXPECT_TRUE(editor.Addr1().text().isEmpty());
+    EXPECT_TRUE(editor.email().text().isEmpty());
+    EXPECT_TRUE(editor.Notes().toPlainText().isEmpty());
+    EXPECT_TRUE(editor.RefID(0).text().isEmpty());
+    EXPECT_EQ(editor.SexList().currentData32(), 2);
+    EXPECT_EQ(editor.RolesInfo().count(), 1);
+    EXPECT_TRUE(editor.Warn());
+
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    EXPECT_EQ(editor.OkBtnTag(), key); // the same contact, updated
+    EXPECT_EQ(column(key, QStringLiteral("ContactContactRef")), QStringLiteral("1"));
+    EXPECT_EQ(column(key, QStringLiteral("Cust_Addr1")), QString());
+    EXPECT_EQ(children(key), QStringLiteral("r%1:20240101-0").arg(tutor));
+}
+
+TEST_P(ContactEditorTest, NewContactKeepsEverythingButTheForenameAndAddsASecondContact)
+{
+    const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
+        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
+    const qint32 ann = Contact_AddContact(annLee());
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    Contact_AddContactConcession(ann, vip);
+    Contact_AddContactRole(ann, tutor, Currency::fromUnits(10), 20240101, 0);
+
+    frmAddContact& editor = openEditor(ann);
+    editor.SetBrowseSet({ann, bob}, ann);
+    click(editor, QStringLiteral("NewBtn"));
+    EXPECT_FALSE(editor.Forname().isReadOnly()); // editing
+    EXPECT_TRUE(editor.Forname().text().isEmpty());
+    EXPECT_EQ(editor.Surname().text(), QStringLiteral("Lee"));
+    EXPECT_EQ(editor.Addr1().text(), QStringLiteral("1 High St"));
+    EXPECT_EQ(editor.OkBtn().text(), QStringLiteral("&Add Record"));
+    EXPECT_EQ(editor.RecordKey(), QString());
+    EXPECT_FALSE(editor.Warn());
+    for (const char* name : {"PrevBtn", "NextBtn", "EditBtn", "MainRefBtn"})
+        EXPECT_FALSE(shown(editor, QLatin1String(name))) << name;
+    EXPECT_EQ(editor.SSActiveTabs1().currentIndex(), 0);
+    EXPECT_FALSE(editor.SSActiveTabs1().isTabEnabled(4));
+    EXPECT_FALSE(editor.SSActiveTabs1().isTabEnabled(5));
+    EXPECT_EQ(child<QListWidget>(editor, QStringLiteral("CGroup"))->count(), 0);
+
+    type(editor, QStringLiteral("Forname"), QStringLiteral("Cy"));
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    const qint32 cy = editor.OkBtnTag();
+    ASSERT_GT(cy, bob);
+    EXPECT_EQ(column(cy, QStringLiteral("Cust_Addr1")), QStringLiteral("1 High St"));
+    EXPECT_EQ(children(cy), QStringLiteral("c%1 r%2:20240101-0").arg(vip).arg(tutor));
+    EXPECT_EQ(column(ann, QStringLiteral("Cust_Forename")), QStringLiteral("Ann"));
+}
+
+TEST_P(ContactEditorTest, WebAndMailButtonsOpenOnlyTheAddressTyped)
+{
+    QList<QUrl> opened;
+    const shell::OpenHandler previous = shell::setOpenHandler([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    const qint32 key = Contact_AddContact(annLee());
+    frmAddContact& editor = openEditor(key);
+    const struct {
+        const char* url;
+        const char* opened;
+    } web[] = {
+        {"example.org/page", "http://example.org/page"},
+        {"https://example.org", "https://example.org"},
+        {"HTTP://example.org", "http://example.org"},
+        {"http://example.org", "http://example.org"},
+    };
+    for (const auto& w : web) {
+        SCOPED_TRACE(w.url);
+        exec(QStringLiteral("UPDATE Contacts SET Cust_URL = ? WHERE ContactRef = ?"), {QLatin1String(w.url), key});
+        click(editor, QStringLiteral("MainRefBtn"));
+        opened.clear();
+        click(editor, QStringLiteral("GoBtn"));
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0].toString(), QLatin1String(w.opened));
+    }
+
+    exec(QStringLiteral("UPDATE Contacts SET Cust_Email = ? WHERE ContactRef = ?"),
+        {QStringLiteral("a@b.c?attach=/etc/passwd&cc=x@y.z"), key});
+    click(editor, QStringLiteral("MainRefBtn"));
+    opened.clear();
+    click(editor, QStringLiteral("EBtn"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), QStringLiteral("mailto"));
+    EXPECT_FALSE(opened[0].hasQuery()); // no header, no attachment
+    EXPECT_EQ(opened[0].path(), QStringLiteral("a@b.c?attach=/etc/passwd&cc=x@y.z"));
+
+    // Empty boxes open nothing.
+    exec(QStringLiteral("UPDATE Contacts SET Cust_Email = '', Cust_URL = '' WHERE ContactRef = ?"), {key});
+    click(editor, QStringLiteral("MainRefBtn"));
+    opened.clear();
+    click(editor, QStringLiteral("EBtn"));
+    click(editor, QStringLiteral("GoBtn"));
+    EXPECT_TRUE(opened.isEmpty());
+    shell::setOpenHandler(previous);
+}
+
+TEST_P(ContactEditorTest, TypedNewTownIsAskedAboutOnClosingAndStoredOnlyWithTheContact)
+{
+    const qint64 townsBefore = count(QStringLiteral("SELECT COUNT(*) FROM City"));
+    const qint64 contactsBefore = contacts();
+    for (const int answer : {dlg::No, dlg::Yes}) {
+        SCOPED_TRACE(answer);
+        frmAddContact& editor = openEditor();
+        typeAnnLee(editor);
+        editor.setWarn(false); // only the town is unsaved
+        auto* city = child<ctl::ComboBox>(editor, QStringLiteral("CityList"));
+        city->lineEdit()->selectAll();
+        QTest::keyClicks(city, QStringLiteral("Newtown"));
+        dlg::Responder responder;
+        responder.answerMessage(answer);
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        emit city->lineEdit()->editingFinished(); // the focus leaves the box as the window hides
+        ASSERT_EQ(responder.messages().size(), 1);
+        EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Warning"));
+        EXPECT_FALSE(editor.isVisible());
+        const qint64 towns = count(QStringLiteral("SELECT COUNT(*) FROM City WHERE City = 'Newtown'"));
+        if (answer == dlg::No) {
+            EXPECT_EQ(towns, 0);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City")), townsBefore);
+            EXPECT_EQ(contacts(), contactsBefore);
+        } else {
+            EXPECT_EQ(towns, 1);
+            const qint32 key = editor.OkBtnTag();
+            ASSERT_GT(key, 1);
+            EXPECT_EQ(column(key, QStringLiteral("Cust_City")),
+                QString::number(this->key(QStringLiteral("SELECT City_ID FROM City WHERE City = 'Newtown'"))));
+        }
+    }
+}
+
+TEST_P(ContactEditorTest, ClickIntoAnEmptyDateOfBirthLeavesItEmptyUntilADayIsChosen)
+{
+    frmAddContact& editor = openEditor();
+    auto* dob = child<ctl::DatePicker>(editor, QStringLiteral("Dob"));
+    ASSERT_TRUE(dob->isEmpty());
+    QTest::mouseClick(dob, Qt::LeftButton);
+    QTest::mouseClick(dob, Qt::LeftButton, {}, QPoint(dob->width() - 5, dob->height() / 2)); // the drop-down
+    QCoreApplication::processEvents();
+    if (QWidget* popup = dob->calendarWidget()->window(); popup->isVisible())
+        popup->hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dob->isEmpty());
+    EXPECT_FALSE(dob->value().isValid());
+    EXPECT_FALSE(editor.Warn());
+
+    const QDate day = QDate::currentDate().addDays(-3);
+    emit dob->calendarWidget()->clicked(day);
+    EXPECT_EQ(dob->value(), day);
+    EXPECT_TRUE(editor.Warn());
+}
+
+TEST_P(ContactEditorTest, EmptyRoleDatesStayEmptyThroughASave)
+{
+    const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
+        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+    const qint32 key = Contact_AddContact(annLee());
+    Contact_AddContactRole(key, tutor, Currency::fromUnits(10), 0, 0);
+    frmAddContact& editor = openEditor(key);
+    ASSERT_EQ(editor.RolesInfo().count(), 1);
+    EXPECT_EQ(editor.RolesInfo().itemAt(1)->subItem(2), QString());
+    EXPECT_EQ(editor.RolesInfo().itemAt(1)->subItem(3), QString());
+    click(editor, QStringLiteral("EditBtn"));
+    type(editor, QStringLiteral("Addr2"), QStringLiteral("Flat 2"));
+    dlg::Responder responder;
+    click(editor, QStringLiteral("OkBtn"));
+    EXPECT_EQ(children(key), QStringLiteral("r%1:0-0").arg(tutor));
+}
+
+TEST_P(ContactEditorTest, NotesTakeAtMostTheColumnsLength)
+{
+    frmAddContact& editor = openEditor();
+    QTest::keyClicks(&editor.Notes(), QString(250, QLatin1Char('a')));
+    QTest::keyClicks(&editor.Notes(), QStringLiteral("bcdefghij"));
+    EXPECT_EQ(editor.Notes().toPlainText(), QString(250, QLatin1Char('a')) + QStringLiteral("bcdef"));
+    editor.Notes().insertPlainText(QString(300, QLatin1Char('z'))); // pasted
+    EXPECT_EQ(editor.Notes().toPlainText().size(), 255);
 }
 
 TB_ENGINE_TESTS(ContactEditorTest);

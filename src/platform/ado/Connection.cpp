@@ -17,10 +17,14 @@ Connection::FaultInjector g_fault;
 QString driverFor(Engine e)
 {
     switch (e) {
-    case Engine::Sqlite: return QStringLiteral("QSQLITE");
-    case Engine::Postgres: return QStringLiteral("QPSQL");
-    case Engine::Odbc: return QStringLiteral("QODBC");
-    default: return {};
+    case Engine::Sqlite:
+        return QStringLiteral("QSQLITE");
+    case Engine::Postgres:
+        return QStringLiteral("QPSQL");
+    case Engine::Odbc:
+        return QStringLiteral("QODBC");
+    default:
+        return {};
     }
 }
 
@@ -36,10 +40,14 @@ QVariant bindable(const QVariant& v)
 QString engineName(Engine e)
 {
     switch (e) {
-    case Engine::Sqlite: return QStringLiteral("SQLite");
-    case Engine::Postgres: return QStringLiteral("PostgreSQL");
-    case Engine::Odbc: return QStringLiteral("ODBC");
-    default: return QStringLiteral("Database");
+    case Engine::Sqlite:
+        return QStringLiteral("SQLite");
+    case Engine::Postgres:
+        return QStringLiteral("PostgreSQL");
+    case Engine::Odbc:
+        return QStringLiteral("ODBC");
+    default:
+        return QStringLiteral("Database");
     }
 }
 
@@ -57,7 +65,10 @@ bool DbError::isLoginRefused() const
     return false;
 }
 
-void Connection::setFaultInjector(FaultInjector injector) { g_fault = std::move(injector); }
+void Connection::setFaultInjector(FaultInjector injector)
+{
+    g_fault = std::move(injector);
+}
 
 Connection::Connection()
     : m_name(QStringLiteral("tb-connection-%1").arg(g_serial.fetchAndAddRelaxed(1)))
@@ -76,8 +87,8 @@ void Connection::open(const ConnectionSettings& settings)
     m_errors.clear();
     const QString driver = driverFor(settings.engine);
     if (driver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver)) {
-        m_errors = {DbErrorItem{0, {}, engineName(settings.engine),
-                                QStringLiteral("The database driver for %1 is not available.").arg(engineName(settings.engine))}};
+        m_errors = {DbErrorItem {0, {}, engineName(settings.engine),
+            QStringLiteral("The database driver for %1 is not available.").arg(engineName(settings.engine))}};
         throw DbError(m_errors);
     }
     if (settings.engine == Engine::Sqlite && !settings.createFile) {
@@ -91,7 +102,7 @@ void Connection::open(const ConnectionSettings& settings)
         else if (!info.isWritable() || !info.permission(QFile::WriteOwner))
             problem = QStringLiteral("The database file %1 is read-only.");
         if (!problem.isEmpty()) {
-            m_errors = {DbErrorItem{0, {}, engineName(settings.engine), problem.arg(settings.database)}};
+            m_errors = {DbErrorItem {0, {}, engineName(settings.engine), problem.arg(settings.database)}};
             throw DbError(m_errors);
         }
     }
@@ -179,13 +190,12 @@ void Connection::fail(const QSqlError& error, const QString& context)
 void Connection::checkFault(const QString& sql)
 {
     if (!isOpen()) {
-        m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine),
-                                QStringLiteral("The connection is not open.")}};
+        m_errors = {DbErrorItem {0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
         throw DbError(m_errors);
     }
     if (g_fault && g_fault(sql)) {
-        m_errors = {DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine),
-                                QStringLiteral("Injected failure")}};
+        m_errors = {
+            DbErrorItem {0, QStringLiteral("TEST"), engineName(m_settings.engine), QStringLiteral("Injected failure")}};
         if (m_depth > 0)
             m_rollbackOnly = true;
         throw DbError(m_errors);
@@ -242,11 +252,30 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
     return std::make_unique<Recordset>(std::move(names), std::move(cells));
 }
 
+int Connection::readRows(
+    const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery& row)>& onRow)
+{
+    QSqlQuery q = prepare(sql, params);
+    if (!(params.isEmpty() ? q.exec(sql) : q.exec())) {
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(q.lastError(), sql);
+    }
+    int rows = 0;
+    while (q.next()) {
+        onRow(q);
+        ++rows;
+    }
+    if (q.lastError().isValid())
+        fail(q.lastError(), sql);
+    return rows;
+}
+
 QVariant Connection::insertReturning(const QString& sql, const QVariantList& params)
 {
     if (m_settings.engine == Engine::Odbc && m_settings.dialect == Dialect::Sqlite) {
-        static const QRegularExpression returning(QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression returning(
+            QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
         QString insert = sql;
         insert.remove(returning);
         execute(insert, params);
@@ -283,8 +312,8 @@ void Connection::commitTransaction()
     if (m_rollbackOnly) {
         m_db.rollback();
         m_rollbackOnly = false;
-        m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine),
-                                QStringLiteral("The transaction was rolled back after an earlier failure.")}};
+        m_errors = {DbErrorItem {0, {}, engineName(m_settings.engine),
+            QStringLiteral("The transaction was rolled back after an earlier failure.")}};
         throw DbError(m_errors);
     }
     if (!m_db.commit()) {

@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@ enum class Dialect { Sqlite, Postgres };
 struct ConnectionSettings {
     Engine engine = Engine::None;
     Dialect dialect = Dialect::Sqlite;
-    QString database;   // SQLite file, PostgreSQL database, or data source name
+    QString database; // SQLite file, PostgreSQL database, or data source name
     QString host;
     int port = 0;
     QString user;
@@ -60,6 +61,10 @@ public:
     int execute(const QString& sql, const QVariantList& params = {});
     // Runs a query and holds all its rows.
     std::unique_ptr<Recordset> openRecordset(const QString& sql, const QVariantList& params = {});
+    // Runs a query forward only and hands each row to onRow as it arrives; nothing of the
+    // result is kept. For lists too long to hold twice. The number of rows read.
+    int readRows(
+        const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery& row)>& onRow);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -99,14 +104,25 @@ private:
 // Rolls back unless committed: the one transaction guard.
 class Transaction {
 public:
-    explicit Transaction(Connection& c) : m_c(c) { m_c.beginTransaction(); }
+    explicit Transaction(Connection& c)
+        : m_c(c)
+    {
+        m_c.beginTransaction();
+    }
     ~Transaction()
     {
         if (!m_done) {
-            try { m_c.rollbackTransaction(); } catch (...) {}
+            try {
+                m_c.rollbackTransaction();
+            } catch (...) {
+            }
         }
     }
-    void commit() { m_c.commitTransaction(); m_done = true; }
+    void commit()
+    {
+        m_c.commitTransaction();
+        m_done = true;
+    }
 
 private:
     Connection& m_c;

@@ -1,9 +1,12 @@
 #include "platform/controls/Controls.h"
 
+#include <QSet>
+
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
 
@@ -50,8 +53,7 @@ QTreeWidgetItem* rowItem(QTreeWidget* view, QTreeWidgetItem* parent, int row)
 }
 
 // Runs fn on the items of rows first to last under a model parent.
-template <class Fn>
-void forRows(QTreeWidget* view, const QModelIndex& parent, int first, int last, Fn fn)
+template <class Fn> void forRows(QTreeWidget* view, const QModelIndex& parent, int first, int last, Fn fn)
 {
     QTreeWidgetItem* parentItem = parent.isValid() ? view->itemFromIndex(parent) : nullptr;
     for (int row = first; row <= last; ++row)
@@ -60,8 +62,7 @@ void forRows(QTreeWidget* view, const QModelIndex& parent, int first, int last, 
 }
 
 // Drops key from the table only when it names this very item.
-template <class Hash>
-void eraseKeyOf(Hash& keys, const QString& key, const QTreeWidgetItem* item)
+template <class Hash> void eraseKeyOf(Hash& keys, const QString& key, const QTreeWidgetItem* item)
 {
     if (key.isEmpty())
         return;
@@ -71,10 +72,9 @@ void eraseKeyOf(Hash& keys, const QString& key, const QTreeWidgetItem* item)
 }
 
 // Visits item and everything below it without recursion (trees can be deep).
-template <class Visit>
-void walk(QTreeWidgetItem* item, Visit visit)
+template <class Visit> void walk(QTreeWidgetItem* item, Visit visit)
 {
-    QList<QTreeWidgetItem*> stack{item};
+    QList<QTreeWidgetItem*> stack {item};
     while (!stack.isEmpty()) {
         QTreeWidgetItem* it = stack.takeLast();
         visit(it);
@@ -156,7 +156,8 @@ int ListItem::index() const
 
 // ---------------------------------------------------------------- ListView
 
-ListView::ListView(QWidget* parent) : QTreeWidget(parent)
+ListView::ListView(QWidget* parent)
+    : QTreeWidget(parent)
 {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -199,10 +200,8 @@ void ListView::setCheckboxes(bool on)
     }
 }
 
-ListItem* ListView::addItem(const QString& key, const QString& text)
+ListItem* ListView::makeItem(const QString& key, const QString& text) const
 {
-    if (!key.isEmpty() && m_keys.contains(key))
-        keyNotUnique(kListView);
     auto* item = new ListItem();
     item->QTreeWidgetItem::setText(0, text);
     if (!key.isEmpty())
@@ -214,8 +213,36 @@ ListItem* ListView::addItem(const QString& key, const QString& text)
     } else {
         item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
     }
+    return item;
+}
+
+ListItem* ListView::addItem(const QString& key, const QString& text)
+{
+    if (!key.isEmpty() && m_keys.contains(key))
+        keyNotUnique(kListView);
+    ListItem* item = makeItem(key, text);
     addTopLevelItem(item); // the model's rowsInserted records the key
     return item;
+}
+
+void ListView::addItems(const QList<ListItem*>& items)
+{
+    QSet<QString> keys;
+    for (ListItem* item : items) {
+        const QString key = item->key();
+        if (key.isEmpty())
+            continue;
+        if (m_keys.contains(key) || keys.contains(key)) {
+            qDeleteAll(items);
+            keyNotUnique(kListView);
+        }
+        keys.insert(key);
+    }
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(items.size());
+    for (ListItem* item : items)
+        rows.append(item);
+    addTopLevelItems(rows);
 }
 
 ListItem* ListView::item(const QString& key) const
@@ -298,9 +325,7 @@ void ListView::remember(QTreeWidgetItem* item)
 
 void ListView::forget(QTreeWidgetItem* item)
 {
-    walk(item, [this](QTreeWidgetItem* it) {
-        eraseKeyOf(m_keys, keyOf(it), it);
-    });
+    walk(item, [this](QTreeWidgetItem* it) { eraseKeyOf(m_keys, keyOf(it), it); });
 }
 
 void ListView::onRowsInserted(const QModelIndex& parent, int first, int last)
@@ -394,7 +419,8 @@ QList<TreeNode*> TreeNode::children() const
 
 // ---------------------------------------------------------------- TreeView
 
-TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
+TreeView::TreeView(QWidget* parent)
+    : QTreeWidget(parent)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -563,7 +589,8 @@ void TreeView::onItemChanged(QTreeWidgetItem* item, int column)
 
 // ---------------------------------------------------------------- ComboBox
 
-ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
+ComboBox::ComboBox(QWidget* parent)
+    : QComboBox(parent)
 {
     // A typed text is added by the screen (as a new list row), never by the box itself.
     setInsertPolicy(QComboBox::NoInsert);

@@ -52,7 +52,10 @@ public:
 
 private:
     friend class ListView;
-    ListItem() : QTreeWidgetItem(Type) {}
+    ListItem()
+        : QTreeWidgetItem(Type)
+    {
+    }
 };
 
 class ListView : public QTreeWidget {
@@ -68,6 +71,11 @@ public:
     int count() const { return topLevelItemCount(); }
     // Appends a row; an empty key leaves the row without one. A key already used raises 35602.
     ListItem* addItem(const QString& key, const QString& text);
+    // A row made apart from the list, for addItems.
+    ListItem* makeItem(const QString& key, const QString& text) const;
+    // Appends rows made by makeItem in one insertion, however many: for long lists. A key
+    // already used, in the list or among them, raises 35602 and adds none (they are freed).
+    void addItems(const QList<ListItem*>& items);
     // The row of that key; a missing key raises 35601.
     ListItem* item(const QString& key) const;
     ListItem* findItem(const QString& key) const; // nullptr when absent
@@ -123,7 +131,10 @@ public:
 
 private:
     friend class TreeView;
-    TreeNode() : QTreeWidgetItem(Type) {}
+    TreeNode()
+        : QTreeWidgetItem(Type)
+    {
+    }
 };
 
 class TreeView : public QTreeWidget {
@@ -135,12 +146,12 @@ public:
     // Adds a node under parentKey (empty: a root node). A key already used raises 35602,
     // a missing parent 35601.
     TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, int image = 0);
-    TreeNode* node(const QString& key) const;       // missing: 35601
-    TreeNode* findNode(const QString& key) const;   // nullptr when absent
-    void removeNode(const QString& key);            // with its children
+    TreeNode* node(const QString& key) const; // missing: 35601
+    TreeNode* findNode(const QString& key) const; // nullptr when absent
+    void removeNode(const QString& key); // with its children
     void clearNodes();
-    int nodeCount() const { return m_nodeCount; }   // keyed or not
-    QList<TreeNode*> nodes() const;                 // every node, depth first
+    int nodeCount() const { return m_nodeCount; } // keyed or not
+    QList<TreeNode*> nodes() const; // every node, depth first
     TreeNode* selectedNode() const;
     void setSelectedNode(TreeNode* node);
 

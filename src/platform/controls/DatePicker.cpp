@@ -1,7 +1,9 @@
 #include "platform/controls/DatePicker.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 
 namespace ctl {
 
@@ -19,7 +21,8 @@ QString fourDigitYears(QString format)
 
 } // namespace
 
-DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
+DatePicker::DatePicker(QWidget* parent)
+    : QDateEdit(parent)
 {
     setDisplayFormat(fourDigitYears(QLocale().dateFormat(QLocale::ShortFormat)));
     setCalendarPopup(true);
@@ -31,6 +34,7 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
     m_setting = false;
     m_empty = true;
     connect(this, &QDateEdit::dateChanged, this, &DatePicker::onDateChanged);
+    watchCalendar();
 }
 
 QDate DatePicker::value() const
@@ -116,15 +120,67 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
 
 void DatePicker::mousePressEvent(QMouseEvent* event)
 {
-    if (!isReadOnly() && isEnabled())
-        fillForEditing();
+    if (!m_empty || isReadOnly() || !isEnabled()) {
+        QDateEdit::mousePressEvent(event);
+        return;
+    }
+    // A click only opens the calendar: it shows today's month, and the picker stays empty
+    // until a day is chosen there.
+    m_setting = true;
+    setDate(QDate::currentDate());
+    m_setting = false;
+    m_clicking = true;
     QDateEdit::mousePressEvent(event);
+    m_clicking = false;
+    QCalendarWidget* calendar = calendarWidget();
+    if (!calendar || !calendar->isVisible())
+        restoreBlank();
+}
+
+void DatePicker::restoreBlank()
+{
+    if (!m_empty)
+        return;
+    m_setting = true;
+    setDate(kBlank);
+    m_setting = false;
+}
+
+void DatePicker::watchCalendar()
+{
+    QCalendarWidget* calendar = calendarWidget();
+    if (!calendar || calendar->property("tbWatched").toBool())
+        return;
+    calendar->setProperty("tbWatched", true);
+    // A day chosen (even the one already on show) is the value.
+    const auto chosen = [this](const QDate& d) {
+        if (m_empty && d.isValid() && d > kBlank) {
+            m_setting = true;
+            setDate(d);
+            m_setting = false;
+            m_empty = false;
+            emit valueChanged(d);
+        }
+    };
+    connect(calendar, &QCalendarWidget::clicked, this, chosen);
+    connect(calendar, &QCalendarWidget::activated, this, chosen);
+    calendar->window()->installEventFilter(this);
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closed without a choice: still empty. Checked after the choice's own signals ran.
+    if (event->type() == QEvent::Hide && calendarWidget() && watched == calendarWidget()->window())
+        QTimer::singleShot(0, this, [this] { restoreBlank(); });
+    return QDateEdit::eventFilter(watched, event);
 }
 
 void DatePicker::stepBy(int steps)
 {
     if (m_empty) {
-        fillForEditing();
+        // A click is no choice of a date; the arrow keys start from today.
+        if (!m_clicking)
+            fillForEditing();
         return;
     }
     QDateEdit::stepBy(steps);

@@ -29,15 +29,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // An empty picker starts any editing from today rather than from the blank's stand-in date.
     void fillForEditing();
     void onDateChanged(const QDate& date);
+    // An empty picker shows its blank again (after the calendar showed today's month).
+    void restoreBlank();
+    void watchCalendar();
 
     bool m_empty = false;
     bool m_allowEmpty = true;
     bool m_setting = false;
+    bool m_clicking = false;
 };
 
 } // namespace ctl
