@@ -230,6 +230,25 @@ CREATE TABLE ContactRoles (
 CREATE INDEX ix_ContactRoles_ContactRef ON ContactRoles (ContactRef);
 CREATE INDEX ix_ContactRoles_RoleTypeRef ON ContactRoles (RoleTypeRef);
 
+-- Custom attributes the users define, each with its values. AttributeType 1
+-- single select, 2 multi-select; AppliesTo the sum of the sections it applies
+-- to (1 Contacts). Names are unique without regard to case, values within
+-- their attribute: the add and rename procedures test that before they write.
+CREATE TABLE CustomAttributes (
+    AttributeRef AUTOKEY,
+    AttributeName NCTEXT NOT NULL DEFAULT '',
+    AttributeType INTEGER DEFAULT 1,
+    AppliesTo INTEGER DEFAULT 1,
+    CONSTRAINT uq_CustomAttributes_AttributeName UNIQUE (AttributeName)
+);
+
+CREATE TABLE CustomAttributeValues (
+    AttributeValueRef AUTOKEY,
+    AttributeValue NCTEXT NOT NULL DEFAULT '',
+    AttributeRef INTEGER NOT NULL,
+    CONSTRAINT uq_CustomAttributeValues_AttributeValue UNIQUE (AttributeRef, AttributeValue)
+);
+
 -- Custom-attribute values ticked on a record. RefSection 1 is Contacts, whose
 -- AppliesToRef is the ContactRef.
 CREATE TABLE AppliedAttributes (

@@ -12,9 +12,6 @@ class RoleTypeView;
 // The signed-in user's level in a security area. The users module sets it; until then
 // everyone has full rights.
 inline std::function<int(int area)> ContactRightsLevel = [](int) { return 9; };
-// Ticks the custom-attribute values stored for a record in the attribute tree
-// (CustomAttrib_Get of the custom-attribute module, which sets it).
-inline std::function<void(ctl::TreeView& tree, qint32 appliesToRef, qint32 refSection)> ContactCustomAttribGet;
 
 // The security area of contact editing.
 constexpr int ContactEditArea = 23;

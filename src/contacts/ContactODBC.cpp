@@ -3,6 +3,7 @@
 #include "contacts/ContactEditorView.h"
 #include "contacts/ContactModule.h"
 #include "contacts/ContactODBC_p.h"
+#include "contacts/CustomAttribModule.h"
 #include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
 
@@ -203,8 +204,7 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
             if (node->image() == 6 || node->image() == 7)
                 node->setImage(6);
         }
-        if (ContactCustomAttribGet)
-            ContactCustomAttribGet(form.AttribList(), contactRef, 1);
+        CustomAttrib_Get(form.AttribList(), contactRef, AttributeSectionContacts);
 
         form.RolesInfo().clearItems();
         Contact_GetRoles(contactRef, form.RolesInfo());

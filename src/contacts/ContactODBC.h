@@ -130,8 +130,8 @@ struct ContactSave {
     // only an update writes them.
     const ctl::ListView* groupMembers = nullptr;
     qint32 groupRef = 0;
-    // Stores the custom-attribute values of the saved contact; database errors must propagate.
-    std::function<void(qint32 contactRef)> storeAttributes;
+    // The attribute tree whose ticked values become the contact's stored values.
+    const ctl::TreeView* attribList = nullptr;
 };
 // The result of an update whose contact no longer exists.
 constexpr qint32 ContactMissing = -2;

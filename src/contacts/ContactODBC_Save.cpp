@@ -3,6 +3,8 @@
 #include "contacts/ContactODBC.h"
 
 #include "contacts/ContactODBC_p.h"
+#include "contacts/CustomAttribModule.h"
+#include "contacts/CustomAttribODBC_p.h"
 #include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
 
@@ -50,7 +52,7 @@ QList<RoleRow> roleRows(const ctl::ListView* list)
         return rows;
     for (ctl::ListItem* item : list->items())
         rows.append({LeadingNumber(item->key().mid(1)), rateValue(item->subItem(1)), DateToLong(item->subItem(2)),
-                     DateToLong(item->subItem(3))});
+            DateToLong(item->subItem(3))});
     return rows;
 }
 
@@ -80,6 +82,8 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
     const QList<RoleRow> roles = roleRows(save.rolesInfo);
     const bool writeGroup = save.contactRef > 0 && save.groupMembers && save.groupRef > 0;
     const QList<MemberRow> members = writeGroup ? memberRows(save.groupMembers) : QList<MemberRow>();
+    const QList<AppliedAttribute> attributes
+        = save.attribList ? TickedAttributes(*save.attribList) : QList<AppliedAttribute>();
 
     qint32 result = -1;
     const bool ok = RunInTransaction(proc, [&] {
@@ -101,17 +105,18 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
 
         DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ?"), {key});
         for (qint32 concessionRef : concessions)
-            DBConnection().execute(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
-                                   {key, concessionRef});
+            DBConnection().execute(
+                QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
+                {key, concessionRef});
 
         DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {key});
         for (const RoleRow& r : roles)
             DBConnection().execute(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate, "
                                                   "StartDate, EndDate) VALUES (?, ?, ?, ?, ?)"),
-                                   {key, r.roleTypeRef, r.rate.toVariant(), r.start, r.end});
+                {key, r.roleTypeRef, r.rate.toVariant(), r.start, r.end});
 
-        if (save.storeAttributes)
-            save.storeAttributes(key);
+        if (save.attribList)
+            attribdb::storeApplied(key, AttributeSectionContacts, attributes);
     });
     return ok ? result : -1;
 }

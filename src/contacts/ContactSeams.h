@@ -21,20 +21,13 @@ inline std::function<int(int mode, int contactRef, QWidget* parent)> OpenContact
 // opener's order); otherwise as OpenContactEditor.
 inline std::function<int(const QList<qint32>& browseSet, int contactRef, QWidget* parent)> OpenContactEditorBrowsing;
 
-// ---- custom attributes (the custom-attribute module sets these)
-// Fills the attribute tree with the attributes of a section (1 = contacts).
-inline std::function<void(ctl::TreeView& tree, qint32 refSection)> ContactCustomAttribShow;
-// Stores the ticked values of the tree for a record. It runs inside the contact save's
-// transaction: a database error must propagate, so that the whole save rolls back.
-inline std::function<void(ctl::TreeView& tree, qint32 appliesToRef, qint32 refSection)> ContactCustomAttribStore;
-
 // ---- organisation management
 // True when the organisation has a characteristic that the contact lacks; false after a
 // database error.
 bool DefaultOrganisationCheckChars(qint32 organRef, qint32 contactRef);
 // Gives the contact every characteristic of the organisation, keeping its own.
 void DefaultOrganisationAddChars(qint32 organRef, qint32 contactRef);
-inline std::function<bool(qint32 organRef, qint32 contactRef)> ContactOrganisationCheckChars =
-    DefaultOrganisationCheckChars;
-inline std::function<void(qint32 organRef, qint32 contactRef)> ContactOrganisationAddChars =
-    DefaultOrganisationAddChars;
+inline std::function<bool(qint32 organRef, qint32 contactRef)> ContactOrganisationCheckChars
+    = DefaultOrganisationCheckChars;
+inline std::function<void(qint32 organRef, qint32 contactRef)> ContactOrganisationAddChars
+    = DefaultOrganisationAddChars;

@@ -2,10 +2,12 @@
 
 #include "contacts/ContactModule.h"
 #include "contacts/ContactSeams.h"
+#include "contacts/CustomAttribModule.h"
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
+#include "core/TreeHelpers.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
@@ -341,6 +343,7 @@ void frmAddContact::buildScreen()
     m_attribList = named(new ctl::TreeView(attribTab), QStringLiteral("AttribList"));
     m_attribList->setHeaderHidden(true);
     m_attribList->setAccessibleName(QStringLiteral("Custom Attributes"));
+    m_attribList->setScreenTicks(true);
     m_clearAttribBtn = makeButton(QStringLiteral("ClearAttribBtn"), QStringLiteral("Clear"), attribTab);
     auto* attribLayout = new QVBoxLayout(attribTab);
     attribLayout->addWidget(m_attribList);
@@ -528,6 +531,12 @@ void frmAddContact::connectHandlers()
     connect(m_prevBtn, &QPushButton::clicked, this, [this] { PrevBtn_Click(); });
     connect(m_clearGBtn, &QPushButton::clicked, this, [this] { ClearGBtn_Click(); });
     connect(m_clearAttribBtn, &QPushButton::clicked, this, [this] { ClearAttribBtn_Click(); });
+    connect(m_attribList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { AttribList_MouseUp(b); });
+    connect(m_attribList, &ctl::TreeView::keyDown, this, [this](int key) { AttribList_KeyDown(key); });
+    // An expand, a collapse or a double-click: the button release that ends it ticks nothing.
+    connect(m_attribList, &QTreeWidget::itemExpanded, this, [this] { m_attribListTag = true; });
+    connect(m_attribList, &QTreeWidget::itemCollapsed, this, [this] { m_attribListTag = true; });
+    connect(m_attribList, &QTreeWidget::itemDoubleClicked, this, [this] { m_attribListTag = true; });
     connect(m_eBtn, &QPushButton::clicked, this, [this] { EBtn_Click(); });
     connect(m_goBtn, &QPushButton::clicked, this, [this] { GoBtn_Click(); });
 }
@@ -574,8 +583,8 @@ void frmAddContact::Form_Load()
     Contact_FillRoleTypeList(*m_roleList, false);
     FillComboByKind(0, *m_contactList, false);
     LinkList_Click();
-    if (ContactCustomAttribShow)
-        ContactCustomAttribShow(*m_attribList, 1);
+    CustomAttrib_Show(*m_attribList, AttributeSectionContacts);
+    m_attribListTag = false;
 
     m_contactList->insertItem(0, kNewContactEntry, QVariant::fromValue<qint32>(0));
     m_contactList->setListIndex(0);
@@ -824,10 +833,45 @@ void frmAddContact::ClearGBtn_Click()
 
 void frmAddContact::ClearAttribBtn_Click()
 {
+    WaitCursor wait;
     for (ctl::TreeNode* node : m_attribList->nodes()) {
-        if (node->image() == 7)
+        if (HasNodeTickBox(node))
             node->setImage(6);
     }
+}
+
+void frmAddContact::AttribList_MouseUp(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton && isEditing() && m_attribList->selectedNode() && !m_attribListTag)
+        toggleAttribute(m_attribList->selectedNode());
+    m_attribListTag = false;
+}
+
+void frmAddContact::AttribList_KeyDown(int key)
+{
+    if (key == Qt::Key_Space && isEditing() && m_attribList->selectedNode())
+        toggleAttribute(m_attribList->selectedNode());
+}
+
+void frmAddContact::toggleAttribute(ctl::TreeNode* node)
+{
+    if (node->key().startsWith(QLatin1Char('!')))
+        return;
+    if (node->image() != 6) {
+        node->setImage(6);
+    } else {
+        // A single-select attribute keeps at most one tick.
+        if (ctl::TreeNode* parent = node->parentNode(); parent && parent->image() == 1) {
+            for (ctl::TreeNode* sibling : parent->children()) {
+                if (sibling->image() == 7) {
+                    sibling->setImage(6);
+                    break;
+                }
+            }
+        }
+        node->setImage(7);
+    }
+    m_warn = true;
 }
 
 // ---------------------------------------------------------------- the record key and the caption
@@ -966,11 +1010,7 @@ bool frmAddContact::Save()
         save.groupMembers = m_linkInfo;
         save.groupRef = m_groupNameList->currentData32();
     }
-    ctl::TreeView* attributes = m_attribList;
-    save.storeAttributes = [attributes](qint32 key) {
-        if (ContactCustomAttribStore)
-            ContactCustomAttribStore(*attributes, key, 1);
-    };
+    save.attribList = m_attribList;
 
     // One transaction: a failure leaves the stored contact as it was and this screen as typed.
     const qint32 result = Contact_SaveContact(save);

@@ -124,6 +124,9 @@ private:
     void LinkList_Click();
     void ClearGBtn_Click();
     void ClearAttribBtn_Click();
+    void AttribList_MouseUp(Qt::MouseButton button);
+    void AttribList_KeyDown(int key);
+    void toggleAttribute(ctl::TreeNode* node);
     void DesList_Click();
     // Typing into a lookup combo; true discards the key.
     bool Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event);
@@ -140,6 +143,9 @@ private:
     bool m_recChange = false;
     bool m_warn = false;
     bool m_groupMembersChanged = false;
+    // Set by an expand, collapse or double-click of the attribute tree: the next button
+    // release there is ignored.
+    bool m_attribListTag = false;
     bool m_subEditor = false;
     // Set once the user chose to leave without saving.
     bool m_discarding = false;

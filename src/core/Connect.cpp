@@ -3,10 +3,13 @@
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "core/Registry.h"
+#include "core/Schema.h"
 #include "core/Security.h"
 #include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/frmDBLogon.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -66,7 +69,7 @@ bool loginRefused(bool retry, bool direct, bool serverKind)
     }
     dlg::messageBox(serverKind ? QStringLiteral("PostgreSQL requires password")
                                : QStringLiteral("SQLite Database requires a password"),
-                    dlg::OkOnly);
+        dlg::OkOnly);
     DialogResult = 0;
     ShowDBLogon();
     if (DialogResult == 1)
@@ -84,7 +87,7 @@ bool connectFailed(const ado::DbError& e, bool retry, bool direct, bool serverKi
     if (serverKind && e.isLoginRefused())
         return loginRefused(retry, direct, serverKind);
     dlg::messageBox(QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n") + e.items().first().description,
-                    dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
+        dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
     discard();
     return false;
 }
@@ -97,7 +100,7 @@ bool connectDirect(bool retry)
             DBQFileName = AppPath() + QLatin1Char('/') + DBQFileName;
         s = ado::ConnectionSettings::sqliteFile(DBQFileName);
         s.info = {{QStringLiteral("DBQ"), DBQFileName}, {QStringLiteral("Driver"), QStringLiteral("{SQLite3}")},
-                  {QStringLiteral("PWD"), DBPassword}};
+            {QStringLiteral("PWD"), DBPassword}};
     } else if (DBQType == 2) {
         s.engine = ado::Engine::Postgres;
         s.dialect = ado::Dialect::Postgres;
@@ -105,16 +108,14 @@ bool connectDirect(bool retry)
         s.database = DBQFileName;
         s.user = DBUserID;
         s.password = DBPassword;
-        s.info = {{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")},
-                  {QStringLiteral("Data Source"), DBQName},
-                  {QStringLiteral("Initial Catalog"), DBQFileName},
-                  {QStringLiteral("User id"), DBUserID},
-                  {QStringLiteral("Password"), DBPassword}};
+        s.info = {{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")}, {QStringLiteral("Data Source"), DBQName},
+            {QStringLiteral("Initial Catalog"), DBQFileName}, {QStringLiteral("User id"), DBUserID},
+            {QStringLiteral("Password"), DBPassword}};
     } else {
         // Neither kind of direct database: nothing can be opened.
         dlg::messageBox(QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n")
-                            + QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
-                        dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
+                + QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
+            dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
         discard();
         return false;
     }
@@ -136,7 +137,7 @@ Outcome connectDataSource(bool retry, bool mayRepoint, bool& result)
         DBQType = GetDSNType(DBQName);
         if (DBQType < 1) {
             dlg::messageBox(QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
-                            dlg::OkOnly | dlg::Critical, QStringLiteral("Invalid Data Source"));
+                dlg::OkOnly | dlg::Critical, QStringLiteral("Invalid Data Source"));
             discard();
             return Outcome::Failed;
         }
@@ -147,13 +148,13 @@ Outcome connectDataSource(bool retry, bool mayRepoint, bool& result)
             s.dialect = ado::Dialect::Sqlite;
             s.password = DBPassword;
             s.info = {{QStringLiteral("DSN"), DBQName}, {QStringLiteral("DBQ"), GetDSNDatabaseFile(DBQName)},
-                      {QStringLiteral("PWD"), DBPassword}};
+                {QStringLiteral("PWD"), DBPassword}};
         } else {
             s.dialect = ado::Dialect::Postgres;
             s.user = DBUserID.isEmpty() ? DataSourceDefaultUser() : DBUserID;
             s.password = DBPassword;
             s.info = {{QStringLiteral("DSN"), DBQName}, {QStringLiteral("DATABASE"), GetDSNDatabaseName(DBQName)},
-                      {QStringLiteral("UID"), s.user}, {QStringLiteral("PWD"), DBPassword}};
+                {QStringLiteral("UID"), s.user}, {QStringLiteral("PWD"), DBPassword}};
         }
         try {
             DBConnection().open(s);
@@ -203,6 +204,22 @@ void addColumn(ado::Connection& c, const QString& table, const QString& column, 
         c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
 }
 
+// A table of the schema script that a database made by an earlier build lacks, with its
+// indexes. Only a database of this program (one holding Contacts) is touched.
+void addMissingTable(ado::Connection& c, const QString& table)
+{
+    if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::tableExists(c, table))
+        return;
+    const QRegularExpression mine(QStringLiteral("^CREATE\\s+(TABLE\\s+%1\\b|INDEX\\s+\\w+\\s+ON\\s+%1\\b)").arg(table),
+        QRegularExpression::CaseInsensitiveOption);
+    ado::Transaction tx(c);
+    for (const QString& s : ado::schemaStatements(SchemaScript(), c.dialect())) {
+        if (mine.match(s).hasMatch())
+            c.execute(s);
+    }
+    tx.commit();
+}
+
 } // namespace
 
 bool ConnectDatabase(bool retry)
@@ -244,20 +261,32 @@ void UpgradeDatabaseSchema()
     if (!DBConnectionOpen())
         return;
     upgradeStep([](ado::Connection& c) {
-        if (ado::tableColumns(c, QStringLiteral("AwardNames")).contains(QStringLiteral("ExamBoard"), Qt::CaseInsensitive))
+        if (ado::tableColumns(c, QStringLiteral("AwardNames"))
+                .contains(QStringLiteral("ExamBoard"), Qt::CaseInsensitive))
             c.execute(QStringLiteral("ALTER TABLE AwardNames DROP COLUMN ExamBoard"));
     });
-    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("AwardNames"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0")); });
-    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("Organisations"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0")); });
+    upgradeStep([](ado::Connection& c) {
+        addColumn(c, QStringLiteral("AwardNames"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0"));
+    });
+    upgradeStep([](ado::Connection& c) {
+        addColumn(c, QStringLiteral("Organisations"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0"));
+    });
     upgradeStep([](ado::Connection& c) {
         if (!ado::tableExists(c, QStringLiteral("Version")))
             c.execute(QStringLiteral("CREATE TABLE Version (DBVersion DOUBLE PRECISION)"));
     });
-    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("Version"), QStringLiteral("DBVersion"), QStringLiteral("DOUBLE PRECISION")); });
-    upgradeStep([](ado::Connection& c) { addColumn(c, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"), QStringLiteral("INTEGER")); });
     upgradeStep([](ado::Connection& c) {
-        addColumn(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("VCode"), ado::textColumnType(c.dialect()));
+        addColumn(c, QStringLiteral("Version"), QStringLiteral("DBVersion"), QStringLiteral("DOUBLE PRECISION"));
     });
+    upgradeStep([](ado::Connection& c) {
+        addColumn(c, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"), QStringLiteral("INTEGER"));
+    });
+    upgradeStep([](ado::Connection& c) {
+        addColumn(
+            c, QStringLiteral("CreditCardTransaction"), QStringLiteral("VCode"), ado::textColumnType(c.dialect()));
+    });
+    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributes")); });
+    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributeValues")); });
     upgradeStep([](ado::Connection& c) {
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)
             c.execute(QStringLiteral("INSERT INTO Version (DBVersion) VALUES (3)"));

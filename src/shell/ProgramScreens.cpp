@@ -3,6 +3,7 @@
 #include "contacts/ContactModule.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmContact.h"
+#include "contacts/frmCustomAttributes.h"
 #include "shell/AdminScreens.h"
 #include "shell/UsersModule.h"
 #include "shell/frmMain.h"
@@ -15,5 +16,6 @@ void RegisterProgramScreens()
     RegisterAdminScreens();
     RegisterContactEditor();
     RegisterContactManager();
+    RegisterCustomAttributes();
     ContactRightsLevel = [](int area) { return int(GetSecurityRight(qint16(area))); };
 }

@@ -55,7 +55,6 @@ protected:
     void TearDown() override
     {
         m_editors.clear();
-        ContactCustomAttribStore = nullptr;
         ContactOrganisationCheckChars = DefaultOrganisationCheckChars;
         ContactOrganisationAddChars = DefaultOrganisationAddChars;
         CurrentSecurityRights.clear();
@@ -375,10 +374,6 @@ TEST_P(ContactEditorTest, FailureInTheMiddleOfASaveLeavesTheStoredContactWhole)
     ASSERT_EQ(before, QStringLiteral("c%1 r%2:20240101-0").arg(student).arg(tutor));
 
     // The attribute store comes after the roles; its statement fails and the user cancels.
-    ContactCustomAttribStore = [](ctl::TreeView&, qint32 ref, qint32 section) {
-        DBConnection().execute(
-            QStringLiteral("DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = ?"), {ref, section});
-    };
     frmAddContact& editor = openEditor(key);
     click(editor, QStringLiteral("EditBtn"));
     type(editor, QStringLiteral("Forname"), QStringLiteral("Anne"));

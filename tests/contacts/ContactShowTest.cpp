@@ -14,8 +14,10 @@ protected:
         if (!m_ready)
             return;
         leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
-        mr = row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mr"), QStringLiteral("Designation_ID"));
-        acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"), QStringLiteral("OrganRef"));
+        mr = row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mr"),
+            QStringLiteral("Designation_ID"));
+        acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
+            QStringLiteral("OrganRef"));
         vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
         student = Contact_AddConcession(QStringLiteral("Student"), Currency(), Currency(), QString());
 
@@ -34,16 +36,18 @@ protected:
         ContactRecord b;
         b.forename = QStringLiteral("Bob");
         b.surname = QStringLiteral("Bell");
-        b.city = 0;             // no value at all
-        b.designation = 777;    // a title that is gone
+        b.city = 0; // no value at all
+        b.designation = 777; // a title that is gone
         b.contactContactRef = ann;
         b.sexCode = 2;
         bob = Contact_AddContact(b);
         exec(QStringLiteral("UPDATE Contacts SET OrganRef = NULL WHERE ContactRef = ?"), {bob});
 
         // What the editor's own load fills before a contact is shown.
-        const struct { qint32 kind; ctl::ComboBox& combo; } fills[] = {
-            {1, editor.DesList()}, {2, editor.CityList()}, {3, editor.CountyList()}, {4, editor.CountryList()},
+        const struct {
+            qint32 kind;
+            ctl::ComboBox& combo;
+        } fills[] = {{1, editor.DesList()}, {2, editor.CityList()}, {3, editor.CountyList()}, {4, editor.CountryList()},
             {5, editor.EthnicList()}, {0, editor.ContactList()}, {9, editor.OrganList()}};
         for (const auto& f : fills)
             FillComboByKind(f.kind, f.combo, true);
@@ -76,9 +80,9 @@ TEST_P(ContactShowTest, LoadFillsEveryPartOfTheEditor)
     EXPECT_EQ(editor.OrganList().currentData32(), acme);
     EXPECT_EQ(editor.ContactList().currentData32(), 1);
 
-    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList{QStringLiteral("?%1=Student").arg(student)});
-    EXPECT_EQ(listItems(editor.AvailCriteria()), QStringList{QStringLiteral("?%1=VIP").arg(vip)});
-    EXPECT_EQ(listItems(editor.GroupList()), QStringList{QStringLiteral("?%1=Lee, Ann").arg(ann)});
+    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList {QStringLiteral("?%1=Student").arg(student)});
+    EXPECT_EQ(listItems(editor.AvailCriteria()), QStringList {QStringLiteral("?%1=VIP").arg(vip)});
+    EXPECT_EQ(listItems(editor.GroupList()), QStringList {QStringLiteral("?%1=Lee, Ann").arg(ann)});
     EXPECT_EQ(roles.count(), 0);
     EXPECT_EQ(editor.AttribList().node(QStringLiteral("?2"))->image(), 6);
 
@@ -144,16 +148,16 @@ TEST_P(ContactShowTest, EditButtonNeedsLevelThreeInAreaTwentyThreeInBothModes)
     }
 }
 
-TEST_P(ContactShowTest, StoredAttributeValuesAreTickedThroughTheAttributeModule)
+TEST_P(ContactShowTest, ShowingAContactTicksExactlyItsStoredAttributeValues)
 {
-    QList<qint32> calls;
-    ContactCustomAttribGet = [&calls](ctl::TreeView& tree, qint32 ref, qint32 section) {
-        calls << ref << section;
-        tree.node(QStringLiteral("?2"))->setImage(7);
-    };
+    exec(QStringLiteral("INSERT INTO AppliedAttributes (AttributeRef, AttributeValueRef, AppliesToRef, RefSection) "
+                        "VALUES (1, 2, ?, 1)"),
+        {bob});
+    Contact_ShowContact(editor, ann);
+    EXPECT_EQ(editor.AttribList().node(QStringLiteral("?2"))->image(), 6);
     Contact_ShowContact(editor, bob);
-    EXPECT_EQ(calls, (QList<qint32>{bob, 1}));
     EXPECT_EQ(editor.AttribList().node(QStringLiteral("?2"))->image(), 7);
+    EXPECT_EQ(editor.AttribList().node(QStringLiteral("!1"))->image(), 0);
 }
 
 TB_ENGINE_TESTS(ContactShowTest);

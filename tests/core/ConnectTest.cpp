@@ -8,6 +8,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,7 +67,11 @@ TEST(ConnectSqlite, BadFilesGiveAMessageAndStayUntouched)
     const QString blank = QStringLiteral(TB_BINARY_DIR "/system/blank");
     const QByteArray good = fileBytes(blank);
     ASSERT_FALSE(good.isEmpty());
-    const struct { const char* name; QByteArray bytes; bool readOnly; } cases[] = {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool readOnly;
+    } cases[] = {
         {"garbage.db", QByteArray(8192, '\x5a'), false},
         {"truncated.db", good.left(1500), false},
         {"readonly.db", good, true},
@@ -114,11 +119,16 @@ TEST(ConnectSqlite, OldLayoutIsUpgraded)
         ado::Connection c;
         const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(path, true);
         c.open(s);
-        c.execute(QStringLiteral("CREATE TABLE AwardNames (AwardRef INTEGER PRIMARY KEY, AwardName TEXT, ExamBoard INTEGER)"));
+        c.execute(QStringLiteral(
+            "CREATE TABLE AwardNames (AwardRef INTEGER PRIMARY KEY, AwardName TEXT, ExamBoard INTEGER)"));
         c.execute(QStringLiteral("CREATE TABLE Organisations (OrganRef INTEGER PRIMARY KEY, OrganName TEXT)"));
         c.execute(QStringLiteral("CREATE TABLE GroupNames (GroupRef INTEGER PRIMARY KEY, Name TEXT)"));
         c.execute(QStringLiteral("CREATE TABLE CreditCardTransaction (CreditCardRef INTEGER PRIMARY KEY)"));
+        c.execute(QStringLiteral("CREATE TABLE Contacts (ContactRef INTEGER PRIMARY KEY)"));
     }
+    // The program folder holds the shipped schema, as after a start.
+    QDir().mkpath(folder.file(QStringLiteral("system")));
+    QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/schema.sql"), folder.file(QStringLiteral("system/schema.sql")));
     DBQType = 1;
     DBQFileName = path;
     ASSERT_TRUE(ConnectDatabase(false));
@@ -130,6 +140,11 @@ TEST(ConnectSqlite, OldLayoutIsUpgraded)
     EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("Organisations")).contains(QStringLiteral("Board")));
     EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("GroupNames")).contains(QStringLiteral("LinkRef")));
     EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("CreditCardTransaction")).contains(QStringLiteral("VCode")));
+    // Tables added since, with their constraints.
+    c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('Diet')"));
+    EXPECT_THROW(
+        c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('DIET')")), ado::DbError);
+    c.execute(QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) VALUES ('Vegan', 1)"));
 }
 
 // PostgreSQL logins: a fresh database with a login of its own, refused or accepted.
@@ -165,7 +180,8 @@ protected:
 TEST_F(ConnectPostgres, RefusedLoginTriesTheStoredCredentialsSilently)
 {
     WriteSecureSetting(m_folder.file(QStringLiteral("key.dat")), DBQFileName.toUpper(),
-                       m_server.user + QLatin1Char('@') + QString(m_server.password).replace(QLatin1String("@"), QLatin1String("%40")));
+        m_server.user + QLatin1Char('@')
+            + QString(m_server.password).replace(QLatin1String("@"), QLatin1String("%40")));
     dlg::Responder r;
     ASSERT_TRUE(ConnectDatabase(false));
     EXPECT_EQ(DialogResult, 1);

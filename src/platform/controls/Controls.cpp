@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
@@ -377,7 +379,7 @@ void TreeNode::setImage(int image)
     const QIcon icon = view ? view->imageIcon(image) : builtInIcon(image);
     if (!icon.isNull() || !QTreeWidgetItem::icon(0).isNull())
         setIcon(0, icon);
-    if (image == 6 || image == 7) {
+    if ((image == 6 || image == 7) && (!view || view->tickBoxes())) {
         setFlags(flags() | Qt::ItemIsUserCheckable);
         setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
     } else {
@@ -457,7 +459,7 @@ TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const 
     const QIcon icon = imageIcon(image);
     if (!icon.isNull())
         n->setIcon(0, icon);
-    if (image == 6 || image == 7)
+    if ((image == 6 || image == 7) && m_tickBoxes)
         n->setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
     else
         n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
@@ -519,6 +521,24 @@ void TreeView::setSelectedNode(TreeNode* node)
     }
     setCurrentItem(node);
     node->setSelected(true);
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // With the ticks the screen's, the view's own release would flip a tick box.
+    if (!m_screenTicks)
+        QTreeWidget::mouseReleaseEvent(event);
+    emit mouseUp(event->button());
+}
+
+void TreeView::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown(event->key());
+    if (m_screenTicks && event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 QIcon TreeView::imageIcon(int image) const

@@ -160,12 +160,31 @@ public:
     QIcon imageIcon(int image) const;
     void setImageIcon(int image, const QIcon& icon);
 
+    // Whether the tree has a picture list: fills give their nodes picture numbers only then.
+    bool hasPictures() const { return m_hasPictures; }
+    void setHasPictures(bool on) { m_hasPictures = on; }
+    // Images 6 and 7 show as tick boxes (the default) or, when off, as their pictures.
+    // Set before nodes are added.
+    bool tickBoxes() const { return m_tickBoxes; }
+    void setTickBoxes(bool on) { m_tickBoxes = on; }
+    // The screen works the ticks itself from mouseUp and keyDown: a click or the space bar
+    // then never flips a tick box on its own.
+    void setScreenTicks(bool on) { m_screenTicks = on; }
+
     // The node of a QTreeWidget API (currentItem(), itemClicked...), or nullptr.
     static TreeNode* asNode(QTreeWidgetItem* item);
 
 signals:
     // A tick box was flipped by the user (the node's image is already changed).
     void nodeTicked(ctl::TreeNode* node);
+    // A mouse button released over the tree, after the tree's own handling.
+    void mouseUp(Qt::MouseButton button);
+    // A key pressed in the tree, before the tree's own handling.
+    void keyDown(int key);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class TreeNode;
@@ -179,6 +198,9 @@ private:
     QHash<int, QIcon> m_icons;
     int m_nodeCount = 0;
     bool m_settingImage = false;
+    bool m_hasPictures = true;
+    bool m_tickBoxes = true;
+    bool m_screenTicks = false;
 };
 
 // ---------------------------------------------------------------- combo box

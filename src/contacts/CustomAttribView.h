@@ -1,0 +1,21 @@
+#pragma once
+// The attribute dialog as the attribute procedures fill it (frmAddAttribute).
+#include <QString>
+
+class QLineEdit;
+class QRadioButton;
+namespace ctl {
+class ListView;
+}
+
+class AttributeView {
+public:
+    virtual ~AttributeView() = default;
+    virtual QLineEdit& AttribName() = 0;
+    // Sections with a tick box each; an item's tag is its AttributeSection value.
+    virtual ctl::ListView& ApplyList() = 0;
+    // 0 "Single Select Attribute", 1 "Multi-Select Attribute".
+    virtual QRadioButton& SelectOpt(int index) = 0;
+    // The attribute being edited; empty when adding.
+    virtual void setAddBtnTag(const QString& tag) = 0;
+};

@@ -1,0 +1,88 @@
+#include "contacts/frmAddAttribute.h"
+
+#include "contacts/CustomAttribModule.h"
+#include "core/GlobalCode.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+frmAddAttribute::frmAddAttribute(QWidget* parent)
+    : AttributeNameDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddAttribute"));
+    setWindowTitle(QStringLiteral("Add Attribute"));
+    auto* middle = new QWidget(this);
+    auto* select = new QGroupBox(middle);
+    select->setObjectName(QStringLiteral("SelectFrame"));
+    auto* selectLayout = new QVBoxLayout(select);
+    const QString captions[2] = {QStringLiteral("Single Select Attribute"), QStringLiteral("Multi-Select Attribute")};
+    for (int i = 0; i < 2; ++i) {
+        SelectOptBtn[i] = new QRadioButton(captions[i], select);
+        SelectOptBtn[i]->setObjectName(QStringLiteral("SelectOpt_%1").arg(i));
+        selectLayout->addWidget(SelectOptBtn[i]);
+        connect(SelectOptBtn[i], &QRadioButton::clicked, this, [this] { setWarn(true); });
+    }
+    SelectOptBtn[0]->setChecked(true);
+    auto* applyLbl = new QLabel(QStringLiteral("Applies to:"), middle);
+    applyLbl->setObjectName(QStringLiteral("ApplyLbl"));
+    ApplyListView = new ctl::ListView(middle);
+    ApplyListView->setObjectName(QStringLiteral("ApplyList"));
+    ApplyListView->setHeaderHidden(true);
+    ApplyListView->setColumns({QStringLiteral("Section")});
+    ApplyListView->setCheckboxes(true);
+    ApplyListView->setRootIsDecorated(false);
+    applyLbl->setBuddy(ApplyListView);
+    ApplyListView->setAccessibleName(QStringLiteral("Applies to"));
+    auto* middleLayout = new QVBoxLayout(middle);
+    middleLayout->setContentsMargins(0, 0, 0, 0);
+    middleLayout->addWidget(select);
+    middleLayout->addWidget(applyLbl);
+    middleLayout->addWidget(ApplyListView, 1);
+    layOut(middle);
+    setTabOrder(AttributeNameDialog::AttribName, SelectOptBtn[0]);
+    setTabOrder(SelectOptBtn[0], SelectOptBtn[1]);
+    setTabOrder(SelectOptBtn[1], ApplyListView);
+    setTabOrder(ApplyListView, AddBtn);
+    setTabOrder(AddBtn, CanBtn);
+    connect(ApplyListView, &ctl::ListView::itemCheck, this, [this] { setWarn(true); });
+
+    // Form_Load
+    ctl::ListItem* contacts = ApplyListView->addItem(QString(), QStringLiteral("Contacts"));
+    contacts->setTag(AttributeSectionContacts);
+    contacts->setChecked(false);
+    ApplyListView->setSelectedItem(contacts);
+    Form_Load();
+}
+
+void frmAddAttribute::setViewOnly()
+{
+    AttributeNameDialog::setViewOnly();
+    SelectOptBtn[0]->setEnabled(false);
+    SelectOptBtn[1]->setEnabled(false);
+    ApplyListView->setEnabled(false);
+}
+
+bool frmAddAttribute::saveRecord()
+{
+    qint32 mask = 0;
+    for (ctl::ListItem* item : ApplyListView->items()) {
+        if (item->isChecked())
+            mask += item->tag().toInt();
+    }
+    if (mask == 0) {
+        dlg::messageBox(QStringLiteral("Attribute must apply to at least one section."), dlg::OkOnly,
+            QStringLiteral("Form not complete"));
+        return false;
+    }
+    const qint32 type = SelectOptBtn[0]->isChecked() ? AttributeSingleSelect : AttributeMultiSelect;
+    const QString name = AttributeNameDialog::AttribName->text();
+    DialogResult = AddBtnTag.isEmpty() ? CustomAttrib_AddAttrib(name, type, mask)
+                                       : CustomAttrib_UpdateAttrib(name, type, mask, AddBtnTag.toInt());
+    return DialogResult >= 1;
+}
