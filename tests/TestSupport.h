@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures: a temporary program folder, and a fresh database on each engine.
 #include "platform/ado/Connection.h"
+#include "platform/controls/Controls.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -8,7 +9,10 @@
 
 namespace ado {
 // Test names read "Sqlite" or "Postgres" rather than the enum's bytes.
-inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::Postgres ? "Postgres" : "Sqlite"); }
+inline void PrintTo(Engine e, std::ostream* os)
+{
+    *os << (e == Engine::Postgres ? "Postgres" : "Sqlite");
+}
 } // namespace ado
 
 namespace tbtest {
@@ -60,10 +64,27 @@ protected:
 
 std::string engineTestName(const ::testing::TestParamInfo<ado::Engine>& info);
 
+// Items of a list view as "key=text".
+inline QStringList listItems(const ctl::ListView& list)
+{
+    QStringList out;
+    for (ctl::ListItem* item : list.items())
+        out << item->key() + QLatin1Char('=') + item->text();
+    return out;
+}
+
+// Entries of a combo box as "data=text".
+inline QStringList comboEntries(const ctl::ComboBox& combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo.count(); ++i)
+        out << QString::number(combo.entryData(i)) + QLatin1Char('=') + combo.itemText(i);
+    return out;
+}
+
 } // namespace tbtest
 
 // Runs every TEST_P of the suite on SQLite and on PostgreSQL.
-#define TB_ENGINE_TESTS(Suite)                                                                      \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                        \
-                             ::testing::Values(ado::Engine::Sqlite, ado::Engine::Postgres),         \
-                             ::tbtest::engineTestName)
+#define TB_ENGINE_TESTS(Suite)                                                                                         \
+    INSTANTIATE_TEST_SUITE_P(                                                                                          \
+        Engines, Suite, ::testing::Values(ado::Engine::Sqlite, ado::Engine::Postgres), ::tbtest::engineTestName)

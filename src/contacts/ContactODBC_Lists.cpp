@@ -3,6 +3,7 @@
 
 #include "contacts/ContactODBC_p.h"
 #include "core/DbRetry.h"
+#include "core/RefLists.h"
 
 #include <initializer_list>
 
@@ -10,25 +11,9 @@ using namespace contactdb;
 
 namespace {
 
-struct Names {
-    QString table, key, name;
-    explicit Names(const ContactListKind& k)
-        : table(QLatin1String(k.table)), key(QLatin1String(k.keyColumn)), name(QLatin1String(k.nameColumn)) {}
-    QString listQuery() const
-    {
-        return QStringLiteral("SELECT ReferenceID, ") + key + QStringLiteral(", ") + name + QStringLiteral(" FROM ")
-            + table + QStringLiteral(" ORDER BY ") + name + QStringLiteral(" ASC, ") + key;
-    }
-    QString duplicateQuery() const
-    {
-        return QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + name
-            + QStringLiteral(" = ? AND ReferenceID = ?");
-    }
-};
-
-const QString kContactsQuery = QStringLiteral(
-    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-    "ORDER BY Cust_Surname, Cust_Forename, ContactRef");
+const QString kContactsQuery
+    = QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+                     "ORDER BY Cust_Surname, Cust_Forename, ContactRef");
 
 // Points the references back to the placeholder, then deletes the row, all or nothing.
 // Row 1 is the placeholder itself and is never deleted.
@@ -36,50 +21,24 @@ bool deleteLookup(const QString& procName, std::initializer_list<const char*> st
 {
     if (key == 1)
         return false;
-    return RunInTransaction(procName, [&] {
-        for (const char* sql : statements)
-            DBConnection().execute(QLatin1String(sql), {key});
-    });
+    return ExecuteAllInTransaction(procName, statements, {key});
 }
 
 } // namespace
 
 qint32 ADO_Contact_AddItem(const QString& name, const ContactListKind& kind, const QString& reference)
 {
-    const Names n(kind);
-    return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddItem"), n.duplicateQuery(), {name, reference},
-        QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ") + n.name
-            + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
-        {reference, name});
+    return AddRefItem(QStringLiteral("ADO_Contact_AddItem"), kind, name, reference);
 }
 
 qint32 ADO_Contact_UpdateItem(qint32 key, const QString& name, const ContactListKind& kind, const QString& reference)
 {
-    const Names n(kind);
-    return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateItem"),
-        n.duplicateQuery() + QStringLiteral(" AND ") + n.key + QStringLiteral(" <> ?"), {name, reference, key},
-        QStringLiteral("UPDATE ") + n.table + QStringLiteral(" SET ") + n.name
-            + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
-        {name, reference, key}, key);
+    return UpdateRefItem(QStringLiteral("ADO_Contact_UpdateItem"), kind, key, name, reference);
 }
 
 void ADO_Contact_FillList(ctl::ComboBox& combo, const ContactListKind& kind, bool prompt)
 {
-    const Names n(kind);
-    RunWithRetry(QStringLiteral("ADO_Contact_FillList"), [&] {
-        combo.clear();
-        RecordsetPtr rs = OpenRecordset(n.listQuery());
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 key = rs->integer(n.key);
-            const QString name = rs->text(n.name);
-            combo.addEntry(prompt && key == 1 && name.isEmpty()
-                               ? SelectOrTypeNewLabel()
-                               : FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name),
-                           key);
-        }
-    });
-    if (combo.count() > 0)
-        combo.setListIndex(0);
+    FillRefCombo(QStringLiteral("ADO_Contact_FillList"), combo, kind, prompt);
 }
 
 void ADO_Contact_FillListC(ctl::ComboBox& combo, bool prompt)
@@ -106,18 +65,7 @@ void ADO_Contact_FillListC(ctl::ComboBox& combo, bool prompt)
 
 void ADO_Contact_FillList2(ctl::ListView& list, const ContactListKind& kind)
 {
-    const Names n(kind);
-    RunWithRetry(QStringLiteral("ADO_Contact_FillList2"), [&] {
-        list.clearItems();
-        RecordsetPtr rs = OpenRecordset(n.listQuery());
-        for (; !rs->eof(); rs->moveNext()) {
-            const QString name = rs->text(n.name);
-            if (!name.isEmpty())
-                list.addItem(keyText(rs->number(n.key)), FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name));
-        }
-    });
-    if (list.count() > 0)
-        list.setSelectedItem(list.itemAt(1));
+    FillRefListView(QStringLiteral("ADO_Contact_FillList2"), list, kind, QLatin1Char('?'));
 }
 
 void ADO_Contact_Fill(ctl::ListView& list)
@@ -126,7 +74,8 @@ void ADO_Contact_Fill(ctl::ListView& list)
         list.clearItems();
         RecordsetPtr rs = OpenRecordset(kContactsQuery);
         for (; !rs->eof(); rs->moveNext()) {
-            if (!rs->text(QStringLiteral("Cust_Surname")).isEmpty() && !rs->text(QStringLiteral("Cust_Forename")).isEmpty())
+            if (!rs->text(QStringLiteral("Cust_Surname")).isEmpty()
+                && !rs->text(QStringLiteral("Cust_Forename")).isEmpty())
                 list.addItem(keyText(rs->number(QStringLiteral("ContactRef"))), contactDisplay(*rs));
         }
     });
@@ -135,49 +84,47 @@ void ADO_Contact_Fill(ctl::ListView& list)
 bool ADO_Contact_DeleteDesignation(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteDesignation"),
-                        {"UPDATE Contacts SET Cust_Designation = 1 WHERE Cust_Designation = ?",
-                         "DELETE FROM Designation WHERE Designation_ID = ?"},
-                        key);
+        {"UPDATE Contacts SET Cust_Designation = 1 WHERE Cust_Designation = ?",
+            "DELETE FROM Designation WHERE Designation_ID = ?"},
+        key);
 }
 
 bool ADO_Contact_DeleteCity(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteCity"),
-                        {"UPDATE Contacts SET Cust_City = 1 WHERE Cust_City = ?",
-                         "UPDATE Organisations SET City = 1 WHERE City = ?", "DELETE FROM City WHERE City_ID = ?"},
-                        key);
+        {"UPDATE Contacts SET Cust_City = 1 WHERE Cust_City = ?", "UPDATE Organisations SET City = 1 WHERE City = ?",
+            "DELETE FROM City WHERE City_ID = ?"},
+        key);
 }
 
 bool ADO_Contact_DeleteCounty(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteCounty"),
-                        {"UPDATE Contacts SET Cust_County = 1 WHERE Cust_County = ?",
-                         "UPDATE Organisations SET County = 1 WHERE County = ?",
-                         "DELETE FROM County WHERE County_ID = ?"},
-                        key);
+        {"UPDATE Contacts SET Cust_County = 1 WHERE Cust_County = ?",
+            "UPDATE Organisations SET County = 1 WHERE County = ?", "DELETE FROM County WHERE County_ID = ?"},
+        key);
 }
 
 bool ADO_Contact_DeleteCountry(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteCountry"),
-                        {"UPDATE Contacts SET Cust_Country = 1 WHERE Cust_Country = ?",
-                         "UPDATE Organisations SET Country = 1 WHERE Country = ?",
-                         "DELETE FROM Country WHERE Country_ID = ?"},
-                        key);
+        {"UPDATE Contacts SET Cust_Country = 1 WHERE Cust_Country = ?",
+            "UPDATE Organisations SET Country = 1 WHERE Country = ?", "DELETE FROM Country WHERE Country_ID = ?"},
+        key);
 }
 
 bool ADO_Contact_DeleteEthnic(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteEthnic"),
-                        {"UPDATE Contacts SET Cust_Ethnicgroup = 1 WHERE Cust_Ethnicgroup = ?",
-                         "DELETE FROM EthnicGroup WHERE Ethnic_ID = ?"},
-                        key);
+        {"UPDATE Contacts SET Cust_Ethnicgroup = 1 WHERE Cust_Ethnicgroup = ?",
+            "DELETE FROM EthnicGroup WHERE Ethnic_ID = ?"},
+        key);
 }
 
 void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_UpdateJobTitle"), [&] {
-        DBConnection().execute(QStringLiteral("UPDATE Contacts SET JobTitle = ? WHERE ContactRef = ?"),
-                               {jobTitle, contactRef});
+        DBConnection().execute(
+            QStringLiteral("UPDATE Contacts SET JobTitle = ? WHERE ContactRef = ?"), {jobTitle, contactRef});
     });
 }

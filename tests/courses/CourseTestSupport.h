@@ -56,23 +56,8 @@ inline QStringList shown(const dlg::Responder& responder)
     return out;
 }
 
-// Items of a list view as "key=text".
-inline QStringList listItems(const ctl::ListView& list)
-{
-    QStringList out;
-    for (ctl::ListItem* item : list.items())
-        out << item->key() + QLatin1Char('=') + item->text();
-    return out;
-}
-
-// Entries of a combo box as "data=text".
-inline QStringList comboEntries(const ctl::ComboBox& combo)
-{
-    QStringList out;
-    for (int i = 0; i < combo.count(); ++i)
-        out << QString::number(combo.entryData(i)) + QLatin1Char('=') + combo.itemText(i);
-    return out;
-}
+using tbtest::comboEntries;
+using tbtest::listItems;
 
 // The controls both resource editors share; typing in a box sets Warn as the screens do.
 class FakeResourceEditor : public QWidget {

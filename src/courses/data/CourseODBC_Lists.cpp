@@ -2,31 +2,12 @@
 #include "courses/data/CourseODBC.h"
 
 #include "core/DecodeDateFunc.h"
+#include "core/RefLists.h"
 #include "courses/data/CourseODBC_p.h"
 
 using namespace coursedb;
 
 namespace {
-
-struct Names {
-    QString table, key, name;
-    explicit Names(const CourseListKind& k)
-        : table(QLatin1String(k.table))
-        , key(QLatin1String(k.keyColumn))
-        , name(QLatin1String(k.nameColumn))
-    {
-    }
-    QString listQuery() const
-    {
-        return QStringLiteral("SELECT ReferenceID, ") + key + QStringLiteral(", ") + name + QStringLiteral(" FROM ")
-            + table + QStringLiteral(" ORDER BY ") + name + QStringLiteral(" ASC, ") + key;
-    }
-    QString duplicateQuery() const
-    {
-        return QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + name
-            + QStringLiteral(" = ? AND ReferenceID = ?");
-    }
-};
 
 const QString kDuplicateRange
     = QStringLiteral("SELECT ExcludeRef FROM ExclusionDates WHERE DateFrom = ? AND DateTo = ? AND ReferenceID = ?");
@@ -46,54 +27,22 @@ QString rangeText(const ado::Recordset& rs)
 
 void ADO_Course_FillList(ctl::ComboBox& combo, const CourseListKind& kind)
 {
-    const Names n(kind);
-    RunWithRetry(QStringLiteral("ADO_Course_FillList"), [&] {
-        combo.clear();
-        RecordsetPtr rs = OpenRecordset(n.listQuery());
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 key = rs->integer(n.key);
-            const QString name = rs->text(n.name);
-            combo.addEntry(key == 1 && name.isEmpty() ? SelectOrTypeNewLabel()
-                                                      : FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name),
-                key);
-        }
-    });
-    selectFirst(combo);
+    FillRefCombo(QStringLiteral("ADO_Course_FillList"), combo, kind, true);
 }
 
 void ADO_Course_FillList2(ctl::ListView& list, const CourseListKind& kind)
 {
-    const Names n(kind);
-    RunWithRetry(QStringLiteral("ADO_Course_FillList2"), [&] {
-        list.clearItems();
-        RecordsetPtr rs = OpenRecordset(n.listQuery());
-        for (; !rs->eof(); rs->moveNext()) {
-            const QString name = rs->text(n.name);
-            if (!name.isEmpty())
-                list.addItem(
-                    itemKey(rs->number(n.key)), FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name));
-        }
-    });
-    selectFirst(list);
+    FillRefListView(QStringLiteral("ADO_Course_FillList2"), list, kind, QLatin1Char('!'));
 }
 
 qint32 ADO_Course_AddItem(const QString& name, const CourseListKind& kind, const QString& reference)
 {
-    const Names n(kind);
-    return AddUnlessDuplicate(QStringLiteral("ADO_Course_AddItem"), n.duplicateQuery(), {name, reference},
-        QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ") + n.name
-            + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
-        {reference, name});
+    return AddRefItem(QStringLiteral("ADO_Course_AddItem"), kind, name, reference);
 }
 
 qint32 ADO_Course_UpdateItem(qint32 key, const QString& name, const CourseListKind& kind, const QString& reference)
 {
-    const Names n(kind);
-    return UpdateUnlessDuplicate(QStringLiteral("ADO_Course_UpdateItem"),
-        n.duplicateQuery() + QStringLiteral(" AND ") + n.key + QStringLiteral(" <> ?"), {name, reference, key},
-        QStringLiteral("UPDATE ") + n.table + QStringLiteral(" SET ") + n.name
-            + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
-        {name, reference, key}, key);
+    return UpdateRefItem(QStringLiteral("ADO_Course_UpdateItem"), kind, key, name, reference);
 }
 
 QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind)
