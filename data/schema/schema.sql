@@ -301,7 +301,8 @@ CREATE TABLE OrganChars (
     ConcessionRef INTEGER NOT NULL
 );
 
-CREATE INDEX ix_OrganChars_OrganRef ON OrganChars (OrganRef);
+-- A pair stands once, even when two copies of the program add it at once.
+CREATE UNIQUE INDEX ux_OrganChars_Pair ON OrganChars (OrganRef, ConcessionRef);
 CREATE INDEX ix_OrganChars_ConcessionRef ON OrganChars (ConcessionRef);
 
 

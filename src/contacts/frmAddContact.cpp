@@ -8,6 +8,7 @@
 #include "core/GlobalCode.h"
 #include "core/System.h"
 #include "core/TreeHelpers.h"
+#include "organisations/OrganisationModule.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
@@ -1039,13 +1040,11 @@ bool frmAddContact::Save()
     // Asked only after the contact is committed, so its answer cannot undo the save.
     bool shownAgain = false;
     const qint32 organRef = m_organList->currentData32();
-    if (!m_organList->currentText().isEmpty() && organRef > 1 && ContactOrganisationCheckChars
-        && ContactOrganisationCheckChars(organRef, key)) {
+    if (!m_organList->currentText().isEmpty() && organRef > 1 && Organisation_CheckCharswithContact(organRef, key)) {
         if (dlg::messageBox(QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"),
                 dlg::YesNo | dlg::Question, QStringLiteral("Organisation Characteristics"))
             == dlg::Yes) {
-            if (ContactOrganisationAddChars)
-                ContactOrganisationAddChars(organRef, key);
+            Organisation_AddSingleContactConcession(organRef, key);
             Contact_ShowContact(*this, key);
             shownAgain = true;
         }

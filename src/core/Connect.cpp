@@ -278,6 +278,12 @@ void UpgradeDatabaseSchema()
     upgradeStep([](ado::Connection& c) {
         addColumn(c, QStringLiteral("Version"), QStringLiteral("DBVersion"), QStringLiteral("DOUBLE PRECISION"));
     });
+    // Left out while an older database holds a pair twice: the add still tests first.
+    upgradeStep([](ado::Connection& c) {
+        if (ado::tableExists(c, QStringLiteral("OrganChars")))
+            c.execute(QStringLiteral(
+                "CREATE UNIQUE INDEX IF NOT EXISTS ux_OrganChars_Pair ON OrganChars (OrganRef, ConcessionRef)"));
+    });
     upgradeStep([](ado::Connection& c) {
         addColumn(c, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"), QStringLiteral("INTEGER"));
     });

@@ -55,8 +55,6 @@ protected:
     void TearDown() override
     {
         m_editors.clear();
-        ContactOrganisationCheckChars = DefaultOrganisationCheckChars;
-        ContactOrganisationAddChars = DefaultOrganisationAddChars;
         CurrentSecurityRights.clear();
         NoTextCol = m_noTextCol;
         ContactDbTest::TearDown();
@@ -417,21 +415,23 @@ TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
     const qint32 acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
         QStringLiteral("OrganRef"));
     exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"), {acme, vip});
+    // The organisation's characteristics are first read once the save is committed.
     bool committed = false;
-    ContactOrganisationCheckChars = [&](qint32 organRef, qint32 contactRef) {
-        committed = !DBConnection().inTransaction()
-            && count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE "
-                                    "ContactRef = ? AND OrganRef = ?"),
-                   {contactRef, organRef})
-                == 1;
-        return DefaultOrganisationCheckChars(organRef, contactRef);
-    };
+    bool asked = false;
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        if (!asked && sql.contains(QLatin1String("FROM OrganChars"))) {
+            asked = true;
+            committed = !DBConnection().inTransaction();
+        }
+        return false;
+    });
     frmAddContact& editor = openEditor();
     typeAnnLee(editor);
     editor.OrganList().setListIndex(editor.OrganList().findEntryData(acme));
     dlg::Responder responder;
     responder.answerMessage(dlg::Yes);
     click(editor, QStringLiteral("OkBtn"));
+    ado::Connection::setFaultInjector({});
 
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text,
