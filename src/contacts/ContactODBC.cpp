@@ -22,11 +22,10 @@ QVariantList naturalKey(const ContactRecord& c)
     return {c.forename, c.surname, c.addr1, c.referenceID};
 }
 
-// Chooses the entry of the stored key; a key that is empty or matches no entry chooses the
-// placeholder (or nothing), never what the previous contact left selected.
-void selectStored(ctl::ComboBox& combo, const QVariant& stored, qint32 placeholder)
+// Chooses the entry of the stored key; a key that is empty (read as 0) or matches no entry
+// chooses the placeholder (or nothing), never what the previous contact left selected.
+void selectStored(ctl::ComboBox& combo, qint32 key, qint32 placeholder)
 {
-    qint32 key = stored.isNull() ? placeholder : stored.toInt();
     if (key == 0)
         key = placeholder;
     int index = combo.findEntryData(key);
@@ -60,20 +59,83 @@ qint32 LeadingNumber(const QString& text)
 
 // ---------------------------------------------------------------- contact records
 
+const ContactColumn contactdb::ContactColumns[29] = {
+    {"Cust_Designation", nullptr, &ContactRecord::designation},
+    {"Cust_Forename", &ContactRecord::forename, nullptr},
+    {"Cust_Surname", &ContactRecord::surname, nullptr},
+    {"Cust_Addr1", &ContactRecord::addr1, nullptr},
+    {"Cust_Addr2", &ContactRecord::addr2, nullptr},
+    {"Cust_Addr3", &ContactRecord::addr3, nullptr},
+    {"Cust_Addr4", &ContactRecord::addr4, nullptr},
+    {"Cust_DOB", nullptr, &ContactRecord::dob},
+    {"Cust_County", nullptr, &ContactRecord::county},
+    {"Cust_Postcode", &ContactRecord::postcode, nullptr},
+    {"Cust_City", nullptr, &ContactRecord::city},
+    {"Cust_Country", nullptr, &ContactRecord::country},
+    {"Cust_TelEve", &ContactRecord::telEve, nullptr},
+    {"Cust_TelDay", &ContactRecord::telDay, nullptr},
+    {"Cust_TelExt", &ContactRecord::telExt, nullptr},
+    {"Cust_Fax", &ContactRecord::fax, nullptr},
+    {"Cust_Email", &ContactRecord::email, nullptr},
+    {"Cust_URL", &ContactRecord::url, nullptr},
+    {"Cust_Ethnicgroup", nullptr, &ContactRecord::ethnicGroup},
+    {"Cust_Sex", nullptr, &ContactRecord::sexCode},
+    {"Cust_Notes", &ContactRecord::notes, nullptr},
+    {"OrganRef", nullptr, &ContactRecord::organRef},
+    {"ContactContactRef", nullptr, &ContactRecord::contactContactRef},
+    {"JobTitle", &ContactRecord::jobTitle, nullptr},
+    {"ReferenceID", &ContactRecord::referenceID, nullptr},
+    {"AltRef1", &ContactRecord::altRef1, nullptr},
+    {"AltRef2", &ContactRecord::altRef2, nullptr},
+    {"AltRef3", &ContactRecord::altRef3, nullptr},
+    {"AltRef4", &ContactRecord::altRef4, nullptr},
+};
+
+QString contactdb::contactColumnList()
+{
+    QStringList names;
+    for (const ContactColumn& column : ContactColumns)
+        names << QLatin1String(column.name);
+    return names.join(QStringLiteral(", "));
+}
+
+QVariantList contactdb::contactValues(const ContactRecord& c)
+{
+    QVariantList values;
+    values.reserve(int(std::size(ContactColumns)));
+    for (const ContactColumn& column : ContactColumns) {
+        if (column.text)
+            values << c.*column.text;
+        else
+            values << c.*column.number;
+    }
+    return values;
+}
+
+ContactRecord contactdb::readContact(const ado::Recordset& rs)
+{
+    ContactRecord c;
+    for (const ContactColumn& column : ContactColumns) {
+        const QVariant& value = rs.value(QLatin1String(column.name));
+        if (column.text)
+            c.*column.text = value.toString();
+        else
+            c.*column.number = value.toInt();
+    }
+    return c;
+}
+
 qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 {
     if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof())
         return 0;
+    QString marks = QStringLiteral("?");
+    for (size_t i = 1; i < std::size(ContactColumns); ++i)
+        marks += QStringLiteral(",?");
     return InsertReturningKey(procName,
-        QStringLiteral(
-            "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, Cust_Addr2, Cust_Addr3, Cust_Addr4, "
-            "Cust_City, Cust_Country, Cust_TelDay, Cust_TelEve, Cust_TelExt, Cust_Fax, Cust_Email, Cust_URL, "
-            "Cust_Designation, Cust_Postcode, Cust_County, Cust_Ethnicgroup, Cust_DOB, Cust_Sex, Cust_Notes, "
-            "OrganRef, ContactContactRef, JobTitle, ReferenceID, AltRef1, AltRef2, AltRef3, AltRef4) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) RETURNING ContactRef"),
-        {c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay, c.telEve, c.telExt,
-            c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob, c.sexCode, c.notes,
-            c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3, c.altRef4});
+        QStringLiteral("INSERT INTO Contacts (") + contactColumnList() + QStringLiteral(") VALUES (") + marks
+            + QStringLiteral(") RETURNING ContactRef"),
+        contactValues(c));
 }
 
 qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
@@ -82,18 +144,14 @@ qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
     key << contactRef;
     if (!OpenRecordset(kDuplicateContact + QStringLiteral(" AND ContactRef <> ?"), key)->eof())
         return 0;
-    const int changed = DBConnection().execute(
-        QStringLiteral(
-            "UPDATE Contacts SET Cust_Sex = ?, Cust_Forename = ?, Cust_Surname = ?, Cust_Addr1 = ?, "
-            "Cust_Addr2 = ?, Cust_Addr3 = ?, Cust_Addr4 = ?, Cust_City = ?, Cust_Country = ?, Cust_TelDay = ?, "
-            "Cust_TelEve = ?, Cust_TelExt = ?, Cust_Fax = ?, Cust_Email = ?, Cust_URL = ?, "
-            "Cust_Designation = ?, Cust_Postcode = ?, Cust_County = ?, Cust_Ethnicgroup = ?, Cust_DOB = ?, "
-            "Cust_Notes = ?, OrganRef = ?, ContactContactRef = ?, JobTitle = ?, ReferenceID = ?, AltRef1 = ?, "
-            "AltRef2 = ?, AltRef3 = ?, AltRef4 = ? WHERE ContactRef = ?"),
-        {c.sexCode, c.forename, c.surname, c.addr1, c.addr2, c.addr3, c.addr4, c.city, c.country, c.telDay, c.telEve,
-            c.telExt, c.fax, c.email, c.url, c.designation, c.postcode, c.county, c.ethnicGroup, c.dob, c.notes,
-            c.organRef, c.contactContactRef, c.jobTitle, c.referenceID, c.altRef1, c.altRef2, c.altRef3, c.altRef4,
-            contactRef});
+    QStringList assignments;
+    for (const ContactColumn& column : ContactColumns)
+        assignments << QLatin1String(column.name) + QStringLiteral(" = ?");
+    QVariantList values = contactValues(c);
+    values << contactRef;
+    const int changed = DBConnection().execute(QStringLiteral("UPDATE Contacts SET ")
+            + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ContactRef = ?"),
+        values);
     // Deleted meanwhile (by another copy of the program): updating nothing is no success.
     return changed == 0 ? ContactMissing : contactRef;
 }
@@ -134,52 +192,53 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
     form.setWarn(false);
 
     RunWithRetry(QStringLiteral("ADO_Contact_ShowContact"), [&] {
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM Contacts WHERE ContactRef = ?"), {contactRef});
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ") + contactColumnList() + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"),
+            {contactRef});
         if (rs->eof()) {
             form.setCaption(QStringLiteral("#Contact Deleted#"));
             form.ContactDeleted();
             return;
         }
-        const ado::Recordset& r = *rs;
-        const auto text = [&r](const char* column) { return r.text(QLatin1String(column)); };
+        const ContactRecord c = readContact(*rs);
+        rs.reset();
 
-        form.Forname().setText(text("Cust_Forename"));
-        form.Surname().setText(text("Cust_Surname"));
+        form.Forname().setText(c.forename);
+        form.Surname().setText(c.surname);
         // No date of birth stays empty rather than reading as today.
-        if (r.number(QStringLiteral("Cust_DOB")) == 0) {
+        if (c.dob == 0) {
             form.setDob(QString(), QDate());
         } else {
-            const QString dob = LongToDateString(r.value(QStringLiteral("Cust_DOB")));
+            const QString dob = LongToDateString(QVariant(c.dob));
             form.setDob(dob, QDate::fromString(dob, QStringLiteral("dd/MM/yyyy")));
         }
-        form.Addr1().setText(text("Cust_Addr1"));
-        form.Addr2().setText(text("Cust_Addr2"));
-        form.Addr3().setText(text("Cust_Addr3"));
-        form.Addr4().setText(text("Cust_Addr4"));
-        form.Postcode().setText(text("Cust_Postcode"));
-        form.Televe().setText(text("Cust_TelEve"));
-        form.Telday().setText(text("Cust_TelDay"));
-        form.TelExt().setText(text("Cust_TelExt"));
-        form.Fax().setText(text("Cust_Fax"));
-        form.email().setText(text("Cust_Email"));
-        form.URL().setText(text("Cust_URL"));
-        form.JobTitle().setText(text("JobTitle"));
-        form.Notes().setPlainText(text("Cust_Notes"));
-        form.RefID(0).setText(text("ReferenceID"));
-        form.RefID(1).setText(text("AltRef1"));
-        form.RefID(2).setText(text("AltRef2"));
-        form.RefID(3).setText(text("AltRef3"));
-        form.RefID(4).setText(text("AltRef4"));
+        form.Addr1().setText(c.addr1);
+        form.Addr2().setText(c.addr2);
+        form.Addr3().setText(c.addr3);
+        form.Addr4().setText(c.addr4);
+        form.Postcode().setText(c.postcode);
+        form.Televe().setText(c.telEve);
+        form.Telday().setText(c.telDay);
+        form.TelExt().setText(c.telExt);
+        form.Fax().setText(c.fax);
+        form.email().setText(c.email);
+        form.URL().setText(c.url);
+        form.JobTitle().setText(c.jobTitle);
+        form.Notes().setPlainText(c.notes);
+        form.RefID(0).setText(c.referenceID);
+        form.RefID(1).setText(c.altRef1);
+        form.RefID(2).setText(c.altRef2);
+        form.RefID(3).setText(c.altRef3);
+        form.RefID(4).setText(c.altRef4);
 
-        selectStored(form.SexList(), r.value(QStringLiteral("Cust_Sex")), 0);
-        selectStored(form.DesList(), r.value(QStringLiteral("Cust_Designation")), 1);
-        selectStored(form.CountyList(), r.value(QStringLiteral("Cust_County")), 1);
-        selectStored(form.CityList(), r.value(QStringLiteral("Cust_City")), 1);
-        selectStored(form.CountryList(), r.value(QStringLiteral("Cust_Country")), 1);
-        selectStored(form.EthnicList(), r.value(QStringLiteral("Cust_Ethnicgroup")), 1);
-        selectStored(form.ContactList(), r.value(QStringLiteral("ContactContactRef")), 1);
-        selectStored(form.OrganList(), r.value(QStringLiteral("OrganRef")), 1);
-        rs.reset();
+        selectStored(form.SexList(), c.sexCode, 0);
+        selectStored(form.DesList(), c.designation, 1);
+        selectStored(form.CountyList(), c.county, 1);
+        selectStored(form.CityList(), c.city, 1);
+        selectStored(form.CountryList(), c.country, 1);
+        selectStored(form.EthnicList(), c.ethnicGroup, 1);
+        selectStored(form.ContactList(), c.contactContactRef, 1);
+        selectStored(form.OrganList(), c.organRef, 1);
 
         // Characteristics: the ones held move from the available list to the applied one.
         ctl::ListView& avail = form.AvailCriteria();

@@ -16,7 +16,8 @@ class ContactEditorView;
 class GroupNameView;
 class RoleTypeView;
 
-// The 29 values of a contact, in the order the editor hands them over.
+// The 29 values of a contact, each a column of Contacts (ContactColumns in ContactODBC_p.h
+// names them once, for every statement that reads or writes them).
 struct ContactRecord {
     qint32 designation = 1; // Cust_Designation
     QString forename; // Cust_Forename

@@ -12,17 +12,19 @@ using namespace contactdb;
 
 namespace {
 
-const QString kDuplicateConcession =
-    QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = ? AND ReferenceID = ?");
+const QString kDuplicateConcession
+    = QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = ? AND ReferenceID = ?");
 
 // Tags the contact unless it holds the concession already.
 void addHolder(qint32 contactRef, qint32 concessionRef)
 {
-    if (OpenRecordset(QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? AND ContactRef = ?"),
-                      {concessionRef, contactRef})
+    if (OpenRecordset(
+            QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? AND ContactRef = ?"),
+            {concessionRef, contactRef})
             ->eof())
-        DBConnection().execute(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
-                               {contactRef, concessionRef});
+        DBConnection().execute(
+            QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
+            {contactRef, concessionRef});
 }
 
 // The keys after the leading character of each item's key, in list order.
@@ -47,6 +49,25 @@ Currency readAmount(const QString& procName, const QString& sql, qint32 key)
 
 } // namespace
 
+QList<qint32> contactdb::concessionRows(const ctl::ListView& list)
+{
+    QList<qint32> keys;
+    for (qint32 key : itemKeys(list)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
+}
+
+void contactdb::replaceConcessions(qint32 contactRef, const QList<qint32>& concessionRefs)
+{
+    DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ?"), {contactRef});
+    for (qint32 concessionRef : concessionRefs)
+        DBConnection().execute(
+            QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
+            {contactRef, concessionRef});
+}
+
 qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddConcession"), kDuplicateConcession, {name, reference},
@@ -55,8 +76,8 @@ qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Curre
         {reference, name, percentage.toVariant(), discount.toVariant()});
 }
 
-qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency percentage, Currency discount,
-                                    const QString& reference)
+qint32 ADO_Contact_UpdateConcession(
+    qint32 key, const QString& name, Currency percentage, Currency discount, const QString& reference)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateConcession"),
         kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"), {name, reference, key},
@@ -68,13 +89,13 @@ qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency pe
 Currency ADO_Contact_GetConcessionPercent(qint32 concessionRef)
 {
     return readAmount(QStringLiteral("ADO_Contact_GetConcessionPercent"),
-                      QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
+        QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
 }
 
 Currency ADO_Contact_GetConcesionDiscount(qint32 concessionRef)
 {
     return readAmount(QStringLiteral("ADO_Contact_GetConcesionDiscount"),
-                      QStringLiteral("SELECT HardDiscount FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
+        QStringLiteral("SELECT HardDiscount FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
 }
 
 void ADO_Contact_ConcessionWipe(qint32 contactRef)
@@ -91,12 +112,9 @@ void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef)
 
 bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list)
 {
-    const QList<qint32> concessions = itemKeys(list);
-    return RunInTransaction(QStringLiteral("ADO_Contact_SaveConcessions"), [&] {
-        DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ?"), {contactRef});
-        for (qint32 concessionRef : concessions)
-            addHolder(contactRef, concessionRef);
-    });
+    const QList<qint32> concessions = concessionRows(list);
+    return RunInTransaction(
+        QStringLiteral("ADO_Contact_SaveConcessions"), [&] { replaceConcessions(contactRef, concessions); });
 }
 
 void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
@@ -104,21 +122,20 @@ void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& li
     const QString proc = QStringLiteral("ADO_Contact_AddConcessionList");
     bool held = false;
     if (!RunWithRetry(proc, [&] {
-            held = !OpenRecordset(QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ?"),
-                                  {concessionRef})
+            held = !OpenRecordset(
+                QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ?"), {concessionRef})
                         ->eof();
         }))
         return;
-    const bool replace =
-        held
+    const bool replace = held
         && dlg::messageBox(QStringLiteral("Remove all previous contacts added to this type?"),
-                           dlg::YesNo | dlg::Question | dlg::DefaultButton2, QStringLiteral("Contact Update"))
+               dlg::YesNo | dlg::Question | dlg::DefaultButton2, QStringLiteral("Contact Update"))
             == dlg::Yes;
     const QList<qint32> contacts = itemKeys(list);
     RunInTransaction(proc, [&] {
         if (replace)
-            DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"),
-                                   {concessionRef});
+            DBConnection().execute(
+                QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"), {concessionRef});
         for (qint32 contactRef : contacts)
             addHolder(contactRef, concessionRef);
     });
@@ -129,10 +146,11 @@ void ADO_Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list)
     RunWithRetry(QStringLiteral("ADO_Contact_Fill_Concession"), [&] {
         list.clearItems();
         RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
-                           "Contacts.ReferenceID FROM ContactConcession INNER JOIN Contacts ON "
-                           "ContactConcession.ContactRef = Contacts.ContactRef WHERE ContactConcession.ConcessionRef = ? "
-                           "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
+            QStringLiteral(
+                "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                "Contacts.ReferenceID FROM ContactConcession INNER JOIN Contacts ON "
+                "ContactConcession.ContactRef = Contacts.ContactRef WHERE ContactConcession.ConcessionRef = ? "
+                "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
             {concessionRef});
         for (; !rs->eof(); rs->moveNext()) {
             const QString key = keyText(rs->number(QStringLiteral("ContactRef")));
@@ -146,11 +164,11 @@ void ADO_Contact_ShowChar(ctl::TreeView& tree)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_ShowChar"), [&] {
         tree.clearNodes();
-        RecordsetPtr rs =
-            OpenRecordset(QStringLiteral("SELECT ConcessionRef, Name FROM Concessions ORDER BY Name ASC, ConcessionRef"));
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ConcessionRef, Name FROM Concessions ORDER BY Name ASC, ConcessionRef"));
         for (; !rs->eof(); rs->moveNext())
             tree.addNode(QString(), QLatin1Char('!') + QString::number(rs->number(QStringLiteral("ConcessionRef"))),
-                         rs->text(QStringLiteral("Name")), 6);
+                rs->text(QStringLiteral("Name")), 6);
     });
     ExpandAllNodes(&tree);
 }
@@ -158,9 +176,9 @@ void ADO_Contact_ShowChar(ctl::TreeView& tree)
 bool ADO_Contact_DeleteConcession(qint32 concessionRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Contact_DeleteConcession"), [&] {
-        for (const char* sql : {"DELETE FROM OrganChars WHERE ConcessionRef = ?",
-                                "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
-                                "DELETE FROM Concessions WHERE ConcessionRef = ?"})
+        for (const char* sql :
+            {"DELETE FROM OrganChars WHERE ConcessionRef = ?", "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
+                "DELETE FROM Concessions WHERE ConcessionRef = ?"})
             DBConnection().execute(QLatin1String(sql), {concessionRef});
     });
 }

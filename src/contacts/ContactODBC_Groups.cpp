@@ -10,7 +10,8 @@ using namespace contactdb;
 
 namespace {
 
-const QString kDuplicateGroupName = QStringLiteral("SELECT GroupRef FROM GroupNames WHERE Name = ? AND ReferenceID = ?");
+const QString kDuplicateGroupName
+    = QStringLiteral("SELECT GroupRef FROM GroupNames WHERE Name = ? AND ReferenceID = ?");
 
 QString personName(const ado::Recordset& rs)
 {
@@ -29,11 +30,12 @@ void ADO_Contact_FillGroupNameList(qint32 linkRef, ctl::ComboBox& combo)
     RunWithRetry(QStringLiteral("ADO_Contact_FillGroupNameList"), [&] {
         combo.clear();
         RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT GroupRef, Name, ReferenceID FROM GroupNames WHERE LinkRef = ? ORDER BY Name ASC, GroupRef"),
+            QStringLiteral(
+                "SELECT GroupRef, Name, ReferenceID FROM GroupNames WHERE LinkRef = ? ORDER BY Name ASC, GroupRef"),
             {linkRef});
         for (; !rs->eof(); rs->moveNext())
             combo.addEntry(FormatCodedName(rs->text(QStringLiteral("ReferenceID")), rs->text(QStringLiteral("Name"))),
-                           rs->integer(QStringLiteral("GroupRef")));
+                rs->integer(QStringLiteral("GroupRef")));
     });
     combo.setListIndex(-1);
 }
@@ -90,8 +92,9 @@ void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
                 if (!tree.findNode(groupKey))
                     tree.addNode(typeKey, groupKey, QStringLiteral("Group: ") + rs->text(QStringLiteral("Name")))
                         ->setBold(true);
-                tree.addNode(groupKey, QLatin1Char('?') + num(*rs, "ContactRef") + QLatin1Char('!') + QString::number(running),
-                             personName(*rs));
+                tree.addNode(groupKey,
+                    QLatin1Char('?') + num(*rs, "ContactRef") + QLatin1Char('!') + QString::number(running),
+                    personName(*rs));
                 ++running;
 
                 RecordsetPtr members = OpenRecordset(
@@ -104,9 +107,8 @@ void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
                     const qint64 member = members->number(QStringLiteral("ContactRef"));
                     if (member != contactRef)
                         tree.addNode(groupKey,
-                                     QLatin1Char('?') + QString::number(member) + QLatin1Char('!')
-                                         + QString::number(running),
-                                     personName(*members));
+                            QLatin1Char('?') + QString::number(member) + QLatin1Char('!') + QString::number(running),
+                            personName(*members));
                     ++running;
                 }
             }
@@ -116,32 +118,36 @@ void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
         ExpandAllNodes(&tree);
 }
 
-void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
+QList<MemberRow> contactdb::memberRows(const ctl::ListView& list)
 {
-    const QString proc = QStringLiteral("ADO_Contact_UpdateGroup");
-    struct Member {
-        qint32 contactRef;
-        qint32 linkRef;
-        bool valid;
-    };
-    QList<Member> members;
+    QList<MemberRow> rows;
     for (ctl::ListItem* item : list.items()) {
-        // "?57!3": contact 57 under link type 3
+        // "?57!3": contact 57 under group type 3
         const QString key = item->key();
         const int bang = key.indexOf(QLatin1Char('!'), 1);
         bool valid = bang >= 0;
         const qint32 linkRef = valid ? key.mid(bang + 1).toInt(&valid) : 0;
-        members.append({LeadingNumber(key.mid(1)), linkRef, valid});
+        rows.append({LeadingNumber(key.mid(1)), linkRef, valid});
     }
-    const bool ok = RunInTransaction(proc, [&] {
-        DBConnection().execute(QStringLiteral("DELETE FROM Groups WHERE GroupRef = ?"), {groupRef});
-        for (const Member& m : members) {
-            if (!m.valid)
-                throw AppError(0, proc, QStringLiteral("A member of the group has no link type."));
-            DBConnection().execute(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, ?, ?)"),
-                                   {m.contactRef, m.linkRef, groupRef});
-        }
-    });
+    return rows;
+}
+
+void contactdb::replaceGroupMembers(const QString& procName, qint32 groupRef, const QList<MemberRow>& members)
+{
+    DBConnection().execute(QStringLiteral("DELETE FROM Groups WHERE GroupRef = ?"), {groupRef});
+    for (const MemberRow& m : members) {
+        if (!m.valid)
+            throw AppError(0, procName, QStringLiteral("A member of the group has no group type."));
+        DBConnection().execute(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, ?, ?)"),
+            {m.contactRef, m.linkRef, groupRef});
+    }
+}
+
+void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
+{
+    const QString proc = QStringLiteral("ADO_Contact_UpdateGroup");
+    const QList<MemberRow> members = memberRows(list);
+    const bool ok = RunInTransaction(proc, [&] { replaceGroupMembers(proc, groupRef, members); });
     // Bold marks the members that are stored.
     if (ok) {
         for (ctl::ListItem* item : list.items())
@@ -168,8 +174,8 @@ void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
 {
     dialog.setWarn(false);
     RunWithRetry(QStringLiteral("ADO_Contact_ShowGroupName"), [&] {
-        RecordsetPtr rs =
-            OpenRecordset(QStringLiteral("SELECT Name, ReferenceID, LinkRef FROM GroupNames WHERE GroupRef = ?"), {groupRef});
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT Name, ReferenceID, LinkRef FROM GroupNames WHERE GroupRef = ?"), {groupRef});
         if (rs->eof())
             return;
         dialog.GroupName().setText(rs->text(QStringLiteral("Name")));
@@ -185,7 +191,7 @@ bool ADO_Contact_DeleteLink(qint32 linkRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Contact_DeleteLink"), [&] {
         for (const char* sql : {"DELETE FROM Groups WHERE LinkRef = ?", "DELETE FROM GroupNames WHERE LinkRef = ?",
-                                "DELETE FROM LinkNames WHERE LinkRef = ?"})
+                 "DELETE FROM LinkNames WHERE LinkRef = ?"})
             DBConnection().execute(QLatin1String(sql), {linkRef});
     });
 }

@@ -35,6 +35,22 @@ void insertRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 sta
 
 } // namespace
 
+QList<RoleRow> contactdb::roleRows(const ctl::ListView& list)
+{
+    QList<RoleRow> rows;
+    for (ctl::ListItem* item : list.items())
+        rows.append({LeadingNumber(item->key().mid(1)), rateValue(item->subItem(1)), DateToLong(item->subItem(2)),
+            DateToLong(item->subItem(3))});
+    return rows;
+}
+
+void contactdb::replaceRoles(qint32 contactRef, const QList<RoleRow>& roles)
+{
+    DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
+    for (const RoleRow& r : roles)
+        insertRole(contactRef, r.roleTypeRef, r.rate, r.start, r.end);
+}
+
 qint32 ADO_Contact_AddRoleType(
     const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference)
 {
@@ -131,20 +147,8 @@ void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency 
 
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
 {
-    struct Role {
-        qint32 roleTypeRef;
-        Currency rate;
-        qint32 start, end;
-    };
-    QList<Role> roles;
-    for (ctl::ListItem* item : list.items())
-        roles.append({LeadingNumber(item->key().mid(1)), rateValue(item->subItem(1)), DateToLong(item->subItem(2)),
-            DateToLong(item->subItem(3))});
-    return RunInTransaction(QStringLiteral("ADO_Contact_SaveRoles"), [&] {
-        DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
-        for (const Role& r : roles)
-            insertRole(contactRef, r.roleTypeRef, r.rate, r.start, r.end);
-    });
+    const QList<RoleRow> roles = roleRows(list);
+    return RunInTransaction(QStringLiteral("ADO_Contact_SaveRoles"), [&] { replaceRoles(contactRef, roles); });
 }
 
 bool ADO_Contact_DeleteRole(qint32 roleTypeRef)

@@ -16,14 +16,56 @@ inline QString keyText(qint64 key)
 inline QString contactDisplay(const ado::Recordset& rs)
 {
     return FormatCodedName(rs.text(QStringLiteral("ReferenceID")),
-                           rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
-                               + rs.text(QStringLiteral("Cust_Forename")));
+        rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename")));
 }
+
+// The columns of a contact and the member of ContactRecord each fills (a text or a number):
+// INSERT, UPDATE, SELECT and the order of the bound values all come from this one list.
+struct ContactColumn {
+    const char* name;
+    QString ContactRecord::*text;
+    qint32 ContactRecord::*number;
+};
+extern const ContactColumn ContactColumns[29];
+
+// "Cust_Forename, Cust_Surname, ...": the list of columns, for a SELECT.
+QString contactColumnList();
+// The record's values in column order.
+QVariantList contactValues(const ContactRecord& c);
+// The record of the current row of a recordset that holds every contact column; NULL reads
+// as "" and 0.
+ContactRecord readContact(const ado::Recordset& rs);
 
 // The statements of an add and an update of a Contacts row, run inside the caller's
 // transaction: the new key (or contactRef), 0 for a duplicate, ContactMissing for an update
 // of a row that is gone.
 qint32 insertContact(const QString& procName, const ContactRecord& c);
 qint32 updateContact(qint32 contactRef, const ContactRecord& c);
+
+// A contact's children as plain rows, read from the editor's lists before a unit of work
+// starts, so that a retry repeats the same work.
+struct RoleRow {
+    qint32 roleTypeRef;
+    Currency rate;
+    qint32 start, end;
+};
+struct MemberRow {
+    qint32 contactRef;
+    qint32 linkRef;
+    bool valid; // false when the key names no group type
+};
+// Keys "?" + ConcessionRef, each once, in list order.
+QList<qint32> concessionRows(const ctl::ListView& list);
+// Keys "?" + RoleTypeRef; sub-items rate, start date, end date (an empty date is 0).
+QList<RoleRow> roleRows(const ctl::ListView& list);
+// Keys "?" + ContactRef + "!" + LinkRef.
+QList<MemberRow> memberRows(const ctl::ListView& list);
+
+// The statements that replace a contact's characteristics, its roles, and the members of a
+// group. They run inside the caller's transaction and let its errors through, so a save of
+// the whole contact and the single procedures write the same rows.
+void replaceConcessions(qint32 contactRef, const QList<qint32>& concessionRefs);
+void replaceRoles(qint32 contactRef, const QList<RoleRow>& roles);
+void replaceGroupMembers(const QString& procName, qint32 groupRef, const QList<MemberRow>& members);
 
 } // namespace contactdb
