@@ -5,11 +5,6 @@
 #include "core/MiscODBC.h"
 #include "platform/controls/Controls.h"
 
-#include <QHeaderView>
-#include <QItemSelection>
-
-#include <algorithm>
-
 QString ContactListQuery()
 {
     return QStringLiteral(
@@ -35,22 +30,6 @@ QStringView textOf(const QVariant& v, QString& scratch)
         return *static_cast<const QString*>(v.constData());
     scratch = v.toString();
     return scratch;
-}
-
-constexpr int kHeadChars = 4;
-
-char16_t upper(char16_t c)
-{
-    return c < 0x80 ? (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) : QChar::toUpper(c);
-}
-
-// Up to four characters, upper-cased, the first in the highest bits.
-quint64 headOf(QStringView text)
-{
-    quint64 head = 0;
-    for (int i = 0; i < kHeadChars; ++i)
-        head = (head << 16) | (i < text.size() ? upper(text[i].unicode()) : 0);
-    return head;
 }
 
 // Columns: key, surname, forename, reference. Rows are read as the engine hands them over
@@ -85,240 +64,25 @@ void fill(ContactListModel& list, const QString& procName, const QString& sql, c
 
 } // namespace
 
-// ---------------------------------------------------------------- model
+// ---------------------------------------------------------------- model and view
 
 ContactListModel::ContactListModel(QObject* parent)
-    : QAbstractTableModel(parent)
+    : ctl::FastListModel(QStringLiteral("Available Contacts"), parent)
 {
-}
-
-int ContactListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || m_filling ? 0 : int(m_rows.size());
-}
-
-int ContactListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
-}
-
-QVariant ContactListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
-        return textAt(index.row());
-    case ctl::KeyRole:
-        return rowKeyAt(index.row());
-    default:
-        return {};
-    }
-}
-
-QVariant ContactListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return QStringLiteral("Available Contacts");
-    return {};
-}
-
-QString ContactListModel::rowKeyAt(int row) const
-{
-    return QLatin1Char('?') + QString::number(m_rows[row].key);
-}
-
-QStringView ContactListModel::textViewAt(int row) const
-{
-    const Row& r = m_rows[row];
-    return QStringView(m_text).mid(r.offset, r.length);
-}
-
-int ContactListModel::findKey(qint32 key, int from) const
-{
-    for (int i = qMax(0, from), n = int(m_rows.size()); i < n; ++i) {
-        if (m_rows[i].key == key)
-            return i;
-    }
-    return -1;
-}
-
-int ContactListModel::findPrefix(QStringView prefix, int from) const
-{
-    const int n = int(m_rows.size());
-    from = qMax(0, from);
-    if (prefix.isEmpty())
-        return from < n ? from : -1;
-    const int headChars = int(qMin<qsizetype>(prefix.size(), kHeadChars));
-    const quint64 mask = ~quint64(0) << (16 * (kHeadChars - headChars));
-    const quint64 want = headOf(prefix.first(headChars)) & mask;
-    const quint64* heads = m_heads.constData();
-    for (int i = from; i < n; ++i) {
-        if ((heads[i] & mask) != want)
-            continue;
-        const QStringView text = textViewAt(i);
-        if (text.size() < prefix.size())
-            continue;
-        qsizetype k = headChars;
-        while (k < prefix.size() && upper(text[k].unicode()) == upper(prefix[k].unicode()))
-            ++k;
-        if (k == prefix.size())
-            return i;
-    }
-    return -1;
-}
-
-void ContactListModel::beginFill()
-{
-    beginResetModel();
-    m_filling = true;
-    m_rows.clear();
-    m_heads.clear();
-    m_text.clear();
 }
 
 void ContactListModel::appendContact(qint32 key, QStringView surname, QStringView forename, QStringView reference)
 {
-    const auto offset = quint32(m_text.size());
-    if (ShowIDs == 1 && !reference.isEmpty()) {
-        m_text += QLatin1Char('[');
-        m_text += reference;
-        m_text += QLatin1String("] ");
-    }
-    m_text += surname;
-    m_text += QLatin1String(", ");
-    m_text += forename;
-    m_rows.append(Row {key, offset, quint32(m_text.size()) - offset});
-    m_heads.append(headOf(QStringView(m_text).mid(offset)));
+    if (ShowIDs == 1 && !reference.isEmpty())
+        appendRow(key, {u"[", reference, u"] ", surname, u", ", forename});
+    else
+        appendRow(key, {surname, u", ", forename});
 }
-
-void ContactListModel::endFill()
-{
-    m_rows.squeeze();
-    m_heads.squeeze();
-    m_text.squeeze();
-    m_filling = false;
-    endResetModel();
-}
-
-void ContactListModel::clear()
-{
-    beginResetModel();
-    m_rows.clear();
-    m_rows.squeeze();
-    m_heads.clear();
-    m_heads.squeeze();
-    m_text.clear();
-    m_text.squeeze();
-    endResetModel();
-}
-
-void ContactListModel::removeRowAt(int row)
-{
-    if (row < 0 || row >= m_rows.size())
-        return;
-    beginRemoveRows({}, row, row);
-    m_rows.remove(row);
-    m_heads.remove(row);
-    endRemoveRows();
-}
-
-// ---------------------------------------------------------------- view
 
 ContactListView::ContactListView(QWidget* parent)
-    : QTableView(parent)
+    : ctl::FastListView(parent)
 {
-    setModel(&m_model);
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setTabKeyNavigation(false);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false); // the query gives the order
-    verticalHeader()->hide();
-    // Every row the same height, never measured row by row.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setStretchLastSection(true);
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-bool ContactListView::isRowSelected(int row) const
-{
-    return selectionModel()->isRowSelected(row, {});
-}
-
-void ContactListView::setRowSelected(int row, bool selected)
-{
-    if (row < 0 || row >= m_model.count())
-        return;
-    selectionModel()->select(m_model.index(row, 0),
-        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
-}
-
-QList<int> ContactListView::selectedRowNumbers() const
-{
-    QList<int> rows;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) {
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            rows.append(r);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
-}
-
-void ContactListView::selectRows(const QList<int>& rows)
-{
-    QItemSelection selection;
-    for (int r : rows) {
-        if (r >= 0 && r < m_model.count())
-            selection.select(m_model.index(r, 0), m_model.index(r, 0));
-    }
-    selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-int ContactListView::currentRow() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() : -1;
-}
-
-void ContactListView::setCurrentRowSelected(int row)
-{
-    if (row < 0 || row >= m_model.count())
-        return;
-    const QModelIndex index = m_model.index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    scrollTo(index);
-}
-
-void ContactListView::deselectRange(int first, int last)
-{
-    first = qMax(0, first);
-    last = qMin(last, m_model.count() - 1);
-    if (first > last)
-        return;
-    selectionModel()->select(QItemSelection(m_model.index(first, 0), m_model.index(last, 0)),
-        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-}
-
-void ContactListView::deselectAll()
-{
-    selectionModel()->clearSelection();
-}
-
-void ContactListView::selectAllRows()
-{
-    if (m_model.count() > 0)
-        selectionModel()->select(QItemSelection(m_model.index(0, 0), m_model.index(m_model.count() - 1, 0)),
-            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    setRows(&m_model);
 }
 
 // ---------------------------------------------------------------- data access
