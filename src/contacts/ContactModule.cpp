@@ -1,5 +1,7 @@
 #include "contacts/ContactModule.h"
 
+#include "contacts/ContactSearchView.h"
+
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -22,6 +24,11 @@ qint32 Contact_AddContact(const ContactRecord& c)
 {
     return reportDuplicate(ADO_Contact_AddContact(c), QStringLiteral("Contact already exists in database."),
         QStringLiteral("Add Contact"));
+}
+
+QString Contact_Search(ContactSearchView& dialog)
+{
+    return ADO_Contact_Search(dialog);
 }
 
 QString ContactMissingText()

@@ -25,6 +25,8 @@ qint32 Contact_SaveContact(const ContactSave& save);
 // The message for an update of a contact that no longer exists.
 QString ContactMissingText();
 bool Contact_CheckContact(qint32 contactRef);
+// The search dialog's search (ADO_Contact_Search); its summary text.
+QString Contact_Search(class ContactSearchView& dialog);
 void Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
 void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
 // Lists many contacts at once (a whole selection); existing receives those that still exist.

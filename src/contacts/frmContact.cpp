@@ -3,6 +3,7 @@
 #include "contacts/ContactListModel.h"
 #include "contacts/ContactModule.h"
 #include "contacts/ContactSeams.h"
+#include "contacts/frmSearchContact.h"
 #include "core/FileIcons.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -543,10 +544,12 @@ void frmContact::DelCBtn_Click()
 
 void frmContact::FindBtn_Click()
 {
-    if (!OpenContactSearch)
-        return;
+    // The search fills the selection list (and rewrites its Ref) itself; each opening starts
+    // from its defaults.
     DialogResult = 0;
-    OpenContactSearch(*ContactInfo, this);
+    frmSearchContact search(this);
+    search.Form_Setup(*ContactInfo);
+    dlg::showModal(&search);
     if (DialogResult != 0)
         RefBtn_Click();
 }

@@ -15,11 +15,6 @@ class ComboBox;
 class ListView;
 } // namespace ctl
 
-// Opens the contact search on the manager's selection list, which the search fills (and
-// whose Ref it rewrites) itself; the search sets it when it is built. Until then the
-// search button does nothing.
-inline std::function<void(ctl::ListView& selection, QWidget* parent)> OpenContactSearch;
-
 class frmContact : public QWidget {
     Q_OBJECT
 public:

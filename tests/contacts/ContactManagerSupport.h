@@ -24,17 +24,14 @@ protected:
         CurrentSecurityRights = QString(256, QLatin1Char('9'));
         m_editor = OpenContactEditor;
         m_browsing = OpenContactEditorBrowsing;
-        m_search = OpenContactSearch;
         OpenContactEditor = nullptr;
         OpenContactEditorBrowsing = nullptr;
-        OpenContactSearch = nullptr;
     }
     void TearDown() override
     {
         m_window.reset();
         OpenContactEditor = m_editor;
         OpenContactEditorBrowsing = m_browsing;
-        OpenContactSearch = m_search;
         UnregisterScreen(QStringLiteral("frmContactWiz"));
         CurrentSecurityRights.clear();
         ContactDbTest::TearDown();
@@ -47,8 +44,7 @@ protected:
         return *m_window;
     }
     frmContact& window() { return *m_window; }
-    template <class T = QWidget>
-    T* control(const char* name)
+    template <class T = QWidget> T* control(const char* name)
     {
         T* w = m_window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -123,7 +119,6 @@ protected:
 private:
     decltype(OpenContactEditor) m_editor;
     decltype(OpenContactEditorBrowsing) m_browsing;
-    decltype(OpenContactSearch) m_search;
 };
 
 } // namespace contacttest

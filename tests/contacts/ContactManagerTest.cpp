@@ -315,11 +315,15 @@ TEST_P(ContactManagerTest, HandsContactsToTheEditorSearchAndWizard)
 
     // The search fills the selection itself; a save made from it refreshes the lists.
     const qint32 eve = contact(QStringLiteral("Eve"), QStringLiteral("Eden"));
-    OpenContactSearch = [&](ctl::ListView& list, QWidget*) {
-        EXPECT_EQ(&list, &chosen());
-        DialogResult = eve;
-    };
-    click("FindBtn");
+    {
+        dlg::Responder searching;
+        searching.onModal(QStringLiteral("frmSearchContact"), [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Search for Contact(s)"));
+            DialogResult = eve; // as an editor opened from the search leaves it
+            d->close();
+        });
+        click("FindBtn");
+    }
     EXPECT_TRUE(availableTexts().contains(QStringLiteral("Eden, Eve")));
 
     // The wizard reports the selection when there is one, otherwise every contact.

@@ -20,5 +20,8 @@ QStringList tableColumns(Connection& connection, const QString& table);
 bool tableExists(Connection& connection, const QString& table);
 // The engine's type for a nullable text column added later to a table.
 QString textColumnType(Dialect dialect);
+// "LIKE ?" in which only % and _ are special: a backslash matches itself on both engines
+// (PostgreSQL would take it as an escape). Letter case is ignored through the column's type.
+QString likeWithoutEscape(Dialect dialect);
 
 } // namespace ado

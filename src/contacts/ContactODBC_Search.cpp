@@ -1,0 +1,319 @@
+// The contact search: one query from the dialog's criteria, then the characteristic and
+// attribute marks applied row by row from counts read once per mark list.
+#include "contacts/ContactODBC.h"
+#include "contacts/ContactSearchResults.h"
+#include "contacts/ContactSearchView.h"
+#include "contacts/CustomAttribModule.h"
+#include "core/DbRetry.h"
+#include "core/DecodeDateFunc.h"
+#include "core/GlobalCode.h"
+#include "platform/ado/Dialect.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+
+namespace {
+
+const QChar LF = u'\n';
+const QChar Quote = u'"';
+
+// The criteria in the order they are applied; the column fragments are the only SQL they add.
+enum class Kind { Lookup, Text, Sex, Age };
+struct Criterion {
+    Kind kind;
+    const char* column;
+    int label;
+    int toggle; // -1: no operator toggle
+};
+constexpr Criterion kCriteria[] = {
+    {Kind::Lookup, "Contacts.Cust_Designation", 1, 0},
+    {Kind::Text, "Contacts.Cust_Forename", 2, 1},
+    {Kind::Text, "Contacts.Cust_Surname", 3, 2},
+    {Kind::Sex, "Contacts.Cust_Sex", 0, -1},
+    {Kind::Age, "Contacts.Cust_DOB", 9, 8},
+    {Kind::Text, "Contacts.Cust_Addr1", 4, 3},
+    {Kind::Lookup, "Contacts.Cust_City", 5, 4},
+    {Kind::Lookup, "Contacts.Cust_County", 6, 5},
+    {Kind::Lookup, "Contacts.Cust_Country", 8, 7},
+    {Kind::Text, "Contacts.Cust_Postcode", 7, 6},
+    {Kind::Lookup, "Contacts.Cust_Ethnicgroup", 10, 9},
+    {Kind::Text, "Organisations.Addr1", 11, 10},
+    {Kind::Lookup, "Organisations.City", 12, 11},
+    {Kind::Lookup, "Organisations.County", 13, 12},
+    {Kind::Lookup, "Organisations.Country", 15, 14},
+    {Kind::Text, "Organisations.Postcode", 14, 13},
+};
+
+// The control of each criterion, in the order of kCriteria.
+ctl::ComboBox* comboOf(ContactSearchView& d, int index)
+{
+    switch (index) {
+    case 0:
+        return &d.SearchDesList();
+    case 6:
+        return &d.SearchCityList();
+    case 7:
+        return &d.SearchCountyList();
+    case 8:
+        return &d.SearchCountryList();
+    case 10:
+        return &d.SearchEthnicList();
+    case 12:
+        return &d.SearchOrgCityList();
+    case 13:
+        return &d.SearchOrgCountyList();
+    case 14:
+        return &d.SearchOrgCountryList();
+    default:
+        return nullptr;
+    }
+}
+
+QLineEdit* textOf(ContactSearchView& d, int index)
+{
+    switch (index) {
+    case 1:
+        return &d.SearchForename();
+    case 2:
+        return &d.SearchSurname();
+    case 5:
+        return &d.SearchAddr1();
+    case 9:
+        return &d.SearchPostcode();
+    case 11:
+        return &d.SearchOrgAddr1();
+    case 15:
+        return &d.SearchOrgPostcode();
+    default:
+        return nullptr;
+    }
+}
+
+struct Statement {
+    QStringList conditions;
+    QVariantList params;
+};
+
+QString quoted(const QString& text)
+{
+    return Quote + text + Quote;
+}
+
+// The simple criteria as conditions with their values bound, and their summary lines.
+void addCriteria(ContactSearchView& d, Statement& st, QString& summary, qint32 today, ado::Dialect dialect)
+{
+    for (int i = 0; i < int(std::size(kCriteria)); ++i) {
+        const Criterion& c = kCriteria[i];
+        const QString column = QLatin1String(c.column);
+        const QString caption = d.Label(c.label).text();
+        const bool equal = c.toggle < 0 || d.LblEquals(c.toggle).text() != QLatin1String("<>");
+        const QString op = equal ? QStringLiteral("=") : QStringLiteral("<>");
+        switch (c.kind) {
+        case Kind::Lookup: {
+            ctl::ComboBox* combo = comboOf(d, i);
+            if (combo->listIndex() < 0 || combo->currentText().isEmpty())
+                continue;
+            st.conditions << column + QLatin1Char(' ') + op + QStringLiteral(" ?");
+            st.params << combo->currentData32();
+            summary += caption + QLatin1Char(' ') + op + QLatin1Char(' ') + quoted(combo->currentText()) + LF;
+            break;
+        }
+        case Kind::Text: {
+            const QString text = textOf(d, i)->text();
+            if (text.isEmpty())
+                continue;
+            // The typed text starts the value; % and _ stay wildcards, nothing else is special.
+            st.conditions << column + (equal ? QStringLiteral(" ") : QStringLiteral(" NOT "))
+                    + ado::likeWithoutEscape(dialect);
+            st.params << text + QLatin1Char('%');
+            summary += caption + QLatin1Char(' ') + op + QLatin1Char(' ') + quoted(text) + LF;
+            break;
+        }
+        case Kind::Sex: {
+            const qint32 key = d.SearchSexList().listIndex() < 0 ? -1 : d.SearchSexList().currentData32();
+            if (key <= -1)
+                continue;
+            st.conditions << column + QStringLiteral(" = ?");
+            st.params << key;
+            summary += caption + QStringLiteral(" = ") + quoted(d.SearchSexList().currentText()) + LF;
+            break;
+        }
+        case Kind::Age: {
+            const qint32 to = LeadingNumber(d.AgeTo().text());
+            if (to <= 0)
+                continue;
+            const qint32 from = LeadingNumber(d.AgeFrom().text());
+            const qint32 x = today - from * 10000, y = today - to * 10000;
+            st.conditions << (equal ? QStringLiteral("(%1 <= ? AND %1 >= ?)") : QStringLiteral("(%1 >= ? OR %1 <= ?)"))
+                                 .arg(column);
+            st.params << x << y;
+            summary += caption + QLatin1Char(' ') + op + QLatin1Char(' ') + d.AgeFrom().text() + QStringLiteral(" - ")
+                + d.AgeTo().text() + LF;
+            break;
+        }
+        }
+    }
+}
+
+// One list of marked nodes: the keys, and later how many of them each contact holds.
+struct Marks {
+    QList<qint32> keys;
+    QHash<qint32, int> held;
+    int count() const { return int(keys.size()); }
+};
+
+void collectMarks(
+    ctl::TreeView& tree, Marks& included, Marks& excluded, QString& summary, const QString& what, const QString& prefix)
+{
+    for (ctl::TreeNode* node : tree.nodes()) {
+        if (node->image() <= 6)
+            continue;
+        const bool equal = node->image() == 7;
+        (equal ? included : excluded).keys.append(LeadingNumber(node->key().mid(1)));
+        summary += prefix + what + (equal ? QStringLiteral(" = ") : QStringLiteral(" <> ")) + node->text() + LF;
+    }
+}
+
+// How many of the marked keys each holder has: one query per list, rows counted as stored.
+void countHolders(
+    Marks& marks, const QString& holderColumn, const QString& table, const QString& keyColumn, const QString& extra)
+{
+    marks.held.clear();
+    if (marks.keys.isEmpty())
+        return;
+    QStringList places;
+    QVariantList params;
+    for (qint32 k : marks.keys) {
+        places << QStringLiteral("?");
+        params << k;
+    }
+    const QString sql = QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3%4 IN (%5) GROUP BY %1")
+                            .arg(holderColumn, table, extra, keyColumn, places.join(QLatin1Char(',')));
+    DBConnection().readRows(
+        sql, params, [&](const QSqlQuery& row) { marks.held.insert(row.value(0).toInt(), row.value(1).toInt()); });
+}
+
+// The rule of one pair of lists: "<>" drops a contact holding all (AND) or any (OR) of the
+// excluded, "=" keeps one holding all (AND) or any (OR) of the included.
+bool passes(const Marks& included, const Marks& excluded, qint32 ref, bool andMode)
+{
+    if (excluded.count() > 0) {
+        const int n = excluded.held.value(ref);
+        if (n > 0 && (!andMode || n == excluded.count()))
+            return false;
+    }
+    if (included.count() > 0) {
+        const int n = included.held.value(ref);
+        if (n == 0 || (andMode && n != included.count()))
+            return false;
+    }
+    return true;
+}
+
+struct Stopped { };
+
+QString textValue(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+QString ADO_Contact_SearchConnector(ContactSearchView& dialog)
+{
+    return dialog.Opt_AndOr(0).isChecked() ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+}
+
+QString ADO_Contact_Search(ContactSearchView& dialog)
+{
+    ContactSearchResults& results = dialog.ContactInfo();
+    results.clear();
+    const qint32 today = DateToLong(QDate::currentDate());
+    const QString conn = ADO_Contact_SearchConnector(dialog);
+    const bool andAtStart = conn == QLatin1String(" AND ");
+
+    Statement st;
+    QString summary;
+    addCriteria(dialog, st, summary, today, DBConnection().dialect());
+    Marks charsIn, charsOut, attribsIn, attribsOut;
+    collectMarks(dialog.SearchCharList(), charsIn, charsOut, summary, QStringLiteral("Characteristic"),
+        andAtStart ? QStringLiteral(" AND ") : QString());
+    collectMarks(dialog.AttribList(), attribsIn, attribsOut, summary, QStringLiteral("Attribute"),
+        andAtStart ? QString() : conn);
+    const bool marked = charsIn.count() + charsOut.count() + attribsIn.count() + attribsOut.count() > 0;
+
+    QString sql = QStringLiteral(
+        "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, City.City, "
+        "Contacts.Cust_Postcode FROM Contacts LEFT JOIN Organisations ON Contacts.OrganRef = Organisations.OrganRef "
+        "LEFT JOIN City ON Contacts.Cust_City = City.City_ID WHERE ");
+    // Unnamed contacts and the placeholder are never listed, so they are not read either.
+    const QString listed
+        = QStringLiteral("Contacts.ContactRef > 1 AND Contacts.Cust_Surname <> '' AND Contacts.Cust_Forename <> ''");
+    if (!st.conditions.isEmpty()) {
+        sql += QLatin1Char('(') + st.conditions.join(conn) + QStringLiteral(") AND ") + listed;
+        summary = QStringLiteral("Searching on the following fields:") + LF + LF + summary + LF + LF;
+    } else {
+        sql += listed;
+        summary = marked ? QStringLiteral("Searching on the following fields:") + LF + LF + summary
+                         : QStringLiteral("Nothing selected, All records shown") + LF;
+    }
+    sql += QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+
+    const bool ok = RunWithRetry(QStringLiteral("ADO_Contact_Search"), [&] {
+        results.clear();
+        countHolders(charsIn, QStringLiteral("ContactRef"), QStringLiteral("ContactConcession"),
+            QStringLiteral("ConcessionRef"), QString());
+        countHolders(charsOut, QStringLiteral("ContactRef"), QStringLiteral("ContactConcession"),
+            QStringLiteral("ConcessionRef"), QString());
+        const QString applied = QStringLiteral("RefSection = %1 AND ").arg(AttributeSectionContacts);
+        countHolders(attribsIn, QStringLiteral("AppliesToRef"), QStringLiteral("AppliedAttributes"),
+            QStringLiteral("AttributeValueRef"), applied);
+        countHolders(attribsOut, QStringLiteral("AppliesToRef"), QStringLiteral("AppliedAttributes"),
+            QStringLiteral("AttributeValueRef"), applied);
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 nextYield = 0;
+        int rowsRead = 0;
+        try {
+            DBConnection().readRows(sql, st.params, [&](const QSqlQuery& row) {
+                if (SearchStopFlag != 0)
+                    throw Stopped {};
+                ++rowsRead;
+                const qint32 ref = row.value(0).toInt();
+                // The logic option may change while the search runs: read it for every row.
+                const bool andMode = dialog.Opt_AndOr(0).isChecked();
+                if (!marked || (passes(charsIn, charsOut, ref, andMode) && passes(attribsIn, attribsOut, ref, andMode)))
+                    results.append(ref, textValue(row.value(1)), textValue(row.value(2)), textValue(row.value(3)),
+                        textValue(row.value(4)), textValue(row.value(5)));
+                // Keep the window alive and the stop button working: after the first row, then
+                // every few dozen milliseconds.
+                if (rowsRead == 1 || clock.elapsed() >= nextYield) {
+                    results.publish();
+                    dialog.SearchProgress(rowsRead);
+                    QCoreApplication::processEvents();
+                    nextYield = clock.elapsed() + 40;
+                }
+            });
+        } catch (const Stopped&) {
+        }
+        results.publish();
+        dialog.SearchProgress(rowsRead);
+    });
+    results.publish();
+    if (!ok)
+        return QStringLiteral("Search Error!");
+    const QString result
+        = summary + LF + QStringLiteral("Number of records found = ") + QString::number(results.count());
+    dlg::messageBox(result, dlg::OkOnly);
+    return result;
+}

@@ -1,0 +1,105 @@
+#include "contacts/ContactSearchResults.h"
+
+#include <QHeaderView>
+
+ContactSearchResults::ContactSearchResults(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int ContactSearchResults::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_published;
+}
+
+int ContactSearchResults::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Columns;
+}
+
+QString ContactSearchResults::textAt(int row, int column) const
+{
+    const Row& r = m_rows[row];
+    return m_text.mid(r.start[column], r.start[column + 1] - r.start[column]);
+}
+
+QVariant ContactSearchResults::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_published)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return textAt(index.row(), index.column());
+    return {};
+}
+
+QVariant ContactSearchResults::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char* const names[Columns] = {"Contact", "Address", "City", "Postcode"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < Columns)
+        return QString::fromLatin1(names[section]);
+    return {};
+}
+
+void ContactSearchResults::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_text.clear();
+    m_published = 0;
+    endResetModel();
+}
+
+void ContactSearchResults::append(
+    qint32 key, QStringView surname, QStringView forename, QStringView addr1, QStringView city, QStringView postcode)
+{
+    Row r {key, {}};
+    r.start[0] = quint32(m_text.size());
+    m_text.append(surname).append(QLatin1String(", ")).append(forename);
+    r.start[1] = quint32(m_text.size());
+    m_text.append(addr1);
+    r.start[2] = quint32(m_text.size());
+    m_text.append(city);
+    r.start[3] = quint32(m_text.size());
+    m_text.append(postcode);
+    r.start[4] = quint32(m_text.size());
+    m_rows.append(r);
+}
+
+void ContactSearchResults::publish()
+{
+    if (m_published == m_rows.size())
+        return;
+    beginInsertRows({}, m_published, int(m_rows.size()) - 1);
+    m_published = int(m_rows.size());
+    endInsertRows();
+}
+
+ContactSearchResultView::ContactSearchResultView(QWidget* parent)
+    : QTableView(parent)
+{
+    setModel(&m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setShowGrid(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+int ContactSearchResultView::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ContactSearchResultView::selectRow(int row)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    const QModelIndex index = m_model.index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}

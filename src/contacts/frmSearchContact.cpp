@@ -1,0 +1,499 @@
+#include "contacts/frmSearchContact.h"
+
+#include "contacts/ContactModule.h"
+#include "contacts/ContactSeams.h"
+#include "contacts/ContactSearchResults.h"
+#include "contacts/CustomAttribModule.h"
+#include "core/GlobalCode.h"
+#include "core/RefTable.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSelectionFile = QStringLiteral("CurrentContactSelection.txt");
+
+// The mark pictures 6 "nothing", 7 "equal", 8 "not".
+QIcon markIcon(const QString& sign)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::darkGray);
+    p.drawRect(1, 1, 13, 13);
+    p.setPen(Qt::black);
+    p.drawText(QRect(1, 1, 14, 14), Qt::AlignCenter, sign);
+    return QIcon(pm);
+}
+
+void setMark(ctl::TreeNode* node, int image)
+{
+    node->setImage(image);
+    static const char* const states[] = {"not marked", "equal", "not equal"};
+    if (image >= 6 && image <= 8)
+        node->setData(0, Qt::AccessibleDescriptionRole, QLatin1String(states[image - 6]));
+}
+
+void describeMarks(ctl::TreeView* tree)
+{
+    for (ctl::TreeNode* node : tree->nodes()) {
+        if (node->image() >= 6)
+            setMark(node, node->image());
+    }
+}
+
+ctl::TreeView* makeMarkTree(const QString& name, const QString& accessible, QWidget* parent)
+{
+    auto* tree = new ctl::TreeView(parent);
+    tree->setObjectName(name);
+    tree->setHeaderHidden(true);
+    tree->setTickBoxes(false);
+    tree->setScreenTicks(true);
+    tree->setAccessibleName(accessible);
+    tree->setImageIcon(6, markIcon(QString()));
+    tree->setImageIcon(7, markIcon(QStringLiteral("=")));
+    tree->setImageIcon(8, markIcon(QStringLiteral("\u2260")));
+    return tree;
+}
+
+} // namespace
+
+frmSearchContact::frmSearchContact(QWidget* parent)
+    : QDialog(parent)
+{
+    buildScreen();
+    Form_Load();
+}
+
+QAbstractButton& frmSearchContact::LblEquals(int index)
+{
+    return *Equals[index];
+}
+
+ContactSearchResults& frmSearchContact::ContactInfo()
+{
+    return ContactInfoView->results();
+}
+
+void frmSearchContact::buildScreen()
+{
+    setObjectName(QStringLiteral("frmSearchContact"));
+    setWindowTitle(QStringLiteral("Search for Contact(s)"));
+
+    static const char* const captions[19] = {"Gender:", "Title ", "Forename ", "Surname ", "Address ", "Town/City ",
+        "State/County ", "ZIP/Postcode ", "Country ", "Aged Between ", "Ethnic origin ", "Address ", "Town/City ",
+        "State/County ", "ZIP/Postcode ", " Country ", "And:", "Organisation:", "Personal Details:"};
+    SSActiveTabs1 = new QTabWidget(this);
+    SSActiveTabs1->setObjectName(QStringLiteral("SSActiveTabs1"));
+    for (int i = 0; i < 3; ++i) {
+        TabFrame[i] = new QWidget;
+        TabFrame[i]->setObjectName(QStringLiteral("TabFrame_%1").arg(i));
+    }
+    for (int i = 0; i < 19; ++i) {
+        Labels[i] = new QLabel(QLatin1String(captions[i]), TabFrame[0]);
+        Labels[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
+    }
+    for (int i = 0; i < 15; ++i) {
+        Equals[i] = new QToolButton(TabFrame[0]);
+        Equals[i]->setObjectName(QStringLiteral("LblEquals_%1").arg(i));
+        Equals[i]->setText(QStringLiteral("="));
+        Equals[i]->setAutoRaise(false);
+        Equals[i]->setMinimumWidth(28);
+        connect(Equals[i], &QToolButton::clicked, this, [this, i] {
+            Equals[i]->setText(Equals[i]->text() == QLatin1String("<>") ? QStringLiteral("=") : QStringLiteral("<>"));
+        });
+    }
+    static const char* const lookupNames[8] = {"SearchDesList", "SearchCityList", "SearchCountyList",
+        "SearchCountryList", "SearchEthnicList", "SearchOrgCityList", "SearchOrgCountyList", "SearchOrgCountryList"};
+    for (int i = 0; i < 8; ++i) {
+        Lookup[i] = new ctl::ComboBox(TabFrame[0]);
+        Lookup[i]->setObjectName(QLatin1String(lookupNames[i]));
+        Lookup[i]->setEditable(true);
+        Lookup[i]->setCompleter(nullptr);
+        Lookup[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        Lookup[i]->setMinimumContentsLength(14);
+        ctl::ComboBox* combo = Lookup[i];
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] { Combo_Validate(combo); });
+    }
+    static const char* const textNames[6]
+        = {"SearchForename", "SearchSurname", "SearchAddr1", "SearchPostcode", "SearchOrgAddr1", "SearchOrgPostcode"};
+    for (int i = 0; i < 6; ++i) {
+        Text[i] = new QLineEdit(TabFrame[0]);
+        Text[i]->setObjectName(QLatin1String(textNames[i]));
+    }
+    SexList = new ctl::ComboBox(TabFrame[0]);
+    SexList->setObjectName(QStringLiteral("SearchSexList"));
+    auto* ages = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this);
+    AgeFromBox = new QLineEdit(TabFrame[0]);
+    AgeFromBox->setObjectName(QStringLiteral("AgeFrom"));
+    AgeToBox = new QLineEdit(TabFrame[0]);
+    AgeToBox->setObjectName(QStringLiteral("AgeTo"));
+    for (QLineEdit* age : {AgeFromBox, AgeToBox}) {
+        age->setValidator(ages);
+        age->setMaxLength(3);
+        age->setMaximumWidth(48);
+    }
+    connect(AgeToBox, &QLineEdit::editingFinished, this, [this] { AgeTo_LostFocus(); });
+
+    // Contact Details: each row a caption, its operator and its box.
+    auto* grid = new QGridLayout(TabFrame[0]);
+    int row = 0;
+    auto addRow = [&](int label, int toggle, QWidget* box, const QString& section) {
+        grid->addWidget(Labels[label], row, 0);
+        if (toggle >= 0) {
+            grid->addWidget(Equals[toggle], row, 1);
+            Equals[toggle]->setAccessibleName(
+                section + Labels[label]->text().trimmed() + QStringLiteral(" comparison"));
+        }
+        grid->addWidget(box, row, 2);
+        Labels[label]->setBuddy(box);
+        if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(section + Labels[label]->text().trimmed());
+        ++row;
+    };
+    grid->addWidget(Labels[18], row++, 0, 1, 3);
+    addRow(1, 0, Lookup[0], QString());
+    addRow(2, 1, Text[0], QString());
+    addRow(3, 2, Text[1], QString());
+    addRow(0, -1, SexList, QString());
+    auto* ageRow = new QWidget(TabFrame[0]);
+    auto* ageLayout = new QHBoxLayout(ageRow);
+    ageLayout->setContentsMargins(0, 0, 0, 0);
+    ageLayout->addWidget(AgeFromBox);
+    ageLayout->addWidget(Labels[16]);
+    ageLayout->addWidget(AgeToBox);
+    ageLayout->addStretch(1);
+    addRow(9, 8, ageRow, QString());
+    Labels[9]->setBuddy(AgeFromBox);
+    Labels[16]->setBuddy(AgeToBox);
+    AgeFromBox->setAccessibleName(QStringLiteral("Aged Between"));
+    AgeToBox->setAccessibleName(QStringLiteral("Aged Between, to"));
+    addRow(4, 3, Text[2], QString());
+    addRow(5, 4, Lookup[1], QString());
+    addRow(6, 5, Lookup[2], QString());
+    addRow(8, 7, Lookup[3], QString());
+    addRow(7, 6, Text[3], QString());
+    addRow(10, 9, Lookup[4], QString());
+    grid->addWidget(Labels[17], row++, 0, 1, 3);
+    const QString org = QStringLiteral("Organisation ");
+    addRow(11, 10, Text[4], org);
+    addRow(12, 11, Lookup[5], org);
+    addRow(13, 12, Lookup[6], org);
+    addRow(15, 14, Lookup[7], org);
+    addRow(14, 13, Text[5], org);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(2, 1);
+    for (int i = 0; i < 6; ++i)
+        Text[i]->setAccessibleName(
+            (i >= 4 ? org : QString()) + Labels[QList<int> {2, 3, 4, 7, 11, 14}[i]]->text().trimmed());
+
+    CharTree = makeMarkTree(QStringLiteral("SearchCharList"), QStringLiteral("Characteristics"), TabFrame[1]);
+    (new QVBoxLayout(TabFrame[1]))->addWidget(CharTree);
+    AttribTree = makeMarkTree(QStringLiteral("AttribList"), QStringLiteral("Custom Attributes"), TabFrame[2]);
+    (new QVBoxLayout(TabFrame[2]))->addWidget(AttribTree);
+    SSActiveTabs1->addTab(TabFrame[0], QStringLiteral("Contact Details"));
+    SSActiveTabs1->addTab(TabFrame[1], QStringLiteral("Characteristics"));
+    SSActiveTabs1->addTab(TabFrame[2], QStringLiteral("Custom Attributes"));
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    FindBtn = button("FindBtn", QStringLiteral("&Search Now"));
+    StopBtn = button("StopBtn", QStringLiteral("S&top"));
+    ClearBtn = button("ClearBtn", QStringLiteral("&Clear"));
+    ExitBtn = button("ExitBtn", QStringLiteral("E&xit"));
+    ViewBtn = button("ViewBtn", QStringLiteral("&View Contact(s)"));
+    SelectBtn = button("SelectBtn", QStringLiteral("Select "));
+    SelectBtn->setAccessibleName(QStringLiteral("Select"));
+    // Stands in for the search animation: busy while rows are read.
+    Animation1 = new QProgressBar(this);
+    Animation1->setObjectName(QStringLiteral("Animation1"));
+    Animation1->setRange(0, 1);
+    Animation1->setValue(0);
+    Animation1->setTextVisible(false);
+    Animation1->setAccessibleName(QStringLiteral("Search progress"));
+    frmLogic = new QGroupBox(QStringLiteral("Logic"), this);
+    frmLogic->setObjectName(QStringLiteral("frmLogic"));
+    auto* logic = new QVBoxLayout(frmLogic);
+    for (int i = 0; i < 2; ++i) {
+        AndOr[i] = new QRadioButton(i == 0 ? QStringLiteral("AND") : QStringLiteral("OR"), frmLogic);
+        AndOr[i]->setObjectName(QStringLiteral("Opt_AndOr_%1").arg(i));
+        logic->addWidget(AndOr[i]);
+    }
+    auto* right = new QVBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(FindBtn), static_cast<QWidget*>(StopBtn), static_cast<QWidget*>(ClearBtn),
+             static_cast<QWidget*>(Animation1), static_cast<QWidget*>(frmLogic)})
+        right->addWidget(w);
+    right->addStretch(1);
+    right->addWidget(ExitBtn);
+    auto* top = new QHBoxLayout;
+    top->addWidget(SSActiveTabs1, 1);
+    top->addLayout(right);
+
+    ResultArea = new QWidget(this);
+    ResultArea->setObjectName(QStringLiteral("ResultArea"));
+    ContactInfoView = new ContactSearchResultView(ResultArea);
+    ContactInfoView->setObjectName(QStringLiteral("ContactInfo"));
+    ContactInfoView->setAccessibleName(QStringLiteral("Contacts found"));
+    auto* resultButtons = new QVBoxLayout;
+    resultButtons->addWidget(ViewBtn);
+    resultButtons->addWidget(SelectBtn);
+    resultButtons->addStretch(1);
+    auto* bottom = new QHBoxLayout(ResultArea);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(ContactInfoView, 1);
+    bottom->addLayout(resultButtons);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addWidget(ResultArea, 1);
+
+    connect(FindBtn, &QPushButton::clicked, this, [this] { FindBtn_Click(); });
+    connect(StopBtn, &QPushButton::clicked, this, [this] { StopBtn_Click(); });
+    connect(ClearBtn, &QPushButton::clicked, this, [this] { ClearBtn_Click(); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
+    connect(ViewBtn, &QPushButton::clicked, this, [this] { ViewBtn_Click(); });
+    connect(SelectBtn, &QPushButton::clicked, this, [this] { SelectBtn_Click(); });
+    connect(ContactInfoView, &QTableView::doubleClicked, this, [this] {
+        if (!ViewBtn->isHidden())
+            ViewBtn_Click();
+    });
+    for (auto [tree, tag] : {std::pair {CharTree, &m_charListTag}, std::pair {AttribTree, &m_attribListTag}}) {
+        bool* flag = tag;
+        ctl::TreeView* t = tree;
+        connect(t, &ctl::TreeView::mouseUp, this, [this, t, flag](Qt::MouseButton b) { Tree_MouseUp(t, *flag, b); });
+        connect(t, &ctl::TreeView::keyDown, this, [this, t](int key) { Tree_KeyDown(t, key); });
+        connect(t, &QTreeWidget::itemExpanded, this, [flag] { *flag = true; });
+        connect(t, &QTreeWidget::itemCollapsed, this, [flag] { *flag = true; });
+        connect(t, &QTreeWidget::itemDoubleClicked, this, [flag] { *flag = true; });
+    }
+    resize(720, 560);
+}
+
+void frmSearchContact::Form_Load()
+{
+    setExpanded(false);
+    SexList->addEntry(QString(), -1);
+    SexList->addEntry(QStringLiteral("Female"), 1);
+    SexList->addEntry(QStringLiteral("Male"), 2);
+    SexList->addEntry(QStringLiteral("Not Specified"), 0);
+    SexList->setListIndex(0);
+    AgeFromBox->setText(QStringLiteral("0"));
+    AgeToBox->setText(QStringLiteral("0"));
+    static const qint32 kinds[8] = {1, 2, 3, 4, 5, 2, 3, 4};
+    for (int i = 0; i < 8; ++i)
+        FillComboByKind(kinds[i], *Lookup[i], false);
+    Contact_ShowChar(*CharTree);
+    describeMarks(CharTree);
+    CustomAttrib_Show(*AttribTree, AttributeSectionContacts);
+    describeMarks(AttribTree);
+    m_charListTag = m_attribListTag = false;
+    for (ctl::ComboBox* combo : Lookup) {
+        if (combo->count() > 0)
+            combo->setListIndex(0);
+    }
+    AndOr[0]->setChecked(true);
+}
+
+void frmSearchContact::Form_Setup(ctl::ListView& target)
+{
+    m_target = &target;
+}
+
+void frmSearchContact::setExpanded(bool expanded)
+{
+    ResultArea->setVisible(expanded);
+    if (!expanded)
+        ViewBtn->hide();
+}
+
+void frmSearchContact::SearchProgress(int rowsRead)
+{
+    Animation1->setAccessibleDescription(QStringLiteral("%1 rows read").arg(rowsRead));
+}
+
+void frmSearchContact::FindBtn_Click()
+{
+    setExpanded(true);
+    ViewBtn->hide();
+    SelectBtn->hide();
+    m_busy = QStringLiteral("1");
+    Animation1->setRange(0, 0);
+    for (QWidget* w : TabFrame)
+        w->setEnabled(false);
+    for (QWidget* w : {FindBtn, ClearBtn, ExitBtn})
+        w->setEnabled(false);
+
+    SearchStopFlag = 0;
+    Contact_Search(*this);
+
+    for (QWidget* w : TabFrame)
+        w->setEnabled(true);
+    for (QWidget* w : {FindBtn, ClearBtn, ExitBtn})
+        w->setEnabled(true);
+    m_busy.clear();
+    const int n = ContactInfo().count();
+    setWindowTitle(QStringLiteral("Search Result: %1 items found").arg(n));
+    if (n > 0) {
+        ContactInfoView->selectRow(0);
+        ViewBtn->show();
+        SelectBtn->show();
+    }
+    Animation1->setRange(0, 1);
+    Animation1->setValue(0);
+}
+
+void frmSearchContact::StopBtn_Click()
+{
+    SearchStopFlag = 1;
+}
+
+void frmSearchContact::ClearBtn_Click()
+{
+    setWindowTitle(QStringLiteral("Contact Search"));
+    if (Lookup[0]->count() > 0)
+        Lookup[0]->setListIndex(0);
+    SexList->setListIndex(0);
+    AgeFromBox->setText(QStringLiteral("0"));
+    AgeToBox->setText(QStringLiteral("0"));
+    for (QLineEdit* e : Text)
+        e->clear();
+    for (ctl::ComboBox* combo : Lookup) {
+        if (combo->count() > 0) {
+            combo->setListIndex(0);
+            combo->setEditText(combo->itemText(0));
+        }
+    }
+    AndOr[0]->setChecked(true);
+    for (ctl::TreeView* tree : {CharTree, AttribTree}) {
+        for (ctl::TreeNode* node : tree->nodes())
+            setMark(node, 6);
+    }
+    ContactInfo().clear();
+    setExpanded(false);
+}
+
+void frmSearchContact::ExitBtn_Click()
+{
+    close();
+}
+
+void frmSearchContact::reject()
+{
+    if (searching())
+        return;
+    QDialog::reject();
+}
+
+void frmSearchContact::closeEvent(QCloseEvent* event)
+{
+    if (searching()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frmSearchContact::AgeTo_LostFocus()
+{
+    const qint32 to = LeadingNumber(AgeToBox->text());
+    const qint32 from = LeadingNumber(AgeFromBox->text());
+    if (to < from) {
+        AgeFromBox->setText(AgeToBox->text());
+        AgeToBox->setText(QString::number(from));
+    }
+}
+
+void frmSearchContact::Combo_Validate(ctl::ComboBox* combo)
+{
+    const QString typed = combo->currentText();
+    int found = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).compare(typed, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    }
+    if (combo->count() == 0)
+        return;
+    combo->setListIndex(found);
+    combo->setEditText(combo->itemText(found));
+}
+
+void frmSearchContact::cycleMark(ctl::TreeView* tree)
+{
+    ctl::TreeNode* node = tree->selectedNode();
+    if (!node || tree->nodeCount() == 0)
+        return;
+    if (tree == AttribTree && node->key().startsWith(QLatin1Char('!')))
+        return;
+    setMark(node, node->image() == 8 ? 6 : node->image() + 1);
+}
+
+void frmSearchContact::Tree_MouseUp(ctl::TreeView* tree, bool& tag, Qt::MouseButton button)
+{
+    if (!tag && button == Qt::LeftButton)
+        cycleMark(tree);
+    tag = false;
+}
+
+void frmSearchContact::Tree_KeyDown(ctl::TreeView* tree, int key)
+{
+    if (key == Qt::Key_Space)
+        cycleMark(tree);
+}
+
+void frmSearchContact::SelectBtn_Click()
+{
+    if (!m_target)
+        return;
+    if (m_target->count() > 0
+        && dlg::messageBox(
+               QStringLiteral("Clear selection box first?"), dlg::YesNo | dlg::Question, QStringLiteral("Selection"))
+            == dlg::Yes)
+        m_target->clearItems();
+    const ContactSearchResults& found = ContactInfo();
+    const int subItems = qMin(m_target->columnCount() - 1, ContactSearchResults::Columns - 1);
+    for (int r = 0; r < found.count(); ++r) {
+        const QString key = QLatin1Char('?') + QString::number(found.keyAt(r));
+        if (m_target->findItem(key))
+            continue;
+        ctl::ListItem* item = m_target->addItem(key, found.textAt(r, 0));
+        for (int c = 1; c <= subItems; ++c)
+            item->setSubItem(c, found.textAt(r, c));
+    }
+    QStringList keys;
+    for (ctl::ListItem* item : m_target->items())
+        keys << item->key();
+    FillRefTable(keys, kSelectionFile);
+}
+
+void frmSearchContact::ViewBtn_Click()
+{
+    const ContactSearchResults& found = ContactInfo();
+    if (found.count() == 0)
+        return;
+    const int row = qMax(0, ContactInfoView->selectedRow());
+    QList<qint32> keys;
+    keys.reserve(found.count());
+    for (int r = 0; r < found.count(); ++r)
+        keys.append(found.keyAt(r));
+    OpenContactEditorBrowsing(keys, found.keyAt(row), this);
+}
