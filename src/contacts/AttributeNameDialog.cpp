@@ -16,25 +16,17 @@
 AttributeNameDialog::AttributeNameDialog(QWidget* parent)
     : QDialog(parent)
 {
-    AttribName = new QLineEdit(this);
-    AttribName->setObjectName(QStringLiteral("AttribName"));
-    AttribName->setMaxLength(50);
-    Label0 = new QLabel(QStringLiteral("Name:"), this);
-    Label0->setObjectName(QStringLiteral("Label_0"));
-    Label0->setBuddy(AttribName);
-    AddBtn = new QPushButton(QStringLiteral("&Add"), this);
-    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    AttribName = MakeTextBox(this, QStringLiteral("AttribName"), 50);
+    Label0 = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Name:"), AttribName);
+    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
     AddBtn->setDefault(true);
-    CanBtn = new QPushButton(QStringLiteral("E&xit"), this);
-    CanBtn->setObjectName(QStringLiteral("CanBtn"));
+    CanBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
     CanBtn->setAutoDefault(false);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(500);
+    Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
 
     connect(AttribName, &QLineEdit::textChanged, this, [this] { AttribName_Change(); });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(CanBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     Timer1->start();
 }
 
@@ -75,12 +67,7 @@ void AttributeNameDialog::AttribName_Change()
 
 void AttributeNameDialog::Timer1_Timer()
 {
-    const QColor colour = m_warn ? ColourFromRGB(NoTextCol) : QApplication::palette(AddBtn).color(QPalette::Button);
-    if (AddBtn->palette().color(QPalette::Button) != colour) {
-        QPalette p = AddBtn->palette();
-        p.setColor(QPalette::Button, colour);
-        AddBtn->setPalette(p);
-    }
+    PaintSaveButton(AddBtn, m_warn);
 }
 
 bool AttributeNameDialog::Save()
@@ -114,9 +101,7 @@ void AttributeNameDialog::CanBtn_Click()
 void AttributeNameDialog::reject()
 {
     if (m_warn && !m_viewOnly) {
-        const int answer
-            = dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
-                dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
+        const int answer = AskToSaveBeforeClosing();
         if (answer == dlg::Cancel)
             return;
         if (answer == dlg::Yes && !Save())

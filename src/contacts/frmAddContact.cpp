@@ -42,51 +42,6 @@ constexpr int kGroupsTab = 4;
 constexpr int kCoursesTab = 5;
 constexpr int kNotesLimit = 255;
 
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-template <class W> W* named(W* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    return named(new QPushButton(text, parent), name);
-}
-
-QLineEdit* makeLine(const QString& name, int limit, QWidget* parent)
-{
-    auto* line = named(new QLineEdit(parent), name);
-    line->setMaxLength(limit);
-    return line;
-}
-
-// A lookup combo: editable, its typed values added by the screen, never by the box.
-ctl::ComboBox* makeLookup(const QString& name, QWidget* parent)
-{
-    auto* combo = named(new ctl::ComboBox(parent), name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(16);
-    return combo;
-}
-
-ctl::ComboBox* makeDropList(const QString& name, QWidget* parent)
-{
-    auto* combo = named(new ctl::ComboBox(parent), name);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(16);
-    return combo;
-}
-
 // The tag text of a combo: " " closes it to typed values.
 QString comboTag(const QComboBox* combo)
 {
@@ -111,11 +66,6 @@ qint32 lookupKey(const ctl::ComboBox& combo)
 {
     const qint32 key = combo.currentData32();
     return key > 0 ? key : 1;
-}
-
-QColor noTextColour()
-{
-    return ColourFromRGB(NoTextCol);
 }
 
 } // namespace
@@ -144,57 +94,57 @@ frmAddContact::~frmAddContact()
 
 void frmAddContact::buildScreen()
 {
-    m_tabs = named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
+    m_tabs = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
 
     // ---- tab 1: details
     auto* details = new QWidget;
-    m_label[0] = makeLabel(QStringLiteral("Label_0"), QStringLiteral("Title:"), details);
-    m_label[1] = makeLabel(QStringLiteral("Label_1"), QStringLiteral("Forename:"), details);
-    m_label[2] = makeLabel(QStringLiteral("Label_2"), QStringLiteral("Surname:"), details);
-    m_label[3] = makeLabel(QStringLiteral("Label_3"), QStringLiteral("Address:"), details);
-    m_label[4] = makeLabel(QStringLiteral("Label_4"), QStringLiteral("Town/City:"), details);
-    m_label[5] = makeLabel(QStringLiteral("Label_5"), QStringLiteral("Country:"), details);
-    m_label[6] = makeLabel(QStringLiteral("Label_6"), QStringLiteral("ZIP/Postcode:"), details);
-    m_label[7] = makeLabel(QStringLiteral("Label_7"), QStringLiteral("Tel (Eves):"), details);
-    m_label[8] = makeLabel(QStringLiteral("Label_8"), QStringLiteral("Telephone:"), details);
-    m_label[9] = makeLabel(QStringLiteral("Label_9"), QStringLiteral("Fax:"), details);
-    m_label[10] = makeLabel(QStringLiteral("Label_10"), QStringLiteral("Date of birth:"), details);
-    m_label[11] = makeLabel(QStringLiteral("Label_11"), QStringLiteral("State/County:"), details);
-    m_label[12] = makeLabel(QStringLiteral("Label_12"), QStringLiteral("Emergency Contact:"), details);
-    m_label[13] = makeLabel(QStringLiteral("Label_13"), QStringLiteral("Ext:"), details);
-    m_label[14] = makeLabel(QStringLiteral("Label_14"), QStringLiteral("E-mail:"), details);
-    m_label[15] = makeLabel(QStringLiteral("Label_15"), QStringLiteral("Website:"), details);
-    m_label[16] = makeLabel(QStringLiteral("Label_16"), QStringLiteral("Ethnicity:"), details);
-    m_label[17] = makeLabel(QStringLiteral("Label_17"), QStringLiteral("Gender:"), details);
-    m_label[18] = makeLabel(QStringLiteral("Label_18"), QStringLiteral("Position:"), details);
+    m_label[0] = MakeLabel(details, QStringLiteral("Label_0"), QStringLiteral("Title:"));
+    m_label[1] = MakeLabel(details, QStringLiteral("Label_1"), QStringLiteral("Forename:"));
+    m_label[2] = MakeLabel(details, QStringLiteral("Label_2"), QStringLiteral("Surname:"));
+    m_label[3] = MakeLabel(details, QStringLiteral("Label_3"), QStringLiteral("Address:"));
+    m_label[4] = MakeLabel(details, QStringLiteral("Label_4"), QStringLiteral("Town/City:"));
+    m_label[5] = MakeLabel(details, QStringLiteral("Label_5"), QStringLiteral("Country:"));
+    m_label[6] = MakeLabel(details, QStringLiteral("Label_6"), QStringLiteral("ZIP/Postcode:"));
+    m_label[7] = MakeLabel(details, QStringLiteral("Label_7"), QStringLiteral("Tel (Eves):"));
+    m_label[8] = MakeLabel(details, QStringLiteral("Label_8"), QStringLiteral("Telephone:"));
+    m_label[9] = MakeLabel(details, QStringLiteral("Label_9"), QStringLiteral("Fax:"));
+    m_label[10] = MakeLabel(details, QStringLiteral("Label_10"), QStringLiteral("Date of birth:"));
+    m_label[11] = MakeLabel(details, QStringLiteral("Label_11"), QStringLiteral("State/County:"));
+    m_label[12] = MakeLabel(details, QStringLiteral("Label_12"), QStringLiteral("Emergency Contact:"));
+    m_label[13] = MakeLabel(details, QStringLiteral("Label_13"), QStringLiteral("Ext:"));
+    m_label[14] = MakeLabel(details, QStringLiteral("Label_14"), QStringLiteral("E-mail:"));
+    m_label[15] = MakeLabel(details, QStringLiteral("Label_15"), QStringLiteral("Website:"));
+    m_label[16] = MakeLabel(details, QStringLiteral("Label_16"), QStringLiteral("Ethnicity:"));
+    m_label[17] = MakeLabel(details, QStringLiteral("Label_17"), QStringLiteral("Gender:"));
+    m_label[18] = MakeLabel(details, QStringLiteral("Label_18"), QStringLiteral("Position:"));
 
-    m_desList = makeLookup(QStringLiteral("DesList"), details);
-    m_forname = makeLine(QStringLiteral("Forname"), 30, details);
-    m_surname = makeLine(QStringLiteral("Surname"), 30, details);
+    m_desList = MakeLookupCombo(details, QStringLiteral("DesList"));
+    m_forname = MakeTextBox(details, QStringLiteral("Forname"), 30);
+    m_surname = MakeTextBox(details, QStringLiteral("Surname"), 30);
     for (int i = 0; i < 4; ++i) {
-        m_addr[i] = makeLine(QStringLiteral("Addr%1").arg(i + 1), 50, details);
+        m_addr[i] = MakeTextBox(details, QStringLiteral("Addr%1").arg(i + 1), 50);
         m_addr[i]->setAccessibleName(QStringLiteral("Address line %1").arg(i + 1));
     }
-    m_dob = named(new ctl::DatePicker(details), QStringLiteral("Dob"));
-    m_countyList = makeLookup(QStringLiteral("CountyList"), details);
-    m_postcode = makeLine(QStringLiteral("Postcode"), 20, details);
-    m_cityList = makeLookup(QStringLiteral("CityList"), details);
-    m_countryList = makeLookup(QStringLiteral("CountryList"), details);
-    m_televe = makeLine(QStringLiteral("Televe"), 30, details);
-    m_telday = makeLine(QStringLiteral("Telday"), 30, details);
-    m_telExt = makeLine(QStringLiteral("TelExt"), 10, details);
-    m_fax = makeLine(QStringLiteral("Fax"), 30, details);
-    m_email = makeLine(QStringLiteral("email"), 100, details);
-    m_url = makeLine(QStringLiteral("URL"), 100, details);
-    m_ethnicList = makeLookup(QStringLiteral("EthnicList"), details);
-    m_sexList = makeDropList(QStringLiteral("SexList"), details);
-    m_organList = makeLookup(QStringLiteral("OrganList"), details);
-    m_contactList = makeDropList(QStringLiteral("ContactList"), details);
-    m_jobTitle = makeLine(QStringLiteral("JobTitle"), 100, details);
-    m_eBtn = makeButton(QStringLiteral("EBtn"), QStringLiteral("@"), details);
+    m_dob = Named(new ctl::DatePicker(details), QStringLiteral("Dob"));
+    m_countyList = MakeLookupCombo(details, QStringLiteral("CountyList"));
+    m_postcode = MakeTextBox(details, QStringLiteral("Postcode"), 20);
+    m_cityList = MakeLookupCombo(details, QStringLiteral("CityList"));
+    m_countryList = MakeLookupCombo(details, QStringLiteral("CountryList"));
+    m_televe = MakeTextBox(details, QStringLiteral("Televe"), 30);
+    m_telday = MakeTextBox(details, QStringLiteral("Telday"), 30);
+    m_telExt = MakeTextBox(details, QStringLiteral("TelExt"), 10);
+    m_fax = MakeTextBox(details, QStringLiteral("Fax"), 30);
+    m_email = MakeTextBox(details, QStringLiteral("email"), 100);
+    m_url = MakeTextBox(details, QStringLiteral("URL"), 100);
+    m_ethnicList = MakeLookupCombo(details, QStringLiteral("EthnicList"));
+    m_sexList = MakeDropList(details, QStringLiteral("SexList"));
+    m_organList = MakeLookupCombo(details, QStringLiteral("OrganList"));
+    m_contactList = MakeDropList(details, QStringLiteral("ContactList"));
+    m_jobTitle = MakeTextBox(details, QStringLiteral("JobTitle"), 100);
+    m_eBtn = MakeButton(details, QStringLiteral("EBtn"), QStringLiteral("@"));
     m_eBtn->setAccessibleName(QStringLiteral("Send e-mail"));
-    m_goBtn = makeButton(QStringLiteral("GoBtn"), QStringLiteral("Go"), details);
-    m_editOrgBtn = makeButton(QStringLiteral("EditOrgBtn"), QStringLiteral("&Edit Organisation"), details);
+    m_goBtn = MakeButton(details, QStringLiteral("GoBtn"), QStringLiteral("Go"));
+    m_editOrgBtn = MakeButton(details, QStringLiteral("EditOrgBtn"), QStringLiteral("&Edit Organisation"));
     for (QLineEdit* box : {m_email, m_url}) {
         QPalette p = box->palette();
         p.setColor(QPalette::Text, QColor(0, 0, 255));
@@ -203,8 +153,8 @@ void frmAddContact::buildScreen()
     const QString refCaptions[5] = {QStringLiteral("Reference ID:"), QStringLiteral("Alt Ref ID 1:"),
         QStringLiteral("Alt Ref ID 2:"), QStringLiteral("Alt Ref ID 3:"), QStringLiteral("Alt Ref ID 4:")};
     for (int i = 0; i < 5; ++i) {
-        m_refLbl[i] = makeLabel(QStringLiteral("RefLbl_%1").arg(i), refCaptions[i], details);
-        m_refID[i] = makeLine(QStringLiteral("RefID_%1").arg(i), 20, details);
+        m_refLbl[i] = MakeLabel(details, QStringLiteral("RefLbl_%1").arg(i), refCaptions[i]);
+        m_refID[i] = MakeTextBox(details, QStringLiteral("RefID_%1").arg(i), 20);
         m_refLbl[i]->setBuddy(m_refID[i]);
     }
 
@@ -265,9 +215,9 @@ void frmAddContact::buildScreen()
         contactGrid->addWidget(m_refID[i], row++, 1);
     }
 
-    auto* organisation = named(new QGroupBox(QStringLiteral("Organisation:"), details), QStringLiteral("OrgFrame"));
+    auto* organisation = Named(new QGroupBox(QStringLiteral("Organisation:"), details), QStringLiteral("OrgFrame"));
     auto* orgGrid = new QGridLayout(organisation);
-    auto* orgNameLbl = makeLabel(QStringLiteral("Label_31"), QStringLiteral("Name:"), organisation);
+    auto* orgNameLbl = MakeLabel(organisation, QStringLiteral("Label_31"), QStringLiteral("Name:"));
     orgNameLbl->setBuddy(m_organList);
     orgGrid->addWidget(orgNameLbl, 0, 0);
     orgGrid->addWidget(m_organList, 0, 1);
@@ -284,12 +234,11 @@ void frmAddContact::buildScreen()
 
     // ---- tab 2: notes and characteristics
     auto* notesTab = new QWidget;
-    m_label[19] = makeLabel(QStringLiteral("Label_19"),
+    m_label[19] = MakeLabel(notesTab, QStringLiteral("Label_19"),
         QStringLiteral(
-            "Additonal notes about this person (e.g. emergency medical information, dietary requirements etc.)."),
-        notesTab);
+            "Additonal notes about this person (e.g. emergency medical information, dietary requirements etc.)."));
     m_label[19]->setWordWrap(true);
-    m_notes = named(new QPlainTextEdit(notesTab), QStringLiteral("Notes"));
+    m_notes = Named(new QPlainTextEdit(notesTab), QStringLiteral("Notes"));
     m_label[19]->setBuddy(m_notes);
     m_notes->setAccessibleName(QStringLiteral("Notes"));
     // The column holds 255 characters; typing or pasting beyond stops there.
@@ -304,20 +253,20 @@ void frmAddContact::buildScreen()
         cursor.setPosition(position);
         m_notes->setTextCursor(cursor);
     });
-    m_availLbl = makeLabel(QStringLiteral("AvailLbl"), QStringLiteral("Available Characteristics:"), notesTab);
-    m_usedLbl = makeLabel(QStringLiteral("UsedLbl"), QStringLiteral("Applied Characteristics:"), notesTab);
-    m_availCriteria = named(new ctl::ListView(notesTab), QStringLiteral("AvailCriteria"));
-    m_usedCriteria = named(new ctl::ListView(notesTab), QStringLiteral("UsedCriteria"));
+    m_availLbl = MakeLabel(notesTab, QStringLiteral("AvailLbl"), QStringLiteral("Available Characteristics:"));
+    m_usedLbl = MakeLabel(notesTab, QStringLiteral("UsedLbl"), QStringLiteral("Applied Characteristics:"));
+    m_availCriteria = Named(new ctl::ListView(notesTab), QStringLiteral("AvailCriteria"));
+    m_usedCriteria = Named(new ctl::ListView(notesTab), QStringLiteral("UsedCriteria"));
     m_availLbl->setBuddy(m_availCriteria);
     m_usedLbl->setBuddy(m_usedCriteria);
     for (ctl::ListView* list : {m_availCriteria, m_usedCriteria}) {
         list->setRootIsDecorated(false);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
-    m_newCBtn = makeButton(QStringLiteral("NewCBtn"), QStringLiteral("&New"), notesTab);
-    m_addCBtn = makeButton(QStringLiteral("AddCBtn"), QStringLiteral("Add"), notesTab);
-    m_remCBtn = makeButton(QStringLiteral("RemCBtn"), QStringLiteral("Remove"), notesTab);
-    m_clearCBtn = makeButton(QStringLiteral("ClearCBtn"), QStringLiteral("Clear"), notesTab);
+    m_newCBtn = MakeButton(notesTab, QStringLiteral("NewCBtn"), QStringLiteral("&New"));
+    m_addCBtn = MakeButton(notesTab, QStringLiteral("AddCBtn"), QStringLiteral("Add"));
+    m_remCBtn = MakeButton(notesTab, QStringLiteral("RemCBtn"), QStringLiteral("Remove"));
+    m_clearCBtn = MakeButton(notesTab, QStringLiteral("ClearCBtn"), QStringLiteral("Clear"));
     auto* charButtons = new QVBoxLayout;
     charButtons->addStretch(1);
     for (QPushButton* b : {m_newCBtn, m_addCBtn, m_remCBtn, m_clearCBtn})
@@ -341,11 +290,11 @@ void frmAddContact::buildScreen()
 
     // ---- tab 3: custom attributes
     auto* attribTab = new QWidget;
-    m_attribList = named(new ctl::TreeView(attribTab), QStringLiteral("AttribList"));
+    m_attribList = Named(new ctl::TreeView(attribTab), QStringLiteral("AttribList"));
     m_attribList->setHeaderHidden(true);
     m_attribList->setAccessibleName(QStringLiteral("Custom Attributes"));
     m_attribList->setScreenTicks(true);
-    m_clearAttribBtn = makeButton(QStringLiteral("ClearAttribBtn"), QStringLiteral("Clear"), attribTab);
+    m_clearAttribBtn = MakeButton(attribTab, QStringLiteral("ClearAttribBtn"), QStringLiteral("Clear"));
     auto* attribLayout = new QVBoxLayout(attribTab);
     attribLayout->addWidget(m_attribList);
     attribLayout->addWidget(m_clearAttribBtn, 0, Qt::AlignRight);
@@ -353,24 +302,24 @@ void frmAddContact::buildScreen()
 
     // ---- tab 4: roles
     auto* rolesTab = new QWidget;
-    m_roleLbl = makeLabel(QStringLiteral("RoleLbl"), QStringLiteral("Role:"), rolesTab);
-    m_rateLbl = makeLabel(QStringLiteral("RateLbl"), QStringLiteral("Charge Rate"), rolesTab);
-    m_startLbl = makeLabel(QStringLiteral("StartLbl"), QStringLiteral("Start Date:"), rolesTab);
-    m_endLbl = makeLabel(QStringLiteral("EndLbl"), QStringLiteral("End Date:"), rolesTab);
-    m_roleList = makeDropList(QStringLiteral("RoleList"), rolesTab);
-    m_rate = makeLine(QStringLiteral("Rate"), 50, rolesTab);
+    m_roleLbl = MakeLabel(rolesTab, QStringLiteral("RoleLbl"), QStringLiteral("Role:"));
+    m_rateLbl = MakeLabel(rolesTab, QStringLiteral("RateLbl"), QStringLiteral("Charge Rate"));
+    m_startLbl = MakeLabel(rolesTab, QStringLiteral("StartLbl"), QStringLiteral("Start Date:"));
+    m_endLbl = MakeLabel(rolesTab, QStringLiteral("EndLbl"), QStringLiteral("End Date:"));
+    m_roleList = MakeDropList(rolesTab, QStringLiteral("RoleList"));
+    m_rate = MakeTextBox(rolesTab, QStringLiteral("Rate"), 50);
     m_rate->setText(QStringLiteral("0.00"));
-    m_startDate = named(new ctl::DatePicker(rolesTab), QStringLiteral("StartDate"));
-    m_endDate = named(new ctl::DatePicker(rolesTab), QStringLiteral("EndDate"));
+    m_startDate = Named(new ctl::DatePicker(rolesTab), QStringLiteral("StartDate"));
+    m_endDate = Named(new ctl::DatePicker(rolesTab), QStringLiteral("EndDate"));
     m_startDate->setAllowEmpty(false);
     m_endDate->setAllowEmpty(false);
     m_roleLbl->setBuddy(m_roleList);
     m_rateLbl->setBuddy(m_rate);
     m_startLbl->setBuddy(m_startDate);
     m_endLbl->setBuddy(m_endDate);
-    m_addRoleBtn = makeButton(QStringLiteral("AddRoleBtn"), QStringLiteral("Add Role"), rolesTab);
-    m_deleteRoleBtn = makeButton(QStringLiteral("DeleteRoleBtn"), QStringLiteral("Delete Role(s)"), rolesTab);
-    m_rolesInfo = named(new ctl::ListView(rolesTab), QStringLiteral("RolesInfo"));
+    m_addRoleBtn = MakeButton(rolesTab, QStringLiteral("AddRoleBtn"), QStringLiteral("Add Role"));
+    m_deleteRoleBtn = MakeButton(rolesTab, QStringLiteral("DeleteRoleBtn"), QStringLiteral("Delete Role(s)"));
+    m_rolesInfo = Named(new ctl::ListView(rolesTab), QStringLiteral("RolesInfo"));
     m_rolesInfo->setRootIsDecorated(false);
     m_rolesInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_rolesInfo->setAccessibleName(QStringLiteral("Roles"));
@@ -393,30 +342,30 @@ void frmAddContact::buildScreen()
 
     // ---- tab 5: groups
     auto* groupsTab = new QWidget;
-    m_linkLbl = makeLabel(QStringLiteral("LinkLbl"), QStringLiteral("Group Type:"), groupsTab);
-    m_groupLbl = makeLabel(QStringLiteral("GroupLbl"), QStringLiteral("GROUP:"), groupsTab);
-    m_linkList = makeLookup(QStringLiteral("LinkList"), groupsTab);
-    m_groupNameList = makeLookup(QStringLiteral("GroupNameList"), groupsTab);
+    m_linkLbl = MakeLabel(groupsTab, QStringLiteral("LinkLbl"), QStringLiteral("Group Type:"));
+    m_groupLbl = MakeLabel(groupsTab, QStringLiteral("GroupLbl"), QStringLiteral("GROUP:"));
+    m_linkList = MakeLookupCombo(groupsTab, QStringLiteral("LinkList"));
+    m_groupNameList = MakeLookupCombo(groupsTab, QStringLiteral("GroupNameList"));
     m_linkLbl->setBuddy(m_linkList);
     m_groupLbl->setBuddy(m_groupNameList);
-    m_groupList = named(new ctl::ListView(groupsTab), QStringLiteral("GroupList"));
+    m_groupList = Named(new ctl::ListView(groupsTab), QStringLiteral("GroupList"));
     m_groupList->setColumns({QStringLiteral("Contact")});
     m_groupList->setRootIsDecorated(false);
     m_groupList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_linkInfo = named(new ctl::ListView(groupsTab), QStringLiteral("LinkInfo"));
+    m_linkInfo = Named(new ctl::ListView(groupsTab), QStringLiteral("LinkInfo"));
     m_linkInfo->setRootIsDecorated(false);
     m_linkInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_groupTree = named(new ctl::TreeView(groupsTab), QStringLiteral("GroupTree"));
+    m_groupTree = Named(new ctl::TreeView(groupsTab), QStringLiteral("GroupTree"));
     m_groupTree->setHeaderHidden(true);
     m_groupTree->setAccessibleName(QStringLiteral("Groups"));
-    m_selectBtn = makeButton(QStringLiteral("SelectBtn"), QStringLiteral("Add Contacts"), groupsTab);
-    m_remGBtn = makeButton(QStringLiteral("RemGBtn"), QStringLiteral("Remove"), groupsTab);
-    m_clearGBtn = makeButton(QStringLiteral("ClearGBtn"), QStringLiteral("Clear All"), groupsTab);
-    m_makeLinkBtn = makeButton(QStringLiteral("MakeLinkBtn"), QStringLiteral("Add to Group"), groupsTab);
-    m_remBtn = makeButton(QStringLiteral("RemBtn"), QStringLiteral("Remove"), groupsTab);
-    m_viewBtn = makeButton(QStringLiteral("ViewBtn"), QStringLiteral("View"), groupsTab);
-    m_refBtn = makeButton(QStringLiteral("RefBtn"), QStringLiteral("Refresh"), groupsTab);
-    m_clearLinksBtn = makeButton(QStringLiteral("ClearLinksBtn"), QStringLiteral("Clear All"), groupsTab);
+    m_selectBtn = MakeButton(groupsTab, QStringLiteral("SelectBtn"), QStringLiteral("Add Contacts"));
+    m_remGBtn = MakeButton(groupsTab, QStringLiteral("RemGBtn"), QStringLiteral("Remove"));
+    m_clearGBtn = MakeButton(groupsTab, QStringLiteral("ClearGBtn"), QStringLiteral("Clear All"));
+    m_makeLinkBtn = MakeButton(groupsTab, QStringLiteral("MakeLinkBtn"), QStringLiteral("Add to Group"));
+    m_remBtn = MakeButton(groupsTab, QStringLiteral("RemBtn"), QStringLiteral("Remove"));
+    m_viewBtn = MakeButton(groupsTab, QStringLiteral("ViewBtn"), QStringLiteral("View"));
+    m_refBtn = MakeButton(groupsTab, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
+    m_clearLinksBtn = MakeButton(groupsTab, QStringLiteral("ClearLinksBtn"), QStringLiteral("Clear All"));
     auto* gathered = new QVBoxLayout;
     gathered->addWidget(m_groupList, 1);
     auto* gatheredButtons = new QHBoxLayout;
@@ -446,7 +395,7 @@ void frmAddContact::buildScreen()
 
     // ---- tab 6: courses
     auto* coursesTab = new QWidget;
-    m_coursesText = named(new QPlainTextEdit(coursesTab), QStringLiteral("CoursesText"));
+    m_coursesText = Named(new QPlainTextEdit(coursesTab), QStringLiteral("CoursesText"));
     m_coursesText->setReadOnly(true);
     m_coursesText->setAccessibleName(QStringLiteral("Courses"));
     m_coursesText->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -455,20 +404,19 @@ void frmAddContact::buildScreen()
     m_tabs->addTab(coursesTab, QStringLiteral("Courses"));
 
     // ---- the buttons below the tabs, and what the screen keeps out of sight
-    m_prevBtn = makeButton(QStringLiteral("PrevBtn"), QStringLiteral("<< &Prev"), this);
-    m_nextBtn = makeButton(QStringLiteral("NextBtn"), QStringLiteral("&Next >>"), this);
-    m_mainRefBtn = makeButton(QStringLiteral("MainRefBtn"), QStringLiteral("&Refresh"), this);
-    m_editBtn = makeButton(QStringLiteral("EditBtn"), QStringLiteral("&Edit"), this);
-    m_newBtn = makeButton(QStringLiteral("NewBtn"), QStringLiteral("New &Contact"), this);
-    m_clearBtn = makeButton(QStringLiteral("ClearBtn"), QStringLiteral("&Clear All"), this);
-    m_okBtn = makeButton(QStringLiteral("OkBtn"), QStringLiteral("&Add Record"), this);
-    m_exitBtn = makeButton(QStringLiteral("ExitBtn"), QStringLiteral("E&xit"), this);
+    m_prevBtn = MakeButton(this, QStringLiteral("PrevBtn"), QStringLiteral("<< &Prev"));
+    m_nextBtn = MakeButton(this, QStringLiteral("NextBtn"), QStringLiteral("&Next >>"));
+    m_mainRefBtn = MakeButton(this, QStringLiteral("MainRefBtn"), QStringLiteral("&Refresh"));
+    m_editBtn = MakeButton(this, QStringLiteral("EditBtn"), QStringLiteral("&Edit"));
+    m_newBtn = MakeButton(this, QStringLiteral("NewBtn"), QStringLiteral("New &Contact"));
+    m_clearBtn = MakeButton(this, QStringLiteral("ClearBtn"), QStringLiteral("&Clear All"));
+    m_okBtn = MakeButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Add Record"));
+    m_exitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
     for (QPushButton* b : {m_prevBtn, m_nextBtn, m_mainRefBtn, m_editBtn, m_newBtn, m_clearBtn, m_okBtn, m_exitBtn})
         b->setAutoDefault(false);
-    m_cGroup = named(new QListWidget(this), QStringLiteral("CGroup"));
+    m_cGroup = Named(new QListWidget(this), QStringLiteral("CGroup"));
     m_cGroup->hide();
-    m_timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
-    m_timer1->setInterval(500);
+    m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_prevBtn, m_nextBtn, m_mainRefBtn})
@@ -521,7 +469,6 @@ void frmAddContact::connectHandlers()
     }
     connect(m_linkList, &QComboBox::currentIndexChanged, this, [this] { LinkList_Click(); });
 
-    connect(m_timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(m_okBtn, &QPushButton::clicked, this, [this] { OkBtn_Click(); });
     connect(m_newBtn, &QPushButton::clicked, this, [this] { NewBtn_Click(); });
     connect(m_clearBtn, &QPushButton::clicked, this, [this] { ClearBtn_Click(); });
@@ -632,13 +579,7 @@ void frmAddContact::Surname_Change()
 
 void frmAddContact::Timer1_Timer()
 {
-    const QColor colour
-        = (m_warn || m_groupMembersChanged) ? noTextColour() : QApplication::palette(m_okBtn).color(QPalette::Button);
-    if (m_okBtn->palette().color(QPalette::Button) != colour) {
-        QPalette p = m_okBtn->palette();
-        p.setColor(QPalette::Button, colour);
-        m_okBtn->setPalette(p);
-    }
+    PaintSaveButton(m_okBtn, m_warn || m_groupMembersChanged);
 }
 
 void frmAddContact::DesList_Click()
@@ -694,20 +635,16 @@ bool frmAddContact::eventFilter(QObject* watched, QEvent* event)
 
 bool frmAddContact::Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event)
 {
-    const int k = event->key();
-    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
-    const bool backspace = k == Qt::Key_Backspace;
-    const bool character = !event->text().isEmpty() || enter || backspace || k == Qt::Key_Delete;
-    if (!character)
-        return false; // arrows still choose listed entries
-    if (!comboTag(lookup.combo).isEmpty())
+    switch (TypedLookupKey(*lookup.combo, *event, lookup.textLimit, !comboTag(lookup.combo).isEmpty())) {
+    case LookupKey::Discard:
         return true;
-    if (enter) {
+    case LookupKey::Validate:
         Lookup_Validate(lookup);
         return false;
+    case LookupKey::Pass:
+        break;
     }
-    QLineEdit* edit = lookup.combo->lineEdit();
-    return edit->text().size() == lookup.textLimit && !backspace && k != Qt::Key_Delete;
+    return false;
 }
 
 void frmAddContact::Lookup_Validate(const Lookup& lookup)
@@ -1133,9 +1070,7 @@ bool frmAddContact::Form_Unload()
     if (!pending.isEmpty())
         m_warn = true;
     if (m_warn || m_groupMembersChanged) {
-        const int answer
-            = dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
-                dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
+        const int answer = AskToSaveBeforeClosing();
         if (answer == dlg::Cancel)
             return false;
         if (answer == dlg::Yes) {

@@ -52,23 +52,6 @@ qint32 contactOf(const ctl::ListItem* item)
     return LeadingNumber(item->key().mid(1));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, QWidget* buddy)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    if (buddy)
-        l->setBuddy(buddy);
-    return l;
-}
-
 } // namespace
 
 frmContact::frmContact(QWidget* parent)
@@ -93,35 +76,33 @@ void frmContact::buildControls()
     ContactInfo = new ctl::ListView(this);
     ContactInfo->setObjectName(QStringLiteral("ContactInfo"));
     ContactInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    CharList = new ctl::ComboBox(this);
-    CharList->setObjectName(QStringLiteral("CharList"));
-    CharList->setEditable(true);
-    // The box must show what was typed, not what a completer guesses.
-    CharList->setCompleter(nullptr);
-    AddToConBtn = button(this, "AddToConBtn", QStringLiteral("Apply"));
+    CharList = MakeLookupCombo(this, QStringLiteral("CharList"));
+    AddToConBtn = MakeButton(this, QStringLiteral("AddToConBtn"), QStringLiteral("Apply"));
 
-    AddCBtn = button(this, "AddCBtn", QStringLiteral("Add"));
+    AddCBtn = MakeButton(this, QStringLiteral("AddCBtn"), QStringLiteral("Add"));
     AddCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    RemCBtn = button(this, "RemCBtn", QStringLiteral("Remove"));
+    RemCBtn = MakeButton(this, QStringLiteral("RemCBtn"), QStringLiteral("Remove"));
     RemCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    ClearCBtn = button(this, "ClearCBtn", QStringLiteral("Clear"));
+    ClearCBtn = MakeButton(this, QStringLiteral("ClearCBtn"), QStringLiteral("Clear"));
     ClearCBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
 
-    AddBtn = button(this, "AddBtn", QStringLiteral("&New Contact"));
-    ViewBtn = button(this, "ViewBtn", QStringLiteral("&View Contact(s)"));
-    DelCBtn = button(this, "DelCBtn", QStringLiteral("Delete"));
+    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&New Contact"));
+    ViewBtn = MakeButton(this, QStringLiteral("ViewBtn"), QStringLiteral("&View Contact(s)"));
+    DelCBtn = MakeButton(this, QStringLiteral("DelCBtn"), QStringLiteral("Delete"));
     DelCBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    FindBtn = button(this, "FindBtn", QStringLiteral("&Search"));
-    RepBtn = button(this, "RepBtn", QStringLiteral("&Reports"));
-    RefBtn = button(this, "RefBtn", QStringLiteral("Refresh"));
-    ExitBtn = button(this, "ExitBtn", QStringLiteral("E&xit"));
+    FindBtn = MakeButton(this, QStringLiteral("FindBtn"), QStringLiteral("&Search"));
+    RepBtn = MakeButton(this, QStringLiteral("RepBtn"), QStringLiteral("&Reports"));
+    RefBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
 
     auto* left = new QGridLayout;
-    left->addWidget(label(this, "Label1", QStringLiteral("Sub-set by Characteristic:"), ConcessionList), 0, 0);
+    left->addWidget(
+        MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Sub-set by Characteristic:"), ConcessionList), 0, 0);
     left->addWidget(ConcessionList, 0, 1);
-    left->addWidget(label(this, "Label2", QStringLiteral("Search for Contact:"), SearchBox), 1, 0);
+    left->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Search for Contact:"), SearchBox), 1, 0);
     left->addWidget(SearchBox, 1, 1);
-    left->addWidget(label(this, "Label3", QStringLiteral("Available Contacts:"), ContactList2), 2, 0, 1, 2);
+    left->addWidget(
+        MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Available Contacts:"), ContactList2), 2, 0, 1, 2);
     left->addWidget(ContactList2, 3, 0, 1, 2);
     left->setRowStretch(3, 1);
 
@@ -133,12 +114,12 @@ void frmContact::buildControls()
     middle->addStretch(1);
 
     auto* apply = new QHBoxLayout;
-    apply->addWidget(label(this, "Label5", QStringLiteral("Apply Characteristic:"), CharList));
+    apply->addWidget(MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Apply Characteristic:"), CharList));
     apply->addWidget(CharList, 1);
     apply->addWidget(AddToConBtn);
-    apply->addWidget(label(this, "Label6", QStringLiteral("to Selected Contacts"), nullptr));
+    apply->addWidget(MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("to Selected Contacts")));
     auto* right = new QVBoxLayout;
-    right->addWidget(label(this, "Label4", QStringLiteral("Selected Contacts:"), ContactInfo));
+    right->addWidget(MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("Selected Contacts:"), ContactInfo));
     right->addWidget(ContactInfo, 1);
     right->addLayout(apply);
 
@@ -231,17 +212,7 @@ bool frmContact::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == CharList || watched == CharList->lineEdit()) {
         if (type == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // Keys that type something (Enter and Backspace among them), as a key press
-            // handler sees them; moving about in the box is not typing.
-            int keyAscii = 0;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                keyAscii = 13;
-            else if (key->key() == Qt::Key_Backspace)
-                keyAscii = 8;
-            else if (!key->text().isEmpty())
-                keyAscii = key->text().at(0).unicode();
-            if (keyAscii != 0 && CharList_KeyPress(keyAscii))
+            if (CharList_KeyPress(*static_cast<QKeyEvent*>(event)))
                 return true;
         } else if (type == QEvent::FocusOut) {
             // Validation is for focus moving on to another control of this window, not for
@@ -618,15 +589,18 @@ void frmContact::ExitBtn_Click()
 
 // ---------------------------------------------------------------- applying characteristics
 
-bool frmContact::CharList_KeyPress(int keyAscii)
+bool frmContact::CharList_KeyPress(const QKeyEvent& key)
 {
-    if (!m_charListTag.isEmpty())
+    switch (TypedLookupKey(*CharList, key, kMaxCharacteristicText, !m_charListTag.isEmpty())) {
+    case LookupKey::Discard:
         return true;
-    if (keyAscii == 13) {
+    case LookupKey::Validate:
         CharList_Validate();
         return true;
+    case LookupKey::Pass:
+        break;
     }
-    return keyAscii != 8 && CharList->currentText().size() >= kMaxCharacteristicText;
+    return false;
 }
 
 void frmContact::CharList_Validate()

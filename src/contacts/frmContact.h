@@ -7,6 +7,7 @@
 #include <functional>
 
 class ContactListView;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -58,7 +59,7 @@ private:
     void Menu_ToolClick(const QString& toolId);
     void selectAll();
     // Applying characteristics
-    bool CharList_KeyPress(int keyAscii);
+    bool CharList_KeyPress(const QKeyEvent& key);
     void CharList_Validate();
     void AddToConBtn_Click();
 

@@ -1,14 +1,25 @@
 #pragma once
-// What the screens share: the warning colour, required-field labels and the OK/Cancel pair.
+// What the screens share: the warning colour, required-field labels, the OK/Cancel pair, the
+// form builder, the lookup-combo rule and the prompt for unsaved changes.
 #include <QColor>
 #include <QList>
+#include <QString>
 
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
 class QDialogButtonBox;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QWidget;
+namespace ctl {
+class ComboBox;
+}
 
 // NoTextCol holds red in its low byte, then green, then blue.
 QColor ColourFromRGB(qint32 value);
@@ -35,5 +46,44 @@ QDialogButtonBox* MakeOkCancelButtons(QWidget* parent, QPushButton*& ok, QPushBu
 
 // The user name and two password boxes of the user screens, each under its label
 // "Label_0".."Label_2" in grid rows 0 to 2: 50 characters at most, passwords hidden.
-void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* const (&boxes)[3],
-                            QLabel* (&labels)[3], const char* const (&captions)[3]);
+void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* const (&boxes)[3], QLabel* (&labels)[3],
+    const char* const (&captions)[3]);
+
+// ---- the form builder: every screen built in code makes its controls here, so each has its
+// design name as objectName and each label is its control's buddy (which names the control
+// to a screen reader).
+template <class W> W* Named(W* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+// A label showing caption, the buddy of buddy when one is given.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QWidget* buddy = nullptr);
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
+// A one-line text box that takes at most maxLength characters.
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
+// A lookup combo: editable, its typed values checked and added by the screen (TypedLookupKey),
+// never by the box itself or a completer's guess.
+ctl::ComboBox* MakeLookupCombo(QWidget* parent, const QString& name);
+// A drop-down list of fixed entries.
+ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name);
+
+// ---- typing into a lookup combo
+enum class LookupKey {
+    Pass, // the key works as usual (moving through the entries, or a character that fits)
+    Discard, // the list is closed to typed values, or the text is full
+    Validate, // Enter: the screen checks the typed text, adding it as a new entry if need be
+};
+// What a key pressed in a lookup combo does. closed: the user may not add entries (the
+// combo's Tag is " "); textLimit: the longest text the list's column holds.
+LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textLimit, bool closed);
+
+// ---- unsaved changes of an editor
+// The editor's timer "Timer1": it runs tick twice a second, which paints the save button.
+QTimer* MakeEditorTimer(QObject* owner, const std::function<void()>& tick);
+// Paints the save button in NoTextCol while there are unsaved changes, in its usual colour
+// otherwise.
+void PaintSaveButton(QAbstractButton* button, bool unsaved);
+// Asked when an editor with unsaved changes closes: dlg::Yes (save first), dlg::No (close
+// without saving) or dlg::Cancel (stay open).
+int AskToSaveBeforeClosing();

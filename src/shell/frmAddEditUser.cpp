@@ -123,7 +123,9 @@ bool ReadSecurityMap(const QString& path, const QString& section, QList<Security
     return true;
 }
 
-frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(kAreaCount, QLatin1Char('9'))
+frmAddEditUser::frmAddEditUser(QWidget* parent)
+    : QDialog(parent)
+    , m_areaLevels(kAreaCount, QLatin1Char('9'))
 {
     setObjectName(QStringLiteral("frmAddEditUser"));
     setWindowTitle(QStringLiteral("User Settings"));
@@ -175,14 +177,13 @@ frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(
     SecurityList->viewport()->installEventFilter(this);
 
     ID_SecurityMenu = makeMenu(QStringLiteral("ID_SecurityMenu"),
-                               {{QStringLiteral("ID_ViewOnly"), QStringLiteral("&View/Select Only")},
-                                {QString(), QString()},
-                                {QStringLiteral("ID_Add"), QStringLiteral("&Add Data Access Only")},
-                                {QStringLiteral("ID_Add/Edit"), QStringLiteral("Add and &Edit Access Only")},
-                                {QStringLiteral("ID_FullAccess"), QStringLiteral("&Full Access [Add, Edit and Delete]")}});
-    ID_YesNo = makeMenu(QStringLiteral("ID_YesNo"), {{QStringLiteral("ID_Yes"), QStringLiteral("&Yes")},
-                                                     {QString(), QString()},
-                                                     {QStringLiteral("ID_No"), QStringLiteral("&No")}});
+        {{QStringLiteral("ID_ViewOnly"), QStringLiteral("&View/Select Only")}, {QString(), QString()},
+            {QStringLiteral("ID_Add"), QStringLiteral("&Add Data Access Only")},
+            {QStringLiteral("ID_Add/Edit"), QStringLiteral("Add and &Edit Access Only")},
+            {QStringLiteral("ID_FullAccess"), QStringLiteral("&Full Access [Add, Edit and Delete]")}});
+    ID_YesNo = makeMenu(QStringLiteral("ID_YesNo"),
+        {{QStringLiteral("ID_Yes"), QStringLiteral("&Yes")}, {QString(), QString()},
+            {QStringLiteral("ID_No"), QStringLiteral("&No")}});
 
     AddBtn = new QPushButton(QStringLiteral("&Add"), this);
     AddBtn->setObjectName(QStringLiteral("AddBtn"));
@@ -224,16 +225,13 @@ frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(
     connect(UserList, &QComboBox::currentIndexChanged, this, &frmAddEditUser::UserList_Click);
     connect(EditList, &QListWidget::currentRowChanged, this, &frmAddEditUser::EditList_Click);
     connect(SecurityList, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
+        [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
     connect(SecurityList, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
+        [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
     connect(AddBtn, &QPushButton::clicked, this, &frmAddEditUser::AddBtn_Click);
     connect(ExitBtn, &QPushButton::clicked, this, &frmAddEditUser::ExitBtn_Click);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, &frmAddEditUser::Timer1_Timer);
+    Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
     Timer1->start();
 
     // Load: a new user starts with the rights of the first listed user, if any.
@@ -277,7 +275,8 @@ void frmAddEditUser::LoadSecurityMap(const QString& section)
         return;
     }
     for (const SecurityMapLine& line : lines) {
-        ctl::TreeNode* node = SecurityList->addNode(line.isGroup() ? QString() : line.groupKey, line.nodeKey(), line.text);
+        ctl::TreeNode* node
+            = SecurityList->addNode(line.isGroup() ? QString() : line.groupKey, line.nodeKey(), line.text);
         if (line.isGroup())
             node->setBold(true);
     }
@@ -345,12 +344,12 @@ bool frmAddEditUser::eventFilter(QObject* watched, QEvent* event)
         // From the keyboard: Space steps the level, the menu key offers the levels.
         auto* key = static_cast<QKeyEvent*>(event);
         ctl::TreeNode* node = SecurityList->selectedNode();
-        const bool menuKey = key->key() == Qt::Key_Menu
-                             || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        const bool menuKey
+            = key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
         if (node && (key->key() == Qt::Key_Space || menuKey)) {
             const QRect rect = SecurityList->visualItemRect(node);
-            SecurityList_MouseUp(menuKey ? Qt::RightButton : Qt::LeftButton,
-                                 SecurityList->viewport()->mapToGlobal(rect.center()));
+            SecurityList_MouseUp(
+                menuKey ? Qt::RightButton : Qt::LeftButton, SecurityList->viewport()->mapToGlobal(rect.center()));
             return true;
         }
     }
@@ -391,9 +390,12 @@ void frmAddEditUser::SecurityList_MouseUp(Qt::MouseButton button, const QPoint& 
 void frmAddEditUser::SecurityMenu_ToolClick(const QString& toolId)
 {
     static const QHash<QString, QChar> levels = {
-        {QStringLiteral("ID_No"), QLatin1Char('0')},       {QStringLiteral("ID_ViewOnly"), QLatin1Char('1')},
-        {QStringLiteral("ID_Add"), QLatin1Char('2')},      {QStringLiteral("ID_Add/Edit"), QLatin1Char('3')},
-        {QStringLiteral("ID_FullAccess"), QLatin1Char('9')}, {QStringLiteral("ID_Yes"), QLatin1Char('9')},
+        {QStringLiteral("ID_No"), QLatin1Char('0')},
+        {QStringLiteral("ID_ViewOnly"), QLatin1Char('1')},
+        {QStringLiteral("ID_Add"), QLatin1Char('2')},
+        {QStringLiteral("ID_Add/Edit"), QLatin1Char('3')},
+        {QStringLiteral("ID_FullAccess"), QLatin1Char('9')},
+        {QStringLiteral("ID_Yes"), QLatin1Char('9')},
     };
     const auto it = levels.constFind(toolId);
     if (it != levels.constEnd())
@@ -460,12 +462,7 @@ void frmAddEditUser::Field_Change(int index)
 
 void frmAddEditUser::Timer1_Timer()
 {
-    if (Warn == m_painted)
-        return;
-    m_painted = Warn;
-    QPalette p = AddBtn->palette();
-    p.setColor(QPalette::Button, m_painted ? ColourFromRGB(NoTextCol) : palette().color(QPalette::Button));
-    AddBtn->setPalette(p);
+    PaintSaveButton(AddBtn, Warn);
 }
 
 void frmAddEditUser::AddBtn_Click()
@@ -476,7 +473,7 @@ void frmAddEditUser::AddBtn_Click()
             return;
         if (NewPass1->text() != NewPass2->text()) {
             dlg::messageBox(QStringLiteral("Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
-                            QStringLiteral("Password"));
+                QStringLiteral("Password"));
             return;
         }
         DialogResult = Users_AddUser(UserName->text(), NewPass1->text(), rights);
@@ -505,9 +502,7 @@ void frmAddEditUser::ExitBtn_Click()
 void frmAddEditUser::reject()
 {
     if (Warn) {
-        const int answer = dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
-                                           dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2,
-                                           QStringLiteral("Warning"));
+        const int answer = AskToSaveBeforeClosing();
         if (answer == dlg::Cancel)
             return;
         if (answer == dlg::Yes) {

@@ -22,7 +22,7 @@ class TreeNode;
 
 // One node of the area map: a group ("!" key) or an area of the group above it.
 struct SecurityMapLine {
-    QString key;      // as written in the map
+    QString key; // as written in the map
     QString text;
     QString groupKey; // areas: the key of their group
     int lineNumber = 0;
@@ -93,7 +93,6 @@ private:
     QMenu* makeMenu(const QString& id, const QList<QPair<QString, QString>>& tools);
     bool isViewOnly() const;
 
-    QString m_areaLevels;     // 256 digits, index = area
+    QString m_areaLevels; // 256 digits, index = area
     QString m_adminRemembered; // the levels from before AdminChk was ticked
-    bool m_painted = false;
 };

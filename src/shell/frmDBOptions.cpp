@@ -1,5 +1,6 @@
 #include "shell/frmDBOptions.h"
 
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
 #include "platform/dialogs/Dialogs.h"
@@ -53,22 +54,6 @@ bool readNumber(const QString& text, double* value)
     return ok;
 }
 
-QLineEdit* makeBox(QWidget* parent, const QString& name, int maxLength)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setMaxLength(maxLength);
-    return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& caption, QWidget* buddy)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 QString ShownFromStoredNumber(const QString& stored)
@@ -98,7 +83,8 @@ QString StoredFromShownNumber(const QString& shown)
     return QLocale::c().toString(v, 'f', decimals);
 }
 
-frmDBOptions::frmDBOptions(QWidget* parent) : QDialog(parent)
+frmDBOptions::frmDBOptions(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBOptions"));
     setWindowTitle(QStringLiteral("Database Options"));
@@ -107,15 +93,17 @@ frmDBOptions::frmDBOptions(QWidget* parent) : QDialog(parent)
     SSActiveTabs1->setObjectName(QStringLiteral("SSActiveTabs1"));
 
     auto* general = new QWidget(SSActiveTabs1);
-    CSymbol = makeBox(general, QStringLiteral("CSymbol"), 10);
-    TaxLabel = makeBox(general, QStringLiteral("TaxLabel"), 20);
-    TaxRate = makeBox(general, QStringLiteral("TaxRate"), 32767);
+    CSymbol = MakeTextBox(general, QStringLiteral("CSymbol"), 10);
+    TaxLabel = MakeTextBox(general, QStringLiteral("TaxLabel"), 20);
+    TaxRate = MakeTextBox(general, QStringLiteral("TaxRate"), 32767);
     auto* generalGrid = new QGridLayout(general);
-    generalGrid->addWidget(makeLabel(general, QStringLiteral("Label_0"), QStringLiteral("Currency Symbol:"), CSymbol), 0, 0);
+    generalGrid->addWidget(
+        MakeLabel(general, QStringLiteral("Label_0"), QStringLiteral("Currency Symbol:"), CSymbol), 0, 0);
     generalGrid->addWidget(CSymbol, 0, 1);
-    generalGrid->addWidget(makeLabel(general, QStringLiteral("Label_1"), QStringLiteral("Tax Label:"), TaxLabel), 1, 0);
+    generalGrid->addWidget(MakeLabel(general, QStringLiteral("Label_1"), QStringLiteral("Tax Label:"), TaxLabel), 1, 0);
     generalGrid->addWidget(TaxLabel, 1, 1);
-    generalGrid->addWidget(makeLabel(general, QStringLiteral("Label_2"), QStringLiteral("Tax Rate in %:"), TaxRate), 2, 0);
+    generalGrid->addWidget(
+        MakeLabel(general, QStringLiteral("Label_2"), QStringLiteral("Tax Rate in %:"), TaxRate), 2, 0);
     generalGrid->addWidget(TaxRate, 2, 1);
     generalGrid->setRowStretch(3, 1);
     SSActiveTabs1->addTab(general, QStringLiteral("General Options"));
@@ -126,10 +114,10 @@ frmDBOptions::frmDBOptions(QWidget* parent) : QDialog(parent)
     refNote->setObjectName(QStringLiteral("Label2"));
     contactGrid->addWidget(refNote, 0, 0, 1, 2);
     for (int i = 0; i < 4; ++i) {
-        RefID[i] = makeBox(contact, QStringLiteral("RefID_%1").arg(i), 50);
-        contactGrid->addWidget(makeLabel(contact, QStringLiteral("RefLabel_%1").arg(i),
-                                         QStringLiteral("Alt Ref ID %1:").arg(i + 1), RefID[i]),
-                               i + 1, 0);
+        RefID[i] = MakeTextBox(contact, QStringLiteral("RefID_%1").arg(i), 50);
+        contactGrid->addWidget(MakeLabel(contact, QStringLiteral("RefLabel_%1").arg(i),
+                                   QStringLiteral("Alt Ref ID %1:").arg(i + 1), RefID[i]),
+            i + 1, 0);
         contactGrid->addWidget(RefID[i], i + 1, 1);
     }
     contactGrid->setRowStretch(5, 1);
@@ -137,14 +125,15 @@ frmDBOptions::frmDBOptions(QWidget* parent) : QDialog(parent)
 
     auto* vouchers = new QWidget(SSActiveTabs1);
     auto* voucherGrid = new QGridLayout(vouchers);
-    auto* voucherNote = new QLabel(QStringLiteral("Specify Label (Only defined Vouchers will be displayed):"), vouchers);
+    auto* voucherNote
+        = new QLabel(QStringLiteral("Specify Label (Only defined Vouchers will be displayed):"), vouchers);
     voucherNote->setObjectName(QStringLiteral("Label3"));
     voucherGrid->addWidget(voucherNote, 0, 0, 1, 2);
     for (int i = 0; i < 5; ++i) {
-        VoucherLabel[i] = makeBox(vouchers, QStringLiteral("VoucherLabel_%1").arg(i), 20);
-        voucherGrid->addWidget(makeLabel(vouchers, QStringLiteral("VoucherCaption_%1").arg(i),
-                                         QStringLiteral("Voucher %1:").arg(i + 1), VoucherLabel[i]),
-                               i + 1, 0);
+        VoucherLabel[i] = MakeTextBox(vouchers, QStringLiteral("VoucherLabel_%1").arg(i), 20);
+        voucherGrid->addWidget(MakeLabel(vouchers, QStringLiteral("VoucherCaption_%1").arg(i),
+                                   QStringLiteral("Voucher %1:").arg(i + 1), VoucherLabel[i]),
+            i + 1, 0);
         voucherGrid->addWidget(VoucherLabel[i], i + 1, 1);
         VoucherLabel[i]->installEventFilter(this);
     }
@@ -252,8 +241,7 @@ bool frmDBOptions::eventFilter(QObject* watched, QEvent* event)
         }
         // Only typed characters are filtered; moving, deleting and shortcuts pass.
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape
-            || key->text().isEmpty()
-            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            || key->text().isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
         const QChar c = key->key() == Qt::Key_Backspace ? QChar(8) : key->text().at(0);
         return !TaxRate_KeyPress(c);
@@ -304,7 +292,7 @@ void frmDBOptions::VoucherLabel_LostFocus(int index)
         if (i == index || VoucherLabel[i]->text() != text)
             continue;
         dlg::messageBox(QStringLiteral("Vouchers must have unique names!"), dlg::OkOnly | dlg::Exclamation,
-                        QStringLiteral("Voucher Names"));
+            QStringLiteral("Voucher Names"));
         box->clear();
         // After the focus change under way has ended.
         QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });
