@@ -69,8 +69,7 @@ void frmContact::buildControls()
 {
     ConcessionList = new ctl::ComboBox(this);
     ConcessionList->setObjectName(QStringLiteral("ConcessionList"));
-    SearchBox = new QLineEdit(this);
-    SearchBox->setObjectName(QStringLiteral("SearchBox"));
+    SearchBox = Named(new QLineEdit(this), QStringLiteral("SearchBox"));
     ContactList2 = new ContactListView(this);
     ContactList2->setObjectName(QStringLiteral("ContactList2"));
     ContactInfo = new ctl::ListView(this);

@@ -1,4 +1,5 @@
 #include "shell/frmAbout.h"
+#include "core/FormSupport.h"
 
 #include "core/File_Tools.h"
 #include "core/GlobalCode.h"
@@ -13,7 +14,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Tolvenbrook"));
@@ -23,30 +25,24 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     picture->setPixmap(QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(48, 48));
     picture->setAccessibleName(QStringLiteral("Tolvenbrook"));
 
-    auto* title = new QLabel(QStringLiteral("<b>Tolvenbrook</b>"), this);
-    title->setObjectName(QStringLiteral("Label2"));
-    auto* purpose = new QLabel(QStringLiteral("Course administration for education and training organisations."), this);
-    purpose->setObjectName(QStringLiteral("Label10"));
+    auto* title = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("<b>Tolvenbrook</b>"));
+    auto* purpose = MakeLabel(this, QStringLiteral("Label10"),
+        QStringLiteral("Course administration for education and training organisations."));
     purpose->setWordWrap(true);
-    auto* disclaimer = new QLabel(
+    auto* disclaimer = MakeLabel(this, QStringLiteral("lblDisclaimer"),
         QStringLiteral("This program is provided as it is, without warranty of any kind. Keep regular "
-                       "copies of your database."),
-        this);
-    disclaimer->setObjectName(QStringLiteral("lblDisclaimer"));
+                       "copies of your database."));
     disclaimer->setWordWrap(true);
 
-    Label1 = new QLabel(QStringLiteral("Version"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Version"));
     // The database version as the user's regional settings write numbers.
     const double dbVersion = DBConnected ? GetDBVersion() : 0.0;
-    Label1->setText(Label1->text() + QLatin1Char(' ') + GetVersionString() + QStringLiteral(" (") + QStringLiteral("1020")
-                    + QLatin1Char('/') + QLocale().toString(dbVersion, 'f', 2) + QLatin1Char(')'));
+    Label1->setText(Label1->text() + QLatin1Char(' ') + GetVersionString() + QStringLiteral(" (")
+        + QStringLiteral("1020") + QLatin1Char('/') + QLocale().toString(dbVersion, 'f', 2) + QLatin1Char(')'));
 
-    SysInfoBtn = new QPushButton(QStringLiteral("&System Info..."), this);
-    SysInfoBtn->setObjectName(QStringLiteral("SysInfoBtn"));
+    SysInfoBtn = MakeButton(this, QStringLiteral("SysInfoBtn"), QStringLiteral("&System Info..."));
     SysInfoBtn->setVisible(false);
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn = MakeButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Ok"));
     OkBtn->setDefault(true);
 
     auto* text = new QVBoxLayout;

@@ -133,12 +133,9 @@ frmAddEditUser::frmAddEditUser(QWidget* parent)
     NewFrame = new QFrame(this);
     NewFrame->setObjectName(QStringLiteral("NewFrame"));
     NewFrame->setFrameShape(QFrame::NoFrame);
-    UserName = new QLineEdit(NewFrame);
-    UserName->setObjectName(QStringLiteral("UserName"));
-    NewPass1 = new QLineEdit(NewFrame);
-    NewPass1->setObjectName(QStringLiteral("NewPass1"));
-    NewPass2 = new QLineEdit(NewFrame);
-    NewPass2->setObjectName(QStringLiteral("NewPass2"));
+    UserName = Named(new QLineEdit(NewFrame), QStringLiteral("UserName"));
+    NewPass1 = Named(new QLineEdit(NewFrame), QStringLiteral("NewPass1"));
+    NewPass2 = Named(new QLineEdit(NewFrame), QStringLiteral("NewPass2"));
     QLineEdit* const boxes[3] = {UserName, NewPass1, NewPass2};
     const char* const captions[3] = {"User:", "Password:", "Confirm Password:"};
     auto* newGrid = new QGridLayout(NewFrame);
@@ -150,8 +147,8 @@ frmAddEditUser::frmAddEditUser(QWidget* parent)
     EditFrame = new QFrame(this);
     EditFrame->setObjectName(QStringLiteral("EditFrame"));
     EditFrame->setFrameShape(QFrame::NoFrame);
-    Label1 = new QLabel(QStringLiteral("Setting security for the following users:"), EditFrame);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1
+        = MakeLabel(EditFrame, QStringLiteral("Label1"), QStringLiteral("Setting security for the following users:"));
     EditList = new QListWidget(EditFrame);
     EditList->setObjectName(QStringLiteral("EditList"));
     Label1->setBuddy(EditList);
@@ -185,11 +182,9 @@ frmAddEditUser::frmAddEditUser(QWidget* parent)
         {{QStringLiteral("ID_Yes"), QStringLiteral("&Yes")}, {QString(), QString()},
             {QStringLiteral("ID_No"), QStringLiteral("&No")}});
 
-    AddBtn = new QPushButton(QStringLiteral("&Add"), this);
-    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
     AddBtn->setAutoFillBackground(true);
-    ExitBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("&Cancel"));
     for (QPushButton* b : {AddBtn, ExitBtn})
         b->setAutoDefault(false);
 

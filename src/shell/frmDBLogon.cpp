@@ -1,4 +1,5 @@
 #include "shell/frmDBLogon.h"
+#include "core/FormSupport.h"
 
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
@@ -11,41 +12,33 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmDBLogon::frmDBLogon(QWidget* parent) : QDialog(parent)
+frmDBLogon::frmDBLogon(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBLogon"));
     setWindowTitle(QStringLiteral("Database Logon"));
 
-    lblInfo = new QLabel(QStringLiteral("You are attempting to logon to a secured database which has a username "
-                                        "and/or password. Please enter the information and press OK or Cancel to exit."),
-                         this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo = MakeLabel(this, QStringLiteral("lblInfo"),
+        QStringLiteral("You are attempting to logon to a secured database which has a username "
+                       "and/or password. Please enter the information and press OK or Cancel to exit."));
     lblInfo->setWordWrap(true);
 
     fraLogin = new QGroupBox(QStringLiteral("Login information:"), this);
     fraLogin->setObjectName(QStringLiteral("fraLogin"));
-    txtUID = new QLineEdit(fraLogin);
-    txtUID->setObjectName(QStringLiteral("txtUID"));
-    txtPWD = new QLineEdit(fraLogin);
-    txtPWD->setObjectName(QStringLiteral("txtPWD"));
+    txtUID = Named(new QLineEdit(fraLogin), QStringLiteral("txtUID"));
+    txtPWD = Named(new QLineEdit(fraLogin), QStringLiteral("txtPWD"));
     // Both boxes hide what is typed, the user id too.
     txtUID->setEchoMode(QLineEdit::Password);
     txtPWD->setEchoMode(QLineEdit::Password);
-    lblStep3_2 = new QLabel(QStringLiteral("&UID:"), fraLogin);
-    lblStep3_2->setObjectName(QStringLiteral("lblStep3_2"));
-    lblStep3_2->setBuddy(txtUID);
-    lblStep3_3 = new QLabel(QStringLiteral("&Password:"), fraLogin);
-    lblStep3_3->setObjectName(QStringLiteral("lblStep3_3"));
-    lblStep3_3->setBuddy(txtPWD);
+    lblStep3_2 = MakeLabel(fraLogin, QStringLiteral("lblStep3_2"), QStringLiteral("&UID:"), txtUID);
+    lblStep3_3 = MakeLabel(fraLogin, QStringLiteral("lblStep3_3"), QStringLiteral("&Password:"), txtPWD);
     auto* form = new QFormLayout(fraLogin);
     form->addRow(lblStep3_2, txtUID);
     form->addRow(lblStep3_3, txtPWD);
 
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = MakeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(cmdOK, QDialogButtonBox::AcceptRole);
     buttons->addButton(cmdCancel, QDialogButtonBox::RejectRole);

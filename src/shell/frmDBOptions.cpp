@@ -110,8 +110,8 @@ frmDBOptions::frmDBOptions(QWidget* parent)
 
     auto* contact = new QWidget(SSActiveTabs1);
     auto* contactGrid = new QGridLayout(contact);
-    auto* refNote = new QLabel(QStringLiteral("Specify Label (Only defined Alt Ref's will be displayed):"), contact);
-    refNote->setObjectName(QStringLiteral("Label2"));
+    auto* refNote = MakeLabel(
+        contact, QStringLiteral("Label2"), QStringLiteral("Specify Label (Only defined Alt Ref's will be displayed):"));
     contactGrid->addWidget(refNote, 0, 0, 1, 2);
     for (int i = 0; i < 4; ++i) {
         RefID[i] = MakeTextBox(contact, QStringLiteral("RefID_%1").arg(i), 50);
@@ -142,10 +142,8 @@ frmDBOptions::frmDBOptions(QWidget* parent)
 
     TaxRate->installEventFilter(this);
 
-    OkBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    OkBtn = MakeButton(this, QStringLiteral("OkBtn"), QStringLiteral("&OK"));
+    CancelBtn = MakeButton(this, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"));
     // Enter belongs to the rate box (it formats the rate); no button takes it.
     for (QPushButton* b : {OkBtn, CancelBtn}) {
         b->setAutoDefault(false);

@@ -1,4 +1,5 @@
 #include "shell/frmDBProps.h"
+#include "core/FormSupport.h"
 
 #include "core/File_Tools.h"
 #include "core/GlobalCode.h"
@@ -24,10 +25,11 @@ bool IsPasswordSetting(const QString& key)
 {
     const QString k = key.trimmed();
     return k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
-           || k.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
+        || k.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
 }
 
-frmDBProps::frmDBProps(QWidget* parent) : QDialog(parent)
+frmDBProps::frmDBProps(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBProps"));
     setWindowTitle(QStringLiteral("Database Properties"));
@@ -37,18 +39,13 @@ frmDBProps::frmDBProps(QWidget* parent) : QDialog(parent)
     auto* page = new QWidget(SSTab1);
     SSTab1->addTab(page, QStringLiteral("Database Properties"));
 
-    DName = new QLineEdit(page);
-    DName->setObjectName(QStringLiteral("DName"));
-    DName->setMaxLength(kNameLength);
-    Label1 = new QLabel(QStringLiteral("Database Name:"), page);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setBuddy(DName);
+    DName = MakeTextBox(page, QStringLiteral("DName"), kNameLength);
+    Label1 = MakeLabel(page, QStringLiteral("Label1"), QStringLiteral("Database Name:"), DName);
     DBList = new ctl::ListView(page);
     DBList->setObjectName(QStringLiteral("DBList"));
     DBList->setAccessibleName(QStringLiteral("Properties"));
     DBList->setRootIsDecorated(false);
-    OpenBtn = new QPushButton(QStringLiteral("Open &Database"), page);
-    OpenBtn->setObjectName(QStringLiteral("OpenBtn"));
+    OpenBtn = MakeButton(page, QStringLiteral("OpenBtn"), QStringLiteral("Open &Database"));
     OpenBtn->hide();
 
     auto* nameRow = new QHBoxLayout;
@@ -59,8 +56,7 @@ frmDBProps::frmDBProps(QWidget* parent) : QDialog(parent)
     pageLayout->addWidget(DBList, 1);
     pageLayout->addWidget(OpenBtn, 0, Qt::AlignLeft);
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn = MakeButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Ok"));
     OkBtn->setDefault(true);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(OkBtn, QDialogButtonBox::AcceptRole);

@@ -1,4 +1,5 @@
 #include "shell/frmLocalOptions.h"
+#include "core/FormSupport.h"
 
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
@@ -10,25 +11,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmLocalOptions::frmLocalOptions(QWidget* parent) : QDialog(parent)
+frmLocalOptions::frmLocalOptions(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLocalOptions"));
     setWindowTitle(QStringLiteral("Local Options"));
 
     ShowIDs = new QCheckBox(QStringLiteral("Show IDs"), this);
     ShowIDs->setObjectName(QStringLiteral("ShowIDs"));
-    Label1 = new QLabel(QStringLiteral("Warn Colour:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Warn Colour:"));
     WarnColour = new QPushButton(this);
     WarnColour->setObjectName(QStringLiteral("WarnColour"));
     WarnColour->setAccessibleName(QStringLiteral("Warn Colour"));
     WarnColour->setMinimumSize(48, 24);
     Label1->setBuddy(WarnColour);
-    OkBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn = MakeButton(this, QStringLiteral("OkBtn"), QStringLiteral("&OK"));
     OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn = MakeButton(this, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(ShowIDs, 0, 0, 1, 2);
@@ -64,7 +63,8 @@ void frmLocalOptions::Form_Load()
 void frmLocalOptions::setSwatch(const QColor& colour)
 {
     m_colour = colour;
-    WarnColour->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid palette(mid);").arg(colour.name()));
+    WarnColour->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid palette(mid);").arg(colour.name()));
 }
 
 void frmLocalOptions::WarnColour_Click()
@@ -79,9 +79,15 @@ void frmLocalOptions::OkBtn_Click()
 {
     NoTextCol = RGBFromColour(m_colour);
     switch (ShowIDs->checkState()) {
-    case Qt::Unchecked: ::ShowIDs = 0; break;
-    case Qt::Checked: ::ShowIDs = 1; break;
-    case Qt::PartiallyChecked: ::ShowIDs = 2; break;
+    case Qt::Unchecked:
+        ::ShowIDs = 0;
+        break;
+    case Qt::Checked:
+        ::ShowIDs = 1;
+        break;
+    case Qt::PartiallyChecked:
+        ::ShowIDs = 2;
+        break;
     }
     accept();
 }

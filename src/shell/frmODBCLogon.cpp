@@ -45,17 +45,16 @@ bool CanOpenDataSourceFile()
     return FileExists(SystemDataSourceFile()) && desktopCanOpen();
 }
 
-frmODBCLogon::frmODBCLogon(QWidget* parent) : QDialog(parent)
+frmODBCLogon::frmODBCLogon(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmODBCLogon"));
     setWindowTitle(QStringLiteral("Database connection options"));
 
-    Label1 = new QLabel(
+    Label1 = MakeLabel(this, QStringLiteral("Label1"),
         QStringLiteral("You can switch between Tolvenbrook databases from here. Simply check the required database "
                        "connection type, then complete the connection details and press OK. The current database "
-                       "connection is checked by default."),
-        this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+                       "connection is checked by default."));
     Label1->setWordWrap(true);
 
     const QString captions[4] = {
@@ -81,10 +80,8 @@ frmODBCLogon::frmODBCLogon(QWidget* parent) : QDialog(parent)
     ODBClist->setCheckboxes(true);
     connect(ODBClist, &ctl::ListView::itemCheck, this, &frmODBCLogon::ODBClist_ItemCheck);
 
-    ODBCAdminBtn = new QPushButton(QStringLiteral("ODBC data sources"), this);
-    ODBCAdminBtn->setObjectName(QStringLiteral("ODBCAdminBtn"));
-    Command1 = new QPushButton(QStringLiteral("&Refresh"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    ODBCAdminBtn = MakeButton(this, QStringLiteral("ODBCAdminBtn"), QStringLiteral("ODBC data sources"));
+    Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("&Refresh"));
     auto* listButtons = new QHBoxLayout;
     listButtons->addWidget(ODBCAdminBtn);
     listButtons->addStretch(1);
@@ -92,13 +89,9 @@ frmODBCLogon::frmODBCLogon(QWidget* parent) : QDialog(parent)
 
     frmAccess = new QGroupBox(QStringLiteral("SQLite"), this);
     frmAccess->setObjectName(QStringLiteral("frmAccess"));
-    txtDBAccessPath = new QLineEdit(frmAccess);
-    txtDBAccessPath->setObjectName(QStringLiteral("txtDBAccessPath"));
-    Label2 = new QLabel(QStringLiteral("Database location:"), frmAccess);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setBuddy(txtDBAccessPath);
-    FindDBBtn = new QPushButton(QStringLiteral("Select ..."), frmAccess);
-    FindDBBtn->setObjectName(QStringLiteral("FindDBBtn"));
+    txtDBAccessPath = Named(new QLineEdit(frmAccess), QStringLiteral("txtDBAccessPath"));
+    Label2 = MakeLabel(frmAccess, QStringLiteral("Label2"), QStringLiteral("Database location:"), txtDBAccessPath);
+    FindDBBtn = MakeButton(frmAccess, QStringLiteral("FindDBBtn"), QStringLiteral("Select ..."));
     auto* accessLayout = new QHBoxLayout(frmAccess);
     accessLayout->addWidget(Label2);
     accessLayout->addWidget(txtDBAccessPath, 1);
@@ -107,16 +100,10 @@ frmODBCLogon::frmODBCLogon(QWidget* parent) : QDialog(parent)
 
     frmServer = new QGroupBox(QStringLiteral("PostgreSQL connection values"), this);
     frmServer->setObjectName(QStringLiteral("frmServer"));
-    txtServerName = new QLineEdit(frmServer);
-    txtServerName->setObjectName(QStringLiteral("txtServerName"));
-    Label3 = new QLabel(QStringLiteral("Server Name:"), frmServer);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setBuddy(txtServerName);
-    txtServerCatalog = new QLineEdit(frmServer);
-    txtServerCatalog->setObjectName(QStringLiteral("txtServerCatalog"));
-    Label4 = new QLabel(QStringLiteral("Server Catalog:"), frmServer);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setBuddy(txtServerCatalog);
+    txtServerName = Named(new QLineEdit(frmServer), QStringLiteral("txtServerName"));
+    Label3 = MakeLabel(frmServer, QStringLiteral("Label3"), QStringLiteral("Server Name:"), txtServerName);
+    txtServerCatalog = Named(new QLineEdit(frmServer), QStringLiteral("txtServerCatalog"));
+    Label4 = MakeLabel(frmServer, QStringLiteral("Label4"), QStringLiteral("Server Catalog:"), txtServerCatalog);
     auto* serverLayout = new QGridLayout(frmServer);
     serverLayout->addWidget(Label3, 0, 0);
     serverLayout->addWidget(txtServerName, 0, 1);
@@ -172,7 +159,8 @@ void frmODBCLogon::selectOption(int index)
 
 void frmODBCLogon::Form_Load()
 {
-    ODBClist->setColumns({QStringLiteral("Data Source Name"), QStringLiteral("Description"), QStringLiteral("Location")});
+    ODBClist->setColumns(
+        {QStringLiteral("Data Source Name"), QStringLiteral("Description"), QStringLiteral("Location")});
     ODBClist->setColumnWidth(0, kNameWidth);
     ODBClist->setColumnWidth(1, kDescriptionWidth);
     ODBClist->setColumnWidth(2, kLocationWidth);
@@ -254,7 +242,7 @@ void frmODBCLogon::ODBCAdminBtn_Click()
 void frmODBCLogon::FindDBBtn_Click()
 {
     const QString file = dlg::openFileName(this, QStringLiteral("Tolvenbrook Database Location"),
-                                           txtDBAccessPath->text(), QStringLiteral("SQLite Database (*.db)"));
+        txtDBAccessPath->text(), QStringLiteral("SQLite Database (*.db)"));
     if (!file.isEmpty())
         txtDBAccessPath->setText(file);
 }
@@ -269,8 +257,8 @@ void frmODBCLogon::OkBtn_Click()
         }
     }
     if (!ticked && Opt[1]->isChecked()) {
-        dlg::messageBox(QStringLiteral("No database selected!"), dlg::OkOnly | dlg::Information,
-                        QStringLiteral("ODBC Login"));
+        dlg::messageBox(
+            QStringLiteral("No database selected!"), dlg::OkOnly | dlg::Information, QStringLiteral("ODBC Login"));
         return;
     }
 
@@ -290,7 +278,7 @@ void frmODBCLogon::OkBtn_Click()
     } else if (Opt[2]->isChecked()) {
         if (txtDBAccessPath->text().isEmpty()) {
             dlg::messageBox(QStringLiteral("No SQLite database selected!"), dlg::OkOnly | dlg::Information,
-                            QStringLiteral("Direct Connection Login"));
+                QStringLiteral("Direct Connection Login"));
             return;
         }
         DBQType = 1;
@@ -299,7 +287,7 @@ void frmODBCLogon::OkBtn_Click()
     } else if (Opt[3]->isChecked()) {
         if (txtServerCatalog->text().isEmpty() || txtServerName->text().isEmpty()) {
             dlg::messageBox(QStringLiteral("No PostgreSQL or Catalogue specified!"), dlg::OkOnly | dlg::Information,
-                            QStringLiteral("Direct Connection Login"));
+                QStringLiteral("Direct Connection Login"));
             return;
         }
         DBQType = 2;

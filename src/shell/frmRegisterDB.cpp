@@ -34,16 +34,10 @@ frmRegisterDB::frmRegisterDB(QWidget* parent)
     auto* page = new QWidget(tabRegister);
     tabRegister->addTab(page, QStringLiteral("Register Database"));
 
-    DSN = new QLineEdit(page);
-    DSN->setObjectName(QStringLiteral("DSN"));
-    Label_0 = new QLabel(QStringLiteral("Data Source Name:"), page);
-    Label_0->setObjectName(QStringLiteral("Label_0"));
-    Label_0->setBuddy(DSN);
-    Description = new QLineEdit(page);
-    Description->setObjectName(QStringLiteral("Description"));
-    Label_1 = new QLabel(QStringLiteral("Description:"), page);
-    Label_1->setObjectName(QStringLiteral("Label_1"));
-    Label_1->setBuddy(Description);
+    DSN = Named(new QLineEdit(page), QStringLiteral("DSN"));
+    Label_0 = MakeLabel(page, QStringLiteral("Label_0"), QStringLiteral("Data Source Name:"), DSN);
+    Description = Named(new QLineEdit(page), QStringLiteral("Description"));
+    Label_1 = MakeLabel(page, QStringLiteral("Label_1"), QStringLiteral("Description:"), Description);
 
     fraDatabase = new QGroupBox(QStringLiteral("Database:"), page);
     fraDatabase->setObjectName(QStringLiteral("fraDatabase"));
@@ -52,8 +46,7 @@ frmRegisterDB::frmRegisterDB(QWidget* parent)
     DatabasePath->setAccessibleName(QStringLiteral("Database:"));
     DatabasePath->setTextInteractionFlags(Qt::TextSelectableByMouse);
     DatabasePath->setWordWrap(true);
-    SelectBtn = new QPushButton(QStringLiteral("&Select..."), fraDatabase);
-    SelectBtn->setObjectName(QStringLiteral("SelectBtn"));
+    SelectBtn = MakeButton(fraDatabase, QStringLiteral("SelectBtn"), QStringLiteral("&Select..."));
     auto* frameLayout = new QHBoxLayout(fraDatabase);
     frameLayout->addWidget(DatabasePath, 1);
     frameLayout->addWidget(SelectBtn);

@@ -1,4 +1,5 @@
 #include "shell/frmSplash.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/Seams.h"
 #include "core/Startup.h"
@@ -27,55 +28,45 @@ constexpr int kSignInMaxLength = 50;
 
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent) : QDialog(parent)
+frmSplash::frmSplash(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Tolvenbrook"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 
-    Picture1 = new QLabel(QStringLiteral("Tolvenbrook"), this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1 = MakeLabel(this, QStringLiteral("Picture1"), QStringLiteral("Tolvenbrook"));
     Picture1->setAlignment(Qt::AlignCenter);
     QFont big = Picture1->font();
     big.setPointSizeF(big.pointSizeF() * 2.6);
     big.setBold(true);
     Picture1->setFont(big);
 
-    Picture2 = new QLabel(QStringLiteral("Education and training course administration"), this);
-    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2
+        = MakeLabel(this, QStringLiteral("Picture2"), QStringLiteral("Education and training course administration"));
     Picture2->setAlignment(Qt::AlignCenter);
 
-    Label1 = new QLabel(QStringLiteral("Version"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Version"));
     Label1->setAlignment(Qt::AlignCenter);
 
-    Label7 = new QLabel(QStringLiteral("User Name:"), this);
-    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7 = MakeLabel(this, QStringLiteral("Label7"), QStringLiteral("User Name:"));
     Label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtUserName->setMaxLength(kSignInMaxLength);
+    txtUserName = MakeTextBox(this, QStringLiteral("txtUserName"), kSignInMaxLength);
     Label7->setBuddy(txtUserName);
 
-    Label6 = new QLabel(QStringLiteral("Password:"), this);
-    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6 = MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("Password:"));
     Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(kSignInMaxLength);
+    txtPassword = MakeTextBox(this, QStringLiteral("txtPassword"), kSignInMaxLength);
     txtPassword->setEchoMode(QLineEdit::Password);
     Label6->setBuddy(txtPassword);
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn = MakeButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Ok"));
     OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn = MakeButton(this, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"));
     CancelBtn->setAutoDefault(false);
 
-    for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(txtUserName),
-                       static_cast<QWidget*>(Label6), static_cast<QWidget*>(txtPassword),
-                       static_cast<QWidget*>(OkBtn), static_cast<QWidget*>(CancelBtn)})
+    for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(txtUserName), static_cast<QWidget*>(Label6),
+             static_cast<QWidget*>(txtPassword), static_cast<QWidget*>(OkBtn), static_cast<QWidget*>(CancelBtn)})
         w->setVisible(false);
 
     auto* signIn = new QGridLayout;
@@ -116,7 +107,7 @@ void frmSplash::Form_Load()
 {
     const double dbVersion = DBConnectionOpen() ? GetDBVersion() : 0.0;
     Label1->setText(Label1->text() + QStringLiteral(" ") + GetVersionString() + QStringLiteral(" (1020/")
-                    + QLocale().toString(dbVersion, 'f', 2) + QStringLiteral(")"));
+        + QLocale().toString(dbVersion, 'f', 2) + QStringLiteral(")"));
     Timer1->start();
 }
 
@@ -171,8 +162,8 @@ void frmSplash::OkBtn_Click()
     if (CheckLogin(userName, password) == 0) {
         // The message must come to the front.
         setTopmost(false);
-        dlg::messageBox(QStringLiteral("Invalid Username or Password!"), dlg::OkOnly | dlg::Critical,
-                        QStringLiteral("Login"));
+        dlg::messageBox(
+            QStringLiteral("Invalid Username or Password!"), dlg::OkOnly | dlg::Critical, QStringLiteral("Login"));
         setTopmost(true);
         txtUserName->setFocus();
         txtUserName->setCursorPosition(0);
@@ -243,8 +234,7 @@ void ShowSplash(bool signIn)
 
 void RegisterShellSeams()
 {
-    seams::checkLogin = [](const QString& userName, const QString& password) {
-        return CheckLogin(userName, password) == 1;
-    };
+    seams::checkLogin
+        = [](const QString& userName, const QString& password) { return CheckLogin(userName, password) == 1; };
     seams::showSplash = [](bool signIn) { ShowSplash(signIn); };
 }

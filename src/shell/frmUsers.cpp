@@ -1,4 +1,5 @@
 #include "shell/frmUsers.h"
+#include "core/FormSupport.h"
 
 #include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
@@ -30,7 +31,8 @@ qint32 userIdOf(const ctl::ListItem* item)
 
 } // namespace
 
-frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
+frmUsers::frmUsers(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmUsers"));
     setWindowTitle(QStringLiteral("Users"));
@@ -43,8 +45,7 @@ frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
     MainList->installEventFilter(this);
 
     const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QLatin1String(caption), this);
-        b->setObjectName(QLatin1String(name));
+        auto* b = MakeButton(this, QLatin1String(name), QLatin1String(caption));
         return b;
     };
     AddBtn = button("AddBtn", "&New User");
@@ -177,7 +178,7 @@ void frmUsers::DelBtn_Click()
             continue;
         }
         const int answer = dlg::messageBox(QStringLiteral("Okay to delete user '") + item->text() + QLatin1Char('\''),
-                                           dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
+            dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
         if (answer == dlg::Yes) {
             Users_Delete(userIdOf(item));
             // The next item moves into this position and is examined next.

@@ -11,27 +11,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmUsersPassword::frmUsersPassword(QWidget* parent) : QDialog(parent)
+frmUsersPassword::frmUsersPassword(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmUsersPassword"));
     setWindowTitle(QStringLiteral("Password"));
 
-    UserName = new QLineEdit(this);
-    UserName->setObjectName(QStringLiteral("UserName"));
+    UserName = Named(new QLineEdit(this), QStringLiteral("UserName"));
     UserName->setEnabled(false);
-    NewPass1 = new QLineEdit(this);
-    NewPass1->setObjectName(QStringLiteral("NewPass1"));
-    NewPass2 = new QLineEdit(this);
-    NewPass2->setObjectName(QStringLiteral("NewPass2"));
+    NewPass1 = Named(new QLineEdit(this), QStringLiteral("NewPass1"));
+    NewPass2 = Named(new QLineEdit(this), QStringLiteral("NewPass2"));
     QLineEdit* const boxes[3] = {UserName, NewPass1, NewPass2};
     const char* const captions[3] = {"User:", "New Password:", "Confirm Password:"};
     auto* grid = new QGridLayout;
     LayOutUserAndPasswords(grid, this, boxes, Label, captions);
 
-    AddBtn = new QPushButton(QStringLiteral("&Update"), this);
-    AddBtn->setObjectName(QStringLiteral("AddBtn"));
-    ExitBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
+    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Update"));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("&Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(AddBtn);
@@ -64,7 +60,7 @@ void frmUsersPassword::AddBtn_Click()
         return;
     if (NewPass1->text() != NewPass2->text()) {
         dlg::messageBox(QStringLiteral("Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
-                        QStringLiteral("Password"));
+            QStringLiteral("Password"));
         return;
     }
     Users_ChangePassword(AddBtn->property("Tag").toString().toInt(), NewPass1->text());
