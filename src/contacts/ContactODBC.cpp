@@ -368,25 +368,25 @@ bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::List
 
 // ---------------------------------------------------------------- contact deletion
 
+bool contactdb::deleteContactRows(qint32 contactRef)
+{
+    if (contactRef == 1)
+        return false; // the placeholder contact stays
+    executeForKey(
+        {"DELETE FROM StudentsEnrolled WHERE ContactRef = ?", "DELETE FROM AttendanceRecord WHERE ContactRef = ?",
+            "DELETE FROM StaffEmployed WHERE ContactRef = ?", "DELETE FROM CourseStaff WHERE ContactRef = ?",
+            "DELETE FROM StudentExams WHERE ContactRef = ?", "DELETE FROM Groups WHERE ContactRef = ?",
+            "DELETE FROM ContactConcession WHERE ContactRef = ?", "DELETE FROM ContactRoles WHERE ContactRef = ?",
+            "DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 1",
+            "UPDATE Contacts SET ContactContactRef = 1 WHERE ContactContactRef = ?",
+            "DELETE FROM Contacts WHERE ContactRef = ?"},
+        contactRef);
+    return true;
+}
+
 bool ADO_Contact_Delete(qint32 contactRef)
 {
     if (contactRef == 1)
         return false; // the placeholder contact stays
-    static const char* const statements[] = {
-        "DELETE FROM StudentsEnrolled WHERE ContactRef = ?",
-        "DELETE FROM AttendanceRecord WHERE ContactRef = ?",
-        "DELETE FROM StaffEmployed WHERE ContactRef = ?",
-        "DELETE FROM CourseStaff WHERE ContactRef = ?",
-        "DELETE FROM StudentExams WHERE ContactRef = ?",
-        "DELETE FROM Groups WHERE ContactRef = ?",
-        "DELETE FROM ContactConcession WHERE ContactRef = ?",
-        "DELETE FROM ContactRoles WHERE ContactRef = ?",
-        "DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 1",
-        "UPDATE Contacts SET ContactContactRef = 1 WHERE ContactContactRef = ?",
-        "DELETE FROM Contacts WHERE ContactRef = ?",
-    };
-    return RunInTransaction(QStringLiteral("ADO_Contact_Delete"), [&] {
-        for (const char* sql : statements)
-            DBConnection().execute(QLatin1String(sql), {contactRef});
-    });
+    return RunInTransaction(QStringLiteral("ADO_Contact_Delete"), [&] { deleteContactRows(contactRef); });
 }

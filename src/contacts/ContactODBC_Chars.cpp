@@ -15,8 +15,9 @@ namespace {
 const QString kDuplicateConcession
     = QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = ? AND ReferenceID = ?");
 
-// Tags the contact unless it holds the concession already.
-void addHolder(qint32 contactRef, qint32 concessionRef)
+} // namespace
+
+void contactdb::addConcessionHolder(qint32 contactRef, qint32 concessionRef)
 {
     if (OpenRecordset(
             QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? AND ContactRef = ?"),
@@ -26,6 +27,8 @@ void addHolder(qint32 contactRef, qint32 concessionRef)
             QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
             {contactRef, concessionRef});
 }
+
+namespace {
 
 // The keys after the leading character of each item's key, in list order.
 QList<qint32> itemKeys(const ctl::ListView& list)
@@ -107,7 +110,8 @@ void ADO_Contact_ConcessionWipe(qint32 contactRef)
 
 void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef)
 {
-    RunInTransaction(QStringLiteral("ADO_Contact_AddContactConcession"), [&] { addHolder(contactRef, concessionRef); });
+    RunInTransaction(
+        QStringLiteral("ADO_Contact_AddContactConcession"), [&] { addConcessionHolder(contactRef, concessionRef); });
 }
 
 bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list)
@@ -132,13 +136,7 @@ void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& li
                dlg::YesNo | dlg::Question | dlg::DefaultButton2, QStringLiteral("Contact Update"))
             == dlg::Yes;
     const QList<qint32> contacts = itemKeys(list);
-    RunInTransaction(proc, [&] {
-        if (replace)
-            DBConnection().execute(
-                QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"), {concessionRef});
-        for (qint32 contactRef : contacts)
-            addHolder(contactRef, concessionRef);
-    });
+    RunInTransaction(proc, [&] { addConcessionHolders(concessionRef, contacts, replace); });
 }
 
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list)
@@ -173,12 +171,25 @@ void ADO_Contact_ShowChar(ctl::TreeView& tree)
     ExpandAllNodes(&tree);
 }
 
+void contactdb::addConcessionHolders(qint32 concessionRef, const QList<qint32>& contactRefs, bool replace)
+{
+    if (replace)
+        DBConnection().execute(
+            QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"), {concessionRef});
+    for (qint32 contactRef : contactRefs)
+        addConcessionHolder(contactRef, concessionRef);
+}
+
+void contactdb::deleteConcessionRows(qint32 concessionRef)
+{
+    executeForKey(
+        {"DELETE FROM OrganChars WHERE ConcessionRef = ?", "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
+            "DELETE FROM Concessions WHERE ConcessionRef = ?"},
+        concessionRef);
+}
+
 bool ADO_Contact_DeleteConcession(qint32 concessionRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteConcession"), [&] {
-        for (const char* sql :
-            {"DELETE FROM OrganChars WHERE ConcessionRef = ?", "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
-                "DELETE FROM Concessions WHERE ConcessionRef = ?"})
-            DBConnection().execute(QLatin1String(sql), {concessionRef});
-    });
+    return RunInTransaction(
+        QStringLiteral("ADO_Contact_DeleteConcession"), [&] { deleteConcessionRows(concessionRef); });
 }

@@ -187,19 +187,24 @@ void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
     dialog.setWarn(false);
 }
 
+void contactdb::deleteLinkRows(qint32 linkRef)
+{
+    executeForKey({"DELETE FROM Groups WHERE LinkRef = ?", "DELETE FROM GroupNames WHERE LinkRef = ?",
+                      "DELETE FROM LinkNames WHERE LinkRef = ?"},
+        linkRef);
+}
+
+void contactdb::deleteGroupRows(qint32 groupRef)
+{
+    executeForKey({"DELETE FROM Groups WHERE GroupRef = ?", "DELETE FROM GroupNames WHERE GroupRef = ?"}, groupRef);
+}
+
 bool ADO_Contact_DeleteLink(qint32 linkRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteLink"), [&] {
-        for (const char* sql : {"DELETE FROM Groups WHERE LinkRef = ?", "DELETE FROM GroupNames WHERE LinkRef = ?",
-                 "DELETE FROM LinkNames WHERE LinkRef = ?"})
-            DBConnection().execute(QLatin1String(sql), {linkRef});
-    });
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteLink"), [&] { deleteLinkRows(linkRef); });
 }
 
 bool ADO_Contact_DeleteGroup(qint32 groupRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteGroup"), [&] {
-        for (const char* sql : {"DELETE FROM Groups WHERE GroupRef = ?", "DELETE FROM GroupNames WHERE GroupRef = ?"})
-            DBConnection().execute(QLatin1String(sql), {groupRef});
-    });
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteGroup"), [&] { deleteGroupRows(groupRef); });
 }

@@ -151,13 +151,15 @@ bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
     return RunInTransaction(QStringLiteral("ADO_Contact_SaveRoles"), [&] { replaceRoles(contactRef, roles); });
 }
 
+void contactdb::deleteRoleTypeRows(qint32 roleTypeRef)
+{
+    executeForKey(
+        {"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"}, roleTypeRef);
+}
+
 bool ADO_Contact_DeleteRole(qint32 roleTypeRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteRole"), [&] {
-        for (const char* sql :
-            {"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"})
-            DBConnection().execute(QLatin1String(sql), {roleTypeRef});
-    });
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteRole"), [&] { deleteRoleTypeRows(roleTypeRef); });
 }
 
 void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list)

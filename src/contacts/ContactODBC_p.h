@@ -5,6 +5,8 @@
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 
+#include <initializer_list>
+
 namespace contactdb {
 
 inline QString keyText(qint64 key)
@@ -41,6 +43,25 @@ ContactRecord readContact(const ado::Recordset& rs);
 // of a row that is gone.
 qint32 insertContact(const QString& procName, const ContactRecord& c);
 qint32 updateContact(qint32 contactRef, const ContactRecord& c);
+
+// Runs each statement with key as its one bound value, in order.
+inline void executeForKey(std::initializer_list<const char*> statements, qint32 key)
+{
+    for (const char* sql : statements)
+        DBConnection().execute(QLatin1String(sql), {key});
+}
+
+// The statements of the deletions, with what hangs on the deleted row, run inside the
+// caller's transaction. The placeholder contact (1) stays: false, nothing written.
+bool deleteContactRows(qint32 contactRef);
+void deleteConcessionRows(qint32 concessionRef);
+void deleteRoleTypeRows(qint32 roleTypeRef);
+void deleteLinkRows(qint32 linkRef);
+void deleteGroupRows(qint32 groupRef);
+// Tags the contact with the characteristic unless it holds it already.
+void addConcessionHolder(qint32 contactRef, qint32 concessionRef);
+// Tags each contact, after taking the characteristic from every holder when replace is set.
+void addConcessionHolders(qint32 concessionRef, const QList<qint32>& contactRefs, bool replace);
 
 // A contact's children as plain rows, read from the editor's lists before a unit of work
 // starts, so that a retry repeats the same work.
