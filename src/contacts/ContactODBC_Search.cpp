@@ -1,5 +1,5 @@
-// The contact search: one query from the dialog's criteria, then the characteristic and
-// attribute marks applied row by row from counts read once per mark list.
+// The contact search: one query from the dialog's criteria and marks, read row by row so
+// that the window stays alive and a stop ends it.
 #include "contacts/ContactODBC.h"
 #include "contacts/ContactSearchResults.h"
 #include "contacts/ContactSearchView.h"
@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -164,10 +163,9 @@ void addCriteria(ContactSearchView& d, Statement& st, QString& summary, qint32 t
     }
 }
 
-// One list of marked nodes: the keys, and later how many of them each contact holds.
+// One list of marked nodes of a tree.
 struct Marks {
     QList<qint32> keys;
-    QHash<qint32, int> held;
     int count() const { return int(keys.size()); }
 };
 
@@ -183,40 +181,26 @@ void collectMarks(
     }
 }
 
-// How many of the marked keys each holder has: one query per list, rows counted as stored.
-void countHolders(
-    Marks& marks, const QString& holderColumn, const QString& table, const QString& keyColumn, const QString& extra)
+// The rule of one list as a condition on the contact, its holders counted by rows as stored:
+// "=" keeps a contact holding all (AND) or any (OR) of the included, "<>" drops one holding
+// all (AND) or any (OR) of the excluded.
+void addMarkCondition(
+    Statement& st, const Marks& marks, bool included, bool andMode, const QString& holder, const QString& from)
 {
-    marks.held.clear();
     if (marks.keys.isEmpty())
         return;
     QStringList places;
-    QVariantList params;
     for (qint32 k : marks.keys) {
         places << QStringLiteral("?");
-        params << k;
+        st.params << k;
     }
-    const QString sql = QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %3%4 IN (%5) GROUP BY %1")
-                            .arg(holderColumn, table, extra, keyColumn, places.join(QLatin1Char(',')));
-    DBConnection().readRows(
-        sql, params, [&](const QSqlQuery& row) { marks.held.insert(row.value(0).toInt(), row.value(1).toInt()); });
-}
-
-// The rule of one pair of lists: "<>" drops a contact holding all (AND) or any (OR) of the
-// excluded, "=" keeps one holding all (AND) or any (OR) of the included.
-bool passes(const Marks& included, const Marks& excluded, qint32 ref, bool andMode)
-{
-    if (excluded.count() > 0) {
-        const int n = excluded.held.value(ref);
-        if (n > 0 && (!andMode || n == excluded.count()))
-            return false;
+    QString holders = QStringLiteral("SELECT %1 FROM %2 IN (%3)").arg(holder, from, places.join(QLatin1Char(',')));
+    if (andMode) {
+        holders += QStringLiteral(" GROUP BY %1 HAVING COUNT(*) = ?").arg(holder);
+        st.params << marks.count();
     }
-    if (included.count() > 0) {
-        const int n = included.held.value(ref);
-        if (n == 0 || (andMode && n != included.count()))
-            return false;
-    }
-    return true;
+    st.conditions << QStringLiteral("Contacts.ContactRef %1 (%2)")
+                         .arg(included ? QStringLiteral("IN") : QStringLiteral("NOT IN"), holders);
 }
 
 struct Stopped { };
@@ -236,68 +220,64 @@ QString ADO_Contact_SearchConnector(ContactSearchView& dialog)
 QString ADO_Contact_Search(ContactSearchView& dialog)
 {
     ContactSearchResults& results = dialog.ContactInfo();
-    results.clear();
     const qint32 today = DateToLong(QDate::currentDate());
     const QString conn = ADO_Contact_SearchConnector(dialog);
-    const bool andAtStart = conn == QLatin1String(" AND ");
+    const bool andMode = conn == QLatin1String(" AND ");
 
-    Statement st;
+    Statement criteria;
     QString summary;
-    addCriteria(dialog, st, summary, today, DBConnection().dialect());
+    addCriteria(dialog, criteria, summary, today, DBConnection().dialect());
     Marks charsIn, charsOut, attribsIn, attribsOut;
     collectMarks(dialog.SearchCharList(), charsIn, charsOut, summary, QStringLiteral("Characteristic"),
-        andAtStart ? QStringLiteral(" AND ") : QString());
-    collectMarks(dialog.AttribList(), attribsIn, attribsOut, summary, QStringLiteral("Attribute"),
-        andAtStart ? QString() : conn);
+        andMode ? QStringLiteral(" AND ") : QString());
+    collectMarks(
+        dialog.AttribList(), attribsIn, attribsOut, summary, QStringLiteral("Attribute"), andMode ? QString() : conn);
     const bool marked = charsIn.count() + charsOut.count() + attribsIn.count() + attribsOut.count() > 0;
 
+    // The marks narrow what the criteria select, whichever the connector: they join the
+    // statement as conditions of their own, each list counted in one subquery.
+    Statement st;
     QString sql = QStringLiteral(
         "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, City.City, "
         "Contacts.Cust_Postcode FROM Contacts LEFT JOIN Organisations ON Contacts.OrganRef = Organisations.OrganRef "
         "LEFT JOIN City ON Contacts.Cust_City = City.City_ID WHERE ");
     // Unnamed contacts and the placeholder are never listed, so they are not read either.
-    const QString listed
-        = QStringLiteral("Contacts.ContactRef > 1 AND Contacts.Cust_Surname <> '' AND Contacts.Cust_Forename <> ''");
-    if (!st.conditions.isEmpty()) {
-        sql += QLatin1Char('(') + st.conditions.join(conn) + QStringLiteral(") AND ") + listed;
+    st.conditions << QStringLiteral(
+        "Contacts.ContactRef > 1 AND Contacts.Cust_Surname <> '' AND Contacts.Cust_Forename <> ''");
+    if (!criteria.conditions.isEmpty()) {
+        st.conditions << QLatin1Char('(') + criteria.conditions.join(conn) + QLatin1Char(')');
+        st.params << criteria.params;
         summary = QStringLiteral("Searching on the following fields:") + LF + LF + summary + LF + LF;
     } else {
-        sql += listed;
         summary = marked ? QStringLiteral("Searching on the following fields:") + LF + LF + summary
                          : QStringLiteral("Nothing selected, All records shown") + LF;
     }
-    sql += QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+    const QString chars = QStringLiteral("ContactConcession WHERE ConcessionRef");
+    const QString applied
+        = QStringLiteral("AppliedAttributes WHERE RefSection = %1 AND AttributeValueRef").arg(AttributeSectionContacts);
+    addMarkCondition(st, charsOut, false, andMode, QStringLiteral("ContactRef"), chars);
+    addMarkCondition(st, charsIn, true, andMode, QStringLiteral("ContactRef"), chars);
+    addMarkCondition(st, attribsOut, false, andMode, QStringLiteral("AppliesToRef"), applied);
+    addMarkCondition(st, attribsIn, true, andMode, QStringLiteral("AppliesToRef"), applied);
+    sql += st.conditions.join(QStringLiteral(" AND "))
+        + QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
 
     const bool ok = RunWithRetry(QStringLiteral("ADO_Contact_Search"), [&] {
         results.clear();
-        countHolders(charsIn, QStringLiteral("ContactRef"), QStringLiteral("ContactConcession"),
-            QStringLiteral("ConcessionRef"), QString());
-        countHolders(charsOut, QStringLiteral("ContactRef"), QStringLiteral("ContactConcession"),
-            QStringLiteral("ConcessionRef"), QString());
-        const QString applied = QStringLiteral("RefSection = %1 AND ").arg(AttributeSectionContacts);
-        countHolders(attribsIn, QStringLiteral("AppliesToRef"), QStringLiteral("AppliedAttributes"),
-            QStringLiteral("AttributeValueRef"), applied);
-        countHolders(attribsOut, QStringLiteral("AppliesToRef"), QStringLiteral("AppliedAttributes"),
-            QStringLiteral("AttributeValueRef"), applied);
-
         QElapsedTimer clock;
         clock.start();
-        qint64 nextYield = 0;
+        qint64 nextYield = 25;
         int rowsRead = 0;
         try {
             DBConnection().readRows(sql, st.params, [&](const QSqlQuery& row) {
                 if (SearchStopFlag != 0)
                     throw Stopped {};
                 ++rowsRead;
-                const qint32 ref = row.value(0).toInt();
-                // The logic option may change while the search runs: read it for every row.
-                const bool andMode = dialog.Opt_AndOr(0).isChecked();
-                if (!marked || (passes(charsIn, charsOut, ref, andMode) && passes(attribsIn, attribsOut, ref, andMode)))
-                    results.append(ref, textValue(row.value(1)), textValue(row.value(2)), textValue(row.value(3)),
-                        textValue(row.value(4)), textValue(row.value(5)));
-                // Keep the window alive and the stop button working: after the first row, then
-                // every few dozen milliseconds.
-                if (rowsRead == 1 || clock.elapsed() >= nextYield) {
+                results.append(row.value(0).toInt(), textValue(row.value(1)), textValue(row.value(2)),
+                    textValue(row.value(3)), textValue(row.value(4)), textValue(row.value(5)));
+                // Keep the window alive and the stop button working: every few dozen milliseconds
+                // (a short search is over before the window could be drawn once).
+                if (clock.elapsed() >= nextYield) {
                     results.publish();
                     dialog.SearchProgress(rowsRead);
                     QCoreApplication::processEvents();
@@ -307,7 +287,6 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
         } catch (const Stopped&) {
         }
         results.publish();
-        dialog.SearchProgress(rowsRead);
     });
     results.publish();
     if (!ok)

@@ -44,7 +44,7 @@ public:
     virtual ctl::TreeView& SearchCharList() = 0;
     virtual ctl::TreeView& AttribList() = 0;
     virtual ContactSearchResults& ContactInfo() = 0;
-    // The search has read rows so far; the dialog shows it.
+    // Called each time the search is about to let the window work, with the rows read so far.
     virtual void SearchProgress(int rowsRead) = 0;
 };
 

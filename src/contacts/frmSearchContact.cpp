@@ -326,6 +326,8 @@ void frmSearchContact::setExpanded(bool expanded)
 
 void frmSearchContact::SearchProgress(int rowsRead)
 {
+    for (QWidget* w : TabFrame)
+        w->setEnabled(false);
     Animation1->setAccessibleDescription(QStringLiteral("%1 rows read").arg(rowsRead));
 }
 
@@ -336,8 +338,8 @@ void frmSearchContact::FindBtn_Click()
     SelectBtn->hide();
     m_busy = QStringLiteral("1");
     Animation1->setRange(0, 0);
-    for (QWidget* w : TabFrame)
-        w->setEnabled(false);
+    // The criteria frames are disabled when the search first lets the window work: a short
+    // search is over before any input could reach them.
     for (QWidget* w : {FindBtn, ClearBtn, ExitBtn})
         w->setEnabled(false);
 

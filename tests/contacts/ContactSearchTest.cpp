@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -288,8 +289,15 @@ TEST_P(ContactSearchTest, StopEndsTheSearchAndTheDialogWillNotCloseMeanwhile)
     for (int i = 0; i < 5; ++i)
         person(QStringLiteral("Surname%1").arg(i), QStringLiteral("F"));
     frmSearchContact& d = open();
-    bool stillOpen = false;
+    // A slow server: the search lets the window work before its second row.
+    ado::Connection::setFaultInjector([](const QString& sql) {
+        if (sql.startsWith(QLatin1String("SELECT Contacts.ContactRef")))
+            QThread::msleep(60);
+        return false;
+    });
+    bool stillOpen = false, framesOff = false;
     QTimer::singleShot(0, &d, [&] {
+        framesOff = !d.TabFrame[0]->isEnabled();
         d.close();
         QTest::keyClick(&d, Qt::Key_Escape);
         stillOpen = d.isVisible();
@@ -300,6 +308,8 @@ TEST_P(ContactSearchTest, StopEndsTheSearchAndTheDialogWillNotCloseMeanwhile)
     dlg::Responder responder;
     EXPECT_EQ(search(d), QStringList {QStringLiteral("Surname0, F")});
     EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(framesOff);
+    EXPECT_TRUE(d.TabFrame[0]->isEnabled());
     EXPECT_EQ(responder.messageTexts(),
         QStringList {QStringLiteral("Nothing selected, All records shown\n\nNumber of records found = 1")});
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Search Result: 1 items found"));

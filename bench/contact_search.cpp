@@ -1,0 +1,228 @@
+// What a user of the contact search waits for: the search dialog's search run until its
+// result list is shown, beside the plain SQL of the same criteria (one SELECT, the marks as
+// subqueries) reading the same columns on the same engine:
+//   search all       no criterion;
+//   search surname   the start of a surname with a town;
+//   search marks     two characteristics "=" with AND, and an attribute value "<>".
+// Each figure is the median of --runs runs (default 7) after one warm-up run, the dialog's
+// and the plain query's runs taken in turn.
+//
+//   tbbench_search --sqlite FILE [--runs N]
+//   tbbench_search --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+#include "BenchSupport.h"
+
+#include "contacts/ContactSearchResults.h"
+#include "contacts/frmSearchContact.h"
+#include "core/GlobalCode.h"
+#include "core/RefTable.h"
+#include "platform/ado/Dialect.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, City.City, "
+    "Contacts.Cust_Postcode FROM Contacts LEFT JOIN Organisations ON Contacts.OrganRef = Organisations.OrganRef "
+    "LEFT JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef > 1 AND Contacts.Cust_Surname <> '' "
+    "AND Contacts.Cust_Forename <> ''");
+const QString kOrder = QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+
+// Runs the query forward only and reads every column of every row; the row count.
+int plainQuery(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(DBConnection().database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s", qPrintable(sql));
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec())
+        qFatal("query failed: %s", qPrintable(sql));
+    const int columns = q.record().count();
+    int rows = 0;
+    qsizetype chars = 0;
+    while (q.next()) {
+        ++rows;
+        for (int c = 0; c < columns; ++c)
+            chars += q.value(c).toString().size();
+    }
+    volatile qsizetype sink = chars;
+    (void)sink;
+    return rows;
+}
+
+double milliseconds(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+void report(const QString& what, double dialog, double plain)
+{
+    const double ratio = plain > 0 ? dialog / plain : 0;
+    std::printf("  %-40s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), dialog, plain, ratio,
+        ratio <= 1.5 ? "ok" : "OVER 1.5");
+}
+
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+qint32 scalar(const QString& sql, const QVariantList& params = {})
+{
+    return DBConnection().scalar(sql, params).toInt();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(quietMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int runs = 7;
+    const bench::Options o = bench::parseOptions(app.arguments(), [&](const QString& name, const QString& value) {
+        if (name != QLatin1String("--runs"))
+            return false;
+        runs = qMax(1, value.toInt());
+        return true;
+    });
+    if (!o.ok) {
+        std::fprintf(stderr, "%s\nusage: tbbench_search (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
+            qPrintable(o.error));
+        return 2;
+    }
+    QTemporaryDir folder;
+    SetAppPath(folder.path());
+    QDir(folder.path()).mkpath(QStringLiteral("temp"));
+    try {
+        DBConnection().open(o.db);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tbbench_search: %s\n", e.what());
+        return 1;
+    }
+    DBConnected = true;
+    DBQType = o.db.engine == ado::Engine::Postgres ? 2 : 1;
+    CurrentSecurityRights = QString(256, QLatin1Char('9'));
+    ShowIDs = 0;
+    CreateSessionTables();
+    // The summary message of each search is answered at once.
+    dlg::Responder responder;
+
+    // The criteria: a surname start and town of a contact far down the list; the two most
+    // held characteristics; the most applied attribute value.
+    const qint32 sample = scalar(QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Forename <> '' AND "
+                                                "Cust_City > 1 ORDER BY ContactRef LIMIT 1 OFFSET 70000"));
+    const QString surname
+        = DBConnection()
+              .scalar(QStringLiteral("SELECT Cust_Surname FROM Contacts WHERE ContactRef = ?"), {sample})
+              .toString()
+              .left(3);
+    const qint32 town = scalar(QStringLiteral("SELECT Cust_City FROM Contacts WHERE ContactRef = ?"), {sample});
+    QList<qint32> chars;
+    {
+        auto rs = DBConnection().openRecordset(QStringLiteral(
+            "SELECT ConcessionRef, COUNT(*) AS n FROM ContactConcession GROUP BY ConcessionRef ORDER BY n DESC, "
+            "ConcessionRef LIMIT 2"));
+        for (; !rs->eof(); rs->moveNext())
+            chars.append(rs->integer(QStringLiteral("ConcessionRef")));
+    }
+    const qint32 value = scalar(QStringLiteral("SELECT AttributeValueRef FROM AppliedAttributes GROUP BY "
+                                               "AttributeValueRef ORDER BY COUNT(*) DESC, AttributeValueRef LIMIT 1"));
+    if (chars.size() < 2 || value == 0) {
+        std::fprintf(stderr, "tbbench_search: the database has too few characteristics or attribute values\n");
+        return 1;
+    }
+
+    frmSearchContact dialog;
+    dialog.resize(900, 700);
+    dialog.show();
+    QApplication::processEvents();
+
+    struct Case {
+        QString name;
+        std::function<void()> set;
+        QString plainSql;
+        QVariantList params;
+    };
+    const QString townName
+        = DBConnection().scalar(QStringLiteral("SELECT City FROM City WHERE City_ID = ?"), {town}).toString();
+    const QList<Case> cases = {
+        {QStringLiteral("search all"), [] {}, kSelect + kOrder, {}},
+        {QStringLiteral("search surname \"%1\" in %2").arg(surname, townName),
+            [&] {
+                dialog.SearchSurname().setText(surname);
+                ctl::ComboBox& city = dialog.SearchCityList();
+                city.setListIndex(city.findEntryData(town));
+            },
+            kSelect + QStringLiteral(" AND (Contacts.Cust_Surname ") + ado::likeWithoutEscape(DBConnection().dialect())
+                + QStringLiteral(" AND Contacts.Cust_City = ?)") + kOrder,
+            {surname + QLatin1Char('%'), town}},
+        {QStringLiteral("search marks (2 characteristics, 1 value <>)"),
+            [&] {
+                dialog.SearchCharList().node(QStringLiteral("!%1").arg(chars[0]))->setImage(7);
+                dialog.SearchCharList().node(QStringLiteral("!%1").arg(chars[1]))->setImage(7);
+                dialog.AttribList().node(QStringLiteral("?%1").arg(value))->setImage(8);
+                dialog.Opt_AndOr(0).setChecked(true);
+            },
+            kSelect
+                + QStringLiteral(
+                    " AND Contacts.ContactRef IN (SELECT ContactRef FROM ContactConcession WHERE ConcessionRef "
+                    "IN (?, ?) GROUP BY ContactRef HAVING COUNT(*) = 2) AND Contacts.ContactRef NOT IN "
+                    "(SELECT AppliesToRef FROM AppliedAttributes WHERE RefSection = 1 AND AttributeValueRef "
+                    "= ? GROUP BY AppliesToRef HAVING COUNT(*) = 1)")
+                + kOrder,
+            {chars[0], chars[1], value}},
+    };
+
+    std::printf(
+        "Contact search on %s (%s), median of %d runs\n", bench::engineName(o.db), qPrintable(o.db.database), runs);
+    std::printf("  %-40s %13s %13s %7s\n", "", "dialog", "plain SQL", "ratio");
+    for (const Case& c : cases) {
+        dialog.ClearBtn_Click();
+        c.set();
+        QList<double> d, p, paint;
+        int plainRows = 0;
+        for (int i = 0; i <= runs; ++i) {
+            const double a = milliseconds([&] { dialog.FindBtn->click(); });
+            const double painted = milliseconds([] { QApplication::processEvents(); });
+            const double b = milliseconds([&] { plainRows = plainQuery(c.plainSql, c.params); });
+            if (i > 0) {
+                d.append(a);
+                p.append(b);
+                paint.append(painted);
+            }
+        }
+        report(QStringLiteral("%1 (%2 found)").arg(c.name).arg(dialog.ContactInfo().count()), median(d), median(p));
+        std::printf("  %-40s %10.2f ms\n", "  painting the result", median(paint));
+        if (plainRows != dialog.ContactInfo().count())
+            std::printf("  (the plain SQL read %d rows)\n", plainRows);
+    }
+    DiscardDBConnection();
+    return 0;
+}
