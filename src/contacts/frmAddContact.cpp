@@ -42,17 +42,6 @@ constexpr int kGroupsTab = 4;
 constexpr int kCoursesTab = 5;
 constexpr int kNotesLimit = 255;
 
-// The tag text of a combo: " " closes it to typed values.
-QString comboTag(const QComboBox* combo)
-{
-    return combo->property("Tag").toString();
-}
-
-void closeToNewValues(QComboBox* combo)
-{
-    combo->setProperty("Tag", QStringLiteral(" "));
-}
-
 // Chooses an entry as a user's choice does, and shows its text even when the index stays.
 void chooseEntry(ctl::ComboBox& combo, int index)
 {
@@ -602,7 +591,7 @@ QList<const frmAddContact::Lookup*> frmAddContact::pendingLookups() const
     for (const Lookup& l : m_lookups) {
         const int i = l.combo->currentIndex();
         const QString typed = l.combo->currentText();
-        if (comboTag(l.combo).isEmpty() && (i < 0 ? !typed.isEmpty() : typed != l.combo->itemText(i)))
+        if (!IsLookupClosed(*l.combo) && (i < 0 ? !typed.isEmpty() : typed != l.combo->itemText(i)))
             pending.append(&l);
     }
     return pending;
@@ -635,7 +624,7 @@ bool frmAddContact::eventFilter(QObject* watched, QEvent* event)
 
 bool frmAddContact::Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event)
 {
-    switch (TypedLookupKey(*lookup.combo, *event, lookup.textLimit, !comboTag(lookup.combo).isEmpty())) {
+    switch (TypedLookupKey(*lookup.combo, *event, lookup.textLimit)) {
     case LookupKey::Discard:
         return true;
     case LookupKey::Validate:
@@ -663,7 +652,7 @@ void frmAddContact::AcceptLookupText(const Lookup& lookup)
     ctl::ComboBox& combo = *lookup.combo;
     if (m_discarding)
         return;
-    if (!comboTag(&combo).isEmpty())
+    if (IsLookupClosed(combo))
         return;
     const QString text = combo.currentText();
     SplitCodedName(text);
@@ -1150,16 +1139,16 @@ void frmAddContact::ApplyUserRights()
         = {{26, m_desList}, {27, m_cityList}, {28, m_countyList}, {29, m_countryList}, {30, m_ethnicList}};
     for (const auto& [area, combo] : closable) {
         if (GetSecurityRight(qint16(area)) <= 2)
-            closeToNewValues(combo);
+            SetLookupClosed(combo, true);
     }
     if (GetSecurityRight(31) <= 2)
         m_newCBtn->setEnabled(false);
     if (GetSecurityRight(25) <= 2)
-        closeToNewValues(m_organList);
+        SetLookupClosed(m_organList, true);
     if (GetSecurityRight(33) <= 2)
-        closeToNewValues(m_groupNameList);
+        SetLookupClosed(m_groupNameList, true);
     if (GetSecurityRight(34) <= 2)
-        closeToNewValues(m_linkList);
+        SetLookupClosed(m_linkList, true);
     if (GetSecurityRight(36) < 9)
         m_rate->setReadOnly(true);
     if (GetSecurityRight(25) < 3)

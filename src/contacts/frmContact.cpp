@@ -278,7 +278,7 @@ void frmContact::applyRights()
         AddToConBtn->setEnabled(true);
         CharList->setEnabled(true);
     }
-    m_charListTag = GetSecurityRight(kNewCharacteristicArea) < 2 ? QStringLiteral(" ") : QString();
+    SetLookupClosed(CharList, GetSecurityRight(kNewCharacteristicArea) < 2);
 }
 
 void frmContact::ConcessionList_Click()
@@ -590,7 +590,7 @@ void frmContact::ExitBtn_Click()
 
 bool frmContact::CharList_KeyPress(const QKeyEvent& key)
 {
-    switch (TypedLookupKey(*CharList, key, kMaxCharacteristicText, !m_charListTag.isEmpty())) {
+    switch (TypedLookupKey(*CharList, key, kMaxCharacteristicText)) {
     case LookupKey::Discard:
         return true;
     case LookupKey::Validate:
@@ -604,7 +604,7 @@ bool frmContact::CharList_KeyPress(const QKeyEvent& key)
 
 void frmContact::CharList_Validate()
 {
-    if (m_validating || !m_charListTag.isEmpty())
+    if (m_validating || IsLookupClosed(*CharList))
         return;
     QScopedValueRollback<bool> busy(m_validating, true);
     const QString typed = CharList->currentText();

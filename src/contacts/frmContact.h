@@ -81,8 +81,6 @@ private:
     QPushButton* ClearCBtn = nullptr;
     QMenu* Menu = nullptr;
 
-    // The apply list's tag text: a single blank refuses typed new characteristics.
-    QString m_charListTag;
     // Set while the characteristic lists are rebuilt from code, so that the filter list's
     // intermediate choices do not each refill the available list.
     bool m_refilling = false;

@@ -134,14 +134,24 @@ ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name)
     return combo;
 }
 
-LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textLimit, bool closed)
+void SetLookupClosed(QComboBox* combo, bool closed)
+{
+    combo->setProperty("Tag", closed ? QStringLiteral(" ") : QString());
+}
+
+bool IsLookupClosed(const QComboBox& combo)
+{
+    return !combo.property("Tag").toString().isEmpty();
+}
+
+LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textLimit)
 {
     const int k = key.key();
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     const bool erase = k == Qt::Key_Backspace || k == Qt::Key_Delete;
     if (key.text().isEmpty() && !enter && !erase)
         return LookupKey::Pass; // arrows still choose listed entries
-    if (closed)
+    if (IsLookupClosed(combo))
         return LookupKey::Discard;
     if (enter)
         return LookupKey::Validate;

@@ -74,9 +74,12 @@ enum class LookupKey {
     Discard, // the list is closed to typed values, or the text is full
     Validate, // Enter: the screen checks the typed text, adding it as a new entry if need be
 };
-// What a key pressed in a lookup combo does. closed: the user may not add entries (the
-// combo's Tag is " "); textLimit: the longest text the list's column holds.
-LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textLimit, bool closed);
+// What a key pressed in a lookup combo does; textLimit: the longest text the list's column holds.
+LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textLimit);
+// A lookup combo closed to typed values (its Tag text " ", for a user without the right to
+// add entries) still offers its listed entries.
+void SetLookupClosed(QComboBox* combo, bool closed);
+bool IsLookupClosed(const QComboBox& combo);
 
 // ---- unsaved changes of an editor
 // The editor's timer "Timer1": it runs tick twice a second, which paints the save button.

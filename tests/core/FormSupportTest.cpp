@@ -55,7 +55,9 @@ TEST(FormSupport, TypedLookupKeys)
         SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(int(c.key)));
         combo.setEditText(QLatin1String(c.typed));
         const QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier, QLatin1String(c.text));
-        EXPECT_EQ(TypedLookupKey(combo, key, 4, c.closed), c.expected);
+        SetLookupClosed(&combo, c.closed);
+        EXPECT_EQ(IsLookupClosed(combo), c.closed);
+        EXPECT_EQ(TypedLookupKey(combo, key, 4), c.expected);
     }
 }
 
