@@ -30,7 +30,7 @@ struct ContactColumn {
 };
 extern const ContactColumn ContactColumns[29];
 
-// "Cust_Forename, Cust_Surname, ...": the list of columns, for a SELECT.
+// "Cust_Designation, Cust_Forename, ...": the list of columns, for a SELECT.
 QString contactColumnList();
 // The record's values in column order.
 QVariantList contactValues(const ContactRecord& c);
