@@ -39,10 +39,10 @@
 namespace {
 
 // The manager's own queries, run bare.
-const QString kFirstBySurname
-    = QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-                     "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
-                     "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
+const QString kFirstBySurname = QStringLiteral(
+    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+    "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
+    "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
 
 // Runs the query forward only and reads every column of every row; the row count.
 int plainQuery(const QString& sql, const QVariantList& params)
@@ -91,7 +91,7 @@ struct Pair {
 // meet the same state of the server, after one warm-up round. prepare runs untimed before
 // each run of the manager's work.
 Pair measure(int runs, const std::function<void()>& prepare, const std::function<void()>& manager,
-    const std::function<void()>& plain)
+             const std::function<void()>& plain)
 {
     QList<double> m, p;
     for (int i = 0; i <= runs; ++i) {
@@ -116,12 +116,12 @@ void report(const QString& what, const Pair& t)
 {
     const double ratio = t.plain > 0 ? t.manager / t.plain : 0;
     std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), t.manager, t.plain, ratio,
-        ratio <= 1.5 ? "ok" : "OVER 1.5");
+                ratio <= 1.5 ? "ok" : "OVER 1.5");
 }
 
 long peakMegabytes()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     });
     if (!o.ok) {
         std::fprintf(stderr, "%s\nusage: tbbench_contacts (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
-            qPrintable(o.error));
+                     qPrintable(o.error));
         return 2;
     }
 
@@ -171,26 +171,25 @@ int main(int argc, char** argv)
 
     const int listed = plainQuery(ContactListQuery(), {});
     std::printf("Contact manager on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(o.db),
-        qPrintable(o.db.database), listed, runs);
+                qPrintable(o.db.database), listed, runs);
     std::printf("  %-30s %13s %13s %7s\n", "", "manager", "plain SQL", "ratio");
 
     // Opening.
     frmContact* window = nullptr;
-    report(QStringLiteral("open"),
-        measure(
-            runs,
-            [&] {
-                delete window;
-                window = nullptr;
-                settle();
-            },
-            [&] {
-                window = new frmContact();
-                window->resize(1000, 700);
-                window->show();
-                QApplication::processEvents();
-            },
-            [] { plainQuery(ContactListQuery(), {}); }));
+    report(QStringLiteral("open"), measure(
+                                       runs,
+                                       [&] {
+                                           delete window;
+                                           window = nullptr;
+                                           settle();
+                                       },
+                                       [&] {
+                                           window = new frmContact();
+                                           window->resize(1000, 700);
+                                           window->show();
+                                           QApplication::processEvents();
+                                       },
+                                       [] { plainQuery(ContactListQuery(), {}); }));
 
     // Narrowing to the characteristic held most.
     auto* filter = window->findChild<ctl::ComboBox*>(QStringLiteral("ConcessionList"));
@@ -205,17 +204,17 @@ int main(int argc, char** argv)
     }
     const int busiestIndex = filter->findEntryData(busiest);
     report(QStringLiteral("narrow (%1 holders)").arg(holders),
-        measure(
-            runs,
-            [&] {
-                filter->setCurrentIndex(0);
-                settle();
-            },
-            [&] {
-                filter->setCurrentIndex(busiestIndex);
-                QApplication::processEvents();
-            },
-            [&] { plainQuery(ContactHoldersQuery(), {busiest}); }));
+           measure(
+               runs,
+               [&] {
+                   filter->setCurrentIndex(0);
+                   settle();
+               },
+               [&] {
+                   filter->setCurrentIndex(busiestIndex);
+                   QApplication::processEvents();
+               },
+               [&] { plainQuery(ContactHoldersQuery(), {busiest}); }));
     filter->setCurrentIndex(0);
     settle();
 
@@ -235,14 +234,13 @@ int main(int argc, char** argv)
             plainQuery(kFirstBySurname, {surname.left(k) + QLatin1Char('%')});
     };
     const QString findText = QStringLiteral("find \"%1\" (%2 keys)").arg(surname).arg(surname.size());
-    report(findText,
-        measure(
-            runs, clearSearch,
-            [&] {
-                for (int k = 1; k <= surname.size(); ++k)
-                    search->setText(surname.left(k));
-            },
-            plainFind));
+    report(findText, measure(
+                         runs, clearSearch,
+                         [&] {
+                             for (int k = 1; k <= surname.size(); ++k)
+                                 search->setText(surname.left(k));
+                         },
+                         plainFind));
     QList<double> painting;
     for (int i = 0; i <= runs; ++i) {
         clearSearch();
@@ -274,7 +272,7 @@ int main(int argc, char** argv)
                 "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, "
                 "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = City.City_ID "
                 "WHERE Contacts.ContactRef IN (?");
-            QVariantList params {keys[start]};
+            QVariantList params{keys[start]};
             for (qsizetype i = 1; i < n; ++i) {
                 sql += QStringLiteral(", ?");
                 params.append(keys[start + i]);
@@ -286,7 +284,7 @@ int main(int argc, char** argv)
         for (qsizetype start = 0; start < keys.size(); start += batch) {
             const qsizetype n = qMin<qsizetype>(batch, keys.size() - start);
             QString sql = QStringLiteral("INSERT INTO Ref (ContactRef) VALUES (?)");
-            QVariantList params {keys[start]};
+            QVariantList params{keys[start]};
             for (qsizetype i = 1; i < n; ++i) {
                 sql += QStringLiteral(", (?)");
                 params.append(keys[start + i]);
@@ -296,22 +294,22 @@ int main(int argc, char** argv)
         t.commit();
     };
     report(QStringLiteral("select all (%1 contacts)").arg(keys.size()),
-        measure(
-            runs,
-            [&] {
-                window->selectionList().clearItems();
-                settle();
-            },
-            [&] {
-                tool("ID_Add")->setEnabled(true); // the menu as opened over the available list
-                tool("ID_SelectAll")->trigger();
-                tool("ID_Add")->trigger();
-                QApplication::processEvents();
-            },
-            plainSelectAll));
+           measure(
+               runs,
+               [&] {
+                   window->selectionList().clearItems();
+                   settle();
+               },
+               [&] {
+                   tool("ID_Add")->setEnabled(true); // the menu as opened over the available list
+                   tool("ID_SelectAll")->trigger();
+                   tool("ID_Add")->trigger();
+                   QApplication::processEvents();
+               },
+               plainSelectAll));
     if (window->selectionList().count() != keys.size())
         std::printf("  (the selection holds %d of %lld contacts)\n", window->selectionList().count(),
-            static_cast<long long>(keys.size()));
+                    static_cast<long long>(keys.size()));
 
     std::printf("  peak memory of the whole run: %ld MB (limit 200)\n", peakMegabytes());
     delete window;

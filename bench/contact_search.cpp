@@ -83,7 +83,7 @@ void report(const QString& what, double dialog, double plain)
 {
     const double ratio = plain > 0 ? dialog / plain : 0;
     std::printf("  %-40s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), dialog, plain, ratio,
-        ratio <= 1.5 ? "ok" : "OVER 1.5");
+                ratio <= 1.5 ? "ok" : "OVER 1.5");
 }
 
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     });
     if (!o.ok) {
         std::fprintf(stderr, "%s\nusage: tbbench_search (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
-            qPrintable(o.error));
+                     qPrintable(o.error));
         return 2;
     }
     QTemporaryDir folder;
@@ -138,11 +138,11 @@ int main(int argc, char** argv)
     // held characteristics; the most applied attribute value.
     const qint32 sample = scalar(QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Forename <> '' AND "
                                                 "Cust_City > 1 ORDER BY ContactRef LIMIT 1 OFFSET 70000"));
-    const QString surname
-        = DBConnection()
-              .scalar(QStringLiteral("SELECT Cust_Surname FROM Contacts WHERE ContactRef = ?"), {sample})
-              .toString()
-              .left(3);
+    const QString surname = DBConnection()
+                                .scalar(QStringLiteral("SELECT Cust_Surname FROM Contacts WHERE ContactRef = ?"),
+                                        {sample})
+                                .toString()
+                                .left(3);
     const qint32 town = scalar(QStringLiteral("SELECT Cust_City FROM Contacts WHERE ContactRef = ?"), {sample});
     QList<qint32> chars;
     {
@@ -175,33 +175,33 @@ int main(int argc, char** argv)
     const QList<Case> cases = {
         {QStringLiteral("search all"), [] {}, kSelect + kOrder, {}},
         {QStringLiteral("search surname \"%1\" in %2").arg(surname, townName),
-            [&] {
-                dialog.SearchSurname().setText(surname);
-                ctl::ComboBox& city = dialog.SearchCityList();
-                city.setListIndex(city.findEntryData(town));
-            },
-            kSelect + QStringLiteral(" AND (Contacts.Cust_Surname ") + ado::likeWithoutEscape(DBConnection().dialect())
-                + QStringLiteral(" AND Contacts.Cust_City = ?)") + kOrder,
-            {surname + QLatin1Char('%'), town}},
+         [&] {
+             dialog.SearchSurname().setText(surname);
+             ctl::ComboBox& city = dialog.SearchCityList();
+             city.setListIndex(city.findEntryData(town));
+         },
+         kSelect + QStringLiteral(" AND (Contacts.Cust_Surname ") + ado::likeWithoutEscape(DBConnection().dialect())
+             + QStringLiteral(" AND Contacts.Cust_City = ?)") + kOrder,
+         {surname + QLatin1Char('%'), town}},
         {QStringLiteral("search marks (2 characteristics, 1 value <>)"),
-            [&] {
-                dialog.SearchCharList().node(QStringLiteral("!%1").arg(chars[0]))->setImage(7);
-                dialog.SearchCharList().node(QStringLiteral("!%1").arg(chars[1]))->setImage(7);
-                dialog.AttribList().node(QStringLiteral("?%1").arg(value))->setImage(8);
-                dialog.Opt_AndOr(0).setChecked(true);
-            },
-            kSelect
-                + QStringLiteral(
-                    " AND Contacts.ContactRef IN (SELECT ContactRef FROM ContactConcession WHERE ConcessionRef "
-                    "IN (?, ?) GROUP BY ContactRef HAVING COUNT(*) = 2) AND Contacts.ContactRef NOT IN "
-                    "(SELECT AppliesToRef FROM AppliedAttributes WHERE RefSection = 1 AND AttributeValueRef "
-                    "= ? GROUP BY AppliesToRef HAVING COUNT(*) = 1)")
-                + kOrder,
-            {chars[0], chars[1], value}},
+         [&] {
+             dialog.SearchCharList().node(QStringLiteral("!%1").arg(chars[0]))->setImage(7);
+             dialog.SearchCharList().node(QStringLiteral("!%1").arg(chars[1]))->setImage(7);
+             dialog.AttribList().node(QStringLiteral("?%1").arg(value))->setImage(8);
+             dialog.Opt_AndOr(0).setChecked(true);
+         },
+         kSelect
+             + QStringLiteral(
+                 " AND Contacts.ContactRef IN (SELECT ContactRef FROM ContactConcession WHERE ConcessionRef "
+                 "IN (?, ?) GROUP BY ContactRef HAVING COUNT(*) = 2) AND Contacts.ContactRef NOT IN "
+                 "(SELECT AppliesToRef FROM AppliedAttributes WHERE RefSection = 1 AND AttributeValueRef "
+                 "= ? GROUP BY AppliesToRef HAVING COUNT(*) = 1)")
+             + kOrder,
+         {chars[0], chars[1], value}},
     };
 
-    std::printf(
-        "Contact search on %s (%s), median of %d runs\n", bench::engineName(o.db), qPrintable(o.db.database), runs);
+    std::printf("Contact search on %s (%s), median of %d runs\n", bench::engineName(o.db), qPrintable(o.db.database),
+                runs);
     std::printf("  %-40s %13s %13s %7s\n", "", "dialog", "plain SQL", "ratio");
     for (const Case& c : cases) {
         dialog.ClearBtn_Click();

@@ -20,71 +20,105 @@
 
 namespace {
 
-const char* const kForenames[] = {"Aaron", "Abigail", "Adam", "Aisha", "Alan", "Alice", "Alison", "Amelia", "Amir",
-    "Amy", "Andrew", "Angela", "Anna", "Anthony", "Arthur", "Ava", "Barbara", "Ben", "Bethan", "Brian", "Bronwen",
-    "Callum", "Carl", "Caroline", "Catherine", "Charlotte", "Chloe", "Chris", "Claire", "Colin", "Connor", "Daniel",
-    "David", "Deborah", "Declan", "Dylan", "Edward", "Eilidh", "Eleanor", "Elizabeth", "Ella", "Emily", "Emma", "Ethan",
-    "Evie", "Fatima", "Fiona", "Finlay", "Frances", "Freya", "Gareth", "Gemma", "George", "Grace", "Graham", "Hannah",
-    "Harry", "Harvey", "Hassan", "Heather", "Helen", "Holly", "Hugh", "Ian", "Imran", "Isabel", "Isla", "Jack", "Jacob",
-    "James", "Jane", "Janet", "Jasmine", "Jessica", "Joan", "John", "Jonathan", "Joseph", "Joshua", "Julie", "Karen",
-    "Kate", "Keith", "Kevin", "Kieran", "Laura", "Lauren", "Leo", "Liam", "Lily", "Louise", "Lucy", "Luke", "Mark",
-    "Martin", "Mary", "Matthew", "Megan", "Michael", "Mohammed", "Molly", "Nathan", "Niamh", "Nicola", "Noah", "Oliver",
-    "Olivia", "Oscar", "Owen", "Patricia", "Paul", "Peter", "Philip", "Poppy", "Priya", "Rachel", "Rebecca", "Rhys",
-    "Richard", "Robert", "Rosie", "Ruby", "Ryan", "Sam", "Samuel", "Sarah", "Sean", "Sophie", "Stephen", "Steven",
-    "Susan", "Thomas", "Tom", "Tracy", "Valerie", "Victoria", "William", "Yasmin", "Zara", "Zoe"};
+const char* const kForenames[] = {
+    "Aaron",   "Abigail", "Adam",    "Aisha",    "Alan",      "Alice",     "Alison",   "Amelia", "Amir",    "Amy",
+    "Andrew",  "Angela",  "Anna",    "Anthony",  "Arthur",    "Ava",       "Barbara",  "Ben",    "Bethan",  "Brian",
+    "Bronwen", "Callum",  "Carl",    "Caroline", "Catherine", "Charlotte", "Chloe",    "Chris",  "Claire",  "Colin",
+    "Connor",  "Daniel",  "David",   "Deborah",  "Declan",    "Dylan",     "Edward",   "Eilidh", "Eleanor", "Elizabeth",
+    "Ella",    "Emily",   "Emma",    "Ethan",    "Evie",      "Fatima",    "Fiona",    "Finlay", "Frances", "Freya",
+    "Gareth",  "Gemma",   "George",  "Grace",    "Graham",    "Hannah",    "Harry",    "Harvey", "Hassan",  "Heather",
+    "Helen",   "Holly",   "Hugh",    "Ian",      "Imran",     "Isabel",    "Isla",     "Jack",   "Jacob",   "James",
+    "Jane",    "Janet",   "Jasmine", "Jessica",  "Joan",      "John",      "Jonathan", "Joseph", "Joshua",  "Julie",
+    "Karen",   "Kate",    "Keith",   "Kevin",    "Kieran",    "Laura",     "Lauren",   "Leo",    "Liam",    "Lily",
+    "Louise",  "Lucy",    "Luke",    "Mark",     "Martin",    "Mary",      "Matthew",  "Megan",  "Michael", "Mohammed",
+    "Molly",   "Nathan",  "Niamh",   "Nicola",   "Noah",      "Oliver",    "Olivia",   "Oscar",  "Owen",    "Patricia",
+    "Paul",    "Peter",   "Philip",  "Poppy",    "Priya",     "Rachel",    "Rebecca",  "Rhys",   "Richard", "Robert",
+    "Rosie",   "Ruby",    "Ryan",    "Sam",      "Samuel",    "Sarah",     "Sean",     "Sophie", "Stephen", "Steven",
+    "Susan",   "Thomas",  "Tom",     "Tracy",    "Valerie",   "Victoria",  "William",  "Yasmin", "Zara",    "Zoe"};
 
-const char* const kSurnames[] = {"Abbott", "Ahmed", "Ali", "Allen", "Anderson", "Armstrong", "Atkinson", "Bailey",
-    "Baker", "Barker", "Barnes", "Bell", "Bennett", "Brown", "Burton", "Butler", "Campbell", "Carter", "Chapman",
-    "Clark", "Clarke", "Cole", "Collins", "Cook", "Cooper", "Cox", "Davies", "Davis", "Dixon", "Edwards", "Ellis",
-    "Evans", "Fisher", "Fletcher", "Foster", "Fox", "Gibson", "Graham", "Grant", "Gray", "Green", "Griffiths", "Hall",
-    "Hamilton", "Harris", "Harrison", "Hart", "Hill", "Holmes", "Hughes", "Hunt", "Hussain", "Jackson", "James",
-    "Jenkins", "Johnson", "Johnston", "Jones", "Kaur", "Kelly", "Kennedy", "Khan", "King", "Knight", "Lee", "Lewis",
-    "Lloyd", "MacDonald", "Marshall", "Martin", "Mason", "Matthews", "Miller", "Mills", "Mitchell", "Moore", "Morgan",
-    "Morris", "Murphy", "Murray", "Newman", "O'Brien", "O'Neill", "Owen", "Palmer", "Parker", "Patel", "Pearson",
-    "Phillips", "Powell", "Price", "Reid", "Reynolds", "Richards", "Richardson", "Roberts", "Robertson", "Robinson",
-    "Rogers", "Rose", "Ross", "Russell", "Saunders", "Scott", "Shaw", "Simpson", "Singh", "Smith", "Spencer", "Stevens",
-    "Stewart", "Stone", "Taylor", "Thomas", "Thompson", "Thomson", "Turner", "Walker", "Wallace", "Ward", "Watson",
-    "Webb", "Wells", "West", "White", "Wilkinson", "Williams", "Wilson", "Wood", "Wright", "Young"};
+const char* const kSurnames[] = {
+    "Abbott",   "Ahmed",   "Ali",      "Allen",    "Anderson",   "Armstrong", "Atkinson",  "Bailey",   "Baker",
+    "Barker",   "Barnes",  "Bell",     "Bennett",  "Brown",      "Burton",    "Butler",    "Campbell", "Carter",
+    "Chapman",  "Clark",   "Clarke",   "Cole",     "Collins",    "Cook",      "Cooper",    "Cox",      "Davies",
+    "Davis",    "Dixon",   "Edwards",  "Ellis",    "Evans",      "Fisher",    "Fletcher",  "Foster",   "Fox",
+    "Gibson",   "Graham",  "Grant",    "Gray",     "Green",      "Griffiths", "Hall",      "Hamilton", "Harris",
+    "Harrison", "Hart",    "Hill",     "Holmes",   "Hughes",     "Hunt",      "Hussain",   "Jackson",  "James",
+    "Jenkins",  "Johnson", "Johnston", "Jones",    "Kaur",       "Kelly",     "Kennedy",   "Khan",     "King",
+    "Knight",   "Lee",     "Lewis",    "Lloyd",    "MacDonald",  "Marshall",  "Martin",    "Mason",    "Matthews",
+    "Miller",   "Mills",   "Mitchell", "Moore",    "Morgan",     "Morris",    "Murphy",    "Murray",   "Newman",
+    "O'Brien",  "O'Neill", "Owen",     "Palmer",   "Parker",     "Patel",     "Pearson",   "Phillips", "Powell",
+    "Price",    "Reid",    "Reynolds", "Richards", "Richardson", "Roberts",   "Robertson", "Robinson", "Rogers",
+    "Rose",     "Ross",    "Russell",  "Saunders", "Scott",      "Shaw",      "Simpson",   "Singh",    "Smith",
+    "Spencer",  "Stevens", "Stewart",  "Stone",    "Taylor",     "Thomas",    "Thompson",  "Thomson",  "Turner",
+    "Walker",   "Wallace", "Ward",     "Watson",   "Webb",       "Wells",     "West",      "White",    "Wilkinson",
+    "Williams", "Wilson",  "Wood",     "Wright",   "Young"};
 
-const char* const kTownStarts[]
-    = {"Ash", "Brad", "Bright", "Broad", "Brook", "Cald", "Carl", "Clay", "Cold", "Dun", "East", "Fair", "Glen",
-        "Green", "Hal", "Har", "High", "Kings", "Lang", "Lower", "Marl", "Mill", "New", "North", "Old", "Ox", "Red",
-        "Rich", "Shep", "South", "Stan", "Stock", "Sut", "Thorn", "Tol", "Upper", "Wal", "West", "Whit", "Wood"};
-const char* const kTownEnds[]
-    = {"bridge", "brook", "bury", "by", "caster", "combe", "den", "field", "ford", "gate", "ham", "hampton", "hill",
-        "holme", "ley", "mouth", "ness", "pool", "stead", "stow", "thorpe", "ton", "wick", "worth"};
+const char* const kTownStarts[] = {"Ash",  "Brad",  "Bright", "Broad", "Brook", "Cald",  "Carl", "Clay",
+                                   "Cold", "Dun",   "East",   "Fair",  "Glen",  "Green", "Hal",  "Har",
+                                   "High", "Kings", "Lang",   "Lower", "Marl",  "Mill",  "New",  "North",
+                                   "Old",  "Ox",    "Red",    "Rich",  "Shep",  "South", "Stan", "Stock",
+                                   "Sut",  "Thorn", "Tol",    "Upper", "Wal",   "West",  "Whit", "Wood"};
+const char* const kTownEnds[] = {"bridge", "brook", "bury",  "by",      "caster", "combe", "den",  "field",
+                                 "ford",   "gate",  "ham",   "hampton", "hill",   "holme", "ley",  "mouth",
+                                 "ness",   "pool",  "stead", "stow",    "thorpe", "ton",   "wick", "worth"};
 
 const char* const kTitles[] = {"Mr", "Mrs", "Ms", "Miss", "Dr", "Prof", "Rev", "Mx"};
 const char* const kCountries[] = {"England", "Scotland", "Wales", "Northern Ireland", "Ireland", "France"};
-const char* const kEthnicGroups[] = {"White British", "White Irish", "White Other", "Mixed", "Indian", "Pakistani",
-    "Bangladeshi", "Chinese", "Black African", "Black Caribbean", "Arab", "Other", "Prefer not to say"};
-const char* const kOrganisationKinds[] = {"College", "Training Ltd", "Academy", "Borough Council", "Health Trust",
-    "Community Centre", "Engineering Ltd", "School", "Library", "Housing Association"};
-const char* const kStreets[] = {"High Street", "Station Road", "Church Lane", "Mill Road", "Park Avenue",
-    "Victoria Road", "The Green", "Queens Road", "Manor Way", "Orchard Close", "London Road", "New Street"};
+const char* const kEthnicGroups[] = {
+    "White British", "White Irish",   "White Other",     "Mixed", "Indian", "Pakistani",        "Bangladeshi",
+    "Chinese",       "Black African", "Black Caribbean", "Arab",  "Other",  "Prefer not to say"};
+const char* const kOrganisationKinds[] = {"College",      "Training Ltd",       "Academy",         "Borough Council",
+                                          "Health Trust", "Community Centre",   "Engineering Ltd", "School",
+                                          "Library",      "Housing Association"};
+const char* const kStreets[] = {"High Street", "Station Road",  "Church Lane", "Mill Road",
+                                "Park Avenue", "Victoria Road", "The Green",   "Queens Road",
+                                "Manor Way",   "Orchard Close", "London Road", "New Street"};
 
 // Characteristics with how often they are held (per thousand contacts).
 const struct {
     const char* code;
     const char* name;
     int perThousand;
-} kCharacteristics[] = {{"STU", "Student", 350}, {"UNW", "Unwaged", 120}, {"SEN", "Senior Citizen", 90},
-    {"MEM", "Member", 300}, {"STF", "Staff", 40}, {"VOL", "Volunteer", 60}, {"VEG", "Vegetarian", 80},
-    {"VGN", "Vegan", 30}, {"WHL", "Wheelchair User", 15}, {"HRD", "Hearing Loop", 10}, {"DYS", "Dyslexia Support", 40},
-    {"ESL", "English Second Language", 70}, {"FT", "Full Time", 200}, {"PT", "Part Time", 250},
-    {"EVE", "Evening Classes", 150}, {"WKD", "Weekend Classes", 90}, {"NEW", "Newsletter", 400},
-    {"NOM", "No Mailings", 50}, {"ALU", "Alumnus", 110}, {"SPO", "Sponsored", 35}, {"GOV", "Governor", 3},
-    {"TRU", "Trustee", 2}, {"APP", "Apprentice", 45}, {"CAR", "Carer", 25}, {"FST", "First Aider", 20},
-    {"DBS", "Vetted", 30}, {"INT", "International", 40}, {"LOW", "Low Income", 90}, {"VIP", "VIP", 5},
-    {"SCH", "Scholarship", 12}};
+} kCharacteristics[] = {{"STU", "Student", 350},
+                        {"UNW", "Unwaged", 120},
+                        {"SEN", "Senior Citizen", 90},
+                        {"MEM", "Member", 300},
+                        {"STF", "Staff", 40},
+                        {"VOL", "Volunteer", 60},
+                        {"VEG", "Vegetarian", 80},
+                        {"VGN", "Vegan", 30},
+                        {"WHL", "Wheelchair User", 15},
+                        {"HRD", "Hearing Loop", 10},
+                        {"DYS", "Dyslexia Support", 40},
+                        {"ESL", "English Second Language", 70},
+                        {"FT", "Full Time", 200},
+                        {"PT", "Part Time", 250},
+                        {"EVE", "Evening Classes", 150},
+                        {"WKD", "Weekend Classes", 90},
+                        {"NEW", "Newsletter", 400},
+                        {"NOM", "No Mailings", 50},
+                        {"ALU", "Alumnus", 110},
+                        {"SPO", "Sponsored", 35},
+                        {"GOV", "Governor", 3},
+                        {"TRU", "Trustee", 2},
+                        {"APP", "Apprentice", 45},
+                        {"CAR", "Carer", 25},
+                        {"FST", "First Aider", 20},
+                        {"DBS", "Vetted", 30},
+                        {"INT", "International", 40},
+                        {"LOW", "Low Income", 90},
+                        {"VIP", "VIP", 5},
+                        {"SCH", "Scholarship", 12}};
 
 const struct {
     const char* name;
     const char* rate;
-} kRoles[] = {{"Tutor", "28.5000"}, {"Assessor", "31.0000"}, {"Invigilator", "14.2500"}, {"Administrator", "15.7500"},
-    {"Mentor", "18.0000"}, {"Lab Technician", "17.5000"}, {"Course Leader", "35.0000"},
-    {"Internal Verifier", "30.0000"}, {"Guest Speaker", "50.0000"}, {"Learning Support", "16.0000"},
-    {"Receptionist", "12.5000"}, {"Careers Adviser", "22.0000"}};
+} kRoles[] = {{"Tutor", "28.5000"},         {"Assessor", "31.0000"},
+              {"Invigilator", "14.2500"},   {"Administrator", "15.7500"},
+              {"Mentor", "18.0000"},        {"Lab Technician", "17.5000"},
+              {"Course Leader", "35.0000"}, {"Internal Verifier", "30.0000"},
+              {"Guest Speaker", "50.0000"}, {"Learning Support", "16.0000"},
+              {"Receptionist", "12.5000"},  {"Careers Adviser", "22.0000"}};
 
 // Custom attributes with their values, and how often a contact has each (per thousand);
 // a multi-select attribute gives one to three of its values. About 1.5 values a contact.
@@ -102,15 +136,15 @@ const struct {
 
 class Generator {
 public:
-    Generator(ado::Connection& db, quint64 seed)
-        : m_db(db)
-        , m_rng(seed)
-    {
-    }
+    Generator(ado::Connection& db, quint64 seed) : m_db(db), m_rng(seed) {}
 
     int pick(int n) { return int(m_rng() % quint64(n)); }
     bool chance(int perThousand) { return pick(1000) < perThousand; }
-    template <class T, size_t N> const T& any(const T (&list)[N]) { return list[pick(int(N))]; }
+    template <class T, size_t N>
+    const T& any(const T (&list)[N])
+    {
+        return list[pick(int(N))];
+    }
 
     // Inserts rows of columns into table, many rows a statement, all in one transaction.
     void insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
@@ -121,7 +155,7 @@ public:
         // hundred values each is quickest.
         const int perStatement = qMax(1, 300 / int(columns.size()));
         const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
-            + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+                             + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
         QString one = QStringLiteral("(");
         for (qsizetype c = 0; c < columns.size(); ++c)
             one += c ? QStringLiteral(", ?") : QStringLiteral("?");
@@ -147,15 +181,16 @@ public:
     {
         QList<qint32> out;
         auto rs = m_db.openRecordset(QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" FROM ") + table
-            + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" > 1 ORDER BY ") + keyColumn);
+                                     + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" > 1 ORDER BY ")
+                                     + keyColumn);
         for (; !rs->eof(); rs->moveNext())
             out.append(rs->integer(keyColumn));
         return out;
     }
 
     // A lookup list of names with references, then its keys (the placeholder row left out).
-    QList<qint32> lookup(
-        const QString& table, const QString& keyColumn, const QString& nameColumn, const QStringList& names)
+    QList<qint32> lookup(const QString& table, const QString& keyColumn, const QString& nameColumn,
+                         const QStringList& names)
     {
         QList<QVariantList> rows;
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -189,56 +224,56 @@ public:
                         towns.append(t);
                     }
                 }
-        const QList<qint32> cities
-            = lookup(QStringLiteral("City"), QStringLiteral("City_ID"), QStringLiteral("City"), towns);
+        const QList<qint32> cities = lookup(QStringLiteral("City"), QStringLiteral("City_ID"), QStringLiteral("City"),
+                                            towns);
         QStringList countyNames;
         for (int i = 0; i < 48; ++i)
             countyNames.append(QLatin1String(kTownStarts[i % std::size(kTownStarts)]) + QStringLiteral("shire")
-                + (i >= int(std::size(kTownStarts)) ? QStringLiteral(" North") : QString()));
-        const QList<qint32> counties
-            = lookup(QStringLiteral("County"), QStringLiteral("County_ID"), QStringLiteral("County"), countyNames);
+                               + (i >= int(std::size(kTownStarts)) ? QStringLiteral(" North") : QString()));
+        const QList<qint32> counties = lookup(QStringLiteral("County"), QStringLiteral("County_ID"),
+                                              QStringLiteral("County"), countyNames);
         QStringList list;
         for (const char* c : kCountries)
             list.append(QLatin1String(c));
-        const QList<qint32> countries
-            = lookup(QStringLiteral("Country"), QStringLiteral("Country_ID"), QStringLiteral("Country"), list);
+        const QList<qint32> countries = lookup(QStringLiteral("Country"), QStringLiteral("Country_ID"),
+                                               QStringLiteral("Country"), list);
         list.clear();
         for (const char* t : kTitles)
             list.append(QLatin1String(t));
-        const QList<qint32> titles
-            = lookup(QStringLiteral("Designation"), QStringLiteral("Designation_ID"), QStringLiteral("Title"), list);
+        const QList<qint32> titles = lookup(QStringLiteral("Designation"), QStringLiteral("Designation_ID"),
+                                            QStringLiteral("Title"), list);
         list.clear();
         for (const char* e : kEthnicGroups)
             list.append(QLatin1String(e));
-        const QList<qint32> ethnic
-            = lookup(QStringLiteral("EthnicGroup"), QStringLiteral("Ethnic_ID"), QStringLiteral("Type"), list);
+        const QList<qint32> ethnic = lookup(QStringLiteral("EthnicGroup"), QStringLiteral("Ethnic_ID"),
+                                            QStringLiteral("Type"), list);
 
         // Organisations: one or two of each kind in many towns.
         QList<QVariantList> rows;
         for (int i = 0; i < qMax(20, contactCount / 50); ++i) {
             const qsizetype town = pick(int(towns.size()));
             rows.append({towns[town] + QLatin1Char(' ') + QLatin1String(any(kOrganisationKinds)),
-                QStringLiteral("ORG%1").arg(i + 1, 5, 10, QLatin1Char('0')),
-                QStringLiteral("%1 %2").arg(1 + pick(200)).arg(QLatin1String(any(kStreets))), cities[town],
-                postcode()});
+                         QStringLiteral("ORG%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                         QStringLiteral("%1 %2").arg(1 + pick(200)).arg(QLatin1String(any(kStreets))), cities[town],
+                         postcode()});
         }
         insertRows(QStringLiteral("Organisations"),
-            {QStringLiteral("OrganName"), QStringLiteral("ReferenceID"), QStringLiteral("Addr1"),
-                QStringLiteral("City"), QStringLiteral("Postcode")},
-            rows);
+                   {QStringLiteral("OrganName"), QStringLiteral("ReferenceID"), QStringLiteral("Addr1"),
+                    QStringLiteral("City"), QStringLiteral("Postcode")},
+                   rows);
         const QList<qint32> organisations = keys(QStringLiteral("Organisations"), QStringLiteral("OrganRef"));
 
         rows.clear();
         for (const auto& c : kCharacteristics)
             rows.append({QLatin1String(c.name), QLatin1String(c.code), QStringLiteral("0"), QStringLiteral("0")});
         insertRows(QStringLiteral("Concessions"),
-            {QStringLiteral("Name"), QStringLiteral("ReferenceID"), QStringLiteral("Percentage"),
-                QStringLiteral("HardDiscount")},
-            rows);
+                   {QStringLiteral("Name"), QStringLiteral("ReferenceID"), QStringLiteral("Percentage"),
+                    QStringLiteral("HardDiscount")},
+                   rows);
         QList<qint32> characteristics;
         {
-            auto rs
-                = m_db.openRecordset(QStringLiteral("SELECT ConcessionRef FROM Concessions ORDER BY ConcessionRef"));
+            auto rs = m_db.openRecordset(
+                QStringLiteral("SELECT ConcessionRef FROM Concessions ORDER BY ConcessionRef"));
             for (; !rs->eof(); rs->moveNext())
                 characteristics.append(rs->integer(QStringLiteral("ConcessionRef")));
         }
@@ -247,9 +282,9 @@ public:
         for (const auto& r : kRoles)
             rows.append({QLatin1String(r.name), QString(), QLatin1String(r.rate), 1, QString()});
         insertRows(QStringLiteral("RoleTypes"),
-            {QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("ChargeRate"),
-                QStringLiteral("Status"), QStringLiteral("ReferenceID")},
-            rows);
+                   {QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("ChargeRate"),
+                    QStringLiteral("Status"), QStringLiteral("ReferenceID")},
+                   rows);
         QList<qint32> roleTypes;
         {
             auto rs = m_db.openRecordset(QStringLiteral("SELECT RoleTypeRef FROM RoleTypes ORDER BY RoleTypeRef"));
@@ -259,12 +294,13 @@ public:
 
         // Contacts. A few have no forename (they stay out of the manager's list), most of
         // the students have a reference, a third work for an organisation.
-        const QStringList columns = {QStringLiteral("Cust_Designation"), QStringLiteral("Cust_Forename"),
-            QStringLiteral("Cust_Surname"), QStringLiteral("Cust_Addr1"), QStringLiteral("Cust_Addr2"),
-            QStringLiteral("Cust_DOB"), QStringLiteral("Cust_County"), QStringLiteral("Cust_Postcode"),
-            QStringLiteral("Cust_City"), QStringLiteral("Cust_Country"), QStringLiteral("Cust_TelDay"),
-            QStringLiteral("Cust_Email"), QStringLiteral("Cust_Ethnicgroup"), QStringLiteral("Cust_Sex"),
-            QStringLiteral("OrganRef"), QStringLiteral("JobTitle"), QStringLiteral("ReferenceID")};
+        const QStringList columns = {
+            QStringLiteral("Cust_Designation"), QStringLiteral("Cust_Forename"), QStringLiteral("Cust_Surname"),
+            QStringLiteral("Cust_Addr1"),       QStringLiteral("Cust_Addr2"),    QStringLiteral("Cust_DOB"),
+            QStringLiteral("Cust_County"),      QStringLiteral("Cust_Postcode"), QStringLiteral("Cust_City"),
+            QStringLiteral("Cust_Country"),     QStringLiteral("Cust_TelDay"),   QStringLiteral("Cust_Email"),
+            QStringLiteral("Cust_Ethnicgroup"), QStringLiteral("Cust_Sex"),      QStringLiteral("OrganRef"),
+            QStringLiteral("JobTitle"),         QStringLiteral("ReferenceID")};
         constexpr int kChunk = 20000;
         for (int done = 0; done < contactCount;) {
             rows.clear();
@@ -275,17 +311,18 @@ public:
                 const qint32 organ = chance(330) ? organisations[pick(int(organisations.size()))] : 1;
                 const qsizetype town = pick(int(cities.size()));
                 rows.append({titles[pick(int(titles.size()))], forename, surname,
-                    QStringLiteral("%1 %2").arg(1 + pick(300)).arg(QLatin1String(any(kStreets))),
-                    chance(200) ? QStringLiteral("Flat %1").arg(1 + pick(40)) : QString(),
-                    chance(700) ? (1940 + pick(65)) * 10000 + (1 + pick(12)) * 100 + 1 + pick(28) : 0,
-                    counties[pick(int(counties.size()))], postcode(), cities[town],
-                    countries[pick(10) < 8 ? 0 : pick(int(countries.size()))],
-                    QStringLiteral("01%1 %2").arg(100 + pick(900)).arg(100000 + pick(900000)),
-                    forename.isEmpty()
-                        ? QString()
-                        : forename.toLower() + QLatin1Char('.') + surname.toLower() + QStringLiteral("@example.org"),
-                    ethnic[pick(int(ethnic.size()))], pick(3), organ, organ > 1 ? QStringLiteral("Officer") : QString(),
-                    chance(600) ? QStringLiteral("S%1").arg(done + 1, 6, 10, QLatin1Char('0')) : QString()});
+                             QStringLiteral("%1 %2").arg(1 + pick(300)).arg(QLatin1String(any(kStreets))),
+                             chance(200) ? QStringLiteral("Flat %1").arg(1 + pick(40)) : QString(),
+                             chance(700) ? (1940 + pick(65)) * 10000 + (1 + pick(12)) * 100 + 1 + pick(28) : 0,
+                             counties[pick(int(counties.size()))], postcode(), cities[town],
+                             countries[pick(10) < 8 ? 0 : pick(int(countries.size()))],
+                             QStringLiteral("01%1 %2").arg(100 + pick(900)).arg(100000 + pick(900000)),
+                             forename.isEmpty() ? QString()
+                                                : forename.toLower() + QLatin1Char('.') + surname.toLower()
+                                                      + QStringLiteral("@example.org"),
+                             ethnic[pick(int(ethnic.size()))], pick(3), organ,
+                             organ > 1 ? QStringLiteral("Officer") : QString(),
+                             chance(600) ? QStringLiteral("S%1").arg(done + 1, 6, 10, QLatin1Char('0')) : QString()});
             }
             insertRows(QStringLiteral("Contacts"), columns, rows);
         }
@@ -303,12 +340,12 @@ public:
                 for (int r = 0; r < count; ++r) {
                     const int role = pick(int(roleTypes.size()));
                     roles.append({contact, roleTypes[role], QLatin1String(kRoles[role].rate),
-                        20150101 + pick(9) * 10000, chance(300) ? 20250731 : 0});
+                                  20150101 + pick(9) * 10000, chance(300) ? 20250731 : 0});
                 }
             }
         }
-        insertRows(
-            QStringLiteral("ContactConcession"), {QStringLiteral("ContactRef"), QStringLiteral("ConcessionRef")}, held);
+        insertRows(QStringLiteral("ContactConcession"), {QStringLiteral("ContactRef"), QStringLiteral("ConcessionRef")},
+                   held);
 
         // Custom attributes and the values ticked on contacts.
         QList<QVariantList> applied;
@@ -316,7 +353,7 @@ public:
             const qint32 attribute = m_db.insertReturning(QStringLiteral("INSERT INTO CustomAttributes (AttributeName, "
                                                                          "AttributeType, AppliesTo) VALUES (?, ?, 1) "
                                                                          "RETURNING AttributeRef"),
-                                             {QLatin1String(a.name), a.type})
+                                                          {QLatin1String(a.name), a.type})
                                          .toInt();
             QList<qint32> values;
             for (const char* v : a.values) {
@@ -324,7 +361,7 @@ public:
                     values.append(m_db.insertReturning(QStringLiteral("INSERT INTO CustomAttributeValues "
                                                                       "(AttributeValue, AttributeRef) VALUES (?, ?) "
                                                                       "RETURNING AttributeValueRef"),
-                                          {QLatin1String(v), attribute})
+                                                       {QLatin1String(v), attribute})
                                       .toInt());
             }
             for (qint32 contact : contacts) {
@@ -342,17 +379,17 @@ public:
             }
         }
         insertRows(QStringLiteral("AppliedAttributes"),
-            {QStringLiteral("AttributeRef"), QStringLiteral("AttributeValueRef"), QStringLiteral("AppliesToRef"),
-                QStringLiteral("RefSection")},
-            applied);
+                   {QStringLiteral("AttributeRef"), QStringLiteral("AttributeValueRef"), QStringLiteral("AppliesToRef"),
+                    QStringLiteral("RefSection")},
+                   applied);
         insertRows(QStringLiteral("ContactRoles"),
-            {QStringLiteral("ContactRef"), QStringLiteral("RoleTypeRef"), QStringLiteral("ChargeRate"),
-                QStringLiteral("StartDate"), QStringLiteral("EndDate")},
-            roles);
+                   {QStringLiteral("ContactRef"), QStringLiteral("RoleTypeRef"), QStringLiteral("ChargeRate"),
+                    QStringLiteral("StartDate"), QStringLiteral("EndDate")},
+                   roles);
         std::printf("%lld contacts, %lld characteristics held, %lld roles, %lld attribute values applied, %lld "
                     "organisations, %lld towns\n",
-            qint64(contacts.size()), qint64(held.size()), qint64(roles.size()), qint64(applied.size()),
-            qint64(organisations.size()), qint64(cities.size()));
+                    qint64(contacts.size()), qint64(held.size()), qint64(roles.size()), qint64(applied.size()),
+                    qint64(organisations.size()), qint64(cities.size()));
     }
 
 private:
@@ -362,8 +399,8 @@ private:
 
 QString schemaScript()
 {
-    for (const QString& p :
-        {QStringLiteral(TB_BINARY_DIR "/system/schema.sql"), QStringLiteral(TB_SOURCE_DIR "/data/schema/schema.sql")}) {
+    for (const QString& p : {QStringLiteral(TB_BINARY_DIR "/system/schema.sql"),
+                             QStringLiteral(TB_SOURCE_DIR "/data/schema/schema.sql")}) {
         QFile f(p);
         if (f.open(QIODevice::ReadOnly))
             return QString::fromUtf8(f.readAll());
@@ -380,8 +417,8 @@ void makeEmpty(const ado::ConnectionSettings& s)
     }
     // The name goes into SQL text: plain identifiers only.
     if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(s.database).hasMatch())
-        throw ado::PlatformError(
-            0, QStringLiteral("tbgenerate"), QStringLiteral("database names are lower-case letters, digits and _"));
+        throw ado::PlatformError(0, QStringLiteral("tbgenerate"),
+                                 QStringLiteral("database names are lower-case letters, digits and _"));
     ado::ConnectionSettings admin = s;
     admin.database = QStringLiteral("postgres");
     ado::Connection c;
@@ -408,8 +445,8 @@ int main(int argc, char** argv)
     });
     if (!o.ok || contacts < 0) {
         std::fprintf(stderr,
-            "%s\nusage: tbgenerate (--sqlite FILE | --pg SPEC --database NAME) [--contacts N] [--seed S]\n",
-            qPrintable(o.error));
+                     "%s\nusage: tbgenerate (--sqlite FILE | --pg SPEC --database NAME) [--contacts N] [--seed S]\n",
+                     qPrintable(o.error));
         return 2;
     }
     try {
@@ -425,7 +462,7 @@ int main(int argc, char** argv)
         // Fresh statistics, as a database in use would have.
         db.execute(QStringLiteral("ANALYZE"));
         std::printf("%s database %s filled in %.1f s\n", bench::engineName(o.db), qPrintable(o.db.database),
-            timer.elapsed() / 1000.0);
+                    timer.elapsed() / 1000.0);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tbgenerate: %s\n", e.what());

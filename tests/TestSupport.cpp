@@ -34,10 +34,14 @@ PgServer testPgServer()
             continue;
         const QString k = part.left(eq);
         const QString v = part.mid(eq + 1);
-        if (k == QLatin1String("host")) s.host = v;
-        else if (k == QLatin1String("port")) s.port = v.toInt();
-        else if (k == QLatin1String("user")) s.user = v;
-        else if (k == QLatin1String("password")) s.password = v;
+        if (k == QLatin1String("host"))
+            s.host = v;
+        else if (k == QLatin1String("port"))
+            s.port = v.toInt();
+        else if (k == QLatin1String("user"))
+            s.user = v;
+        else if (k == QLatin1String("password"))
+            s.password = v;
     }
     s.valid = !s.host.isEmpty() && !s.user.isEmpty();
     return s;

@@ -86,5 +86,5 @@ inline QStringList comboEntries(const ctl::ComboBox& combo)
 
 // Runs every TEST_P of the suite on SQLite and on PostgreSQL.
 #define TB_ENGINE_TESTS(Suite)                                                                                         \
-    INSTANTIATE_TEST_SUITE_P(                                                                                          \
-        Engines, Suite, ::testing::Values(ado::Engine::Sqlite, ado::Engine::Postgres), ::tbtest::engineTestName)
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(ado::Engine::Sqlite, ado::Engine::Postgres),            \
+                             ::tbtest::engineTestName)

@@ -13,8 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-AttributeNameDialog::AttributeNameDialog(QWidget* parent)
-    : QDialog(parent)
+AttributeNameDialog::AttributeNameDialog(QWidget* parent) : QDialog(parent)
 {
     AttribName = MakeTextBox(this, QStringLiteral("AttribName"), 50);
     Label0 = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Name:"), AttribName);

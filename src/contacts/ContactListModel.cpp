@@ -66,8 +66,7 @@ void fill(ContactListModel& list, const QString& procName, const QString& sql, c
 
 // ---------------------------------------------------------------- model and view
 
-ContactListModel::ContactListModel(QObject* parent)
-    : ctl::FastListModel(QStringLiteral("Available Contacts"), parent)
+ContactListModel::ContactListModel(QObject* parent) : ctl::FastListModel(QStringLiteral("Available Contacts"), parent)
 {
 }
 
@@ -79,8 +78,7 @@ void ContactListModel::appendContact(qint32 key, QStringView surname, QStringVie
         appendRow(key, {surname, u", ", forename});
 }
 
-ContactListView::ContactListView(QWidget* parent)
-    : ctl::FastListView(parent)
+ContactListView::ContactListView(QWidget* parent) : ctl::FastListView(parent)
 {
     setRows(&m_model);
 }
@@ -103,7 +101,7 @@ qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference)
     RunWithRetry(QStringLiteral("ADO_Contact_FindConcession"), [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = ? AND "
                                                        "ReferenceID = ? ORDER BY ConcessionRef"),
-            {name, reference});
+                                        {name, reference});
         key = rs->eof() ? 0 : rs->integer(QStringLiteral("ConcessionRef"));
     });
     return key;

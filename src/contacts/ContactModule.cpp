@@ -23,7 +23,7 @@ qint32 reportDuplicate(qint32 result, const QString& text, const QString& title)
 qint32 Contact_AddContact(const ContactRecord& c)
 {
     return reportDuplicate(ADO_Contact_AddContact(c), QStringLiteral("Contact already exists in database."),
-        QStringLiteral("Add Contact"));
+                           QStringLiteral("Add Contact"));
 }
 
 QString Contact_Search(ContactSearchView& dialog)
@@ -39,7 +39,8 @@ QString ContactMissingText()
 qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
     const qint32 result = reportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
-        QStringLiteral("Contact already exists in database."), QStringLiteral("Update Contact"));
+                                          QStringLiteral("Contact already exists in database."),
+                                          QStringLiteral("Update Contact"));
     if (result == ContactMissing)
         dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation, QStringLiteral("Update Contact"));
     return result;
@@ -48,8 +49,8 @@ qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 qint32 Contact_SaveContact(const ContactSave& save)
 {
     const QString title = save.contactRef > 0 ? QStringLiteral("Update Contact") : QStringLiteral("Add Contact");
-    const qint32 result
-        = reportDuplicate(ADO_Contact_SaveContact(save), QStringLiteral("Contact already exists in database."), title);
+    const qint32 result = reportDuplicate(ADO_Contact_SaveContact(save),
+                                          QStringLiteral("Contact already exists in database."), title);
     if (result == ContactMissing)
         dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation, title);
     return result;
@@ -105,28 +106,19 @@ bool DeleteByKind(qint32 listKind, qint32 key)
             // Every contact without an emergency contact points at this row.
             dlg::messageBox(QStringLiteral("This entry stands for \"no contact\" wherever a contact can be left "
                                            "unset, so it cannot be deleted."),
-                dlg::OkOnly | dlg::Exclamation, QStringLiteral("Delete Contact"));
+                            dlg::OkOnly | dlg::Exclamation, QStringLiteral("Delete Contact"));
             return false;
         }
         return ADO_Contact_Delete(key);
-    case 1:
-        return ADO_Contact_DeleteDesignation(key);
-    case 2:
-        return ADO_Contact_DeleteCity(key);
-    case 3:
-        return ADO_Contact_DeleteCounty(key);
-    case 4:
-        return ADO_Contact_DeleteCountry(key);
-    case 5:
-        return ADO_Contact_DeleteEthnic(key);
-    case 6:
-        return ADO_Contact_DeleteConcession(key);
-    case 7:
-        return ADO_Contact_DeleteLink(key);
-    case 8:
-        return ADO_Contact_DeleteGroup(key);
-    default:
-        return false; // organisations and role types have their own deletes
+    case 1: return ADO_Contact_DeleteDesignation(key);
+    case 2: return ADO_Contact_DeleteCity(key);
+    case 3: return ADO_Contact_DeleteCounty(key);
+    case 4: return ADO_Contact_DeleteCountry(key);
+    case 5: return ADO_Contact_DeleteEthnic(key);
+    case 6: return ADO_Contact_DeleteConcession(key);
+    case 7: return ADO_Contact_DeleteLink(key);
+    case 8: return ADO_Contact_DeleteGroup(key);
+    default: return false; // organisations and role types have their own deletes
     }
 }
 
@@ -156,14 +148,15 @@ void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
 qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference)
 {
     return reportDuplicate(ADO_Contact_AddConcession(name, percentage, discount, reference),
-        QStringLiteral("Concession already exists in database."), QStringLiteral("Add Concession"));
+                           QStringLiteral("Concession already exists in database."), QStringLiteral("Add Concession"));
 }
 
-qint32 Contact_UpdateConcession(
-    const QString& name, qint32 key, Currency percentage, Currency discount, const QString& reference)
+qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
+                                const QString& reference)
 {
     return reportDuplicate(ADO_Contact_UpdateConcession(key, name, percentage, discount, reference),
-        QStringLiteral("Concession already exists in database."), QStringLiteral("Update Concession"));
+                           QStringLiteral("Concession already exists in database."),
+                           QStringLiteral("Update Concession"));
 }
 
 Currency Contact_GetConcessionPercent(qint32 concessionRef)
@@ -232,13 +225,14 @@ void Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
 qint32 Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
 {
     return reportDuplicate(ADO_Contact_AddGroupName(name, reference, linkRef),
-        QStringLiteral("Group name already exists in database."), QStringLiteral("Add Group Name"));
+                           QStringLiteral("Group name already exists in database."), QStringLiteral("Add Group Name"));
 }
 
 qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
 {
     return reportDuplicate(ADO_Contact_UpdateGroupName(groupRef, name, reference, linkRef),
-        QStringLiteral("Group name already exists in database."), QStringLiteral("Update Group Name"));
+                           QStringLiteral("Group name already exists in database."),
+                           QStringLiteral("Update Group Name"));
 }
 
 void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
@@ -248,18 +242,18 @@ void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
 
 // ---------------------------------------------------------------- roles
 
-qint32 Contact_AddRoleType(
-    const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference)
+qint32 Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
+                           const QString& reference)
 {
     return reportDuplicate(ADO_Contact_AddRoleType(name, description, rate, status, reference),
-        QStringLiteral("Role already exists in database."), QStringLiteral("Add Role"));
+                           QStringLiteral("Role already exists in database."), QStringLiteral("Add Role"));
 }
 
-qint32 Contact_UpdateRoleType(
-    qint32 key, const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference)
+qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate, qint32 status,
+                              const QString& reference)
 {
     return reportDuplicate(ADO_Contact_UpdateRoleType(key, name, description, rate, status, reference),
-        QStringLiteral("Role already exists in database."), QStringLiteral("Update Role"));
+                           QStringLiteral("Role already exists in database."), QStringLiteral("Update Role"));
 }
 
 void Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)

@@ -45,8 +45,8 @@ void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
 
 // ---- characteristics
 qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference);
-qint32 Contact_UpdateConcession(
-    const QString& name, qint32 key, Currency percentage, Currency discount, const QString& reference);
+qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
+                                const QString& reference);
 Currency Contact_GetConcessionPercent(qint32 concessionRef);
 Currency Contact_GetConcesionDiscount(qint32 concessionRef);
 void Contact_ConcessionWipe(qint32 contactRef);
@@ -67,10 +67,10 @@ qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QStri
 void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef);
 
 // ---- role types and contact roles
-qint32 Contact_AddRoleType(
-    const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference);
+qint32 Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
+                           const QString& reference);
 qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate, qint32 status,
-    const QString& reference);
+                              const QString& reference);
 void Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
 void Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
 bool Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef);

@@ -13,9 +13,9 @@ using namespace contactdb;
 
 namespace {
 
-const QString kDuplicateContact
-    = QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Forename = ? AND Cust_Surname = ? AND Cust_Addr1 = ? "
-                     "AND ReferenceID = ?");
+const QString kDuplicateContact = QStringLiteral(
+    "SELECT ContactRef FROM Contacts WHERE Cust_Forename = ? AND Cust_Surname = ? AND Cust_Addr1 = ? "
+    "AND ReferenceID = ?");
 
 QVariantList naturalKey(const ContactRecord& c)
 {
@@ -133,9 +133,9 @@ qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
     for (size_t i = 1; i < std::size(ContactColumns); ++i)
         marks += QStringLiteral(",?");
     return InsertReturningKey(procName,
-        QStringLiteral("INSERT INTO Contacts (") + contactColumnList() + QStringLiteral(") VALUES (") + marks
-            + QStringLiteral(") RETURNING ContactRef"),
-        contactValues(c));
+                              QStringLiteral("INSERT INTO Contacts (") + contactColumnList()
+                                  + QStringLiteral(") VALUES (") + marks + QStringLiteral(") RETURNING ContactRef"),
+                              contactValues(c));
 }
 
 qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
@@ -150,8 +150,9 @@ qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
     QVariantList values = contactValues(c);
     values << contactRef;
     const int changed = DBConnection().execute(QStringLiteral("UPDATE Contacts SET ")
-            + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ContactRef = ?"),
-        values);
+                                                   + assignments.join(QStringLiteral(", "))
+                                                   + QStringLiteral(" WHERE ContactRef = ?"),
+                                               values);
     // Deleted meanwhile (by another copy of the program): updating nothing is no success.
     return changed == 0 ? ContactMissing : contactRef;
 }
@@ -167,8 +168,8 @@ qint32 ADO_Contact_AddContact(const ContactRecord& c)
 qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
     qint32 result = -1;
-    const bool ok
-        = RunInTransaction(QStringLiteral("ADO_Contact_UpdateContact"), [&] { result = updateContact(contactRef, c); });
+    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateContact"),
+                                     [&] { result = updateContact(contactRef, c); });
     return ok ? result : -1;
 }
 
@@ -192,9 +193,9 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
     form.setWarn(false);
 
     RunWithRetry(QStringLiteral("ADO_Contact_ShowContact"), [&] {
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT ") + contactColumnList() + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"),
-            {contactRef});
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ") + contactColumnList()
+                                            + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"),
+                                        {contactRef});
         if (rs->eof()) {
             form.setCaption(QStringLiteral("#Contact Deleted#"));
             form.ContactDeleted();
@@ -270,8 +271,8 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
         form.SSActiveTabs1().setTabEnabled(3, true);
 
         form.GroupList().clearItems();
-        form.GroupList().addItem(
-            keyText(contactRef), form.Surname().text() + QStringLiteral(", ") + form.Forname().text());
+        form.GroupList().addItem(keyText(contactRef),
+                                 form.Surname().text() + QStringLiteral(", ") + form.Forname().text());
         Contact_ShowGroup_Tree(contactRef, form.GroupTree());
         form.SSActiveTabs1().setTabEnabled(4, true);
 
@@ -304,9 +305,8 @@ void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list)
             {contactRef});
         if (rs->eof() || list.findItem(key))
             return;
-        ctl::ListItem* item = list.addItem(key,
-            rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
-                + rs->text(QStringLiteral("Cust_Forename")));
+        ctl::ListItem* item = list.addItem(key, rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
+                                                    + rs->text(QStringLiteral("Cust_Forename")));
         item->setSubItem(1, rs->text(QStringLiteral("Cust_Addr1")));
         item->setSubItem(2, rs->text(QStringLiteral("City")));
         item->setSubItem(3, rs->text(QStringLiteral("Cust_Postcode")));
@@ -330,7 +330,7 @@ bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::List
                 "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, "
                 "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = City.City_ID "
                 "WHERE Contacts.ContactRef IN (?");
-            QVariantList params {contactRefs[start]};
+            QVariantList params{contactRefs[start]};
             for (qsizetype i = 1; i < n; ++i) {
                 sql += QStringLiteral(", ?");
                 params.append(contactRefs[start + i]);
@@ -338,8 +338,8 @@ bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::List
             sql += QLatin1Char(')');
             DBConnection().readRows(sql, params, [&](const QSqlQuery& row) {
                 found.insert(row.value(0).toInt(),
-                    Info {row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
-                        row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
+                             Info{row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
+                                  row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
             });
         }
     });
@@ -374,12 +374,12 @@ bool contactdb::deleteContactRows(qint32 contactRef)
         return false; // the placeholder contact stays
     executeForKey(
         {"DELETE FROM StudentsEnrolled WHERE ContactRef = ?", "DELETE FROM AttendanceRecord WHERE ContactRef = ?",
-            "DELETE FROM StaffEmployed WHERE ContactRef = ?", "DELETE FROM CourseStaff WHERE ContactRef = ?",
-            "DELETE FROM StudentExams WHERE ContactRef = ?", "DELETE FROM Groups WHERE ContactRef = ?",
-            "DELETE FROM ContactConcession WHERE ContactRef = ?", "DELETE FROM ContactRoles WHERE ContactRef = ?",
-            "DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 1",
-            "UPDATE Contacts SET ContactContactRef = 1 WHERE ContactContactRef = ?",
-            "DELETE FROM Contacts WHERE ContactRef = ?"},
+         "DELETE FROM StaffEmployed WHERE ContactRef = ?", "DELETE FROM CourseStaff WHERE ContactRef = ?",
+         "DELETE FROM StudentExams WHERE ContactRef = ?", "DELETE FROM Groups WHERE ContactRef = ?",
+         "DELETE FROM ContactConcession WHERE ContactRef = ?", "DELETE FROM ContactRoles WHERE ContactRef = ?",
+         "DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 1",
+         "UPDATE Contacts SET ContactContactRef = 1 WHERE ContactContactRef = ?",
+         "DELETE FROM Contacts WHERE ContactRef = ?"},
         contactRef);
     return true;
 }

@@ -20,19 +20,19 @@ class RoleTypeView;
 // names them once, for every statement that reads or writes them).
 struct ContactRecord {
     qint32 designation = 1; // Cust_Designation
-    QString forename; // Cust_Forename
-    QString surname; // Cust_Surname
+    QString forename;       // Cust_Forename
+    QString surname;        // Cust_Surname
     QString addr1, addr2, addr3, addr4;
-    qint32 dob = 0; // Cust_DOB, YYYYMMDD
+    qint32 dob = 0;    // Cust_DOB, YYYYMMDD
     qint32 county = 1; // Cust_County
     QString postcode;
-    qint32 city = 1; // Cust_City
+    qint32 city = 1;    // Cust_City
     qint32 country = 1; // Cust_Country
     QString telEve, telDay, telExt, fax, email, url;
     qint32 ethnicGroup = 1; // Cust_Ethnicgroup
-    qint32 sexCode = 0; // Cust_Sex: 0 not specified, 1 female, 2 male
+    qint32 sexCode = 0;     // Cust_Sex: 0 not specified, 1 female, 2 male
     QString notes;
-    qint32 organRef = 1; // OrganRef, 1 = none
+    qint32 organRef = 1;          // OrganRef, 1 = none
     qint32 contactContactRef = 1; // emergency contact, 1 = none
     QString jobTitle;
     QString referenceID;
@@ -76,8 +76,8 @@ void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
 
 // ---- characteristics (concessions)
 qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference);
-qint32 ADO_Contact_UpdateConcession(
-    qint32 key, const QString& name, Currency percentage, Currency discount, const QString& reference);
+qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency percentage, Currency discount,
+                                    const QString& reference);
 Currency ADO_Contact_GetConcessionPercent(qint32 concessionRef);
 Currency ADO_Contact_GetConcesionDiscount(qint32 concessionRef);
 void ADO_Contact_ConcessionWipe(qint32 contactRef);
@@ -104,10 +104,10 @@ bool ADO_Contact_DeleteLink(qint32 linkRef);
 bool ADO_Contact_DeleteGroup(qint32 groupRef);
 
 // ---- role types and contact roles
-qint32 ADO_Contact_AddRoleType(
-    const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference);
+qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
+                               const QString& reference);
 qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
-    qint32 status, const QString& reference);
+                                  qint32 status, const QString& reference);
 void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
 void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
 Currency ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef);
@@ -126,7 +126,7 @@ struct ContactSave {
     qint32 contactRef = 0; // 0 adds a new contact
     ContactRecord record;
     const ctl::ListView* usedCriteria = nullptr; // characteristics: keys "?" + ConcessionRef
-    const ctl::ListView* rolesInfo = nullptr; // roles, as ADO_Contact_SaveRoles reads them
+    const ctl::ListView* rolesInfo = nullptr;    // roles, as ADO_Contact_SaveRoles reads them
     // The members of group groupRef ("?" + ContactRef + "!" + LinkRef), rewritten when set;
     // only an update writes them.
     const ctl::ListView* groupMembers = nullptr;

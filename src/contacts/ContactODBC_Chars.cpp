@@ -12,8 +12,8 @@ using namespace contactdb;
 
 namespace {
 
-const QString kDuplicateConcession
-    = QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = ? AND ReferenceID = ?");
+const QString kDuplicateConcession = QStringLiteral(
+    "SELECT ConcessionRef FROM Concessions WHERE Name = ? AND ReferenceID = ?");
 
 } // namespace
 
@@ -74,31 +74,32 @@ void contactdb::replaceConcessions(qint32 contactRef, const QList<qint32>& conce
 qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddConcession"), kDuplicateConcession, {name, reference},
-        QStringLiteral("INSERT INTO Concessions (ReferenceID, Name, Percentage, HardDiscount) "
-                       "VALUES (?, ?, ?, ?) RETURNING ConcessionRef"),
-        {reference, name, percentage.toVariant(), discount.toVariant()});
+                              QStringLiteral("INSERT INTO Concessions (ReferenceID, Name, Percentage, HardDiscount) "
+                                             "VALUES (?, ?, ?, ?) RETURNING ConcessionRef"),
+                              {reference, name, percentage.toVariant(), discount.toVariant()});
 }
 
-qint32 ADO_Contact_UpdateConcession(
-    qint32 key, const QString& name, Currency percentage, Currency discount, const QString& reference)
+qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency percentage, Currency discount,
+                                    const QString& reference)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateConcession"),
-        kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"), {name, reference, key},
-        QStringLiteral("UPDATE Concessions SET Name = ?, Percentage = ?, HardDiscount = ?, "
-                       "ReferenceID = ? WHERE ConcessionRef = ?"),
-        {name, percentage.toVariant(), discount.toVariant(), reference, key}, key);
+                                 kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"),
+                                 {name, reference, key},
+                                 QStringLiteral("UPDATE Concessions SET Name = ?, Percentage = ?, HardDiscount = ?, "
+                                                "ReferenceID = ? WHERE ConcessionRef = ?"),
+                                 {name, percentage.toVariant(), discount.toVariant(), reference, key}, key);
 }
 
 Currency ADO_Contact_GetConcessionPercent(qint32 concessionRef)
 {
     return readAmount(QStringLiteral("ADO_Contact_GetConcessionPercent"),
-        QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
+                      QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
 }
 
 Currency ADO_Contact_GetConcesionDiscount(qint32 concessionRef)
 {
     return readAmount(QStringLiteral("ADO_Contact_GetConcesionDiscount"),
-        QStringLiteral("SELECT HardDiscount FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
+                      QStringLiteral("SELECT HardDiscount FROM Concessions WHERE ConcessionRef = ?"), concessionRef);
 }
 
 void ADO_Contact_ConcessionWipe(qint32 contactRef)
@@ -110,15 +111,15 @@ void ADO_Contact_ConcessionWipe(qint32 contactRef)
 
 void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef)
 {
-    RunInTransaction(
-        QStringLiteral("ADO_Contact_AddContactConcession"), [&] { addConcessionHolder(contactRef, concessionRef); });
+    RunInTransaction(QStringLiteral("ADO_Contact_AddContactConcession"),
+                     [&] { addConcessionHolder(contactRef, concessionRef); });
 }
 
 bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list)
 {
     const QList<qint32> concessions = concessionRows(list);
-    return RunInTransaction(
-        QStringLiteral("ADO_Contact_SaveConcessions"), [&] { replaceConcessions(contactRef, concessions); });
+    return RunInTransaction(QStringLiteral("ADO_Contact_SaveConcessions"),
+                            [&] { replaceConcessions(contactRef, concessions); });
 }
 
 void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
@@ -126,15 +127,16 @@ void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& li
     const QString proc = QStringLiteral("ADO_Contact_AddConcessionList");
     bool held = false;
     if (!RunWithRetry(proc, [&] {
-            held = !OpenRecordset(
-                QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ?"), {concessionRef})
+            held = !OpenRecordset(QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ?"),
+                                  {concessionRef})
                         ->eof();
         }))
         return;
     const bool replace = held
-        && dlg::messageBox(QStringLiteral("Remove all previous contacts added to this type?"),
-               dlg::YesNo | dlg::Question | dlg::DefaultButton2, QStringLiteral("Contact Update"))
-            == dlg::Yes;
+                         && dlg::messageBox(QStringLiteral("Remove all previous contacts added to this type?"),
+                                            dlg::YesNo | dlg::Question | dlg::DefaultButton2,
+                                            QStringLiteral("Contact Update"))
+                                == dlg::Yes;
     const QList<qint32> contacts = itemKeys(list);
     RunInTransaction(proc, [&] { addConcessionHolders(concessionRef, contacts, replace); });
 }
@@ -166,7 +168,7 @@ void ADO_Contact_ShowChar(ctl::TreeView& tree)
             QStringLiteral("SELECT ConcessionRef, Name FROM Concessions ORDER BY Name ASC, ConcessionRef"));
         for (; !rs->eof(); rs->moveNext())
             tree.addNode(QString(), QLatin1Char('!') + QString::number(rs->number(QStringLiteral("ConcessionRef"))),
-                rs->text(QStringLiteral("Name")), 6);
+                         rs->text(QStringLiteral("Name")), 6);
     });
     ExpandAllNodes(&tree);
 }
@@ -174,22 +176,22 @@ void ADO_Contact_ShowChar(ctl::TreeView& tree)
 void contactdb::addConcessionHolders(qint32 concessionRef, const QList<qint32>& contactRefs, bool replace)
 {
     if (replace)
-        DBConnection().execute(
-            QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"), {concessionRef});
+        DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"),
+                               {concessionRef});
     for (qint32 contactRef : contactRefs)
         addConcessionHolder(contactRef, concessionRef);
 }
 
 void contactdb::deleteConcessionRows(qint32 concessionRef)
 {
-    executeForKey(
-        {"DELETE FROM OrganChars WHERE ConcessionRef = ?", "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
-            "DELETE FROM Concessions WHERE ConcessionRef = ?"},
-        concessionRef);
+    executeForKey({"DELETE FROM OrganChars WHERE ConcessionRef = ?",
+                   "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
+                   "DELETE FROM Concessions WHERE ConcessionRef = ?"},
+                  concessionRef);
 }
 
 bool ADO_Contact_DeleteConcession(qint32 concessionRef)
 {
-    return RunInTransaction(
-        QStringLiteral("ADO_Contact_DeleteConcession"), [&] { deleteConcessionRows(concessionRef); });
+    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteConcession"),
+                            [&] { deleteConcessionRows(concessionRef); });
 }

@@ -10,8 +10,8 @@ using namespace contactdb;
 
 namespace {
 
-const QString kDuplicateGroupName
-    = QStringLiteral("SELECT GroupRef FROM GroupNames WHERE Name = ? AND ReferenceID = ?");
+const QString kDuplicateGroupName = QStringLiteral(
+    "SELECT GroupRef FROM GroupNames WHERE Name = ? AND ReferenceID = ?");
 
 QString personName(const ado::Recordset& rs)
 {
@@ -35,7 +35,7 @@ void ADO_Contact_FillGroupNameList(qint32 linkRef, ctl::ComboBox& combo)
             {linkRef});
         for (; !rs->eof(); rs->moveNext())
             combo.addEntry(FormatCodedName(rs->text(QStringLiteral("ReferenceID")), rs->text(QStringLiteral("Name"))),
-                rs->integer(QStringLiteral("GroupRef")));
+                           rs->integer(QStringLiteral("GroupRef")));
     });
     combo.setListIndex(-1);
 }
@@ -93,8 +93,8 @@ void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
                     tree.addNode(typeKey, groupKey, QStringLiteral("Group: ") + rs->text(QStringLiteral("Name")))
                         ->setBold(true);
                 tree.addNode(groupKey,
-                    QLatin1Char('?') + num(*rs, "ContactRef") + QLatin1Char('!') + QString::number(running),
-                    personName(*rs));
+                             QLatin1Char('?') + num(*rs, "ContactRef") + QLatin1Char('!') + QString::number(running),
+                             personName(*rs));
                 ++running;
 
                 RecordsetPtr members = OpenRecordset(
@@ -107,8 +107,9 @@ void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
                     const qint64 member = members->number(QStringLiteral("ContactRef"));
                     if (member != contactRef)
                         tree.addNode(groupKey,
-                            QLatin1Char('?') + QString::number(member) + QLatin1Char('!') + QString::number(running),
-                            personName(*members));
+                                     QLatin1Char('?') + QString::number(member) + QLatin1Char('!')
+                                         + QString::number(running),
+                                     personName(*members));
                     ++running;
                 }
             }
@@ -139,7 +140,7 @@ void contactdb::replaceGroupMembers(const QString& procName, qint32 groupRef, co
         if (!m.valid)
             throw AppError(0, procName, QStringLiteral("A member of the group has no group type."));
         DBConnection().execute(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, ?, ?)"),
-            {m.contactRef, m.linkRef, groupRef});
+                               {m.contactRef, m.linkRef, groupRef});
     }
 }
 
@@ -157,15 +158,17 @@ void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
 
 qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
 {
-    return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddGroupName"), kDuplicateGroupName, {name, reference},
+    return AddUnlessDuplicate(
+        QStringLiteral("ADO_Contact_AddGroupName"), kDuplicateGroupName, {name, reference},
         QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
         {name, reference, linkRef});
 }
 
 qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
 {
-    return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateGroupName"),
-        kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"), {name, reference, groupRef},
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_Contact_UpdateGroupName"), kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"),
+        {name, reference, groupRef},
         QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
         {name, reference, linkRef, groupRef}, groupRef);
 }
@@ -190,8 +193,8 @@ void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
 void contactdb::deleteLinkRows(qint32 linkRef)
 {
     executeForKey({"DELETE FROM Groups WHERE LinkRef = ?", "DELETE FROM GroupNames WHERE LinkRef = ?",
-                      "DELETE FROM LinkNames WHERE LinkRef = ?"},
-        linkRef);
+                   "DELETE FROM LinkNames WHERE LinkRef = ?"},
+                  linkRef);
 }
 
 void contactdb::deleteGroupRows(qint32 groupRef)

@@ -11,9 +11,9 @@ using namespace contactdb;
 
 namespace {
 
-const QString kContactsQuery
-    = QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-                     "ORDER BY Cust_Surname, Cust_Forename, ContactRef");
+const QString kContactsQuery = QStringLiteral(
+    "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+    "ORDER BY Cust_Surname, Cust_Forename, ContactRef");
 
 // Points the references back to the placeholder, then deletes the row, all or nothing.
 // Row 1 is the placeholder itself and is never deleted.
@@ -84,47 +84,49 @@ void ADO_Contact_Fill(ctl::ListView& list)
 bool ADO_Contact_DeleteDesignation(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteDesignation"),
-        {"UPDATE Contacts SET Cust_Designation = 1 WHERE Cust_Designation = ?",
-            "DELETE FROM Designation WHERE Designation_ID = ?"},
-        key);
+                        {"UPDATE Contacts SET Cust_Designation = 1 WHERE Cust_Designation = ?",
+                         "DELETE FROM Designation WHERE Designation_ID = ?"},
+                        key);
 }
 
 bool ADO_Contact_DeleteCity(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteCity"),
-        {"UPDATE Contacts SET Cust_City = 1 WHERE Cust_City = ?", "UPDATE Organisations SET City = 1 WHERE City = ?",
-            "DELETE FROM City WHERE City_ID = ?"},
-        key);
+                        {"UPDATE Contacts SET Cust_City = 1 WHERE Cust_City = ?",
+                         "UPDATE Organisations SET City = 1 WHERE City = ?", "DELETE FROM City WHERE City_ID = ?"},
+                        key);
 }
 
 bool ADO_Contact_DeleteCounty(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteCounty"),
-        {"UPDATE Contacts SET Cust_County = 1 WHERE Cust_County = ?",
-            "UPDATE Organisations SET County = 1 WHERE County = ?", "DELETE FROM County WHERE County_ID = ?"},
-        key);
+                        {"UPDATE Contacts SET Cust_County = 1 WHERE Cust_County = ?",
+                         "UPDATE Organisations SET County = 1 WHERE County = ?",
+                         "DELETE FROM County WHERE County_ID = ?"},
+                        key);
 }
 
 bool ADO_Contact_DeleteCountry(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteCountry"),
-        {"UPDATE Contacts SET Cust_Country = 1 WHERE Cust_Country = ?",
-            "UPDATE Organisations SET Country = 1 WHERE Country = ?", "DELETE FROM Country WHERE Country_ID = ?"},
-        key);
+                        {"UPDATE Contacts SET Cust_Country = 1 WHERE Cust_Country = ?",
+                         "UPDATE Organisations SET Country = 1 WHERE Country = ?",
+                         "DELETE FROM Country WHERE Country_ID = ?"},
+                        key);
 }
 
 bool ADO_Contact_DeleteEthnic(qint32 key)
 {
     return deleteLookup(QStringLiteral("ADO_Contact_DeleteEthnic"),
-        {"UPDATE Contacts SET Cust_Ethnicgroup = 1 WHERE Cust_Ethnicgroup = ?",
-            "DELETE FROM EthnicGroup WHERE Ethnic_ID = ?"},
-        key);
+                        {"UPDATE Contacts SET Cust_Ethnicgroup = 1 WHERE Cust_Ethnicgroup = ?",
+                         "DELETE FROM EthnicGroup WHERE Ethnic_ID = ?"},
+                        key);
 }
 
 void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_UpdateJobTitle"), [&] {
-        DBConnection().execute(
-            QStringLiteral("UPDATE Contacts SET JobTitle = ? WHERE ContactRef = ?"), {jobTitle, contactRef});
+        DBConnection().execute(QStringLiteral("UPDATE Contacts SET JobTitle = ? WHERE ContactRef = ?"),
+                               {jobTitle, contactRef});
     });
 }

@@ -10,8 +10,8 @@ using namespace contactdb;
 
 namespace {
 
-const QString kDuplicateRoleType
-    = QStringLiteral("SELECT RoleTypeRef FROM RoleTypes WHERE Name = ? AND ReferenceID = ?");
+const QString kDuplicateRoleType = QStringLiteral(
+    "SELECT RoleTypeRef FROM RoleTypes WHERE Name = ? AND ReferenceID = ?");
 
 QString rateText(const QVariant& rate)
 {
@@ -30,7 +30,7 @@ void insertRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 sta
 {
     DBConnection().execute(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate, StartDate, "
                                           "EndDate) VALUES (?, ?, ?, ?, ?)"),
-        {contactRef, roleTypeRef, rate.toVariant(), startDate, endDate});
+                           {contactRef, roleTypeRef, rate.toVariant(), startDate, endDate});
 }
 
 } // namespace
@@ -40,7 +40,7 @@ QList<RoleRow> contactdb::roleRows(const ctl::ListView& list)
     QList<RoleRow> rows;
     for (ctl::ListItem* item : list.items())
         rows.append({LeadingNumber(item->key().mid(1)), rateValue(item->subItem(1)), DateToLong(item->subItem(2)),
-            DateToLong(item->subItem(3))});
+                     DateToLong(item->subItem(3))});
     return rows;
 }
 
@@ -51,23 +51,23 @@ void contactdb::replaceRoles(qint32 contactRef, const QList<RoleRow>& roles)
         insertRole(contactRef, r.roleTypeRef, r.rate, r.start, r.end);
 }
 
-qint32 ADO_Contact_AddRoleType(
-    const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference)
+qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
+                               const QString& reference)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Contact_AddRoleType"), kDuplicateRoleType, {name, reference},
-        QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
-                       "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING RoleTypeRef"),
-        {name, description, rate.toVariant(), status, reference});
+                              QStringLiteral("INSERT INTO RoleTypes (Name, Description, ChargeRate, Status, "
+                                             "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING RoleTypeRef"),
+                              {name, description, rate.toVariant(), status, reference});
 }
 
-qint32 ADO_Contact_UpdateRoleType(
-    qint32 key, const QString& name, const QString& description, Currency rate, qint32 status, const QString& reference)
+qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
+                                  qint32 status, const QString& reference)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateRoleType"),
-        kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key},
-        QStringLiteral("UPDATE RoleTypes SET Name = ?, Description = ?, ChargeRate = ?, "
-                       "Status = ?, ReferenceID = ? WHERE RoleTypeRef = ?"),
-        {name, description, rate.toVariant(), status, reference, key}, key);
+                                 kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key},
+                                 QStringLiteral("UPDATE RoleTypes SET Name = ?, Description = ?, ChargeRate = ?, "
+                                                "Status = ?, ReferenceID = ? WHERE RoleTypeRef = ?"),
+                                 {name, description, rate.toVariant(), status, reference, key}, key);
 }
 
 void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)
@@ -96,8 +96,8 @@ void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_FillRoleTypeList"), [&] {
         combo.clear();
-        RecordsetPtr rs = OpenRecordset(all
-                ? QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes ORDER BY Name ASC, RoleTypeRef")
+        RecordsetPtr rs = OpenRecordset(
+            all ? QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes ORDER BY Name ASC, RoleTypeRef")
                 : QStringLiteral("SELECT RoleTypeRef, Name FROM RoleTypes WHERE Status = 1 "
                                  "ORDER BY Name ASC, RoleTypeRef"));
         for (; !rs->eof(); rs->moveNext())
@@ -111,8 +111,8 @@ Currency ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef)
 {
     Currency result;
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleChargeRate"), [&] {
-        RecordsetPtr rs
-            = OpenRecordset(QStringLiteral("SELECT ChargeRate FROM RoleTypes WHERE RoleTypeRef = ?"), {roleTypeRef});
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ChargeRate FROM RoleTypes WHERE RoleTypeRef = ?"),
+                                        {roleTypeRef});
         if (!rs->eof())
             result = Currency::fromVariant(rs->value(0));
     });
@@ -123,11 +123,13 @@ bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
 {
     bool result = false;
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleInUse"), [&] {
-        RecordsetPtr rs = contactRef != 0
-            ? OpenRecordset(
-                QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ?"),
-                {contactRef, roleTypeRef})
-            : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ?"), {roleTypeRef});
+        RecordsetPtr rs
+            = contactRef != 0
+                  ? OpenRecordset(
+                      QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ?"),
+                      {contactRef, roleTypeRef})
+                  : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ?"),
+                                  {roleTypeRef});
         result = !rs->eof();
     });
     return result;
@@ -135,14 +137,15 @@ bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
 
 void ADO_Contact_RolesWipe(qint32 contactRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Contact_RolesWipe"),
-        [&] { DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef}); });
+    RunWithRetry(QStringLiteral("ADO_Contact_RolesWipe"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
+    });
 }
 
 void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
     RunWithRetry(QStringLiteral("ADO_Contact_AddContactRole"),
-        [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
+                 [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
 }
 
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
@@ -153,8 +156,8 @@ bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
 
 void contactdb::deleteRoleTypeRows(qint32 roleTypeRef)
 {
-    executeForKey(
-        {"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"}, roleTypeRef);
+    executeForKey({"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"},
+                  roleTypeRef);
 }
 
 bool ADO_Contact_DeleteRole(qint32 roleTypeRef)
@@ -172,11 +175,11 @@ void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list)
                            "ORDER BY RoleTypes.Name ASC, ContactRoles.RoleTypeRef"),
             {contactRef});
         for (; !rs->eof(); rs->moveNext()) {
-            ctl::ListItem* item
-                = list.addItem(keyText(rs->number(QStringLiteral("RoleTypeRef"))), rs->text(QStringLiteral("Name")));
+            ctl::ListItem* item = list.addItem(keyText(rs->number(QStringLiteral("RoleTypeRef"))),
+                                               rs->text(QStringLiteral("Name")));
             item->setSubItem(1, rateText(rs->value(QStringLiteral("ChargeRate"))));
             // An empty date stays empty: today's date here would be saved back in its place.
-            for (const auto& [column, name] : {std::pair {2, "StartDate"}, std::pair {3, "EndDate"}}) {
+            for (const auto& [column, name] : {std::pair{2, "StartDate"}, std::pair{3, "EndDate"}}) {
                 const QVariant value = rs->value(QLatin1String(name));
                 item->setSubItem(column, rs->number(QLatin1String(name)) == 0 ? QString() : LongToDateString(value));
             }

@@ -17,8 +17,8 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
     const QList<RoleRow> roles = save.rolesInfo ? roleRows(*save.rolesInfo) : QList<RoleRow>();
     const bool writeGroup = save.contactRef > 0 && save.groupMembers && save.groupRef > 0;
     const QList<MemberRow> members = writeGroup ? memberRows(*save.groupMembers) : QList<MemberRow>();
-    const QList<AppliedAttribute> attributes
-        = save.attribList ? TickedAttributes(*save.attribList) : QList<AppliedAttribute>();
+    const QList<AppliedAttribute> attributes = save.attribList ? TickedAttributes(*save.attribList)
+                                                               : QList<AppliedAttribute>();
 
     qint32 result = -1;
     const bool ok = RunInTransaction(proc, [&] {

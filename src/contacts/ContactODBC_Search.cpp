@@ -56,44 +56,28 @@ constexpr Criterion kCriteria[] = {
 ctl::ComboBox* comboOf(ContactSearchView& d, int index)
 {
     switch (index) {
-    case 0:
-        return &d.SearchDesList();
-    case 6:
-        return &d.SearchCityList();
-    case 7:
-        return &d.SearchCountyList();
-    case 8:
-        return &d.SearchCountryList();
-    case 10:
-        return &d.SearchEthnicList();
-    case 12:
-        return &d.SearchOrgCityList();
-    case 13:
-        return &d.SearchOrgCountyList();
-    case 14:
-        return &d.SearchOrgCountryList();
-    default:
-        return nullptr;
+    case 0: return &d.SearchDesList();
+    case 6: return &d.SearchCityList();
+    case 7: return &d.SearchCountyList();
+    case 8: return &d.SearchCountryList();
+    case 10: return &d.SearchEthnicList();
+    case 12: return &d.SearchOrgCityList();
+    case 13: return &d.SearchOrgCountyList();
+    case 14: return &d.SearchOrgCountryList();
+    default: return nullptr;
     }
 }
 
 QLineEdit* textOf(ContactSearchView& d, int index)
 {
     switch (index) {
-    case 1:
-        return &d.SearchForename();
-    case 2:
-        return &d.SearchSurname();
-    case 5:
-        return &d.SearchAddr1();
-    case 9:
-        return &d.SearchPostcode();
-    case 11:
-        return &d.SearchOrgAddr1();
-    case 15:
-        return &d.SearchOrgPostcode();
-    default:
-        return nullptr;
+    case 1: return &d.SearchForename();
+    case 2: return &d.SearchSurname();
+    case 5: return &d.SearchAddr1();
+    case 9: return &d.SearchPostcode();
+    case 11: return &d.SearchOrgAddr1();
+    case 15: return &d.SearchOrgPostcode();
+    default: return nullptr;
     }
 }
 
@@ -132,7 +116,7 @@ void addCriteria(ContactSearchView& d, Statement& st, QString& summary, qint32 t
                 continue;
             // The typed text starts the value; % and _ stay wildcards, nothing else is special.
             st.conditions << column + (equal ? QStringLiteral(" ") : QStringLiteral(" NOT "))
-                    + ado::likeWithoutEscape(dialect);
+                                 + ado::likeWithoutEscape(dialect);
             st.params << text + QLatin1Char('%');
             summary += caption + QLatin1Char(' ') + op + QLatin1Char(' ') + quoted(text) + LF;
             break;
@@ -156,7 +140,7 @@ void addCriteria(ContactSearchView& d, Statement& st, QString& summary, qint32 t
                                  .arg(column);
             st.params << x << y;
             summary += caption + QLatin1Char(' ') + op + QLatin1Char(' ') + d.AgeFrom().text() + QStringLiteral(" - ")
-                + d.AgeTo().text() + LF;
+                       + d.AgeTo().text() + LF;
             break;
         }
         }
@@ -169,8 +153,8 @@ struct Marks {
     int count() const { return int(keys.size()); }
 };
 
-void collectMarks(
-    ctl::TreeView& tree, Marks& included, Marks& excluded, QString& summary, const QString& what, const QString& prefix)
+void collectMarks(ctl::TreeView& tree, Marks& included, Marks& excluded, QString& summary, const QString& what,
+                  const QString& prefix)
 {
     for (ctl::TreeNode* node : tree.nodes()) {
         if (node->image() <= 6)
@@ -184,8 +168,8 @@ void collectMarks(
 // The rule of one list as a condition on the contact, its holders counted by rows as stored:
 // "=" keeps a contact holding all (AND) or any (OR) of the included, "<>" drops one holding
 // all (AND) or any (OR) of the excluded.
-void addMarkCondition(
-    Statement& st, const Marks& marks, bool included, bool andMode, const QString& holder, const QString& from)
+void addMarkCondition(Statement& st, const Marks& marks, bool included, bool andMode, const QString& holder,
+                      const QString& from)
 {
     if (marks.keys.isEmpty())
         return;
@@ -203,7 +187,7 @@ void addMarkCondition(
                          .arg(included ? QStringLiteral("IN") : QStringLiteral("NOT IN"), holders);
 }
 
-struct Stopped { };
+struct Stopped {};
 
 QString textValue(const QVariant& v)
 {
@@ -229,9 +213,9 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
     addCriteria(dialog, criteria, summary, today, DBConnection().dialect());
     Marks charsIn, charsOut, attribsIn, attribsOut;
     collectMarks(dialog.SearchCharList(), charsIn, charsOut, summary, QStringLiteral("Characteristic"),
-        andMode ? QStringLiteral(" AND ") : QString());
-    collectMarks(
-        dialog.AttribList(), attribsIn, attribsOut, summary, QStringLiteral("Attribute"), andMode ? QString() : conn);
+                 andMode ? QStringLiteral(" AND ") : QString());
+    collectMarks(dialog.AttribList(), attribsIn, attribsOut, summary, QStringLiteral("Attribute"),
+                 andMode ? QString() : conn);
     const bool marked = charsIn.count() + charsOut.count() + attribsIn.count() + attribsOut.count() > 0;
 
     // The marks narrow what the criteria select, whichever the connector: they join the
@@ -260,7 +244,7 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
     addMarkCondition(st, attribsOut, false, andMode, QStringLiteral("AppliesToRef"), applied);
     addMarkCondition(st, attribsIn, true, andMode, QStringLiteral("AppliesToRef"), applied);
     sql += st.conditions.join(QStringLiteral(" AND "))
-        + QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+           + QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
 
     const bool ok = RunWithRetry(QStringLiteral("ADO_Contact_Search"), [&] {
         results.clear();
@@ -271,10 +255,10 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
         try {
             DBConnection().readRows(sql, st.params, [&](const QSqlQuery& row) {
                 if (SearchStopFlag != 0)
-                    throw Stopped {};
+                    throw Stopped{};
                 ++rowsRead;
                 results.append(row.value(0).toInt(), textValue(row.value(1)), textValue(row.value(2)),
-                    textValue(row.value(3)), textValue(row.value(4)), textValue(row.value(5)));
+                               textValue(row.value(3)), textValue(row.value(4)), textValue(row.value(5)));
                 // Keep the window alive and the stop button working: every few dozen milliseconds
                 // (a short search is over before the window could be drawn once).
                 if (clock.elapsed() >= nextYield) {
@@ -291,8 +275,8 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
     results.publish();
     if (!ok)
         return QStringLiteral("Search Error!");
-    const QString result
-        = summary + LF + QStringLiteral("Number of records found = ") + QString::number(results.count());
+    const QString result = summary + LF + QStringLiteral("Number of records found = ")
+                           + QString::number(results.count());
     dlg::messageBox(result, dlg::OkOnly);
     return result;
 }

@@ -17,8 +17,9 @@ inline QString keyText(qint64 key)
 // A contact's display text: its reference (when shown) and "surname, forename".
 inline QString contactDisplay(const ado::Recordset& rs)
 {
-    return FormatCodedName(rs.text(QStringLiteral("ReferenceID")),
-        rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename")));
+    return FormatCodedName(rs.text(QStringLiteral("ReferenceID")), rs.text(QStringLiteral("Cust_Surname"))
+                                                                       + QStringLiteral(", ")
+                                                                       + rs.text(QStringLiteral("Cust_Forename")));
 }
 
 // The columns of a contact and the member of ContactRecord each fills (a text or a number):

@@ -2,10 +2,7 @@
 
 #include <QHeaderView>
 
-ContactSearchResults::ContactSearchResults(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+ContactSearchResults::ContactSearchResults(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ContactSearchResults::rowCount(const QModelIndex& parent) const
 {
@@ -49,10 +46,10 @@ void ContactSearchResults::clear()
     endResetModel();
 }
 
-void ContactSearchResults::append(
-    qint32 key, QStringView surname, QStringView forename, QStringView addr1, QStringView city, QStringView postcode)
+void ContactSearchResults::append(qint32 key, QStringView surname, QStringView forename, QStringView addr1,
+                                  QStringView city, QStringView postcode)
 {
-    Row r {key, {}};
+    Row r{key, {}};
     r.start[0] = quint32(m_text.size());
     m_text.append(surname).append(QLatin1String(", ")).append(forename);
     r.start[1] = quint32(m_text.size());
@@ -74,8 +71,7 @@ void ContactSearchResults::publish()
     endInsertRows();
 }
 
-ContactSearchResultView::ContactSearchResultView(QWidget* parent)
-    : QTableView(parent)
+ContactSearchResultView::ContactSearchResultView(QWidget* parent) : QTableView(parent)
 {
     setModel(&m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);

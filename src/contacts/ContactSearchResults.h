@@ -28,7 +28,7 @@ public:
 
     void clear();
     void append(qint32 key, QStringView surname, QStringView forename, QStringView addr1, QStringView city,
-        QStringView postcode);
+                QStringView postcode);
     // Shows the rows appended since the last publish.
     void publish();
 

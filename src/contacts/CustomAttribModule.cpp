@@ -34,26 +34,26 @@ bool CustomAttrib_Store(const ctl::TreeView& tree, qint32 appliesToRef, qint32 s
 
 qint32 CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32 appliesTo)
 {
-    return reportDuplicate(
-        ADO_CustomAttrib_AddAttrib(name, selectType, appliesTo), kAttribExists, QStringLiteral("Add Attribute"));
+    return reportDuplicate(ADO_CustomAttrib_AddAttrib(name, selectType, appliesTo), kAttribExists,
+                           QStringLiteral("Add Attribute"));
 }
 
 qint32 CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qint32 appliesTo, qint32 attributeRef)
 {
     return reportDuplicate(ADO_CustomAttrib_UpdateAttrib(name, selectType, appliesTo, attributeRef), kAttribExists,
-        QStringLiteral("Update Attribute"));
+                           QStringLiteral("Update Attribute"));
 }
 
 qint32 CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef)
 {
-    return reportDuplicate(
-        ADO_CustomAttrib_AddAttribVal(value, attributeRef), kValueExists, QStringLiteral("Add Attribute Value"));
+    return reportDuplicate(ADO_CustomAttrib_AddAttribVal(value, attributeRef), kValueExists,
+                           QStringLiteral("Add Attribute Value"));
 }
 
 qint32 CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRef, qint32 attributeValueRef)
 {
     return reportDuplicate(ADO_CustomAttrib_UpdateAttribVal(value, attributeRef, attributeValueRef), kValueExists,
-        QStringLiteral("Update Attribute Value"));
+                           QStringLiteral("Update Attribute Value"));
 }
 
 bool CustomAttrib_DelAttrib(qint32 attributeRef)

@@ -40,11 +40,11 @@ QList<AppliedAttribute> TickedAttributes(const ctl::TreeView& tree)
 void attribdb::storeApplied(qint32 appliesToRef, qint32 section, const QList<AppliedAttribute>& values)
 {
     DBConnection().execute(QStringLiteral("DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = ?"),
-        {appliesToRef, section});
+                           {appliesToRef, section});
     for (const AppliedAttribute& v : values)
         DBConnection().execute(QStringLiteral("INSERT INTO AppliedAttributes (AttributeRef, AttributeValueRef, "
                                               "AppliesToRef, RefSection) VALUES (?, ?, ?, ?)"),
-            {v.attributeRef, v.attributeValueRef, appliesToRef, section});
+                               {v.attributeRef, v.attributeValueRef, appliesToRef, section});
 }
 
 void ADO_CustomAttrib_Show(ctl::TreeView& tree, qint32 section)
@@ -54,11 +54,11 @@ void ADO_CustomAttrib_Show(ctl::TreeView& tree, qint32 section)
         tree.clearNodes();
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT AttributeRef, AttributeName, AttributeType FROM "
                                                        "CustomAttributes WHERE AppliesTo = ? ORDER BY AttributeName"),
-            {section});
+                                        {section});
         for (; !rs->eof(); rs->moveNext()) {
             const int image = !pictures ? 0 : rs->integer(QStringLiteral("AttributeType")) == 1 ? 1 : 2;
-            ctl::TreeNode* node = tree.addNode(QString(),
-                QLatin1Char('!') + QString::number(rs->number(QStringLiteral("AttributeRef"))),
+            ctl::TreeNode* node = tree.addNode(
+                QString(), QLatin1Char('!') + QString::number(rs->number(QStringLiteral("AttributeRef"))),
                 rs->text(QStringLiteral("AttributeName")), image);
             node->setBold(true);
         }
@@ -66,11 +66,11 @@ void ADO_CustomAttrib_Show(ctl::TreeView& tree, qint32 section)
         rs = OpenRecordset(QStringLiteral("SELECT v.AttributeValueRef, v.AttributeValue, v.AttributeRef FROM "
                                           "CustomAttributeValues v INNER JOIN CustomAttributes a ON a.AttributeRef = "
                                           "v.AttributeRef WHERE a.AppliesTo = ? ORDER BY v.AttributeValue"),
-            {section});
+                           {section});
         for (; !rs->eof(); rs->moveNext())
             tree.addNode(QLatin1Char('!') + QString::number(rs->number(QStringLiteral("AttributeRef"))),
-                QLatin1Char('?') + QString::number(rs->number(QStringLiteral("AttributeValueRef"))),
-                rs->text(QStringLiteral("AttributeValue")), pictures ? 6 : 0);
+                         QLatin1Char('?') + QString::number(rs->number(QStringLiteral("AttributeValueRef"))),
+                         rs->text(QStringLiteral("AttributeValue")), pictures ? 6 : 0);
     });
     ExpandAllNodes(&tree);
 }
@@ -80,13 +80,13 @@ void ADO_CustomAttrib_Get(ctl::TreeView& tree, qint32 appliesToRef, qint32 secti
     RunWithRetry(QStringLiteral("ADO_CustomAttrib_Get"), [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT AttributeValueRef, AttributeRef FROM AppliedAttributes "
                                                        "WHERE AppliesToRef = ? AND RefSection = ?"),
-            {appliesToRef, section});
+                                        {appliesToRef, section});
         for (; !rs->eof(); rs->moveNext()) {
-            ctl::TreeNode* node
-                = tree.findNode(QLatin1Char('?') + QString::number(rs->number(QStringLiteral("AttributeValueRef"))));
+            ctl::TreeNode* node = tree.findNode(QLatin1Char('?')
+                                                + QString::number(rs->number(QStringLiteral("AttributeValueRef"))));
             if (node && node->parentNode()
                 && node->parentNode()->key()
-                    == QLatin1Char('!') + QString::number(rs->number(QStringLiteral("AttributeRef"))))
+                       == QLatin1Char('!') + QString::number(rs->number(QStringLiteral("AttributeRef"))))
                 node->setImage(7);
         }
     });
@@ -95,38 +95,39 @@ void ADO_CustomAttrib_Get(ctl::TreeView& tree, qint32 appliesToRef, qint32 secti
 bool ADO_CustomAttrib_Store(const ctl::TreeView& tree, qint32 appliesToRef, qint32 section)
 {
     const QList<AppliedAttribute> values = TickedAttributes(tree);
-    return RunInTransaction(
-        QStringLiteral("ADO_CustomAttrib_Store"), [&] { attribdb::storeApplied(appliesToRef, section, values); });
+    return RunInTransaction(QStringLiteral("ADO_CustomAttrib_Store"),
+                            [&] { attribdb::storeApplied(appliesToRef, section, values); });
 }
 
 qint32 ADO_CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32 appliesTo)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_CustomAttrib_AddAttrib"), kDuplicateName, {name},
-        QStringLiteral("INSERT INTO CustomAttributes (AttributeName, AttributeType, AppliesTo) "
-                       "VALUES (?, ?, ?) RETURNING AttributeRef"),
-        {name, selectType, appliesTo});
+                              QStringLiteral("INSERT INTO CustomAttributes (AttributeName, AttributeType, AppliesTo) "
+                                             "VALUES (?, ?, ?) RETURNING AttributeRef"),
+                              {name, selectType, appliesTo});
 }
 
 qint32 ADO_CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qint32 appliesTo, qint32 attributeRef)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_CustomAttrib_UpdateAttrib"),
-        kDuplicateName + QStringLiteral(" AND AttributeRef <> ?"), {name, attributeRef},
-        QStringLiteral("UPDATE CustomAttributes SET AttributeName = ?, AttributeType = ?, "
-                       "AppliesTo = ? WHERE AttributeRef = ?"),
-        {name, selectType, appliesTo, attributeRef}, attributeRef);
+                                 kDuplicateName + QStringLiteral(" AND AttributeRef <> ?"), {name, attributeRef},
+                                 QStringLiteral("UPDATE CustomAttributes SET AttributeName = ?, AttributeType = ?, "
+                                                "AppliesTo = ? WHERE AttributeRef = ?"),
+                                 {name, selectType, appliesTo, attributeRef}, attributeRef);
 }
 
 qint32 ADO_CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_CustomAttrib_AddAttribVal"), kDuplicateValue, {value, attributeRef},
-        QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
-                       "VALUES (?, ?) RETURNING AttributeValueRef"),
-        {value, attributeRef});
+                              QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
+                                             "VALUES (?, ?) RETURNING AttributeValueRef"),
+                              {value, attributeRef});
 }
 
 qint32 ADO_CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRef, qint32 attributeValueRef)
 {
-    return UpdateUnlessDuplicate(QStringLiteral("ADO_CustomAttrib_UpdateAttribVal"),
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_CustomAttrib_UpdateAttribVal"),
         kDuplicateValue + QStringLiteral(" AND AttributeValueRef <> ?"), {value, attributeRef, attributeValueRef},
         QStringLiteral("UPDATE CustomAttributeValues SET AttributeValue = ? WHERE AttributeValueRef = ?"),
         {value, attributeValueRef}, attributeValueRef);
@@ -136,8 +137,8 @@ bool ADO_CustomAttrib_DelAttrib(qint32 attributeRef)
 {
     return RunInTransaction(QStringLiteral("ADO_CustomAttrib_DelAttrib"), [&] {
         for (const char* sql : {"DELETE FROM AppliedAttributes WHERE AttributeRef = ?",
-                 "DELETE FROM CustomAttributeValues WHERE AttributeRef = ?",
-                 "DELETE FROM CustomAttributes WHERE AttributeRef = ?"})
+                                "DELETE FROM CustomAttributeValues WHERE AttributeRef = ?",
+                                "DELETE FROM CustomAttributes WHERE AttributeRef = ?"})
             DBConnection().execute(QLatin1String(sql), {attributeRef});
     });
 }
@@ -146,7 +147,7 @@ bool ADO_CustomAttrib_DelAttribVal(qint32 attributeValueRef)
 {
     return RunInTransaction(QStringLiteral("ADO_CustomAttrib_DelAttribVal"), [&] {
         for (const char* sql : {"DELETE FROM AppliedAttributes WHERE AttributeValueRef = ?",
-                 "DELETE FROM CustomAttributeValues WHERE AttributeValueRef = ?"})
+                                "DELETE FROM CustomAttributeValues WHERE AttributeValueRef = ?"})
             DBConnection().execute(QLatin1String(sql), {attributeValueRef});
     });
 }
@@ -156,7 +157,7 @@ void ADO_CustomAttrib_ShowAttrib(AttributeView& dialog, qint32 attributeRef)
     RunWithRetry(QStringLiteral("ADO_CustomAttrib_ShowAttrib"), [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT AttributeName, AttributeType, AppliesTo FROM "
                                                        "CustomAttributes WHERE AttributeRef = ?"),
-            {attributeRef});
+                                        {attributeRef});
         if (rs->eof())
             return;
         dialog.AttribName().setText(rs->text(QStringLiteral("AttributeName")));

@@ -12,8 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmAddAttribute::frmAddAttribute(QWidget* parent)
-    : AttributeNameDialog(parent)
+frmAddAttribute::frmAddAttribute(QWidget* parent) : AttributeNameDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddAttribute"));
     setWindowTitle(QStringLiteral("Add Attribute"));
@@ -77,7 +76,7 @@ bool frmAddAttribute::saveRecord()
     }
     if (mask == 0) {
         dlg::messageBox(QStringLiteral("Attribute must apply to at least one section."), dlg::OkOnly,
-            QStringLiteral("Form not complete"));
+                        QStringLiteral("Form not complete"));
         return false;
     }
     const qint32 type = SelectOptBtn[0]->isChecked() ? AttributeSingleSelect : AttributeMultiSelect;

@@ -6,8 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-frmAddAttributeVal::frmAddAttributeVal(QWidget* parent)
-    : AttributeNameDialog(parent)
+frmAddAttributeVal::frmAddAttributeVal(QWidget* parent) : AttributeNameDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddAttributeVal"));
     setWindowTitle(QStringLiteral("Add Attribute Value to "));

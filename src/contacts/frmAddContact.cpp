@@ -61,8 +61,7 @@ qint32 lookupKey(const ctl::ComboBox& combo)
 
 // ---------------------------------------------------------------- construction
 
-frmAddContact::frmAddContact(QWidget* parent)
-    : QDialog(parent)
+frmAddContact::frmAddContact(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddContact"));
     setWindowTitle(QStringLiteral("New Record"));
@@ -140,17 +139,19 @@ void frmAddContact::buildScreen()
         box->setPalette(p);
     }
     const QString refCaptions[5] = {QStringLiteral("Reference ID:"), QStringLiteral("Alt Ref ID 1:"),
-        QStringLiteral("Alt Ref ID 2:"), QStringLiteral("Alt Ref ID 3:"), QStringLiteral("Alt Ref ID 4:")};
+                                    QStringLiteral("Alt Ref ID 2:"), QStringLiteral("Alt Ref ID 3:"),
+                                    QStringLiteral("Alt Ref ID 4:")};
     for (int i = 0; i < 5; ++i) {
         m_refLbl[i] = MakeLabel(details, QStringLiteral("RefLbl_%1").arg(i), refCaptions[i]);
         m_refID[i] = MakeTextBox(details, QStringLiteral("RefID_%1").arg(i), 20);
         m_refLbl[i]->setBuddy(m_refID[i]);
     }
 
-    const std::pair<int, QWidget*> buddies[] = {{0, m_desList}, {1, m_forname}, {2, m_surname}, {3, m_addr[0]},
-        {4, m_cityList}, {5, m_countryList}, {6, m_postcode}, {7, m_televe}, {8, m_telday}, {9, m_fax}, {10, m_dob},
-        {11, m_countyList}, {12, m_contactList}, {13, m_telExt}, {14, m_email}, {15, m_url}, {16, m_ethnicList},
-        {17, m_sexList}, {18, m_jobTitle}};
+    const std::pair<int, QWidget*> buddies[] = {
+        {0, m_desList},     {1, m_forname},     {2, m_surname},      {3, m_addr[0]},  {4, m_cityList},
+        {5, m_countryList}, {6, m_postcode},    {7, m_televe},       {8, m_telday},   {9, m_fax},
+        {10, m_dob},        {11, m_countyList}, {12, m_contactList}, {13, m_telExt},  {14, m_email},
+        {15, m_url},        {16, m_ethnicList}, {17, m_sexList},     {18, m_jobTitle}};
     for (const auto& [index, field] : buddies)
         m_label[index]->setBuddy(field);
 
@@ -223,7 +224,8 @@ void frmAddContact::buildScreen()
 
     // ---- tab 2: notes and characteristics
     auto* notesTab = new QWidget;
-    m_label[19] = MakeLabel(notesTab, QStringLiteral("Label_19"),
+    m_label[19] = MakeLabel(
+        notesTab, QStringLiteral("Label_19"),
         QStringLiteral(
             "Additonal notes about this person (e.g. emergency medical information, dietary requirements etc.)."));
     m_label[19]->setWordWrap(true);
@@ -418,15 +420,20 @@ void frmAddContact::buildScreen()
     layout->addLayout(buttons);
 
     // Hidden until code shows them.
-    for (QWidget* w : {static_cast<QWidget*>(m_editBtn), static_cast<QWidget*>(m_newBtn),
-             static_cast<QWidget*>(m_prevBtn), static_cast<QWidget*>(m_nextBtn), static_cast<QWidget*>(m_mainRefBtn),
-             static_cast<QWidget*>(m_editOrgBtn), static_cast<QWidget*>(m_eBtn), static_cast<QWidget*>(m_goBtn)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_editBtn), static_cast<QWidget*>(m_newBtn), static_cast<QWidget*>(m_prevBtn),
+          static_cast<QWidget*>(m_nextBtn), static_cast<QWidget*>(m_mainRefBtn), static_cast<QWidget*>(m_editOrgBtn),
+          static_cast<QWidget*>(m_eBtn), static_cast<QWidget*>(m_goBtn)})
         w->hide();
     m_groupTree->hide();
     m_tabs->setTabEnabled(kGroupsTab, false);
 
-    m_lookups = {{{m_desList, 1, 15}, {m_cityList, 2, 50}, {m_countyList, 3, 50}, {m_countryList, 4, 50},
-        {m_ethnicList, 5, 20}, {m_organList, 9, 100}}};
+    m_lookups = {{{m_desList, 1, 15},
+                  {m_cityList, 2, 50},
+                  {m_countyList, 3, 50},
+                  {m_countryList, 4, 50},
+                  {m_ethnicList, 5, 20},
+                  {m_organList, 9, 100}}};
     for (const Lookup& l : m_lookups) {
         l.combo->installEventFilter(this);
         l.combo->lineEdit()->installEventFilter(this);
@@ -442,7 +449,7 @@ void frmAddContact::connectHandlers()
     // Every field marks the record changed, the references, date of birth and gender too,
     // so that closing or moving on never drops a change unasked.
     for (QLineEdit* box : {m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_telday, m_televe, m_telExt, m_fax,
-             m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
+                           m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
         connect(box, &QLineEdit::textChanged, this, markChanged);
     connect(m_notes, &QPlainTextEdit::textChanged, this, markChanged);
     connect(m_dob, &ctl::DatePicker::valueChanged, this, markChanged);
@@ -497,7 +504,7 @@ void frmAddContact::Form_Load()
     m_availCriteria->setColumns({QStringLiteral("Characteristics")});
     m_usedCriteria->setColumns({QStringLiteral("Characteristics")});
     m_rolesInfo->setColumns({QStringLiteral("Role"), QStringLiteral("Charge Rate"), QStringLiteral("Start Date"),
-        QStringLiteral("End Date")});
+                             QStringLiteral("End Date")});
 
     // A year on from 29 February is 28 February.
     const QDate today = QDate::currentDate();
@@ -625,13 +632,9 @@ bool frmAddContact::eventFilter(QObject* watched, QEvent* event)
 bool frmAddContact::Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event)
 {
     switch (TypedLookupKey(*lookup.combo, *event, lookup.textLimit)) {
-    case LookupKey::Discard:
-        return true;
-    case LookupKey::Validate:
-        Lookup_Validate(lookup);
-        return false;
-    case LookupKey::Pass:
-        break;
+    case LookupKey::Discard: return true;
+    case LookupKey::Validate: Lookup_Validate(lookup); return false;
+    case LookupKey::Pass: break;
     }
     return false;
 }
@@ -847,13 +850,13 @@ void frmAddContact::ContactDeleted()
     // Nothing of another contact stays on show, and nothing can be saved over the gap.
     m_recordGone = true;
     for (QLineEdit* box :
-        {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe, m_telday, m_telExt,
-            m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
+         {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe, m_telday, m_telExt,
+          m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
         box->clear();
     m_notes->clear();
     m_dob->setValue(QDate());
     for (ctl::ComboBox* combo :
-        {m_desList, m_countyList, m_cityList, m_countryList, m_ethnicList, m_organList, m_sexList, m_contactList}) {
+         {m_desList, m_countyList, m_cityList, m_countryList, m_ethnicList, m_organList, m_sexList, m_contactList}) {
         if (combo->count() > 0)
             chooseEntry(*combo, 0);
     }
@@ -915,7 +918,7 @@ bool frmAddContact::Save()
 {
     if (m_recordGone) {
         dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation,
-            m_okTag.isEmpty() ? QStringLiteral("Add Contact") : QStringLiteral("Update Contact"));
+                        m_okTag.isEmpty() ? QStringLiteral("Add Contact") : QStringLiteral("Update Contact"));
         return false;
     }
     if (IsLabelWarned(m_label[1]) || IsLabelWarned(m_label[2])) {
@@ -932,7 +935,7 @@ bool frmAddContact::Save()
     save.usedCriteria = m_usedCriteria;
     save.rolesInfo = m_rolesInfo;
     const bool writeGroup = !adding && m_groupMembersChanged && m_groupNameList->currentIndex() >= 0
-        && !m_groupNameList->currentText().isEmpty();
+                            && !m_groupNameList->currentText().isEmpty();
     if (writeGroup) {
         save.groupMembers = m_linkInfo;
         save.groupRef = m_groupNameList->currentData32();
@@ -968,7 +971,7 @@ bool frmAddContact::Save()
     const qint32 organRef = m_organList->currentData32();
     if (!m_organList->currentText().isEmpty() && organRef > 1 && Organisation_CheckCharswithContact(organRef, key)) {
         if (dlg::messageBox(QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"),
-                dlg::YesNo | dlg::Question, QStringLiteral("Organisation Characteristics"))
+                            dlg::YesNo | dlg::Question, QStringLiteral("Organisation Characteristics"))
             == dlg::Yes) {
             Organisation_AddSingleContactConcession(organRef, key);
             Contact_ShowContact(*this, key);
@@ -1014,7 +1017,7 @@ void frmAddContact::ResetForm()
 {
     WaitCursor wait;
     for (QLineEdit* box : {m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4], m_addr[0], m_addr[1], m_addr[2],
-             m_addr[3], m_postcode, m_televe, m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle})
+                           m_addr[3], m_postcode, m_televe, m_telday, m_telExt, m_fax, m_email, m_url, m_jobTitle})
         box->clear();
     m_notes->clear();
     for (ctl::ComboBox* combo : {m_desList, m_cityList, m_countyList, m_countryList, m_ethnicList, m_organList}) {
@@ -1103,21 +1106,22 @@ void frmAddContact::setEditing(bool editing)
     m_okBtn->setVisible(editing);
     m_eBtn->setVisible(!editing);
     m_goBtn->setVisible(!editing);
-    for (QWidget* w : {static_cast<QWidget*>(m_desList), static_cast<QWidget*>(m_countyList),
-             static_cast<QWidget*>(m_cityList), static_cast<QWidget*>(m_countryList),
-             static_cast<QWidget*>(m_ethnicList), static_cast<QWidget*>(m_organList), static_cast<QWidget*>(m_sexList),
-             static_cast<QWidget*>(m_contactList), static_cast<QWidget*>(m_dob)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_desList), static_cast<QWidget*>(m_countyList), static_cast<QWidget*>(m_cityList),
+          static_cast<QWidget*>(m_countryList), static_cast<QWidget*>(m_ethnicList), static_cast<QWidget*>(m_organList),
+          static_cast<QWidget*>(m_sexList), static_cast<QWidget*>(m_contactList), static_cast<QWidget*>(m_dob)})
         w->setEnabled(editing);
     for (QLineEdit* box :
-        {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe, m_telday, m_telExt,
-            m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
+         {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3], m_postcode, m_televe, m_telday, m_telExt,
+          m_fax, m_email, m_url, m_jobTitle, m_refID[0], m_refID[1], m_refID[2], m_refID[3], m_refID[4]})
         box->setReadOnly(!editing);
     m_notes->setReadOnly(!editing);
-    for (QWidget* w : std::initializer_list<QWidget*> {m_newCBtn, m_addCBtn, m_remCBtn, m_clearCBtn, m_availCriteria,
-             m_availLbl, m_clearBtn, m_remBtn, m_viewBtn, m_refBtn, m_clearLinksBtn, m_makeLinkBtn, m_selectBtn,
-             m_remGBtn, m_clearGBtn, m_groupList, m_linkInfo, m_linkList, m_groupNameList, m_groupLbl, m_linkLbl,
-             m_roleList, m_rate, m_startDate, m_endDate, m_addRoleBtn, m_deleteRoleBtn, m_roleLbl, m_rateLbl,
-             m_startLbl, m_endLbl, m_clearAttribBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_newCBtn,   m_addCBtn,   m_remCBtn,   m_clearCBtn,     m_availCriteria, m_availLbl,      m_clearBtn,
+             m_remBtn,    m_viewBtn,   m_refBtn,    m_clearLinksBtn, m_makeLinkBtn,   m_selectBtn,     m_remGBtn,
+             m_clearGBtn, m_groupList, m_linkInfo,  m_linkList,      m_groupNameList, m_groupLbl,      m_linkLbl,
+             m_roleList,  m_rate,      m_startDate, m_endDate,       m_addRoleBtn,    m_deleteRoleBtn, m_roleLbl,
+             m_rateLbl,   m_startLbl,  m_endLbl,    m_clearAttribBtn})
         w->setVisible(editing);
     m_groupTree->setVisible(!editing);
     m_editBtn->setText(editing ? QStringLiteral("&View") : QStringLiteral("&Edit"));
@@ -1135,8 +1139,8 @@ void frmAddContact::ApplyUserRights()
     // Only shows, disables, locks or closes: a later run never undoes an earlier one.
     if (GetSecurityRight(23) >= 3 && !m_okTag.isEmpty())
         m_editBtn->show();
-    const std::pair<int, ctl::ComboBox*> closable[]
-        = {{26, m_desList}, {27, m_cityList}, {28, m_countyList}, {29, m_countryList}, {30, m_ethnicList}};
+    const std::pair<int, ctl::ComboBox*> closable[] = {
+        {26, m_desList}, {27, m_cityList}, {28, m_countyList}, {29, m_countryList}, {30, m_ethnicList}};
     for (const auto& [area, combo] : closable) {
         if (GetSecurityRight(qint16(area)) <= 2)
             SetLookupClosed(combo, true);
@@ -1199,8 +1203,8 @@ void frmAddContact::Browse(int step)
     if (!pending.isEmpty())
         m_warn = true;
     if (m_warn || m_groupMembersChanged) {
-        const int answer = dlg::messageBox(
-            QStringLiteral("Okay to update record?"), dlg::YesNo | dlg::Question, QStringLiteral("Record Changed"));
+        const int answer = dlg::messageBox(QStringLiteral("Okay to update record?"), dlg::YesNo | dlg::Question,
+                                           QStringLiteral("Record Changed"));
         if (answer == dlg::Yes) {
             for (const Lookup* lookup : pending)
                 Lookup_Validate(*lookup);
@@ -1235,7 +1239,8 @@ void frmAddContact::MainRefBtn_Click()
 
 namespace {
 
-template <class Setup> int runContactEditor(QWidget* parent, Setup setup)
+template <class Setup>
+int runContactEditor(QWidget* parent, Setup setup)
 {
     DialogResult = 0;
     QPointer<frmAddContact> editor = new frmAddContact(parent);

@@ -154,10 +154,10 @@ private:
     bool m_recordGone = false;
 
     QTabWidget* m_tabs = nullptr;
-    std::array<QLabel*, 20> m_label {};
-    std::array<QLabel*, 5> m_refLbl {};
-    std::array<QLineEdit*, 5> m_refID {};
-    std::array<QLineEdit*, 4> m_addr {};
+    std::array<QLabel*, 20> m_label{};
+    std::array<QLabel*, 5> m_refLbl{};
+    std::array<QLineEdit*, 5> m_refID{};
+    std::array<QLineEdit*, 4> m_addr{};
     QLineEdit *m_forname = nullptr, *m_surname = nullptr, *m_postcode = nullptr, *m_televe = nullptr,
               *m_telday = nullptr, *m_telExt = nullptr, *m_fax = nullptr, *m_email = nullptr, *m_url = nullptr,
               *m_jobTitle = nullptr, *m_rate = nullptr;
@@ -181,7 +181,7 @@ private:
     QPushButton *m_remBtn = nullptr, *m_viewBtn = nullptr, *m_refBtn = nullptr, *m_clearLinksBtn = nullptr,
                 *m_makeLinkBtn = nullptr, *m_selectBtn = nullptr, *m_remGBtn = nullptr, *m_clearGBtn = nullptr;
     QTimer* m_timer1 = nullptr;
-    std::array<Lookup, 6> m_lookups {};
+    std::array<Lookup, 6> m_lookups{};
 };
 
 // Sets OpenContactEditor and OpenContactEditorBrowsing (ContactSeams.h). Called once at start.

@@ -54,8 +54,7 @@ qint32 contactOf(const ctl::ListItem* item)
 
 } // namespace
 
-frmContact::frmContact(QWidget* parent)
-    : QWidget(parent)
+frmContact::frmContact(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmContact"));
     setWindowTitle(QStringLiteral("Contact Manager"));
@@ -100,8 +99,8 @@ void frmContact::buildControls()
     left->addWidget(ConcessionList, 0, 1);
     left->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Search for Contact:"), SearchBox), 1, 0);
     left->addWidget(SearchBox, 1, 1);
-    left->addWidget(
-        MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Available Contacts:"), ContactList2), 2, 0, 1, 2);
+    left->addWidget(MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Available Contacts:"), ContactList2), 2,
+                    0, 1, 2);
     left->addWidget(ContactList2, 3, 0, 1, 2);
     left->setRowStretch(3, 1);
 
@@ -138,7 +137,7 @@ void frmContact::buildControls()
     layout->addLayout(buttons);
 
     QWidget* order[] = {ConcessionList, SearchBox, ContactList2, AddCBtn, RemCBtn, ClearCBtn, ContactInfo, CharList,
-        AddToConBtn, AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn, ExitBtn};
+                        AddToConBtn,    AddBtn,    ViewBtn,      DelCBtn, FindBtn, RepBtn,    RefBtn,      ExitBtn};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -264,7 +263,7 @@ void frmContact::refillCharacteristicLists()
 void frmContact::applyRights()
 {
     for (QWidget* w : {static_cast<QWidget*>(RepBtn), static_cast<QWidget*>(DelCBtn), static_cast<QWidget*>(AddBtn),
-             static_cast<QWidget*>(AddToConBtn), static_cast<QWidget*>(CharList)})
+                       static_cast<QWidget*>(AddToConBtn), static_cast<QWidget*>(CharList)})
         w->setEnabled(false);
     if (GetSecurityRight(kReportsArea) == kFullAccess)
         RepBtn->setEnabled(true);
@@ -489,9 +488,9 @@ void frmContact::DelCBtn_Click()
     bool deleted = false;
     for (int selected : ContactList2->selectedRowNumbers()) {
         const int row = selected - removed;
-        const int answer
-            = dlg::messageBox(QStringLiteral("Okay to delete record '") + contacts.textAt(row) + QLatin1Char('\''),
-                dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
+        const int answer = dlg::messageBox(QStringLiteral("Okay to delete record '") + contacts.textAt(row)
+                                               + QLatin1Char('\''),
+                                           dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
         if (answer != dlg::Yes) {
             ContactList2->setRowSelected(row, false);
             continue;
@@ -591,13 +590,9 @@ void frmContact::ExitBtn_Click()
 bool frmContact::CharList_KeyPress(const QKeyEvent& key)
 {
     switch (TypedLookupKey(*CharList, key, kMaxCharacteristicText)) {
-    case LookupKey::Discard:
-        return true;
-    case LookupKey::Validate:
-        CharList_Validate();
-        return true;
-    case LookupKey::Pass:
-        break;
+    case LookupKey::Discard: return true;
+    case LookupKey::Validate: CharList_Validate(); return true;
+    case LookupKey::Pass: break;
     }
     return false;
 }

@@ -24,8 +24,7 @@ qint32 keyNumber(const ctl::TreeNode* node)
 
 } // namespace
 
-frmCustomAttributes::frmCustomAttributes(QWidget* parent)
-    : QDialog(parent)
+frmCustomAttributes::frmCustomAttributes(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCustomAttributes"));
     setWindowTitle(QStringLiteral("Custom Attributes"));
@@ -109,8 +108,8 @@ void frmCustomAttributes::AddAttribBtn_Click()
     dlg::showModal(&dialog);
     if (DialogResult == 0)
         return;
-    ctl::TreeNode* node
-        = AttribList->addNode(QString(), QLatin1Char('!') + QString::number(DialogResult), DialogResultText);
+    ctl::TreeNode* node = AttribList->addNode(QString(), QLatin1Char('!') + QString::number(DialogResult),
+                                              DialogResultText);
     node->setBold(true);
     AttribList->setSelectedNode(node);
     AttribList->scrollToItem(node);
@@ -169,7 +168,7 @@ void frmCustomAttributes::DelBtn_Click()
     if (AttribList->nodeCount() == 0 || !selected)
         return;
     if (dlg::messageBox(QStringLiteral("Okay to delete item '") + selected->text() + QLatin1Char('\''),
-            dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
+                        dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
         != dlg::Yes)
         return;
     const bool deleted = selected->parentNode() ? CustomAttrib_DelAttribVal(keyNumber(selected))

@@ -73,8 +73,7 @@ ctl::TreeView* makeMarkTree(const QString& name, const QString& accessible, QWid
 
 } // namespace
 
-frmSearchContact::frmSearchContact(QWidget* parent)
-    : QDialog(parent)
+frmSearchContact::frmSearchContact(QWidget* parent) : QDialog(parent)
 {
     buildScreen();
     Form_Load();
@@ -95,9 +94,11 @@ void frmSearchContact::buildScreen()
     setObjectName(QStringLiteral("frmSearchContact"));
     setWindowTitle(QStringLiteral("Search for Contact(s)"));
 
-    static const char* const captions[19] = {"Gender:", "Title ", "Forename ", "Surname ", "Address ", "Town/City ",
-        "State/County ", "ZIP/Postcode ", "Country ", "Aged Between ", "Ethnic origin ", "Address ", "Town/City ",
-        "State/County ", "ZIP/Postcode ", " Country ", "And:", "Organisation:", "Personal Details:"};
+    static const char* const captions[19] = {"Gender:",    "Title ",        "Forename ",        "Surname ",
+                                             "Address ",   "Town/City ",    "State/County ",    "ZIP/Postcode ",
+                                             "Country ",   "Aged Between ", "Ethnic origin ",   "Address ",
+                                             "Town/City ", "State/County ", "ZIP/Postcode ",    " Country ",
+                                             "And:",       "Organisation:", "Personal Details:"};
     SSActiveTabs1 = new QTabWidget(this);
     SSActiveTabs1->setObjectName(QStringLiteral("SSActiveTabs1"));
     for (int i = 0; i < 3; ++i) {
@@ -118,8 +119,9 @@ void frmSearchContact::buildScreen()
             Equals[i]->setText(Equals[i]->text() == QLatin1String("<>") ? QStringLiteral("=") : QStringLiteral("<>"));
         });
     }
-    static const char* const lookupNames[8] = {"SearchDesList", "SearchCityList", "SearchCountyList",
-        "SearchCountryList", "SearchEthnicList", "SearchOrgCityList", "SearchOrgCountyList", "SearchOrgCountryList"};
+    static const char* const lookupNames[8] = {"SearchDesList",       "SearchCityList",      "SearchCountyList",
+                                               "SearchCountryList",   "SearchEthnicList",    "SearchOrgCityList",
+                                               "SearchOrgCountyList", "SearchOrgCountryList"};
     for (int i = 0; i < 8; ++i) {
         Lookup[i] = new ctl::ComboBox(TabFrame[0]);
         Lookup[i]->setObjectName(QLatin1String(lookupNames[i]));
@@ -130,8 +132,8 @@ void frmSearchContact::buildScreen()
         ctl::ComboBox* combo = Lookup[i];
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] { Combo_Validate(combo); });
     }
-    static const char* const textNames[6]
-        = {"SearchForename", "SearchSurname", "SearchAddr1", "SearchPostcode", "SearchOrgAddr1", "SearchOrgPostcode"};
+    static const char* const textNames[6] = {"SearchForename", "SearchSurname",  "SearchAddr1",
+                                             "SearchPostcode", "SearchOrgAddr1", "SearchOrgPostcode"};
     for (int i = 0; i < 6; ++i) {
         Text[i] = new QLineEdit(TabFrame[0]);
         Text[i]->setObjectName(QLatin1String(textNames[i]));
@@ -157,8 +159,8 @@ void frmSearchContact::buildScreen()
         grid->addWidget(Labels[label], row, 0);
         if (toggle >= 0) {
             grid->addWidget(Equals[toggle], row, 1);
-            Equals[toggle]->setAccessibleName(
-                section + Labels[label]->text().trimmed() + QStringLiteral(" comparison"));
+            Equals[toggle]->setAccessibleName(section + Labels[label]->text().trimmed()
+                                              + QStringLiteral(" comparison"));
         }
         grid->addWidget(box, row, 2);
         Labels[label]->setBuddy(box);
@@ -199,8 +201,8 @@ void frmSearchContact::buildScreen()
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(2, 1);
     for (int i = 0; i < 6; ++i)
-        Text[i]->setAccessibleName(
-            (i >= 4 ? org : QString()) + Labels[QList<int> {2, 3, 4, 7, 11, 14}[i]]->text().trimmed());
+        Text[i]->setAccessibleName((i >= 4 ? org : QString())
+                                   + Labels[QList<int>{2, 3, 4, 7, 11, 14}[i]]->text().trimmed());
 
     CharTree = makeMarkTree(QStringLiteral("SearchCharList"), QStringLiteral("Characteristics"), TabFrame[1]);
     (new QVBoxLayout(TabFrame[1]))->addWidget(CharTree);
@@ -240,7 +242,7 @@ void frmSearchContact::buildScreen()
     }
     auto* right = new QVBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(FindBtn), static_cast<QWidget*>(StopBtn), static_cast<QWidget*>(ClearBtn),
-             static_cast<QWidget*>(Animation1), static_cast<QWidget*>(frmLogic)})
+                       static_cast<QWidget*>(Animation1), static_cast<QWidget*>(frmLogic)})
         right->addWidget(w);
     right->addStretch(1);
     right->addWidget(ExitBtn);
@@ -275,7 +277,7 @@ void frmSearchContact::buildScreen()
         if (!ViewBtn->isHidden())
             ViewBtn_Click();
     });
-    for (auto [tree, tag] : {std::pair {CharTree, &m_charListTag}, std::pair {AttribTree, &m_attribListTag}}) {
+    for (auto [tree, tag] : {std::pair{CharTree, &m_charListTag}, std::pair{AttribTree, &m_attribListTag}}) {
         bool* flag = tag;
         ctl::TreeView* t = tree;
         connect(t, &ctl::TreeView::mouseUp, this, [this, t, flag](Qt::MouseButton b) { Tree_MouseUp(t, *flag, b); });
@@ -467,9 +469,9 @@ void frmSearchContact::SelectBtn_Click()
     if (!m_target)
         return;
     if (m_target->count() > 0
-        && dlg::messageBox(
-               QStringLiteral("Clear selection box first?"), dlg::YesNo | dlg::Question, QStringLiteral("Selection"))
-            == dlg::Yes)
+        && dlg::messageBox(QStringLiteral("Clear selection box first?"), dlg::YesNo | dlg::Question,
+                           QStringLiteral("Selection"))
+               == dlg::Yes)
         m_target->clearItems();
     const ContactSearchResults& found = ContactInfo();
     const int subItems = qMin(m_target->columnCount() - 1, ContactSearchResults::Columns - 1);

@@ -62,11 +62,11 @@ public:
 
     // ---- controls (object names as the design's, arrays as "Name_index")
     QTabWidget* SSActiveTabs1 = nullptr;
-    std::array<QWidget*, 3> TabFrame {};
-    std::array<QLabel*, 19> Labels {};
-    std::array<QToolButton*, 15> Equals {};
-    std::array<ctl::ComboBox*, 8> Lookup {};
-    std::array<QLineEdit*, 6> Text {};
+    std::array<QWidget*, 3> TabFrame{};
+    std::array<QLabel*, 19> Labels{};
+    std::array<QToolButton*, 15> Equals{};
+    std::array<ctl::ComboBox*, 8> Lookup{};
+    std::array<QLineEdit*, 6> Text{};
     ctl::ComboBox* SexList = nullptr;
     QLineEdit *AgeFromBox = nullptr, *AgeToBox = nullptr;
     ctl::TreeView *CharTree = nullptr, *AttribTree = nullptr;
@@ -74,7 +74,7 @@ public:
                 *SelectBtn = nullptr;
     QProgressBar* Animation1 = nullptr;
     QGroupBox* frmLogic = nullptr;
-    std::array<QRadioButton*, 2> AndOr {};
+    std::array<QRadioButton*, 2> AndOr{};
     ContactSearchResultView* ContactInfoView = nullptr;
     QWidget* ResultArea = nullptr;
 

@@ -69,7 +69,7 @@ bool loginRefused(bool retry, bool direct, bool serverKind)
     }
     dlg::messageBox(serverKind ? QStringLiteral("PostgreSQL requires password")
                                : QStringLiteral("SQLite Database requires a password"),
-        dlg::OkOnly);
+                    dlg::OkOnly);
     DialogResult = 0;
     ShowDBLogon();
     if (DialogResult == 1)
@@ -87,7 +87,7 @@ bool connectFailed(const ado::DbError& e, bool retry, bool direct, bool serverKi
     if (serverKind && e.isLoginRefused())
         return loginRefused(retry, direct, serverKind);
     dlg::messageBox(QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n") + e.items().first().description,
-        dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
+                    dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
     discard();
     return false;
 }
@@ -99,8 +99,9 @@ bool connectDirect(bool retry)
         if (!FileExists(DBQFileName))
             DBQFileName = AppPath() + QLatin1Char('/') + DBQFileName;
         s = ado::ConnectionSettings::sqliteFile(DBQFileName);
-        s.info = {{QStringLiteral("DBQ"), DBQFileName}, {QStringLiteral("Driver"), QStringLiteral("{SQLite3}")},
-            {QStringLiteral("PWD"), DBPassword}};
+        s.info = {{QStringLiteral("DBQ"), DBQFileName},
+                  {QStringLiteral("Driver"), QStringLiteral("{SQLite3}")},
+                  {QStringLiteral("PWD"), DBPassword}};
     } else if (DBQType == 2) {
         s.engine = ado::Engine::Postgres;
         s.dialect = ado::Dialect::Postgres;
@@ -108,14 +109,16 @@ bool connectDirect(bool retry)
         s.database = DBQFileName;
         s.user = DBUserID;
         s.password = DBPassword;
-        s.info = {{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")}, {QStringLiteral("Data Source"), DBQName},
-            {QStringLiteral("Initial Catalog"), DBQFileName}, {QStringLiteral("User id"), DBUserID},
-            {QStringLiteral("Password"), DBPassword}};
+        s.info = {{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")},
+                  {QStringLiteral("Data Source"), DBQName},
+                  {QStringLiteral("Initial Catalog"), DBQFileName},
+                  {QStringLiteral("User id"), DBUserID},
+                  {QStringLiteral("Password"), DBPassword}};
     } else {
         // Neither kind of direct database: nothing can be opened.
         dlg::messageBox(QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n")
-                + QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
-            dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
+                            + QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
+                        dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
         discard();
         return false;
     }
@@ -137,7 +140,7 @@ Outcome connectDataSource(bool retry, bool mayRepoint, bool& result)
         DBQType = GetDSNType(DBQName);
         if (DBQType < 1) {
             dlg::messageBox(QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
-                dlg::OkOnly | dlg::Critical, QStringLiteral("Invalid Data Source"));
+                            dlg::OkOnly | dlg::Critical, QStringLiteral("Invalid Data Source"));
             discard();
             return Outcome::Failed;
         }
@@ -147,14 +150,17 @@ Outcome connectDataSource(bool retry, bool mayRepoint, bool& result)
         if (DBQType == 1) {
             s.dialect = ado::Dialect::Sqlite;
             s.password = DBPassword;
-            s.info = {{QStringLiteral("DSN"), DBQName}, {QStringLiteral("DBQ"), GetDSNDatabaseFile(DBQName)},
-                {QStringLiteral("PWD"), DBPassword}};
+            s.info = {{QStringLiteral("DSN"), DBQName},
+                      {QStringLiteral("DBQ"), GetDSNDatabaseFile(DBQName)},
+                      {QStringLiteral("PWD"), DBPassword}};
         } else {
             s.dialect = ado::Dialect::Postgres;
             s.user = DBUserID.isEmpty() ? DataSourceDefaultUser() : DBUserID;
             s.password = DBPassword;
-            s.info = {{QStringLiteral("DSN"), DBQName}, {QStringLiteral("DATABASE"), GetDSNDatabaseName(DBQName)},
-                {QStringLiteral("UID"), s.user}, {QStringLiteral("PWD"), DBPassword}};
+            s.info = {{QStringLiteral("DSN"), DBQName},
+                      {QStringLiteral("DATABASE"), GetDSNDatabaseName(DBQName)},
+                      {QStringLiteral("UID"), s.user},
+                      {QStringLiteral("PWD"), DBPassword}};
         }
         try {
             DBConnection().open(s);
@@ -211,7 +217,7 @@ void addMissingTable(ado::Connection& c, const QString& table)
     if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::tableExists(c, table))
         return;
     const QRegularExpression mine(QStringLiteral("^CREATE\\s+(TABLE\\s+%1\\b|INDEX\\s+\\w+\\s+ON\\s+%1\\b)").arg(table),
-        QRegularExpression::CaseInsensitiveOption);
+                                  QRegularExpression::CaseInsensitiveOption);
     ado::Transaction tx(c);
     for (const QString& s : ado::schemaStatements(SchemaScript(), c.dialect())) {
         if (mine.match(s).hasMatch())
@@ -288,8 +294,8 @@ void UpgradeDatabaseSchema()
         addColumn(c, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"), QStringLiteral("INTEGER"));
     });
     upgradeStep([](ado::Connection& c) {
-        addColumn(
-            c, QStringLiteral("CreditCardTransaction"), QStringLiteral("VCode"), ado::textColumnType(c.dialect()));
+        addColumn(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("VCode"),
+                  ado::textColumnType(c.dialect()));
     });
     upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributes")); });
     upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributeValues")); });

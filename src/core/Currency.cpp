@@ -72,8 +72,8 @@ bool parsePlain(QStringView text, qint64& out)
     }
     if (!anyDigit)
         return false;
-    const __int128 raw =
-        whole * Currency::Scale + fraction * pow10(kPlaces - qMin(fractionDigits, kPlaces)) + (roundUp ? 1 : 0);
+    const __int128 raw = whole * Currency::Scale + fraction * pow10(kPlaces - qMin(fractionDigits, kPlaces))
+                         + (roundUp ? 1 : 0);
     if (raw > std::numeric_limits<qint64>::max())
         return false;
     out = qint64(negative ? -raw : raw);
@@ -91,13 +91,11 @@ Currency Currency::fromVariant(const QVariant& value)
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Long:
-    case QMetaType::Bool:
-        return fromUnits(value.toLongLong());
+    case QMetaType::Bool: return fromUnits(value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::ULong:
-        return fromUnits(qint64(value.toULongLong()));
+    case QMetaType::ULong: return fromUnits(qint64(value.toULongLong()));
     case QMetaType::Double:
     case QMetaType::Float: {
         // The shortest text that reads back as the same double is the decimal that was stored,
@@ -107,8 +105,7 @@ Currency Currency::fromVariant(const QVariant& value)
             return {};
         return fromText(QString::number(d, 'f', QLocale::FloatingPointShortest));
     }
-    default:
-        return fromText(value.toString());
+    default: return fromText(value.toString());
     }
 }
 

@@ -36,8 +36,16 @@ public:
     Currency percentOf(Currency percent) const;
 
     constexpr Currency operator-() const { return Currency(-m_value); }
-    constexpr Currency& operator+=(Currency o) { m_value += o.m_value; return *this; }
-    constexpr Currency& operator-=(Currency o) { m_value -= o.m_value; return *this; }
+    constexpr Currency& operator+=(Currency o)
+    {
+        m_value += o.m_value;
+        return *this;
+    }
+    constexpr Currency& operator-=(Currency o)
+    {
+        m_value -= o.m_value;
+        return *this;
+    }
     friend constexpr Currency operator+(Currency a, Currency b) { return Currency(a.m_value + b.m_value); }
     friend constexpr Currency operator-(Currency a, Currency b) { return Currency(a.m_value - b.m_value); }
     friend constexpr Currency operator*(Currency a, qint64 n) { return Currency(a.m_value * n); }
@@ -51,4 +59,7 @@ private:
 };
 
 // Readable failures in tests.
-inline void PrintTo(const Currency& c, std::ostream* os) { *os << c.toText().toStdString(); }
+inline void PrintTo(const Currency& c, std::ostream* os)
+{
+    *os << c.toText().toStdString();
+}

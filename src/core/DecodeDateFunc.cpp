@@ -9,7 +9,10 @@ qint32 encodeDate(const QDate& d)
     return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0;
 }
 
-qint32 today() { return encodeDate(QDate::currentDate()); }
+qint32 today()
+{
+    return encodeDate(QDate::currentDate());
+}
 
 // Texts are the program's own day-first form; reading them by locale would swap day and
 // month on a US desktop.
@@ -37,8 +40,7 @@ QTime parseTimeText(const QString& text)
 
 bool isEmptyValue(const QVariant& value)
 {
-    return !value.isValid() || value.isNull()
-        || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    return !value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
 }
 
 } // namespace

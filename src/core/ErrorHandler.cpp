@@ -10,7 +10,10 @@ QString LastErrorText;
 
 namespace {
 
-QString logPath() { return AppFile(QStringLiteral("log.txt")); }
+QString logPath()
+{
+    return AppFile(QStringLiteral("log.txt"));
+}
 
 // The log must never stop the program: a file that cannot be written is passed over.
 void appendToLog(const QString& text, QIODevice::OpenMode mode)
@@ -120,7 +123,8 @@ int HandleError(const QString& procName, long ignoreErrNumber, const ErrorInfo& 
         detail = detail.mid(p + 2);
     detail = detail.trimmed();
     const int answer = dlg::messageBox(
-        QStringLiteral("Unable to perform requested database operation, you can retry the pending operation or cancel.\n\n")
+        QStringLiteral(
+            "Unable to perform requested database operation, you can retry the pending operation or cancel.\n\n")
             + detail,
         dlg::RetryCancel | dlg::Critical, first.source);
     if (answer != dlg::Retry) {

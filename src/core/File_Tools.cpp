@@ -54,8 +54,8 @@ void reportShellError(qint32 code, const QString& fileName)
 // document name can never smuggle in an unexpected handler.
 bool isAddress(const QString& text)
 {
-    static const QRegularExpression scheme(
-        QStringLiteral("^\\s*(https?|ftp|mailto):"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(QStringLiteral("^\\s*(https?|ftp|mailto):"),
+                                           QRegularExpression::CaseInsensitiveOption);
     return scheme.match(text).hasMatch();
 }
 

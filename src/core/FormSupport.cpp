@@ -36,7 +36,7 @@ void SetLabelWarned(QLabel* label, bool warned)
     label->setProperty(kWarned, warned);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText,
-        warned ? ColourFromRGB(NoTextCol) : label->window()->palette().color(QPalette::WindowText));
+               warned ? ColourFromRGB(NoTextCol) : label->window()->palette().color(QPalette::WindowText));
     label->setPalette(p);
 }
 
@@ -55,7 +55,7 @@ bool ReportMissingFields(const QList<QLabel*>& labels, QChar lineEnd)
     if (missing.isEmpty())
         return false;
     dlg::messageBox(QStringLiteral("The followings fields must be completed:") + lineEnd + missing, dlg::OkOnly,
-        QStringLiteral("Form not complete"));
+                    QStringLiteral("Form not complete"));
     return true;
 }
 
@@ -83,7 +83,7 @@ QDialogButtonBox* MakeOkCancelButtons(QWidget* parent, QPushButton*& ok, QPushBu
 }
 
 void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* const (&boxes)[3], QLabel* (&labels)[3],
-    const char* const (&captions)[3])
+                            const char* const (&captions)[3])
 {
     for (int i = 0; i < 3; ++i) {
         boxes[i]->setMaxLength(50);
@@ -180,5 +180,5 @@ void PaintSaveButton(QAbstractButton* button, bool unsaved)
 int AskToSaveBeforeClosing()
 {
     return dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
-        dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
+                           dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
 }

@@ -47,12 +47,13 @@ QDialogButtonBox* MakeOkCancelButtons(QWidget* parent, QPushButton*& ok, QPushBu
 // The user name and two password boxes of the user screens, each under its label
 // "Label_0".."Label_2" in grid rows 0 to 2: 50 characters at most, passwords hidden.
 void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* const (&boxes)[3], QLabel* (&labels)[3],
-    const char* const (&captions)[3]);
+                            const char* const (&captions)[3]);
 
 // ---- the form builder: every screen built in code makes its controls here, so each has its
 // design name as objectName and each label is its control's buddy (which names the control
 // to a screen reader).
-template <class W> W* Named(W* widget, const QString& name)
+template <class W>
+W* Named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
@@ -70,8 +71,8 @@ ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name);
 
 // ---- typing into a lookup combo
 enum class LookupKey {
-    Pass, // the key works as usual (moving through the entries, or a character that fits)
-    Discard, // the list is closed to typed values, or the text is full
+    Pass,     // the key works as usual (moving through the entries, or a character that fits)
+    Discard,  // the list is closed to typed values, or the text is full
     Validate, // Enter: the screen checks the typed text, adding it as a new entry if need be
 };
 // What a key pressed in a lookup combo does; textLimit: the longest text the list's column holds.

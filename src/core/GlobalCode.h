@@ -9,10 +9,10 @@
 #include <memory>
 
 // ---- global state (written only by the procedures named beside each) ----
-extern qint16 SearchStopFlag;                 // contact search
-extern QString DocDir;                        // ReadIniFile; never ends with "/"
-extern qint32 NoTextCol;                      // ReadIniFile, local options (0xBBGGRR)
-extern QVector<qint32> ExportFieldMasks;      // export wizard
+extern qint16 SearchStopFlag;                      // contact search
+extern QString DocDir;                             // ReadIniFile; never ends with "/"
+extern qint32 NoTextCol;                           // ReadIniFile, local options (0xBBGGRR)
+extern QVector<qint32> ExportFieldMasks;           // export wizard
 extern std::array<qint16, 34> ContactReportFields; // 1 chosen, 2 not chosen, 0 never set
 extern std::array<qint16, 13> OrgReportFields;
 extern std::array<qint16, 7> CourseReportFields;
@@ -29,10 +29,10 @@ extern QString DBQName;
 extern QString DBDescription;
 extern QString DBPassword;
 extern QString DBUserID;
-extern qint16 DBQType;                        // 1 SQLite file, 2 PostgreSQL server, 0 other
+extern qint16 DBQType; // 1 SQLite file, 2 PostgreSQL server, 0 other
 extern bool DBQUseODBC;
 extern bool DBConnected;
-extern quint8 DuplicateOptions;               // course module's paste-duplicate mask
+extern quint8 DuplicateOptions; // course module's paste-duplicate mask
 
 // The one database connection, made on first use.
 ado::Connection& DBConnection();

@@ -5,16 +5,11 @@
 namespace {
 
 const RefListKind kContactLists[] = {
-    {1, "Designation", "Designation_ID", "Title"},
-    {2, "City", "City_ID", "City"},
-    {3, "County", "County_ID", "County"},
-    {4, "Country", "Country_ID", "Country"},
-    {5, "EthnicGroup", "Ethnic_ID", "Type"},
-    {6, "Concessions", "ConcessionRef", "Name"},
-    {7, "LinkNames", "LinkRef", "LinkName"},
-    {8, "GroupNames", "GroupRef", "Name"},
-    {9, "Organisations", "OrganRef", "OrganName"},
-    {10, "RoleTypes", "RoleTypeRef", "Name"},
+    {1, "Designation", "Designation_ID", "Title"}, {2, "City", "City_ID", "City"},
+    {3, "County", "County_ID", "County"},          {4, "Country", "Country_ID", "Country"},
+    {5, "EthnicGroup", "Ethnic_ID", "Type"},       {6, "Concessions", "ConcessionRef", "Name"},
+    {7, "LinkNames", "LinkRef", "LinkName"},       {8, "GroupNames", "GroupRef", "Name"},
+    {9, "Organisations", "OrganRef", "OrganName"}, {10, "RoleTypes", "RoleTypeRef", "Name"},
 };
 
 const RefListKind kCourseLists[] = {
@@ -31,7 +26,8 @@ const RefListKind kCourseLists[] = {
     {11, "ExclusionDates", "ExcludeRef", nullptr},
 };
 
-template <size_t N> const RefListKind* find(const RefListKind (&lists)[N], qint32 kind)
+template <size_t N>
+const RefListKind* find(const RefListKind (&lists)[N], qint32 kind)
 {
     for (const RefListKind& l : lists)
         if (l.kind == kind)
@@ -39,7 +35,8 @@ template <size_t N> const RefListKind* find(const RefListKind (&lists)[N], qint3
     return nullptr;
 }
 
-template <size_t N> bool known(const RefListKind (&lists)[N], const char* table, const char* name, const char* key)
+template <size_t N>
+bool known(const RefListKind (&lists)[N], const char* table, const char* name, const char* key)
 {
     for (const RefListKind& l : lists)
         if (l.nameColumn && l.keyColumn && !std::strcmp(l.table, table) && !std::strcmp(l.nameColumn, name)

@@ -5,8 +5,8 @@
 
 struct RefListKind {
     qint32 kind;
-    const char* table; // nullptr for a kind without a table
-    const char* keyColumn; // nullptr where the kind has no key of its own
+    const char* table;      // nullptr for a kind without a table
+    const char* keyColumn;  // nullptr where the kind has no key of its own
     const char* nameColumn; // what the lists show; nullptr where they show something else
     // The column that the read of one text gives, where it differs from nameColumn.
     const char* readColumn = nullptr;

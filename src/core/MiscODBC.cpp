@@ -24,7 +24,7 @@ qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVa
 namespace {
 // The duplicate check and the change run as one unit, so a Retry repeats both.
 qint32 changeUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
-    const std::function<qint32()>& change)
+                             const std::function<qint32()>& change)
 {
     qint32 result = -1;
     const bool ok = RunInTransaction(procName, [&] {
@@ -40,14 +40,14 @@ qint32 changeUnlessDuplicate(const QString& procName, const QString& duplicateSq
 } // namespace
 
 qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
-    const QString& insertSql, const QVariantList& insertParams)
+                          const QString& insertSql, const QVariantList& insertParams)
 {
-    return changeUnlessDuplicate(
-        procName, duplicateSql, duplicateParams, [&] { return InsertReturningKey(procName, insertSql, insertParams); });
+    return changeUnlessDuplicate(procName, duplicateSql, duplicateParams,
+                                 [&] { return InsertReturningKey(procName, insertSql, insertParams); });
 }
 
 qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
-    const QString& updateSql, const QVariantList& updateParams, qint32 key)
+                             const QString& updateSql, const QVariantList& updateParams, qint32 key)
 {
     return changeUnlessDuplicate(procName, duplicateSql, duplicateParams, [&] {
         DBConnection().execute(updateSql, updateParams);
@@ -55,8 +55,8 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
     });
 }
 
-bool ExecuteAllInTransaction(
-    const QString& procName, std::initializer_list<const char*> statements, const QVariantList& params)
+bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,
+                             const QVariantList& params)
 {
     return RunInTransaction(procName, [&] {
         for (const char* sql : statements)

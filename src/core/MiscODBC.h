@@ -20,12 +20,12 @@ qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVa
 // An add behind its duplicate check, in one transaction: the new key, 0 when duplicateSql
 // finds a row, -1 after a failure (reported on behalf of procName).
 qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
-    const QString& insertSql, const QVariantList& insertParams);
+                          const QString& insertSql, const QVariantList& insertParams);
 // The same for an update of the row key: key, 0 for a duplicate, -1 after a failure.
 qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
-    const QString& updateSql, const QVariantList& updateParams, qint32 key);
+                             const QString& updateSql, const QVariantList& updateParams, qint32 key);
 
 // Runs the statements in order, each with the same bound values, as one transaction on
 // DBConnection: all or nothing. False after a failure (reported on behalf of procName).
-bool ExecuteAllInTransaction(
-    const QString& procName, std::initializer_list<const char*> statements, const QVariantList& params);
+bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,
+                             const QVariantList& params);

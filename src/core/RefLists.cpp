@@ -9,20 +9,18 @@ namespace {
 struct Names {
     QString table, key, name;
     explicit Names(const RefListKind& k)
-        : table(QLatin1String(k.table))
-        , key(QLatin1String(k.keyColumn))
-        , name(QLatin1String(k.nameColumn))
+        : table(QLatin1String(k.table)), key(QLatin1String(k.keyColumn)), name(QLatin1String(k.nameColumn))
     {
     }
     QString listQuery() const
     {
         return QStringLiteral("SELECT ReferenceID, ") + key + QStringLiteral(", ") + name + QStringLiteral(" FROM ")
-            + table + QStringLiteral(" ORDER BY ") + name + QStringLiteral(" ASC, ") + key;
+               + table + QStringLiteral(" ORDER BY ") + name + QStringLiteral(" ASC, ") + key;
     }
     QString duplicateQuery() const
     {
         return QStringLiteral("SELECT ") + key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + name
-            + QStringLiteral(" = ? AND ReferenceID = ?");
+               + QStringLiteral(" = ? AND ReferenceID = ?");
     }
 };
 
@@ -38,9 +36,9 @@ void FillRefCombo(const QString& procName, ctl::ComboBox& combo, const RefListKi
             const qint32 key = rs->integer(n.key);
             const QString name = rs->text(n.name);
             combo.addEntry(prompt && key == 1 && name.isEmpty()
-                    ? SelectOrTypeNewLabel()
-                    : FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name),
-                key);
+                               ? SelectOrTypeNewLabel()
+                               : FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name),
+                           key);
         }
     });
     if (combo.count() > 0)
@@ -57,7 +55,7 @@ void FillRefListView(const QString& procName, ctl::ListView& list, const RefList
             const QString name = rs->text(n.name);
             if (!name.isEmpty())
                 list.addItem(keyPrefix + QString::number(rs->number(n.key)),
-                    FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name));
+                             FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name));
         }
     });
     if (list.count() > 0)
@@ -68,18 +66,19 @@ qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QStrin
 {
     const Names n(kind);
     return AddUnlessDuplicate(procName, n.duplicateQuery(), {name, reference},
-        QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ") + n.name
-            + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
-        {reference, name});
+                              QStringLiteral("INSERT INTO ") + n.table + QStringLiteral(" (ReferenceID, ") + n.name
+                                  + QStringLiteral(") VALUES (?, ?) RETURNING ") + n.key,
+                              {reference, name});
 }
 
-qint32 UpdateRefItem(
-    const QString& procName, const RefListKind& kind, qint32 key, const QString& name, const QString& reference)
+qint32 UpdateRefItem(const QString& procName, const RefListKind& kind, qint32 key, const QString& name,
+                     const QString& reference)
 {
     const Names n(kind);
     return UpdateUnlessDuplicate(procName,
-        n.duplicateQuery() + QStringLiteral(" AND ") + n.key + QStringLiteral(" <> ?"), {name, reference, key},
-        QStringLiteral("UPDATE ") + n.table + QStringLiteral(" SET ") + n.name
-            + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
-        {name, reference, key}, key);
+                                 n.duplicateQuery() + QStringLiteral(" AND ") + n.key + QStringLiteral(" <> ?"),
+                                 {name, reference, key},
+                                 QStringLiteral("UPDATE ") + n.table + QStringLiteral(" SET ") + n.name
+                                     + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
+                                 {name, reference, key}, key);
 }

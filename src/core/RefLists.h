@@ -16,5 +16,5 @@ void FillRefListView(const QString& procName, ctl::ListView& list, const RefList
 // New key; 0 when the name and reference are taken; -1 after a failure.
 qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QString& name, const QString& reference);
 // key; 0 when another row has the name and reference; -1 after a failure.
-qint32 UpdateRefItem(
-    const QString& procName, const RefListKind& kind, qint32 key, const QString& name, const QString& reference);
+qint32 UpdateRefItem(const QString& procName, const RefListKind& kind, qint32 key, const QString& name,
+                     const QString& reference);

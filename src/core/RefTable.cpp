@@ -14,15 +14,15 @@ namespace {
 // The names go into the SQL text, so only the fixed lists are let through.
 bool isKnownList(const QString& table, const QString& nameColumn, const QString& keyColumn)
 {
-    return IsKnownRefList(
-        table.toLatin1().constData(), nameColumn.toLatin1().constData(), keyColumn.toLatin1().constData());
+    return IsKnownRefList(table.toLatin1().constData(), nameColumn.toLatin1().constData(),
+                          keyColumn.toLatin1().constData());
 }
 
 void viewList(const RefListKind* list, qint32 key, QWidget* editor)
 {
     if (list)
-        ADO_ViewItem(
-            key, editor, QLatin1String(list->table), QLatin1String(list->nameColumn), QLatin1String(list->keyColumn));
+        ADO_ViewItem(key, editor, QLatin1String(list->table), QLatin1String(list->nameColumn),
+                     QLatin1String(list->keyColumn));
 }
 
 // Rows per INSERT: a long selection goes over in a few statements.
@@ -71,7 +71,7 @@ void FillRefTable(const QStringList& rowKeys, const QString& fileName)
         for (qsizetype start = 0; start < contacts.size(); start += kRowsPerInsert) {
             const qsizetype count = qMin<qsizetype>(kRowsPerInsert, contacts.size() - start);
             QString sql = QStringLiteral("INSERT INTO Ref (ContactRef) VALUES (?)");
-            QVariantList params {contacts[start]};
+            QVariantList params{contacts[start]};
             for (qsizetype i = 1; i < count; ++i) {
                 sql += QStringLiteral(", (?)");
                 params.append(contacts[start + i]);
@@ -93,13 +93,13 @@ void GetExamRefListTable(qint32 kind, qint32 key, QWidget* editor)
     viewList(kind == 3 || kind == 7 || kind == 8 ? CourseListKindOf(kind) : nullptr, key, editor);
 }
 
-void ADO_ViewItem(
-    qint32 key, QWidget* editor, const QString& table, const QString& nameColumn, const QString& keyColumn)
+void ADO_ViewItem(qint32 key, QWidget* editor, const QString& table, const QString& nameColumn,
+                  const QString& keyColumn)
 {
     if (!isKnownList(table, nameColumn, keyColumn))
         return;
     const QString sql = QStringLiteral("SELECT ReferenceID, ") + nameColumn + QStringLiteral(" FROM ") + table
-        + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
+                        + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
     RecordsetPtr rs;
     if (!RunWithRetry(QStringLiteral("ADO_ViewItem"), [&] { rs = OpenRecordset(sql, {key}); }))
         return;

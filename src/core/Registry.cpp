@@ -73,8 +73,8 @@ QString dsnValue(const QString& dsn, const QString& key)
 
 } // namespace
 
-bool RegisterAccessDSN(const QString& dsn, const QString& databaseFile, const QString& description,
-                       const QString& uid, const QString& pwd)
+bool RegisterAccessDSN(const QString& dsn, const QString& databaseFile, const QString& description, const QString& uid,
+                       const QString& pwd)
 {
     Q_UNUSED(pwd); // a password is never written to odbc.ini
     auto failed = [] {

@@ -10,8 +10,8 @@ class ListView;
 
 // Registers a SQLite database file as a system data source; shows
 // "ODBC32 registration error" and returns false on failure. No password is ever written.
-bool RegisterAccessDSN(const QString& dsn, const QString& databaseFile, const QString& description,
-                       const QString& uid, const QString& pwd);
+bool RegisterAccessDSN(const QString& dsn, const QString& databaseFile, const QString& description, const QString& uid,
+                       const QString& pwd);
 // 0 when the system data source exists, non-zero otherwise.
 qint32 CheckDSNKey(const QString& dsn);
 qint16 GetDSNType(const QString& dsn);

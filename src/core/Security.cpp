@@ -90,8 +90,8 @@ QByteArray encipher(const QString& plainLine, const SecretKey& key)
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(plain.constData()),
-                          size_t(plain.size()), nonce, key.bytes);
+                          reinterpret_cast<const unsigned char*>(plain.constData()), size_t(plain.size()), nonce,
+                          key.bytes);
     sodium_memzero(plain.data(), size_t(plain.size()));
     return sealed.toBase64();
 }
@@ -108,8 +108,7 @@ std::optional<QString> decipher(const QByteArray& stored, const SecretKey& key)
         return std::nullopt;
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
     QByteArray plain(sealed.size() - overhead, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                   nonce + crypto_secretbox_NONCEBYTES,
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
                                    size_t(sealed.size()) - crypto_secretbox_NONCEBYTES, nonce, key.bytes)
         != 0)
         return std::nullopt;

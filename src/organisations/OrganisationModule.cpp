@@ -7,8 +7,8 @@ namespace {
 qint32 reportDuplicate(qint32 result, const QString& title)
 {
     if (result == 0)
-        dlg::messageBox(
-            QStringLiteral("Organisation already exists in database."), dlg::OkOnly | dlg::Information, title);
+        dlg::messageBox(QStringLiteral("Organisation already exists in database."), dlg::OkOnly | dlg::Information,
+                        title);
     return result;
 }
 

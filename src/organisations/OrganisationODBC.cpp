@@ -85,7 +85,7 @@ void selectStored(ctl::ComboBox& combo, const QVariant& stored)
 qint32 ADO_Organisation_AddOrganisation(const OrganisationRecord& o)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Organisation_AddOrganisation"), kDuplicate,
-        {o.organName, o.referenceID}, insertSql(), values(o));
+                              {o.organName, o.referenceID}, insertSql(), values(o));
 }
 
 qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o)
@@ -93,8 +93,8 @@ qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRe
     QVariantList params = values(o);
     params << organRef;
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Organisation_UpdateOrganisation"),
-        kDuplicate + QStringLiteral(" AND OrganRef <> ?"), {o.organName, o.referenceID, organRef}, updateSql(), params,
-        organRef);
+                                 kDuplicate + QStringLiteral(" AND OrganRef <> ?"),
+                                 {o.organName, o.referenceID, organRef}, updateSql(), params, organRef);
 }
 
 bool ADO_Organisation_Delete(qint32 organRef)
@@ -158,8 +158,8 @@ void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 orga
         FillListViewByKind(6, avail);
         used.clearItems();
         QSet<QString> held;
-        for (RecordsetPtr chars
-             = OpenRecordset(QStringLiteral("SELECT ConcessionRef FROM OrganChars WHERE OrganRef = ?"), {organRef});
+        for (RecordsetPtr chars = OpenRecordset(
+                 QStringLiteral("SELECT ConcessionRef FROM OrganChars WHERE OrganRef = ?"), {organRef});
              !chars->eof(); chars->moveNext())
             held.insert(itemKey(u'?', chars->number(QStringLiteral("ConcessionRef"))));
         for (ctl::ListItem* item : avail.items()) {
@@ -183,13 +183,14 @@ void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 orga
         form.GoBtn().setVisible(true);
         for (ctl::ComboBox* combo : {&form.CountyList(), &form.CityList(), &form.CountryList()})
             combo->setEnabled(false);
-        for (QLineEdit* edit : {&form.OrgName(), &form.Addr1(), &form.Addr2(), &form.Addr3(), &form.Addr4(),
-                 &form.Postcode(), &form.Telout(), &form.Telday(), &form.Fax(), &form.email(), &form.URL()})
+        for (QLineEdit* edit :
+             {&form.OrgName(), &form.Addr1(), &form.Addr2(), &form.Addr3(), &form.Addr4(), &form.Postcode(),
+              &form.Telout(), &form.Telday(), &form.Fax(), &form.email(), &form.URL()})
             edit->setReadOnly(true);
         form.Notes().setReadOnly(true);
         for (QWidget* w : {static_cast<QWidget*>(&form.AddCBtn()), static_cast<QWidget*>(&form.RemCBtn()),
-                 static_cast<QWidget*>(&form.ClearCBtn()), static_cast<QWidget*>(&form.AvailCriteria()), &form.Label3(),
-                 static_cast<QWidget*>(&form.ClearBtn())})
+                           static_cast<QWidget*>(&form.ClearCBtn()), static_cast<QWidget*>(&form.AvailCriteria()),
+                           &form.Label3(), static_cast<QWidget*>(&form.ClearBtn())})
             w->setVisible(false);
         form.setOkBtnTag(organRef);
     });
@@ -198,11 +199,12 @@ void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 orga
 
 void ADO_Organisation_ShowContactOrganisation(ContactOrganisationView& form, qint32 organRef)
 {
-    QLineEdit* const fields[] = {&form.Org_Addr1(), &form.Org_Addr2(), &form.Org_Addr3(), &form.Org_Addr4(),
-        &form.Org_PostCode(), &form.Org_Telout(), &form.Org_Tel(), &form.Org_Fax(), &form.Org_Email(), &form.Org_URL(),
-        &form.Org_City(), &form.Org_County(), &form.Org_Country()};
-    static const char* const columns[] = {"Addr1", "Addr2", "Addr3", "Addr4", "Postcode", "TelOut", "TelDay", "Fax",
-        "Email", "URL", "City", "County", "Country"};
+    QLineEdit* const fields[] = {&form.Org_Addr1(),    &form.Org_Addr2(),  &form.Org_Addr3(), &form.Org_Addr4(),
+                                 &form.Org_PostCode(), &form.Org_Telout(), &form.Org_Tel(),   &form.Org_Fax(),
+                                 &form.Org_Email(),    &form.Org_URL(),    &form.Org_City(),  &form.Org_County(),
+                                 &form.Org_Country()};
+    static const char* const columns[] = {"Addr1", "Addr2", "Addr3", "Addr4", "Postcode", "TelOut", "TelDay",
+                                          "Fax",   "Email", "URL",   "City",  "County",   "Country"};
     RunWithRetry(QStringLiteral("ADO_Organisation_ShowContactOrganisation"), [&] {
         RecordsetPtr rs = OpenRecordset(
             QStringLiteral("SELECT Country.Country, County.County, City.City, Organisations.Addr1, "

@@ -15,10 +15,10 @@ struct OrganisationRecord {
     QString addr1, addr2, addr3, addr4;
     qint32 county = 1; // County, 1 = none
     QString postcode;
-    qint32 city = 1; // City, 1 = none
+    qint32 city = 1;    // City, 1 = none
     qint32 country = 1; // Country, 1 = none
-    QString telOut; // TelOut, out of hours
-    QString telDay; // TelDay, daytime
+    QString telOut;     // TelOut, out of hours
+    QString telDay;     // TelDay, daytime
     QString fax, email, url, notes;
     QString referenceID;
     bool board = false; // an award board; stored as 1 or 0

@@ -19,9 +19,9 @@ void ADO_Organisation_FillListAwardBoard(ctl::ComboBox& combo)
 {
     RunWithRetry(QStringLiteral("ADO_Organisation_FillListAwardBoard"), [&] {
         combo.clear();
-        for (RecordsetPtr rs
-             = OpenRecordset(QStringLiteral("SELECT ReferenceID, OrganRef, OrganName FROM Organisations "
-                                            "WHERE OrganRef > 1 AND Board = 1 ORDER BY OrganName ASC, OrganRef"));
+        for (RecordsetPtr rs = OpenRecordset(
+                 QStringLiteral("SELECT ReferenceID, OrganRef, OrganName FROM Organisations "
+                                "WHERE OrganRef > 1 AND Board = 1 ORDER BY OrganName ASC, OrganRef"));
              !rs->eof(); rs->moveNext())
             combo.addEntry(boardText(*rs), rs->integer(QStringLiteral("OrganRef")));
     });
@@ -32,9 +32,9 @@ void ADO_Organisation_FillListAwardBoard(ctl::ComboBox& combo)
 void ADO_Organisations_GetAll(ctl::ListView& list)
 {
     RunWithRetry(QStringLiteral("ADO_Organisations_GetAll"), [&] {
-        for (RecordsetPtr rs
-             = OpenRecordset(QStringLiteral("SELECT OrganRef, OrganName, ReferenceID, Board FROM Organisations "
-                                            "WHERE OrganRef > 1 ORDER BY OrganName ASC, OrganRef"));
+        for (RecordsetPtr rs = OpenRecordset(
+                 QStringLiteral("SELECT OrganRef, OrganName, ReferenceID, Board FROM Organisations "
+                                "WHERE OrganRef > 1 ORDER BY OrganName ASC, OrganRef"));
              !rs->eof(); rs->moveNext()) {
             const QString key = itemKey(u'?', rs->number(QStringLiteral("OrganRef")));
             if (list.findItem(key))
@@ -53,8 +53,8 @@ void ADO_Organisations_SetAwardFlag(const ctl::ListView& list)
         flags.append({item->key().mid(1).toInt(), item->isChecked() ? 1 : 0});
     RunInTransaction(QStringLiteral("ADO_Organisations_SetAwardFlag"), [&] {
         for (const auto& [organRef, board] : flags)
-            DBConnection().execute(
-                QStringLiteral("UPDATE Organisations SET Board = ? WHERE OrganRef = ?"), {board, organRef});
+            DBConnection().execute(QStringLiteral("UPDATE Organisations SET Board = ? WHERE OrganRef = ?"),
+                                   {board, organRef});
     });
 }
 

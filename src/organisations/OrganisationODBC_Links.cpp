@@ -59,7 +59,7 @@ void showOwned(const QString& procName, ctl::ListView& all, ctl::ListView& used,
 void ADO_Organisation_ConcessionWipe(qint32 organRef)
 {
     runStatement(QStringLiteral("ADO_Organisation_ConcessionWipe"),
-        QStringLiteral("DELETE FROM OrganChars WHERE OrganRef = ?"), {organRef});
+                 QStringLiteral("DELETE FROM OrganChars WHERE OrganRef = ?"), {organRef});
 }
 
 void ADO_Organisation_AddConcession(qint32 organRef, qint32 concessionRef)
@@ -67,10 +67,10 @@ void ADO_Organisation_AddConcession(qint32 organRef, qint32 concessionRef)
     // The unique pair backs the test against another copy of the program adding it at once.
     RunInTransaction(QStringLiteral("ADO_Organisation_AddConcession"), [&] {
         if (OpenRecordset(QStringLiteral("SELECT OrganRef FROM OrganChars WHERE ConcessionRef = ? AND OrganRef = ?"),
-                {concessionRef, organRef})
+                          {concessionRef, organRef})
                 ->eof())
             DBConnection().execute(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"),
-                {organRef, concessionRef});
+                                   {organRef, concessionRef});
     });
 }
 
@@ -104,7 +104,7 @@ bool ADO_Organisation_CheckCharswithContact(qint32 organRef, qint32 contactRef)
                                                 "ContactConcession WHERE ContactConcession.ContactRef = ? AND "
                                                 "ContactConcession.ConcessionRef = OrganChars.ConcessionRef) "
                                                 "LIMIT 1"),
-            {organRef, contactRef})
+                                 {organRef, contactRef})
                        ->eof();
     });
     return ok && missing;
@@ -115,10 +115,10 @@ bool ADO_Organisation_CheckCharswithContact(qint32 organRef, qint32 contactRef)
 void ADO_Organisation_ShowContacts(qint32 organRef, ctl::ListView& list)
 {
     RunWithRetry(QStringLiteral("ADO_Organisation_ShowContacts"), [&] {
-        RecordsetPtr rs
-            = OpenRecordset(QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, JobTitle FROM Contacts "
-                                           "WHERE OrganRef = ? ORDER BY Cust_Surname, Cust_Forename, ContactRef"),
-                {organRef});
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, JobTitle FROM Contacts "
+                           "WHERE OrganRef = ? ORDER BY Cust_Surname, Cust_Forename, ContactRef"),
+            {organRef});
         for (; !rs->eof(); rs->moveNext()) {
             const QString key = itemKey(u'?', rs->number(QStringLiteral("ContactRef")));
             if (list.findItem(key))
@@ -134,7 +134,7 @@ void ADO_Organisation_UpdateContact(qint32 contactRef, ctl::ListItem& item)
     RunWithRetry(QStringLiteral("ADO_Organisation_UpdateContact"), [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, JobTitle "
                                                        "FROM Contacts WHERE ContactRef = ?"),
-            {contactRef});
+                                        {contactRef});
         if (rs->eof())
             return;
         item.setText(contactText(*rs));
@@ -145,22 +145,22 @@ void ADO_Organisation_UpdateContact(qint32 contactRef, ctl::ListItem& item)
 void ADO_Organisation_WipeContacts(qint32 organRef)
 {
     runStatement(QStringLiteral("ADO_Organisation_WipeContacts"),
-        QStringLiteral("UPDATE Contacts SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
+                 QStringLiteral("UPDATE Contacts SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
 }
 
 QString ADO_Organisation_CheckContact(qint32 contactRef)
 {
     return ownerName(QStringLiteral("ADO_Organisation_CheckContact"),
-        QStringLiteral("SELECT Organisations.OrganName FROM Contacts INNER JOIN Organisations ON "
-                       "Contacts.OrganRef = Organisations.OrganRef WHERE Contacts.OrganRef > 1 "
-                       "AND Contacts.ContactRef = ?"),
-        contactRef);
+                     QStringLiteral("SELECT Organisations.OrganName FROM Contacts INNER JOIN Organisations ON "
+                                    "Contacts.OrganRef = Organisations.OrganRef WHERE Contacts.OrganRef > 1 "
+                                    "AND Contacts.ContactRef = ?"),
+                     contactRef);
 }
 
 void ADO_Organisation_AddContact(qint32 organRef, qint32 contactRef)
 {
     runStatement(QStringLiteral("ADO_Organisation_AddContact"),
-        QStringLiteral("UPDATE Contacts SET OrganRef = ? WHERE ContactRef = ?"), {organRef, contactRef});
+                 QStringLiteral("UPDATE Contacts SET OrganRef = ? WHERE ContactRef = ?"), {organRef, contactRef});
 }
 
 // ---------------------------------------------------------------- facilities
@@ -168,28 +168,28 @@ void ADO_Organisation_AddContact(qint32 organRef, qint32 contactRef)
 void ADO_Organisation_WipeFacility(qint32 organRef)
 {
     runStatement(QStringLiteral("ADO_Organisation_WipeFacility"),
-        QStringLiteral("UPDATE Facilities SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
+                 QStringLiteral("UPDATE Facilities SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
 }
 
 QString ADO_Organisation_CheckFacility(qint32 facilityRef)
 {
     return ownerName(QStringLiteral("ADO_Organisation_CheckFacility"),
-        QStringLiteral("SELECT Organisations.OrganName FROM Facilities INNER JOIN Organisations ON "
-                       "Facilities.OrganRef = Organisations.OrganRef WHERE Facilities.OrganRef > 1 "
-                       "AND Facilities.FacilityRef = ?"),
-        facilityRef);
+                     QStringLiteral("SELECT Organisations.OrganName FROM Facilities INNER JOIN Organisations ON "
+                                    "Facilities.OrganRef = Organisations.OrganRef WHERE Facilities.OrganRef > 1 "
+                                    "AND Facilities.FacilityRef = ?"),
+                     facilityRef);
 }
 
 void ADO_Organisation_AddFacility(qint32 organRef, qint32 facilityRef)
 {
     runStatement(QStringLiteral("ADO_Organisation_AddFacility"),
-        QStringLiteral("UPDATE Facilities SET OrganRef = ? WHERE FacilityRef = ?"), {organRef, facilityRef});
+                 QStringLiteral("UPDATE Facilities SET OrganRef = ? WHERE FacilityRef = ?"), {organRef, facilityRef});
 }
 
 void ADO_Organisation_ShowFacilities(ctl::ListView& all, ctl::ListView& used, qint32 organRef)
 {
     showOwned(QStringLiteral("ADO_Organisation_ShowFacilities"), all, used,
-        QStringLiteral("SELECT FacilityRef FROM Facilities WHERE OrganRef = ? ORDER BY FacilityRef"), organRef);
+              QStringLiteral("SELECT FacilityRef FROM Facilities WHERE OrganRef = ? ORDER BY FacilityRef"), organRef);
 }
 
 // ---------------------------------------------------------------- venues
@@ -197,26 +197,26 @@ void ADO_Organisation_ShowFacilities(ctl::ListView& all, ctl::ListView& used, qi
 void ADO_Organisation_WipeVenue(qint32 organRef)
 {
     runStatement(QStringLiteral("ADO_Organisation_WipeVenue"),
-        QStringLiteral("UPDATE Venues SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
+                 QStringLiteral("UPDATE Venues SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
 }
 
 QString ADO_Organisation_CheckVenue(qint32 venueRef)
 {
     return ownerName(QStringLiteral("ADO_Organisation_CheckVenue"),
-        QStringLiteral("SELECT Organisations.OrganName FROM Venues INNER JOIN Organisations ON "
-                       "Venues.OrganRef = Organisations.OrganRef WHERE Venues.OrganRef > 1 "
-                       "AND Venues.VenueRef = ?"),
-        venueRef);
+                     QStringLiteral("SELECT Organisations.OrganName FROM Venues INNER JOIN Organisations ON "
+                                    "Venues.OrganRef = Organisations.OrganRef WHERE Venues.OrganRef > 1 "
+                                    "AND Venues.VenueRef = ?"),
+                     venueRef);
 }
 
 void ADO_Organisation_AddVenue(qint32 organRef, qint32 venueRef)
 {
     runStatement(QStringLiteral("ADO_Organisation_AddVenue"),
-        QStringLiteral("UPDATE Venues SET OrganRef = ? WHERE VenueRef = ?"), {organRef, venueRef});
+                 QStringLiteral("UPDATE Venues SET OrganRef = ? WHERE VenueRef = ?"), {organRef, venueRef});
 }
 
 void ADO_Organisation_ShowVenues(ctl::ListView& all, ctl::ListView& used, qint32 organRef)
 {
     showOwned(QStringLiteral("ADO_Organisation_ShowVenues"), all, used,
-        QStringLiteral("SELECT VenueRef FROM Venues WHERE OrganRef = ? ORDER BY VenueRef"), organRef);
+              QStringLiteral("SELECT VenueRef FROM Venues WHERE OrganRef = ? ORDER BY VenueRef"), organRef);
 }

@@ -95,8 +95,8 @@ void SwitchDatabase()
         if (DialogResult == 1)
             continue;
         if (hadDatabase
-            && dlg::messageBox(QStringLiteral("Restore last valid Tolvenbrook database?"),
-                               dlg::YesNo | dlg::Question, QStringLiteral("ODBC Connect"))
+            && dlg::messageBox(QStringLiteral("Restore last valid Tolvenbrook database?"), dlg::YesNo | dlg::Question,
+                               QStringLiteral("ODBC Connect"))
                    == dlg::Yes) {
             previous.restore();
             continue;

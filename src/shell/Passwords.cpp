@@ -32,8 +32,8 @@ QString HashPassword(const QString& password)
     SecretBytes plain(password);
     char out[crypto_pwhash_STRBYTES];
     // Interactive limits: a sign-in waits for one verification.
-    if (crypto_pwhash_str(out, plain.bytes.constData(), quint64(plain.bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+    if (crypto_pwhash_str(out, plain.bytes.constData(), quint64(plain.bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw AppError(7, QStringLiteral("Passwords"), QStringLiteral("Out of memory while hashing a password."));
     return QString::fromLatin1(out);

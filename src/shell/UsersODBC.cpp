@@ -81,8 +81,7 @@ qint32 ADO_Users_AddUser(const QString& userName, const QString& password, const
     QString hash;
     const bool ok = RunWithRetry(QStringLiteral("ADO_Users_AddUser"), [&] {
         result = -1;
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"),
-                                        {userName});
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"), {userName});
         if (!rs->eof()) {
             result = 0;
             return;

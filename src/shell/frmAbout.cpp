@@ -14,8 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmAbout::frmAbout(QWidget* parent)
-    : QDialog(parent)
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Tolvenbrook"));
@@ -27,9 +26,10 @@ frmAbout::frmAbout(QWidget* parent)
 
     auto* title = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("<b>Tolvenbrook</b>"));
     auto* purpose = MakeLabel(this, QStringLiteral("Label10"),
-        QStringLiteral("Course administration for education and training organisations."));
+                              QStringLiteral("Course administration for education and training organisations."));
     purpose->setWordWrap(true);
-    auto* disclaimer = MakeLabel(this, QStringLiteral("lblDisclaimer"),
+    auto* disclaimer = MakeLabel(
+        this, QStringLiteral("lblDisclaimer"),
         QStringLiteral("This program is provided as it is, without warranty of any kind. Keep regular "
                        "copies of your database."));
     disclaimer->setWordWrap(true);
@@ -38,7 +38,8 @@ frmAbout::frmAbout(QWidget* parent)
     // The database version as the user's regional settings write numbers.
     const double dbVersion = DBConnected ? GetDBVersion() : 0.0;
     Label1->setText(Label1->text() + QLatin1Char(' ') + GetVersionString() + QStringLiteral(" (")
-        + QStringLiteral("1020") + QLatin1Char('/') + QLocale().toString(dbVersion, 'f', 2) + QLatin1Char(')'));
+                    + QStringLiteral("1020") + QLatin1Char('/') + QLocale().toString(dbVersion, 'f', 2)
+                    + QLatin1Char(')'));
 
     SysInfoBtn = MakeButton(this, QStringLiteral("SysInfoBtn"), QStringLiteral("&System Info..."));
     SysInfoBtn->setVisible(false);

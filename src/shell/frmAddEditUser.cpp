@@ -123,9 +123,7 @@ bool ReadSecurityMap(const QString& path, const QString& section, QList<Security
     return true;
 }
 
-frmAddEditUser::frmAddEditUser(QWidget* parent)
-    : QDialog(parent)
-    , m_areaLevels(kAreaCount, QLatin1Char('9'))
+frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(kAreaCount, QLatin1Char('9'))
 {
     setObjectName(QStringLiteral("frmAddEditUser"));
     setWindowTitle(QStringLiteral("User Settings"));
@@ -147,8 +145,8 @@ frmAddEditUser::frmAddEditUser(QWidget* parent)
     EditFrame = new QFrame(this);
     EditFrame->setObjectName(QStringLiteral("EditFrame"));
     EditFrame->setFrameShape(QFrame::NoFrame);
-    Label1
-        = MakeLabel(EditFrame, QStringLiteral("Label1"), QStringLiteral("Setting security for the following users:"));
+    Label1 = MakeLabel(EditFrame, QStringLiteral("Label1"),
+                       QStringLiteral("Setting security for the following users:"));
     EditList = new QListWidget(EditFrame);
     EditList->setObjectName(QStringLiteral("EditList"));
     Label1->setBuddy(EditList);
@@ -173,14 +171,16 @@ frmAddEditUser::frmAddEditUser(QWidget* parent)
     SecurityList->installEventFilter(this);
     SecurityList->viewport()->installEventFilter(this);
 
-    ID_SecurityMenu = makeMenu(QStringLiteral("ID_SecurityMenu"),
-        {{QStringLiteral("ID_ViewOnly"), QStringLiteral("&View/Select Only")}, {QString(), QString()},
-            {QStringLiteral("ID_Add"), QStringLiteral("&Add Data Access Only")},
-            {QStringLiteral("ID_Add/Edit"), QStringLiteral("Add and &Edit Access Only")},
-            {QStringLiteral("ID_FullAccess"), QStringLiteral("&Full Access [Add, Edit and Delete]")}});
-    ID_YesNo = makeMenu(QStringLiteral("ID_YesNo"),
-        {{QStringLiteral("ID_Yes"), QStringLiteral("&Yes")}, {QString(), QString()},
-            {QStringLiteral("ID_No"), QStringLiteral("&No")}});
+    ID_SecurityMenu = makeMenu(
+        QStringLiteral("ID_SecurityMenu"),
+        {{QStringLiteral("ID_ViewOnly"), QStringLiteral("&View/Select Only")},
+         {QString(), QString()},
+         {QStringLiteral("ID_Add"), QStringLiteral("&Add Data Access Only")},
+         {QStringLiteral("ID_Add/Edit"), QStringLiteral("Add and &Edit Access Only")},
+         {QStringLiteral("ID_FullAccess"), QStringLiteral("&Full Access [Add, Edit and Delete]")}});
+    ID_YesNo = makeMenu(QStringLiteral("ID_YesNo"), {{QStringLiteral("ID_Yes"), QStringLiteral("&Yes")},
+                                                     {QString(), QString()},
+                                                     {QStringLiteral("ID_No"), QStringLiteral("&No")}});
 
     AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
     AddBtn->setAutoFillBackground(true);
@@ -220,9 +220,9 @@ frmAddEditUser::frmAddEditUser(QWidget* parent)
     connect(UserList, &QComboBox::currentIndexChanged, this, &frmAddEditUser::UserList_Click);
     connect(EditList, &QListWidget::currentRowChanged, this, &frmAddEditUser::EditList_Click);
     connect(SecurityList, &QTreeWidget::itemExpanded, this,
-        [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
+            [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
     connect(SecurityList, &QTreeWidget::itemCollapsed, this,
-        [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
+            [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
     connect(AddBtn, &QPushButton::clicked, this, &frmAddEditUser::AddBtn_Click);
     connect(ExitBtn, &QPushButton::clicked, this, &frmAddEditUser::ExitBtn_Click);
 
@@ -270,8 +270,8 @@ void frmAddEditUser::LoadSecurityMap(const QString& section)
         return;
     }
     for (const SecurityMapLine& line : lines) {
-        ctl::TreeNode* node
-            = SecurityList->addNode(line.isGroup() ? QString() : line.groupKey, line.nodeKey(), line.text);
+        ctl::TreeNode* node = SecurityList->addNode(line.isGroup() ? QString() : line.groupKey, line.nodeKey(),
+                                                    line.text);
         if (line.isGroup())
             node->setBold(true);
     }
@@ -339,12 +339,12 @@ bool frmAddEditUser::eventFilter(QObject* watched, QEvent* event)
         // From the keyboard: Space steps the level, the menu key offers the levels.
         auto* key = static_cast<QKeyEvent*>(event);
         ctl::TreeNode* node = SecurityList->selectedNode();
-        const bool menuKey
-            = key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        const bool menuKey = key->key() == Qt::Key_Menu
+                             || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
         if (node && (key->key() == Qt::Key_Space || menuKey)) {
             const QRect rect = SecurityList->visualItemRect(node);
-            SecurityList_MouseUp(
-                menuKey ? Qt::RightButton : Qt::LeftButton, SecurityList->viewport()->mapToGlobal(rect.center()));
+            SecurityList_MouseUp(menuKey ? Qt::RightButton : Qt::LeftButton,
+                                 SecurityList->viewport()->mapToGlobal(rect.center()));
             return true;
         }
     }
@@ -385,12 +385,9 @@ void frmAddEditUser::SecurityList_MouseUp(Qt::MouseButton button, const QPoint& 
 void frmAddEditUser::SecurityMenu_ToolClick(const QString& toolId)
 {
     static const QHash<QString, QChar> levels = {
-        {QStringLiteral("ID_No"), QLatin1Char('0')},
-        {QStringLiteral("ID_ViewOnly"), QLatin1Char('1')},
-        {QStringLiteral("ID_Add"), QLatin1Char('2')},
-        {QStringLiteral("ID_Add/Edit"), QLatin1Char('3')},
-        {QStringLiteral("ID_FullAccess"), QLatin1Char('9')},
-        {QStringLiteral("ID_Yes"), QLatin1Char('9')},
+        {QStringLiteral("ID_No"), QLatin1Char('0')},         {QStringLiteral("ID_ViewOnly"), QLatin1Char('1')},
+        {QStringLiteral("ID_Add"), QLatin1Char('2')},        {QStringLiteral("ID_Add/Edit"), QLatin1Char('3')},
+        {QStringLiteral("ID_FullAccess"), QLatin1Char('9')}, {QStringLiteral("ID_Yes"), QLatin1Char('9')},
     };
     const auto it = levels.constFind(toolId);
     if (it != levels.constEnd())
@@ -468,7 +465,7 @@ void frmAddEditUser::AddBtn_Click()
             return;
         if (NewPass1->text() != NewPass2->text()) {
             dlg::messageBox(QStringLiteral("Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
-                QStringLiteral("Password"));
+                            QStringLiteral("Password"));
             return;
         }
         DialogResult = Users_AddUser(UserName->text(), NewPass1->text(), rights);

@@ -93,6 +93,6 @@ private:
     QMenu* makeMenu(const QString& id, const QList<QPair<QString, QString>>& tools);
     bool isViewOnly() const;
 
-    QString m_areaLevels; // 256 digits, index = area
+    QString m_areaLevels;      // 256 digits, index = area
     QString m_adminRemembered; // the levels from before AdminChk was ticked
 };

@@ -12,13 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmDBLogon::frmDBLogon(QWidget* parent)
-    : QDialog(parent)
+frmDBLogon::frmDBLogon(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBLogon"));
     setWindowTitle(QStringLiteral("Database Logon"));
 
-    lblInfo = MakeLabel(this, QStringLiteral("lblInfo"),
+    lblInfo = MakeLabel(
+        this, QStringLiteral("lblInfo"),
         QStringLiteral("You are attempting to logon to a secured database which has a username "
                        "and/or password. Please enter the information and press OK or Cancel to exit."));
     lblInfo->setWordWrap(true);

@@ -83,8 +83,7 @@ QString StoredFromShownNumber(const QString& shown)
     return QLocale::c().toString(v, 'f', decimals);
 }
 
-frmDBOptions::frmDBOptions(QWidget* parent)
-    : QDialog(parent)
+frmDBOptions::frmDBOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBOptions"));
     setWindowTitle(QStringLiteral("Database Options"));
@@ -97,27 +96,27 @@ frmDBOptions::frmDBOptions(QWidget* parent)
     TaxLabel = MakeTextBox(general, QStringLiteral("TaxLabel"), 20);
     TaxRate = MakeTextBox(general, QStringLiteral("TaxRate"), 32767);
     auto* generalGrid = new QGridLayout(general);
-    generalGrid->addWidget(
-        MakeLabel(general, QStringLiteral("Label_0"), QStringLiteral("Currency Symbol:"), CSymbol), 0, 0);
+    generalGrid->addWidget(MakeLabel(general, QStringLiteral("Label_0"), QStringLiteral("Currency Symbol:"), CSymbol),
+                           0, 0);
     generalGrid->addWidget(CSymbol, 0, 1);
     generalGrid->addWidget(MakeLabel(general, QStringLiteral("Label_1"), QStringLiteral("Tax Label:"), TaxLabel), 1, 0);
     generalGrid->addWidget(TaxLabel, 1, 1);
-    generalGrid->addWidget(
-        MakeLabel(general, QStringLiteral("Label_2"), QStringLiteral("Tax Rate in %:"), TaxRate), 2, 0);
+    generalGrid->addWidget(MakeLabel(general, QStringLiteral("Label_2"), QStringLiteral("Tax Rate in %:"), TaxRate), 2,
+                           0);
     generalGrid->addWidget(TaxRate, 2, 1);
     generalGrid->setRowStretch(3, 1);
     SSActiveTabs1->addTab(general, QStringLiteral("General Options"));
 
     auto* contact = new QWidget(SSActiveTabs1);
     auto* contactGrid = new QGridLayout(contact);
-    auto* refNote = MakeLabel(
-        contact, QStringLiteral("Label2"), QStringLiteral("Specify Label (Only defined Alt Ref's will be displayed):"));
+    auto* refNote = MakeLabel(contact, QStringLiteral("Label2"),
+                              QStringLiteral("Specify Label (Only defined Alt Ref's will be displayed):"));
     contactGrid->addWidget(refNote, 0, 0, 1, 2);
     for (int i = 0; i < 4; ++i) {
         RefID[i] = MakeTextBox(contact, QStringLiteral("RefID_%1").arg(i), 50);
         contactGrid->addWidget(MakeLabel(contact, QStringLiteral("RefLabel_%1").arg(i),
-                                   QStringLiteral("Alt Ref ID %1:").arg(i + 1), RefID[i]),
-            i + 1, 0);
+                                         QStringLiteral("Alt Ref ID %1:").arg(i + 1), RefID[i]),
+                               i + 1, 0);
         contactGrid->addWidget(RefID[i], i + 1, 1);
     }
     contactGrid->setRowStretch(5, 1);
@@ -125,15 +124,15 @@ frmDBOptions::frmDBOptions(QWidget* parent)
 
     auto* vouchers = new QWidget(SSActiveTabs1);
     auto* voucherGrid = new QGridLayout(vouchers);
-    auto* voucherNote
-        = new QLabel(QStringLiteral("Specify Label (Only defined Vouchers will be displayed):"), vouchers);
+    auto* voucherNote = new QLabel(QStringLiteral("Specify Label (Only defined Vouchers will be displayed):"),
+                                   vouchers);
     voucherNote->setObjectName(QStringLiteral("Label3"));
     voucherGrid->addWidget(voucherNote, 0, 0, 1, 2);
     for (int i = 0; i < 5; ++i) {
         VoucherLabel[i] = MakeTextBox(vouchers, QStringLiteral("VoucherLabel_%1").arg(i), 20);
         voucherGrid->addWidget(MakeLabel(vouchers, QStringLiteral("VoucherCaption_%1").arg(i),
-                                   QStringLiteral("Voucher %1:").arg(i + 1), VoucherLabel[i]),
-            i + 1, 0);
+                                         QStringLiteral("Voucher %1:").arg(i + 1), VoucherLabel[i]),
+                               i + 1, 0);
         voucherGrid->addWidget(VoucherLabel[i], i + 1, 1);
         VoucherLabel[i]->installEventFilter(this);
     }
@@ -290,7 +289,7 @@ void frmDBOptions::VoucherLabel_LostFocus(int index)
         if (i == index || VoucherLabel[i]->text() != text)
             continue;
         dlg::messageBox(QStringLiteral("Vouchers must have unique names!"), dlg::OkOnly | dlg::Exclamation,
-            QStringLiteral("Voucher Names"));
+                        QStringLiteral("Voucher Names"));
         box->clear();
         // After the focus change under way has ended.
         QTimer::singleShot(0, box, [box] { box->setFocus(Qt::OtherFocusReason); });

@@ -38,16 +38,22 @@ bool inRanges(char32_t c, std::initializer_list<Range> ranges)
 // RFC 3454 C.1.2: mapped to a plain space.
 bool isNonAsciiSpace(char32_t c)
 {
-    return inRanges(c,
+    return inRanges(
+        c,
         {{0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200B}, {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000}});
 }
 
 // RFC 3454 B.1: mapped to nothing.
 bool isMappedToNothing(char32_t c)
 {
-    return inRanges(c,
-        {{0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x1806, 0x1806}, {0x180B, 0x180D}, {0x200B, 0x200D}, {0x2060, 0x2060},
-            {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}});
+    return inRanges(c, {{0x00AD, 0x00AD},
+                        {0x034F, 0x034F},
+                        {0x1806, 0x1806},
+                        {0x180B, 0x180D},
+                        {0x200B, 0x200D},
+                        {0x2060, 0x2060},
+                        {0xFE00, 0xFE0F},
+                        {0xFEFF, 0xFEFF}});
 }
 
 // RFC 4013 prohibited output (C.1.2, C.2.1 to C.9) and unassigned code points.
@@ -57,11 +63,25 @@ bool isProhibited(char32_t c)
         return true;
     if ((c & 0xFFFE) == 0xFFFE) // the last two code points of every plane
         return true;
-    if (inRanges(c,
-            {{0x0000, 0x001F}, {0x007F, 0x009F}, {0x0340, 0x0341}, {0x06DD, 0x06DD}, {0x070F, 0x070F}, {0x180E, 0x180E},
-                {0x200C, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2063}, {0x206A, 0x206F}, {0x2FF0, 0x2FFB},
-                {0xD800, 0xF8FF}, {0xFDD0, 0xFDEF}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFD}, {0x1D173, 0x1D17A},
-                {0xE0001, 0xE0001}, {0xE0020, 0xE007F}, {0xF0000, 0x10FFFF}}))
+    if (inRanges(c, {{0x0000, 0x001F},
+                     {0x007F, 0x009F},
+                     {0x0340, 0x0341},
+                     {0x06DD, 0x06DD},
+                     {0x070F, 0x070F},
+                     {0x180E, 0x180E},
+                     {0x200C, 0x200F},
+                     {0x2028, 0x202E},
+                     {0x2060, 0x2063},
+                     {0x206A, 0x206F},
+                     {0x2FF0, 0x2FFB},
+                     {0xD800, 0xF8FF},
+                     {0xFDD0, 0xFDEF},
+                     {0xFEFF, 0xFEFF},
+                     {0xFFF9, 0xFFFD},
+                     {0x1D173, 0x1D17A},
+                     {0xE0001, 0xE0001},
+                     {0xE0020, 0xE007F},
+                     {0xF0000, 0x10FFFF}}))
         return true;
     return QChar::category(c) == QChar::Other_NotAssigned;
 }
@@ -114,8 +134,8 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& message)
     QByteArray out(crypto_auth_hmacsha256_BYTES, '\0');
     crypto_auth_hmacsha256_state state;
     crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(key.constData()), size_t(key.size()));
-    crypto_auth_hmacsha256_update(
-        &state, reinterpret_cast<const unsigned char*>(message.constData()), quint64(message.size()));
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.constData()),
+                                  quint64(message.size()));
     crypto_auth_hmacsha256_final(&state, reinterpret_cast<unsigned char*>(out.data()));
     sodium_memzero(&state, sizeof state);
     return out;
@@ -155,7 +175,7 @@ QString ScramSha256Verifier(const QString& password)
     const QByteArray clientKey = hmacSha256(salted, QByteArrayLiteral("Client Key"));
     QByteArray storedKey(crypto_hash_sha256_BYTES, '\0');
     crypto_hash_sha256(reinterpret_cast<unsigned char*>(storedKey.data()),
-        reinterpret_cast<const unsigned char*>(clientKey.constData()), quint64(clientKey.size()));
+                       reinterpret_cast<const unsigned char*>(clientKey.constData()), quint64(clientKey.size()));
     const QByteArray serverKey = hmacSha256(salted, QByteArrayLiteral("Server Key"));
     wipe(prepared);
     wipe(salted);
@@ -163,11 +183,10 @@ QString ScramSha256Verifier(const QString& password)
     return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
         .arg(kScramIterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
-            QString::fromLatin1(serverKey.toBase64()));
+             QString::fromLatin1(serverKey.toBase64()));
 }
 
-frmDBPass::frmDBPass(QWidget* parent)
-    : QDialog(parent)
+frmDBPass::frmDBPass(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBPass"));
     setWindowTitle(QStringLiteral("Database Password"));
@@ -178,8 +197,8 @@ frmDBPass::frmDBPass(QWidget* parent)
     SSTab1->addTab(page, QStringLiteral("Database Password"));
 
     Label1 = MakeLabel(page, QStringLiteral("Label1"),
-        QStringLiteral("Passwords can contain up to 14 alphanumeric characters.  To remove a passwork, "
-                       "leave the \"New Password\" and \"Confirm Password\" fields blank."));
+                       QStringLiteral("Passwords can contain up to 14 alphanumeric characters.  To remove a passwork, "
+                                      "leave the \"New Password\" and \"Confirm Password\" fields blank."));
     Label1->setWordWrap(true);
 
     OldPass = MakeTextBox(page, QStringLiteral("OldPass"), kPasswordLength);
@@ -234,7 +253,7 @@ void frmDBPass::OkBtn_Click()
 {
     if (NewPass1->text() != NewPass2->text()) {
         dlg::messageBox(QStringLiteral("New Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
-            QStringLiteral("Security"));
+                        QStringLiteral("Security"));
         return;
     }
     if (OldPass->text() != DBPassword) {
@@ -272,8 +291,8 @@ void frmDBPass::OkBtn_Click()
     const QString verifier = newPassword.isEmpty() ? QString() : ScramSha256Verifier(newPassword);
     bool changed = false;
     if (newPassword.isEmpty() || !verifier.isEmpty()) {
-        const QString value
-            = newPassword.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + verifier + QLatin1Char('\'');
+        const QString value = newPassword.isEmpty() ? QStringLiteral("NULL")
+                                                    : QLatin1Char('\'') + verifier + QLatin1Char('\'');
         try {
             login.execute(QStringLiteral("ALTER ROLE CURRENT_USER PASSWORD ") + value);
             changed = true;
@@ -284,7 +303,7 @@ void frmDBPass::OkBtn_Click()
 
     if (!changed) {
         dlg::messageBox(QStringLiteral("The password could not be changed."), dlg::OkOnly | dlg::Critical,
-            QStringLiteral("Password"));
+                        QStringLiteral("Password"));
         // The login still has its old password, which DBPassword still holds.
         reconnect();
         return;

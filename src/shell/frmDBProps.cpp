@@ -25,11 +25,10 @@ bool IsPasswordSetting(const QString& key)
 {
     const QString k = key.trimmed();
     return k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
-        || k.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
+           || k.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
 }
 
-frmDBProps::frmDBProps(QWidget* parent)
-    : QDialog(parent)
+frmDBProps::frmDBProps(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBProps"));
     setWindowTitle(QStringLiteral("Database Properties"));

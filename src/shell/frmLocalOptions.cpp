@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmLocalOptions::frmLocalOptions(QWidget* parent)
-    : QDialog(parent)
+frmLocalOptions::frmLocalOptions(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLocalOptions"));
     setWindowTitle(QStringLiteral("Local Options"));
@@ -79,15 +78,9 @@ void frmLocalOptions::OkBtn_Click()
 {
     NoTextCol = RGBFromColour(m_colour);
     switch (ShowIDs->checkState()) {
-    case Qt::Unchecked:
-        ::ShowIDs = 0;
-        break;
-    case Qt::Checked:
-        ::ShowIDs = 1;
-        break;
-    case Qt::PartiallyChecked:
-        ::ShowIDs = 2;
-        break;
+    case Qt::Unchecked: ::ShowIDs = 0; break;
+    case Qt::Checked: ::ShowIDs = 1; break;
+    case Qt::PartiallyChecked: ::ShowIDs = 2; break;
     }
     accept();
 }

@@ -42,9 +42,8 @@ constexpr int kCourseManagerShiftPixels = 900 / 15;
 
 // Tools usable with or without a database.
 const char* const kAlwaysAvailable[] = {
-    "ID_File", "ID_New", "ID_RegisterDB", "ID_SwitchDatabase", "ID_LogOff", "ID_Exit",
-    "ID_Window", "ID_Tile", "ID_Cascade", "ID_ArrangeIcons", "ID_Help", "ID_OnlineHelp",
-    "ID_About", "ID_Tools",
+    "ID_File", "ID_New",     "ID_RegisterDB",   "ID_SwitchDatabase", "ID_LogOff",     "ID_Exit",  "ID_Window",
+    "ID_Tile", "ID_Cascade", "ID_ArrangeIcons", "ID_Help",           "ID_OnlineHelp", "ID_About", "ID_Tools",
 };
 
 // Each tool is disabled when the user's level in its area is below full access.
@@ -53,13 +52,26 @@ struct RightsTest {
     qint16 area;
 };
 const RightsTest kRightsTests[] = {
-    {"ID_Contacts", 1},          {"ID_Courses", 2},           {"ID_ReportManager", 3},
-    {"ID_SwitchDatabase", 4},    {"ID_New", 5},               {"ID_RegisterDB", 6},
-    {"ID_IssueAwards", 7},       {"ID_Organisations", 9},     {"ID_ScheduleManager", 10},
-    {"ID_Import", 13},           {"ID_Export", 14},           {"ID_FastEnroll", 11},
-    {"ID_Options", 12},          {"ID_DatabaseOptions", 90},  {"ID_ContactManager", 20},
-    {"ID_ContactMaintenance", 21}, {"ID_CourseManager", 45},  {"ID_CourseMaintenance", 46},
-    {"ID_ContactReports", 22},   {"ID_CourseReports", 47},
+    {"ID_Contacts", 1},
+    {"ID_Courses", 2},
+    {"ID_ReportManager", 3},
+    {"ID_SwitchDatabase", 4},
+    {"ID_New", 5},
+    {"ID_RegisterDB", 6},
+    {"ID_IssueAwards", 7},
+    {"ID_Organisations", 9},
+    {"ID_ScheduleManager", 10},
+    {"ID_Import", 13},
+    {"ID_Export", 14},
+    {"ID_FastEnroll", 11},
+    {"ID_Options", 12},
+    {"ID_DatabaseOptions", 90},
+    {"ID_ContactManager", 20},
+    {"ID_ContactMaintenance", 21},
+    {"ID_CourseManager", 45},
+    {"ID_CourseMaintenance", 46},
+    {"ID_ContactReports", 22},
+    {"ID_CourseReports", 47},
 };
 
 constexpr qint16 kFullAccess = 9;
@@ -142,7 +154,8 @@ void frmMain::buildMenus()
     menuBar()->setObjectName(QStringLiteral("MenuBar1"));
 
     QMenu* file = addMenu(nullptr, QStringLiteral("ID_File"), QStringLiteral("&File"));
-    addTool(file, QStringLiteral("ID_New"), QStringLiteral("&New SQLite Database"), QStringLiteral("New Tolvenbrook Database"));
+    addTool(file, QStringLiteral("ID_New"), QStringLiteral("&New SQLite Database"),
+            QStringLiteral("New Tolvenbrook Database"));
     addTool(file, QStringLiteral("ID_RegisterDB"), QStringLiteral("&Register Tolvenbrook Database (SQLite)"));
     file->addSeparator();
     addTool(file, QStringLiteral("ID_SwitchDatabase"), QStringLiteral("&Switch Database"),
@@ -150,7 +163,8 @@ void frmMain::buildMenus()
     addTool(file, QStringLiteral("ID_LogOff"), QStringLiteral("&Log Off"), QStringLiteral("Log Off"));
     file->addSeparator();
     addTool(file, QStringLiteral("ID_TestDB"), QStringLiteral("&Update Database"), QStringLiteral("Test Database"));
-    addTool(file, QStringLiteral("ID_Properties"), QStringLiteral("&Properties"), QStringLiteral("Database Properties"));
+    addTool(file, QStringLiteral("ID_Properties"), QStringLiteral("&Properties"),
+            QStringLiteral("Database Properties"));
     file->addSeparator();
     addTool(file, QStringLiteral("ID_Import"), QStringLiteral("&Import Data"));
     addTool(file, QStringLiteral("ID_Export"), QStringLiteral("&Export Data"));
@@ -160,17 +174,21 @@ void frmMain::buildMenus()
     QMenu* security = addMenu(nullptr, QStringLiteral("ID_Security"), QStringLiteral("&Security"));
     addTool(security, QStringLiteral("ID_Users"), QStringLiteral("&Users"), QStringLiteral("Users"));
     security->addSeparator();
-    addTool(security, QStringLiteral("ID_DBSecurity"), QStringLiteral("Database Password"), QStringLiteral("Set Database Password"));
+    addTool(security, QStringLiteral("ID_DBSecurity"), QStringLiteral("Database Password"),
+            QStringLiteral("Set Database Password"));
 
     QMenu* contacts = addMenu(nullptr, QStringLiteral("ID_Contacts"), QStringLiteral("&Contacts"));
-    addTool(contacts, QStringLiteral("ID_ContactManager"), QStringLiteral("&Contact Manager"), QStringLiteral("Contact Manager"));
-    addTool(contacts, QStringLiteral("ID_FastEnroll"), QStringLiteral("&Fast Enrol Screen"), QStringLiteral("Fast Enroll Screen"));
+    addTool(contacts, QStringLiteral("ID_ContactManager"), QStringLiteral("&Contact Manager"),
+            QStringLiteral("Contact Manager"));
+    addTool(contacts, QStringLiteral("ID_FastEnroll"), QStringLiteral("&Fast Enrol Screen"),
+            QStringLiteral("Fast Enroll Screen"));
     addTool(contacts, QStringLiteral("ID_ContactReports"), QStringLiteral("&Reports"));
     contacts->addSeparator();
     addTool(contacts, QStringLiteral("ID_ContactMaintenance"), QStringLiteral("Contact &Maintenance"));
 
     QMenu* courses = addMenu(nullptr, QStringLiteral("ID_Courses"), QStringLiteral("C&ourses"));
-    addTool(courses, QStringLiteral("ID_CourseManager"), QStringLiteral("&Course Manager"), QStringLiteral("Course Manager"));
+    addTool(courses, QStringLiteral("ID_CourseManager"), QStringLiteral("&Course Manager"),
+            QStringLiteral("Course Manager"));
     addTool(courses, QStringLiteral("ID_FastEnroll"), QStringLiteral("&Fast Enrol Screen"));
     addTool(courses, QStringLiteral("ID_CourseReports"), QStringLiteral("&Reports"));
     courses->addSeparator();
@@ -182,8 +200,10 @@ void frmMain::buildMenus()
     addTool(tools, QStringLiteral("ID_CreditCardPayments"), QStringLiteral("Credit Card &Payments"));
     addTool(tools, QStringLiteral("ID_IssueAwards"), QStringLiteral("Issue &Awards"));
     addTool(tools, QStringLiteral("ID_Organisations"), QStringLiteral("O&rganisations"));
-    addTool(tools, QStringLiteral("ID_ReportManager"), QStringLiteral("&Document Manager"), QStringLiteral("Report Manager"));
-    addTool(tools, QStringLiteral("ID_ScheduleManager"), QStringLiteral("C&alendar"), QStringLiteral("Schedule Manager"));
+    addTool(tools, QStringLiteral("ID_ReportManager"), QStringLiteral("&Document Manager"),
+            QStringLiteral("Report Manager"));
+    addTool(tools, QStringLiteral("ID_ScheduleManager"), QStringLiteral("C&alendar"),
+            QStringLiteral("Schedule Manager"));
     tools->addSeparator();
     QMenu* options = addMenu(tools, QStringLiteral("ID_Options"), QStringLiteral("&Options ..."));
     addTool(options, QStringLiteral("ID_DatabaseOptions"), QStringLiteral("&Database Options"));
@@ -192,12 +212,14 @@ void frmMain::buildMenus()
     QMenu* window = addMenu(nullptr, QStringLiteral("ID_Window"), QStringLiteral("&Window"));
     addTool(window, QStringLiteral("ID_Tile"), QStringLiteral("&Tile"), QStringLiteral("Tile Windows"));
     addTool(window, QStringLiteral("ID_Cascade"), QStringLiteral("&Cascade"), QStringLiteral("Cascade Window"));
-    addTool(window, QStringLiteral("ID_ArrangeIcons"), QStringLiteral("&Arrange Icons"), QStringLiteral("Arrange Icons"));
+    addTool(window, QStringLiteral("ID_ArrangeIcons"), QStringLiteral("&Arrange Icons"),
+            QStringLiteral("Arrange Icons"));
 
     QMenu* help = addMenu(nullptr, QStringLiteral("ID_Help"), QStringLiteral("&Help"));
     addTool(help, QStringLiteral("ID_OnlineHelp"), QStringLiteral("&User Guide"), QStringLiteral("Online Help"));
     help->addSeparator();
-    addTool(help, QStringLiteral("ID_About"), QStringLiteral("&About Tolvenbrook"), QStringLiteral("About Tolvenbrook"));
+    addTool(help, QStringLiteral("ID_About"), QStringLiteral("&About Tolvenbrook"),
+            QStringLiteral("About Tolvenbrook"));
     addTool(help, QStringLiteral("ID_Web"), QStringLiteral("Offical &Website"));
 }
 

@@ -45,13 +45,13 @@ bool CanOpenDataSourceFile()
     return FileExists(SystemDataSourceFile()) && desktopCanOpen();
 }
 
-frmODBCLogon::frmODBCLogon(QWidget* parent)
-    : QDialog(parent)
+frmODBCLogon::frmODBCLogon(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmODBCLogon"));
     setWindowTitle(QStringLiteral("Database connection options"));
 
-    Label1 = MakeLabel(this, QStringLiteral("Label1"),
+    Label1 = MakeLabel(
+        this, QStringLiteral("Label1"),
         QStringLiteral("You can switch between Tolvenbrook databases from here. Simply check the required database "
                        "connection type, then complete the connection details and press OK. The current database "
                        "connection is checked by default."));
@@ -205,8 +205,7 @@ void frmODBCLogon::Opt_Click(int index)
         frmAccess->hide();
         frmServer->show();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -242,7 +241,7 @@ void frmODBCLogon::ODBCAdminBtn_Click()
 void frmODBCLogon::FindDBBtn_Click()
 {
     const QString file = dlg::openFileName(this, QStringLiteral("Tolvenbrook Database Location"),
-        txtDBAccessPath->text(), QStringLiteral("SQLite Database (*.db)"));
+                                           txtDBAccessPath->text(), QStringLiteral("SQLite Database (*.db)"));
     if (!file.isEmpty())
         txtDBAccessPath->setText(file);
 }
@@ -257,8 +256,8 @@ void frmODBCLogon::OkBtn_Click()
         }
     }
     if (!ticked && Opt[1]->isChecked()) {
-        dlg::messageBox(
-            QStringLiteral("No database selected!"), dlg::OkOnly | dlg::Information, QStringLiteral("ODBC Login"));
+        dlg::messageBox(QStringLiteral("No database selected!"), dlg::OkOnly | dlg::Information,
+                        QStringLiteral("ODBC Login"));
         return;
     }
 
@@ -278,7 +277,7 @@ void frmODBCLogon::OkBtn_Click()
     } else if (Opt[2]->isChecked()) {
         if (txtDBAccessPath->text().isEmpty()) {
             dlg::messageBox(QStringLiteral("No SQLite database selected!"), dlg::OkOnly | dlg::Information,
-                QStringLiteral("Direct Connection Login"));
+                            QStringLiteral("Direct Connection Login"));
             return;
         }
         DBQType = 1;
@@ -287,7 +286,7 @@ void frmODBCLogon::OkBtn_Click()
     } else if (Opt[3]->isChecked()) {
         if (txtServerCatalog->text().isEmpty() || txtServerName->text().isEmpty()) {
             dlg::messageBox(QStringLiteral("No PostgreSQL or Catalogue specified!"), dlg::OkOnly | dlg::Information,
-                QStringLiteral("Direct Connection Login"));
+                            QStringLiteral("Direct Connection Login"));
             return;
         }
         DBQType = 2;

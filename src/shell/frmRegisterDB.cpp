@@ -23,8 +23,7 @@ const QString kReserved = QStringLiteral("=()*!{}[];@,?\\");
 
 } // namespace
 
-frmRegisterDB::frmRegisterDB(QWidget* parent)
-    : QDialog(parent)
+frmRegisterDB::frmRegisterDB(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRegisterDB"));
     setWindowTitle(QStringLiteral("Register Existing Tolvenbrook Database"));
@@ -93,7 +92,7 @@ void frmRegisterDB::DSN_Change()
 void frmRegisterDB::SelectBtn_Click()
 {
     const QString file = dlg::openFileName(this, QStringLiteral("Tolvenbrook Database Location"), DatabasePath->text(),
-        QStringLiteral("SQLite Database (*.db)"));
+                                           QStringLiteral("SQLite Database (*.db)"));
     if (!file.isEmpty())
         DatabasePath->setText(file);
 }
@@ -110,21 +109,21 @@ void frmRegisterDB::OkBtn_Click()
     const QString name = DSN->text();
     for (const QChar c : kReserved) {
         if (name.contains(c)) {
-            dlg::messageBox(
-                QStringLiteral("Invalid character for the Database Source Name.\nInvalid characters are ") + kReserved,
-                dlg::Exclamation, QStringLiteral("Invalid DSN"));
+            dlg::messageBox(QStringLiteral("Invalid character for the Database Source Name.\nInvalid characters are ")
+                                + kReserved,
+                            dlg::Exclamation, QStringLiteral("Invalid DSN"));
             return;
         }
     }
     if (CheckDSNKey(name) == 0) {
-        dlg::messageBox(
-            QStringLiteral("Data Source Name already in use."), dlg::Exclamation, QStringLiteral("Invalid DSN"));
+        dlg::messageBox(QStringLiteral("Data Source Name already in use."), dlg::Exclamation,
+                        QStringLiteral("Invalid DSN"));
         return;
     }
     if (!RegisterAccessDSN(name, path, Description->text(), QString(""), QString("")))
         return;
-    dlg::messageBox(
-        QStringLiteral("Successfully created and registered Database."), dlg::Information, QStringLiteral("ODBC-32"));
+    dlg::messageBox(QStringLiteral("Successfully created and registered Database."), dlg::Information,
+                    QStringLiteral("ODBC-32"));
     m_changed = false;
     accept();
 }

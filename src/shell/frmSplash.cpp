@@ -28,8 +28,7 @@ constexpr int kSignInMaxLength = 50;
 
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent)
-    : QDialog(parent)
+frmSplash::frmSplash(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Tolvenbrook"));
@@ -42,8 +41,8 @@ frmSplash::frmSplash(QWidget* parent)
     big.setBold(true);
     Picture1->setFont(big);
 
-    Picture2
-        = MakeLabel(this, QStringLiteral("Picture2"), QStringLiteral("Education and training course administration"));
+    Picture2 = MakeLabel(this, QStringLiteral("Picture2"),
+                         QStringLiteral("Education and training course administration"));
     Picture2->setAlignment(Qt::AlignCenter);
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Version"));
@@ -65,8 +64,9 @@ frmSplash::frmSplash(QWidget* parent)
     CancelBtn = MakeButton(this, QStringLiteral("CancelBtn"), QStringLiteral("&Cancel"));
     CancelBtn->setAutoDefault(false);
 
-    for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(txtUserName), static_cast<QWidget*>(Label6),
-             static_cast<QWidget*>(txtPassword), static_cast<QWidget*>(OkBtn), static_cast<QWidget*>(CancelBtn)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label7), static_cast<QWidget*>(txtUserName), static_cast<QWidget*>(Label6),
+          static_cast<QWidget*>(txtPassword), static_cast<QWidget*>(OkBtn), static_cast<QWidget*>(CancelBtn)})
         w->setVisible(false);
 
     auto* signIn = new QGridLayout;
@@ -107,7 +107,7 @@ void frmSplash::Form_Load()
 {
     const double dbVersion = DBConnectionOpen() ? GetDBVersion() : 0.0;
     Label1->setText(Label1->text() + QStringLiteral(" ") + GetVersionString() + QStringLiteral(" (1020/")
-        + QLocale().toString(dbVersion, 'f', 2) + QStringLiteral(")"));
+                    + QLocale().toString(dbVersion, 'f', 2) + QStringLiteral(")"));
     Timer1->start();
 }
 
@@ -162,8 +162,8 @@ void frmSplash::OkBtn_Click()
     if (CheckLogin(userName, password) == 0) {
         // The message must come to the front.
         setTopmost(false);
-        dlg::messageBox(
-            QStringLiteral("Invalid Username or Password!"), dlg::OkOnly | dlg::Critical, QStringLiteral("Login"));
+        dlg::messageBox(QStringLiteral("Invalid Username or Password!"), dlg::OkOnly | dlg::Critical,
+                        QStringLiteral("Login"));
         setTopmost(true);
         txtUserName->setFocus();
         txtUserName->setCursorPosition(0);
@@ -234,7 +234,8 @@ void ShowSplash(bool signIn)
 
 void RegisterShellSeams()
 {
-    seams::checkLogin
-        = [](const QString& userName, const QString& password) { return CheckLogin(userName, password) == 1; };
+    seams::checkLogin = [](const QString& userName, const QString& password) {
+        return CheckLogin(userName, password) == 1;
+    };
     seams::showSplash = [](bool signIn) { ShowSplash(signIn); };
 }

@@ -31,8 +31,7 @@ qint32 userIdOf(const ctl::ListItem* item)
 
 } // namespace
 
-frmUsers::frmUsers(QWidget* parent)
-    : QWidget(parent)
+frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmUsers"));
     setWindowTitle(QStringLiteral("Users"));
@@ -90,9 +89,7 @@ void frmUsers::Form_Refresh()
 void frmUsers::ApplyUserRights()
 {
     switch (GetSecurityRight(kAreaUsers)) {
-    case 1:
-        EditBtn->setProperty("Tag", QStringLiteral(" "));
-        break;
+    case 1: EditBtn->setProperty("Tag", QStringLiteral(" ")); break;
     case 2:
         EditBtn->setProperty("Tag", QStringLiteral(" "));
         AddBtn->setEnabled(true);
@@ -101,8 +98,7 @@ void frmUsers::ApplyUserRights()
         AddBtn->setEnabled(true);
         DelBtn->setEnabled(true);
         break;
-    default:
-        break;
+    default: break;
     }
     if (GetSecurityRight(kAreaPasswords) == kFullAccess)
         SetPassBtn->setEnabled(true);
@@ -178,7 +174,7 @@ void frmUsers::DelBtn_Click()
             continue;
         }
         const int answer = dlg::messageBox(QStringLiteral("Okay to delete user '") + item->text() + QLatin1Char('\''),
-            dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
+                                           dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
         if (answer == dlg::Yes) {
             Users_Delete(userIdOf(item));
             // The next item moves into this position and is examined next.

@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmUsersPassword::frmUsersPassword(QWidget* parent)
-    : QDialog(parent)
+frmUsersPassword::frmUsersPassword(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmUsersPassword"));
     setWindowTitle(QStringLiteral("Password"));
@@ -60,7 +59,7 @@ void frmUsersPassword::AddBtn_Click()
         return;
     if (NewPass1->text() != NewPass2->text()) {
         dlg::messageBox(QStringLiteral("Password doesn't match Confirm Password!"), dlg::OkOnly | dlg::Critical,
-            QStringLiteral("Password"));
+                        QStringLiteral("Password"));
         return;
     }
     Users_ChangePassword(AddBtn->property("Tag").toString().toInt(), NewPass1->text());

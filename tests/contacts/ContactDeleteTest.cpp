@@ -4,8 +4,8 @@ using namespace contacttest;
 
 namespace {
 
-const char* const kChildTables[] = {"StudentsEnrolled", "AttendanceRecord", "StaffEmployed", "CourseStaff",
-                                    "StudentExams", "Groups", "ContactConcession", "ContactRoles"};
+const char* const kChildTables[] = {"StudentsEnrolled", "AttendanceRecord", "StaffEmployed",     "CourseStaff",
+                                    "StudentExams",     "Groups",           "ContactConcession", "ContactRoles"};
 
 class ContactDeleteTest : public ContactDbTest {
 protected:
@@ -20,15 +20,18 @@ protected:
         for (qint32 c : {ann, other}) {
             exec(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (5, ?)"), {c});
             exec(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (5, ?, 7)"), {c});
-            exec(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef) VALUES (5, 7, ?, 2)"), {c});
+            exec(QStringLiteral(
+                     "INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef) VALUES (5, 7, ?, 2)"),
+                 {c});
             exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (5, ?, 2)"), {c});
             exec(QStringLiteral("INSERT INTO StudentExams (CourseRef, ExamRef, ContactRef) VALUES (5, 3, ?)"), {c});
             exec(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, 1, 1)"), {c});
             exec(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, 1)"), {c});
             exec(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef) VALUES (?, 2)"), {c});
             exec(QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef) VALUES (5, ?)"), {c});
-            exec(QStringLiteral("INSERT INTO AppliedAttributes (AttributeRef, AttributeValueRef, AppliesToRef, RefSection) "
-                                "VALUES (1, 2, ?, 1)"),
+            exec(QStringLiteral(
+                     "INSERT INTO AppliedAttributes (AttributeRef, AttributeValueRef, AppliesToRef, RefSection) "
+                     "VALUES (1, 2, ?, 1)"),
                  {c});
         }
         // Section 2 is another kind of record that happens to share the number.
@@ -40,7 +43,8 @@ protected:
 
     qint64 rowsOf(const char* table, qint32 key)
     {
-        return count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ContactRef = ?"),
+        return count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)
+                         + QStringLiteral(" WHERE ContactRef = ?"),
                      {key});
     }
 
@@ -58,10 +62,15 @@ TEST_P(ContactDeleteTest, RemovesChildRowsAndRepointsEmergencyContacts)
         EXPECT_EQ(rowsOf(table, other), 1);
     }
     EXPECT_EQ(rowsOf("Contacts", ann), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ContactContactRef FROM Contacts WHERE ContactRef = ?"), {other}).toInt(), 1);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT ContactContactRef FROM Contacts WHERE ContactRef = ?"), {other}).toInt(), 1);
     EXPECT_EQ(rowsOf("Transactions", ann), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 1"), {ann}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 2"), {ann}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 1"),
+                    {ann}),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 2"),
+                    {ann}),
+              1);
 
     // A key that no contact has changes nothing and succeeds.
     EXPECT_TRUE(DeleteByKind(0, 9999));
@@ -81,7 +90,9 @@ TEST_P(ContactDeleteTest, FailureBeforeLastStatementLeavesEveryRow)
         EXPECT_EQ(rowsOf(table, ann), 1);
     }
     EXPECT_EQ(rowsOf("Contacts", ann), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT ContactContactRef FROM Contacts WHERE ContactRef = ?"), {other}).toInt(), ann);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT ContactContactRef FROM Contacts WHERE ContactRef = ?"), {other}).toInt(),
+        ann);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AppliedAttributes WHERE AppliesToRef = ?"), {ann}), 2);
 }
 
@@ -89,8 +100,9 @@ TEST_P(ContactDeleteTest, RetryRunsTheWholeDeletionAgain)
 {
     dlg::Responder responder;
     int failures = 1;
-    ado::Connection::setFaultInjector(
-        [&failures](const QString& sql) { return sql.startsWith(QLatin1String("DELETE FROM Contacts")) && failures-- > 0; });
+    ado::Connection::setFaultInjector([&failures](const QString& sql) {
+        return sql.startsWith(QLatin1String("DELETE FROM Contacts")) && failures-- > 0;
+    });
     responder.answerMessage(dlg::Retry);
     EXPECT_TRUE(DeleteByKind(0, ann));
     ado::Connection::setFaultInjector({});

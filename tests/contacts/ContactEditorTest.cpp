@@ -70,7 +70,8 @@ protected:
         return editor;
     }
 
-    template <class T = QWidget> static T* child(frmAddContact& editor, const QString& name)
+    template <class T = QWidget>
+    static T* child(frmAddContact& editor, const QString& name)
     {
         T* w = editor.findChild<T*>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
@@ -113,11 +114,11 @@ protected:
             out << QStringLiteral("c") + chars->text(QStringLiteral("ConcessionRef"));
         auto roles = db().openRecordset(QStringLiteral("SELECT RoleTypeRef, StartDate, EndDate FROM ContactRoles "
                                                        "WHERE ContactRef = ? ORDER BY RoleTypeRef"),
-            {key});
+                                        {key});
         for (; !roles->eof(); roles->moveNext())
             out << QStringLiteral("r%1:%2-%3")
                        .arg(roles->text(QStringLiteral("RoleTypeRef")), roles->text(QStringLiteral("StartDate")),
-                           roles->text(QStringLiteral("EndDate")));
+                            roles->text(QStringLiteral("EndDate")));
         return out.join(QLatin1Char(' '));
     }
 
@@ -150,7 +151,7 @@ TEST_P(ContactEditorTest, MissingNamesAreListedOnTheDetailsTabAndNothingIsWritte
         EXPECT_EQ(contacts(), before);
         EXPECT_EQ(editor.RecordKey(), QString());
         EXPECT_EQ(child<QLabel>(editor, QStringLiteral("Label_2"))->palette().color(QPalette::WindowText),
-            ColourFromRGB(NoTextCol));
+                  ColourFromRGB(NoTextCol));
     }
 }
 
@@ -173,8 +174,8 @@ TEST_P(ContactEditorTest, DuplicateStaysANewRecordAndHandsBackNothing)
     DialogResult = 77;
     click(editor, QStringLiteral("ExitBtn"));
     ASSERT_EQ(responder.messages().size(), 1);
-    EXPECT_EQ(
-        responder.messages()[0].text, QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
+    EXPECT_EQ(responder.messages()[0].text,
+              QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Warning"));
     EXPECT_EQ(responder.messages()[0].style, dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2);
     EXPECT_FALSE(editor.isVisible());
@@ -364,7 +365,7 @@ TEST_P(ContactEditorTest, FailureInTheMiddleOfASaveLeavesTheStoredContactWhole)
     const qint32 student = Contact_AddConcession(QStringLiteral("Student"), Currency(), Currency(), QString());
     const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
     const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
-        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+                             QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
     const qint32 key = Contact_AddContact(annLee());
     Contact_AddContactConcession(key, student);
     Contact_AddContactRole(key, tutor, Currency::fromUnits(10), 20240101, 0);
@@ -413,7 +414,7 @@ TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
 {
     const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
     const qint32 acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
-        QStringLiteral("OrganRef"));
+                            QStringLiteral("OrganRef"));
     exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"), {acme, vip});
     // The organisation's characteristics are first read once the save is committed.
     bool committed = false;
@@ -435,11 +436,11 @@ TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
 
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text,
-        QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"));
+              QStringLiteral("Would you like to apply the Organisation Characteristics to this Contact?"));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Organisation Characteristics"));
     EXPECT_TRUE(committed);
     EXPECT_EQ(children(editor.OkBtnTag()), QStringLiteral("c%1").arg(vip));
-    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList {QStringLiteral("?%1=VIP").arg(vip)});
+    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList{QStringLiteral("?%1=VIP").arg(vip)});
     EXPECT_TRUE(editor.Forname().isReadOnly());
 }
 
@@ -461,7 +462,7 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     EXPECT_EQ(editor.Addr2().text(), QStringLiteral("Flat 2"));
     responder.clear();
     EXPECT_EQ(Contact_UpdateContact(ann, annLee()), ContactMissing);
-    EXPECT_EQ(responder.messageTexts(), QStringList {QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
     EXPECT_EQ(contacts(), count);
 
     // Browsing onto it: the fields empty and nothing can be saved.
@@ -474,7 +475,7 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     EXPECT_FALSE(browser.OkBtn().isEnabled());
     responder.clear();
     browser.OkBtn_Click();
-    EXPECT_EQ(responder.messageTexts(), QStringList {QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
     EXPECT_EQ(contacts(), count);
 }
 
@@ -535,8 +536,8 @@ TEST_P(ContactEditorTest, EnterOnTheNewContactEntryMakesAnEmergencyContactInASec
 
 TEST_P(ContactEditorTest, LoadingKeepsTheStoredGenderAndOnlyAChosenTitleSetsIt)
 {
-    const qint32 mr = row(
-        QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mr"), QStringLiteral("Designation_ID"));
+    const qint32 mr = row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mr"),
+                          QStringLiteral("Designation_ID"));
     row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mrs"),
         QStringLiteral("Designation_ID"));
     const qint32 key = Contact_AddContact(annLee());
@@ -575,7 +576,7 @@ TEST_P(ContactEditorTest, ClearAllEmptiesTheDetailsAndChoosesNoEmergencyContact)
     const qint32 abel = contact(QStringLiteral("Abe"), QStringLiteral("Abel")); // first in the list
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
     const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
-        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+                             QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
     ContactRecord ann = annLee();
     ann.contactContactRef = bob;
     ann.email = QStringLiteral("ann@example.org");
@@ -610,7 +611,7 @@ TEST_P(ContactEditorTest, ClearAllEmptiesTheDetailsAndChoosesNoEmergencyContact)
 TEST_P(ContactEditorTest, NewContactKeepsEverythingButTheForenameAndAddsASecondContact)
 {
     const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
-        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+                             QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
     const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
     const qint32 ann = Contact_AddContact(annLee());
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
@@ -673,7 +674,7 @@ TEST_P(ContactEditorTest, WebAndMailButtonsOpenOnlyTheAddressTyped)
     }
 
     exec(QStringLiteral("UPDATE Contacts SET Cust_Email = ? WHERE ContactRef = ?"),
-        {QStringLiteral("a@b.c?attach=/etc/passwd&cc=x@y.z"), key});
+         {QStringLiteral("a@b.c?attach=/etc/passwd&cc=x@y.z"), key});
     click(editor, QStringLiteral("MainRefBtn"));
     opened.clear();
     click(editor, QStringLiteral("EBtn"));
@@ -721,7 +722,7 @@ TEST_P(ContactEditorTest, TypedNewTownIsAskedAboutOnClosingAndStoredOnlyWithTheC
             const qint32 key = editor.OkBtnTag();
             ASSERT_GT(key, 1);
             EXPECT_EQ(column(key, QStringLiteral("Cust_City")),
-                QString::number(this->key(QStringLiteral("SELECT City_ID FROM City WHERE City = 'Newtown'"))));
+                      QString::number(this->key(QStringLiteral("SELECT City_ID FROM City WHERE City = 'Newtown'"))));
         }
     }
 }
@@ -750,7 +751,7 @@ TEST_P(ContactEditorTest, ClickIntoAnEmptyDateOfBirthLeavesItEmptyUntilADayIsCho
 TEST_P(ContactEditorTest, EmptyRoleDatesStayEmptyThroughASave)
 {
     const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
-        QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+                             QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
     const qint32 key = Contact_AddContact(annLee());
     Contact_AddContactRole(key, tutor, Currency::fromUnits(10), 0, 0);
     frmAddContact& editor = openEditor(key);

@@ -17,7 +17,8 @@ protected:
     }
     void member(qint32 contactRef, qint32 link, qint32 groupRef)
     {
-        exec(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, ?, ?)"), {contactRef, link, groupRef});
+        exec(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, ?, ?)"),
+             {contactRef, link, groupRef});
     }
     QStringList memberRows(qint32 groupRef)
     {
@@ -39,7 +40,7 @@ protected:
             for (ctl::TreeNode* p = n->parentNode(); p; p = p->parentNode())
                 ++depth;
             out << QString(depth * 2, QLatin1Char(' ')) + n->key() + QLatin1Char(' ') + n->text()
-                    + (n->isBold() ? QStringLiteral("*") : QString());
+                       + (n->isBold() ? QStringLiteral("*") : QString());
         }
         return out;
     }
@@ -61,7 +62,7 @@ TEST_P(ContactGroupsTest, MemberListKeysContactAndLinkTypeInBold)
     QStringList rows;
     for (ctl::ListItem* item : list.items())
         rows << item->key() + QLatin1Char('|') + item->text() + QLatin1Char('|') + item->subItem(1)
-                + (item->isBold() ? QStringLiteral("*") : QString());
+                    + (item->isBold() ? QStringLiteral("*") : QString());
     EXPECT_EQ(rows, (QStringList{QStringLiteral("?%1!%2|Bell, Bob|Family*").arg(bob).arg(family),
                                  QStringLiteral("?%1!%2|Lee, Ann|Friends*").arg(ann).arg(friends)}));
 
@@ -160,7 +161,8 @@ TEST_P(ContactGroupsTest, GroupNameIsUniqueAcrossLinkTypes)
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Group Name"));
     // Its own name and reference are no duplicate; the update may move it to another type.
     EXPECT_EQ(Contact_UpdateGroupName(oneill, QStringLiteral("O'Neill's group"), QString(), family), oneill);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LinkRef FROM GroupNames WHERE GroupRef = ?"), {oneill}).toInt(), family);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT LinkRef FROM GroupNames WHERE GroupRef = ?"), {oneill}).toInt(),
+              family);
 
     ctl::ComboBox combo;
     ShowIDs = 1;

@@ -9,7 +9,7 @@ protected:
     qint32 city(const QString& name, const QString& reference = QString())
     {
         return row(QStringLiteral("City"), QStringLiteral("City"), name, QStringLiteral("City_ID"),
-            QStringLiteral(", ReferenceID"), {reference});
+                   QStringLiteral(", ReferenceID"), {reference});
     }
 };
 
@@ -22,21 +22,20 @@ TEST_P(ContactListsTest, LookupComboShowsPromptForPlaceholderAndCodedNames)
 
     FillComboByKind(2, combo, true);
     EXPECT_EQ(comboEntries(combo),
-        (QStringList {QStringLiteral("1= Select or Type New "), QStringLiteral("%1=bath").arg(bath),
-            QStringLiteral("%1=Leeds").arg(leeds)}));
+              (QStringList{QStringLiteral("1= Select or Type New "), QStringLiteral("%1=bath").arg(bath),
+                           QStringLiteral("%1=Leeds").arg(leeds)}));
     EXPECT_EQ(combo.listIndex(), 0);
 
     ShowIDs = 1;
     FillComboByKind(2, combo, false);
-    EXPECT_EQ(comboEntries(combo),
-        (QStringList {
-            QStringLiteral("1="), QStringLiteral("%1=bath").arg(bath), QStringLiteral("%1=[A1] Leeds").arg(leeds)}));
+    EXPECT_EQ(comboEntries(combo), (QStringList{QStringLiteral("1="), QStringLiteral("%1=bath").arg(bath),
+                                                QStringLiteral("%1=[A1] Leeds").arg(leeds)}));
 
     // The list view leaves out the unnamed placeholder and selects the first row.
     ctl::ListView list;
     FillListViewByKind(2, list);
     EXPECT_EQ(listItems(list),
-        (QStringList {QStringLiteral("?%1=bath").arg(bath), QStringLiteral("?%1=[A1] Leeds").arg(leeds)}));
+              (QStringList{QStringLiteral("?%1=bath").arg(bath), QStringLiteral("?%1=[A1] Leeds").arg(leeds)}));
     ASSERT_NE(list.selectedItem(), nullptr);
     EXPECT_EQ(list.selectedItem()->key(), QStringLiteral("?%1").arg(bath));
 
@@ -56,14 +55,14 @@ TEST_P(ContactListsTest, ContactFillsSkipNamelessContacts)
     ctl::ComboBox combo;
     FillComboByKind(0, combo, true);
     EXPECT_EQ(comboEntries(combo),
-        (QStringList {QStringLiteral("1= Select or Type New "), QStringLiteral("%1=Lee, Ann").arg(ann),
-            QStringLiteral("%1=Smith, ").arg(smith)}));
+              (QStringList{QStringLiteral("1= Select or Type New "), QStringLiteral("%1=Lee, Ann").arg(ann),
+                           QStringLiteral("%1=Smith, ").arg(smith)}));
     FillComboByKind(0, combo, false);
     EXPECT_EQ(combo.count(), 2);
 
     ctl::ListView list;
     FillListViewByKind(0, list);
-    EXPECT_EQ(listItems(list), QStringList {QStringLiteral("?%1=Lee, Ann").arg(ann)});
+    EXPECT_EQ(listItems(list), QStringList{QStringLiteral("?%1=Lee, Ann").arg(ann)});
 }
 
 TEST_P(ContactListsTest, AddItemRefusesSameNameAndReferenceIgnoringCase)
@@ -83,25 +82,25 @@ TEST_P(ContactListsTest, AddItemRefusesSameNameAndReferenceIgnoringCase)
     EXPECT_GT(Contact_AddItem(2, QStringLiteral("Leeds"), QStringLiteral("N")), leeds);
     const qint32 quoted = Contact_AddItem(2, QStringLiteral("King's Lynn"), QString());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT City FROM City WHERE City_ID = ?"), {quoted}).toString(),
-        QStringLiteral("King's Lynn"));
+              QStringLiteral("King's Lynn"));
 
     // Every served kind writes its own table; the others write nothing and say so.
     const struct {
         qint32 kind;
         const char* table;
-    } served[] = {{1, "Designation"}, {3, "County"}, {4, "Country"}, {5, "EthnicGroup"}, {7, "LinkNames"},
-        {8, "GroupNames"}, {9, "Organisations"}};
+    } served[] = {{1, "Designation"}, {3, "County"},     {4, "Country"},      {5, "EthnicGroup"},
+                  {7, "LinkNames"},   {8, "GroupNames"}, {9, "Organisations"}};
     for (const auto& s : served) {
         SCOPED_TRACE(s.kind);
         const qint32 key = Contact_AddItem(s.kind, QStringLiteral("Zed"), QString());
         EXPECT_GT(key, 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(s.table)),
-            s.kind == 7 || s.kind == 8 ? 1 : 2);
+                  s.kind == 7 || s.kind == 8 ? 1 : 2);
     }
     for (qint32 kind : {0, 6, 10}) {
         responder.clear();
         EXPECT_EQ(Contact_AddItem(kind, QStringLiteral("Zed"), QString()), 0);
-        EXPECT_EQ(responder.messageTexts(), QStringList {QStringLiteral("Item already exists in database.")});
+        EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Item already exists in database.")});
     }
 }
 
@@ -140,7 +139,7 @@ TEST_P(ContactListsTest, DeletingTownPointsContactsAndOrganisationsToPlaceholder
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"), QString(), leeds);
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"), QString(), york);
     const qint32 org = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
-        QStringLiteral("OrganRef"), QStringLiteral(", City"), {leeds});
+                           QStringLiteral("OrganRef"), QStringLiteral(", City"), {leeds});
     const auto cityOf = [&](const char* sql, qint32 key) { return db().scalar(QLatin1String(sql), {key}).toInt(); };
 
     // A failure before the last statement leaves everything as it was.
@@ -194,7 +193,7 @@ TEST_P(ContactListsTest, JobTitleUpdateStoresTextAsTyped)
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     Contact_UpdateJobTitle(ann, QStringLiteral("Head o' `Sales`"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT JobTitle FROM Contacts WHERE ContactRef = ?"), {ann}).toString(),
-        QStringLiteral("Head o' `Sales`"));
+              QStringLiteral("Head o' `Sales`"));
 }
 
 TB_ENGINE_TESTS(ContactListsTest);

@@ -10,8 +10,9 @@ class ContactManagerCharsTest : public ContactManagerDbTest {
 protected:
     qint32 concession(const QString& name, const QString& reference)
     {
-        return db().scalar(QStringLiteral("INSERT INTO Concessions (Name, ReferenceID) VALUES (?, ?) RETURNING ConcessionRef"),
-                           {name, reference})
+        return db()
+            .scalar(QStringLiteral("INSERT INTO Concessions (Name, ReferenceID) VALUES (?, ?) RETURNING ConcessionRef"),
+                    {name, reference})
             .toInt();
     }
     // Types into the apply list and ends with Enter.
@@ -25,9 +26,10 @@ protected:
     QList<qint32> holders(qint32 concessionRef)
     {
         QList<qint32> out;
-        for (auto rs = db().openRecordset(QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? "
-                                                         "ORDER BY ContactRef"),
-                                          {concessionRef});
+        for (auto rs = db().openRecordset(
+                 QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? "
+                                "ORDER BY ContactRef"),
+                 {concessionRef});
              !rs->eof(); rs->moveNext())
             out << rs->integer(QStringLiteral("ContactRef"));
         return out;
@@ -41,7 +43,8 @@ TEST_P(ContactManagerCharsTest, TypedCodeAndNameCreateACharacteristic)
     dlg::Responder responder;
     type(QStringLiteral("[X1] Vegan"));
 
-    const qint32 vegan = key(QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = 'Vegan' AND ReferenceID = 'X1'"));
+    const qint32 vegan = key(
+        QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = 'Vegan' AND ReferenceID = 'X1'"));
     ASSERT_GT(vegan, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Concessions WHERE ConcessionRef = ? AND Percentage = 0 "
                                    "AND HardDiscount = 0"),

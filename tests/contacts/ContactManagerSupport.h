@@ -44,7 +44,8 @@ protected:
         return *m_window;
     }
     frmContact& window() { return *m_window; }
-    template <class T = QWidget> T* control(const char* name)
+    template <class T = QWidget>
+    T* control(const char* name)
     {
         T* w = m_window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;

@@ -25,11 +25,10 @@ TEST_P(ContactManagerTest, OpensWithEveryNamedContactInNameOrder)
 
     frmContact& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Contact Manager"));
-    EXPECT_EQ(comboEntries(filter()), QStringList {QStringLiteral("0=")});
-    EXPECT_EQ(comboEntries(charList()), QStringList {QStringLiteral("0=")});
-    EXPECT_EQ(availableTexts(),
-        (QStringList {QStringLiteral("ABBOT, Cat"), QStringLiteral("Adams, Zed"), QStringLiteral("lee, Ann"),
-            QStringLiteral("Lee, bob")}));
+    EXPECT_EQ(comboEntries(filter()), QStringList{QStringLiteral("0=")});
+    EXPECT_EQ(comboEntries(charList()), QStringList{QStringLiteral("0=")});
+    EXPECT_EQ(availableTexts(), (QStringList{QStringLiteral("ABBOT, Cat"), QStringLiteral("Adams, Zed"),
+                                             QStringLiteral("lee, Ann"), QStringLiteral("Lee, bob")}));
     EXPECT_EQ(chosen().count(), 0);
 
     // With references shown they lead the text.
@@ -40,8 +39,8 @@ TEST_P(ContactManagerTest, OpensWithEveryNamedContactInNameOrder)
 
 TEST_P(ContactManagerTest, SelectionIsHandedOverAfterEveryChange)
 {
-    const qint32 leeds
-        = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
+    const qint32 leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),
+                             QStringLiteral("City_ID"));
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Able"), QStringLiteral("1 High St"), leeds);
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
     const qint32 cy = contact(QStringLiteral("Cy"), QStringLiteral("Cole"));
@@ -51,27 +50,27 @@ TEST_P(ContactManagerTest, SelectionIsHandedOverAfterEveryChange)
 
     selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Cole, Cy")});
     click("AddCBtn");
-    EXPECT_EQ(chosenKeys(), (QStringList {keyOf(ann), keyOf(cy)}));
+    EXPECT_EQ(chosenKeys(), (QStringList{keyOf(ann), keyOf(cy)}));
     const ctl::ListItem* first = chosen().itemAt(1);
     EXPECT_EQ(first->text(), QStringLiteral("Able, Ann"));
-    EXPECT_EQ((QStringList {first->subItem(1), first->subItem(2), first->subItem(3)}),
-        (QStringList {QStringLiteral("1 High St"), QStringLiteral("Leeds"), QStringLiteral("LS1 1AA")}));
+    EXPECT_EQ((QStringList{first->subItem(1), first->subItem(2), first->subItem(3)}),
+              (QStringList{QStringLiteral("1 High St"), QStringLiteral("Leeds"), QStringLiteral("LS1 1AA")}));
     EXPECT_TRUE(selectedAvailable().isEmpty());
-    EXPECT_EQ(refRows(), (QList<qint32> {ann, cy}));
+    EXPECT_EQ(refRows(), (QList<qint32>{ann, cy}));
     EXPECT_EQ(selectionFile(), lines({ann, cy}));
 
     // A contact already chosen is not listed twice.
     selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Bell, Bob")});
     click("AddCBtn");
-    EXPECT_EQ(chosenKeys(), (QStringList {keyOf(ann), keyOf(cy), keyOf(bob)}));
+    EXPECT_EQ(chosenKeys(), (QStringList{keyOf(ann), keyOf(cy), keyOf(bob)}));
     EXPECT_EQ(selectionFile(), lines({ann, cy, bob}));
 
     chosen().clearSelection();
     chosen().item(keyOf(cy))->setSelected(true);
     click("RemCBtn");
-    EXPECT_EQ(chosenKeys(), (QStringList {keyOf(ann), keyOf(bob)}));
+    EXPECT_EQ(chosenKeys(), (QStringList{keyOf(ann), keyOf(bob)}));
     EXPECT_TRUE(chosen().itemAt(1)->isSelected());
-    EXPECT_EQ(refRows(), (QList<qint32> {ann, bob}));
+    EXPECT_EQ(refRows(), (QList<qint32>{ann, bob}));
     EXPECT_EQ(selectionFile(), lines({ann, bob}));
 
     click("ClearCBtn");
@@ -89,8 +88,8 @@ TEST_P(ContactManagerTest, SelectionIsHandedOverAfterEveryChange)
     selectAvailable({QStringLiteral("Dane, Di"), QStringLiteral("Cole, Cy")});
     click("AddCBtn");
     EXPECT_FALSE(availableTexts().contains(QStringLiteral("Dane, Di")));
-    EXPECT_EQ(chosenKeys(), QStringList {keyOf(cy)});
-    EXPECT_EQ(refRows(), QList<qint32> {cy});
+    EXPECT_EQ(chosenKeys(), QStringList{keyOf(cy)});
+    EXPECT_EQ(refRows(), QList<qint32>{cy});
 }
 
 TEST_P(ContactManagerTest, TwoConnectionsKeepTheirOwnSelections)
@@ -107,12 +106,12 @@ TEST_P(ContactManagerTest, TwoConnectionsKeepTheirOwnSelections)
     open();
     selectAvailable({QStringLiteral("Able, Ann")});
     click("AddCBtn");
-    EXPECT_EQ(refRows(), QList<qint32> {ann});
-    EXPECT_EQ(refRows(other), QList<qint32> {bob});
+    EXPECT_EQ(refRows(), QList<qint32>{ann});
+    EXPECT_EQ(refRows(other), QList<qint32>{bob});
 
     click("ClearCBtn");
     EXPECT_TRUE(refRows().isEmpty());
-    EXPECT_EQ(refRows(other), QList<qint32> {bob});
+    EXPECT_EQ(refRows(other), QList<qint32>{bob});
     other.close();
 }
 
@@ -153,12 +152,12 @@ TEST_P(ContactManagerTest, DeleteAsksForEachSelectedContact)
     EXPECT_EQ(asked[3].title, QStringLiteral("Delete Contact")); // why the placeholder stays
 
     // No keeps Ann, deselected; Bob goes everywhere; the placeholder is refused.
-    EXPECT_EQ(availableTexts(),
-        (QStringList {QStringLiteral("Able, Ann"), QStringLiteral("Cole, Cy"), QStringLiteral("Zz, Placeholder")}));
-    EXPECT_EQ(selectedAvailable(), QStringList {QStringLiteral("Zz, Placeholder")});
-    EXPECT_EQ(chosenKeys(), (QStringList {keyOf(ann), keyOf(cy)}));
-    EXPECT_EQ(
-        count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE ContactRef IN (1, ?, ?, ?)"), {ann, bob, cy}), 3);
+    EXPECT_EQ(availableTexts(), (QStringList{QStringLiteral("Able, Ann"), QStringLiteral("Cole, Cy"),
+                                             QStringLiteral("Zz, Placeholder")}));
+    EXPECT_EQ(selectedAvailable(), QStringList{QStringLiteral("Zz, Placeholder")});
+    EXPECT_EQ(chosenKeys(), (QStringList{keyOf(ann), keyOf(cy)}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE ContactRef IN (1, ?, ?, ?)"), {ann, bob, cy}),
+              3);
     for (const char* table : {"ContactConcession", "Groups", "ContactRoles", "StudentsEnrolled"})
         EXPECT_EQ(
             count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ContactRef = ?").arg(QLatin1String(table)), {bob}), 0)
@@ -166,7 +165,7 @@ TEST_P(ContactManagerTest, DeleteAsksForEachSelectedContact)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AppliedAttributes WHERE AppliesToRef = ?"), {bob}), 0);
     EXPECT_EQ(key(QStringLiteral("SELECT ContactContactRef FROM Contacts WHERE ContactRef = ?"), {cy}), 1);
     // The selection handed to reports never names a deleted contact.
-    EXPECT_EQ(refRows(), (QList<qint32> {ann, cy}));
+    EXPECT_EQ(refRows(), (QList<qint32>{ann, cy}));
     EXPECT_EQ(selectionFile(), lines({ann, cy}));
 }
 
@@ -210,7 +209,7 @@ TEST_P(ContactManagerTest, SearchBoxFindsByTheStartOfTheName)
         contact(QStringLiteral("Jo"), QLatin1String(surname));
     open();
     QLineEdit* search = control<QLineEdit>("SearchBox");
-    const auto only = [this](const char* text) { return QStringList {QLatin1String(text)}; };
+    const auto only = [this](const char* text) { return QStringList{QLatin1String(text)}; };
 
     QTest::keyClicks(search, QStringLiteral("b"));
     EXPECT_EQ(selectedAvailable(), only("Baker, Jo"));
@@ -241,7 +240,7 @@ TEST_P(ContactManagerTest, PopUpMenuActsOnTheListItWasOpenedOver)
     for (QAction* a : menu->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     EXPECT_EQ(captions.join(QLatin1Char(' ')),
-        QStringLiteral("ID_NewContact - ID_Add ID_Remove - ID_SelectAll - ID_Delete - ID_Find - ID_Refresh"));
+              QStringLiteral("ID_NewContact - ID_Add ID_Remove - ID_SelectAll - ID_Delete - ID_Find - ID_Refresh"));
 
     QTest::mouseRelease(chosen().viewport(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_TRUE(menu->isVisible());
@@ -267,7 +266,7 @@ TEST_P(ContactManagerTest, PopUpMenuActsOnTheListItWasOpenedOver)
     tool("ID_SelectAll")->trigger();
     menu->hide();
     EXPECT_EQ(chosen().selectedItems().size(), 2);
-    EXPECT_EQ(selectedAvailable(), (QStringList {QStringLiteral("Bell, Jo"), QStringLiteral("Cole, Jo")}));
+    EXPECT_EQ(selectedAvailable(), (QStringList{QStringLiteral("Bell, Jo"), QStringLiteral("Cole, Jo")}));
 }
 
 TEST_P(ContactManagerTest, HandsContactsToTheEditorSearchAndWizard)
@@ -298,9 +297,8 @@ TEST_P(ContactManagerTest, HandsContactsToTheEditorSearchAndWizard)
     click("AddCBtn");
     chosen().setCurrentItem(chosen().item(keyOf(cy)));
     click("ViewBtn");
-    EXPECT_EQ(calls,
-        (QStringList {QStringLiteral("editor 1 %1").arg(bob),
-            QStringLiteral("browse %1,%2,%3 at %3").arg(bob).arg(ann).arg(cy)}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("editor 1 %1").arg(bob),
+                                  QStringLiteral("browse %1,%2,%3 at %3").arg(bob).arg(ann).arg(cy)}));
 
     // A contact saved in the editor shows at once; an editor closed unsaved changes nothing.
     calls.clear();
@@ -311,7 +309,7 @@ TEST_P(ContactManagerTest, HandsContactsToTheEditorSearchAndWizard)
     click("AddBtn");
     EXPECT_TRUE(availableTexts().contains(QStringLiteral("Dane, Dee")));
     EXPECT_EQ(chosen().count(), 3); // the refresh keeps the selection
-    EXPECT_EQ(calls, (QStringList {QStringLiteral("editor 0 0"), QStringLiteral("editor 0 0")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("editor 0 0"), QStringLiteral("editor 0 0")}));
 
     // The search fills the selection itself; a save made from it refreshes the lists.
     const qint32 eve = contact(QStringLiteral("Eve"), QStringLiteral("Eden"));

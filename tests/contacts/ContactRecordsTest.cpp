@@ -33,14 +33,16 @@ TEST_P(ContactRecordsTest, DuplicateIsForenameSurnameAddressAndReferenceIgnoring
 TEST_P(ContactRecordsTest, QuotesAndBackquotesAreStoredAsTyped)
 {
     dlg::Responder responder;
-    for (const QString& surname : {QStringLiteral("O'Brien"), QStringLiteral("Back`quote"), QStringLiteral("x'');--")}) {
+    for (const QString& surname :
+         {QStringLiteral("O'Brien"), QStringLiteral("Back`quote"), QStringLiteral("x'');--")}) {
         SCOPED_TRACE(surname.toStdString());
         ContactRecord c = annLee();
         c.surname = surname;
         c.notes = surname;
         const qint32 key = Contact_AddContact(c);
         ASSERT_GT(key, 1);
-        auto rs = db().openRecordset(QStringLiteral("SELECT Cust_Surname, Cust_Notes FROM Contacts WHERE ContactRef = ?"), {key});
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT Cust_Surname, Cust_Notes FROM Contacts WHERE ContactRef = ?"), {key});
         EXPECT_EQ(rs->text(QStringLiteral("Cust_Surname")), surname);
         EXPECT_EQ(rs->text(QStringLiteral("Cust_Notes")), surname);
         EXPECT_EQ(Contact_AddContact(c), 0); // and found again by the duplicate test
@@ -50,11 +52,35 @@ TEST_P(ContactRecordsTest, QuotesAndBackquotesAreStoredAsTyped)
 TEST_P(ContactRecordsTest, EveryValueLandsInItsOwnColumn)
 {
     ContactRecord c;
-    c.designation = 11; c.forename = "fn"; c.surname = "sn"; c.addr1 = "a1"; c.addr2 = "a2"; c.addr3 = "a3";
-    c.addr4 = "a4"; c.dob = 19800102; c.county = 12; c.postcode = "pc"; c.city = 13; c.country = 14;
-    c.telEve = "te"; c.telDay = "td"; c.telExt = "tx"; c.fax = "fx"; c.email = "em"; c.url = "ur";
-    c.ethnicGroup = 15; c.sexCode = 2; c.notes = "no"; c.organRef = 16; c.contactContactRef = 17;
-    c.jobTitle = "jt"; c.referenceID = "ri"; c.altRef1 = "r1"; c.altRef2 = "r2"; c.altRef3 = "r3"; c.altRef4 = "r4";
+    c.designation = 11;
+    c.forename = "fn";
+    c.surname = "sn";
+    c.addr1 = "a1";
+    c.addr2 = "a2";
+    c.addr3 = "a3";
+    c.addr4 = "a4";
+    c.dob = 19800102;
+    c.county = 12;
+    c.postcode = "pc";
+    c.city = 13;
+    c.country = 14;
+    c.telEve = "te";
+    c.telDay = "td";
+    c.telExt = "tx";
+    c.fax = "fx";
+    c.email = "em";
+    c.url = "ur";
+    c.ethnicGroup = 15;
+    c.sexCode = 2;
+    c.notes = "no";
+    c.organRef = 16;
+    c.contactContactRef = 17;
+    c.jobTitle = "jt";
+    c.referenceID = "ri";
+    c.altRef1 = "r1";
+    c.altRef2 = "r2";
+    c.altRef3 = "r3";
+    c.altRef4 = "r4";
     const QString expected = QStringLiteral(
         "11|fn|sn|a1|a2|a3|a4|19800102|12|pc|13|14|te|td|tx|fx|em|ur|15|2|no|16|17|jt|ri|r1|r2|r3|r4");
     const QString columns = QStringLiteral(
@@ -63,7 +89,8 @@ TEST_P(ContactRecordsTest, EveryValueLandsInItsOwnColumn)
         "Cust_Email, Cust_URL, Cust_Ethnicgroup, Cust_Sex, Cust_Notes, OrganRef, ContactContactRef, JobTitle, "
         "ReferenceID, AltRef1, AltRef2, AltRef3, AltRef4");
     const auto stored = [&](qint32 key) {
-        auto rs = db().openRecordset(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"), {key});
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Contacts WHERE ContactRef = ?"), {key});
         QStringList values;
         for (int i = 0; i < rs->fieldCount(); ++i)
             values << rs->value(i).toString();
@@ -118,7 +145,8 @@ TEST_P(ContactRecordsTest, CheckContactTellsWhetherTheRowExists)
 
 TEST_P(ContactRecordsTest, ContactRowsShowTownAndSkipListedOrMissingContacts)
 {
-    const qint32 leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
+    const qint32 leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),
+                             QStringLiteral("City_ID"));
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1 High St"), leeds);
     const qint32 bob = contact(QString(), QStringLiteral("Bell"), QStringLiteral("2 Low Rd"), 0); // town in no City row
     exec(QStringLiteral("UPDATE Contacts SET Cust_Postcode = 'LS1' WHERE ContactRef = ?"), {ann});

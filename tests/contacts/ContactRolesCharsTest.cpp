@@ -13,9 +13,10 @@ protected:
     QStringList roleRows(qint32 contactRef)
     {
         QStringList out;
-        auto rs = db().openRecordset(QStringLiteral("SELECT RoleTypeRef, ChargeRate, StartDate, EndDate FROM ContactRoles "
-                                                    "WHERE ContactRef = ? ORDER BY RoleTypeRef"),
-                                     {contactRef});
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT RoleTypeRef, ChargeRate, StartDate, EndDate FROM ContactRoles "
+                           "WHERE ContactRef = ? ORDER BY RoleTypeRef"),
+            {contactRef});
         for (; !rs->eof(); rs->moveNext())
             out << QStringLiteral("%1/%2/%3/%4")
                        .arg(rs->integer(QStringLiteral("RoleTypeRef")))
@@ -28,7 +29,8 @@ protected:
     {
         QStringList out;
         auto rs = db().openRecordset(
-            QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? ORDER BY ContactRef"), {concessionRef});
+            QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ? ORDER BY ContactRef"),
+            {concessionRef});
         for (; !rs->eof(); rs->moveNext())
             out << rs->text(QStringLiteral("ContactRef"));
         return out;
@@ -40,7 +42,8 @@ protected:
 TEST_P(ContactRolesCharsTest, RoleTypeDuplicatesAreRefusedWithTheirMessages)
 {
     dlg::Responder responder;
-    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), amount("12.5"), 1, QString());
+    const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), amount("12.5"), 1,
+                                             QString());
     ASSERT_GT(tutor, 0);
     EXPECT_EQ(Contact_AddRoleType(QStringLiteral("tutor"), QString(), Currency::fromUnits(1), 1, QString()), 0);
     ASSERT_EQ(responder.messages().size(), 1);
@@ -48,9 +51,12 @@ TEST_P(ContactRolesCharsTest, RoleTypeDuplicatesAreRefusedWithTheirMessages)
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Role"));
     EXPECT_EQ(responder.messages()[0].style, dlg::OkOnly | dlg::Information);
 
-    const qint32 t2 = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(1), 2, QStringLiteral("T2"));
+    const qint32 t2 = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(1), 2,
+                                          QStringLiteral("T2"));
     EXPECT_GT(t2, tutor);
-    EXPECT_EQ(Contact_UpdateRoleType(tutor, QStringLiteral("Tutor"), QStringLiteral("x"), Currency::fromUnits(15), 1, QString()), tutor);
+    EXPECT_EQ(Contact_UpdateRoleType(tutor, QStringLiteral("Tutor"), QStringLiteral("x"), Currency::fromUnits(15), 1,
+                                     QString()),
+              tutor);
     responder.clear();
     EXPECT_EQ(Contact_UpdateRoleType(t2, QStringLiteral("Tutor"), QString(), Currency::fromUnits(1), 1, QString()), 0);
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Role"));
@@ -69,7 +75,8 @@ TEST_P(ContactRolesCharsTest, RoleTypeDuplicatesAreRefusedWithTheirMessages)
 TEST_P(ContactRolesCharsTest, RolesListShowsOpenEndDateEmptyAndSavesItBackAsZero)
 {
     const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(20), 1, QString());
-    const qint32 assessor = Contact_AddRoleType(QStringLiteral("Assessor"), QString(), Currency::fromUnits(10), 1, QString());
+    const qint32 assessor = Contact_AddRoleType(QStringLiteral("Assessor"), QString(), Currency::fromUnits(10), 1,
+                                                QString());
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     Contact_AddContactRole(ann, tutor, Currency::fromUnits(20), 20240101, 0);
     Contact_AddContactRole(ann, assessor, amount("15.5"), 20230601, 20231231);
@@ -79,8 +86,9 @@ TEST_P(ContactRolesCharsTest, RolesListShowsOpenEndDateEmptyAndSavesItBackAsZero
     QStringList shown;
     for (ctl::ListItem* item : roles.items())
         shown << QStringList{item->key(), item->text(), item->subItem(1), item->subItem(2), item->subItem(3)}.join('|');
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("?%1|Assessor|%2|01/06/2023|31/12/2023").arg(assessor).arg(money(15.5)),
-                                  QStringLiteral("?%1|Tutor|%2|01/01/2024|").arg(tutor).arg(money(20))}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("?%1|Assessor|%2|01/06/2023|31/12/2023").arg(assessor).arg(money(15.5)),
+                           QStringLiteral("?%1|Tutor|%2|01/01/2024|").arg(tutor).arg(money(20))}));
 
     const QStringList before = roleRows(ann);
     EXPECT_TRUE(Contact_SaveRoles(ann, roles));
@@ -100,8 +108,9 @@ TEST_P(ContactRolesCharsTest, FailedRoleRewriteKeepsOldRoles)
     }
     dlg::Responder responder;
     int inserts = 0;
-    ado::Connection::setFaultInjector(
-        [&inserts](const QString& sql) { return sql.startsWith(QLatin1String("INSERT INTO ContactRoles")) && ++inserts == 2; });
+    ado::Connection::setFaultInjector([&inserts](const QString& sql) {
+        return sql.startsWith(QLatin1String("INSERT INTO ContactRoles")) && ++inserts == 2;
+    });
     responder.answerMessage(dlg::Cancel);
     EXPECT_FALSE(Contact_SaveRoles(ann, roles));
     ado::Connection::setFaultInjector({});
@@ -145,7 +154,8 @@ TEST_P(ContactRolesCharsTest, RoleTypeDialogLoadsRateStatusAndKey)
     } dialog;
     dialog.active.addEntry(QStringLiteral("Yes"), 1);
     dialog.active.addEntry(QStringLiteral("No"), 2);
-    const qint32 key = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), amount("12.5"), 2, QStringLiteral("T1"));
+    const qint32 key = Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), amount("12.5"), 2,
+                                           QStringLiteral("T1"));
 
     Contact_ShowRoleType(dialog, 9999);
     EXPECT_FALSE(dialog.add.isEnabled());
@@ -178,7 +188,10 @@ TEST_P(ContactRolesCharsTest, ApplyingHeldCharacteristicAsksWhetherToReplaceHold
     list.addItem(QStringLiteral("?%1").arg(bob), QStringLiteral("Bell, Bob"));
     list.addItem(QStringLiteral("?%1").arg(ann), QStringLiteral("Lee, Ann"));
 
-    const struct { int answer; QStringList expected; } cases[] = {
+    const struct {
+        int answer;
+        QStringList expected;
+    } cases[] = {
         {dlg::No, {QString::number(ann), QString::number(bob)}},
         {dlg::Yes, {QString::number(cy)}},
     };
@@ -230,11 +243,14 @@ TEST_P(ContactRolesCharsTest, ConcessionsAddReadAndDelete)
     dlg::Responder responder;
     const qint32 student = Contact_AddConcession(QStringLiteral("Student"), amount("12.5"), amount("3.25"), QString());
     ASSERT_GT(student, 0);
-    EXPECT_EQ(Contact_AddConcession(QStringLiteral("STUDENT"), Currency::fromUnits(1), Currency::fromUnits(1), QString()), 0);
+    EXPECT_EQ(
+        Contact_AddConcession(QStringLiteral("STUDENT"), Currency::fromUnits(1), Currency::fromUnits(1), QString()), 0);
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Concession already exists in database."));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Concession"));
-    EXPECT_EQ(Contact_UpdateConcession(QStringLiteral("Student"), student, Currency::fromUnits(20), Currency(), QString()), student);
+    EXPECT_EQ(
+        Contact_UpdateConcession(QStringLiteral("Student"), student, Currency::fromUnits(20), Currency(), QString()),
+        student);
     EXPECT_EQ(Contact_GetConcessionPercent(student), Currency::fromUnits(20));
     EXPECT_EQ(Contact_GetConcesionDiscount(student), Currency());
     exec(QStringLiteral("UPDATE Concessions SET Percentage = NULL WHERE ConcessionRef = ?"), {student});
@@ -247,7 +263,8 @@ TEST_P(ContactRolesCharsTest, ConcessionsAddReadAndDelete)
     QStringList nodes;
     for (ctl::TreeNode* n : tree.nodes())
         nodes << QStringLiteral("%1=%2/%3").arg(n->key(), n->text()).arg(n->image());
-    EXPECT_EQ(nodes, (QStringList{QStringLiteral("!%1=Older/6").arg(older), QStringLiteral("!%1=Student/6").arg(student)}));
+    EXPECT_EQ(nodes,
+              (QStringList{QStringLiteral("!%1=Older/6").arg(older), QStringLiteral("!%1=Student/6").arg(student)}));
 
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     Contact_AddContactConcession(ann, student);

@@ -16,23 +16,23 @@ protected:
         student = Contact_AddConcession(QStringLiteral("Student"), Currency(), Currency(), QString());
         vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
         tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
-            QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
+                    QStringLiteral("RoleTypeRef"), QStringLiteral(", Status"), {1});
         friends = row(QStringLiteral("LinkNames"), QStringLiteral("LinkName"), QStringLiteral("Friends"),
-            QStringLiteral("LinkRef"));
+                      QStringLiteral("LinkRef"));
         choir = row(QStringLiteral("GroupNames"), QStringLiteral("Name"), QStringLiteral("Choir"),
-            QStringLiteral("GroupRef"), QStringLiteral(", LinkRef"), {friends});
+                    QStringLiteral("GroupRef"), QStringLiteral(", LinkRef"), {friends});
         ann = Contact_AddContact(annLee());
         bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
         Contact_AddContactConcession(ann, student);
         Contact_AddContactRole(ann, tutor, Currency::fromUnits(10), 20240101, 0);
         exec(QStringLiteral("INSERT INTO Groups (ContactRef, LinkRef, GroupRef) VALUES (?, ?, ?)"),
-            {ann, friends, choir});
+             {ann, friends, choir});
     }
 
     // Everything the save writes, for before-and-after comparisons.
     QString stored()
     {
-        QStringList out {
+        QStringList out{
             db().scalar(QStringLiteral("SELECT Cust_Forename FROM Contacts WHERE ContactRef = ?"), {ann}).toString()};
         const auto rows = [&](const char* sql, qint32 key) {
             auto rs = db().openRecordset(QLatin1String(sql), {key});
@@ -64,8 +64,8 @@ protected:
         role->setSubItem(3, QString());
         members.addItem(QStringLiteral("?%1!%2").arg(ann).arg(friends), QStringLiteral("Lee, Ann"));
         members.addItem(QStringLiteral("?%1").arg(bob)
-                + (memberKeySuffix.isNull() ? QStringLiteral("!%1").arg(friends) : memberKeySuffix),
-            QStringLiteral("Bell, Bob"));
+                            + (memberKeySuffix.isNull() ? QStringLiteral("!%1").arg(friends) : memberKeySuffix),
+                        QStringLiteral("Bell, Bob"));
         ContactSave s;
         s.contactRef = ann;
         s.record = record;
@@ -83,17 +83,17 @@ TEST_P(ContactSaveTest, WritesTheContactWithItsChildrenAsTheSingleProceduresDo)
 {
     ASSERT_EQ(save(), ann);
     EXPECT_EQ(stored(),
-        QStringLiteral("Anne %1 %2/20250201/0 %3/%4 %5/%4").arg(vip).arg(tutor).arg(ann).arg(friends).arg(bob));
+              QStringLiteral("Anne %1 %2/20250201/0 %3/%4 %5/%4").arg(vip).arg(tutor).arg(ann).arg(friends).arg(bob));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT ChargeRate FROM ContactRoles WHERE ContactRef = ?"), {ann}).toDouble(),
-        12.5);
+              12.5);
 }
 
 TEST_P(ContactSaveTest, AFailureInAnyPartLeavesTheStoredContactWhole)
 {
     const QString before = stored();
     for (const char* prefix :
-        {"UPDATE Contacts", "DELETE FROM Groups", "INSERT INTO Groups", "DELETE FROM ContactConcession",
-            "INSERT INTO ContactConcession", "DELETE FROM ContactRoles", "INSERT INTO ContactRoles"}) {
+         {"UPDATE Contacts", "DELETE FROM Groups", "INSERT INTO Groups", "DELETE FROM ContactConcession",
+          "INSERT INTO ContactConcession", "DELETE FROM ContactRoles", "INSERT INTO ContactRoles"}) {
         SCOPED_TRACE(prefix);
         dlg::Responder responder;
         failStatementsStartingWith(QLatin1String(prefix), responder);

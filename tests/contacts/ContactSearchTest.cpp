@@ -41,11 +41,11 @@ protected:
     }
 
     qint32 person(const QString& surname, const QString& forename, qint32 dob = 0, qint32 sex = 0, qint32 city = 1,
-        qint32 organ = 1)
+                  qint32 organ = 1)
     {
         return key(QStringLiteral("INSERT INTO Contacts (Cust_Surname, Cust_Forename, Cust_DOB, Cust_Sex, Cust_City, "
                                   "OrganRef) VALUES (?, ?, ?, ?, ?, ?) RETURNING ContactRef"),
-            {surname, forename, dob, sex, city, organ});
+                   {surname, forename, dob, sex, city, organ});
     }
     frmSearchContact& open()
     {
@@ -80,8 +80,8 @@ protected:
 
 TEST_P(ContactSearchTest, NoCriterionListsEveryNamedContactBySurname)
 {
-    const qint32 leeds
-        = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
+    const qint32 leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),
+                             QStringLiteral("City_ID"));
     person(QStringLiteral("Young"), QStringLiteral("Amy"), 0, 1, leeds);
     person(QStringLiteral("Adams"), QStringLiteral("Zoe"), 0, 0, 999, 999); // town and organisation rows missing
     person(QStringLiteral("Nobody"), QString());
@@ -92,10 +92,10 @@ TEST_P(ContactSearchTest, NoCriterionListsEveryNamedContactBySurname)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Search for Contact(s)"));
     EXPECT_TRUE(d.ResultArea->isHidden());
     dlg::Responder responder;
-    EXPECT_EQ(search(d), (QStringList {QStringLiteral("Adams, Zoe"), QStringLiteral("Young, Amy")}));
+    EXPECT_EQ(search(d), (QStringList{QStringLiteral("Adams, Zoe"), QStringLiteral("Young, Amy")}));
     EXPECT_EQ(d.ContactInfo().textAt(1, 2), QStringLiteral("Leeds"));
     EXPECT_EQ(responder.messageTexts(),
-        QStringList {QStringLiteral("Nothing selected, All records shown\n\nNumber of records found = 2")});
+              QStringList{QStringLiteral("Nothing selected, All records shown\n\nNumber of records found = 2")});
     EXPECT_EQ(responder.messages().value(0).title, dlg::defaultTitle());
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Search Result: 2 items found"));
     EXPECT_FALSE(d.ViewBtn->isHidden());
@@ -117,47 +117,52 @@ TEST_P(ContactSearchTest, CriteriaAreBoundAndMatchTheirValuesStart)
         std::function<void(frmSearchContact&)> set;
         QStringList expected;
     } cases[] = {
-        {"quote, other case", [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("o'br")); },
-            {QStringLiteral("O'Brien, Pat")}},
-        {"wildcard %", [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("%ee")); },
-            {QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"), QStringLiteral("Leeming, Eve")}},
-        {"wildcard _", [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("_ee")); },
-            {QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"), QStringLiteral("Leeming, Eve")}},
-        {"backslash literal", [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("BACK\\S")); },
-            {QStringLiteral("Back\\slash, Cy")}},
+        {"quote, other case",
+         [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("o'br")); },
+         {QStringLiteral("O'Brien, Pat")}},
+        {"wildcard %",
+         [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("%ee")); },
+         {QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"), QStringLiteral("Leeming, Eve")}},
+        {"wildcard _",
+         [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("_ee")); },
+         {QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"), QStringLiteral("Leeming, Eve")}},
+        {"backslash literal",
+         [](frmSearchContact& d) { typeInto(d.SearchSurname(), QStringLiteral("BACK\\S")); },
+         {QStringLiteral("Back\\slash, Cy")}},
         {"not like",
-            [](frmSearchContact& d) {
-                typeInto(d.SearchSurname(), QStringLiteral("lee"));
-                d.Equals[2]->click();
-            },
-            {QStringLiteral("Back\\slash, Cy"), QStringLiteral("O'Brien, Pat"), QStringLiteral("Zero, Dob")}},
+         [](frmSearchContact& d) {
+             typeInto(d.SearchSurname(), QStringLiteral("lee"));
+             d.Equals[2]->click();
+         },
+         {QStringLiteral("Back\\slash, Cy"), QStringLiteral("O'Brien, Pat"), QStringLiteral("Zero, Dob")}},
         {"aged 20 to 30",
-            [](frmSearchContact& d) {
-                typeInto(d.AgeFrom(), QStringLiteral("20"));
-                typeInto(d.AgeTo(), QStringLiteral("30"));
-            },
-            {QStringLiteral("Back\\slash, Cy"), QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob")}},
+         [](frmSearchContact& d) {
+             typeInto(d.AgeFrom(), QStringLiteral("20"));
+             typeInto(d.AgeTo(), QStringLiteral("30"));
+         },
+         {QStringLiteral("Back\\slash, Cy"), QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob")}},
         {"aged not 20 to 30",
-            [](frmSearchContact& d) {
-                typeInto(d.AgeFrom(), QStringLiteral("20"));
-                typeInto(d.AgeTo(), QStringLiteral("30"));
-                d.Equals[8]->click();
-            },
-            {QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"), QStringLiteral("Leeming, Eve"),
-                QStringLiteral("O'Brien, Pat"), QStringLiteral("Zero, Dob")}},
-        {"no age to, no criterion", [](frmSearchContact& d) { typeInto(d.AgeFrom(), QStringLiteral("50")); },
-            {QStringLiteral("Back\\slash, Cy"), QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"),
-                QStringLiteral("Leeming, Eve"), QStringLiteral("O'Brien, Pat"), QStringLiteral("Zero, Dob")}},
+         [](frmSearchContact& d) {
+             typeInto(d.AgeFrom(), QStringLiteral("20"));
+             typeInto(d.AgeTo(), QStringLiteral("30"));
+             d.Equals[8]->click();
+         },
+         {QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"), QStringLiteral("Leeming, Eve"),
+          QStringLiteral("O'Brien, Pat"), QStringLiteral("Zero, Dob")}},
+        {"no age to, no criterion",
+         [](frmSearchContact& d) { typeInto(d.AgeFrom(), QStringLiteral("50")); },
+         {QStringLiteral("Back\\slash, Cy"), QStringLiteral("Lee, Ann"), QStringLiteral("Lee, Bob"),
+          QStringLiteral("Leeming, Eve"), QStringLiteral("O'Brien, Pat"), QStringLiteral("Zero, Dob")}},
         {"not specified",
-            [](frmSearchContact& d) { d.SearchSexList().setCurrentText(QStringLiteral("Not Specified")); },
-            {QStringLiteral("Back\\slash, Cy"), QStringLiteral("Zero, Dob")}},
+         [](frmSearchContact& d) { d.SearchSexList().setCurrentText(QStringLiteral("Not Specified")); },
+         {QStringLiteral("Back\\slash, Cy"), QStringLiteral("Zero, Dob")}},
         {"female or surname",
-            [](frmSearchContact& d) {
-                d.SearchSexList().setCurrentText(QStringLiteral("Female"));
-                typeInto(d.SearchSurname(), QStringLiteral("zer"));
-                d.Opt_AndOr(1).setChecked(true);
-            },
-            {QStringLiteral("Lee, Ann"), QStringLiteral("Leeming, Eve"), QStringLiteral("Zero, Dob")}},
+         [](frmSearchContact& d) {
+             d.SearchSexList().setCurrentText(QStringLiteral("Female"));
+             typeInto(d.SearchSurname(), QStringLiteral("zer"));
+             d.Opt_AndOr(1).setChecked(true);
+         },
+         {QStringLiteral("Lee, Ann"), QStringLiteral("Leeming, Eve"), QStringLiteral("Zero, Dob")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,9 +176,8 @@ TEST_P(ContactSearchTest, CriteriaAreBoundAndMatchTheirValuesStart)
     typeInto(d.SearchSurname(), QStringLiteral("Lee"));
     dlg::Responder responder;
     search(d);
-    EXPECT_EQ(responder.messageTexts(),
-        QStringList {QStringLiteral("Searching on the following fields:\n\nSurname  = "
-                                    "\"Lee\"\n\n\n\nNumber of records found = 3")});
+    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Searching on the following fields:\n\nSurname  = "
+                                                                   "\"Lee\"\n\n\n\nNumber of records found = 3")});
 }
 
 TEST_P(ContactSearchTest, MarksNarrowTheRowsByTheirRules)
@@ -184,17 +188,17 @@ TEST_P(ContactSearchTest, MarksNarrowTheRowsByTheirRules)
                                            "VALUES ('Diet', 1, 1) RETURNING AttributeRef"));
     const qint32 vegan = key(QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
                                             "VALUES ('Vegan', ?) RETURNING AttributeValueRef"),
-        {diet});
+                             {diet});
     const qint32 alpha = person(QStringLiteral("Alpha"), QStringLiteral("X")); // A, B
-    const qint32 beta = person(QStringLiteral("Beta"), QStringLiteral("X")); // A
-    person(QStringLiteral("Gamma"), QStringLiteral("X")); // nothing
+    const qint32 beta = person(QStringLiteral("Beta"), QStringLiteral("X"));   // A
+    person(QStringLiteral("Gamma"), QStringLiteral("X"));                      // nothing
     const qint32 delta = person(QStringLiteral("Delta"), QStringLiteral("X")); // A twice
     const qint32 eps = person(QStringLiteral("Epsilon"), QStringLiteral("X")); // A, B and Vegan
-    for (auto [c, k] : {std::pair {alpha, a}, {alpha, b}, {beta, a}, {delta, a}, {delta, a}, {eps, a}, {eps, b}})
+    for (auto [c, k] : {std::pair{alpha, a}, {alpha, b}, {beta, a}, {delta, a}, {delta, a}, {eps, a}, {eps, b}})
         exec(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"), {c, k});
     exec(QStringLiteral("INSERT INTO AppliedAttributes (AttributeRef, AttributeValueRef, AppliesToRef, RefSection) "
                         "VALUES (?, ?, ?, 1)"),
-        {diet, vegan, eps});
+         {diet, vegan, eps});
 
     const QString A = QStringLiteral("!%1").arg(a), B = QStringLiteral("!%1").arg(b),
                   V = QStringLiteral("?%1").arg(vegan);
@@ -206,8 +210,10 @@ TEST_P(ContactSearchTest, MarksNarrowTheRowsByTheirRules)
     } cases[] = {
         {true, {{A, 7}}, {}, {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Epsilon")}},
         {true, {{A, 7}, {B, 7}}, {}, {QStringLiteral("Alpha"), QStringLiteral("Delta"), QStringLiteral("Epsilon")}},
-        {false, {{A, 7}, {B, 7}}, {},
-            {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Delta"), QStringLiteral("Epsilon")}},
+        {false,
+         {{A, 7}, {B, 7}},
+         {},
+         {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Delta"), QStringLiteral("Epsilon")}},
         {true, {{A, 8}, {B, 8}}, {}, {QStringLiteral("Beta"), QStringLiteral("Gamma")}},
         {false, {{A, 8}, {B, 8}}, {}, {QStringLiteral("Gamma")}},
         {true, {{A, 7}, {V, 8}}, {}, {QStringLiteral("Alpha"), QStringLiteral("Beta")}},
@@ -244,8 +250,8 @@ TEST_P(ContactSearchTest, MarksNarrowTheRowsByTheirRules)
     dlg::Responder responder;
     search(d);
     EXPECT_EQ(responder.messageTexts(),
-        QStringList {QStringLiteral("Searching on the following fields:\n\n AND Characteristic = A\nAttribute <> "
-                                    "Vegan\n\nNumber of records found = 2")});
+              QStringList{QStringLiteral("Searching on the following fields:\n\n AND Characteristic = A\nAttribute <> "
+                                         "Vegan\n\nNumber of records found = 2")});
 }
 
 TEST_P(ContactSearchTest, MarksCycleByClickAndSpaceButNeverOnAnAttribute)
@@ -254,7 +260,7 @@ TEST_P(ContactSearchTest, MarksCycleByClickAndSpaceButNeverOnAnAttribute)
                                            "VALUES ('Diet', 2, 1) RETURNING AttributeRef"));
     const qint32 vegan = key(QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
                                             "VALUES ('Vegan', ?) RETURNING AttributeValueRef"),
-        {diet});
+                             {diet});
     frmSearchContact& d = open();
     d.SSActiveTabs1->setCurrentIndex(2);
     ctl::TreeView& tree = d.AttribList();
@@ -271,7 +277,7 @@ TEST_P(ContactSearchTest, MarksCycleByClickAndSpaceButNeverOnAnAttribute)
         clickOn(value);
         seen << value->image();
     }
-    EXPECT_EQ(seen, (QList<int> {7, 8, 6}));
+    EXPECT_EQ(seen, (QList<int>{7, 8, 6}));
     QTest::keyClick(&tree, Qt::Key_Space);
     EXPECT_EQ(value->image(), 7);
     EXPECT_EQ(value->data(0, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("equal"));
@@ -306,12 +312,12 @@ TEST_P(ContactSearchTest, StopEndsTheSearchAndTheDialogWillNotCloseMeanwhile)
         QTest::mouseClick(d.StopBtn, Qt::LeftButton);
     });
     dlg::Responder responder;
-    EXPECT_EQ(search(d), QStringList {QStringLiteral("Surname0, F")});
+    EXPECT_EQ(search(d), QStringList{QStringLiteral("Surname0, F")});
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(framesOff);
     EXPECT_TRUE(d.TabFrame[0]->isEnabled());
     EXPECT_EQ(responder.messageTexts(),
-        QStringList {QStringLiteral("Nothing selected, All records shown\n\nNumber of records found = 1")});
+              QStringList{QStringLiteral("Nothing selected, All records shown\n\nNumber of records found = 1")});
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Search Result: 1 items found"));
     // A stop pressed while idle does not hold back the next search.
     QTest::mouseClick(d.StopBtn, Qt::LeftButton);
@@ -374,7 +380,7 @@ TEST_P(ContactSearchTest, SelectAddsTheMissingAndViewBrowsesTheWholeResult)
     QTest::mouseClick(d.SelectBtn, Qt::LeftButton);
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text + responder.messages()[0].title,
-        QStringLiteral("Clear selection box first?Selection"));
+              QStringLiteral("Clear selection box first?Selection"));
     EXPECT_EQ(responder.messages()[0].style, dlg::YesNo | dlg::Question);
     EXPECT_EQ(m_target.count(), 6);
     QStringList keys;

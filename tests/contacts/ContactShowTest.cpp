@@ -15,9 +15,9 @@ protected:
             return;
         leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
         mr = row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Mr"),
-            QStringLiteral("Designation_ID"));
+                 QStringLiteral("Designation_ID"));
         acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
-            QStringLiteral("OrganRef"));
+                   QStringLiteral("OrganRef"));
         vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
         student = Contact_AddConcession(QStringLiteral("Student"), Currency(), Currency(), QString());
 
@@ -36,7 +36,7 @@ protected:
         ContactRecord b;
         b.forename = QStringLiteral("Bob");
         b.surname = QStringLiteral("Bell");
-        b.city = 0; // no value at all
+        b.city = 0;          // no value at all
         b.designation = 777; // a title that is gone
         b.contactContactRef = ann;
         b.sexCode = 2;
@@ -47,8 +47,9 @@ protected:
         const struct {
             qint32 kind;
             ctl::ComboBox& combo;
-        } fills[] = {{1, editor.DesList()}, {2, editor.CityList()}, {3, editor.CountyList()}, {4, editor.CountryList()},
-            {5, editor.EthnicList()}, {0, editor.ContactList()}, {9, editor.OrganList()}};
+        } fills[] = {{1, editor.DesList()},     {2, editor.CityList()},   {3, editor.CountyList()},
+                     {4, editor.CountryList()}, {5, editor.EthnicList()}, {0, editor.ContactList()},
+                     {9, editor.OrganList()}};
         for (const auto& f : fills)
             FillComboByKind(f.kind, f.combo, true);
         editor.AttribList().addNode(QString(), QStringLiteral("!1"), QStringLiteral("Diet"));
@@ -80,9 +81,9 @@ TEST_P(ContactShowTest, LoadFillsEveryPartOfTheEditor)
     EXPECT_EQ(editor.OrganList().currentData32(), acme);
     EXPECT_EQ(editor.ContactList().currentData32(), 1);
 
-    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList {QStringLiteral("?%1=Student").arg(student)});
-    EXPECT_EQ(listItems(editor.AvailCriteria()), QStringList {QStringLiteral("?%1=VIP").arg(vip)});
-    EXPECT_EQ(listItems(editor.GroupList()), QStringList {QStringLiteral("?%1=Lee, Ann").arg(ann)});
+    EXPECT_EQ(listItems(editor.UsedCriteria()), QStringList{QStringLiteral("?%1=Student").arg(student)});
+    EXPECT_EQ(listItems(editor.AvailCriteria()), QStringList{QStringLiteral("?%1=VIP").arg(vip)});
+    EXPECT_EQ(listItems(editor.GroupList()), QStringList{QStringLiteral("?%1=Lee, Ann").arg(ann)});
     EXPECT_EQ(roles.count(), 0);
     EXPECT_EQ(editor.AttribList().node(QStringLiteral("?2"))->image(), 6);
 
@@ -152,7 +153,7 @@ TEST_P(ContactShowTest, ShowingAContactTicksExactlyItsStoredAttributeValues)
 {
     exec(QStringLiteral("INSERT INTO AppliedAttributes (AttributeRef, AttributeValueRef, AppliesToRef, RefSection) "
                         "VALUES (1, 2, ?, 1)"),
-        {bob});
+         {bob});
     Contact_ShowContact(editor, ann);
     EXPECT_EQ(editor.AttribList().node(QStringLiteral("?2"))->image(), 6);
     Contact_ShowContact(editor, bob);

@@ -39,17 +39,17 @@ protected:
         return db()
             .scalar(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, Cust_City) "
                                    "VALUES (?, ?, ?, ?) RETURNING ContactRef"),
-                {forename, surname, addr1, city})
+                    {forename, surname, addr1, city})
             .toInt();
     }
     qint32 row(const QString& table, const QString& nameColumn, const QString& name, const QString& keyColumn,
-        const QString& extraColumns = QString(), const QVariantList& extra = {})
+               const QString& extraColumns = QString(), const QVariantList& extra = {})
     {
         QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + nameColumn + extraColumns
-            + QStringLiteral(") VALUES (?");
+                      + QStringLiteral(") VALUES (?");
         for (int i = 0; i < extra.size(); ++i)
             sql += QStringLiteral(", ?");
-        QVariantList params {name};
+        QVariantList params{name};
         params << extra;
         return db().scalar(sql + QStringLiteral(") RETURNING ") + keyColumn, params).toInt();
     }
@@ -85,7 +85,7 @@ public:
         for (QLineEdit* e : {&m_forname, &m_surname})
             QObject::connect(e, &QLineEdit::textChanged, [this] { m_warn = true; });
         for (QWidget* w :
-            {static_cast<QWidget*>(&m_edit), static_cast<QWidget*>(&m_refresh), static_cast<QWidget*>(&m_ok)})
+             {static_cast<QWidget*>(&m_edit), static_cast<QWidget*>(&m_refresh), static_cast<QWidget*>(&m_ok)})
             w->setParent(this);
         m_sex.addEntry(QStringLiteral("Not Specified"), 0);
         m_sex.addEntry(QStringLiteral("Female"), 1);
@@ -160,8 +160,8 @@ private:
     bool m_warn = false;
     qint32 m_okTag = 0;
     QTabWidget m_tabs;
-    QPushButton m_edit {QStringLiteral("&Edit")}, m_refresh {QStringLiteral("&Refresh")},
-        m_ok {QStringLiteral("&Add Record")};
+    QPushButton m_edit{QStringLiteral("&Edit")}, m_refresh{QStringLiteral("&Refresh")},
+        m_ok{QStringLiteral("&Add Record")};
     QLineEdit m_forname, m_surname;
     std::array<QLineEdit, 12> m_text;
     QPlainTextEdit m_notes;

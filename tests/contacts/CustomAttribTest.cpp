@@ -36,19 +36,19 @@ protected:
     {
         return key(QStringLiteral("INSERT INTO CustomAttributes (AttributeName, AttributeType, AppliesTo) "
                                   "VALUES (?, ?, 1) RETURNING AttributeRef"),
-            {name, type});
+                   {name, type});
     }
     qint32 value(qint32 attributeRef, const QString& text)
     {
         return key(QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) VALUES (?, ?) "
                                   "RETURNING AttributeValueRef"),
-            {text, attributeRef});
+                   {text, attributeRef});
     }
     void apply(qint32 attributeRef, qint32 valueRef, qint32 contactRef)
     {
         exec(QStringLiteral("INSERT INTO AppliedAttributes (AttributeRef, AttributeValueRef, AppliesToRef, RefSection) "
                             "VALUES (?, ?, ?, 1)"),
-            {attributeRef, valueRef, contactRef});
+             {attributeRef, valueRef, contactRef});
     }
     // The stored ticks as "attribute:value@contact", in order.
     QStringList applied()
@@ -70,7 +70,8 @@ protected:
             out << n->key() + QLatin1Char('=') + n->text();
         return out;
     }
-    template <class T = QWidget> static T* child(QWidget* w, const QString& name)
+    template <class T = QWidget>
+    static T* child(QWidget* w, const QString& name)
     {
         T* c = w->findChild<T*>(name);
         EXPECT_NE(c, nullptr) << name.toStdString();
@@ -107,10 +108,9 @@ TEST_P(CustomAttribTest, NewAttributesAndValuesAreCheckedForSectionsAndDuplicate
     int opening = 0;
     responder.onModal(QStringLiteral("frmAddAttribute"), [&](QDialog* d) {
         ++opening;
-        typeName(d,
-            opening == 1       ? QStringLiteral("Diet")
-                : opening == 2 ? QStringLiteral("DIET")
-                               : QStringLiteral("Allergy"));
+        typeName(d, opening == 1   ? QStringLiteral("Diet")
+                    : opening == 2 ? QStringLiteral("DIET")
+                                   : QStringLiteral("Allergy"));
         if (opening == 1) {
             click(d, QStringLiteral("AddBtn")); // "Contacts" not ticked
             EXPECT_TRUE(d->isVisible());
@@ -125,11 +125,11 @@ TEST_P(CustomAttribTest, NewAttributesAndValuesAreCheckedForSectionsAndDuplicate
         }
     });
     click(screen.get(), QStringLiteral("AddAttribBtn"));
-    EXPECT_EQ(responder.messageTexts(), QStringList {QStringLiteral("Attribute must apply to at least one section.")});
+    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Attribute must apply to at least one section.")});
     EXPECT_EQ(responder.messages().value(0).title, QStringLiteral("Form not complete"));
     const qint32 diet = key(QStringLiteral("SELECT AttributeRef FROM CustomAttributes WHERE AttributeName = 'Diet'"));
     EXPECT_EQ(count(QStringLiteral("SELECT AttributeType FROM CustomAttributes")), AttributeMultiSelect);
-    EXPECT_EQ(treeNodes(*screen->AttribList), QStringList {QStringLiteral("!%1=Diet").arg(diet)});
+    EXPECT_EQ(treeNodes(*screen->AttribList), QStringList{QStringLiteral("!%1=Diet").arg(diet)});
     EXPECT_TRUE(screen->AttribList->node(QStringLiteral("!%1").arg(diet))->isBold());
 
     responder.clear();
@@ -139,8 +139,8 @@ TEST_P(CustomAttribTest, NewAttributesAndValuesAreCheckedForSectionsAndDuplicate
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CustomAttributes")), 1);
     EXPECT_EQ(screen->AttribList->nodeCount(), 1);
     click(screen.get(), QStringLiteral("AddAttribBtn"));
-    const qint32 allergy
-        = key(QStringLiteral("SELECT AttributeRef FROM CustomAttributes WHERE AttributeName = 'Allergy'"));
+    const qint32 allergy = key(
+        QStringLiteral("SELECT AttributeRef FROM CustomAttributes WHERE AttributeName = 'Allergy'"));
 
     // Values: twice under one attribute is refused, under two it is accepted. A value node
     // selected counts as its attribute.
@@ -169,8 +169,8 @@ TEST_P(CustomAttribTest, NewAttributesAndValuesAreCheckedForSectionsAndDuplicate
     EXPECT_EQ(screen->AttribList->node(QStringLiteral("!%1").arg(allergy))->childCount(), 1);
 
     // The constraint holds even when the check is passed by (another copy of the program).
-    EXPECT_THROW(
-        db().execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('dIeT')")), ado::DbError);
+    EXPECT_THROW(db().execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('dIeT')")),
+                 ado::DbError);
 }
 
 TEST_P(CustomAttribTest, RenamesExcludeTheirOwnRowAndReportOthers)
@@ -189,13 +189,13 @@ TEST_P(CustomAttribTest, RenamesExcludeTheirOwnRowAndReportOthers)
     ASSERT_EQ(m.size(), 2);
     EXPECT_EQ(m[0].title + m[0].text, QStringLiteral("Update AttributeAttribute already exists in database."));
     EXPECT_EQ(m[1].title + m[1].text,
-        QStringLiteral("Update Attribute ValueAttribute Value already exists for this Attribute."));
+              QStringLiteral("Update Attribute ValueAttribute Value already exists for this Attribute."));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT AttributeName FROM CustomAttributes WHERE AttributeRef = ?"), {diet})
                   .toString(),
-        QStringLiteral("diet"));
+              QStringLiteral("diet"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CustomAttributes WHERE AttributeName = ?"),
-                  {QStringLiteral("O'Brien \"quoted\"")}),
-        1);
+                    {QStringLiteral("O'Brien \"quoted\"")}),
+              1);
 }
 
 TEST_P(CustomAttribTest, RightsDecideViewEditAndDelete)
@@ -278,8 +278,8 @@ TEST_P(CustomAttribTest, DeletingAValueTakesOnlyItsTicksAndEditingRenamesTheNode
     apply(diet, halal, ann);
     auto screen = openScreen();
     EXPECT_EQ(treeNodes(*screen->AttribList),
-        (QStringList {QStringLiteral("!%1=Diet").arg(diet), QStringLiteral("?%1=Halal").arg(halal),
-            QStringLiteral("?%1=Vegan").arg(vegan)}));
+              (QStringList{QStringLiteral("!%1=Diet").arg(diet), QStringLiteral("?%1=Halal").arg(halal),
+                           QStringLiteral("?%1=Vegan").arg(vegan)}));
 
     dlg::Responder responder;
     responder.onModal(QStringLiteral("frmAddAttributeVal"), [&](QDialog* d) {
@@ -293,7 +293,7 @@ TEST_P(CustomAttribTest, DeletingAValueTakesOnlyItsTicksAndEditingRenamesTheNode
 
     responder.answerMessage(dlg::Yes);
     click(screen.get(), QStringLiteral("DelBtn"));
-    EXPECT_EQ(applied(), QStringList {QStringLiteral("%1:%2@%3").arg(diet).arg(halal).arg(ann)});
+    EXPECT_EQ(applied(), QStringList{QStringLiteral("%1:%2@%3").arg(diet).arg(halal).arg(ann)});
     EXPECT_EQ(screen->AttribList->nodeCount(), 2);
     EXPECT_EQ(screen->AttribList->selectedNode()->key(), QStringLiteral("!%1").arg(diet));
 }
@@ -365,8 +365,8 @@ TEST_P(CustomAttribEditorTest, TicksFollowTheSelectRulesOnlyWhileEditing)
     ctl::TreeNode* dietNode = e->AttribList().node(QStringLiteral("!%1").arg(diet));
     clickNode(*e, dietNode);
     EXPECT_EQ(dietNode->image(), 1);
-    QTest::mouseClick(
-        e->AttribList().viewport(), Qt::RightButton, {}, e->AttribList().visualItemRect(node(*e, vegan)).center());
+    QTest::mouseClick(e->AttribList().viewport(), Qt::RightButton, {},
+                      e->AttribList().visualItemRect(node(*e, vegan)).center());
     EXPECT_EQ(node(*e, vegan)->image(), 6);
     // What a double-click delivers: a click, then the double-click and its release.
     const QPoint veganAt = e->AttribList().visualItemRect(node(*e, vegan)).center();
@@ -401,9 +401,8 @@ TEST_P(CustomAttribEditorTest, SavesStoreOneRowPerTickWithTheAttributeOfItsParen
     e->OkBtn_Click();
     e->EditBtn_Click();
     e->OkBtn_Click();
-    EXPECT_EQ(applied(),
-        (QStringList {QStringLiteral("%1:%2@%3").arg(diet).arg(halal).arg(ann),
-            QStringLiteral("%1:%2@%3").arg(sport).arg(tennis).arg(ann)}));
+    EXPECT_EQ(applied(), (QStringList{QStringLiteral("%1:%2@%3").arg(diet).arg(halal).arg(ann),
+                                      QStringLiteral("%1:%2@%3").arg(sport).arg(tennis).arg(ann)}));
 
     // Browsing to a contact without values shows an unticked tree; Clear then save stores none.
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
@@ -430,9 +429,9 @@ TEST_P(CustomAttribTest, StoreReplacesARecordsRowsAsAWholeOrNotAtAll)
     failStatementsStartingWith(QStringLiteral("INSERT INTO AppliedAttributes"), responder);
     EXPECT_FALSE(CustomAttrib_Store(tree, ann, AttributeSectionContacts));
     ado::Connection::setFaultInjector({});
-    EXPECT_EQ(applied(), QStringList {QStringLiteral("%1:%2@%3").arg(diet).arg(vegan).arg(ann)});
+    EXPECT_EQ(applied(), QStringList{QStringLiteral("%1:%2@%3").arg(diet).arg(vegan).arg(ann)});
     EXPECT_TRUE(CustomAttrib_Store(tree, ann, AttributeSectionContacts));
-    EXPECT_EQ(applied(), QStringList {QStringLiteral("%1:%2@%3").arg(diet).arg(halal).arg(ann)});
+    EXPECT_EQ(applied(), QStringList{QStringLiteral("%1:%2@%3").arg(diet).arg(halal).arg(ann)});
 }
 
 TB_ENGINE_TESTS(CustomAttribTest);

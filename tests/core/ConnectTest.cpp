@@ -142,8 +142,8 @@ TEST(ConnectSqlite, OldLayoutIsUpgraded)
     EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("CreditCardTransaction")).contains(QStringLiteral("VCode")));
     // Tables added since, with their constraints.
     c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('Diet')"));
-    EXPECT_THROW(
-        c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('DIET')")), ado::DbError);
+    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('DIET')")),
+                 ado::DbError);
     c.execute(QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) VALUES ('Vegan', 1)"));
 }
 
@@ -180,8 +180,8 @@ protected:
 TEST_F(ConnectPostgres, RefusedLoginTriesTheStoredCredentialsSilently)
 {
     WriteSecureSetting(m_folder.file(QStringLiteral("key.dat")), DBQFileName.toUpper(),
-        m_server.user + QLatin1Char('@')
-            + QString(m_server.password).replace(QLatin1String("@"), QLatin1String("%40")));
+                       m_server.user + QLatin1Char('@')
+                           + QString(m_server.password).replace(QLatin1String("@"), QLatin1String("%40")));
     dlg::Responder r;
     ASSERT_TRUE(ConnectDatabase(false));
     EXPECT_EQ(DialogResult, 1);

@@ -58,7 +58,7 @@ TEST(CurrencyTest, ReadsEveryKindOfRecordsetValue)
         {QVariant(QStringLiteral("12.3400")), 123400},
         {QVariant(QStringLiteral("-0.0001")), -1},
         {QVariant(0.1), 1000},
-        {QVariant(1.00005), 10001},      // binary value lies just below the half
+        {QVariant(1.00005), 10001}, // binary value lies just below the half
         {QVariant(-2.00015), -20002},
         {QVariant(99999999.9999), 999999999999},
         {QVariant(1e-9), 0},
@@ -88,7 +88,8 @@ TEST(CurrencyTest, ArithmeticStaysExact)
     for (int i = 0; i < 10; ++i)
         sum += Currency::fromText(QStringLiteral("0.1"));
     EXPECT_EQ(sum, Currency::fromUnits(1));
-    EXPECT_EQ(Currency::fromUnits(5) - Currency::fromText(QStringLiteral("0.25")), Currency::fromText(QStringLiteral("4.75")));
+    EXPECT_EQ(Currency::fromUnits(5) - Currency::fromText(QStringLiteral("0.25")),
+              Currency::fromText(QStringLiteral("4.75")));
     EXPECT_EQ(Currency::fromText(QStringLiteral("1.25")) * 3, Currency::fromText(QStringLiteral("3.75")));
     EXPECT_LT(Currency::fromText(QStringLiteral("-5.5")), Currency());
     EXPECT_EQ(-Currency::fromUnits(2), Currency::fromUnits(-2));
@@ -101,16 +102,15 @@ TEST(CurrencyTest, PercentOfRoundsToFourPlaces)
         const char *amount, *percent, *expected;
     };
     const Case cases[] = {
-        {"200", "12.5", "25.0000"},
-        {"19.99", "17.5", "3.4983"},     // 3.498250 exactly: half rounds up
-        {"-19.99", "17.5", "-3.4983"},   // and away from zero below it
-        {"0.0001", "50", "0.0001"},
-        {"0.0001", "49.99", "0.0000"},
-        {"99999999.9999", "100", "99999999.9999"},
+        {"200", "12.5", "25.0000"},    {"19.99", "17.5", "3.4983"}, // 3.498250 exactly: half rounds up
+        {"-19.99", "17.5", "-3.4983"},                              // and away from zero below it
+        {"0.0001", "50", "0.0001"},    {"0.0001", "49.99", "0.0000"}, {"99999999.9999", "100", "99999999.9999"},
         {"123.45", "0", "0.0000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Currency::fromText(QLatin1String(c.amount)).percentOf(Currency::fromText(QLatin1String(c.percent))).toText(),
+        EXPECT_EQ(Currency::fromText(QLatin1String(c.amount))
+                      .percentOf(Currency::fromText(QLatin1String(c.percent)))
+                      .toText(),
                   QLatin1String(c.expected))
             << c.amount << " at " << c.percent;
 }
@@ -133,18 +133,12 @@ TEST(CurrencyTest, LocaleTextsInBritishAndGerman)
         bool ok;
         const char* value;
     };
+    // A comma where British text groups thousands, a point where German text does.
     const Case cases[] = {
-        {&gb, "1,234.5", true, "1234.5000"},
-        {&gb, "-12.34567", true, "-12.3457"},
-        {&gb, "1234", true, "1234.0000"},
-        {&gb, "12,5", false, "0.0000"},   // a comma where British text groups thousands
-        {&gb, "1,23.5", false, "0.0000"},
-        {&de, "1.234,5", true, "1234.5000"},
-        {&de, "12,5", true, "12.5000"},
-        {&de, "-0,00005", true, "-0.0001"},
-        {&de, "12.5", false, "0.0000"},   // a point where German text groups thousands
-        {&de, "1,2,3", false, "0.0000"},
-        {&de, "", false, "0.0000"},
+        {&gb, "1,234.5", true, "1234.5000"}, {&gb, "-12.34567", true, "-12.3457"}, {&gb, "1234", true, "1234.0000"},
+        {&gb, "12,5", false, "0.0000"},      {&gb, "1,23.5", false, "0.0000"},     {&de, "1.234,5", true, "1234.5000"},
+        {&de, "12,5", true, "12.5000"},      {&de, "-0,00005", true, "-0.0001"},   {&de, "12.5", false, "0.0000"},
+        {&de, "1,2,3", false, "0.0000"},     {&de, "", false, "0.0000"},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;
@@ -167,9 +161,11 @@ TEST_P(CurrencyDbTest, RoundTripsThroughAMoneyColumnAsANumber)
     for (const char* t : texts) {
         const Currency v = Currency::fromText(QLatin1String(t));
         ++key;
-        db().execute(QStringLiteral("INSERT INTO Concessions (ConcessionRef, Name, ReferenceID, Percentage) VALUES (?, ?, '', ?)"),
+        db().execute(QStringLiteral(
+                         "INSERT INTO Concessions (ConcessionRef, Name, ReferenceID, Percentage) VALUES (?, ?, '', ?)"),
                      {key, QStringLiteral("C%1").arg(key), v.toVariant()});
-        const QVariant back = db().scalar(QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"), {key});
+        const QVariant back = db().scalar(QStringLiteral("SELECT Percentage FROM Concessions WHERE ConcessionRef = ?"),
+                                          {key});
         EXPECT_EQ(Currency::fromVariant(back), v) << t << " read back as " << back.toString().toStdString();
         // Stored as a number, so sums and comparisons in SQL work on it.
         const QVariant larger = db().scalar(
@@ -177,13 +173,16 @@ TEST_P(CurrencyDbTest, RoundTripsThroughAMoneyColumnAsANumber)
             {key, (v - Currency::fromRaw(1)).toVariant()});
         EXPECT_EQ(larger.toInt(), 1) << t;
         if (!isPostgres()) {
-            const QString type =
-                db().scalar(QStringLiteral("SELECT typeof(Percentage) FROM Concessions WHERE ConcessionRef = ?"), {key}).toString();
+            const QString type = db().scalar(QStringLiteral(
+                                                 "SELECT typeof(Percentage) FROM Concessions WHERE ConcessionRef = ?"),
+                                             {key})
+                                     .toString();
             EXPECT_NE(type, QStringLiteral("text")) << t;
         }
     }
     const QVariant total = db().scalar(QStringLiteral("SELECT SUM(Percentage) FROM Concessions"));
-    EXPECT_EQ(Currency::fromVariant(total), Currency::fromText(QStringLiteral("100000006.9456"))) << total.toString().toStdString();
+    EXPECT_EQ(Currency::fromVariant(total), Currency::fromText(QStringLiteral("100000006.9456")))
+        << total.toString().toStdString();
 }
 
 TB_ENGINE_TESTS(CurrencyDbTest);

@@ -6,7 +6,10 @@
 
 namespace {
 
-qint32 encode(const QDate& d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
+qint32 encode(const QDate& d)
+{
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
 
 // Today is read around the call, so a run across midnight accepts either day.
 template <typename Fn>
@@ -18,7 +21,10 @@ void expectToday(Fn call, std::function<QString(const QDate&)> expected)
     EXPECT_TRUE(got == expected(before) || got == expected(after)) << got.toStdString();
 }
 
-QString dayFirst(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString dayFirst(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 // Every case runs under day-first, month-first and dotted locales: stored and shown dates
 // must not follow the desktop's regional order.
@@ -42,12 +48,9 @@ struct DateCase {
 };
 
 const DateCase kDates[] = {
-    {QDate(2024, 3, 5), 20240305, "05/03/2024"},
-    {QDate(1999, 12, 31), 19991231, "31/12/1999"},
-    {QDate(2000, 1, 1), 20000101, "01/01/2000"},
-    {QDate(2023, 11, 7), 20231107, "07/11/2023"},
-    {QDate(2024, 2, 29), 20240229, "29/02/2024"},
-    {QDate(2025, 12, 12), 20251212, "12/12/2025"},
+    {QDate(2024, 3, 5), 20240305, "05/03/2024"},  {QDate(1999, 12, 31), 19991231, "31/12/1999"},
+    {QDate(2000, 1, 1), 20000101, "01/01/2000"},  {QDate(2023, 11, 7), 20231107, "07/11/2023"},
+    {QDate(2024, 2, 29), 20240229, "29/02/2024"}, {QDate(2025, 12, 12), 20251212, "12/12/2025"},
 };
 
 TEST_P(Dates, EncodesShowsAndReadsBackWithoutSwappingDayAndMonth)
@@ -102,8 +105,7 @@ TEST_P(Dates, EmptyDateShowsTodayAndWritesItBack)
 
     qint32 variable = 0;
     expectToday([&] { return LongToDateString(variable); }, dayFirst);
-    expectToday([&] { return QString::number(variable); },
-                [](const QDate& d) { return QString::number(encode(d)); });
+    expectToday([&] { return QString::number(variable); }, [](const QDate& d) { return QString::number(encode(d)); });
 }
 
 TEST_P(Dates, PartsOfAnEmptyDateAreTodaysAndOfAnEmptyTimeAreZero)
@@ -167,12 +169,8 @@ TEST_P(Dates, FormatsTimesAndSplitsThem)
         qint16 hour;
         qint16 minute;
     } cases[] = {
-        {905, "09:05", 9, 5},
-        {1759, "17:59", 17, 59},
-        {1750, "17:50", 17, 50},
-        {0, "00:00", 0, 0},
-        {5, "00:05", 0, 5},
-        {12345, "123:45", 123, 45},
+        {905, "09:05", 9, 5}, {1759, "17:59", 17, 59}, {1750, "17:50", 17, 50},
+        {0, "00:00", 0, 0},   {5, "00:05", 0, 5},      {12345, "123:45", 123, 45},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -193,8 +191,6 @@ TEST_P(Dates, Pad2PadsOnlySingleCharacters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Dates, ::testing::Values("en_GB", "en_US", "de_DE"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

@@ -23,8 +23,9 @@ ErrorInfo engineError()
     e.number = 1555;
     e.source = QStringLiteral("SQLite");
     e.description = QStringLiteral("[Driver] UNIQUE constraint failed");
-    e.engineErrors = {{1555, QStringLiteral("1555"), QStringLiteral("SQLite"), QStringLiteral("[Driver] UNIQUE constraint failed")},
-                      {19, QStringLiteral("19"), QStringLiteral("SQLite"), QStringLiteral("second")}};
+    e.engineErrors = {
+        {1555, QStringLiteral("1555"), QStringLiteral("SQLite"), QStringLiteral("[Driver] UNIQUE constraint failed")},
+        {19, QStringLiteral("19"), QStringLiteral("SQLite"), QStringLiteral("second")}};
     return e;
 }
 
@@ -38,7 +39,8 @@ TEST(ErrorLog, StartWritesHeaderAndEndAppendsFooter)
 
     StartErrorLog();
     QString log = readLog();
-    EXPECT_TRUE(log.startsWith(QStringLiteral("Tolvenbrook Version ") + FullVersionText() + QStringLiteral(" - Error Log started at ")));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Tolvenbrook Version ") + FullVersionText()
+                               + QStringLiteral(" - Error Log started at ")));
     EXPECT_TRUE(log.endsWith(QStringLiteral("\r\n")));
     EXPECT_FALSE(log.contains(QStringLiteral("earlier run")));
     EXPECT_EQ(log.count(QStringLiteral("\r\n")), 1);
@@ -85,7 +87,8 @@ TEST(HandleError, ProgramErrorShowsSupportMessageAndLogsThreeLines)
     e.description = QStringLiteral("Type mismatch");
     EXPECT_EQ(HandleError(QStringLiteral("ADO_ViewItem"), 0, e), ErrCancel);
     ASSERT_EQ(r.messages().size(), 1);
-    EXPECT_EQ(r.messages()[0].text, QStringLiteral("A number of errors have been detected, please seek technical support."));
+    EXPECT_EQ(r.messages()[0].text,
+              QStringLiteral("A number of errors have been detected, please seek technical support."));
     EXPECT_EQ(r.messages()[0].title, QStringLiteral("Tolvenbrook"));
     EXPECT_EQ(r.messages()[0].style, dlg::OkOnly | dlg::Critical);
     const QString log = readLog();
@@ -107,8 +110,9 @@ TEST(HandleError, EngineErrorOffersRetryAndLogsOnlyOnCancel)
     EXPECT_EQ(HandleError(QStringLiteral("ADO_Contact_AddContact"), 0, engineError()), ErrCancel);
     ASSERT_EQ(r.messages().size(), 2);
     EXPECT_EQ(r.messages()[0].text,
-              QStringLiteral("Unable to perform requested database operation, you can retry the pending operation or cancel.\n\n"
-                             "UNIQUE constraint failed"));
+              QStringLiteral(
+                  "Unable to perform requested database operation, you can retry the pending operation or cancel.\n\n"
+                  "UNIQUE constraint failed"));
     EXPECT_EQ(r.messages()[0].style, dlg::RetryCancel | dlg::Critical);
     EXPECT_EQ(r.messages()[0].title, QStringLiteral("SQLite"));
     EXPECT_EQ(LastErrorText, QStringLiteral("Module = SQLite - Error number: 1555 - [Driver] UNIQUE constraint failed"
@@ -124,7 +128,8 @@ TEST(HandleError, ErrorNumberZeroIsNotMistakenForTheNoneToIgnore)
     e.number = 0;
     e.source = QStringLiteral("PostgreSQL");
     e.description = QStringLiteral("relation does not exist");
-    e.engineErrors = {{0, QStringLiteral("42P01"), QStringLiteral("PostgreSQL"), QStringLiteral("relation does not exist")}};
+    e.engineErrors = {
+        {0, QStringLiteral("42P01"), QStringLiteral("PostgreSQL"), QStringLiteral("relation does not exist")}};
     r.answerMessage(dlg::Cancel);
     EXPECT_EQ(HandleError(QStringLiteral("ADO_X"), 0, e), ErrCancel);
     EXPECT_EQ(r.messages().size(), 1);
@@ -138,7 +143,8 @@ TEST_P(RetryTest, RetryRerunsTheFailedStatementAndCancelGivesUp)
     db().execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER NOT NULL PRIMARY KEY)"));
     StartErrorLog();
     int failures = 1;
-    ado::Connection::setFaultInjector([&](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")) && failures-- > 0; });
+    ado::Connection::setFaultInjector(
+        [&](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")) && failures-- > 0; });
     dlg::Responder r;
     r.answerMessage(dlg::Retry);
     int runs = 0;

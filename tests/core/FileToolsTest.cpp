@@ -126,12 +126,8 @@ TEST_F(FileTools, AddressesAreHandedOverUnchangedAndNeverLookedUpAsFiles)
     docFile(QStringLiteral("page"));
     docFile(QStringLiteral("x"));
     const char* addresses[] = {
-        "HTTP://Example.com/page",
-        "http://example.com/page",
-        "hTTp://example.com/page",
-        "https://x",
-        "ftp://example.com/page",
-        "MAILTO:someone@example.com",
+        "HTTP://Example.com/page", "http://example.com/page",    "hTTp://example.com/page", "https://x",
+        "ftp://example.com/page",  "MAILTO:someone@example.com",
     };
     for (const char* address : addresses) {
         SCOPED_TRACE(address);

@@ -178,34 +178,35 @@ TEST_F(IniFileTest, WrittenFileHasExactLinesWhateverTheLocale)
 
     WriteIniFile(iniPath());
 
-    const QByteArray expected =
-        "; Tolvenbrook Version " + GetVersionString().toUtf8() + " INI file\r\n"
-        "; Local settings of this installation, rewritten when the program closes\r\n"
-        "\r\n"
-        "; Current Database Settings\r\n"
-        "[DBQName]=dsn\r\n"
-        "[DBQFilename]=\r\n"
-        "[DBQUseODBC]=False\r\n"
-        "[DBQType]=1\r\n"
-        "\r\n"
-        "; General Options\r\n"
-        "[DocDir]=/home/u/Reports\r\n"
-        "[NoTextCol]=16777215\r\n"
-        "[Switches]=1,1,\r\n"
-        "\r\n"
-        "; Duplicate Course Options\r\n"
-        "[Dup_Course_Opt]=31\r\n"
-        "\r\n"
-        "; Contact Report Info\r\n"
-        "[Contact_Data]=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2,\r\n"
-        "\r\n"
-        "; Organisations Report Info\r\n"
-        "[Org_Data]=2,2,2,2,2,2,2,2,2,2,2,2,\r\n"
-        "\r\n"
-        "; Course Report Info\r\n"
-        "[Course_Inf]=0,0,0,0,0,-3,\r\n"
-        "[FromDate]=05/06/2024\r\n"
-        "[ToDate]=03/09/2024\r\n";
+    const QByteArray expected
+        = "; Tolvenbrook Version " + GetVersionString().toUtf8()
+          + " INI file\r\n"
+            "; Local settings of this installation, rewritten when the program closes\r\n"
+            "\r\n"
+            "; Current Database Settings\r\n"
+            "[DBQName]=dsn\r\n"
+            "[DBQFilename]=\r\n"
+            "[DBQUseODBC]=False\r\n"
+            "[DBQType]=1\r\n"
+            "\r\n"
+            "; General Options\r\n"
+            "[DocDir]=/home/u/Reports\r\n"
+            "[NoTextCol]=16777215\r\n"
+            "[Switches]=1,1,\r\n"
+            "\r\n"
+            "; Duplicate Course Options\r\n"
+            "[Dup_Course_Opt]=31\r\n"
+            "\r\n"
+            "; Contact Report Info\r\n"
+            "[Contact_Data]=1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,2,\r\n"
+            "\r\n"
+            "; Organisations Report Info\r\n"
+            "[Org_Data]=2,2,2,2,2,2,2,2,2,2,2,2,\r\n"
+            "\r\n"
+            "; Course Report Info\r\n"
+            "[Course_Inf]=0,0,0,0,0,-3,\r\n"
+            "[FromDate]=05/06/2024\r\n"
+            "[ToDate]=03/09/2024\r\n";
     EXPECT_EQ(fileBytes(), expected);
 }
 
@@ -247,7 +248,7 @@ TEST_F(IniFileTest, WriteFailureIsPassedOver)
 
 struct DocDirCase {
     const char* name;
-    const char* line;   // %1 stands for the temporary folder
+    const char* line;    // %1 stands for the temporary folder
     bool existingFolder; // expect the named folder, else the program folder
 };
 
@@ -284,20 +285,11 @@ struct SwitchCase {
 TEST_F(IniFileTest, SwitchesForms)
 {
     const SwitchCase cases[] = {
-        {"1,0,", 0},
-        {"1,1,", 1},
-        {"0,0,", 1},     // no switch counted
-        {"-1,0,", 1},
-        {"1,5,", 5},
-        {"2,0,1,", 0},   // only the first switch matters
-        {"1, 0 ,", 0},
-        {"1,x,", 0},     // a switch with no number counts as 0
-        {"1,0", 1},      // first switch not closed: unchanged
-        {"1,", 1},
-        {"1", 1},
-        {"", 1},
-        {"x,0,", 1},
-        {"1,99999999999,", 1}, // out of range: unchanged
+        {"1,0,", 0},   {"1,1,", 1}, {"0,0,", 1},   // no switch counted
+        {"-1,0,", 1},  {"1,5,", 5}, {"2,0,1,", 0}, // only the first switch matters
+        {"1, 0 ,", 0}, {"1,x,", 0},                // a switch with no number counts as 0
+        {"1,0", 1},                                // first switch not closed: unchanged
+        {"1,", 1},     {"1", 1},    {"", 1},       {"x,0,", 1}, {"1,99999999999,", 1}, // out of range: unchanged
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.value);
@@ -346,18 +338,12 @@ struct ScalarCase {
 TEST_F(IniFileTest, NumbersThatDoNotConvertKeepTheirValue)
 {
     const ScalarCase cases[] = {
-        {"[DBQType]=abc", 4, 16777215, 31},
-        {"[DBQType]=70000", 4, 16777215, 31},
-        {"[DBQType]=2.0", 2, 16777215, 31},
-        {"[DBQType]=-1", -1, 16777215, 31},
-        {"[NoTextCol]=1,000", 4, 16777215, 31},
-        {"[NoTextCol]=1.000,5", 4, 16777215, 31},
-        {"[NoTextCol]=4294967296", 4, 16777215, 31},
-        {"[NoTextCol]=-1", 4, -1, 31},
-        {"[Dup_Course_Opt]=256", 4, 16777215, 31},
-        {"[Dup_Course_Opt]=-1", 4, 16777215, 31},
-        {"[Dup_Course_Opt]=255", 4, 16777215, 255},
-        {"[Dup_Course_Opt]=", 4, 16777215, 31},
+        {"[DBQType]=abc", 4, 16777215, 31},          {"[DBQType]=70000", 4, 16777215, 31},
+        {"[DBQType]=2.0", 2, 16777215, 31},          {"[DBQType]=-1", -1, 16777215, 31},
+        {"[NoTextCol]=1,000", 4, 16777215, 31},      {"[NoTextCol]=1.000,5", 4, 16777215, 31},
+        {"[NoTextCol]=4294967296", 4, 16777215, 31}, {"[NoTextCol]=-1", 4, -1, 31},
+        {"[Dup_Course_Opt]=256", 4, 16777215, 31},   {"[Dup_Course_Opt]=-1", 4, 16777215, 31},
+        {"[Dup_Course_Opt]=255", 4, 16777215, 255},  {"[Dup_Course_Opt]=", 4, 16777215, 31},
     };
     for (const ScalarCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -405,8 +391,10 @@ TEST_F(IniFileTest, ReportListsFillOnlyTheirLeadingElements)
     OrgReportFields.fill(7);
     CourseReportFields.fill(7);
     readLines("[Contact_Data]=1,2,\r\n"
-              "[Org_Data]=" + QByteArray("1,").repeated(20) + "\r\n"
-              "[Course_Inf]=2,,x,1\r\n");
+              "[Org_Data]="
+              + QByteArray("1,").repeated(20)
+              + "\r\n"
+                "[Course_Inf]=2,,x,1\r\n");
     EXPECT_EQ(ContactReportFields[0], 1);
     EXPECT_EQ(ContactReportFields[1], 2);
     for (std::size_t i = 2; i < ContactReportFields.size(); ++i)
@@ -439,8 +427,8 @@ TEST_F(IniFileTest, GarbageFilesLeaveDefaults)
         if (c == '=')
             c = '-';
     }
-    const QByteArray cases[] = {noise, QByteArray(100000, '['), QByteArray("\0\0\0]", 4),
-                                QByteArray(100000, '\n'), QByteArray("\xff\xfe[\xc3]=\x80\r\n")};
+    const QByteArray cases[] = {noise, QByteArray(100000, '['), QByteArray("\0\0\0]", 4), QByteArray(100000, '\n'),
+                                QByteArray("\xff\xfe[\xc3]=\x80\r\n")};
     for (const QByteArray& bytes : cases) {
         readLines(bytes);
         expectDefaults(m_folder.path());

@@ -104,7 +104,8 @@ TEST_P(RefTableTest, DatabaseFailureIsReportedAndKeepsOldSelection)
         dlg::Responder responder;
         responder.answerMessage(dlg::Retry);
         int inserts = 0;
-        ado::Connection::setFaultInjector([&](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")) && ++inserts == 1; });
+        ado::Connection::setFaultInjector(
+            [&](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")) && ++inserts == 1; });
         FillRefTable({QStringLiteral("?8"), QStringLiteral("?9")}, kSelectionFile);
         ado::Connection::setFaultInjector({});
         EXPECT_EQ(responder.messages().size(), 1);
@@ -158,9 +159,10 @@ protected:
     qint32 addEntry(const QString& table, const QString& keyColumn, const QString& nameColumn, const QString& name,
                     const QString& ref)
     {
-        return db().scalar(QStringLiteral("INSERT INTO %1 (%2, ReferenceID) VALUES (?, ?) RETURNING %3")
-                               .arg(table, nameColumn, keyColumn),
-                           {name, ref})
+        return db()
+            .scalar(QStringLiteral("INSERT INTO %1 (%2, ReferenceID) VALUES (?, ?) RETURNING %3")
+                        .arg(table, nameColumn, keyColumn),
+                    {name, ref})
             .toInt();
     }
 
@@ -169,7 +171,10 @@ protected:
     QStringList statementsOf(F f)
     {
         QStringList sql;
-        ado::Connection::setFaultInjector([&](const QString& s) { sql << s; return false; });
+        ado::Connection::setFaultInjector([&](const QString& s) {
+            sql << s;
+            return false;
+        });
         f();
         ado::Connection::setFaultInjector({});
         return sql;
@@ -191,24 +196,19 @@ struct Lookup {
 TEST_P(RefLookupTest, EachKindLoadsItsEntry)
 {
     const Lookup lookups[] = {
-        {false, 1, "Designation", "Designation_ID", "Title"},
-        {false, 2, "City", "City_ID", "City"},
-        {false, 3, "County", "County_ID", "County"},
-        {false, 4, "Country", "Country_ID", "Country"},
-        {false, 5, "EthnicGroup", "Ethnic_ID", "Type"},
-        {false, 6, "Concessions", "ConcessionRef", "Name"},
-        {false, 7, "LinkNames", "LinkRef", "LinkName"},
-        {false, 8, "GroupNames", "GroupRef", "Name"},
-        {true, 3, "CourseCharNames", "ConcessionRef", "Name"},
-        {true, 7, "ExamType", "ExamTypeRef", "Type"},
+        {false, 1, "Designation", "Designation_ID", "Title"},  {false, 2, "City", "City_ID", "City"},
+        {false, 3, "County", "County_ID", "County"},           {false, 4, "Country", "Country_ID", "Country"},
+        {false, 5, "EthnicGroup", "Ethnic_ID", "Type"},        {false, 6, "Concessions", "ConcessionRef", "Name"},
+        {false, 7, "LinkNames", "LinkRef", "LinkName"},        {false, 8, "GroupNames", "GroupRef", "Name"},
+        {true, 3, "CourseCharNames", "ConcessionRef", "Name"}, {true, 7, "ExamType", "ExamTypeRef", "Type"},
         {true, 8, "ExamName", "ExamNameRef", "Name"},
     };
     dlg::Responder responder;
     for (const Lookup& l : lookups) {
         SCOPED_TRACE(l.table);
         const QString name = QStringLiteral("O'Neil's \"%1\"").arg(QLatin1String(l.table));
-        const qint32 key = addEntry(QLatin1String(l.table), QLatin1String(l.keyColumn),
-                                    QLatin1String(l.nameColumn), name, QStringLiteral("R'%1").arg(l.kind));
+        const qint32 key = addEntry(QLatin1String(l.table), QLatin1String(l.keyColumn), QLatin1String(l.nameColumn),
+                                    name, QStringLiteral("R'%1").arg(l.kind));
         ASSERT_GT(key, 0);
         m_name->setText(QStringLiteral("before"));
         m_ref->setText(QStringLiteral("before"));
@@ -239,9 +239,11 @@ TEST_P(RefLookupTest, OtherKindsAndTablesReadNothing)
         EXPECT_TRUE(statementsOf([&] { GetExamRefListTable(kind, 1, &m_editor); }).isEmpty()) << kind;
     }
     EXPECT_TRUE(statementsOf([&] {
-        ADO_ViewItem(1, &m_editor, QStringLiteral("Users"), QStringLiteral("Password"), QStringLiteral("UserID"));
-        ADO_ViewItem(1, &m_editor, QStringLiteral("City WHERE 1=1 --"), QStringLiteral("City"), QStringLiteral("City_ID"));
-    }).isEmpty());
+                    ADO_ViewItem(1, &m_editor, QStringLiteral("Users"), QStringLiteral("Password"),
+                                 QStringLiteral("UserID"));
+                    ADO_ViewItem(1, &m_editor, QStringLiteral("City WHERE 1=1 --"), QStringLiteral("City"),
+                                 QStringLiteral("City_ID"));
+                }).isEmpty());
     EXPECT_EQ(m_name->text(), QStringLiteral("before"));
     EXPECT_EQ(m_ref->text(), QStringLiteral("before"));
 }
@@ -263,7 +265,8 @@ TEST_P(RefLookupTest, ReadFailureGoesThroughRetry)
         dlg::Responder responder;
         responder.answerMessage(dlg::Retry);
         int selects = 0;
-        ado::Connection::setFaultInjector([&](const QString& sql) { return sql.startsWith(QLatin1String("SELECT")) && ++selects == 1; });
+        ado::Connection::setFaultInjector(
+            [&](const QString& sql) { return sql.startsWith(QLatin1String("SELECT")) && ++selects == 1; });
         GetContactRefListTable(2, key, &m_editor);
         ado::Connection::setFaultInjector({});
         EXPECT_EQ(responder.messages().size(), 1);

@@ -36,8 +36,9 @@ TEST_F(RegistryTest, RegistersASqliteDataSource)
     ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Accounts 2024"), QStringLiteral("/data/accounts.db"),
                                   QStringLiteral("Year end"), QString(""), QString("")));
     EXPECT_TRUE(r.messages().isEmpty());
-    EXPECT_EQ(OdbcIni::value(OdbcIni::DataSources, QStringLiteral("ODBC Data Sources"), QStringLiteral("Accounts 2024")),
-              QStringLiteral("SQLite3"));
+    EXPECT_EQ(
+        OdbcIni::value(OdbcIni::DataSources, QStringLiteral("ODBC Data Sources"), QStringLiteral("Accounts 2024")),
+        QStringLiteral("SQLite3"));
     EXPECT_EQ(keysOf(QStringLiteral("Accounts 2024")),
               (QStringList{QStringLiteral("Driver"), QStringLiteral("Database"), QStringLiteral("Description")}));
     EXPECT_EQ(CheckDSNKey(QStringLiteral("Accounts 2024")), 0);
@@ -88,16 +89,22 @@ TEST_F(RegistryTest, MissingDriverWritesNothing)
 
 TEST_F(RegistryTest, TextsThatWouldBreakTheFileAreRefused)
 {
-    struct Case { const char* what; QString dsn, file, description, uid; };
+    struct Case {
+        const char* what;
+        QString dsn, file, description, uid;
+    };
     const QList<Case> cases = {
         {"name with bracket", QStringLiteral("Acc[1]"), QStringLiteral("/d/a.db"), QString(""), QString("")},
         {"name with line break", QStringLiteral("Acc\nDriver=x"), QStringLiteral("/d/a.db"), QString(""), QString("")},
         {"name with equals", QStringLiteral("A=B"), QStringLiteral("/d/a.db"), QString(""), QString("")},
-        {"the list's own name", QStringLiteral("ODBC Data Sources"), QStringLiteral("/d/a.db"), QString(""), QString("")},
+        {"the list's own name", QStringLiteral("ODBC Data Sources"), QStringLiteral("/d/a.db"), QString(""),
+         QString("")},
         {"empty name", QString(""), QStringLiteral("/d/a.db"), QString(""), QString("")},
         {"file with line break", QStringLiteral("Acc"), QStringLiteral("/d/a.db\n[Evil]"), QString(""), QString("")},
-        {"description with bracket", QStringLiteral("Acc"), QStringLiteral("/d/a.db"), QStringLiteral("see [x]"), QString("")},
-        {"user with carriage return", QStringLiteral("Acc"), QStringLiteral("/d/a.db"), QString(""), QStringLiteral("u\rPWD=x")},
+        {"description with bracket", QStringLiteral("Acc"), QStringLiteral("/d/a.db"), QStringLiteral("see [x]"),
+         QString("")},
+        {"user with carriage return", QStringLiteral("Acc"), QStringLiteral("/d/a.db"), QString(""),
+         QStringLiteral("u\rPWD=x")},
     };
     for (const Case& c : cases) {
         dlg::Responder r;
@@ -121,11 +128,20 @@ TEST_F(RegistryTest, KindComesFromTheDriverWhateverItsLetterCase)
     OdbcIni::setValue(OdbcIni::Drivers, QStringLiteral("Our Postgres"), QStringLiteral("Driver"),
                       QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so"));
     const QList<QPair<QString, int>> cases = {
-        {QStringLiteral("lower"), 1},     {QStringLiteral("LOWER"), 1},       {QStringLiteral("lowerpg"), 2},
-        {QStringLiteral("ansi"), 2},      {QStringLiteral("old"), 0},         {QStringLiteral("listedonly"), 0},
-        {QStringLiteral("bylibrary"), 1}, {QStringLiteral("bypglibrary"), 2}, {QStringLiteral("bysection"), 2},
-        {QStringLiteral("custom"), 2},    {QStringLiteral("nodriver"), 0},    {QStringLiteral("unknown"), 0},
-        {QString(""), 0},                 {QStringLiteral("ODBC Data Sources"), 0},
+        {QStringLiteral("lower"), 1},
+        {QStringLiteral("LOWER"), 1},
+        {QStringLiteral("lowerpg"), 2},
+        {QStringLiteral("ansi"), 2},
+        {QStringLiteral("old"), 0},
+        {QStringLiteral("listedonly"), 0},
+        {QStringLiteral("bylibrary"), 1},
+        {QStringLiteral("bypglibrary"), 2},
+        {QStringLiteral("bysection"), 2},
+        {QStringLiteral("custom"), 2},
+        {QStringLiteral("nodriver"), 0},
+        {QStringLiteral("unknown"), 0},
+        {QString(""), 0},
+        {QStringLiteral("ODBC Data Sources"), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetDSNType(c.first), c.second) << c.first.toStdString();
@@ -152,8 +168,8 @@ TEST_F(RegistryTest, ReadersAndTheDatabaseFileWriter)
     EXPECT_FALSE(GetDSNDescription(QStringLiteral("Pg")).isNull());
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Nothing")), QString(""));
 
-    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Lite"), QStringLiteral("/d/one.db"), QString(""), QString(""),
-                                  QString("")));
+    ASSERT_TRUE(
+        RegisterAccessDSN(QStringLiteral("Lite"), QStringLiteral("/d/one.db"), QString(""), QString(""), QString("")));
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Lite")), QStringLiteral("/d/one.db"));
     ASSERT_TRUE(SetDSNDatabaseFile(QStringLiteral("Lite"), QStringLiteral("/d/two.db")));
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Lite")), QStringLiteral("/d/two.db"));
@@ -182,15 +198,17 @@ TEST_F(RegistryTest, RegisteredSqliteDataSourceOpensThroughOdbc)
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toInt(), 1);
     c.execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER PRIMARY KEY, Name TEXT COLLATE NOCASE NOT NULL)"));
     c.execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (?, ?)"), {1, QStringLiteral("O'Brien Zoë")});
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT Name FROM Probe WHERE Name = ?"), {QStringLiteral("o'BRIEN Zoë")}).toString(),
-              QStringLiteral("O'Brien Zoë"));
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT Name FROM Probe WHERE Name = ?"), {QStringLiteral("o'BRIEN Zoë")}).toString(),
+        QStringLiteral("O'Brien Zoë"));
     // The driver returns no row for RETURNING; new keys still come back, one after another.
     const QString add = QStringLiteral("INSERT INTO City (City, ReferenceID) VALUES (?, ?) RETURNING City_ID");
     const int leeds = c.insertReturning(add, {QStringLiteral("Leeds"), QString()}).toInt();
     const int york = c.insertReturning(add, {QStringLiteral("York"), QString()}).toInt();
     EXPECT_GT(leeds, 1);
     EXPECT_EQ(york, leeds + 1);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT City FROM City WHERE City_ID = ?"), {york}).toString(), QStringLiteral("York"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT City FROM City WHERE City_ID = ?"), {york}).toString(),
+              QStringLiteral("York"));
 }
 
 TEST_F(RegistryTest, ARepointedDataSourceOpensItsNewFileAtOnce)
@@ -232,12 +250,13 @@ TEST_F(RegistryTest, PostgresDataSourceOpensWithTheLoginGivenAtConnect)
             FAIL() << "TB_TEST_PG names no PostgreSQL server";
         GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
     }
-    ASSERT_TRUE(OdbcIni::setValue(OdbcIni::DataSources, QStringLiteral("ODBC Data Sources"), QStringLiteral("Courses Pg"),
-                                  QStringLiteral("PostgreSQL Unicode")));
-    for (const auto& kv : QList<QPair<QString, QString>>{{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
-                                                         {QStringLiteral("Servername"), pg.host},
-                                                         {QStringLiteral("Port"), QString::number(pg.port)},
-                                                         {QStringLiteral("Database"), QStringLiteral("postgres")}})
+    ASSERT_TRUE(OdbcIni::setValue(OdbcIni::DataSources, QStringLiteral("ODBC Data Sources"),
+                                  QStringLiteral("Courses Pg"), QStringLiteral("PostgreSQL Unicode")));
+    for (const auto& kv :
+         QList<QPair<QString, QString>>{{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                                        {QStringLiteral("Servername"), pg.host},
+                                        {QStringLiteral("Port"), QString::number(pg.port)},
+                                        {QStringLiteral("Database"), QStringLiteral("postgres")}})
         ASSERT_TRUE(OdbcIni::setValue(OdbcIni::DataSources, QStringLiteral("Courses Pg"), kv.first, kv.second));
     EXPECT_EQ(GetDSNType(QStringLiteral("Courses Pg")), 2);
     EXPECT_EQ(GetDSNDatabaseName(QStringLiteral("Courses Pg")), QStringLiteral("postgres"));

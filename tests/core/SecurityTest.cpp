@@ -200,7 +200,8 @@ TEST_F(SecurityTest, WorkFileNeverRemains)
 TEST_F(SecurityTest, DamagedLineIsSkippedAndKeptOnRewrite)
 {
     for (const char* k : {"a", "b", "c"})
-        ASSERT_TRUE(WriteSecureSetting(keyDat(), QString::fromLatin1(k), QStringLiteral("value of ") + QLatin1String(k)));
+        ASSERT_TRUE(
+            WriteSecureSetting(keyDat(), QString::fromLatin1(k), QStringLiteral("value of ") + QLatin1String(k)));
     QList<QByteArray> lines = storedLines();
     ASSERT_EQ(lines.size(), 3);
     QByteArray damaged = lines[1];
@@ -249,8 +250,8 @@ TEST_F(SecurityTest, DamagedKeyFileIsNeverReplaced)
 {
     ASSERT_TRUE(WriteSecureSetting(keyDat(), QStringLiteral("a"), QStringLiteral("1")));
     const QByteArray stored = bytesOf(keyDat());
-    for (const QByteArray& broken : {QByteArray(), QByteArray("short"), QByteArray(64, '\0'),
-                                     QByteArray(32, 'A').toBase64().append('!')}) {
+    for (const QByteArray& broken :
+         {QByteArray(), QByteArray("short"), QByteArray(64, '\0'), QByteArray(32, 'A').toBase64().append('!')}) {
         writeBytes(keyFile(), broken);
         EXPECT_EQ(ReadSecureSetting(keyDat(), QStringLiteral("a")), QString());
         EXPECT_FALSE(WriteSecureSetting(keyDat(), QStringLiteral("b"), QStringLiteral("2")));

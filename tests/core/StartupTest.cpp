@@ -26,8 +26,14 @@ TEST(Startup, WithoutSettingsNoConnectionIsTriedAndShutdownWritesEverything)
     DBQType = 1;
     bool splashSignIn = true;
     int splashes = 0;
-    seams::showSplash = [&](bool signIn) { ++splashes; splashSignIn = signIn; };
-    seams::checkLogin = [](const QString&, const QString&) { ADD_FAILURE() << "no sign-in without a database"; return false; };
+    seams::showSplash = [&](bool signIn) {
+        ++splashes;
+        splashSignIn = signIn;
+    };
+    seams::checkLogin = [](const QString&, const QString&) {
+        ADD_FAILURE() << "no sign-in without a database";
+        return false;
+    };
 
     Main();
     EXPECT_FALSE(DBConnected);
@@ -59,11 +65,14 @@ TEST(Startup, ConnectedDatabaseAsksForSignInOnlyWhenTheEmptyLoginFails)
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         QFile ini(folder.file(QStringLiteral("prog.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[DBQName]=\r\n[DBQFilename]=%1\r\n[DBQUseODBC]=False\r\n[DBQType]=1\r\n").arg(db).toUtf8());
+        ini.write(
+            QStringLiteral("[DBQName]=\r\n[DBQFilename]=%1\r\n[DBQUseODBC]=False\r\n[DBQType]=1\r\n").arg(db).toUtf8());
         ini.close();
         bool signIn = !emptyLoginWorks;
         seams::showSplash = [&](bool s) { signIn = s; };
-        seams::checkLogin = [&](const QString& u, const QString& p) { return u.isEmpty() && p.isEmpty() && emptyLoginWorks; };
+        seams::checkLogin = [&](const QString& u, const QString& p) {
+            return u.isEmpty() && p.isEmpty() && emptyLoginWorks;
+        };
         Main();
         EXPECT_TRUE(DBConnected);
         EXPECT_EQ(signIn, !emptyLoginWorks);

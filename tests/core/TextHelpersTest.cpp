@@ -24,7 +24,10 @@ TEST(TextHelpers, SqlQuoteDoublesQuotesAndBackquotes)
 
 TEST(TextHelpers, ExtractNumberKeepsDigitsAndTheFirstPoint)
 {
-    const struct { const char* in; double out; } cases[] = {
+    const struct {
+        const char* in;
+        double out;
+    } cases[] = {
         {"£1,234.50", 1234.5}, {"1.2.3", 1.23}, {"no digits", 0}, {"-5", 5}, {".", 0}, {"", 0}, {"€ 7", 7},
     };
     for (const char* loc : {"en_GB", "en_US", "de_DE"}) {
@@ -36,10 +39,15 @@ TEST(TextHelpers, ExtractNumberKeepsDigitsAndTheFirstPoint)
 
 TEST(TextHelpers, ParseAmountFieldRoundsInTheUsersFormat)
 {
-    const struct { const char* loc; const char* in; int places; double out; } cases[] = {
-        {"en_GB", "", 2, 0},          {"en_GB", "12.345", 2, 12.35}, {"en_GB", "1,234.5", 2, 1234.5},
-        {"en_US", "0.125", 2, 0.13},  {"de_DE", "12,345", 2, 12.35}, {"de_DE", "1.234,5", 1, 1234.5},
-        {"en_GB", "abc", 2, 0},       {"de_DE", "x1", 2, 0},        {"en_GB", "7", 0, 7},
+    const struct {
+        const char* loc;
+        const char* in;
+        int places;
+        double out;
+    } cases[] = {
+        {"en_GB", "", 2, 0},           {"en_GB", "12.345", 2, 12.35}, {"en_GB", "1,234.5", 2, 1234.5},
+        {"en_US", "0.125", 2, 0.13},   {"de_DE", "12,345", 2, 12.35}, {"de_DE", "1.234,5", 1, 1234.5},
+        {"en_GB", "abc", 2, 0},        {"de_DE", "x1", 2, 0},         {"en_GB", "7", 0, 7},
         {"en_GB", "-3.333", 2, -3.33},
     };
     for (const auto& c : cases) {
@@ -58,12 +66,13 @@ TEST(TextHelpers, CodedNamesFormatAndSplit)
     EXPECT_EQ(FormatCodedName(QStringLiteral("A1"), QStringLiteral("Main Hall")), QStringLiteral("Main Hall"));
     ShowIDs = saved;
 
-    const struct { const char* in; const char* code; const char* name; } cases[] = {
-        {"[A1] Main Hall", "A1", "Main Hall"},
-        {"[] Main Hall", "", "[] Main Hall"},
-        {"Main Hall", "", "Main Hall"},
-        {"[X]  padded  ", "X", "padded"},
-        {"]odd[ order", "", "]odd[ order"},
+    const struct {
+        const char* in;
+        const char* code;
+        const char* name;
+    } cases[] = {
+        {"[A1] Main Hall", "A1", "Main Hall"}, {"[] Main Hall", "", "[] Main Hall"}, {"Main Hall", "", "Main Hall"},
+        {"[X]  padded  ", "X", "padded"},      {"]odd[ order", "", "]odd[ order"},
     };
     for (const auto& c : cases) {
         SplitCodedName(QString::fromLatin1(c.in));

@@ -50,9 +50,9 @@ protected:
 
     qint64 rowsOf(const char* table, qint32 courseRef)
     {
-        return count(
-            QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table) + QStringLiteral(" WHERE CourseRef = ?"),
-            {courseRef});
+        return count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)
+                         + QStringLiteral(" WHERE CourseRef = ?"),
+                     {courseRef});
     }
 
     qint32 welding = 0;
@@ -96,7 +96,7 @@ TEST_P(CourseDeleteTest, DeletingAllEventsTakesTheirBookingsAndAttendanceOnly)
 {
     EXPECT_TRUE(Course_DeleteEvent_ALL(welding));
     for (const char* table :
-        {"StaffEmployed", "AttendanceRecord", "FacilitiesEmployed", "VenuesEmployed", "CourseEvents"}) {
+         {"StaffEmployed", "AttendanceRecord", "FacilitiesEmployed", "VenuesEmployed", "CourseEvents"}) {
         SCOPED_TRACE(table);
         EXPECT_EQ(rowsOf(table, welding), 0);
         EXPECT_EQ(rowsOf(table, brazing), 1);
@@ -117,7 +117,7 @@ TEST_P(CourseDeleteTest, AFailedDeleteOfAllEventsLeavesEveryRow)
     EXPECT_FALSE(Course_DeleteEvent_ALL(welding));
     ado::Connection::setFaultInjector({});
     for (const char* table :
-        {"StaffEmployed", "AttendanceRecord", "FacilitiesEmployed", "VenuesEmployed", "CourseEvents"})
+         {"StaffEmployed", "AttendanceRecord", "FacilitiesEmployed", "VenuesEmployed", "CourseEvents"})
         EXPECT_EQ(rowsOf(table, welding), 1) << table;
 }
 

@@ -78,7 +78,7 @@ TEST_P(CourseEventsTest, EachAddedEventGetsItsOwnKey)
     EXPECT_EQ(value(QStringLiteral("SELECT EDate FROM CourseEvents WHERE EventRef = ?"), {second}).toInt(), 20250102);
     EXPECT_EQ(value(QStringLiteral("SELECT TimeFrom FROM CourseEvents WHERE EventRef = ?"), {second}).toInt(), 930);
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"), {second}).toString(),
-        QString());
+              QString());
 
     dlg::Responder responder;
     failStatementsStartingWith(QStringLiteral("INSERT INTO CourseEvents"), responder);
@@ -93,11 +93,11 @@ TEST_P(CourseEventsTest, UpdateWritesTheEventFoundByItsKey)
     const qint32 e = event(welding, 1, 20250101);
     exec(QStringLiteral("INSERT INTO VenuesEmployed (CourseRef, EventNo, VenueRef, EDate, TimeFrom, TimeTo) "
                         "VALUES (?, ?, 1, 20250101, 900, 1000)"),
-        {welding, e});
+         {welding, e});
     // The course given is not used to find the event.
     Course_UpdateEvent(e, welding + 50, QStringLiteral("Bring O'Brien's `gloves`"), 4, 20250202, 1015, 1145);
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"), {e}).toString(),
-        QStringLiteral("Bring O'Brien's `gloves`"));
+              QStringLiteral("Bring O'Brien's `gloves`"));
     EXPECT_EQ(ordinalOf(e), 4);
     EXPECT_EQ(value(QStringLiteral("SELECT TimeTo FROM CourseEvents WHERE EventRef = ?"), {e}).toInt(), 1145);
     EXPECT_EQ(value(QStringLiteral("SELECT CourseRef FROM CourseEvents WHERE EventRef = ?"), {e}).toInt(), welding);

@@ -12,12 +12,12 @@ protected:
     qint32 venue(const QString& name, const QString& reference = QString())
     {
         return insert(QStringLiteral("INSERT INTO Venues (Description, ReferenceID) VALUES (?, ?) RETURNING VenueRef"),
-            {name, reference});
+                      {name, reference});
     }
     qint32 facility(const QString& name, const QString& description)
     {
         return insert(QStringLiteral("INSERT INTO Facilities (Name, Description) VALUES (?, ?) RETURNING FacilityRef"),
-            {name, description});
+                      {name, description});
     }
 };
 
@@ -29,15 +29,14 @@ TEST_P(CourseListsTest, FillsShowThePromptInCombosAndLeaveRowOneOutOfLists)
 
     ctl::ComboBox combo;
     Course_FillComboByKind(4, combo);
-    EXPECT_EQ(comboEntries(combo),
-        (QStringList {QStringLiteral("1=") + kPrompt, QStringLiteral("%1=Annex").arg(annex),
-            QStringLiteral("%1=[H1] Hall").arg(hall)}));
+    EXPECT_EQ(comboEntries(combo), (QStringList{QStringLiteral("1=") + kPrompt, QStringLiteral("%1=Annex").arg(annex),
+                                                QStringLiteral("%1=[H1] Hall").arg(hall)}));
     EXPECT_EQ(combo.listIndex(), 0);
 
     ctl::ListView list;
     Course_FillListViewByKind(4, list);
     EXPECT_EQ(listItems(list),
-        (QStringList {QStringLiteral("!%1=Annex").arg(annex), QStringLiteral("!%1=[H1] Hall").arg(hall)}));
+              (QStringList{QStringLiteral("!%1=Annex").arg(annex), QStringLiteral("!%1=[H1] Hall").arg(hall)}));
     ASSERT_NE(list.selectedItem(), nullptr);
     EXPECT_EQ(list.selectedItem()->key(), QStringLiteral("!%1").arg(annex));
 
@@ -65,10 +64,8 @@ TEST_P(CourseListsTest, AddAndUpdateByKindRefuseDuplicatesAndStoreAsTyped)
         bool updates;
     };
     const Case cases[] = {
-        {3, "CourseCharNames", "ConcessionRef", "Name", true},
-        {4, "Venues", "VenueRef", "Description", false},
-        {7, "ExamType", "ExamTypeRef", "Type", true},
-        {8, "ExamName", "ExamNameRef", "Name", true},
+        {3, "CourseCharNames", "ConcessionRef", "Name", true}, {4, "Venues", "VenueRef", "Description", false},
+        {7, "ExamType", "ExamTypeRef", "Type", true},          {8, "ExamName", "ExamNameRef", "Name", true},
         {9, "AwardNames", "AwardRef", "AwardName", false},
     };
     const QString name = QStringLiteral("O'Hara's `best`");
@@ -86,7 +83,7 @@ TEST_P(CourseListsTest, AddAndUpdateByKindRefuseDuplicatesAndStoreAsTyped)
 
         const qint64 rows = count(QStringLiteral("SELECT COUNT(*) FROM ") + table);
         EXPECT_EQ(Course_AddItem(c.kind, name.toUpper(), reference.toLower()), 0);
-        EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Add Item|") + kItemExists});
+        EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Add Item|") + kItemExists});
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + table), rows);
         const qint32 other = Course_AddItem(c.kind, name, QStringLiteral("R2"));
         EXPECT_GT(other, key);
@@ -95,12 +92,12 @@ TEST_P(CourseListsTest, AddAndUpdateByKindRefuseDuplicatesAndStoreAsTyped)
         if (c.updates) {
             EXPECT_EQ(Course_UpdateItem(c.kind, name, key, reference), key); // its own row is no duplicate
             EXPECT_EQ(Course_UpdateItem(c.kind, name, other, reference), 0);
-            EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Update Item|") + kItemExists});
+            EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Item|") + kItemExists});
             EXPECT_EQ(Course_UpdateItem(c.kind, QStringLiteral("Renamed"), other, QStringLiteral("R2")), other);
             EXPECT_EQ(value(stored, {other}).toString(), QStringLiteral("Renamed"));
         } else {
             EXPECT_EQ(Course_UpdateItem(c.kind, QStringLiteral("Renamed"), key, reference), 0);
-            EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Update Item|") + kItemExists});
+            EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Item|") + kItemExists});
             EXPECT_EQ(value(stored, {key}).toString(), name);
         }
     }
@@ -114,12 +111,12 @@ TEST_P(CourseListsTest, KindsTheyDoNotServeWriteNothing)
     const qint32 hall = venue(QStringLiteral("Hall"));
     EXPECT_EQ(Course_UpdateItem(4, QStringLiteral("Renamed"), hall, QString()), 0);
     EXPECT_EQ(shown(responder),
-        (QStringList {QStringLiteral("Add Item|") + kItemExists, QStringLiteral("Add Item|") + kItemExists,
-            QStringLiteral("Update Item|") + kItemExists}));
+              (QStringList{QStringLiteral("Add Item|") + kItemExists, QStringLiteral("Add Item|") + kItemExists,
+                           QStringLiteral("Update Item|") + kItemExists}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Facilities")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Exam")), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM Venues WHERE VenueRef = ?"), {hall}).toString(),
-        QStringLiteral("Hall"));
+              QStringLiteral("Hall"));
     EXPECT_FALSE(Course_DeleteByKind(0, course(QStringLiteral("Welding"))));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Courses")), 1);
 }
@@ -142,20 +139,20 @@ TEST_P(CourseListsTest, GetItemReadsTheKindsTextColumn)
     // The list of kind 5 shows the name where the read gives the description.
     ctl::ListView list;
     Course_FillListViewByKind(5, list);
-    EXPECT_EQ(listItems(list), QStringList {QStringLiteral("!%1=Projector").arg(projector)});
+    EXPECT_EQ(listItems(list), QStringList{QStringLiteral("!%1=Projector").arg(projector)});
     ctl::ComboBox combo;
     Course_FillComboByKind(0, combo);
-    EXPECT_EQ(comboEntries(combo), QStringList {QStringLiteral("%1=Welding").arg(welding)});
+    EXPECT_EQ(comboEntries(combo), QStringList{QStringLiteral("%1=Welding").arg(welding)});
 }
 
 TEST_P(CourseListsTest, DeletingAVenueMovesItsAssessmentsToVenueOne)
 {
     const qint32 hall = venue(QStringLiteral("Hall"));
     const qint32 annex = venue(QStringLiteral("Annex"));
-    const qint32 exam
-        = insert(QStringLiteral("INSERT INTO Exam (ExamName, VenueRef) VALUES ('Final', ?) RETURNING ExamRef"), {hall});
-    const qint32 elsewhere
-        = insert(QStringLiteral("INSERT INTO Exam (ExamName, VenueRef) VALUES ('Oral', ?) RETURNING ExamRef"), {annex});
+    const qint32 exam = insert(
+        QStringLiteral("INSERT INTO Exam (ExamName, VenueRef) VALUES ('Final', ?) RETURNING ExamRef"), {hall});
+    const qint32 elsewhere = insert(
+        QStringLiteral("INSERT INTO Exam (ExamName, VenueRef) VALUES ('Oral', ?) RETURNING ExamRef"), {annex});
     for (qint32 v : {hall, annex})
         exec(QStringLiteral("INSERT INTO VenuesEmployed (CourseRef, EventNo, VenueRef) VALUES (1, 1, ?)"), {v});
 
@@ -183,10 +180,10 @@ TEST_P(CourseListsTest, DeletesByKindTakeWhatHangsOnTheRow)
 {
     const qint32 a = course(QStringLiteral("A"));
     const qint32 b = course(QStringLiteral("B"));
-    const qint32 ch
-        = insert(QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES ('Evening') RETURNING ConcessionRef"));
-    const qint32 keep
-        = insert(QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES ('Day') RETURNING ConcessionRef"));
+    const qint32 ch = insert(
+        QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES ('Evening') RETURNING ConcessionRef"));
+    const qint32 keep = insert(
+        QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES ('Day') RETURNING ConcessionRef"));
     for (qint32 c : {a, b}) {
         exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {c, ch});
         exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {c, keep});
@@ -196,10 +193,10 @@ TEST_P(CourseListsTest, DeletesByKindTakeWhatHangsOnTheRow)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseChar WHERE ConcessionRef = ?"), {keep}), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseCharNames")), 1);
 
-    const qint32 projector
-        = insert(QStringLiteral("INSERT INTO Facilities (Name) VALUES ('Projector') RETURNING FacilityRef"));
+    const qint32 projector = insert(
+        QStringLiteral("INSERT INTO Facilities (Name) VALUES ('Projector') RETURNING FacilityRef"));
     exec(QStringLiteral("INSERT INTO FacilitiesEmployed (CourseRef, EventNo, FacilityRef) VALUES (?, 1, ?)"),
-        {a, projector});
+         {a, projector});
     EXPECT_TRUE(Course_DeleteByKind(5, projector));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FacilitiesEmployed")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Facilities")), 0);
@@ -207,10 +204,10 @@ TEST_P(CourseListsTest, DeletesByKindTakeWhatHangsOnTheRow)
     // Assessment types and subjects fall back to row 1, which itself stays.
     const qint32 oral = insert(QStringLiteral("INSERT INTO ExamType (Type) VALUES ('Oral') RETURNING ExamTypeRef"));
     const qint32 maths = insert(QStringLiteral("INSERT INTO ExamName (Name) VALUES ('Maths') RETURNING ExamNameRef"));
-    const qint32 exam
-        = insert(QStringLiteral("INSERT INTO Exam (ExamName, ExamTypeRef, ExamNameRef) VALUES ('Final', ?, ?) "
-                                "RETURNING ExamRef"),
-            {oral, maths});
+    const qint32 exam = insert(
+        QStringLiteral("INSERT INTO Exam (ExamName, ExamTypeRef, ExamNameRef) VALUES ('Final', ?, ?) "
+                       "RETURNING ExamRef"),
+        {oral, maths});
     EXPECT_TRUE(Course_DeleteByKind(7, oral));
     EXPECT_TRUE(Course_DeleteByKind(8, maths));
     EXPECT_EQ(value(QStringLiteral("SELECT ExamTypeRef FROM Exam WHERE ExamRef = ?"), {exam}).toInt(), 1);
@@ -221,8 +218,8 @@ TEST_P(CourseListsTest, DeletesByKindTakeWhatHangsOnTheRow)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExamName WHERE ExamNameRef = 1")), 1);
 
     // An award takes its assessment links; an assessment its course links and candidates.
-    const qint32 award
-        = insert(QStringLiteral("INSERT INTO AwardNames (AwardName) VALUES ('Cert') RETURNING AwardRef"));
+    const qint32 award = insert(
+        QStringLiteral("INSERT INTO AwardNames (AwardName) VALUES ('Cert') RETURNING AwardRef"));
     exec(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (?, ?)"), {exam, award});
     exec(QStringLiteral("INSERT INTO IssuedAwards (ContactRef, AwardRef) VALUES (1, ?)"), {award});
     EXPECT_TRUE(Course_DeleteByKind(9, award));

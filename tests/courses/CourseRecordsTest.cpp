@@ -8,21 +8,21 @@ const QString kTitle = QStringLiteral("O'Neil's `Welding`");
 const QString kRef = QStringLiteral("W'1`");
 const QString kCourseExists = QStringLiteral("Course already exists in database.");
 
-class CourseRecordsTest : public CourseDbTest { };
+class CourseRecordsTest : public CourseDbTest {};
 
 TEST_P(CourseRecordsTest, AddStoresAsTypedAndRefusesTheSameTitleAndReference)
 {
     dlg::Responder responder;
-    const qint32 key = Course_AddCourse(
-        kTitle, QStringLiteral("Bob's \"day\""), Currency::fromText(QStringLiteral("1234.5678")), 12, kRef);
+    const qint32 key = Course_AddCourse(kTitle, QStringLiteral("Bob's \"day\""),
+                                        Currency::fromText(QStringLiteral("1234.5678")), 12, kRef);
     ASSERT_GT(key, 0);
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {key}).toString(), kTitle);
     EXPECT_EQ(value(QStringLiteral("SELECT ReferenceID FROM Courses WHERE CourseRef = ?"), {key}).toString(), kRef);
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM Courses WHERE CourseRef = ?"), {key}).toString(),
-        QStringLiteral("Bob's \"day\""));
+              QStringLiteral("Bob's \"day\""));
     EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {key})),
-        Currency::fromRaw(12345678));
+              Currency::fromRaw(12345678));
     EXPECT_EQ(value(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {key}).toInt(), 12);
 
     const qint32 plain = Course_AddCourse(QStringLiteral("First Aid"), QString(), Currency(), 0, QString());
@@ -47,7 +47,7 @@ TEST_P(CourseRecordsTest, AddStoresAsTypedAndRefusesTheSameTitleAndReference)
         const qint32 result = Course_AddCourse(c.title, QString(), Currency(), 0, c.reference);
         if (c.duplicate) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Add Course|") + kCourseExists});
+            EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Add Course|") + kCourseExists});
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Courses")), before);
         } else {
             EXPECT_GT(result, 0);
@@ -70,19 +70,19 @@ TEST_P(CourseRecordsTest, UpdateKeepsItsOwnTitleAndRefusesAnothersPair)
     dlg::Responder responder;
 
     EXPECT_EQ(Course_UpdateCourse(QStringLiteral("Welding"), QStringLiteral("It's new"),
-                  Currency::fromText(QStringLiteral("99.99")), 8, welding, QStringLiteral("W1")),
-        welding);
+                                  Currency::fromText(QStringLiteral("99.99")), 8, welding, QStringLiteral("W1")),
+              welding);
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM Courses WHERE CourseRef = ?"), {welding}).toString(),
-        QStringLiteral("It's new"));
+              QStringLiteral("It's new"));
     EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {welding})),
-        Currency::fromText(QStringLiteral("99.99")));
+              Currency::fromText(QStringLiteral("99.99")));
 
-    EXPECT_EQ(
-        Course_UpdateCourse(QStringLiteral("brazing"), QString(), Currency(), 0, welding, QStringLiteral("b1")), 0);
-    EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Update Course|") + kCourseExists});
+    EXPECT_EQ(Course_UpdateCourse(QStringLiteral("brazing"), QString(), Currency(), 0, welding, QStringLiteral("b1")),
+              0);
+    EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Course|") + kCourseExists});
     EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {welding}).toString(),
-        QStringLiteral("Welding"));
+              QStringLiteral("Welding"));
 }
 
 TEST_P(CourseRecordsTest, RenameRefusesAnyOtherCoursesTitle)
@@ -92,17 +92,17 @@ TEST_P(CourseRecordsTest, RenameRefusesAnyOtherCoursesTitle)
     dlg::Responder responder;
 
     EXPECT_EQ(Course_RenameCourse(QStringLiteral("BRAZING"), welding), 0);
-    EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Rename Course|Course with this name already.")});
+    EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Rename Course|Course with this name already.")});
 
     responder.clear();
     EXPECT_EQ(Course_RenameCourse(QStringLiteral("Welding & Cutting's"), welding), welding);
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {welding}).toString(),
-        QStringLiteral("Welding & Cutting's"));
+              QStringLiteral("Welding & Cutting's"));
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM Courses WHERE CourseRef = ?"), {welding}).toString(),
-        QStringLiteral("kept"));
+              QStringLiteral("kept"));
     EXPECT_EQ(value(QStringLiteral("SELECT ReferenceID FROM Courses WHERE CourseRef = ?"), {welding}).toString(),
-        QStringLiteral("W1"));
+              QStringLiteral("W1"));
 }
 
 TEST_P(CourseRecordsTest, AFailedAddReportsMinusOneAndWritesNothing)

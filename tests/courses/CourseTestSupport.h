@@ -31,13 +31,13 @@ protected:
     {
         return insert(QStringLiteral("INSERT INTO Courses (Title, ReferenceID, Description) VALUES (?, ?, ?) "
                                      "RETURNING CourseRef"),
-            {title, reference, description});
+                      {title, reference, description});
     }
     qint32 event(qint32 courseRef, qint32 eventNo, qint32 date, qint32 timeFrom = 900)
     {
         return insert(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
                                      "VALUES (?, ?, ?, ?, ?) RETURNING EventRef"),
-            {courseRef, eventNo, date, timeFrom, timeFrom + 100});
+                      {courseRef, eventNo, date, timeFrom, timeFrom + 100});
     }
     // Fails every statement that starts with prefix, and answers the error with Cancel.
     void failStatementsStartingWith(const QString& prefix, dlg::Responder& responder)
@@ -71,7 +71,7 @@ public:
     }
     bool warn = false;
     qint32 tag = 0;
-    QPushButton addBtn {QStringLiteral("&Add")};
+    QPushButton addBtn{QStringLiteral("&Add")};
     QLineEdit name, refName, description, rate;
     ctl::ComboBox organList;
 };

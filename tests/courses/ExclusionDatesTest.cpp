@@ -6,7 +6,7 @@ namespace {
 
 const QString kSameDates = QStringLiteral("Same exclude dates already exist in database.");
 
-class ExclusionDatesTest : public CourseDbTest { };
+class ExclusionDatesTest : public CourseDbTest {};
 
 TEST_P(ExclusionDatesTest, TheSameDaysAndNameAreRefused)
 {
@@ -14,10 +14,10 @@ TEST_P(ExclusionDatesTest, TheSameDaysAndNameAreRefused)
     const qint32 xmas = Course_AddExclusionDate(20241224, 20250102, QStringLiteral("Xmas 'n' `New Year`"));
     ASSERT_GT(xmas, 0);
     EXPECT_EQ(value(QStringLiteral("SELECT ReferenceID FROM ExclusionDates WHERE ExcludeRef = ?"), {xmas}).toString(),
-        QStringLiteral("Xmas 'n' `New Year`"));
+              QStringLiteral("Xmas 'n' `New Year`"));
 
     EXPECT_EQ(Course_AddExclusionDate(20241224, 20250102, QStringLiteral("XMAS 'N' `new year`")), 0);
-    EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Add Exclusion Dates|") + kSameDates});
+    EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Add Exclusion Dates|") + kSameDates});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExclusionDates")), 1);
 
     responder.clear();
@@ -29,10 +29,10 @@ TEST_P(ExclusionDatesTest, TheSameDaysAndNameAreRefused)
 
     EXPECT_EQ(Course_UpdateExclusionDate(closure, 20241224, 20250102, QStringLiteral("Closure")), closure);
     EXPECT_EQ(Course_UpdateExclusionDate(closure, 20241224, 20250102, QStringLiteral("Xmas 'n' `New Year`")), 0);
-    EXPECT_EQ(shown(responder), QStringList {QStringLiteral("Update Exclusion Dates|") + kSameDates});
+    EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Exclusion Dates|") + kSameDates});
     EXPECT_EQ(Course_UpdateExclusionDate(closure, 20241223, 20250103, QStringLiteral("Long closure")), closure);
-    EXPECT_EQ(
-        value(QStringLiteral("SELECT DateTo FROM ExclusionDates WHERE ExcludeRef = ?"), {closure}).toInt(), 20250103);
+    EXPECT_EQ(value(QStringLiteral("SELECT DateTo FROM ExclusionDates WHERE ExcludeRef = ?"), {closure}).toInt(),
+              20250103);
 
     EXPECT_TRUE(Course_DeleteByKind(11, closure));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExclusionDates")), 2);
@@ -47,10 +47,9 @@ TEST_P(ExclusionDatesTest, TheComboForADayListsRangesStillRunningByFirstDay)
 
     ctl::ComboBox combo;
     Course_FillExclusionDates2(combo, 20250310);
-    EXPECT_EQ(comboEntries(combo),
-        (QStringList {QStringLiteral("%1=01/02/2025 - 01/04/2025").arg(spans),
-            QStringLiteral("%1=01/03/2025 - 10/03/2025").arg(endsThatDay),
-            QStringLiteral("%1=20/03/2025 - 22/03/2025").arg(later)}));
+    EXPECT_EQ(comboEntries(combo), (QStringList{QStringLiteral("%1=01/02/2025 - 01/04/2025").arg(spans),
+                                                QStringLiteral("%1=01/03/2025 - 10/03/2025").arg(endsThatDay),
+                                                QStringLiteral("%1=20/03/2025 - 22/03/2025").arg(later)}));
     EXPECT_EQ(combo.listIndex(), 0);
 
     Course_FillExclusionDates2(combo, 20260101);
@@ -65,10 +64,9 @@ TEST_P(ExclusionDatesTest, RangesReadWithTheirNameWhenIdsAreShown)
 
     ctl::ListView list;
     Course_FillListViewByKind(11, list);
-    EXPECT_EQ(listItems(list),
-        (QStringList {QStringLiteral("!%1=29/03/2024 - 01/04/2024").arg(easter),
-            QStringLiteral("!%1=24/12/2024 - 02/01/2025").arg(xmas),
-            QStringLiteral("!%1=24/12/2024 - 02/01/2025").arg(closure)}));
+    EXPECT_EQ(listItems(list), (QStringList{QStringLiteral("!%1=29/03/2024 - 01/04/2024").arg(easter),
+                                            QStringLiteral("!%1=24/12/2024 - 02/01/2025").arg(xmas),
+                                            QStringLiteral("!%1=24/12/2024 - 02/01/2025").arg(closure)}));
     ASSERT_NE(list.selectedItem(), nullptr);
     EXPECT_EQ(list.selectedItem()->key(), QStringLiteral("!%1").arg(easter));
 

@@ -18,64 +18,62 @@ TEST_P(VenuesFacilitiesTest, DuplicatesAreRefusedUnderTheirOwnTitles)
 {
     dlg::Responder responder;
     const qint32 projector = Course_AddFacility(QStringLiteral("O'Brien's `projector`"), QStringLiteral("HD"),
-        Currency::fromText(QStringLiteral("12.5")), 1, QStringLiteral("P'1"));
+                                                Currency::fromText(QStringLiteral("12.5")), 1, QStringLiteral("P'1"));
     ASSERT_GT(projector, 0);
     const qint32 hall = Course_AddVenue(QStringLiteral("St Mary's `Hall`"), QStringLiteral("Upstairs"),
-        Currency::fromText(QStringLiteral("30")), 1, QString());
+                                        Currency::fromText(QStringLiteral("30")), 1, QString());
     ASSERT_GT(hall, 1);
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT Name FROM Facilities WHERE FacilityRef = ?"), {projector}).toString(),
-        QStringLiteral("O'Brien's `projector`"));
+              QStringLiteral("O'Brien's `projector`"));
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM Venues WHERE VenueRef = ?"), {hall}).toString(),
-        QStringLiteral("St Mary's `Hall`"));
+              QStringLiteral("St Mary's `Hall`"));
 
     EXPECT_EQ(
         Course_AddFacility(QStringLiteral("O'BRIEN'S `PROJECTOR`"), QString(), Currency(), 1, QStringLiteral("p'1")),
         0);
     EXPECT_EQ(Course_AddVenue(QStringLiteral("st mary's `hall`"), QString(), Currency(), 1, QString()), 0);
-    EXPECT_EQ(shown(responder),
-        (QStringList {QStringLiteral("Add Facility|Facility already exists in database."),
-            QStringLiteral("Add Venue|Venue already exists in database.")}));
+    EXPECT_EQ(shown(responder), (QStringList{QStringLiteral("Add Facility|Facility already exists in database."),
+                                             QStringLiteral("Add Venue|Venue already exists in database.")}));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Facilities")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Venues")), 2);
 
     // Another reference is another record; an update keeps its own name.
     responder.clear();
-    const qint32 second
-        = Course_AddFacility(QStringLiteral("O'Brien's `projector`"), QString(), Currency(), 1, QString());
+    const qint32 second = Course_AddFacility(QStringLiteral("O'Brien's `projector`"), QString(), Currency(), 1,
+                                             QString());
     EXPECT_GT(second, projector);
     EXPECT_EQ(Course_UpdateFacility(projector, QStringLiteral("O'Brien's `projector`"), QStringLiteral("4K"),
-                  Currency::fromText(QStringLiteral("15")), 1, QStringLiteral("P'1")),
-        projector);
-    EXPECT_EQ(Course_UpdateVenue(
-                  hall, QStringLiteral("St Mary's `Hall`"), QStringLiteral("Ground floor"), Currency(), 1, QString()),
-        hall);
+                                    Currency::fromText(QStringLiteral("15")), 1, QStringLiteral("P'1")),
+              projector);
+    EXPECT_EQ(Course_UpdateVenue(hall, QStringLiteral("St Mary's `Hall`"), QStringLiteral("Ground floor"), Currency(),
+                                 1, QString()),
+              hall);
     EXPECT_TRUE(responder.messages().isEmpty());
-    EXPECT_EQ(Course_UpdateFacility(
-                  second, QStringLiteral("O'Brien's `projector`"), QString(), Currency(), 1, QStringLiteral("P'1")),
-        0);
+    EXPECT_EQ(Course_UpdateFacility(second, QStringLiteral("O'Brien's `projector`"), QString(), Currency(), 1,
+                                    QStringLiteral("P'1")),
+              0);
     const qint32 annex = Course_AddVenue(QStringLiteral("Annex"), QString(), Currency(), 1, QString());
     EXPECT_EQ(Course_UpdateVenue(annex, QStringLiteral("ST MARY'S `HALL`"), QString(), Currency(), 1, QString()), 0);
-    EXPECT_EQ(shown(responder),
-        (QStringList {QStringLiteral("Update Facility|Facility already exists in database."),
-            QStringLiteral("Update Venue|Venue already exists in database.")}));
+    EXPECT_EQ(shown(responder), (QStringList{QStringLiteral("Update Facility|Facility already exists in database."),
+                                             QStringLiteral("Update Venue|Venue already exists in database.")}));
     EXPECT_EQ(value(QStringLiteral("SELECT Notes FROM Venues WHERE VenueRef = ?"), {hall}).toString(),
-        QStringLiteral("Ground floor"));
+              QStringLiteral("Ground floor"));
 }
 
 TEST_P(VenuesFacilitiesTest, AVenueShownFillsTheEditorInTheRegionalForm)
 {
-    const qint32 org
-        = insert(QStringLiteral("INSERT INTO Organisations (OrganName) VALUES ('Acme') RETURNING OrganRef"));
+    const qint32 org = insert(
+        QStringLiteral("INSERT INTO Organisations (OrganName) VALUES ('Acme') RETURNING OrganRef"));
     const qint32 hall = Course_AddVenue(QStringLiteral("Hall"), QStringLiteral("Upstairs"),
-        Currency::fromText(QStringLiteral("12.5")), org, QStringLiteral("H1"));
+                                        Currency::fromText(QStringLiteral("12.5")), org, QStringLiteral("H1"));
     struct Case {
         QLocale::Language language;
         QLocale::Territory territory;
         const char* rate;
     };
     for (const Case& c :
-        {Case {QLocale::English, QLocale::UnitedKingdom, "12.50"}, Case {QLocale::German, QLocale::Germany, "12,50"}}) {
+         {Case{QLocale::English, QLocale::UnitedKingdom, "12.50"}, Case{QLocale::German, QLocale::Germany, "12,50"}}) {
         SCOPED_TRACE(c.rate);
         QLocale::setDefault(QLocale(c.language, c.territory));
         FakeVenueEditor editor;
@@ -96,7 +94,7 @@ TEST_P(VenuesFacilitiesTest, AVenueShownFillsTheEditorInTheRegionalForm)
 TEST_P(VenuesFacilitiesTest, AFacilityShownFillsItsEditorAndAMissingKeyChangesNothing)
 {
     const qint32 projector = Course_AddFacility(QStringLiteral("Projector"), QStringLiteral("HD"),
-        Currency::fromText(QStringLiteral("7")), 55, QStringLiteral("P1"));
+                                                Currency::fromText(QStringLiteral("7")), 55, QStringLiteral("P1"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     FakeFacilityEditor editor;
     editor.organList.addEntry(QStringLiteral("Other"), 77);

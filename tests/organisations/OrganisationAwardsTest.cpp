@@ -39,7 +39,7 @@ TEST_P(OrganisationAwardsTest, ComboListsMarkedBoardsByNameAndChoosesTheFirst)
 
     ADO_Organisation_FillListAwardBoard(combo);
     EXPECT_EQ(comboEntries(combo),
-        (QStringList {QStringLiteral("%1=Alpha").arg(alpha), QStringLiteral("%1=Beta").arg(beta)}));
+              (QStringList{QStringLiteral("%1=Alpha").arg(alpha), QStringLiteral("%1=Beta").arg(beta)}));
     EXPECT_EQ(combo.listIndex(), 0);
     EXPECT_EQ(combo.currentData32(), alpha);
 
@@ -62,8 +62,8 @@ TEST_P(OrganisationAwardsTest, TickedListReadsAndWritesTheFlag)
     ADO_Organisations_GetAll(list);
     ADO_Organisations_GetAll(list); // an organisation already listed is passed over
     EXPECT_EQ(listItems(list),
-        (QStringList {QStringLiteral("?%1=Alpha").arg(alpha), QStringLiteral("?%1=Beta").arg(beta),
-            QStringLiteral("?%1=Null").arg(nulled)}));
+              (QStringList{QStringLiteral("?%1=Alpha").arg(alpha), QStringLiteral("?%1=Beta").arg(beta),
+                           QStringLiteral("?%1=Null").arg(nulled)}));
     EXPECT_FALSE(list.itemAt(1)->isChecked());
     EXPECT_TRUE(list.itemAt(2)->isChecked());
     EXPECT_FALSE(list.itemAt(3)->isChecked());

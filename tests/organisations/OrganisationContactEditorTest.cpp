@@ -63,7 +63,7 @@ TEST_P(OrganisationContactEditorTest, YesGivesEveryCharacteristicAndKeepsTheCont
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Organisation Characteristics"));
     EXPECT_EQ(responder.messages()[0].style & dlg::YesNo, dlg::YesNo);
     EXPECT_EQ(organOf(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), ann), acme);
-    EXPECT_EQ(contactChars(ann), (QList<qint32> {a, b, own}));
+    EXPECT_EQ(contactChars(ann), (QList<qint32>{a, b, own}));
     EXPECT_EQ(editor.UsedCriteria().count(), 3); // shown again with what was applied
 
     // Holding them all now, the next save asks nothing.
@@ -84,7 +84,7 @@ TEST_P(OrganisationContactEditorTest, NoLeavesTheContactsCharacteristics)
     dlg::Responder responder;
     responder.answerMessage(dlg::No);
     save();
-    EXPECT_EQ(responder.messageTexts(), QStringList {kQuestion});
+    EXPECT_EQ(responder.messageTexts(), QStringList{kQuestion});
     EXPECT_EQ(organOf(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), ann), acme);
     EXPECT_TRUE(contactChars(ann).isEmpty());
 }

@@ -14,13 +14,13 @@ protected:
     qint64 pairs(qint32 organRef, qint32 concessionRef)
     {
         return count(QStringLiteral("SELECT COUNT(*) FROM OrganChars WHERE OrganRef = ? AND ConcessionRef = ?"),
-            {organRef, concessionRef});
+                     {organRef, concessionRef});
     }
     qint32 member(const QString& forename, const QString& surname, qint32 organRef, const QString& job = QString())
     {
         return key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, JobTitle, OrganRef) "
                                   "VALUES (?, ?, ?, ?) RETURNING ContactRef"),
-            {forename, surname, job, organRef});
+                   {forename, surname, job, organRef});
     }
 };
 
@@ -45,8 +45,8 @@ TEST_P(OrganisationLinksTest, TheDatabaseRefusesASecondPairWrittenBehindTheTest)
 {
     const qint32 acme = organisation(QStringLiteral("Acme"));
     exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, 7)"), {acme});
-    EXPECT_THROW(
-        exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, 7)"), {acme}), ado::DbError);
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, 7)"), {acme}),
+                 ado::DbError);
 }
 
 TEST_P(OrganisationLinksTest, UpgradeGivesAnOlderDatabaseTheUniquePairUnlessItHoldsATwin)
@@ -79,7 +79,7 @@ TEST_P(OrganisationLinksTest, ContactGetsEveryCharacteristicOnceAndKeepsItsOwn)
 
     EXPECT_TRUE(Organisation_CheckCharswithContact(acme, ann));
     Organisation_AddSingleContactConcession(acme, ann);
-    EXPECT_EQ(contactChars(ann), (QList<qint32> {a, b, c, own}));
+    EXPECT_EQ(contactChars(ann), (QList<qint32>{a, b, c, own}));
     EXPECT_TRUE(contactChars(bob).isEmpty());
     EXPECT_FALSE(Organisation_CheckCharswithContact(acme, ann));
 
@@ -103,8 +103,7 @@ TEST_P(OrganisationLinksTest, CharacteristicsTestAsksOnlyWhenOneIsMissing)
         int held;
         bool missing;
     };
-    for (const Case& c :
-        {Case {"holds all three", 3, false}, Case {"holds two", 2, true}, Case {"holds none", 0, true}}) {
+    for (const Case& c : {Case{"holds all three", 3, false}, Case{"holds two", 2, true}, Case{"holds none", 0, true}}) {
         SCOPED_TRACE(c.who);
         const qint32 contactRef = member(QStringLiteral("X"), QLatin1String(c.who), acme);
         for (int i = 0; i < c.held; ++i)
@@ -141,7 +140,7 @@ TEST_P(OrganisationLinksTest, GivingCharacteristicsIsAllOrNothing)
     Organisation_AddSingleContactConcession(acme, ann);
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(responder.messages().size(), 1);
-    EXPECT_EQ(contactChars(ann), QList<qint32> {a});
+    EXPECT_EQ(contactChars(ann), QList<qint32>{a});
 }
 
 // ---------------------------------------------------------------- contacts
@@ -162,8 +161,8 @@ TEST_P(OrganisationLinksTest, ListingAddsOnlyTheMissingContactsInNameOrder)
     Organisation_ShowContacts(acme, list);
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_EQ(listItems(list),
-        (QStringList {QStringLiteral("?%1=kept as it was").arg(zed), QStringLiteral("?%1=Abel, Al").arg(abel),
-            QStringLiteral("?%1=Lone, ").arg(lone)}));
+              (QStringList{QStringLiteral("?%1=kept as it was").arg(zed), QStringLiteral("?%1=Abel, Al").arg(abel),
+                           QStringLiteral("?%1=Lone, ").arg(lone)}));
     EXPECT_EQ(list.item(QStringLiteral("?%1").arg(lone))->subItem(1), QStringLiteral("Head"));
     EXPECT_EQ(list.selectedItem(), nullptr);
 
@@ -191,8 +190,8 @@ TEST_P(OrganisationLinksTest, CheckNamesOnlyAnotherLiveOrganisation)
         qint32 contactRef;
         QString expected;
     };
-    for (const Case& c : {Case {"member", ofAcme, QStringLiteral("Acme")}, Case {"of row 1", ofNone, QString()},
-             Case {"of a deleted organisation", ofGone, QString()}, Case {"missing", 99999, QString()}}) {
+    for (const Case& c : {Case{"member", ofAcme, QStringLiteral("Acme")}, Case{"of row 1", ofNone, QString()},
+                          Case{"of a deleted organisation", ofGone, QString()}, Case{"missing", 99999, QString()}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Organisation_CheckContact(c.contactRef), c.expected);
     }
@@ -229,15 +228,15 @@ struct Owned {
     const char* keyColumn;
 };
 
-class OrganisationOwnedTest : public OrganisationLinksTest { };
+class OrganisationOwnedTest : public OrganisationLinksTest {};
 
 TEST_P(OrganisationOwnedTest, FacilitiesAndVenuesMoveToTheUsedListAndComeBackFree)
 {
     const Owned kinds[] = {
         {"facilities", &OrganisationDbTest::facility, ADO_Organisation_ShowFacilities, Organisation_WipeFacility,
-            Organisation_CheckFacility, Organisation_AddFacility, "Facilities", "FacilityRef"},
+         Organisation_CheckFacility, Organisation_AddFacility, "Facilities", "FacilityRef"},
         {"venues", &OrganisationDbTest::venue, ADO_Organisation_ShowVenues, Organisation_WipeVenue,
-            Organisation_CheckVenue, Organisation_AddVenue, "Venues", "VenueRef"},
+         Organisation_CheckVenue, Organisation_AddVenue, "Venues", "VenueRef"},
     };
     const qint32 acme = organisation(QStringLiteral("Acme"));
     const qint32 other = organisation(QStringLiteral("Other"));
@@ -257,9 +256,9 @@ TEST_P(OrganisationOwnedTest, FacilitiesAndVenuesMoveToTheUsedListAndComeBackFre
         k.show(all, used, acme);
         // By key; the one missing from the full list is left out.
         EXPECT_EQ(listItems(used),
-            (QStringList {QStringLiteral("!%1=item %1").arg(mine2), QStringLiteral("!%1=item %1").arg(mine1)}));
+                  (QStringList{QStringLiteral("!%1=item %1").arg(mine2), QStringLiteral("!%1=item %1").arg(mine1)}));
         EXPECT_EQ(listItems(all),
-            (QStringList {QStringLiteral("!%1=item %1").arg(free), QStringLiteral("!%1=item %1").arg(theirs)}));
+                  (QStringList{QStringLiteral("!%1=item %1").arg(free), QStringLiteral("!%1=item %1").arg(theirs)}));
         EXPECT_EQ(all.selectedItem(), all.itemAt(1));
         EXPECT_EQ(used.selectedItem(), used.itemAt(1));
 

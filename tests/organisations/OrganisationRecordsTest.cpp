@@ -22,8 +22,8 @@ protected:
     QString column(qint32 organRef, const QString& name)
     {
         return db()
-            .scalar(
-                QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Organisations WHERE OrganRef = ?"), {organRef})
+            .scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Organisations WHERE OrganRef = ?"),
+                    {organRef})
             .toString();
     }
 };
@@ -39,19 +39,15 @@ TEST_P(OrganisationRecordsTest, AddRefusesTheSameNameAndReferenceWhateverTheCase
         bool duplicate;
     };
     const Case cases[] = {
-        {"Acme", "A1", true},
-        {"ACME", "a1", true},
-        {"Blank", "", true},
-        {"blank", "", true},
-        {"Acme", "A2", false},
-        {"Acme", "", false},
+        {"Acme", "A1", true}, {"ACME", "a1", true},  {"Blank", "", true},
+        {"blank", "", true},  {"Acme", "A2", false}, {"Acme", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "/" + c.reference);
         dlg::Responder responder;
         const qint64 before = organisations();
-        const qint32 result
-            = Organisation_AddOrganisation(acme(QString::fromUtf8(c.name), QString::fromUtf8(c.reference)));
+        const qint32 result = Organisation_AddOrganisation(
+            acme(QString::fromUtf8(c.name), QString::fromUtf8(c.reference)));
         if (c.duplicate) {
             EXPECT_EQ(result, 0);
             ASSERT_EQ(responder.messages().size(), 1);
@@ -94,12 +90,12 @@ TEST_P(OrganisationRecordsTest, UpdateRefusesAnotherOrganisationsNameAndReferenc
 
 TEST_P(OrganisationRecordsTest, EveryFieldLandsInItsColumnAsTyped)
 {
-    const qint32 leeds
-        = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
-    const qint32 yorks
-        = row(QStringLiteral("County"), QStringLiteral("County"), QStringLiteral("Yorks"), QStringLiteral("County_ID"));
-    const qint32 uk
-        = row(QStringLiteral("Country"), QStringLiteral("Country"), QStringLiteral("UK"), QStringLiteral("Country_ID"));
+    const qint32 leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),
+                             QStringLiteral("City_ID"));
+    const qint32 yorks = row(QStringLiteral("County"), QStringLiteral("County"), QStringLiteral("Yorks"),
+                             QStringLiteral("County_ID"));
+    const qint32 uk = row(QStringLiteral("Country"), QStringLiteral("Country"), QStringLiteral("UK"),
+                          QStringLiteral("Country_ID"));
     OrganisationRecord o;
     o.organName = QStringLiteral("O'Brien `& Sons");
     o.addr1 = QStringLiteral("a1");
@@ -122,11 +118,26 @@ TEST_P(OrganisationRecordsTest, EveryFieldLandsInItsColumnAsTyped)
     const qint32 key = Organisation_AddOrganisation(o);
     ASSERT_GT(key, 1);
     const auto check = [&](const OrganisationRecord& r, const char* board) {
-        const QStringList expected = {r.organName, r.addr1, r.addr2, r.addr3, r.addr4, QString::number(r.county),
-            r.postcode, QString::number(r.city), QString::number(r.country), r.telOut, r.telDay, r.fax, r.email, r.url,
-            r.notes, r.referenceID, QString::fromUtf8(board)};
-        const char* const columns[] = {"OrganName", "Addr1", "Addr2", "Addr3", "Addr4", "County", "Postcode", "City",
-            "Country", "TelOut", "TelDay", "Fax", "Email", "URL", "Notes", "ReferenceID", "Board"};
+        const QStringList expected = {r.organName,
+                                      r.addr1,
+                                      r.addr2,
+                                      r.addr3,
+                                      r.addr4,
+                                      QString::number(r.county),
+                                      r.postcode,
+                                      QString::number(r.city),
+                                      QString::number(r.country),
+                                      r.telOut,
+                                      r.telDay,
+                                      r.fax,
+                                      r.email,
+                                      r.url,
+                                      r.notes,
+                                      r.referenceID,
+                                      QString::fromUtf8(board)};
+        const char* const columns[] = {"OrganName", "Addr1", "Addr2",   "Addr3",       "Addr4",  "County",
+                                       "Postcode",  "City",  "Country", "TelOut",      "TelDay", "Fax",
+                                       "Email",     "URL",   "Notes",   "ReferenceID", "Board"};
         for (int i = 0; i < 17; ++i)
             EXPECT_EQ(column(key, QLatin1String(columns[i])), expected[i]) << columns[i];
     };
@@ -174,10 +185,10 @@ protected:
             venue(QStringLiteral("Hall %1").arg(*org), *org);
             facility(QStringLiteral("Room %1").arg(*org), *org);
             exec(QStringLiteral("INSERT INTO Exam (ExamName, OrganRef) VALUES (?, ?)"),
-                {QStringLiteral("Exam %1").arg(*org), *org});
+                 {QStringLiteral("Exam %1").arg(*org), *org});
             give(QStringLiteral("OrganChars"), QStringLiteral("OrganRef"), *org, vip);
             exec(QStringLiteral("INSERT INTO AwardNames (AwardName, Board) VALUES (?, ?)"),
-                {QStringLiteral("Award %1").arg(*org), *org});
+                 {QStringLiteral("Award %1").arg(*org), *org});
         }
     }
 
@@ -186,8 +197,8 @@ protected:
     {
         QStringList out;
         for (const char* table : {"Contacts", "Venues", "Facilities", "Exam", "OrganChars", "Organisations"}) {
-            if (count(
-                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrganRef = ?").arg(QLatin1String(table)), {organRef})
+            if (count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrganRef = ?").arg(QLatin1String(table)),
+                      {organRef})
                 > 0)
                 out << QLatin1String(table);
         }
@@ -196,9 +207,10 @@ protected:
         return out;
     }
 
-    const QStringList everything
-        = {QStringLiteral("Contacts"), QStringLiteral("Venues"), QStringLiteral("Facilities"), QStringLiteral("Exam"),
-            QStringLiteral("OrganChars"), QStringLiteral("Organisations"), QStringLiteral("AwardNames")};
+    const QStringList everything = {QStringLiteral("Contacts"),   QStringLiteral("Venues"),
+                                    QStringLiteral("Facilities"), QStringLiteral("Exam"),
+                                    QStringLiteral("OrganChars"), QStringLiteral("Organisations"),
+                                    QStringLiteral("AwardNames")};
     qint32 vip = 0;
     qint32 acmeRef = 0;
     qint32 otherRef = 0;
@@ -213,8 +225,8 @@ TEST_P(OrganisationDeleteTest, PointsEverythingToThePlaceholderAndRemovesTheRow)
     EXPECT_EQ(pointing(otherRef), everything);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE OrganRef = 1")), atPlaceholder + 1);
     for (const char* table : {"Venues", "Facilities", "Exam"})
-        EXPECT_EQ(
-            count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrganRef = 1").arg(QLatin1String(table))) > 0, true)
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrganRef = 1").arg(QLatin1String(table))) > 0,
+                  true)
             << table;
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AwardNames WHERE Board = 0")), 1);
 }

@@ -66,7 +66,7 @@ public:
 
     QList<QWidget*> widgets()
     {
-        QList<QWidget*> out {&m_tabs, &m_label3, &m_notes, &m_board};
+        QList<QWidget*> out{&m_tabs, &m_label3, &m_notes, &m_board};
         for (auto& b : m_buttons)
             out << &b;
         for (auto& c : m_combos)
@@ -123,10 +123,10 @@ protected:
         if (!m_ready)
             return;
         leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("City_ID"));
-        yorks = row(
-            QStringLiteral("County"), QStringLiteral("County"), QStringLiteral("Yorks"), QStringLiteral("County_ID"));
-        uk = row(
-            QStringLiteral("Country"), QStringLiteral("Country"), QStringLiteral("UK"), QStringLiteral("Country_ID"));
+        yorks = row(QStringLiteral("County"), QStringLiteral("County"), QStringLiteral("Yorks"),
+                    QStringLiteral("County_ID"));
+        uk = row(QStringLiteral("Country"), QStringLiteral("Country"), QStringLiteral("UK"),
+                 QStringLiteral("Country_ID"));
         OrganisationRecord o;
         o.organName = QStringLiteral("Acme");
         o.referenceID = QStringLiteral("A1");
@@ -162,7 +162,7 @@ TEST_P(OrganisationShowTest, EditorShowsTheOrganisationInViewingState)
     give(QStringLiteral("OrganChars"), QStringLiteral("OrganRef"), acme, adult);
     const qint32 ann = key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, JobTitle, OrganRef) "
                                           "VALUES ('Ann', 'Lee', 'Clerk', ?) RETURNING ContactRef"),
-        {acme});
+                           {acme});
     const qint32 room = facility(QStringLiteral("Room"), acme);
     const qint32 hall = venue(QStringLiteral("Hall"), acme);
 
@@ -184,21 +184,21 @@ TEST_P(OrganisationShowTest, EditorShowsTheOrganisationInViewingState)
     EXPECT_TRUE(form.OrgName().isReadOnly());
     EXPECT_FALSE(form.RefName().isReadOnly());
     EXPECT_FALSE(form.CityList().isEnabled());
-    const QStringList shown = {form.OrgName().text(), form.RefName().text(), form.Addr1().text(), form.Addr4().text(),
-        form.Postcode().text(), form.Telout().text(), form.Telday().text(), form.Fax().text(), form.email().text(),
-        form.URL().text(), form.Notes().toPlainText()};
-    EXPECT_EQ(shown,
-        (QStringList {
-            "Acme", "A1", "1 Mill Lane", "North", "LS1", "night", "day", "fax", "a@acme", "acme.test", "notes"}));
+    const QStringList shown = {form.OrgName().text(), form.RefName().text(),     form.Addr1().text(),
+                               form.Addr4().text(),   form.Postcode().text(),    form.Telout().text(),
+                               form.Telday().text(),  form.Fax().text(),         form.email().text(),
+                               form.URL().text(),     form.Notes().toPlainText()};
+    EXPECT_EQ(shown, (QStringList{"Acme", "A1", "1 Mill Lane", "North", "LS1", "night", "day", "fax", "a@acme",
+                                  "acme.test", "notes"}));
     EXPECT_TRUE(form.AwardBoardChk().isChecked());
     EXPECT_EQ(form.CityList().currentData32(), leeds);
     EXPECT_EQ(form.CountyList().currentData32(), yorks);
     EXPECT_EQ(form.CountryList().currentData32(), uk);
     EXPECT_EQ(listItems(form.UsedCriteria()),
-        (QStringList {QStringLiteral("?%1=Adult").arg(adult), QStringLiteral("?%1=VIP").arg(vip)}));
-    EXPECT_EQ(listItems(form.ContactInfo()), QStringList {QStringLiteral("?%1=Lee, Ann").arg(ann)});
-    EXPECT_EQ(listItems(form.UsedFac()), QStringList {QStringLiteral("!%1=Room").arg(room)});
-    EXPECT_EQ(listItems(form.UsedVenues()), QStringList {QStringLiteral("!%1=Hall").arg(hall)});
+              (QStringList{QStringLiteral("?%1=Adult").arg(adult), QStringLiteral("?%1=VIP").arg(vip)}));
+    EXPECT_EQ(listItems(form.ContactInfo()), QStringList{QStringLiteral("?%1=Lee, Ann").arg(ann)});
+    EXPECT_EQ(listItems(form.UsedFac()), QStringList{QStringLiteral("!%1=Room").arg(room)});
+    EXPECT_EQ(listItems(form.UsedVenues()), QStringList{QStringLiteral("!%1=Hall").arg(hall)});
 
     // Another organisation without a town or an award flag shows none, not Acme's.
     const qint32 bare = organisation(QStringLiteral("Bare"));
@@ -227,9 +227,8 @@ TEST_P(OrganisationShowTest, ContactEditorShowsTheAddressOrNothing)
 {
     FakeContactOrganisation form;
     Organisation_ShowContactOrganisation(form, acme);
-    EXPECT_EQ(form.texts(),
-        (QStringList {"1 Mill Lane", "", "", "North", "LS1", "night", "day", "fax", "a@acme", "acme.test", "Leeds",
-            "Yorks", "UK"}));
+    EXPECT_EQ(form.texts(), (QStringList{"1 Mill Lane", "", "", "North", "LS1", "night", "day", "fax", "a@acme",
+                                         "acme.test", "Leeds", "Yorks", "UK"}));
 
     // A town that is not in its list empties all thirteen.
     exec(QStringLiteral("UPDATE Organisations SET City = 9999 WHERE OrganRef = ?"), {acme});

@@ -17,12 +17,12 @@ public:
     qint32 facility(const QString& name, qint32 organRef = 1)
     {
         return key(QStringLiteral("INSERT INTO Facilities (Name, OrganRef) VALUES (?, ?) RETURNING FacilityRef"),
-            {name, organRef});
+                   {name, organRef});
     }
     qint32 venue(const QString& name, qint32 organRef = 1)
     {
         return key(QStringLiteral("INSERT INTO Venues (Description, OrganRef) VALUES (?, ?) RETURNING VenueRef"),
-            {name, organRef});
+                   {name, organRef});
     }
     qint32 characteristic(const QString& name)
     {
@@ -31,7 +31,7 @@ public:
     void give(const QString& table, const QString& ownerColumn, qint32 owner, qint32 concessionRef)
     {
         exec(QStringLiteral("INSERT INTO %1 (%2, ConcessionRef) VALUES (?, ?)").arg(table, ownerColumn),
-            {owner, concessionRef});
+             {owner, concessionRef});
     }
     qint32 organOf(const QString& table, const QString& keyColumn, qint32 keyValue)
     {
@@ -43,7 +43,7 @@ public:
         QList<qint32> out;
         for (auto rs = db().openRecordset(QStringLiteral("SELECT ConcessionRef FROM ContactConcession "
                                                          "WHERE ContactRef = ? ORDER BY ConcessionRef"),
-                 {contactRef});
+                                          {contactRef});
              !rs->eof(); rs->moveNext())
             out << rs->integer(QStringLiteral("ConcessionRef"));
         return out;

@@ -82,7 +82,7 @@ TEST_F(ListViewControl, MissingAndDuplicateKeysRaiseTheControlErrors)
         EXPECT_EQ(errorOf(c.call, &source, &text), c.number);
         EXPECT_EQ(source, QStringLiteral("ListView"));
         EXPECT_EQ(text, c.number == ErrKeyNotUnique ? QStringLiteral("Key is not unique in collection")
-                                                      : QStringLiteral("Element not found"));
+                                                    : QStringLiteral("Element not found"));
     }
     EXPECT_EQ(list.count(), 3);
     EXPECT_EQ(list.findItem(QStringLiteral("?9")), nullptr);
@@ -249,9 +249,11 @@ TEST_F(TreeViewControl, MissingParentsAndDuplicateKeysRaiseTheControlErrors)
         long number;
     };
     const Case cases[] = {
-        {"missing parent", [&] { tree.addNode(QStringLiteral("!7"), QStringLiteral("!7!1"), QString()); }, ErrElementNotFound},
+        {"missing parent", [&] { tree.addNode(QStringLiteral("!7"), QStringLiteral("!7!1"), QString()); },
+         ErrElementNotFound},
         {"duplicate at top", [&] { tree.addNode(QString(), QStringLiteral("!2"), QString()); }, ErrKeyNotUnique},
-        {"duplicate of a deep node", [&] { tree.addNode(QStringLiteral("!2"), QStringLiteral("?12!1"), QString()); }, ErrKeyNotUnique},
+        {"duplicate of a deep node", [&] { tree.addNode(QStringLiteral("!2"), QStringLiteral("?12!1"), QString()); },
+         ErrKeyNotUnique},
         {"missing node", [&] { tree.node(QStringLiteral("?99!0")); }, ErrElementNotFound},
         {"remove missing node", [&] { tree.removeNode(QStringLiteral("?99!0")); }, ErrElementNotFound},
     };
@@ -261,7 +263,7 @@ TEST_F(TreeViewControl, MissingParentsAndDuplicateKeysRaiseTheControlErrors)
         EXPECT_EQ(errorOf(c.call, &source, &text), c.number);
         EXPECT_EQ(source, QStringLiteral("TreeView"));
         EXPECT_EQ(text, c.number == ErrKeyNotUnique ? QStringLiteral("Key is not unique in collection")
-                                                      : QStringLiteral("Element not found"));
+                                                    : QStringLiteral("Element not found"));
     }
     EXPECT_EQ(tree.nodeCount(), 7);
     EXPECT_EQ(tree.findNode(QStringLiteral("!7!1")), nullptr);
@@ -332,8 +334,11 @@ TEST_F(TreeViewControl, ImagesSixAndSevenAreTheTickBox)
         bool box;
         Qt::CheckState state;
     };
-    const Case cases[] = {{0, false, Qt::Unchecked}, {1, false, Qt::Unchecked}, {6, true, Qt::Unchecked},
-                          {7, true, Qt::Checked}, {3, false, Qt::Unchecked}};
+    const Case cases[] = {{0, false, Qt::Unchecked},
+                          {1, false, Qt::Unchecked},
+                          {6, true, Qt::Unchecked},
+                          {7, true, Qt::Checked},
+                          {3, false, Qt::Unchecked}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
         // Given when added, and set later from code, the same way.

@@ -28,14 +28,10 @@ TEST(FastList, FindsByPrefixIgnoringCaseFromAGivenRow)
         int from;
         int row;
     } cases[] = {
-        {u"lee, a", 0, 0},
-        {u"LEE", 1, -1},
-        {u"le", 1, 3},
-        {u"[r9] lee, bob", 0, 1},
-        {u"ölu", 0, 2},
-        {u"Lee, Ann and more", 0, -1},
-        {u"", 2, 2},
-        {u"", 4, -1},
+        {u"lee, a", 0, 0}, {u"LEE", 1, -1},
+        {u"le", 1, 3},     {u"[r9] lee, bob", 0, 1},
+        {u"ölu", 0, 2},    {u"Lee, Ann and more", 0, -1},
+        {u"", 2, 2},       {u"", 4, -1},
         {u"x", 0, -1},
     };
     for (const auto& c : cases) {
@@ -73,9 +69,9 @@ TEST(FastList, ViewSelectsRowsOfTheModelItShows)
     FastListView view;
     view.setRows(&list);
     view.selectRows({3, 1, 9});
-    EXPECT_EQ(view.selectedRowNumbers(), (QList<int> {1, 3}));
+    EXPECT_EQ(view.selectedRowNumbers(), (QList<int>{1, 3}));
     view.deselectRange(2, 10);
-    EXPECT_EQ(view.selectedRowNumbers(), QList<int> {1});
+    EXPECT_EQ(view.selectedRowNumbers(), QList<int>{1});
     view.setCurrentRowSelected(2);
     EXPECT_EQ(view.currentRow(), 2);
     view.selectAllRows();

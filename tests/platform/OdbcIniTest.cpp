@@ -80,7 +80,9 @@ TEST_F(OdbcIniTest, LongListsAreComplete)
 TEST_F(OdbcIniTest, RefusesTextsTheFileWouldReadOtherwise)
 {
     const QString before = sandbox->odbcIni();
-    struct Case { QString section, key, value; };
+    struct Case {
+        QString section, key, value;
+    };
     const QList<Case> cases = {
         {QStringLiteral("A"), QStringLiteral("Database"), QStringLiteral("x.db\n[Other]")},
         {QStringLiteral("A"), QStringLiteral("Database"), QStringLiteral("x.db\rDriver=evil")},

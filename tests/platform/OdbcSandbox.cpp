@@ -45,7 +45,8 @@ OdbcSandbox::OdbcSandbox(int drivers)
     const QString marker = QStringLiteral("tb-sandbox-%1").arg(quintptr(this), 0, 16);
     QByteArray inst;
     if (drivers & SqliteDriver)
-        inst += "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + QFile::encodeName(kLibDir) + "libsqlite3odbc.so\n\n";
+        inst += "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=" + QFile::encodeName(kLibDir)
+                + "libsqlite3odbc.so\n\n";
     if (drivers & PostgresDriver) {
         inst += "[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode version)\nDriver="
                 + QFile::encodeName(kLibDir) + "psqlodbcw.so\n\n";

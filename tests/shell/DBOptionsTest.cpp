@@ -92,8 +92,12 @@ protected:
 
 TEST_P(DBOptionsTest, ShowsTheStoredValuesAndWritesThemBackOnOk)
 {
-    storeAll({{2, QStringLiteral("£")}, {16, QStringLiteral("VAT")}, {17, QStringLiteral("17.50")},
-              {3, QStringLiteral("NI Number")}, {10, QStringLiteral("Gift")}, {14, QStringLiteral("Staff")}});
+    storeAll({{2, QStringLiteral("£")},
+              {16, QStringLiteral("VAT")},
+              {17, QStringLiteral("17.50")},
+              {3, QStringLiteral("NI Number")},
+              {10, QStringLiteral("Gift")},
+              {14, QStringLiteral("Staff")}});
     open([&](frmDBOptions* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Database Options"));
         EXPECT_EQ(d->SSActiveTabs1->count(), 3);
@@ -119,7 +123,8 @@ TEST_P(DBOptionsTest, ShowsTheStoredValuesAndWritesThemBackOnOk)
     EXPECT_EQ(stored(5), QStringLiteral("NI Number"));
     EXPECT_EQ(stored(17), QStringLiteral("17.50"));
     // Every open value is written, an empty one as ''.
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM System WHERE Ref = 11 AND SystemValue = ''")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM System WHERE Ref = 11 AND SystemValue = ''")).toInt(),
+              1);
 
     // Cancel writes nothing.
     open([&](frmDBOptions* d) {
@@ -149,11 +154,14 @@ TEST_P(DBOptionsTest, TaxRateIsFilteredFormattedAndKeptWithinHundred)
         {"exactly 100", QStringLiteral("100"), Qt::Key_Tab, QStringLiteral("100"), QStringLiteral("100.00")},
         {"empty box", QString(), Qt::Key_Tab, QString(), QStringLiteral("0.00")},
         {"second point ignored", QStringLiteral("1.2.3"), Qt::Key_Tab, QStringLiteral("1.23"), QStringLiteral("1.23")},
-        {"letters and signs ignored", QStringLiteral("-4a,5"), Qt::Key_Tab, QStringLiteral("45"), QStringLiteral("45.00")},
-        {"five characters at most", QStringLiteral("1234567"), Qt::Key_Tab, QStringLiteral("12345"), QStringLiteral("100")},
+        {"letters and signs ignored", QStringLiteral("-4a,5"), Qt::Key_Tab, QStringLiteral("45"),
+         QStringLiteral("45.00")},
+        {"five characters at most", QStringLiteral("1234567"), Qt::Key_Tab, QStringLiteral("12345"),
+         QStringLiteral("100")},
         {"a lone point", QStringLiteral("."), Qt::Key_Tab, QStringLiteral("."), QStringLiteral("0.00")},
         {"a lone point on Enter", QStringLiteral("."), Qt::Key_Return, QStringLiteral("."), QStringLiteral("0.00")},
-        {"rounded to two places", QStringLiteral("7.126"), Qt::Key_Tab, QStringLiteral("7.126"), QStringLiteral("7.13")},
+        {"rounded to two places", QStringLiteral("7.126"), Qt::Key_Tab, QStringLiteral("7.126"),
+         QStringLiteral("7.13")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,9 +212,9 @@ TEST_P(DBOptionsTest, VoucherLabelsMustDiffer)
 TEST_P(DBOptionsTest, OnlyTheAreasWithFullRightsAreWritten)
 {
     const std::map<qint32, QString> before = {
-        {2, QStringLiteral("£")},  {3, QStringLiteral("R1")},  {4, QStringLiteral("R2")},
-        {5, QStringLiteral("R3")}, {6, QStringLiteral("R4")},  {10, QStringLiteral("V1")},
-        {11, QStringLiteral("V2")}, {12, QStringLiteral("V3")}, {13, QStringLiteral("V4")},
+        {2, QStringLiteral("£")},   {3, QStringLiteral("R1")},   {4, QStringLiteral("R2")},
+        {5, QStringLiteral("R3")},  {6, QStringLiteral("R4")},   {10, QStringLiteral("V1")},
+        {11, QStringLiteral("V2")}, {12, QStringLiteral("V3")},  {13, QStringLiteral("V4")},
         {14, QStringLiteral("V5")}, {16, QStringLiteral("VAT")}, {17, QStringLiteral("20.00")}};
     storeAll(before);
     // Another copy changes the table meanwhile: a value written from this dialog's copy

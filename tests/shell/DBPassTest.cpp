@@ -22,7 +22,8 @@
 
 namespace {
 
-template <class T> T* child(QDialog* d, const char* name)
+template <class T>
+T* child(QDialog* d, const char* name)
 {
     T* w = d->findChild<T*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
@@ -43,7 +44,8 @@ void typeText(QWidget* box, const QString& text)
 
 void typePasswords(QDialog* d, const QString& old, const QString& new1, const QString& new2)
 {
-    for (const auto& [name, text] : {std::pair{"OldPass", old}, std::pair{"NewPass1", new1}, std::pair{"NewPass2", new2}}) {
+    for (const auto& [name, text] :
+         {std::pair{"OldPass", old}, std::pair{"NewPass1", new1}, std::pair{"NewPass2", new2}}) {
         auto* box = child<QLineEdit>(d, name);
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Delete);
@@ -144,7 +146,9 @@ protected:
                 FAIL() << "TB_TEST_PG names no reachable PostgreSQL server";
             GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
         }
-        m_role = QStringLiteral("tb_pw_%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate());
+        m_role = QStringLiteral("tb_pw_%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QRandomGenerator::global()->generate());
         {
             ado::Connection admin;
             admin.open(m_settings);
@@ -352,7 +356,8 @@ TEST_F(DatabasePasswordServer, PasswordsBeyondAsciiAreHashedAsTheServerPreparesT
     QString current = kOld;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(texts(changeThroughDialog(main, current, c.password)), QStringList{QStringLiteral("Password Changed!")});
+        ASSERT_EQ(texts(changeThroughDialog(main, current, c.password)),
+                  QStringList{QStringLiteral("Password Changed!")});
         EXPECT_TRUE(canLogin(c.password));
         EXPECT_TRUE(canLogin(c.sameForTheServer));
         EXPECT_FALSE(canLogin(current));

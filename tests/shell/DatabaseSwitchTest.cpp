@@ -78,7 +78,7 @@ QString captionFor(const ado::ConnectionSettings& s)
 {
     return QStringLiteral("Tolvenbrook")
            + (s.engine == ado::Engine::Postgres ? QStringLiteral(" using PostgreSQL with Datasource [")
-                                                 : QStringLiteral(" SQLite with Datasource ["))
+                                                : QStringLiteral(" SQLite with Datasource ["))
            + s.database + QLatin1Char(']');
 }
 
@@ -145,7 +145,8 @@ DialogStep keepCurrent()
 
 DialogStep cancel()
 {
-    return [](QDialog* d) { QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton); };
+    return
+        [](QDialog* d) { QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton); };
 }
 
 class DatabaseSwitch : public tbtest::DbTest {
@@ -198,7 +199,8 @@ protected:
                       const std::function<void()>& fill)
     {
         if (engine == ado::Engine::Sqlite) {
-            out = ado::ConnectionSettings::sqliteFile(m_folder->file(QStringLiteral("database/") + name + QStringLiteral(".db")));
+            out = ado::ConnectionSettings::sqliteFile(
+                m_folder->file(QStringLiteral("database/") + name + QStringLiteral(".db")));
             if (!QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), out.database))
                 return false;
             QFile::setPermissions(out.database, QFile::ReadOwner | QFile::WriteOwner);
@@ -275,7 +277,8 @@ TEST_P(DatabaseSwitch, SuccessSignsInAgainAndRefreshesTheOpenWindows)
         SetSystemValue(1, QStringLiteral("Second College"));
     }));
     ado::ConnectionSettings open;
-    ASSERT_TRUE(makeDatabase(engine, QStringLiteral("open"), open, [] { SetSystemValue(1, QStringLiteral("Open House")); }));
+    ASSERT_TRUE(
+        makeDatabase(engine, QStringLiteral("open"), open, [] { SetSystemValue(1, QStringLiteral("Open House")); }));
 
     dlg::Responder r;
     frmMain* main = openMain();
@@ -313,7 +316,8 @@ TEST_P(DatabaseSwitch, SuccessSignsInAgainAndRefreshesTheOpenWindows)
         EXPECT_EQ(main->Tool(QStringLiteral("ID_ScheduleManager"))->isEnabled(), s.calendar);
         EXPECT_FALSE(main->DBInvalid());
         // The most recently opened window first; the window without a refresh is passed by.
-        EXPECT_EQ(g_refreshed, (QStringList{QStringLiteral("Contacts:") + s.name, QStringLiteral("Courses:") + s.name}));
+        EXPECT_EQ(g_refreshed,
+                  (QStringList{QStringLiteral("Contacts:") + s.name, QStringLiteral("Courses:") + s.name}));
         EXPECT_EQ(main->MdiArea()->subWindowList().size(), 3);
         EXPECT_EQ(DBQFileName, s.target.database);
         EXPECT_TRUE(DBConnected);
@@ -451,7 +455,8 @@ TEST_P(DatabaseSwitch, UnknownUserMustSignInAgain)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     ASSERT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(r.messages()[0].text, QStringLiteral("Must re-logon on this database, as invalid username/password detected."));
+    EXPECT_EQ(r.messages()[0].text,
+              QStringLiteral("Must re-logon on this database, as invalid username/password detected."));
     EXPECT_EQ(r.messages()[0].title, QStringLiteral("Security"));
     EXPECT_EQ(r.messages()[0].style, dlg::OkOnly | dlg::Information);
     EXPECT_TRUE(main.isNull());
@@ -509,13 +514,15 @@ TEST_P(DatabaseSwitch, MovesBetweenSqliteAndPostgresAndBack)
         EXPECT_EQ(main->Tool(QStringLiteral("ID_DBSecurity"))->isVisible(), toPostgres);
         EXPECT_EQ(main->PanelText(3), s.name + QStringLiteral("  "));
         EXPECT_TRUE(main->PanelText(2).startsWith(QStringLiteral("Logged in at ")));
-        EXPECT_EQ(main->Tool(QStringLiteral("ID_ScheduleManager"))->isEnabled(), s.target.database != m_settings.database);
+        EXPECT_EQ(main->Tool(QStringLiteral("ID_ScheduleManager"))->isEnabled(),
+                  s.target.database != m_settings.database);
         EXPECT_TRUE(main->Tool(QStringLiteral("ID_Properties"))->isEnabled());
         EXPECT_EQ(g_refreshed.mid(g_refreshed.size() - 2),
                   (QStringList{QStringLiteral("Contacts:") + s.name, QStringLiteral("Courses:") + s.name}));
     }
     // Leaving the PostgreSQL database kept its login for the way back.
-    EXPECT_EQ(ReadSecureSetting(AppFile(QStringLiteral("key.dat")), pg.database), pg.user + QLatin1Char('@') + pg.password);
+    EXPECT_EQ(ReadSecureSetting(AppFile(QStringLiteral("key.dat")), pg.database),
+              pg.user + QLatin1Char('@') + pg.password);
 }
 
 // ---------------------------------------------------------------- a data source
@@ -564,7 +571,8 @@ TEST_P(DatabaseSwitch, MovesToADataSourceTickedInTheList)
     EXPECT_EQ(DBConnection().engine(), ado::Engine::Odbc);
     EXPECT_EQ(main->windowTitle(), captionFor(target) + QStringLiteral(" via ODBC"));
     EXPECT_EQ(main->PanelText(3), QStringLiteral("Listed College  "));
-    EXPECT_EQ(g_refreshed, (QStringList{QStringLiteral("Contacts:Listed College"), QStringLiteral("Courses:Listed College")}));
+    EXPECT_EQ(g_refreshed,
+              (QStringList{QStringLiteral("Contacts:Listed College"), QStringLiteral("Courses:Listed College")}));
     EXPECT_TRUE(main->Tool(QStringLiteral("ID_ScheduleManager"))->isEnabled());
 
     // And back to the direct database: the data source's own name is not kept as the file.

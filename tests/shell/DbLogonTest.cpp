@@ -27,7 +27,8 @@ struct LogonGlobals {
     }
 };
 
-template <class T> T* child(QDialog* d, const char* name)
+template <class T>
+T* child(QDialog* d, const char* name)
 {
     T* w = d->findChild<T*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;

@@ -97,7 +97,6 @@ public:
     }
 };
 
-
 // ---------------------------------------------------------------- without a database
 
 TEST(MainWindow, WithoutDatabaseReportsItAndOffersOnlyTheDatabaseChoice)
@@ -124,10 +123,9 @@ TEST(MainWindow, WithoutDatabaseReportsItAndOffersOnlyTheDatabaseChoice)
     EXPECT_EQ(main->PanelText(3), QStringLiteral("No Database.  "));
     EXPECT_FALSE(main->findChild<QLabel*>(QStringLiteral("Panel3"))->isEnabled());
 
-    const ToolSet expected{
-        "ID_File", "ID_New", "ID_RegisterDB", "ID_SwitchDatabase", "ID_LogOff", "ID_Exit",
-        "ID_Window", "ID_Tile", "ID_Cascade", "ID_ArrangeIcons", "ID_Help", "ID_OnlineHelp",
-        "ID_About", "ID_Tools"};
+    const ToolSet expected{"ID_File", "ID_New",        "ID_RegisterDB", "ID_SwitchDatabase", "ID_LogOff",
+                           "ID_Exit", "ID_Window",     "ID_Tile",       "ID_Cascade",        "ID_ArrangeIcons",
+                           "ID_Help", "ID_OnlineHelp", "ID_About",      "ID_Tools"};
     EXPECT_EQ(enabledTools(main), expected);
 }
 
@@ -203,12 +201,12 @@ TEST(MainWindow, ToolsFollowTheUsersRights)
     // No rights at all: every tested tool is off, the untested ones stay usable.
     CurrentSecurityRights.clear();
     main->Login();
-    const ToolSet untested{
-        "ID_File", "ID_LogOff", "ID_TestDB", "ID_Properties", "ID_Exit", "ID_Window", "ID_Tile",
-        "ID_Cascade", "ID_ArrangeIcons", "ID_Help", "ID_OnlineHelp", "ID_About", "ID_Web", "ID_Tools",
-        "ID_CustomAttributes", "ID_CreditCardPayments", "ID_LocalOptions", "ID_AwardBoard",
-        // examined only under a Security menu at full access
-        "ID_Users", "ID_DBSecurity"};
+    const ToolSet untested{"ID_File", "ID_LogOff", "ID_TestDB", "ID_Properties", "ID_Exit", "ID_Window", "ID_Tile",
+                           "ID_Cascade", "ID_ArrangeIcons", "ID_Help", "ID_OnlineHelp", "ID_About", "ID_Web",
+                           "ID_Tools", "ID_CustomAttributes", "ID_CreditCardPayments", "ID_LocalOptions",
+                           "ID_AwardBoard",
+                           // examined only under a Security menu at full access
+                           "ID_Users", "ID_DBSecurity"};
     EXPECT_EQ(enabledTools(main), untested);
 
     // The first panel follows the tool under the pointer; no status text empties it.
@@ -282,8 +280,8 @@ TEST_P(MainWindowCaption, NamesTheConnectionAndTheDatabase)
         DBQFileName = file;
         frmMain* main = scope.open();
         ASSERT_NE(main, nullptr);
-        EXPECT_EQ(main->windowTitle(),
-                  QStringLiteral("Tolvenbrook") + kind + file + QLatin1Char(']') + (odbc ? QStringLiteral(" via ODBC") : QString()));
+        EXPECT_EQ(main->windowTitle(), QStringLiteral("Tolvenbrook") + kind + file + QLatin1Char(']')
+                                           + (odbc ? QStringLiteral(" via ODBC") : QString()));
         // Only a PostgreSQL login has a password the program can change.
         EXPECT_EQ(main->Tool(QStringLiteral("ID_DBSecurity"))->isVisible(), isPostgres());
         EXPECT_TRUE(main->PanelText(2).startsWith(QStringLiteral("Logged in at ")));
@@ -434,7 +432,9 @@ TEST(MainWindow, LocalOptionsStoreOnlyOnOk)
         auto* ids = d->findChild<QCheckBox*>(QStringLiteral("ShowIDs"));
         // Reopening shows the stored values, not the cancelled colour.
         EXPECT_TRUE(ids->isChecked());
-        EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("WarnColour"))->styleSheet().contains(QStringLiteral("#ffffff")), true);
+        EXPECT_EQ(
+            d->findChild<QPushButton*>(QStringLiteral("WarnColour"))->styleSheet().contains(QStringLiteral("#ffffff")),
+            true);
         QTest::keyClick(ids, Qt::Key_Space);
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("WarnColour")), Qt::LeftButton);
         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("OkBtn")), Qt::LeftButton);
@@ -458,7 +458,10 @@ TEST(MainWindow, HelpMenuOpensTheGuideTheSiteAndTheAboutBox)
     ASSERT_TRUE(readText(built).startsWith(QStringLiteral("%PDF")));
     ASSERT_TRUE(QFile::copy(built, folder.file(QStringLiteral("tolvenbrook.pdf"))));
     QList<QUrl> opened;
-    const shell::OpenHandler previous = shell::setOpenHandler([&](const QUrl& u) { opened.append(u); return true; });
+    const shell::OpenHandler previous = shell::setOpenHandler([&](const QUrl& u) {
+        opened.append(u);
+        return true;
+    });
     frmMain* main = scope.open();
     ASSERT_NE(main, nullptr);
 

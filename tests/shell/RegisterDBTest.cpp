@@ -117,7 +117,12 @@ TEST_F(RegisterDBTest, AnEmptyNameIsReportedBeforeAnythingElse)
 TEST_F(RegisterDBTest, RefusesWhatCannotBeRegistered)
 {
     ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Existing"), database, QString(""), QString(""), QString("")));
-    struct Case { QString name; bool chooseFile; QString message; QString title; };
+    struct Case {
+        QString name;
+        bool chooseFile;
+        QString message;
+        QString title;
+    };
     const QList<Case> cases = {
         {QStringLiteral("Courses"), false, QStringLiteral("Database not found!"), QStringLiteral("Database not found")},
         {QStringLiteral("Accounts;2024"), true, kInvalid, QStringLiteral("Invalid DSN")},
@@ -125,8 +130,10 @@ TEST_F(RegisterDBTest, RefusesWhatCannotBeRegistered)
         {QStringLiteral("Year[1]"), true, kInvalid, QStringLiteral("Invalid DSN")},
         {QStringLiteral("back\\slash"), true, kInvalid, QStringLiteral("Invalid DSN")},
         {QStringLiteral("who@where"), true, kInvalid, QStringLiteral("Invalid DSN")},
-        {QStringLiteral("Existing"), true, QStringLiteral("Data Source Name already in use."), QStringLiteral("Invalid DSN")},
-        {QStringLiteral("EXISTING"), true, QStringLiteral("Data Source Name already in use."), QStringLiteral("Invalid DSN")},
+        {QStringLiteral("Existing"), true, QStringLiteral("Data Source Name already in use."),
+         QStringLiteral("Invalid DSN")},
+        {QStringLiteral("EXISTING"), true, QStringLiteral("Data Source Name already in use."),
+         QStringLiteral("Invalid DSN")},
     };
     for (const Case& c : cases) {
         responder.clear();
@@ -212,8 +219,7 @@ TEST_F(RegisterDBTest, ClosingWithAChangedNameAsks)
         d->close();
     });
     EXPECT_FALSE(stillOpen);
-    EXPECT_EQ(responder.messageTexts(),
-              (QStringList{kAsk, QStringLiteral("Database not found!"), kAsk, kSuccess}));
+    EXPECT_EQ(responder.messageTexts(), (QStringList{kAsk, QStringLiteral("Database not found!"), kAsk, kSuccess}));
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Courses")), database);
 }
 

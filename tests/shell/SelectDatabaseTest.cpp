@@ -28,8 +28,8 @@ const QString kSources = QStringLiteral(
 struct Settings {
     Settings(QString name_ = {}, QString file_ = {}, QString description_ = {}, QString user_ = {},
              QString password_ = {}, qint16 type_ = 0, bool odbc_ = false, bool connected_ = false)
-        : name(std::move(name_)), file(std::move(file_)), description(std::move(description_)),
-          user(std::move(user_)), password(std::move(password_)), type(type_), odbc(odbc_), connected(connected_)
+        : name(std::move(name_)), file(std::move(file_)), description(std::move(description_)), user(std::move(user_)),
+          password(std::move(password_)), type(type_), odbc(odbc_), connected(connected_)
     {
     }
     QString name, file, description, user, password;
@@ -40,7 +40,11 @@ struct Settings {
 
 class SettingsScope {
 public:
-    explicit SettingsScope(const Settings& s) : m_saved(current()) { apply(s); DialogResult = 7; }
+    explicit SettingsScope(const Settings& s) : m_saved(current())
+    {
+        apply(s);
+        DialogResult = 7;
+    }
     ~SettingsScope() { apply(m_saved); }
     static Settings current()
     {
@@ -68,16 +72,26 @@ bool sameSettings(const Settings& a, const Settings& b)
            && a.odbc == b.odbc;
 }
 
-template <class T> T* child(QDialog* d, const QString& name)
+template <class T>
+T* child(QDialog* d, const QString& name)
 {
     T* w = d->findChild<T*>(name);
     EXPECT_NE(w, nullptr) << name.toStdString();
     return w;
 }
 
-QRadioButton* opt(QDialog* d, int i) { return child<QRadioButton>(d, QStringLiteral("Opt_%1").arg(i)); }
-ctl::ListView* list(QDialog* d) { return child<ctl::ListView>(d, QStringLiteral("ODBClist")); }
-void click(QDialog* d, const char* name) { QTest::mouseClick(child<QPushButton>(d, QLatin1String(name)), Qt::LeftButton); }
+QRadioButton* opt(QDialog* d, int i)
+{
+    return child<QRadioButton>(d, QStringLiteral("Opt_%1").arg(i));
+}
+ctl::ListView* list(QDialog* d)
+{
+    return child<ctl::ListView>(d, QStringLiteral("ODBClist"));
+}
+void click(QDialog* d, const char* name)
+{
+    QTest::mouseClick(child<QPushButton>(d, QLatin1String(name)), Qt::LeftButton);
+}
 
 void retype(QLineEdit* box, const QString& text)
 {
@@ -195,14 +209,46 @@ TEST_F(SelectDatabase, OpeningFollowsTheCurrentConnection)
     };
     const QList<Case> cases = {
         {"no database", {QString(""), QString("")}, 1, false, false, false, {}, {}, {}, {}},
-        {"a data source", {QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), {}, {}, {}, 1, true, true},
-         0, true, false, false, {}, {}, {}, {QStringLiteral("Courses")}},
-        {"a SQLite file", {QString(""), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true},
-         2, true, true, false, QStringLiteral("/data/own.db"), {}, {}, {}},
-        {"a SQLite file with a data source's name left", {QStringLiteral("Archive"), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true},
-         2, true, true, false, QStringLiteral("/data/own.db"), {}, {}, {QStringLiteral("Archive")}},
-        {"a PostgreSQL database", {QStringLiteral("db1:5432"), QStringLiteral("training"), {}, {}, {}, 2, false, true},
-         3, true, false, true, {}, QStringLiteral("db1:5432"), QStringLiteral("training"), {}},
+        {"a data source",
+         {QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), {}, {}, {}, 1, true, true},
+         0,
+         true,
+         false,
+         false,
+         {},
+         {},
+         {},
+         {QStringLiteral("Courses")}},
+        {"a SQLite file",
+         {QString(""), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true},
+         2,
+         true,
+         true,
+         false,
+         QStringLiteral("/data/own.db"),
+         {},
+         {},
+         {}},
+        {"a SQLite file with a data source's name left",
+         {QStringLiteral("Archive"), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true},
+         2,
+         true,
+         true,
+         false,
+         QStringLiteral("/data/own.db"),
+         {},
+         {},
+         {QStringLiteral("Archive")}},
+        {"a PostgreSQL database",
+         {QStringLiteral("db1:5432"), QStringLiteral("training"), {}, {}, {}, 2, false, true},
+         3,
+         true,
+         false,
+         true,
+         {},
+         QStringLiteral("db1:5432"),
+         QStringLiteral("training"),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,23 +282,41 @@ TEST_F(SelectDatabase, OpeningStoresTheCurrentCredentials)
 {
     const QString keys = folder.file(QStringLiteral("key.dat"));
     {
-        SettingsScope scope({QString(""), QStringLiteral("/data/own.db"), {}, QStringLiteral("cl@rk"),
-                             QStringLiteral("p@ss"), 1, false, true});
+        SettingsScope scope({QString(""),
+                             QStringLiteral("/data/own.db"),
+                             {},
+                             QStringLiteral("cl@rk"),
+                             QStringLiteral("p@ss"),
+                             1,
+                             false,
+                             true});
         dlg::Responder r;
         ShowODBCLogon();
     }
     EXPECT_EQ(ReadSecureSetting(keys, QStringLiteral("/data/own.db")), QStringLiteral("cl%40rk@p%40ss"));
     {
-        SettingsScope scope({QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), {}, QString(""),
-                             QStringLiteral("s@fe"), 1, true, true});
+        SettingsScope scope({QStringLiteral("Courses"),
+                             QStringLiteral("/data/courses.db"),
+                             {},
+                             QString(""),
+                             QStringLiteral("s@fe"),
+                             1,
+                             true,
+                             true});
         dlg::Responder r;
         ShowODBCLogon();
     }
     EXPECT_EQ(ReadSecureSetting(keys, QStringLiteral("Courses")), QStringLiteral("s@fe"));
     {
         // Nothing is connected: nothing to store.
-        SettingsScope scope({QStringLiteral("Server"), QStringLiteral("training"), {}, QStringLiteral("u"),
-                             QStringLiteral("pw"), 2, true, false});
+        SettingsScope scope({QStringLiteral("Server"),
+                             QStringLiteral("training"),
+                             {},
+                             QStringLiteral("u"),
+                             QStringLiteral("pw"),
+                             2,
+                             true,
+                             false});
         dlg::Responder r;
         ShowODBCLogon();
     }
@@ -318,42 +382,53 @@ struct OkCase {
 
 TEST_F(SelectDatabase, OkWritesTheChoiceAndTellsWhetherItChanged)
 {
-    const Settings courses{QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), QStringLiteral("d"), {}, {}, 1, true, true};
+    const Settings courses{
+        QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), QStringLiteral("d"), {}, {}, 1, true, true};
     const Settings ownFile{QString(""), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, false, true};
-    auto pick = [](const char* key) {
-        return [key](QDialog* d) { tick(list(d)->item(QLatin1String(key))); };
-    };
+    auto pick = [](const char* key) { return [key](QDialog* d) { tick(list(d)->item(QLatin1String(key))); }; };
     auto chooseOption = [](int i) { return [i](QDialog* d) { opt(d, i)->setChecked(true); }; };
 
     const QList<OkCase> cases = {
         {"keep the current database", courses, chooseOption(0), 0, courses},
         {"the current data source ticked", courses, pick("?0"), 0, courses},
-        {"another data source", courses, pick("?2"), 1,
+        {"another data source",
+         courses,
+         pick("?2"),
+         1,
          {QStringLiteral("Archive"), QStringLiteral("/data/archive.db"), QString(""), {}, {}, 1, true, true}},
-        {"a data source of the other kind keeps the kind for the connection to find", courses, pick("?1"), 1,
+        {"a data source of the other kind keeps the kind for the connection to find",
+         courses,
+         pick("?1"),
+         1,
          {QStringLiteral("Server"), QStringLiteral("training"), QString(""), {}, {}, 1, true, true}},
         {"the same name in other letters from a direct file changes only the flag",
          {QStringLiteral("courses"), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, false, true},
-         pick("?0"), 1,
+         pick("?0"),
+         1,
          {QStringLiteral("courses"), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, true, true}},
         {"the same name in other letters through a data source changes nothing",
          {QStringLiteral("COURSES"), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, true, true},
-         pick("?0"), 0,
+         pick("?0"),
+         0,
          {QStringLiteral("COURSES"), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, true, true}},
-        {"a SQLite file", courses,
+        {"a SQLite file",
+         courses,
          [](QDialog* d) {
              opt(d, 2)->setChecked(true);
              retype(child<QLineEdit>(d, QStringLiteral("txtDBAccessPath")), QStringLiteral("/data/new.db"));
          },
-         1, {QStringLiteral("Courses"), QStringLiteral("/data/new.db"), QStringLiteral("d"), {}, {}, 1, false, true}},
+         1,
+         {QStringLiteral("Courses"), QStringLiteral("/data/new.db"), QStringLiteral("d"), {}, {}, 1, false, true}},
         {"the same SQLite file", ownFile, [](QDialog*) {}, 0, ownFile},
-        {"a PostgreSQL database", ownFile,
+        {"a PostgreSQL database",
+         ownFile,
          [](QDialog* d) {
              opt(d, 3)->setChecked(true);
              retype(child<QLineEdit>(d, QStringLiteral("txtServerName")), QStringLiteral("db1:5433"));
              retype(child<QLineEdit>(d, QStringLiteral("txtServerCatalog")), QStringLiteral("training"));
          },
-         1, {QStringLiteral("db1:5433"), QStringLiteral("training"), QStringLiteral("d"), {}, {}, 2, false, true}},
+         1,
+         {QStringLiteral("db1:5433"), QStringLiteral("training"), QStringLiteral("d"), {}, {}, 2, false, true}},
     };
     for (const OkCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -383,9 +458,9 @@ TEST_F(SelectDatabase, IncompleteChoicesKeepTheDialogOpen)
     };
     const Settings none{QString(""), QString("")};
     const QList<Case> cases = {
-        {"no data source ticked", none, [](QDialog*) {}, QStringLiteral("No database selected!"), QStringLiteral("ODBC Login")},
-        {"no SQLite file", none,
-         [](QDialog* d) { opt(d, 2)->setChecked(true); },
+        {"no data source ticked", none, [](QDialog*) {}, QStringLiteral("No database selected!"),
+         QStringLiteral("ODBC Login")},
+        {"no SQLite file", none, [](QDialog* d) { opt(d, 2)->setChecked(true); },
          QStringLiteral("No SQLite database selected!"), QStringLiteral("Direct Connection Login")},
         {"no catalogue", none,
          [](QDialog* d) {
@@ -425,7 +500,8 @@ TEST_F(SelectDatabase, IncompleteChoicesKeepTheDialogOpen)
 
 TEST_F(SelectDatabase, CancelAndClosingChangeNothing)
 {
-    const Settings courses{QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), QStringLiteral("d"), {}, {}, 1, true, true};
+    const Settings courses{
+        QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), QStringLiteral("d"), {}, {}, 1, true, true};
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "escape" : "cancel");
         SettingsScope scope(courses);

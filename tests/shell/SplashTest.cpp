@@ -143,7 +143,8 @@ TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
         dlg::Responder r;
         r.answerMessage(dlg::Cancel);
         if (c.unreadable)
-            ado::Connection::setFaultInjector([](const QString& sql) { return sql.contains(QLatin1String("FROM Users")); });
+            ado::Connection::setFaultInjector(
+                [](const QString& sql) { return sql.contains(QLatin1String("FROM Users")); });
         Main();
         ado::Connection::setFaultInjector({});
         ASSERT_TRUE(DBConnected);

@@ -53,23 +53,22 @@ TEST(SecurityMap, ShippedMapOffersEveryAreaTheScreensAskFor)
 {
     QList<SecurityMapLine> lines;
     QString problem;
-    ASSERT_TRUE(ReadSecurityMap(kShippedMap, QStringLiteral("english"), &lines, &problem))
-        << problem.toStdString();
+    ASSERT_TRUE(ReadSecurityMap(kShippedMap, QStringLiteral("english"), &lines, &problem)) << problem.toStdString();
 
     // The areas the screens read, and those among them that are only ever tested for
     // full access (shown as Yes or No).
     std::set<int> expected;
     for (int a = 0; a <= 7; ++a)
         expected.insert(a);
-    for (int a : {9, 10, 11, 12, 13, 14, 15, 16, 17, 8, 20, 21, 37, 45, 46, 90, 47, 48, 49, 50, 51, 52, 53, 54, 58,
-                  85, 95, 96, 104, 105, 120})
+    for (int a : {9,  10, 11, 12, 13, 14, 15, 16, 17, 8,  20, 21, 37,  45,  46, 90,
+                  47, 48, 49, 50, 51, 52, 53, 54, 58, 85, 95, 96, 104, 105, 120})
         expected.insert(a);
     for (int a = 22; a <= 36; ++a)
         expected.insert(a);
     for (int a = 59; a <= 70; ++a)
         expected.insert(a);
-    const std::set<int> levelAreas = {15, 23, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 48, 51, 52,
-                                      58, 59, 60, 61, 62, 63, 66, 67, 69, 85, 120};
+    const std::set<int> levelAreas = {15, 23, 25, 26, 27, 28, 29, 30, 31, 33, 34, 35, 48,
+                                      51, 52, 58, 59, 60, 61, 62, 63, 66, 67, 69, 85, 120};
 
     std::set<int> found;
     int groups = 0;
@@ -151,7 +150,8 @@ TEST(SecurityMap, GrammarOfTheMap)
         EXPECT_TRUE(problem.contains(QLatin1String(b.says))) << problem.toStdString();
         EXPECT_TRUE(problem.contains(QStringLiteral("No security areas can be shown."))) << problem.toStdString();
     }
-    EXPECT_FALSE(ReadSecurityMap(folder.file(QStringLiteral("missing.dat")), QStringLiteral("english"), &lines, &problem));
+    EXPECT_FALSE(
+        ReadSecurityMap(folder.file(QStringLiteral("missing.dat")), QStringLiteral("english"), &lines, &problem));
     EXPECT_TRUE(problem.contains(QStringLiteral("could not be read"))) << problem.toStdString();
 }
 
@@ -430,7 +430,8 @@ TEST_P(UserScreensTest, AdministratorTickRefusesChangesAndGivesTheLevelsBack)
         click(e->ExitBtn);
     });
     ASSERT_EQ(responder->messages().size(), 2);
-    EXPECT_EQ(responder->messages()[1].text, QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
+    EXPECT_EQ(responder->messages()[1].text,
+              QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
     EXPECT_EQ(responder->messages()[1].title, QStringLiteral("Warning"));
     EXPECT_EQ(responder->messages()[1].style, dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2);
     EXPECT_FALSE(editorLeftOpen);
@@ -451,8 +452,9 @@ TEST_P(UserScreensTest, RequiredFieldsPasswordsAndTheCancelQuestion)
 
         click(e->AddBtn);
         ASSERT_EQ(responder->messages().size(), 1);
-        EXPECT_EQ(responder->messages()[0].text,
-                  QStringLiteral("The followings fields must be completed:\n    User\n    Password\n    Confirm Password\n"));
+        EXPECT_EQ(
+            responder->messages()[0].text,
+            QStringLiteral("The followings fields must be completed:\n    User\n    Password\n    Confirm Password\n"));
         EXPECT_EQ(responder->messages()[0].title, QStringLiteral("Form not complete"));
         EXPECT_EQ(responder->messages()[0].style, dlg::OkOnly);
 
@@ -618,10 +620,8 @@ TEST_P(UserScreensTest, ListButtonsAndReadOnlyRightsFollowTheUsersLevels)
         bool add, del, password, readOnly;
     };
     const Case cases[] = {
-        {"view only", '1', '0', false, false, false, true},
-        {"add only", '2', '3', true, false, false, true},
-        {"add and edit", '3', '9', false, false, true, false},
-        {"full access", '9', '9', true, true, true, false},
+        {"view only", '1', '0', false, false, false, true},    {"add only", '2', '3', true, false, false, true},
+        {"add and edit", '3', '9', false, false, true, false}, {"full access", '9', '9', true, true, true, false},
         {"none", '0', '0', false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -675,7 +675,8 @@ TEST_P(UserScreensTest, DeletingAsksForEachSelectedUser)
     EXPECT_EQ(responder->messages()[0].style, dlg::YesNo | dlg::Question);
     EXPECT_EQ(responder->messages()[1].text, QStringLiteral("Okay to delete user 'Bob'"));
     EXPECT_EQ(responder->messages()[2].text, QStringLiteral("Okay to delete user 'Cora'"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserID IN (?, ?)"), {anna, cora}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Users WHERE UserID IN (?, ?)"), {anna, cora}).toInt(),
+              0);
     EXPECT_EQ(rightsOf(bob), allAreas('1'));
     ASSERT_EQ(list->MainList->count(), 1);
     EXPECT_EQ(list->MainList->itemAt(1)->text(), QStringLiteral("Bob"));
@@ -715,10 +716,12 @@ TEST_P(UserScreensTest, PasswordDialogSetsTheChosenUsersPassword)
     };
     click(list->SetPassBtn);
     EXPECT_FALSE(passwordLeftOpen);
-    const QString both = QStringLiteral("The followings fields must be completed:\n    New Password\n    Confirm Password\n");
-    EXPECT_EQ(responder->messageTexts(),
-              (QStringList{both, both, QStringLiteral("The followings fields must be completed:\n    Confirm Password\n"),
-                           QStringLiteral("Password doesn't match Confirm Password!")}));
+    const QString both = QStringLiteral(
+        "The followings fields must be completed:\n    New Password\n    Confirm Password\n");
+    EXPECT_EQ(
+        responder->messageTexts(),
+        (QStringList{both, both, QStringLiteral("The followings fields must be completed:\n    Confirm Password\n"),
+                     QStringLiteral("Password doesn't match Confirm Password!")}));
     EXPECT_EQ(responder->messages()[0].title, QStringLiteral("Form not complete"));
     EXPECT_EQ(responder->messages()[3].style, dlg::OkOnly | dlg::Critical);
     EXPECT_EQ(CheckLogin(QStringLiteral("Bob"), QStringLiteral("old")), 0);

@@ -59,7 +59,9 @@ protected:
     int userCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Users")).toInt(); }
     QString column(qint32 id, const QString& name)
     {
-        return db().scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Users WHERE UserID = ?"), {id}).toString();
+        return db()
+            .scalar(QStringLiteral("SELECT ") + name + QStringLiteral(" FROM Users WHERE UserID = ?"), {id})
+            .toString();
     }
     // Added by an administrator, whoever is signed in now.
     qint32 add(const QString& name, const QString& password, const QString& rights)
@@ -76,7 +78,8 @@ protected:
 
 TEST_P(UsersTest, EmptyTableLetsAnyoneInWithFullRights)
 {
-    for (const auto& [name, password] : {std::pair{QString(), QString()}, std::pair{QStringLiteral("x"), QStringLiteral("y")}}) {
+    for (const auto& [name, password] :
+         {std::pair{QString(), QString()}, std::pair{QStringLiteral("x"), QStringLiteral("y")}}) {
         ASSERT_EQ(CheckLogin(name, password), 1);
         for (int area = 0; area < 256; ++area)
             ASSERT_EQ(GetSecurityRight(qint16(area)), 9) << area;
@@ -129,7 +132,9 @@ TEST_P(UsersTest, UserWithEmptyNameAndPasswordPassesStraightOn)
     EXPECT_EQ(CheckLogin(QString(), QString()), 1);
     EXPECT_EQ(CurrentSecurityRights, allAreas('2'));
     // The empty user's password is still only a hash.
-    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Password FROM Users WHERE UserName = ''")).toString().startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Password FROM Users WHERE UserName = ''"))
+                    .toString()
+                    .startsWith(QStringLiteral("$argon2id$")));
 }
 
 TEST_P(UsersTest, PasswordColumnHoldsOnlyHashes)
@@ -204,7 +209,8 @@ TEST_P(UsersTest, NobodyGivesRightsAboveHisOwn)
         SCOPED_TRACE(c.name);
         dlg::Responder r;
         const int before = userCount();
-        const qint32 added = Users_AddUser(QStringLiteral("New ") + QLatin1String(c.name), QStringLiteral("pw"), c.rights);
+        const qint32 added = Users_AddUser(QStringLiteral("New ") + QLatin1String(c.name), QStringLiteral("pw"),
+                                           c.rights);
         EXPECT_EQ(added > 0, c.allowed);
         EXPECT_EQ(added == -1, !c.allowed);
         EXPECT_EQ(userCount(), before + (c.allowed ? 1 : 0));
@@ -255,7 +261,8 @@ TEST_P(UsersTest, UnreadableUsersTableSignsNobodyIn)
 
     // Retry reads again and signs in.
     int failures = 1;
-    ado::Connection::setFaultInjector([&](const QString& sql) { return sql.contains(QLatin1String("FROM Users")) && failures-- > 0; });
+    ado::Connection::setFaultInjector(
+        [&](const QString& sql) { return sql.contains(QLatin1String("FROM Users")) && failures-- > 0; });
     dlg::Responder r;
     r.answerMessage(dlg::Retry);
     EXPECT_EQ(CheckLogin(QString(), QString()), 1);

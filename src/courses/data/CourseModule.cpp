@@ -27,24 +27,24 @@ bool oneOf(qint32 kind, std::initializer_list<qint32> kinds)
 
 // ---------------------------------------------------------------- course records
 
-qint32 Course_AddCourse(
-    const QString& title, const QString& description, Currency fee, qint32 limit, const QString& reference)
+qint32 Course_AddCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
+                        const QString& reference)
 {
-    return reportDuplicate(
-        ADO_Course_AddCourse(title, description, fee, limit, reference), kCourseExists, QStringLiteral("Add Course"));
+    return reportDuplicate(ADO_Course_AddCourse(title, description, fee, limit, reference), kCourseExists,
+                           QStringLiteral("Add Course"));
 }
 
 qint32 Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-    qint32 courseRef, const QString& reference)
+                           qint32 courseRef, const QString& reference)
 {
     return reportDuplicate(ADO_Course_UpdateCourse(title, description, fee, limit, courseRef, reference), kCourseExists,
-        QStringLiteral("Update Course"));
+                           QStringLiteral("Update Course"));
 }
 
 qint32 Course_RenameCourse(const QString& title, qint32 courseRef)
 {
     return reportDuplicate(ADO_Course_RenameCourse(title, courseRef), QStringLiteral("Course with this name already."),
-        QStringLiteral("Rename Course"));
+                           QStringLiteral("Rename Course"));
 }
 
 bool Course_DeleteCourse(qint32 courseRef)
@@ -65,7 +65,7 @@ qint32 Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 ti
 }
 
 void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,
-    qint32 timeFrom, qint32 timeTo)
+                        qint32 timeFrom, qint32 timeTo)
 {
     ADO_Course_UpdateEvent(eventRef, courseRef, description, eventNo, eDate, timeFrom, timeTo);
 }
@@ -122,24 +122,15 @@ QVariant Course_GetItem(qint32 listKind, qint32 key)
 bool Course_DeleteByKind(qint32 listKind, qint32 key)
 {
     switch (listKind) {
-    case 3:
-        return ADO_Course_DeleteConcession(key);
-    case 4:
-        return ADO_Course_DeleteVenue(key);
-    case 5:
-        return ADO_Course_DeleteFacility(key);
-    case 7:
-        return ADO_Course_DeleteExamType(key);
-    case 8:
-        return ADO_Course_DeleteExamName(key);
-    case 9:
-        return ADO_Course_DeleteExamAward(key);
-    case 10:
-        return ADO_Course_DeleteExam(key);
-    case 11:
-        return ADO_Course_DeleteExclusionDate(key);
-    default:
-        return false;
+    case 3: return ADO_Course_DeleteConcession(key);
+    case 4: return ADO_Course_DeleteVenue(key);
+    case 5: return ADO_Course_DeleteFacility(key);
+    case 7: return ADO_Course_DeleteExamType(key);
+    case 8: return ADO_Course_DeleteExamName(key);
+    case 9: return ADO_Course_DeleteExamAward(key);
+    case 10: return ADO_Course_DeleteExam(key);
+    case 11: return ADO_Course_DeleteExclusionDate(key);
+    default: return false;
     }
 }
 
@@ -152,30 +143,30 @@ void Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date)
 
 qint32 Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name)
 {
-    return reportDuplicate(
-        ADO_Course_AddExclusionDate(dateFrom, dateTo, name), kRangeExists, QStringLiteral("Add Exclusion Dates"));
+    return reportDuplicate(ADO_Course_AddExclusionDate(dateFrom, dateTo, name), kRangeExists,
+                           QStringLiteral("Add Exclusion Dates"));
 }
 
 qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name)
 {
     return reportDuplicate(ADO_Course_UpdateExclusionDate(excludeRef, dateFrom, dateTo, name), kRangeExists,
-        QStringLiteral("Update Exclusion Dates"));
+                           QStringLiteral("Update Exclusion Dates"));
 }
 
 // ---------------------------------------------------------------- venues and facilities
 
-qint32 Course_AddFacility(
-    const QString& name, const QString& description, Currency rate, qint32 organRef, const QString& reference)
+qint32 Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
+                          const QString& reference)
 {
     return reportDuplicate(ADO_Course_AddFacility(name, description, rate, organRef, reference), kFacilityExists,
-        QStringLiteral("Add Facility"));
+                           QStringLiteral("Add Facility"));
 }
 
 qint32 Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
-    qint32 organRef, const QString& reference)
+                             qint32 organRef, const QString& reference)
 {
     return reportDuplicate(ADO_Course_UpdateFacility(facilityRef, name, description, rate, organRef, reference),
-        kFacilityExists, QStringLiteral("Update Facility"));
+                           kFacilityExists, QStringLiteral("Update Facility"));
 }
 
 void Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
@@ -183,18 +174,18 @@ void Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
     ADO_Course_ShowFacility(editor, facilityRef);
 }
 
-qint32 Course_AddVenue(
-    const QString& name, const QString& notes, Currency rate, qint32 organRef, const QString& reference)
+qint32 Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
+                       const QString& reference)
 {
-    return reportDuplicate(
-        ADO_Course_AddVenue(name, notes, rate, organRef, reference), kVenueExists, QStringLiteral("Add Venue"));
+    return reportDuplicate(ADO_Course_AddVenue(name, notes, rate, organRef, reference), kVenueExists,
+                           QStringLiteral("Add Venue"));
 }
 
 qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate, qint32 organRef,
-    const QString& reference)
+                          const QString& reference)
 {
     return reportDuplicate(ADO_Course_UpdateVenue(venueRef, name, notes, rate, organRef, reference), kVenueExists,
-        QStringLiteral("Update Venue"));
+                           QStringLiteral("Update Venue"));
 }
 
 void Course_ShowVenue(VenueEditorView& editor, qint32 venueRef)

@@ -5,11 +5,11 @@
 
 // ---- course records
 // New CourseRef; 0 for a duplicate (after the message); -1 on failure.
-qint32 Course_AddCourse(
-    const QString& title, const QString& description, Currency fee, qint32 limit, const QString& reference);
+qint32 Course_AddCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
+                        const QString& reference);
 // courseRef; 0 for a duplicate (after the message); -1 on failure. Callers test for both.
 qint32 Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-    qint32 courseRef, const QString& reference);
+                           qint32 courseRef, const QString& reference);
 qint32 Course_RenameCourse(const QString& title, qint32 courseRef);
 bool Course_DeleteCourse(qint32 courseRef);
 bool Course_CheckCourse(qint32 courseRef);
@@ -17,7 +17,7 @@ bool Course_CheckCourse(qint32 courseRef);
 // ---- events
 qint32 Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo);
 void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,
-    qint32 timeFrom, qint32 timeTo);
+                        qint32 timeFrom, qint32 timeTo);
 bool Course_RenumberEvents(qint32 courseRef);
 bool Course_DeleteEvent_ALL(qint32 courseRef);
 
@@ -42,13 +42,13 @@ qint32 Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& na
 qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name);
 
 // ---- venues and facilities
-qint32 Course_AddFacility(
-    const QString& name, const QString& description, Currency rate, qint32 organRef, const QString& reference);
+qint32 Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
+                          const QString& reference);
 qint32 Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
-    qint32 organRef, const QString& reference);
+                             qint32 organRef, const QString& reference);
 void Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef);
-qint32 Course_AddVenue(
-    const QString& name, const QString& notes, Currency rate, qint32 organRef, const QString& reference);
+qint32 Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
+                       const QString& reference);
 qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate, qint32 organRef,
-    const QString& reference);
+                          const QString& reference);
 void Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);

@@ -13,20 +13,22 @@ const QString kDuplicateCourse = QStringLiteral("SELECT CourseRef FROM Courses W
 
 // ---------------------------------------------------------------- course records
 
-qint32 ADO_Course_AddCourse(
-    const QString& title, const QString& description, Currency fee, qint32 limit, const QString& reference)
+qint32 ADO_Course_AddCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
+                            const QString& reference)
 {
-    return AddUnlessDuplicate(QStringLiteral("ADO_Course_AddCourse"), kDuplicateCourse, {title, reference},
+    return AddUnlessDuplicate(
+        QStringLiteral("ADO_Course_AddCourse"), kDuplicateCourse, {title, reference},
         QStringLiteral("INSERT INTO Courses (Title, Description, Fee, \"Limit\", ReferenceID) VALUES (?, ?, ?, ?, ?) "
                        "RETURNING CourseRef"),
         {title, description, fee.toVariant(), limit, reference});
 }
 
 qint32 ADO_Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-    qint32 courseRef, const QString& reference)
+                               qint32 courseRef, const QString& reference)
 {
-    return UpdateUnlessDuplicate(QStringLiteral("ADO_Course_UpdateCourse"),
-        kDuplicateCourse + QStringLiteral(" AND CourseRef <> ?"), {title, reference, courseRef},
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_Course_UpdateCourse"), kDuplicateCourse + QStringLiteral(" AND CourseRef <> ?"),
+        {title, reference, courseRef},
         QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, ReferenceID = ? "
                        "WHERE CourseRef = ?"),
         {title, description, fee.toVariant(), limit, reference, courseRef}, courseRef);
@@ -35,31 +37,32 @@ qint32 ADO_Course_UpdateCourse(const QString& title, const QString& description,
 qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef)
 {
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Course_RenameCourse"),
-        QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND CourseRef <> ?"), {title, courseRef},
-        QStringLiteral("UPDATE Courses SET Title = ? WHERE CourseRef = ?"), {title, courseRef}, courseRef);
+                                 QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND CourseRef <> ?"),
+                                 {title, courseRef}, QStringLiteral("UPDATE Courses SET Title = ? WHERE CourseRef = ?"),
+                                 {title, courseRef}, courseRef);
 }
 
 bool ADO_Course_DeleteCourse(qint32 courseRef)
 {
     // Payments, card payments and the waiting list keep their rows: they are the money record.
     return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteCourse"),
-        {
-            "DELETE FROM CourseExams WHERE CourseRef = ?",
-            "DELETE FROM StudentExams WHERE CourseRef = ?",
-            "DELETE FROM StaffEmployed WHERE CourseRef = ?",
-            "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
-            "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
-            "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-            "DELETE FROM StudentsEnrolled WHERE CourseRef = ?",
-            "DELETE FROM CourseVenues WHERE CourseRef = ?",
-            "DELETE FROM CourseFacilities WHERE CourseRef = ?",
-            "DELETE FROM CourseStaff WHERE CourseRef = ?",
-            "DELETE FROM CourseEvents WHERE CourseRef = ?",
-            "DELETE FROM CoursesRelationships WHERE CourseRef = ?",
-            "DELETE FROM CourseChar WHERE CourseRef = ?",
-            "DELETE FROM Courses WHERE CourseRef = ?",
-        },
-        {courseRef});
+                                   {
+                                       "DELETE FROM CourseExams WHERE CourseRef = ?",
+                                       "DELETE FROM StudentExams WHERE CourseRef = ?",
+                                       "DELETE FROM StaffEmployed WHERE CourseRef = ?",
+                                       "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
+                                       "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
+                                       "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
+                                       "DELETE FROM StudentsEnrolled WHERE CourseRef = ?",
+                                       "DELETE FROM CourseVenues WHERE CourseRef = ?",
+                                       "DELETE FROM CourseFacilities WHERE CourseRef = ?",
+                                       "DELETE FROM CourseStaff WHERE CourseRef = ?",
+                                       "DELETE FROM CourseEvents WHERE CourseRef = ?",
+                                       "DELETE FROM CoursesRelationships WHERE CourseRef = ?",
+                                       "DELETE FROM CourseChar WHERE CourseRef = ?",
+                                       "DELETE FROM Courses WHERE CourseRef = ?",
+                                   },
+                                   {courseRef});
 }
 
 bool ADO_Course_CheckCourse(qint32 courseRef)
@@ -81,7 +84,8 @@ qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint3
     // The key comes back from the insert itself, so another event of the same ordinal
     // cannot be mistaken for this one.
     const bool ok = RunWithRetry(proc, [&] {
-        result = InsertReturningKey(proc,
+        result = InsertReturningKey(
+            proc,
             QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
                            "VALUES (?, ?, ?, ?, ?) RETURNING EventRef"),
             {courseRef, eventNo, eDate, timeFrom, timeTo});
@@ -90,13 +94,13 @@ qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint3
 }
 
 void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,
-    qint32 timeFrom, qint32 timeTo)
+                            qint32 timeFrom, qint32 timeTo)
 {
     // The event is found by its key alone; its bookings keep the times they were booked at.
     RunWithRetry(QStringLiteral("ADO_Course_UpdateEvent"), [&] {
         DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
                                               "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
-            {eventNo, description, eDate, timeFrom, timeTo, eventRef});
+                               {eventNo, description, eDate, timeFrom, timeTo, eventRef});
     });
 }
 
@@ -106,12 +110,12 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
     return RunInTransaction(QStringLiteral("ADO_Course_RenumberEvents"), [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
                                                        "ORDER BY EDate, TimeFrom, EventRef"),
-            {courseRef});
+                                        {courseRef});
         qint32 ordinal = 1;
         for (; !rs->eof(); rs->moveNext(), ++ordinal) {
             if (rs->isNull(QStringLiteral("EventNo")) || rs->integer(QStringLiteral("EventNo")) != ordinal)
                 DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
-                    {ordinal, rs->integer(QStringLiteral("EventRef"))});
+                                       {ordinal, rs->integer(QStringLiteral("EventRef"))});
         }
     });
 }
@@ -119,12 +123,12 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)
 {
     return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"),
-        {
-            "DELETE FROM StaffEmployed WHERE CourseRef = ?",
-            "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-            "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
-            "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
-            "DELETE FROM CourseEvents WHERE CourseRef = ?",
-        },
-        {courseRef});
+                                   {
+                                       "DELETE FROM StaffEmployed WHERE CourseRef = ?",
+                                       "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
+                                       "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
+                                       "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
+                                       "DELETE FROM CourseEvents WHERE CourseRef = ?",
+                                   },
+                                   {courseRef});
 }

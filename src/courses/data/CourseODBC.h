@@ -18,11 +18,11 @@ using CourseListKind = RefListKind;
 
 // ---- course records
 // New CourseRef, 0 for a duplicate (title and reference), -1 on failure.
-qint32 ADO_Course_AddCourse(
-    const QString& title, const QString& description, Currency fee, qint32 limit, const QString& reference);
+qint32 ADO_Course_AddCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
+                            const QString& reference);
 // courseRef, 0 for a duplicate, -1 on failure.
 qint32 ADO_Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-    qint32 courseRef, const QString& reference);
+                               qint32 courseRef, const QString& reference);
 // courseRef, 0 when another course has the title (whatever its reference), -1 on failure.
 qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef);
 // The course with everything hung on it but its payment, card and waiting-list rows, all or
@@ -35,7 +35,7 @@ bool ADO_Course_CheckCourse(qint32 courseRef);
 // The new row's EventRef, -1 on failure.
 qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo);
 void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,
-    qint32 timeFrom, qint32 timeTo);
+                            qint32 timeFrom, qint32 timeTo);
 // Ordinals 1 to n by date, start time and key; false (nothing changed) after a failure.
 bool ADO_Course_RenumberEvents(qint32 courseRef);
 // The course's events with their bookings and attendance, all or nothing.
@@ -71,13 +71,13 @@ bool ADO_Course_DeleteExclusionDate(qint32 excludeRef);
 QString ExclusionDateText(const QString& name, qint32 dateFrom, qint32 dateTo);
 
 // ---- venues and facilities
-qint32 ADO_Course_AddFacility(
-    const QString& name, const QString& description, Currency rate, qint32 organRef, const QString& reference);
+qint32 ADO_Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
+                              const QString& reference);
 qint32 ADO_Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
-    qint32 organRef, const QString& reference);
+                                 qint32 organRef, const QString& reference);
 void ADO_Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef);
-qint32 ADO_Course_AddVenue(
-    const QString& name, const QString& notes, Currency rate, qint32 organRef, const QString& reference);
+qint32 ADO_Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
+                           const QString& reference);
 qint32 ADO_Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate,
-    qint32 organRef, const QString& reference);
+                              qint32 organRef, const QString& reference);
 void ADO_Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);

@@ -9,8 +9,8 @@ using namespace coursedb;
 
 namespace {
 
-const QString kDuplicateRange
-    = QStringLiteral("SELECT ExcludeRef FROM ExclusionDates WHERE DateFrom = ? AND DateTo = ? AND ReferenceID = ?");
+const QString kDuplicateRange = QStringLiteral(
+    "SELECT ExcludeRef FROM ExclusionDates WHERE DateFrom = ? AND DateTo = ? AND ReferenceID = ?");
 
 QString dayText(qint32 date)
 {
@@ -20,7 +20,7 @@ QString dayText(qint32 date)
 QString rangeText(const ado::Recordset& rs)
 {
     return ExclusionDateText(rs.text(QStringLiteral("ReferenceID")), rs.integer(QStringLiteral("DateFrom")),
-        rs.integer(QStringLiteral("DateTo")));
+                             rs.integer(QStringLiteral("DateTo")));
 }
 
 } // namespace
@@ -51,10 +51,10 @@ QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind)
     QVariant result;
     RunWithRetry(QStringLiteral("ADO_Course_GetItem"), [&] {
         result = QVariant();
-        RecordsetPtr rs
-            = OpenRecordset(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + QLatin1String(kind.table)
-                    + QStringLiteral(" WHERE ") + QLatin1String(kind.keyColumn) + QStringLiteral(" = ?"),
-                {key});
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ")
+                                            + QLatin1String(kind.table) + QStringLiteral(" WHERE ")
+                                            + QLatin1String(kind.keyColumn) + QStringLiteral(" = ?"),
+                                        {key});
         if (!rs->eof())
             result = rs->text(column);
     });
@@ -63,7 +63,8 @@ QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind)
 
 bool ADO_Course_DeleteConcession(qint32 concessionRef)
 {
-    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteConcession"),
+    return ExecuteAllInTransaction(
+        QStringLiteral("ADO_Course_DeleteConcession"),
         {"DELETE FROM CourseChar WHERE ConcessionRef = ?", "DELETE FROM CourseCharNames WHERE ConcessionRef = ?"},
         {concessionRef});
 }
@@ -73,17 +74,18 @@ bool ADO_Course_DeleteVenue(qint32 venueRef)
     if (venueRef == 1)
         return false; // the placeholder that assessments fall back to
     return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteVenue"),
-        {
-            "UPDATE Exam SET VenueRef = 1 WHERE VenueRef = ?",
-            "DELETE FROM VenuesEmployed WHERE VenueRef = ?",
-            "DELETE FROM Venues WHERE VenueRef = ?",
-        },
-        {venueRef});
+                                   {
+                                       "UPDATE Exam SET VenueRef = 1 WHERE VenueRef = ?",
+                                       "DELETE FROM VenuesEmployed WHERE VenueRef = ?",
+                                       "DELETE FROM Venues WHERE VenueRef = ?",
+                                   },
+                                   {venueRef});
 }
 
 bool ADO_Course_DeleteFacility(qint32 facilityRef)
 {
-    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteFacility"),
+    return ExecuteAllInTransaction(
+        QStringLiteral("ADO_Course_DeleteFacility"),
         {"DELETE FROM FacilitiesEmployed WHERE FacilityRef = ?", "DELETE FROM Facilities WHERE FacilityRef = ?"},
         {facilityRef});
 }
@@ -114,7 +116,7 @@ void ADO_Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date)
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExcludeRef, ReferenceID, DateFrom, DateTo FROM "
                                                        "ExclusionDates WHERE DateTo >= ? "
                                                        "ORDER BY DateFrom, DateTo, ExcludeRef"),
-            {date});
+                                        {date});
         for (; !rs->eof(); rs->moveNext())
             combo.addEntry(rangeText(*rs), rs->integer(QStringLiteral("ExcludeRef")));
     });
@@ -123,7 +125,8 @@ void ADO_Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date)
 
 qint32 ADO_Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name)
 {
-    return AddUnlessDuplicate(QStringLiteral("ADO_Course_AddExclusionDate"), kDuplicateRange, {dateFrom, dateTo, name},
+    return AddUnlessDuplicate(
+        QStringLiteral("ADO_Course_AddExclusionDate"), kDuplicateRange, {dateFrom, dateTo, name},
         QStringLiteral("INSERT INTO ExclusionDates (ReferenceID, DateFrom, DateTo) VALUES (?, ?, ?) "
                        "RETURNING ExcludeRef"),
         {name, dateFrom, dateTo});
@@ -131,8 +134,9 @@ qint32 ADO_Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString
 
 qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name)
 {
-    return UpdateUnlessDuplicate(QStringLiteral("ADO_Course_UpdateExclusionDate"),
-        kDuplicateRange + QStringLiteral(" AND ExcludeRef <> ?"), {dateFrom, dateTo, name, excludeRef},
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_Course_UpdateExclusionDate"), kDuplicateRange + QStringLiteral(" AND ExcludeRef <> ?"),
+        {dateFrom, dateTo, name, excludeRef},
         QStringLiteral("UPDATE ExclusionDates SET DateFrom = ?, DateTo = ?, ReferenceID = ? WHERE ExcludeRef = ?"),
         {dateFrom, dateTo, name, excludeRef}, excludeRef);
 }

@@ -17,14 +17,10 @@ Connection::FaultInjector g_fault;
 QString driverFor(Engine e)
 {
     switch (e) {
-    case Engine::Sqlite:
-        return QStringLiteral("QSQLITE");
-    case Engine::Postgres:
-        return QStringLiteral("QPSQL");
-    case Engine::Odbc:
-        return QStringLiteral("QODBC");
-    default:
-        return {};
+    case Engine::Sqlite: return QStringLiteral("QSQLITE");
+    case Engine::Postgres: return QStringLiteral("QPSQL");
+    case Engine::Odbc: return QStringLiteral("QODBC");
+    default: return {};
     }
 }
 
@@ -40,14 +36,10 @@ QVariant bindable(const QVariant& v)
 QString engineName(Engine e)
 {
     switch (e) {
-    case Engine::Sqlite:
-        return QStringLiteral("SQLite");
-    case Engine::Postgres:
-        return QStringLiteral("PostgreSQL");
-    case Engine::Odbc:
-        return QStringLiteral("ODBC");
-    default:
-        return QStringLiteral("Database");
+    case Engine::Sqlite: return QStringLiteral("SQLite");
+    case Engine::Postgres: return QStringLiteral("PostgreSQL");
+    case Engine::Odbc: return QStringLiteral("ODBC");
+    default: return QStringLiteral("Database");
     }
 }
 
@@ -70,10 +62,7 @@ void Connection::setFaultInjector(FaultInjector injector)
     g_fault = std::move(injector);
 }
 
-Connection::Connection()
-    : m_name(QStringLiteral("tb-connection-%1").arg(g_serial.fetchAndAddRelaxed(1)))
-{
-}
+Connection::Connection() : m_name(QStringLiteral("tb-connection-%1").arg(g_serial.fetchAndAddRelaxed(1))) {}
 
 Connection::~Connection()
 {
@@ -87,7 +76,10 @@ void Connection::open(const ConnectionSettings& settings)
     m_errors.clear();
     const QString driver = driverFor(settings.engine);
     if (driver.isEmpty() || !QSqlDatabase::isDriverAvailable(driver)) {
-        m_errors = {DbErrorItem {0, {}, engineName(settings.engine),
+        m_errors = {DbErrorItem{
+            0,
+            {},
+            engineName(settings.engine),
             QStringLiteral("The database driver for %1 is not available.").arg(engineName(settings.engine))}};
         throw DbError(m_errors);
     }
@@ -102,7 +94,7 @@ void Connection::open(const ConnectionSettings& settings)
         else if (!info.isWritable() || !info.permission(QFile::WriteOwner))
             problem = QStringLiteral("The database file %1 is read-only.");
         if (!problem.isEmpty()) {
-            m_errors = {DbErrorItem {0, {}, engineName(settings.engine), problem.arg(settings.database)}};
+            m_errors = {DbErrorItem{0, {}, engineName(settings.engine), problem.arg(settings.database)}};
             throw DbError(m_errors);
         }
     }
@@ -190,12 +182,12 @@ void Connection::fail(const QSqlError& error, const QString& context)
 void Connection::checkFault(const QString& sql)
 {
     if (!isOpen()) {
-        m_errors = {DbErrorItem {0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
+        m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
         throw DbError(m_errors);
     }
     if (g_fault && g_fault(sql)) {
         m_errors = {
-            DbErrorItem {0, QStringLiteral("TEST"), engineName(m_settings.engine), QStringLiteral("Injected failure")}};
+            DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine), QStringLiteral("Injected failure")}};
         if (m_depth > 0)
             m_rollbackOnly = true;
         throw DbError(m_errors);
@@ -252,8 +244,8 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
     return std::make_unique<Recordset>(std::move(names), std::move(cells));
 }
 
-int Connection::readRows(
-    const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery& row)>& onRow)
+int Connection::readRows(const QString& sql, const QVariantList& params,
+                         const std::function<void(const QSqlQuery& row)>& onRow)
 {
     QSqlQuery q = prepare(sql, params);
     if (!(params.isEmpty() ? q.exec(sql) : q.exec())) {
@@ -274,8 +266,8 @@ int Connection::readRows(
 QVariant Connection::insertReturning(const QString& sql, const QVariantList& params)
 {
     if (m_settings.engine == Engine::Odbc && m_settings.dialect == Dialect::Sqlite) {
-        static const QRegularExpression returning(
-            QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression returning(QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
         QString insert = sql;
         insert.remove(returning);
         execute(insert, params);
@@ -312,8 +304,10 @@ void Connection::commitTransaction()
     if (m_rollbackOnly) {
         m_db.rollback();
         m_rollbackOnly = false;
-        m_errors = {DbErrorItem {0, {}, engineName(m_settings.engine),
-            QStringLiteral("The transaction was rolled back after an earlier failure.")}};
+        m_errors = {DbErrorItem{0,
+                                {},
+                                engineName(m_settings.engine),
+                                QStringLiteral("The transaction was rolled back after an earlier failure.")}};
         throw DbError(m_errors);
     }
     if (!m_db.commit()) {

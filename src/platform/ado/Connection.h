@@ -63,8 +63,8 @@ public:
     std::unique_ptr<Recordset> openRecordset(const QString& sql, const QVariantList& params = {});
     // Runs a query forward only and hands each row to onRow as it arrives; nothing of the
     // result is kept. For lists too long to hold twice. The number of rows read.
-    int readRows(
-        const QString& sql, const QVariantList& params, const std::function<void(const QSqlQuery& row)>& onRow);
+    int readRows(const QString& sql, const QVariantList& params,
+                 const std::function<void(const QSqlQuery& row)>& onRow);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -104,11 +104,7 @@ private:
 // Rolls back unless committed: the one transaction guard.
 class Transaction {
 public:
-    explicit Transaction(Connection& c)
-        : m_c(c)
-    {
-        m_c.beginTransaction();
-    }
+    explicit Transaction(Connection& c) : m_c(c) { m_c.beginTransaction(); }
     ~Transaction()
     {
         if (!m_done) {

@@ -9,8 +9,10 @@ namespace ado {
 class PlatformError : public std::runtime_error {
 public:
     PlatformError(long number, QString source, QString description)
-        : std::runtime_error(description.toStdString()), m_number(number),
-          m_source(std::move(source)), m_description(std::move(description)) {}
+        : std::runtime_error(description.toStdString()), m_number(number), m_source(std::move(source)),
+          m_description(std::move(description))
+    {
+    }
     long number() const { return m_number; }
     const QString& source() const { return m_source; }
     const QString& description() const { return m_description; }
@@ -23,8 +25,8 @@ private:
 
 // One entry of the engine's error list.
 struct DbErrorItem {
-    long number = 0;        // native code as a number where it is one, else 0
-    QString nativeCode;     // the engine's own code: SQLSTATE, extended result code, driver number
+    long number = 0;    // native code as a number where it is one, else 0
+    QString nativeCode; // the engine's own code: SQLSTATE, extended result code, driver number
     QString source;
     QString description;
 };
@@ -33,10 +35,11 @@ struct DbErrorItem {
 class DbError : public PlatformError {
 public:
     explicit DbError(QList<DbErrorItem> items)
-        : PlatformError(items.isEmpty() ? 0 : items.first().number,
-                        items.isEmpty() ? QString() : items.first().source,
+        : PlatformError(items.isEmpty() ? 0 : items.first().number, items.isEmpty() ? QString() : items.first().source,
                         items.isEmpty() ? QString() : items.first().description),
-          m_items(std::move(items)) {}
+          m_items(std::move(items))
+    {
+    }
     const QList<DbErrorItem>& items() const { return m_items; }
     // True when the server refused the login (wrong user name or password).
     bool isLoginRefused() const;

@@ -3,8 +3,7 @@
 
 namespace ado {
 
-Recordset::Recordset(QStringList names, QVector<QVariant> cells)
-    : m_names(std::move(names)), m_cells(std::move(cells))
+Recordset::Recordset(QStringList names, QVector<QVariant> cells) : m_names(std::move(names)), m_cells(std::move(cells))
 {
     for (int i = 0; i < m_names.size(); ++i) {
         const QString key = m_names[i].toLower();
@@ -42,8 +41,10 @@ const QVariant& Recordset::value(const QString& name) const
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw PlatformError(3265, QStringLiteral("Recordset"),
-                            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + name);
+        throw PlatformError(
+            3265, QStringLiteral("Recordset"),
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ")
+                + name);
     return value(i);
 }
 
@@ -51,8 +52,9 @@ const QVariant& Recordset::value(int index) const
 {
     checkRow();
     if (index < 0 || index >= fieldCount())
-        throw PlatformError(3265, QStringLiteral("Recordset"),
-                            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+        throw PlatformError(
+            3265, QStringLiteral("Recordset"),
+            QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
     return m_cells[m_pos * fieldCount() + index];
 }
 

@@ -55,7 +55,8 @@ QTreeWidgetItem* rowItem(QTreeWidget* view, QTreeWidgetItem* parent, int row)
 }
 
 // Runs fn on the items of rows first to last under a model parent.
-template <class Fn> void forRows(QTreeWidget* view, const QModelIndex& parent, int first, int last, Fn fn)
+template <class Fn>
+void forRows(QTreeWidget* view, const QModelIndex& parent, int first, int last, Fn fn)
 {
     QTreeWidgetItem* parentItem = parent.isValid() ? view->itemFromIndex(parent) : nullptr;
     for (int row = first; row <= last; ++row)
@@ -64,7 +65,8 @@ template <class Fn> void forRows(QTreeWidget* view, const QModelIndex& parent, i
 }
 
 // Drops key from the table only when it names this very item.
-template <class Hash> void eraseKeyOf(Hash& keys, const QString& key, const QTreeWidgetItem* item)
+template <class Hash>
+void eraseKeyOf(Hash& keys, const QString& key, const QTreeWidgetItem* item)
 {
     if (key.isEmpty())
         return;
@@ -74,9 +76,10 @@ template <class Hash> void eraseKeyOf(Hash& keys, const QString& key, const QTre
 }
 
 // Visits item and everything below it without recursion (trees can be deep).
-template <class Visit> void walk(QTreeWidgetItem* item, Visit visit)
+template <class Visit>
+void walk(QTreeWidgetItem* item, Visit visit)
 {
-    QList<QTreeWidgetItem*> stack {item};
+    QList<QTreeWidgetItem*> stack{item};
     while (!stack.isEmpty()) {
         QTreeWidgetItem* it = stack.takeLast();
         visit(it);
@@ -93,15 +96,11 @@ QIcon builtInIcon(int image)
         return {};
     switch (image) {
     case 1:
-    case 3:
-        return style->standardIcon(QStyle::SP_DirClosedIcon);
+    case 3: return style->standardIcon(QStyle::SP_DirClosedIcon);
     case 2:
-    case 4:
-        return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case 5:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    default:
-        return {}; // 0: no picture; 6 and 7: the tick box is the picture
+    case 4: return style->standardIcon(QStyle::SP_DirOpenIcon);
+    case 5: return style->standardIcon(QStyle::SP_FileIcon);
+    default: return {}; // 0: no picture; 6 and 7: the tick box is the picture
     }
 }
 
@@ -158,8 +157,7 @@ int ListItem::index() const
 
 // ---------------------------------------------------------------- ListView
 
-ListView::ListView(QWidget* parent)
-    : QTreeWidget(parent)
+ListView::ListView(QWidget* parent) : QTreeWidget(parent)
 {
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -421,8 +419,7 @@ QList<TreeNode*> TreeNode::children() const
 
 // ---------------------------------------------------------------- TreeView
 
-TreeView::TreeView(QWidget* parent)
-    : QTreeWidget(parent)
+TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -609,8 +606,7 @@ void TreeView::onItemChanged(QTreeWidgetItem* item, int column)
 
 // ---------------------------------------------------------------- ComboBox
 
-ComboBox::ComboBox(QWidget* parent)
-    : QComboBox(parent)
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 {
     // A typed text is added by the screen (as a new list row), never by the box itself.
     setInsertPolicy(QComboBox::NoInsert);

@@ -52,10 +52,7 @@ public:
 
 private:
     friend class ListView;
-    ListItem()
-        : QTreeWidgetItem(Type)
-    {
-    }
+    ListItem() : QTreeWidgetItem(Type) {}
 };
 
 class ListView : public QTreeWidget {
@@ -131,10 +128,7 @@ public:
 
 private:
     friend class TreeView;
-    TreeNode()
-        : QTreeWidgetItem(Type)
-    {
-    }
+    TreeNode() : QTreeWidgetItem(Type) {}
 };
 
 class TreeView : public QTreeWidget {
@@ -146,12 +140,12 @@ public:
     // Adds a node under parentKey (empty: a root node). A key already used raises 35602,
     // a missing parent 35601.
     TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, int image = 0);
-    TreeNode* node(const QString& key) const; // missing: 35601
+    TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
-    void removeNode(const QString& key); // with its children
+    void removeNode(const QString& key);          // with its children
     void clearNodes();
     int nodeCount() const { return m_nodeCount; } // keyed or not
-    QList<TreeNode*> nodes() const; // every node, depth first
+    QList<TreeNode*> nodes() const;               // every node, depth first
     TreeNode* selectedNode() const;
     void setSelectedNode(TreeNode* node);
 

@@ -21,8 +21,7 @@ QString fourDigitYears(QString format)
 
 } // namespace
 
-DatePicker::DatePicker(QWidget* parent)
-    : QDateEdit(parent)
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
 {
     setDisplayFormat(fourDigitYears(QLocale().dateFormat(QLocale::ShortFormat)));
     setCalendarPopup(true);
@@ -103,8 +102,7 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Backtab:
     case Qt::Key_Escape:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        break;
+    case Qt::Key_Enter: break;
     default:
         // Arrows reach stepBy, which starts from today itself.
         if (!isReadOnly() && (!event->text().isEmpty() || event->key() == Qt::Key_F4) && m_empty) {

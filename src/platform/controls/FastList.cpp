@@ -31,11 +31,7 @@ quint64 headOf(QStringView text)
 
 // ---------------------------------------------------------------- model
 
-FastListModel::FastListModel(const QString& header, QObject* parent)
-    : QAbstractTableModel(parent)
-    , m_header(header)
-{
-}
+FastListModel::FastListModel(const QString& header, QObject* parent) : QAbstractTableModel(parent), m_header(header) {}
 
 int FastListModel::rowCount(const QModelIndex& parent) const
 {
@@ -54,12 +50,9 @@ QVariant FastListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole:
-        return textAt(index.row());
-    case ctl::KeyRole:
-        return rowKeyAt(index.row());
-    default:
-        return {};
+    case Qt::AccessibleTextRole: return textAt(index.row());
+    case ctl::KeyRole: return rowKeyAt(index.row());
+    default: return {};
     }
 }
 
@@ -129,7 +122,7 @@ void FastListModel::appendRow(qint32 key, std::initializer_list<QStringView> pie
     const auto offset = quint32(m_text.size());
     for (QStringView piece : pieces)
         m_text += piece;
-    m_rows.append(Row {key, offset, quint32(m_text.size()) - offset});
+    m_rows.append(Row{key, offset, quint32(m_text.size()) - offset});
     m_heads.append(headOf(QStringView(m_text).mid(offset)));
 }
 
@@ -166,9 +159,7 @@ void FastListModel::removeRowAt(int row)
 
 // ---------------------------------------------------------------- view
 
-FastListView::FastListView(QWidget* parent)
-    : QTableView(parent)
-    , m_list(new FastListModel(QString(), this))
+FastListView::FastListView(QWidget* parent) : QTableView(parent), m_list(new FastListModel(QString(), this))
 {
     setModel(m_list);
     setShowGrid(false);
@@ -207,7 +198,8 @@ void FastListView::setRowSelected(int row, bool selected)
     if (row < 0 || row >= m_list->count())
         return;
     selectionModel()->select(m_list->index(row, 0),
-        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                 | QItemSelectionModel::Rows);
 }
 
 QList<int> FastListView::selectedRowNumbers() const
@@ -254,7 +246,7 @@ void FastListView::deselectRange(int first, int last)
     if (first > last)
         return;
     selectionModel()->select(QItemSelection(m_list->index(first, 0), m_list->index(last, 0)),
-        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+                             QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 void FastListView::deselectAll()
@@ -266,7 +258,7 @@ void FastListView::selectAllRows()
 {
     if (m_list->count() > 0)
         selectionModel()->select(QItemSelection(m_list->index(0, 0), m_list->index(m_list->count() - 1, 0)),
-            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 } // namespace ctl

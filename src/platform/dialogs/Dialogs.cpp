@@ -29,11 +29,23 @@ int firstButton(int style)
 }
 } // namespace
 
-QString defaultTitle() { return QStringLiteral("Tolvenbrook"); }
+QString defaultTitle()
+{
+    return QStringLiteral("Tolvenbrook");
+}
 
-Responder::Responder() : m_previous(g_responder) { g_responder = this; }
-Responder::~Responder() { g_responder = m_previous; }
-Responder* Responder::current() { return g_responder; }
+Responder::Responder() : m_previous(g_responder)
+{
+    g_responder = this;
+}
+Responder::~Responder()
+{
+    g_responder = m_previous;
+}
+Responder* Responder::current()
+{
+    return g_responder;
+}
 
 QList<Asked> Responder::messages() const
 {
@@ -116,7 +128,9 @@ int messageBox(const QString& text, int style, const QString& title)
     QList<QPair<QMessageBox::StandardButton, int>> buttons;
     switch (style & 7) {
     case OkCancel: buttons = {{QMessageBox::Ok, Ok}, {QMessageBox::Cancel, Cancel}}; break;
-    case AbortRetryIgnore: buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}}; break;
+    case AbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, Abort}, {QMessageBox::Retry, Retry}, {QMessageBox::Ignore, Ignore}};
+        break;
     case YesNoCancel: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}, {QMessageBox::Cancel, Cancel}}; break;
     case YesNo: buttons = {{QMessageBox::Yes, Yes}, {QMessageBox::No, No}}; break;
     case RetryCancel: buttons = {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}; break;
@@ -145,8 +159,8 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     if (Responder* r = Responder::current())
         return r->takeInput({QStringLiteral("input"), caption, prompt, 0}, ok);
     bool accepted = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal,
-                                         defaultText, &accepted);
+    QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, defaultText,
+                                         &accepted);
     if (ok)
         *ok = accepted;
     return accepted ? text : QString();

@@ -14,9 +14,18 @@ namespace dlg {
 
 // Button sets and icons, combined by adding, as the screens' texts expect.
 enum Style {
-    OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
-    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
-    DefaultButton2 = 256, DefaultButton3 = 512,
+    OkOnly = 0,
+    OkCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+    DefaultButton2 = 256,
+    DefaultButton3 = 512,
 };
 enum Answer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
@@ -36,7 +45,7 @@ QColor colour(QWidget* parent, const QColor& initial, const QString& caption = Q
 
 // What was asked, as a test sees it.
 struct Asked {
-    QString kind;   // "message", "input", "modal", "open", "save", "colour"
+    QString kind; // "message", "input", "modal", "open", "save", "colour"
     QString title;
     QString text;
     int style = 0;

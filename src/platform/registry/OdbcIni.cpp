@@ -83,7 +83,8 @@ bool write(OdbcIni::File file, const QString& section, const QString* key, const
     if (section.trimmed().isEmpty() || !OdbcIni::isStorable(section)
         || (key && (key->trimmed().isEmpty() || !OdbcIni::isStorable(*key) || key->contains(QLatin1Char('='))))
         || (value && !OdbcIni::isStorable(*value))) {
-        g_lastError = QStringLiteral("A name or value cannot be stored in %1.").arg(QString::fromLatin1(fileName(file)));
+        g_lastError
+            = QStringLiteral("A name or value cannot be stored in %1.").arg(QString::fromLatin1(fileName(file)));
         return false;
     }
     const QByteArray s = section.toUtf8();
