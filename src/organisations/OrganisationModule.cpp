@@ -24,6 +24,13 @@ qint32 Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord
     return reportDuplicate(ADO_Organisation_UpdateOrganisation(organRef, o), QStringLiteral("Update Organisation"));
 }
 
+qint32 Organisation_SaveOrganisation(const OrganisationSave& save)
+{
+    return reportDuplicate(ADO_Organisation_SaveOrganisation(save), save.organRef > 0
+                                                                        ? QStringLiteral("Update Organisation")
+                                                                        : QStringLiteral("Add Organisation"));
+}
+
 bool Organisation_Delete(qint32 organRef)
 {
     return ADO_Organisation_Delete(organRef);
@@ -74,9 +81,9 @@ void Organisation_WipeContacts(qint32 organRef)
     ADO_Organisation_WipeContacts(organRef);
 }
 
-QString Organisation_CheckContact(qint32 contactRef)
+QString Organisation_CheckContact(qint32 contactRef, qint32 exceptOrganRef)
 {
-    return ADO_Organisation_CheckContact(contactRef);
+    return ADO_Organisation_CheckContact(contactRef, exceptOrganRef);
 }
 
 void Organisation_AddContact(qint32 organRef, qint32 contactRef)
@@ -89,9 +96,9 @@ void Organisation_WipeFacility(qint32 organRef)
     ADO_Organisation_WipeFacility(organRef);
 }
 
-QString Organisation_CheckFacility(qint32 facilityRef)
+QString Organisation_CheckFacility(qint32 facilityRef, qint32 exceptOrganRef)
 {
-    return ADO_Organisation_CheckFacility(facilityRef);
+    return ADO_Organisation_CheckFacility(facilityRef, exceptOrganRef);
 }
 
 void Organisation_AddFacility(qint32 organRef, qint32 facilityRef)
@@ -104,9 +111,9 @@ void Organisation_WipeVenue(qint32 organRef)
     ADO_Organisation_WipeVenue(organRef);
 }
 
-QString Organisation_CheckVenue(qint32 venueRef)
+QString Organisation_CheckVenue(qint32 venueRef, qint32 exceptOrganRef)
 {
-    return ADO_Organisation_CheckVenue(venueRef);
+    return ADO_Organisation_CheckVenue(venueRef, exceptOrganRef);
 }
 
 void Organisation_AddVenue(qint32 organRef, qint32 venueRef)

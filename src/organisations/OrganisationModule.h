@@ -11,6 +11,8 @@ class ContactOrganisationView;
 qint32 Organisation_AddOrganisation(const OrganisationRecord& o);
 // organRef; 0 for a duplicate (after the message); -1 on failure.
 qint32 Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o);
+// The editor's save in one transaction, with the duplicate message of an add or update.
+qint32 Organisation_SaveOrganisation(const OrganisationSave& save);
 // True when done; the placeholder row 1 is refused.
 bool Organisation_Delete(qint32 organRef);
 
@@ -29,13 +31,13 @@ bool Organisation_CheckCharswithContact(qint32 organRef, qint32 contactRef);
 void Organisation_ShowContacts(qint32 organRef, ctl::ListView& list);
 void Organisation_UpdateContact(qint32 contactRef, ctl::ListItem& item);
 void Organisation_WipeContacts(qint32 organRef);
-QString Organisation_CheckContact(qint32 contactRef);
+QString Organisation_CheckContact(qint32 contactRef, qint32 exceptOrganRef = 0);
 void Organisation_AddContact(qint32 organRef, qint32 contactRef);
 
 // ---- facilities and venues
 void Organisation_WipeFacility(qint32 organRef);
-QString Organisation_CheckFacility(qint32 facilityRef);
+QString Organisation_CheckFacility(qint32 facilityRef, qint32 exceptOrganRef = 0);
 void Organisation_AddFacility(qint32 organRef, qint32 facilityRef);
 void Organisation_WipeVenue(qint32 organRef);
-QString Organisation_CheckVenue(qint32 venueRef);
+QString Organisation_CheckVenue(qint32 venueRef, qint32 exceptOrganRef = 0);
 void Organisation_AddVenue(qint32 organRef, qint32 venueRef);

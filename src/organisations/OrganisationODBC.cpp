@@ -82,6 +82,45 @@ void selectStored(ctl::ComboBox& combo, const QVariant& stored)
 
 // ---------------------------------------------------------------- the organisation row
 
+qint32 orgdb::insertOrganisation(const QString& procName, const OrganisationRecord& o)
+{
+    if (!OpenRecordset(kDuplicate, {o.organName, o.referenceID})->eof())
+        return 0;
+    return InsertReturningKey(procName, insertSql(), values(o));
+}
+
+qint32 orgdb::updateOrganisation(qint32 organRef, const OrganisationRecord& o)
+{
+    if (!OpenRecordset(kDuplicate + QStringLiteral(" AND OrganRef <> ?"), {o.organName, o.referenceID, organRef})
+             ->eof())
+        return 0;
+    QVariantList params = values(o);
+    params << organRef;
+    DBConnection().execute(updateSql(), params);
+    return organRef;
+}
+
+qint32 ADO_Organisation_SaveOrganisation(const OrganisationSave& save)
+{
+    const QString proc = QStringLiteral("ADO_Organisation_SaveOrganisation");
+    qint32 result = -1;
+    const bool ok = RunInTransaction(proc, [&] {
+        result = save.organRef > 0 ? updateOrganisation(save.organRef, save.record)
+                                   : insertOrganisation(proc, save.record);
+        if (result <= 0)
+            return; // a duplicate writes nothing else
+        setOwned("Contacts", "ContactRef", result, save.contacts);
+        DBConnection().execute(QStringLiteral("DELETE FROM OrganChars WHERE OrganRef = ?"), {result});
+        for (qint32 concessionRef : save.concessions)
+            addConcession(result, concessionRef);
+        for (qint32 contactRef : save.applyCharsTo)
+            giveCharacteristics(result, contactRef);
+        setOwned("Facilities", "FacilityRef", result, save.facilities);
+        setOwned("Venues", "VenueRef", result, save.venues);
+    });
+    return ok ? result : -1;
+}
+
 qint32 ADO_Organisation_AddOrganisation(const OrganisationRecord& o)
 {
     return AddUnlessDuplicate(QStringLiteral("ADO_Organisation_AddOrganisation"), kDuplicate,

@@ -4,6 +4,7 @@
 // through HandleError under its own name and then returns its failure value.
 #include "platform/controls/Controls.h"
 
+#include <QList>
 #include <QString>
 
 class OrganisationEditorView;
@@ -34,6 +35,24 @@ qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRe
 // nothing. The placeholder row 1 is refused (false, nothing changed).
 bool ADO_Organisation_Delete(qint32 organRef);
 
+// ---- the editor's save
+// Everything one save of the organisation editor writes. The lists hold keys in the
+// editor's order; the questions have been asked, so nothing here asks.
+struct OrganisationSave {
+    qint32 organRef = 0; // 0 adds a new organisation
+    OrganisationRecord record;
+    QList<qint32> contacts;     // become the organisation's contacts, the others let go
+    QList<qint32> concessions;  // its characteristics
+    QList<qint32> applyCharsTo; // contacts given every characteristic of the organisation
+    QList<qint32> facilities;
+    QList<qint32> venues;
+};
+// The row and all its links in one transaction: the key; 0 for a duplicate name and
+// reference (nothing written); -1 on failure (nothing written).
+qint32 ADO_Organisation_SaveOrganisation(const OrganisationSave& save);
+// True when the contact lacks one of the characteristics.
+bool ADO_Organisation_LacksCharacteristic(qint32 contactRef, const QList<qint32>& concessionRefs);
+
 // ---- filling screens
 void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 organRef);
 void ADO_Organisation_ShowContactOrganisation(ContactOrganisationView& form, qint32 organRef);
@@ -52,18 +71,19 @@ bool ADO_Organisation_CheckCharswithContact(qint32 organRef, qint32 contactRef);
 void ADO_Organisation_ShowContacts(qint32 organRef, ctl::ListView& list);
 void ADO_Organisation_UpdateContact(qint32 contactRef, ctl::ListItem& item);
 void ADO_Organisation_WipeContacts(qint32 organRef);
-// The name of the organisation (other than row 1) the contact belongs to, else "".
-QString ADO_Organisation_CheckContact(qint32 contactRef);
+// The name of the organisation (other than row 1 and exceptOrganRef) the contact belongs
+// to, else "".
+QString ADO_Organisation_CheckContact(qint32 contactRef, qint32 exceptOrganRef = 0);
 void ADO_Organisation_AddContact(qint32 organRef, qint32 contactRef);
 
 // ---- facilities and venues (items keyed "!" + FacilityRef or VenueRef)
 void ADO_Organisation_WipeFacility(qint32 organRef);
-QString ADO_Organisation_CheckFacility(qint32 facilityRef);
+QString ADO_Organisation_CheckFacility(qint32 facilityRef, qint32 exceptOrganRef = 0);
 void ADO_Organisation_AddFacility(qint32 organRef, qint32 facilityRef);
 // Moves the organisation's facilities from the full list to the used one, by key.
 void ADO_Organisation_ShowFacilities(ctl::ListView& all, ctl::ListView& used, qint32 organRef);
 void ADO_Organisation_WipeVenue(qint32 organRef);
-QString ADO_Organisation_CheckVenue(qint32 venueRef);
+QString ADO_Organisation_CheckVenue(qint32 venueRef, qint32 exceptOrganRef = 0);
 void ADO_Organisation_AddVenue(qint32 organRef, qint32 venueRef);
 void ADO_Organisation_ShowVenues(ctl::ListView& all, ctl::ListView& used, qint32 organRef);
 

@@ -4,6 +4,8 @@
 #include "core/DbRetry.h"
 #include "organisations/OrganisationODBC_p.h"
 
+#include <QSet>
+
 using namespace orgdb;
 
 namespace {
@@ -14,11 +16,12 @@ void runStatement(const QString& procName, const QString& sql, const QVariantLis
 }
 
 // The name of the organisation other than row 1 that the query finds, else "".
-QString ownerName(const QString& procName, const QString& sql, qint32 key)
+QString ownerName(const QString& procName, const QString& sql, qint32 key, qint32 exceptOrganRef)
 {
     QString result;
     RunWithRetry(procName, [&] {
-        RecordsetPtr rs = OpenRecordset(sql, {key});
+        RecordsetPtr rs = OpenRecordset(sql + QStringLiteral(" AND Organisations.OrganRef <> ?"),
+                                        {key, exceptOrganRef});
         result = rs->eof() ? QString("") : rs->text(QStringLiteral("OrganName"));
     });
     return result;
@@ -62,37 +65,71 @@ void ADO_Organisation_ConcessionWipe(qint32 organRef)
                  QStringLiteral("DELETE FROM OrganChars WHERE OrganRef = ?"), {organRef});
 }
 
+void orgdb::addConcession(qint32 organRef, qint32 concessionRef)
+{
+    // The unique pair backs this test against another copy of the program adding it at once.
+    if (OpenRecordset(QStringLiteral("SELECT OrganRef FROM OrganChars WHERE ConcessionRef = ? AND OrganRef = ?"),
+                      {concessionRef, organRef})
+            ->eof())
+        DBConnection().execute(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"),
+                               {organRef, concessionRef});
+}
+
+void orgdb::giveCharacteristics(qint32 organRef, qint32 contactRef)
+{
+    QList<qint32> chars;
+    for (RecordsetPtr rs = OpenRecordset(
+             QStringLiteral("SELECT ConcessionRef FROM OrganChars WHERE OrganRef = ? ORDER BY ConcessionRef"),
+             {organRef});
+         !rs->eof(); rs->moveNext())
+        chars << rs->integer(QStringLiteral("ConcessionRef"));
+    // Deleting first leaves exactly one row per characteristic, however many there were.
+    for (qint32 concessionRef : chars) {
+        DBConnection().execute(
+            QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ? AND ConcessionRef = ?"),
+            {contactRef, concessionRef});
+        DBConnection().execute(
+            QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
+            {contactRef, concessionRef});
+    }
+}
+
+void orgdb::setOwned(const char* table, const char* keyColumn, qint32 organRef, const QList<qint32>& keys)
+{
+    DBConnection().execute(QStringLiteral("UPDATE %1 SET OrganRef = 1 WHERE OrganRef = ?").arg(QLatin1String(table)),
+                           {organRef});
+    const QString add
+        = QStringLiteral("UPDATE %1 SET OrganRef = ? WHERE %2 = ?").arg(QLatin1String(table), QLatin1String(keyColumn));
+    for (qint32 key : keys)
+        DBConnection().execute(add, {organRef, key});
+}
+
 void ADO_Organisation_AddConcession(qint32 organRef, qint32 concessionRef)
 {
-    // The unique pair backs the test against another copy of the program adding it at once.
-    RunInTransaction(QStringLiteral("ADO_Organisation_AddConcession"), [&] {
-        if (OpenRecordset(QStringLiteral("SELECT OrganRef FROM OrganChars WHERE ConcessionRef = ? AND OrganRef = ?"),
-                          {concessionRef, organRef})
-                ->eof())
-            DBConnection().execute(QStringLiteral("INSERT INTO OrganChars (OrganRef, ConcessionRef) VALUES (?, ?)"),
-                                   {organRef, concessionRef});
-    });
+    RunInTransaction(QStringLiteral("ADO_Organisation_AddConcession"), [&] { addConcession(organRef, concessionRef); });
 }
 
 void ADO_Organisation_AddSingleContactConcession(qint32 organRef, qint32 contactRef)
 {
-    RunInTransaction(QStringLiteral("ADO_Organisation_AddSingleContactConcession"), [&] {
-        QList<qint32> chars;
+    RunInTransaction(QStringLiteral("ADO_Organisation_AddSingleContactConcession"),
+                     [&] { giveCharacteristics(organRef, contactRef); });
+}
+
+bool ADO_Organisation_LacksCharacteristic(qint32 contactRef, const QList<qint32>& concessionRefs)
+{
+    QSet<qint32> held;
+    RunWithRetry(QStringLiteral("ADO_Organisation_LacksCharacteristic"), [&] {
+        held.clear();
         for (RecordsetPtr rs = OpenRecordset(
-                 QStringLiteral("SELECT ConcessionRef FROM OrganChars WHERE OrganRef = ? ORDER BY ConcessionRef"),
-                 {organRef});
+                 QStringLiteral("SELECT ConcessionRef FROM ContactConcession WHERE ContactRef = ?"), {contactRef});
              !rs->eof(); rs->moveNext())
-            chars << rs->integer(QStringLiteral("ConcessionRef"));
-        // Deleting first leaves exactly one row per characteristic, however many there were.
-        for (qint32 concessionRef : chars) {
-            DBConnection().execute(
-                QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ? AND ConcessionRef = ?"),
-                {contactRef, concessionRef});
-            DBConnection().execute(
-                QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
-                {contactRef, concessionRef});
-        }
+            held.insert(rs->integer(QStringLiteral("ConcessionRef")));
     });
+    for (qint32 c : concessionRefs) {
+        if (!held.contains(c))
+            return true;
+    }
+    return false;
 }
 
 bool ADO_Organisation_CheckCharswithContact(qint32 organRef, qint32 contactRef)
@@ -148,13 +185,13 @@ void ADO_Organisation_WipeContacts(qint32 organRef)
                  QStringLiteral("UPDATE Contacts SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
 }
 
-QString ADO_Organisation_CheckContact(qint32 contactRef)
+QString ADO_Organisation_CheckContact(qint32 contactRef, qint32 exceptOrganRef)
 {
     return ownerName(QStringLiteral("ADO_Organisation_CheckContact"),
                      QStringLiteral("SELECT Organisations.OrganName FROM Contacts INNER JOIN Organisations ON "
                                     "Contacts.OrganRef = Organisations.OrganRef WHERE Contacts.OrganRef > 1 "
                                     "AND Contacts.ContactRef = ?"),
-                     contactRef);
+                     contactRef, exceptOrganRef);
 }
 
 void ADO_Organisation_AddContact(qint32 organRef, qint32 contactRef)
@@ -171,13 +208,13 @@ void ADO_Organisation_WipeFacility(qint32 organRef)
                  QStringLiteral("UPDATE Facilities SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
 }
 
-QString ADO_Organisation_CheckFacility(qint32 facilityRef)
+QString ADO_Organisation_CheckFacility(qint32 facilityRef, qint32 exceptOrganRef)
 {
     return ownerName(QStringLiteral("ADO_Organisation_CheckFacility"),
                      QStringLiteral("SELECT Organisations.OrganName FROM Facilities INNER JOIN Organisations ON "
                                     "Facilities.OrganRef = Organisations.OrganRef WHERE Facilities.OrganRef > 1 "
                                     "AND Facilities.FacilityRef = ?"),
-                     facilityRef);
+                     facilityRef, exceptOrganRef);
 }
 
 void ADO_Organisation_AddFacility(qint32 organRef, qint32 facilityRef)
@@ -200,13 +237,13 @@ void ADO_Organisation_WipeVenue(qint32 organRef)
                  QStringLiteral("UPDATE Venues SET OrganRef = 1 WHERE OrganRef = ?"), {organRef});
 }
 
-QString ADO_Organisation_CheckVenue(qint32 venueRef)
+QString ADO_Organisation_CheckVenue(qint32 venueRef, qint32 exceptOrganRef)
 {
     return ownerName(QStringLiteral("ADO_Organisation_CheckVenue"),
                      QStringLiteral("SELECT Organisations.OrganName FROM Venues INNER JOIN Organisations ON "
                                     "Venues.OrganRef = Organisations.OrganRef WHERE Venues.OrganRef > 1 "
                                     "AND Venues.VenueRef = ?"),
-                     venueRef);
+                     venueRef, exceptOrganRef);
 }
 
 void ADO_Organisation_AddVenue(qint32 organRef, qint32 venueRef)

@@ -19,4 +19,13 @@ inline void selectFirst(ctl::ListView& list)
         list.setSelectedItem(list.itemAt(1));
 }
 
+// Statements run inside the caller's transaction; a database error propagates.
+// The organisation's row: the key, 0 for a duplicate name and reference.
+qint32 insertOrganisation(const QString& procName, const OrganisationRecord& o);
+qint32 updateOrganisation(qint32 organRef, const OrganisationRecord& o);
+void addConcession(qint32 organRef, qint32 concessionRef);
+void giveCharacteristics(qint32 organRef, qint32 contactRef);
+// table's rows of the organisation go back to row 1, then those keyed keys become its own.
+void setOwned(const char* table, const char* keyColumn, qint32 organRef, const QList<qint32>& keys);
+
 } // namespace orgdb

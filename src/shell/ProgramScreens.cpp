@@ -4,6 +4,7 @@
 #include "contacts/frmAddContact.h"
 #include "contacts/frmContact.h"
 #include "contacts/frmCustomAttributes.h"
+#include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
 #include "shell/UsersModule.h"
 #include "shell/frmMain.h"
@@ -17,5 +18,6 @@ void RegisterProgramScreens()
     RegisterContactEditor();
     RegisterContactManager();
     RegisterCustomAttributes();
+    RegisterOrganisations();
     ContactRightsLevel = [](int area) { return int(GetSecurityRight(qint16(area))); };
 }

@@ -222,7 +222,7 @@ struct Owned {
     qint32 (OrganisationDbTest::*make)(const QString&, qint32);
     void (*show)(ctl::ListView&, ctl::ListView&, qint32);
     void (*wipe)(qint32);
-    QString (*check)(qint32);
+    QString (*check)(qint32, qint32);
     void (*add)(qint32, qint32);
     const char* table;
     const char* keyColumn;
@@ -268,12 +268,12 @@ TEST_P(OrganisationOwnedTest, FacilitiesAndVenuesMoveToTheUsedListAndComeBackFre
         EXPECT_EQ(used.count(), 0);
         EXPECT_EQ(all.count(), 2);
 
-        EXPECT_EQ(k.check(mine1), QStringLiteral("Acme"));
-        EXPECT_EQ(k.check(free), QString()); // row 1 is nobody, whatever its name
+        EXPECT_EQ(k.check(mine1, 0), QStringLiteral("Acme"));
+        EXPECT_EQ(k.check(free, 0), QString()); // row 1 is nobody, whatever its name
         k.wipe(acme);
         for (qint32 key : {mine1, mine2, unlisted})
-            EXPECT_EQ(k.check(key), QString());
-        EXPECT_EQ(k.check(theirs), QStringLiteral("Other"));
+            EXPECT_EQ(k.check(key, 0), QString());
+        EXPECT_EQ(k.check(theirs, 0), QStringLiteral("Other"));
 
         k.add(acme, theirs);
         EXPECT_EQ(organOf(QLatin1String(k.table), QLatin1String(k.keyColumn), theirs), acme);

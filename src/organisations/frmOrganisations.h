@@ -1,0 +1,48 @@
+#pragma once
+// The organisation list window: every named organisation, opened, added and deleted from here.
+#include <QDialog>
+
+class QPushButton;
+namespace ctl {
+class ListView;
+}
+
+class frmOrganisations : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmOrganisations(QWidget* parent = nullptr);
+
+    // Fills the list and applies the signed-in user's rights.
+    void Form_Load();
+    void AddBtn_Click();
+    void EditBtn_Click();
+    void DelBtn_Click();
+    void RefBtn_Click();
+
+    ctl::ListView& MainList() { return *m_mainList; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyUserRights();
+    void fill();
+
+    ctl::ListView* m_mainList = nullptr;
+    QPushButton* m_addBtn = nullptr;
+    QPushButton* m_editBtn = nullptr;
+    QPushButton* m_delBtn = nullptr;
+    QPushButton* m_refBtn = nullptr;
+    QPushButton* m_exitBtn = nullptr;
+    bool m_mayEdit = false;
+};
+
+// The security area of the organisation screens.
+constexpr int OrganisationArea = 25;
+
+// Opens the shared organisation editor on organRef (0 for a new organisation), editable
+// when asked and the user's rights allow; returns DialogResult after it has closed.
+int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent = nullptr);
+// Registers the organisation list window on the main window's tool.
+void RegisterOrganisations();

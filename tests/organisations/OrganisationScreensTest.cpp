@@ -1,0 +1,383 @@
+// The organisation list window and editor, driven as a person uses them.
+#include "OrganisationTestSupport.h"
+
+#include "core/FormSupport.h"
+#include "organisations/frmAddOrg.h"
+#include "organisations/frmOrganisations.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/UsersModule.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace contacttest;
+using namespace orgtest;
+
+namespace {
+
+template <class T = QWidget>
+T* child(QWidget* screen, const char* name)
+{
+    T* w = screen->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void click(QWidget* screen, const char* button)
+{
+    QTest::mouseClick(child<QAbstractButton>(screen, button), Qt::LeftButton);
+}
+
+void type(QWidget* screen, const char* box, const QString& text)
+{
+    QLineEdit* edit = child<QLineEdit>(screen, box);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+class OrganisationScreensTest : public OrganisationDbTest {
+protected:
+    void SetUp() override
+    {
+        OrganisationDbTest::SetUp();
+        m_noTextCol = NoTextCol;
+        NoTextCol = 0x0000FF;
+        rights('9');
+        RegisterOrganisations();
+        m_responder.onModal(QStringLiteral("frmOrganisations"), [this](QDialog* d) { listStep(d); });
+        m_responder.onModal(QStringLiteral("frmAddOrg"), [this](QDialog* d) { editorStep(d); });
+    }
+    void TearDown() override
+    {
+        UnloadScreens();
+        UnregisterTool(QStringLiteral("ID_Organisations"));
+        CurrentSecurityRights.clear();
+        NoTextCol = m_noTextCol;
+        OrganisationDbTest::TearDown();
+    }
+    // Level in the organisation area; full rights elsewhere.
+    void rights(char level)
+    {
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+        CurrentSecurityRights[OrganisationArea] = QLatin1Char(level);
+    }
+    static QStringList texts(const ctl::ListView& list)
+    {
+        QStringList out;
+        for (ctl::ListItem* item : list.items())
+            out << item->text();
+        return out;
+    }
+    dlg::Responder m_responder;
+    std::function<void(QDialog*)> listStep;
+    std::function<void(QDialog*)> editorStep;
+    qint32 m_noTextCol = 0;
+};
+
+TEST_P(OrganisationScreensTest, ToolListsAddsAndEditsOrganisations)
+{
+    organisation(QStringLiteral("Zulu"));
+    organisation(QStringLiteral("Alpha"));
+    QStringList listed, afterAdd, afterEdit;
+    QString caption, okText, selected;
+    bool labelWarned = false;
+    listStep = [&](QDialog* list) {
+        auto& screen = static_cast<frmOrganisations&>(*list);
+        listed = texts(screen.MainList());
+        editorStep = [&](QDialog* d) {
+            caption = d->windowTitle();
+            okText = child<QAbstractButton>(d, "OkBtn")->text();
+            labelWarned = IsLabelWarned(child<QLabel>(d, "Label_0"));
+            type(d, "OrgName", QStringLiteral("Mike"));
+            type(d, "Addr1", QStringLiteral("1 Mill Lane"));
+            click(d, "OkBtn");
+            click(d, "ExitBtn");
+        };
+        click(list, "AddBtn");
+        afterAdd = texts(screen.MainList());
+        screen.MainList().setSelectedItem(screen.MainList().itemAt(2));
+        editorStep = [&](QDialog* d) {
+            EXPECT_EQ(child<QLineEdit>(d, "Addr1")->text(), QStringLiteral("1 Mill Lane"));
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Editing Mike"));
+            type(d, "OrgName", QStringLiteral("Able"));
+            click(d, "OkBtn");
+            click(d, "ExitBtn");
+            EXPECT_EQ(DialogResult, key(QStringLiteral("SELECT OrganRef FROM Organisations WHERE OrganName = 'Able'")));
+        };
+        click(list, "EditBtn");
+        afterEdit = texts(screen.MainList());
+        selected = screen.MainList().selectedItem() ? screen.MainList().selectedItem()->text() : QString();
+        click(list, "ExitBtn");
+    };
+    ASSERT_TRUE(RunRegisteredTool(QStringLiteral("ID_Organisations")));
+
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zulu")}));
+    EXPECT_EQ(caption, QStringLiteral("Editing "));
+    EXPECT_EQ(okText, QStringLiteral("&Add Record"));
+    EXPECT_TRUE(labelWarned);
+    EXPECT_EQ(afterAdd, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Mike"), QStringLiteral("Zulu")}));
+    EXPECT_EQ(afterEdit, (QStringList{QStringLiteral("Able"), QStringLiteral("Alpha"), QStringLiteral("Zulu")}));
+    EXPECT_EQ(selected, QStringLiteral("Able"));
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << m_responder.messageTexts().join(u'|').toStdString();
+}
+
+TEST_P(OrganisationScreensTest, EmptyNameAndDuplicatesWriteNothing)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"), QStringLiteral("A1"));
+    const qint32 beta = organisation(QStringLiteral("Beta"));
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM Organisations"));
+
+    editorStep = [&](QDialog* d) {
+        auto* tabs = child<QTabWidget>(d, "SSActiveTabs1");
+        tabs->setCurrentIndex(2);
+        type(d, "Addr1", QStringLiteral("somewhere"));
+        click(d, "OkBtn");
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        type(d, "OrgName", QStringLiteral("acme"));
+        type(d, "RefName", QStringLiteral("a1"));
+        click(d, "OkBtn");
+        EXPECT_EQ(child<QAbstractButton>(d, "OkBtn")->text(), QStringLiteral("&Add Record"));
+        EXPECT_TRUE(static_cast<frmAddOrg*>(d)->Warn());
+        m_responder.answerMessage(dlg::No); // leave without saving
+        click(d, "ExitBtn");
+    };
+    EXPECT_EQ(OpenOrganisationEditor(0, true), 0);
+    QStringList expected{QStringLiteral("The followings fields must be completed:\r    Organisation\r"),
+                         QStringLiteral("Organisation already exists in database."),
+                         QStringLiteral("Some of the data has changed.\nOkay to update before exiting?")};
+    EXPECT_EQ(m_responder.messageTexts(), expected);
+    EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("Form not complete"));
+    EXPECT_EQ(m_responder.messages()[1].title, QStringLiteral("Add Organisation"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations")), before);
+
+    // A refused update writes neither the row nor its lists.
+    const qint32 vip = characteristic(QStringLiteral("VIP"));
+    m_responder.clear();
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        f->AvailCriteria().setSelectedItem(f->AvailCriteria().findItem(QStringLiteral("?%1").arg(vip)));
+        click(d, "AddCBtn");
+        type(d, "OrgName", QStringLiteral("Acme"));
+        type(d, "RefName", QStringLiteral("A1"));
+        click(d, "OkBtn");
+        EXPECT_TRUE(f->Warn());
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    EXPECT_EQ(OpenOrganisationEditor(beta, true), 0);
+    EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("Update Organisation"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName = 'Beta'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrganChars")), 0);
+    EXPECT_NE(acme, beta);
+}
+
+TEST_P(OrganisationScreensTest, SaveAsksFirstThenWritesEverythingInOneGo)
+{
+    const qint32 other = organisation(QStringLiteral("Other"));
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    const qint32 vip = characteristic(QStringLiteral("VIP"));
+    const auto member = [&](const char* surname, qint32 organRef) {
+        return key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) VALUES ('A', ?, ?) "
+                                  "RETURNING ContactRef"),
+                   {QLatin1String(surname), organRef});
+    };
+    const qint32 own = member("Own", acme);
+    const qint32 taken1 = member("Taken", other);
+    const qint32 taken2 = member("Tooken", other);
+    const qint32 room = facility(QStringLiteral("Room"), other);
+
+    const auto run = [&](QList<int> answers, bool fail) {
+        m_responder.clear();
+        editorStep = [&, answers, fail](QDialog* d) {
+            auto* f = static_cast<frmAddOrg*>(d);
+            for (qint32 c : {taken1, taken2})
+                f->ContactInfo().addItem(QStringLiteral("?%1").arg(c), QStringLiteral("contact %1").arg(c));
+            f->AvailCriteria().setSelectedItem(f->AvailCriteria().findItem(QStringLiteral("?%1").arg(vip)));
+            click(d, "AddCBtn");
+            f->AvailFac().setSelectedItem(f->AvailFac().findItem(QStringLiteral("!%1").arg(room)));
+            click(d, "AddFBtn");
+            for (int a : answers)
+                m_responder.answerMessage(a);
+            if (fail)
+                failStatementsStartingWith(QStringLiteral("UPDATE Facilities"), m_responder);
+            click(d, "OkBtn");
+            ado::Connection::setFaultInjector({});
+            m_responder.answerMessage(dlg::No);
+            click(d, "ExitBtn");
+            EXPECT_TRUE(texts(f->AvailFac()).contains(QStringLiteral("Room"))); // declined, back in the full list
+        };
+        OpenOrganisationEditor(acme, true);
+    };
+
+    // A failure among the writes leaves everything as it was.
+    run({dlg::No, dlg::No, dlg::Yes, dlg::No}, true);
+    EXPECT_EQ(organOf(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), own), acme);
+    EXPECT_EQ(organOf(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), taken1), other);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrganChars")), 0);
+    EXPECT_TRUE(contactChars(own).isEmpty());
+
+    // No, No to both contacts; Yes to the characteristics for the own one; No to the room.
+    run({dlg::No, dlg::No, dlg::Yes, dlg::No}, false);
+    const QStringList asked = m_responder.messageTexts();
+    ASSERT_GE(asked.size(), 4);
+    EXPECT_EQ(asked[0], QStringLiteral("Contact 'contact %1' is already in Organisation 'Other'\nWould you like to "
+                                       "remove from 'Other' and add to this Organisation?")
+                            .arg(taken1));
+    EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("Change Contact Organisation"));
+    EXPECT_EQ(asked[2],
+              QStringLiteral("Would you like to apply the Organisation Characteristics to contact 'Own, A'?"));
+    EXPECT_EQ(m_responder.messages()[2].title, QStringLiteral("Organisation Characteristics"));
+    EXPECT_EQ(m_responder.messages()[3].title, QStringLiteral("Change Facility Organisation"));
+    EXPECT_EQ(organOf(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), taken1), other);
+    EXPECT_EQ(organOf(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), taken2), other);
+    EXPECT_EQ(organOf(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), own), acme);
+    EXPECT_EQ(organOf(QStringLiteral("Facilities"), QStringLiteral("FacilityRef"), room), other);
+    EXPECT_EQ(contactChars(own), QList<qint32>{vip});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrganChars WHERE OrganRef = ?"), {acme}), 1);
+}
+
+TEST_P(OrganisationScreensTest, ClosingAsksAboutChangesIncludingALoneTick)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    struct Case {
+        const char* what;
+        int answer;
+        bool emptyName;
+        int result; // -1: stays open
+    };
+    for (const Case& c :
+         {Case{"cancel stays", dlg::Cancel, false, -1}, Case{"yes without a name stays", dlg::Yes, true, -1},
+          Case{"no closes", dlg::No, false, 0}, Case{"yes saves", dlg::Yes, false, 1}}) {
+        SCOPED_TRACE(c.what);
+        m_responder.clear();
+        bool stayed = false;
+        editorStep = [&](QDialog* d) {
+            if (c.emptyName)
+                type(d, "OrgName", QString());
+            QTest::keyClick(child<QAbstractButton>(d, "AwardBoardChk"), Qt::Key_Space);
+            m_responder.answerMessage(c.answer);
+            click(d, "ExitBtn");
+            stayed = d->isVisible();
+            if (stayed) {
+                m_responder.answerMessage(dlg::No);
+                click(d, "ExitBtn");
+            }
+        };
+        const int result = OpenOrganisationEditor(acme, true);
+        EXPECT_EQ(stayed, c.result < 0);
+        EXPECT_EQ(m_responder.messages()[0].text,
+                  QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"));
+        EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("Warning"));
+        if (c.result >= 0) {
+            EXPECT_EQ(result, c.result == 1 ? acme : 0);
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Board FROM Organisations WHERE OrganRef = ?"), {acme}).toInt(),
+                  c.result == 1 ? 1 : 0);
+    }
+}
+
+TEST_P(OrganisationScreensTest, RightsDecideViewingEditingAndDeleting)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    organisation(QStringLiteral("Beta"));
+    organisation(QStringLiteral("Gamma"));
+
+    // Level 1: view only, even when the opener asks for editing.
+    rights('1');
+    bool editable = true;
+    editorStep = [&](QDialog* d) {
+        editable = !child<QLineEdit>(d, "OrgName")->isReadOnly();
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+    EXPECT_FALSE(editable);
+
+    QString editText;
+    bool addEnabled = false, delEnabled = true;
+    listStep = [&](QDialog* list) {
+        editText = child<QAbstractButton>(list, "EditBtn")->text();
+        addEnabled = child<QAbstractButton>(list, "AddBtn")->isEnabled();
+        delEnabled = child<QAbstractButton>(list, "DelBtn")->isEnabled();
+        auto& screen = static_cast<frmOrganisations&>(*list);
+        screen.MainList().setSelectedItem(screen.MainList().itemAt(1));
+        QTest::keyClick(&screen.MainList(), Qt::Key_Delete);
+        click(list, "ExitBtn");
+    };
+    RunRegisteredTool(QStringLiteral("ID_Organisations"));
+    EXPECT_EQ(editText, QStringLiteral("&View"));
+    EXPECT_FALSE(addEnabled);
+    EXPECT_FALSE(delEnabled);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef > 1")), 3);
+
+    // Level 9: Yes, No, Yes deletes the first and third.
+    rights('9');
+    listStep = [&](QDialog* list) {
+        auto& screen = static_cast<frmOrganisations&>(*list);
+        for (ctl::ListItem* item : screen.MainList().items())
+            item->setSelected(true);
+        for (int a : {dlg::Yes, dlg::No, dlg::Yes})
+            m_responder.answerMessage(a);
+        click(list, "DelBtn");
+        EXPECT_EQ(texts(screen.MainList()), QStringList{QStringLiteral("Beta")});
+        click(list, "ExitBtn");
+    };
+    m_responder.clear();
+    RunRegisteredTool(QStringLiteral("ID_Organisations"));
+    ASSERT_EQ(m_responder.messages().size(), 3);
+    EXPECT_EQ(m_responder.messages()[0].text, QStringLiteral("Okay to delete item 'Acme'"));
+    EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("Confirm Deletion"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef > 1")), 1);
+}
+
+TEST_P(OrganisationScreensTest, TownsAreChosenOrAddedAsTyped)
+{
+    const qint32 newtown = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Newtown"),
+                               QStringLiteral("City_ID"));
+    const auto typeTown = [](QDialog* d, const QString& text) {
+        auto* combo = child<ctl::ComboBox>(d, "CityList");
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        return combo;
+    };
+    qint32 chosen = 0, added = 0;
+    QString addedText;
+    int typedLength = 0;
+    editorStep = [&](QDialog* d) {
+        const qint64 towns = count(QStringLiteral("SELECT COUNT(*) FROM City"));
+        chosen = typeTown(d, QStringLiteral("newtown"))->currentData32();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City")), towns);
+        ctl::ComboBox* combo = typeTown(d, QStringLiteral("[N1] Newtown"));
+        added = combo->currentData32();
+        addedText = combo->currentText();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QString(51, QLatin1Char('x')));
+        typedLength = combo->lineEdit()->text().size();
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(0, true);
+    EXPECT_EQ(chosen, newtown);
+    EXPECT_EQ(addedText, QStringLiteral("[N1] Newtown"));
+    EXPECT_EQ(added, key(QStringLiteral("SELECT City_ID FROM City WHERE City = 'Newtown' AND ReferenceID = 'N1'")));
+    EXPECT_NE(added, newtown);
+    EXPECT_EQ(typedLength, 50);
+
+    // Level 2 in the towns' area: typing is ignored.
+    CurrentSecurityRights[27] = QLatin1Char('2');
+    QString typed = QStringLiteral("unset");
+    editorStep = [&](QDialog* d) {
+        auto* combo = child<ctl::ComboBox>(d, "CityList");
+        const QString before = combo->currentText();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("Leeds"));
+        typed = combo->currentText() == before ? QString() : combo->currentText();
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(0, true);
+    EXPECT_EQ(typed, QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City WHERE City = 'Leeds'")), 0);
+}
+
+TB_ENGINE_TESTS(OrganisationScreensTest);
+
+} // namespace
