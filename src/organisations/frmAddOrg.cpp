@@ -1,6 +1,7 @@
 #include "organisations/frmAddOrg.h"
 
 #include "contacts/ContactModule.h"
+#include "contacts/ContactSeams.h"
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -211,11 +212,36 @@ frmAddOrg::frmAddOrg(QWidget* parent) : QDialog(parent)
     m_tabs->addTab(notesPage, QStringLiteral("Notes/Characteristics"));
 
     auto* contactsPage = new QWidget;
-    auto* contactsLayout = new QVBoxLayout(contactsPage);
+    auto* contactsGrid = new QGridLayout(contactsPage);
     m_lists[6]->setParent(contactsPage);
-    m_lists[6]->setAccessibleName(QStringLiteral("Contacts"));
-    contactsLayout->addWidget(m_lists[6]);
+    m_jobTitle = MakeTextBox(contactsPage, QStringLiteral("JobTitle"), 100);
+    m_deleteContactBtn = MakeButton(contactsPage, QStringLiteral("DeleteContactBtn"),
+                                    QStringLiteral("Remove Contact(s)"));
+    m_viewBtn = MakeButton(contactsPage, QStringLiteral("ViewBtn"), QStringLiteral("View Contact(s)"));
+    m_updateJTitleBtn = MakeButton(contactsPage, QStringLiteral("UpdateJTitleBtn"), QStringLiteral("Update"));
+    contactsGrid->addWidget(
+        MakeLabel(contactsPage, QStringLiteral("ContactLbl"), QStringLiteral("Contact Name:"), m_lists[6]), 0, 0, 1, 4);
+    contactsGrid->addWidget(m_lists[6], 1, 0, 1, 4);
+    contactsGrid->addWidget(
+        MakeLabel(contactsPage, QStringLiteral("JobTitleLbl"), QStringLiteral("Job Title:"), m_jobTitle), 2, 0);
+    contactsGrid->addWidget(m_jobTitle, 2, 1);
+    contactsGrid->addWidget(m_updateJTitleBtn, 2, 2);
+    auto* contactButtons = new QHBoxLayout;
+    contactButtons->addWidget(m_deleteContactBtn);
+    contactButtons->addWidget(m_viewBtn);
+    contactButtons->addStretch();
+    contactsGrid->addLayout(contactButtons, 3, 0, 1, 4);
     m_tabs->addTab(contactsPage, QStringLiteral("Contacts"));
+    connect(m_deleteContactBtn, &QPushButton::clicked, this, &frmAddOrg::DeleteContactBtn_Click);
+    connect(m_updateJTitleBtn, &QPushButton::clicked, this, &frmAddOrg::UpdateJTitleBtn_Click);
+    connect(m_viewBtn, &QPushButton::clicked, this, &frmAddOrg::ViewBtn_Click);
+    connect(m_lists[6], &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        int selected = 0;
+        for (ctl::ListItem* i : ContactInfo().items())
+            selected += i->isSelected() ? 1 : 0;
+        m_jobTitle->setText(selected >= 2 || !item ? QString() : item->text(1));
+    });
+    connect(m_lists[6], &QTreeWidget::itemDoubleClicked, this, [this] { ContactInfo_DblClick(); });
 
     auto* resourcesPage = new QWidget;
     auto* resourcesGrid = new QGridLayout(resourcesPage);
@@ -317,6 +343,7 @@ void frmAddOrg::Form_Load()
     for (QLineEdit* box : m_text)
         box->clear();
     m_notes->clear();
+    m_jobTitle->clear();
     m_awardBoardChk->setChecked(false);
     SetLabelWarned(m_label[0], true);
     m_okTag = 0;
@@ -355,6 +382,9 @@ void frmAddOrg::SetViewMode()
     }
     m_newBtn->hide();
     m_clearBtn->hide();
+    for (QWidget* w : {static_cast<QWidget*>(m_deleteContactBtn), static_cast<QWidget*>(m_updateJTitleBtn),
+                       static_cast<QWidget*>(m_jobTitle)})
+        w->hide();
     setCaption(OrgName().text());
 }
 
@@ -376,6 +406,9 @@ void frmAddOrg::SetEditMode()
     }
     m_newBtn->show();
     m_clearBtn->show();
+    for (QWidget* w : {static_cast<QWidget*>(m_deleteContactBtn), static_cast<QWidget*>(m_updateJTitleBtn),
+                       static_cast<QWidget*>(m_jobTitle)})
+        w->show();
     setCaption(kEditingPrefix + Caption());
     ApplyUserRights();
 }
@@ -481,6 +514,77 @@ void frmAddOrg::ResetForm()
     moveItems(UsedCriteria(), AvailCriteria(), true);
     ContactInfo().clearItems();
     m_warn = true;
+}
+
+// ---------------------------------------------------------------- contacts tab
+
+void frmAddOrg::DeleteContactBtn_Click()
+{
+    for (int index = 1; index <= ContactInfo().count();) {
+        ctl::ListItem* item = ContactInfo().itemAt(index);
+        if (!item->isSelected()) {
+            ++index;
+            continue;
+        }
+        if (dlg::messageBox(QStringLiteral("Remove Contact ") + item->text()
+                                + QStringLiteral(" from this Organisation?"),
+                            dlg::YesNo | dlg::Question, QStringLiteral("Remove Role"))
+            == dlg::Yes) {
+            ContactInfo().removeItem(item->key());
+            m_warn = true;
+        } else {
+            item->setSelected(false);
+            ++index;
+        }
+    }
+}
+
+void frmAddOrg::UpdateJTitleBtn_Click()
+{
+    const QString title = m_jobTitle->text();
+    if (dlg::messageBox(QStringLiteral("Okay to update Contact(s) to Job Title '") + title + QStringLiteral("'?"),
+                        dlg::YesNo | dlg::Question, QStringLiteral("Update Job Title(s)"))
+        != dlg::Yes)
+        return;
+    for (ctl::ListItem* item : ContactInfo().items()) {
+        if (!item->isSelected())
+            continue;
+        Contact_UpdateJobTitle(item->key().mid(1).toInt(), title);
+        item->setSubItem(1, title);
+    }
+}
+
+void frmAddOrg::refreshContacts(const QList<ctl::ListItem*>& items)
+{
+    for (ctl::ListItem* item : items)
+        Organisation_UpdateContact(item->key().mid(1).toInt(), *item);
+    if (m_okTag > 0)
+        Organisation_ShowContacts(m_okTag, ContactInfo());
+}
+
+void frmAddOrg::ContactInfo_DblClick()
+{
+    ctl::ListItem* current = ContactInfo().selectedItem();
+    if (!current || !OpenContactEditor)
+        return;
+    const qint32 contactRef = current->key().mid(1).toInt();
+    if (!Contact_CheckContact(contactRef))
+        return; // deleted meanwhile
+    // A new contact editor each time, so one already open beneath this editor is no obstacle.
+    if (OpenContactEditor(ContactEditorShow, contactRef, this) != 0)
+        refreshContacts({current});
+}
+
+void frmAddOrg::ViewBtn_Click()
+{
+    ctl::ListItem* current = ContactInfo().selectedItem();
+    if (!current || !OpenContactEditorBrowsing)
+        return;
+    QList<qint32> keys;
+    for (ctl::ListItem* item : ContactInfo().items())
+        keys << item->key().mid(1).toInt();
+    if (OpenContactEditorBrowsing(keys, current->key().mid(1).toInt(), this) != 0)
+        refreshContacts(ContactInfo().items());
 }
 
 // ---------------------------------------------------------------- save and close

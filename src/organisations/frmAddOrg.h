@@ -32,6 +32,10 @@ public:
     void NewBtn_Click();
     void ResetForm();
     void Timer1_Timer();
+    void DeleteContactBtn_Click();
+    void UpdateJTitleBtn_Click();
+    void ContactInfo_DblClick();
+    void ViewBtn_Click();
 
     // ---- OrganisationEditorView
     QString Caption() const override { return windowTitle(); }
@@ -85,6 +89,8 @@ private:
     void ApplyUserRights();
     bool isEditing() const;
     void AddressList_Validate(int index);
+    // Rereads the rows from the database and adds contacts stored with the organisation.
+    void refreshContacts(const QList<ctl::ListItem*>& items);
     // Asks before taking each listed record from another organisation; a No takes it off
     // the list (back to the full list when there is one). The keys kept, in list order;
     // self, the organisation being saved, counts as no other.
@@ -101,6 +107,10 @@ private:
     std::array<QLabel*, 8> m_listLabels{}; // Label3, Label2, Label7, Label6, Label4, Label5
     // Add, Remove and Clear of characteristics, facilities and venues.
     std::array<std::array<QPushButton*, 3>, 3> m_moveBtns{};
+    QLineEdit* m_jobTitle = nullptr;
+    QPushButton* m_deleteContactBtn = nullptr;
+    QPushButton* m_viewBtn = nullptr;
+    QPushButton* m_updateJTitleBtn = nullptr;
     QPushButton* m_okBtn = nullptr;
     QPushButton* m_newBtn = nullptr;
     QPushButton* m_clearBtn = nullptr;

@@ -4,6 +4,8 @@
 #include "core/FormSupport.h"
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
+#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
 
@@ -51,6 +53,8 @@ protected:
     {
         UnloadScreens();
         UnregisterTool(QStringLiteral("ID_Organisations"));
+        OpenContactEditor = nullptr;
+        OpenContactEditorBrowsing = nullptr;
         CurrentSecurityRights.clear();
         NoTextCol = m_noTextCol;
         OrganisationDbTest::TearDown();
@@ -376,6 +380,59 @@ TEST_P(OrganisationScreensTest, TownsAreChosenOrAddedAsTyped)
     OpenOrganisationEditor(0, true);
     EXPECT_EQ(typed, QString());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City WHERE City = 'Leeds'")), 0);
+}
+
+TEST_P(OrganisationScreensTest, ContactsAreRemovedRetitledAndBrowsed)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    QList<qint32> people;
+    for (const char* surname : {"Abel", "Baker", "Cole", "Dunn"})
+        people << key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) VALUES ('A', ?, ?) "
+                                     "RETURNING ContactRef"),
+                      {QLatin1String(surname), acme});
+    RegisterContactEditor();
+    QString browsedCaption;
+    m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
+        browsedCaption = d->windowTitle();
+        click(d, "ExitBtn");
+    });
+    QStringList left;
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        ctl::ListView& list = f->ContactInfo();
+        // Browsing the four with the third current.
+        list.setSelectedItem(list.itemAt(3));
+        click(d, "ViewBtn");
+        // Two retitled at once.
+        list.setSelectedItem(nullptr);
+        list.itemAt(1)->setSelected(true);
+        list.itemAt(2)->setSelected(true);
+        type(d, "JobTitle", QStringLiteral("Tutor"));
+        m_responder.answerMessage(dlg::Yes);
+        click(d, "UpdateJTitleBtn");
+        // Three chosen for removal, answered Yes, No, Yes.
+        for (int i = 1; i <= 3; ++i)
+            list.itemAt(i)->setSelected(true);
+        for (int a : {dlg::Yes, dlg::No, dlg::Yes})
+            m_responder.answerMessage(a);
+        click(d, "DeleteContactBtn");
+        left = texts(list);
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+
+    EXPECT_TRUE(browsedCaption.endsWith(QStringLiteral(" (RECORD 3 OF 4)"))) << browsedCaption.toStdString();
+    const QStringList asked = m_responder.messageTexts();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Okay to update Contact(s) to Job Title 'Tutor'?")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Remove Contact Abel, A from this Organisation?")));
+    for (int i : {0, 1})
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT JobTitle FROM Contacts WHERE ContactRef = ?"), {people[i]}).toString(),
+            QStringLiteral("Tutor"));
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Baker, A"), QStringLiteral("Dunn, A")}));
+    // Nothing saved: all four still belong to Acme.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE OrganRef = ?"), {acme}), 4);
 }
 
 TB_ENGINE_TESTS(OrganisationScreensTest);
