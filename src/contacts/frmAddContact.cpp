@@ -9,6 +9,7 @@
 #include "core/System.h"
 #include "core/TreeHelpers.h"
 #include "organisations/OrganisationModule.h"
+#include "organisations/frmOrganisations.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
@@ -482,6 +483,20 @@ void frmAddContact::connectHandlers()
     connect(m_attribList, &QTreeWidget::itemCollapsed, this, [this] { m_attribListTag = true; });
     connect(m_attribList, &QTreeWidget::itemDoubleClicked, this, [this] { m_attribListTag = true; });
     connect(m_eBtn, &QPushButton::clicked, this, [this] { EBtn_Click(); });
+    connect(m_editOrgBtn, &QPushButton::clicked, this, [this] {
+        const qint32 organRef = m_organList->currentData32();
+        if (m_organList->currentText().isEmpty() || m_organList->listIndex() < 1 || organRef < 1)
+            return;
+        if (OpenOrganisationEditor(organRef, true, this) == 0)
+            return;
+        // Editing the organisation alone is no change of the contact.
+        const bool warn = m_warn;
+        FillComboByKind(9, *m_organList, true);
+        const int index = m_organList->findEntryData(organRef);
+        if (index >= 0)
+            chooseEntry(*m_organList, index);
+        m_warn = warn;
+    });
     connect(m_goBtn, &QPushButton::clicked, this, [this] { GoBtn_Click(); });
 }
 
@@ -676,8 +691,8 @@ void frmAddContact::AcceptLookupText(const Lookup& lookup)
     const qint32 added = Contact_AddItem(lookup.listKind, name, reference);
     if (added >= 1) {
         if (&combo == m_organList) {
-            // The organisation editor completes the new row once it exists; until then the
-            // new organisation is chosen as it stands.
+            // The organisation editor completes the new row, then it is chosen as it stands.
+            OpenOrganisationEditor(added, true, this);
             FillComboByKind(9, combo, true);
             const int index = combo.findEntryData(added);
             if (index >= 0)

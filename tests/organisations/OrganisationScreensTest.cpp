@@ -435,6 +435,48 @@ TEST_P(OrganisationScreensTest, ContactsAreRemovedRetitledAndBrowsed)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE OrganRef = ?"), {acme}), 4);
 }
 
+TEST_P(OrganisationScreensTest, ContactEditorOpensItsOrganisation)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    const qint32 ann = key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) "
+                                          "VALUES ('Ann', 'Lee', ?) RETURNING ContactRef"),
+                           {acme});
+    frmAddContact contactEditor;
+    Contact_ShowContact(contactEditor, ann);
+    contactEditor.show();
+    click(&contactEditor, "EditBtn");
+    const bool warnBefore = contactEditor.Warn();
+
+    bool editable = false;
+    QString opened;
+    editorStep = [&](QDialog* d) {
+        opened = d->windowTitle();
+        editable = !child<QLineEdit>(d, "OrgName")->isReadOnly();
+        type(d, "Addr1", QStringLiteral("2 New Road"));
+        click(d, "OkBtn");
+        click(d, "ExitBtn");
+    };
+    click(&contactEditor, "EditOrgBtn");
+    EXPECT_EQ(opened, QStringLiteral("Editing Acme"));
+    EXPECT_TRUE(editable);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {acme}).toString(),
+              QStringLiteral("2 New Road"));
+    EXPECT_EQ(contactEditor.OrganList().currentData32(), acme);
+    EXPECT_EQ(contactEditor.Warn(), warnBefore);
+
+    // A new organisation typed into the list opens the editor on its new row.
+    editorStep = [&](QDialog* d) {
+        opened = d->windowTitle();
+        click(d, "ExitBtn");
+    };
+    QLineEdit* typed = contactEditor.OrganList().lineEdit();
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("Newco"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringLiteral("Editing Newco"));
+    EXPECT_EQ(contactEditor.OrganList().currentText(), QStringLiteral("Newco"));
+}
+
 TB_ENGINE_TESTS(OrganisationScreensTest);
 
 } // namespace
