@@ -477,6 +477,67 @@ TEST_P(OrganisationScreensTest, ContactEditorOpensItsOrganisation)
     EXPECT_EQ(contactEditor.OrganList().currentText(), QStringLiteral("Newco"));
 }
 
+TEST_P(OrganisationScreensTest, ListButtonsClearAllAndNewOrganisation)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    exec(QStringLiteral("UPDATE Organisations SET Addr1 = '1 Mill Lane', Board = 1 WHERE OrganRef = ?"), {acme});
+    QList<qint32> chars;
+    for (const char* name : {"A", "B", "C", "D"})
+        chars << characteristic(QLatin1String(name));
+    const qint32 hall = venue(QStringLiteral("Hall"), acme);
+    key(QStringLiteral("INSERT INTO Contacts (Cust_Surname, OrganRef) VALUES ('Lee', ?) RETURNING ContactRef"), {acme});
+
+    QStringList used;
+    bool warnAfterEmptyClear = true;
+    QStringList afterClearAll;
+    qint32 copy = 0;
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        // B, C and D chosen, two of them side by side: all go, in list order.
+        f->AvailCriteria().setSelectedItem(nullptr);
+        for (int i = 2; i <= 4; ++i)
+            f->AvailCriteria().itemAt(i)->setSelected(true);
+        click(d, "AddCBtn");
+        used = texts(f->UsedCriteria());
+        f->setWarn(false);
+        click(d, "ClearFBtn"); // no facility is used: nothing changes
+        warnAfterEmptyClear = f->Warn();
+
+        click(d, "ClearBtn");
+        afterClearAll = {f->OrgName().text(),
+                         f->Addr1().text(),
+                         QString::number(f->UsedCriteria().count()),
+                         QString::number(f->ContactInfo().count()),
+                         QString::number(f->UsedVenues().count()),
+                         f->AwardBoardChk().isChecked() ? QStringLiteral("board") : QString()};
+
+        // New Org answered No keeps the fields for the next organisation.
+        type(d, "OrgName", QStringLiteral("Acme"));
+        type(d, "Addr1", QStringLiteral("9 Copy St"));
+        m_responder.answerMessage(dlg::No);
+        click(d, "NewBtn");
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("New Record"));
+        EXPECT_EQ(f->OrgName().text(), QString());
+        EXPECT_EQ(f->Addr1().text(), QStringLiteral("9 Copy St"));
+        type(d, "OrgName", QStringLiteral("Acme Two"));
+        click(d, "OkBtn");
+        copy = f->OkBtnTag();
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+
+    EXPECT_EQ(used, (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_FALSE(warnAfterEmptyClear);
+    EXPECT_EQ(afterClearAll, (QStringList{QString(), QString(), QStringLiteral("0"), QStringLiteral("0"),
+                                          QStringLiteral("1"), QStringLiteral("board")}));
+    EXPECT_GT(copy, acme);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {copy}).toString(),
+              QStringLiteral("9 Copy St"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {acme}).toString(),
+              QStringLiteral("1 Mill Lane"));
+    EXPECT_NE(hall, 0);
+}
+
 TB_ENGINE_TESTS(OrganisationScreensTest);
 
 } // namespace
