@@ -2,7 +2,19 @@
 // What the generator and the benchmarks share: which database to use, from the command line.
 //   --sqlite FILE                                   a SQLite file
 //   --pg "host=H port=P user=U password=W" --database NAME   a PostgreSQL database
+#include "core/GlobalCode.h"
+#include "core/RefTable.h"
 #include "platform/ado/Connection.h"
+#include "shell/UsersModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -79,9 +91,103 @@ Options parseOptions(const QStringList& args, Other other)
     return o;
 }
 
+// Runs the query forward only on DBConnection and reads every column of every row, as the
+// plain SQL beside a screen's figure; the row count.
+inline int plainQuery(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(DBConnection().database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        qFatal("prepare failed: %s", qPrintable(sql));
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec())
+        qFatal("query failed: %s", qPrintable(sql));
+    const int columns = q.record().count();
+    int rows = 0;
+    qsizetype chars = 0;
+    while (q.next()) {
+        ++rows;
+        for (int c = 0; c < columns; ++c)
+            chars += q.value(c).toString().size();
+    }
+    volatile qsizetype sink = chars;
+    (void)sink;
+    return rows;
+}
+
+inline double milliseconds(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+inline double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
 inline const char* engineName(const ado::ConnectionSettings& s)
 {
     return s.engine == ado::Engine::Postgres ? "PostgreSQL" : "SQLite";
+}
+
+// Only what stops the run is worth printing between the figures.
+inline void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Before the QApplication of a benchmark of screens: quiet messages, and the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise.
+inline void prepareScreenBench()
+{
+    qInstallMessageHandler(quietMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// What a benchmark of screens runs on: its options and a program folder of its own.
+struct ScreenBench {
+    int runs = 7;
+    ado::ConnectionSettings db;
+    QTemporaryDir folder;
+};
+
+// Reads the options (and --runs), points the program folder at a temporary one, connects
+// and signs in with full rights. 0 when ready, otherwise the exit code (after a message).
+inline int startScreenBench(const char* program, ScreenBench& bench)
+{
+    const Options o = parseOptions(QCoreApplication::arguments(), [&](const QString& name, const QString& value) {
+        if (name != QLatin1String("--runs"))
+            return false;
+        bench.runs = qMax(1, value.toInt());
+        return true;
+    });
+    if (!o.ok) {
+        std::fprintf(stderr, "%s\nusage: %s (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
+                     qPrintable(o.error), program);
+        return 2;
+    }
+    bench.db = o.db;
+    SetAppPath(bench.folder.path());
+    QDir(bench.folder.path()).mkpath(QStringLiteral("temp"));
+    try {
+        DBConnection().open(o.db);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        return 1;
+    }
+    DBConnected = true;
+    DBQType = o.db.engine == ado::Engine::Postgres ? 2 : 1;
+    CurrentSecurityRights = QString(256, QLatin1Char('9'));
+    ShowIDs = 0;
+    CreateSessionTables();
+    return 0;
 }
 
 } // namespace bench

@@ -38,49 +38,15 @@
 
 namespace {
 
+using bench::median;
+using bench::milliseconds;
+using bench::plainQuery;
+
 // The manager's own queries, run bare.
 const QString kFirstBySurname = QStringLiteral(
     "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
     "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
     "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
-
-// Runs the query forward only and reads every column of every row; the row count.
-int plainQuery(const QString& sql, const QVariantList& params)
-{
-    QSqlQuery q(DBConnection().database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s", qPrintable(sql));
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    if (!q.exec())
-        qFatal("query failed: %s", qPrintable(sql));
-    const int columns = q.record().count();
-    int rows = 0;
-    qsizetype chars = 0;
-    while (q.next()) {
-        ++rows;
-        for (int c = 0; c < columns; ++c)
-            chars += q.value(c).toString().size();
-    }
-    volatile qsizetype sink = chars;
-    (void)sink;
-    return rows;
-}
-
-double milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
 
 struct Pair {
     double manager = 0;
@@ -126,52 +92,21 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
-// Only what stops the run is worth printing between the figures.
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(quietMessages);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareScreenBench();
     QApplication app(argc, argv);
-    int runs = 7;
-    const bench::Options o = bench::parseOptions(app.arguments(), [&](const QString& name, const QString& value) {
-        if (name != QLatin1String("--runs"))
-            return false;
-        runs = qMax(1, value.toInt());
-        return true;
-    });
-    if (!o.ok) {
-        std::fprintf(stderr, "%s\nusage: tbbench_contacts (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
-                     qPrintable(o.error));
-        return 2;
-    }
-
-    QTemporaryDir folder;
-    SetAppPath(folder.path());
-    QDir(folder.path()).mkpath(QStringLiteral("temp"));
-    try {
-        DBConnection().open(o.db);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tbbench_contacts: %s\n", e.what());
-        return 1;
-    }
-    DBConnected = true;
-    DBQType = o.db.engine == ado::Engine::Postgres ? 2 : 1;
-    CurrentSecurityRights = QString(256, QLatin1Char('9'));
-    ShowIDs = 0;
-    CreateSessionTables();
+    bench::ScreenBench setup;
+    if (const int failed = bench::startScreenBench("tbbench_contacts", setup))
+        return failed;
+    const int runs = setup.runs;
+    const ado::ConnectionSettings& db = setup.db;
 
     const int listed = plainQuery(ContactListQuery(), {});
-    std::printf("Contact manager on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(o.db),
-                qPrintable(o.db.database), listed, runs);
+    std::printf("Contact manager on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(db),
+                qPrintable(db.database), listed, runs);
     std::printf("  %-30s %13s %13s %7s\n", "", "manager", "plain SQL", "ratio");
 
     // Opening.

@@ -14,25 +14,24 @@
 #include "contacts/ContactSearchResults.h"
 #include "contacts/frmSearchContact.h"
 #include "core/GlobalCode.h"
-#include "core/RefTable.h"
 #include "platform/ado/Dialect.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
-#include "shell/UsersModule.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 
 namespace {
+
+using bench::median;
+using bench::milliseconds;
+using bench::plainQuery;
 
 const QString kSelect = QStringLiteral(
     "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, City.City, "
@@ -41,55 +40,11 @@ const QString kSelect = QStringLiteral(
     "AND Contacts.Cust_Forename <> ''");
 const QString kOrder = QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
 
-// Runs the query forward only and reads every column of every row; the row count.
-int plainQuery(const QString& sql, const QVariantList& params)
-{
-    QSqlQuery q(DBConnection().database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s", qPrintable(sql));
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    if (!q.exec())
-        qFatal("query failed: %s", qPrintable(sql));
-    const int columns = q.record().count();
-    int rows = 0;
-    qsizetype chars = 0;
-    while (q.next()) {
-        ++rows;
-        for (int c = 0; c < columns; ++c)
-            chars += q.value(c).toString().size();
-    }
-    volatile qsizetype sink = chars;
-    (void)sink;
-    return rows;
-}
-
-double milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
 void report(const QString& what, double dialog, double plain)
 {
     const double ratio = plain > 0 ? dialog / plain : 0;
     std::printf("  %-40s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), dialog, plain, ratio,
                 ratio <= 1.5 ? "ok" : "OVER 1.5");
-}
-
-void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 qint32 scalar(const QString& sql, const QVariantList& params = {})
@@ -101,36 +56,13 @@ qint32 scalar(const QString& sql, const QVariantList& params = {})
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(quietMessages);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareScreenBench();
     QApplication app(argc, argv);
-    int runs = 7;
-    const bench::Options o = bench::parseOptions(app.arguments(), [&](const QString& name, const QString& value) {
-        if (name != QLatin1String("--runs"))
-            return false;
-        runs = qMax(1, value.toInt());
-        return true;
-    });
-    if (!o.ok) {
-        std::fprintf(stderr, "%s\nusage: tbbench_search (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
-                     qPrintable(o.error));
-        return 2;
-    }
-    QTemporaryDir folder;
-    SetAppPath(folder.path());
-    QDir(folder.path()).mkpath(QStringLiteral("temp"));
-    try {
-        DBConnection().open(o.db);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "tbbench_search: %s\n", e.what());
-        return 1;
-    }
-    DBConnected = true;
-    DBQType = o.db.engine == ado::Engine::Postgres ? 2 : 1;
-    CurrentSecurityRights = QString(256, QLatin1Char('9'));
-    ShowIDs = 0;
-    CreateSessionTables();
+    bench::ScreenBench setup;
+    if (const int failed = bench::startScreenBench("tbbench_search", setup))
+        return failed;
+    const int runs = setup.runs;
+    const ado::ConnectionSettings& db = setup.db;
     // The summary message of each search is answered at once.
     dlg::Responder responder;
 
@@ -200,8 +132,7 @@ int main(int argc, char** argv)
          {chars[0], chars[1], value}},
     };
 
-    std::printf("Contact search on %s (%s), median of %d runs\n", bench::engineName(o.db), qPrintable(o.db.database),
-                runs);
+    std::printf("Contact search on %s (%s), median of %d runs\n", bench::engineName(db), qPrintable(db.database), runs);
     std::printf("  %-40s %13s %13s %7s\n", "", "dialog", "plain SQL", "ratio");
     for (const Case& c : cases) {
         dialog.ClearBtn_Click();

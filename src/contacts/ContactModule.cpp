@@ -1,20 +1,12 @@
 #include "contacts/ContactModule.h"
 
 #include "contacts/ContactSearchView.h"
-
+#include "core/MiscODBC.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
 
 const QString kItemExists = QStringLiteral("Item already exists in database.");
-
-// The duplicate message of an add or update that returned 0.
-qint32 reportDuplicate(qint32 result, const QString& text, const QString& title)
-{
-    if (result == 0)
-        dlg::messageBox(text, dlg::OkOnly | dlg::Information, title);
-    return result;
-}
 
 } // namespace
 
@@ -22,7 +14,7 @@ qint32 reportDuplicate(qint32 result, const QString& text, const QString& title)
 
 qint32 Contact_AddContact(const ContactRecord& c)
 {
-    return reportDuplicate(ADO_Contact_AddContact(c), QStringLiteral("Contact already exists in database."),
+    return ReportDuplicate(ADO_Contact_AddContact(c), QStringLiteral("Contact already exists in database."),
                            QStringLiteral("Add Contact"));
 }
 
@@ -38,7 +30,7 @@ QString ContactMissingText()
 
 qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
-    const qint32 result = reportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
+    const qint32 result = ReportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
                                           QStringLiteral("Contact already exists in database."),
                                           QStringLiteral("Update Contact"));
     if (result == ContactMissing)
@@ -49,7 +41,7 @@ qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 qint32 Contact_SaveContact(const ContactSave& save)
 {
     const QString title = save.contactRef > 0 ? QStringLiteral("Update Contact") : QStringLiteral("Add Contact");
-    const qint32 result = reportDuplicate(ADO_Contact_SaveContact(save),
+    const qint32 result = ReportDuplicate(ADO_Contact_SaveContact(save),
                                           QStringLiteral("Contact already exists in database."), title);
     if (result == ContactMissing)
         dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation, title);
@@ -127,7 +119,7 @@ qint32 Contact_AddItem(qint32 listKind, const QString& name, const QString& refe
     qint32 result = 0;
     if ((listKind >= 1 && listKind <= 5) || (listKind >= 7 && listKind <= 9))
         result = ADO_Contact_AddItem(name, *ContactListKindOf(listKind), reference);
-    return reportDuplicate(result, kItemExists, QStringLiteral("Add Item"));
+    return ReportDuplicate(result, kItemExists, QStringLiteral("Add Item"));
 }
 
 qint32 Contact_UpdateItem(qint32 listKind, const QString& name, qint32 key, const QString& reference)
@@ -135,7 +127,7 @@ qint32 Contact_UpdateItem(qint32 listKind, const QString& name, qint32 key, cons
     qint32 result = 0;
     if ((listKind >= 1 && listKind <= 5) || listKind == 7 || listKind == 8)
         result = ADO_Contact_UpdateItem(key, name, *ContactListKindOf(listKind), reference);
-    return reportDuplicate(result, kItemExists, QStringLiteral("Update Item"));
+    return ReportDuplicate(result, kItemExists, QStringLiteral("Update Item"));
 }
 
 void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
@@ -147,14 +139,14 @@ void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
 
 qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference)
 {
-    return reportDuplicate(ADO_Contact_AddConcession(name, percentage, discount, reference),
+    return ReportDuplicate(ADO_Contact_AddConcession(name, percentage, discount, reference),
                            QStringLiteral("Concession already exists in database."), QStringLiteral("Add Concession"));
 }
 
 qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
                                 const QString& reference)
 {
-    return reportDuplicate(ADO_Contact_UpdateConcession(key, name, percentage, discount, reference),
+    return ReportDuplicate(ADO_Contact_UpdateConcession(key, name, percentage, discount, reference),
                            QStringLiteral("Concession already exists in database."),
                            QStringLiteral("Update Concession"));
 }
@@ -224,13 +216,13 @@ void Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
 
 qint32 Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
 {
-    return reportDuplicate(ADO_Contact_AddGroupName(name, reference, linkRef),
+    return ReportDuplicate(ADO_Contact_AddGroupName(name, reference, linkRef),
                            QStringLiteral("Group name already exists in database."), QStringLiteral("Add Group Name"));
 }
 
 qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
 {
-    return reportDuplicate(ADO_Contact_UpdateGroupName(groupRef, name, reference, linkRef),
+    return ReportDuplicate(ADO_Contact_UpdateGroupName(groupRef, name, reference, linkRef),
                            QStringLiteral("Group name already exists in database."),
                            QStringLiteral("Update Group Name"));
 }
@@ -245,14 +237,14 @@ void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
 qint32 Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
                            const QString& reference)
 {
-    return reportDuplicate(ADO_Contact_AddRoleType(name, description, rate, status, reference),
+    return ReportDuplicate(ADO_Contact_AddRoleType(name, description, rate, status, reference),
                            QStringLiteral("Role already exists in database."), QStringLiteral("Add Role"));
 }
 
 qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate, qint32 status,
                               const QString& reference)
 {
-    return reportDuplicate(ADO_Contact_UpdateRoleType(key, name, description, rate, status, reference),
+    return ReportDuplicate(ADO_Contact_UpdateRoleType(key, name, description, rate, status, reference),
                            QStringLiteral("Role already exists in database."), QStringLiteral("Update Role"));
 }
 

@@ -1,19 +1,13 @@
 #include "contacts/CustomAttribModule.h"
 
 #include "contacts/CustomAttribODBC.h"
+#include "core/MiscODBC.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
 
 const QString kAttribExists = QStringLiteral("Attribute already exists in database.");
 const QString kValueExists = QStringLiteral("Attribute Value already exists for this Attribute.");
-
-qint32 reportDuplicate(qint32 result, const QString& text, const QString& title)
-{
-    if (result == 0)
-        dlg::messageBox(text, dlg::OkOnly | dlg::Information, title);
-    return result;
-}
 
 } // namespace
 
@@ -34,25 +28,25 @@ bool CustomAttrib_Store(const ctl::TreeView& tree, qint32 appliesToRef, qint32 s
 
 qint32 CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32 appliesTo)
 {
-    return reportDuplicate(ADO_CustomAttrib_AddAttrib(name, selectType, appliesTo), kAttribExists,
+    return ReportDuplicate(ADO_CustomAttrib_AddAttrib(name, selectType, appliesTo), kAttribExists,
                            QStringLiteral("Add Attribute"));
 }
 
 qint32 CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qint32 appliesTo, qint32 attributeRef)
 {
-    return reportDuplicate(ADO_CustomAttrib_UpdateAttrib(name, selectType, appliesTo, attributeRef), kAttribExists,
+    return ReportDuplicate(ADO_CustomAttrib_UpdateAttrib(name, selectType, appliesTo, attributeRef), kAttribExists,
                            QStringLiteral("Update Attribute"));
 }
 
 qint32 CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef)
 {
-    return reportDuplicate(ADO_CustomAttrib_AddAttribVal(value, attributeRef), kValueExists,
+    return ReportDuplicate(ADO_CustomAttrib_AddAttribVal(value, attributeRef), kValueExists,
                            QStringLiteral("Add Attribute Value"));
 }
 
 qint32 CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRef, qint32 attributeValueRef)
 {
-    return reportDuplicate(ADO_CustomAttrib_UpdateAttribVal(value, attributeRef, attributeValueRef), kValueExists,
+    return ReportDuplicate(ADO_CustomAttrib_UpdateAttribVal(value, attributeRef, attributeValueRef), kValueExists,
                            QStringLiteral("Update Attribute Value"));
 }
 

@@ -1,6 +1,7 @@
 #include "contacts/frmAddAttribute.h"
 
 #include "contacts/CustomAttribModule.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -17,26 +18,21 @@ frmAddAttribute::frmAddAttribute(QWidget* parent) : AttributeNameDialog(parent)
     setObjectName(QStringLiteral("frmAddAttribute"));
     setWindowTitle(QStringLiteral("Add Attribute"));
     auto* middle = new QWidget(this);
-    auto* select = new QGroupBox(middle);
-    select->setObjectName(QStringLiteral("SelectFrame"));
+    auto* select = Named(new QGroupBox(middle), QStringLiteral("SelectFrame"));
     auto* selectLayout = new QVBoxLayout(select);
     const QString captions[2] = {QStringLiteral("Single Select Attribute"), QStringLiteral("Multi-Select Attribute")};
     for (int i = 0; i < 2; ++i) {
-        SelectOptBtn[i] = new QRadioButton(captions[i], select);
-        SelectOptBtn[i]->setObjectName(QStringLiteral("SelectOpt_%1").arg(i));
+        SelectOptBtn[i] = Named(new QRadioButton(captions[i], select), QStringLiteral("SelectOpt_%1").arg(i));
         selectLayout->addWidget(SelectOptBtn[i]);
         connect(SelectOptBtn[i], &QRadioButton::clicked, this, [this] { setWarn(true); });
     }
     SelectOptBtn[0]->setChecked(true);
-    auto* applyLbl = new QLabel(QStringLiteral("Applies to:"), middle);
-    applyLbl->setObjectName(QStringLiteral("ApplyLbl"));
-    ApplyListView = new ctl::ListView(middle);
-    ApplyListView->setObjectName(QStringLiteral("ApplyList"));
+    ApplyListView = Named(new ctl::ListView(middle), QStringLiteral("ApplyList"));
+    auto* applyLbl = MakeLabel(middle, QStringLiteral("ApplyLbl"), QStringLiteral("Applies to:"), ApplyListView);
     ApplyListView->setHeaderHidden(true);
     ApplyListView->setColumns({QStringLiteral("Section")});
     ApplyListView->setCheckboxes(true);
     ApplyListView->setRootIsDecorated(false);
-    applyLbl->setBuddy(ApplyListView);
     ApplyListView->setAccessibleName(QStringLiteral("Applies to"));
     auto* middleLayout = new QVBoxLayout(middle);
     middleLayout->setContentsMargins(0, 0, 0, 0);

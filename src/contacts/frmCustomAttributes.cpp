@@ -28,22 +28,19 @@ frmCustomAttributes::frmCustomAttributes(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCustomAttributes"));
     setWindowTitle(QStringLiteral("Custom Attributes"));
-    AttribList = new ctl::TreeView(this);
-    AttribList->setObjectName(QStringLiteral("AttribList"));
+    AttribList = Named(new ctl::TreeView(this), QStringLiteral("AttribList"));
     AttribList->setHeaderHidden(true);
     AttribList->setHasPictures(false);
     AttribList->setAccessibleName(QStringLiteral("Custom Attributes"));
-    auto button = [this](QPushButton*& b, const char* name, const QString& caption) {
-        b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+    AddAttribBtn = MakeButton(this, QStringLiteral("AddAttribBtn"), QStringLiteral("&New Attribute"));
+    AddValBtn = MakeButton(this, QStringLiteral("AddValBtn"), QStringLiteral("New &Value"));
+    EditBtn = MakeButton(this, QStringLiteral("EditBtn"), QStringLiteral("&Edit"));
+    DelBtn = MakeButton(this, QStringLiteral("DelBtn"), QStringLiteral("&Delete"));
+    RefBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("&Refresh"));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
+    // Enter in the tree opens the selected node, never a default button.
+    for (QPushButton* b : {AddAttribBtn, AddValBtn, EditBtn, DelBtn, RefBtn, ExitBtn})
         b->setAutoDefault(false);
-    };
-    button(AddAttribBtn, "AddAttribBtn", QStringLiteral("&New Attribute"));
-    button(AddValBtn, "AddValBtn", QStringLiteral("New &Value"));
-    button(EditBtn, "EditBtn", QStringLiteral("&Edit"));
-    button(DelBtn, "DelBtn", QStringLiteral("&Delete"));
-    button(RefBtn, "RefBtn", QStringLiteral("&Refresh"));
-    button(ExitBtn, "ExitBtn", QStringLiteral("E&xit"));
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {AddAttribBtn, AddValBtn, EditBtn, DelBtn, RefBtn})

@@ -4,6 +4,7 @@
 #include "contacts/ContactSeams.h"
 #include "contacts/ContactSearchResults.h"
 #include "contacts/CustomAttribModule.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "platform/controls/Controls.h"
@@ -59,8 +60,7 @@ void describeMarks(ctl::TreeView* tree)
 
 ctl::TreeView* makeMarkTree(const QString& name, const QString& accessible, QWidget* parent)
 {
-    auto* tree = new ctl::TreeView(parent);
-    tree->setObjectName(name);
+    auto* tree = Named(new ctl::TreeView(parent), name);
     tree->setHeaderHidden(true);
     tree->setTickBoxes(false);
     tree->setScreenTicks(true);
@@ -99,19 +99,15 @@ void frmSearchContact::buildScreen()
                                              "Country ",   "Aged Between ", "Ethnic origin ",   "Address ",
                                              "Town/City ", "State/County ", "ZIP/Postcode ",    " Country ",
                                              "And:",       "Organisation:", "Personal Details:"};
-    SSActiveTabs1 = new QTabWidget(this);
-    SSActiveTabs1->setObjectName(QStringLiteral("SSActiveTabs1"));
+    SSActiveTabs1 = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
     for (int i = 0; i < 3; ++i) {
-        TabFrame[i] = new QWidget;
-        TabFrame[i]->setObjectName(QStringLiteral("TabFrame_%1").arg(i));
+        TabFrame[i] = Named(new QWidget, QStringLiteral("TabFrame_%1").arg(i));
     }
     for (int i = 0; i < 19; ++i) {
-        Labels[i] = new QLabel(QLatin1String(captions[i]), TabFrame[0]);
-        Labels[i]->setObjectName(QStringLiteral("Label_%1").arg(i));
+        Labels[i] = MakeLabel(TabFrame[0], QStringLiteral("Label_%1").arg(i), QLatin1String(captions[i]));
     }
     for (int i = 0; i < 15; ++i) {
-        Equals[i] = new QToolButton(TabFrame[0]);
-        Equals[i]->setObjectName(QStringLiteral("LblEquals_%1").arg(i));
+        Equals[i] = Named(new QToolButton(TabFrame[0]), QStringLiteral("LblEquals_%1").arg(i));
         Equals[i]->setText(QStringLiteral("="));
         Equals[i]->setAutoRaise(false);
         Equals[i]->setMinimumWidth(28);
@@ -123,31 +119,21 @@ void frmSearchContact::buildScreen()
                                                "SearchCountryList",   "SearchEthnicList",    "SearchOrgCityList",
                                                "SearchOrgCountyList", "SearchOrgCountryList"};
     for (int i = 0; i < 8; ++i) {
-        Lookup[i] = new ctl::ComboBox(TabFrame[0]);
-        Lookup[i]->setObjectName(QLatin1String(lookupNames[i]));
-        Lookup[i]->setEditable(true);
-        Lookup[i]->setCompleter(nullptr);
-        Lookup[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        Lookup[i]->setMinimumContentsLength(14);
+        Lookup[i] = MakeLookupCombo(TabFrame[0], QLatin1String(lookupNames[i]));
         ctl::ComboBox* combo = Lookup[i];
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] { Combo_Validate(combo); });
     }
     static const char* const textNames[6] = {"SearchForename", "SearchSurname",  "SearchAddr1",
                                              "SearchPostcode", "SearchOrgAddr1", "SearchOrgPostcode"};
     for (int i = 0; i < 6; ++i) {
-        Text[i] = new QLineEdit(TabFrame[0]);
-        Text[i]->setObjectName(QLatin1String(textNames[i]));
+        Text[i] = MakeTextBox(TabFrame[0], QLatin1String(textNames[i]), 255);
     }
-    SexList = new ctl::ComboBox(TabFrame[0]);
-    SexList->setObjectName(QStringLiteral("SearchSexList"));
+    SexList = MakeDropList(TabFrame[0], QStringLiteral("SearchSexList"));
     auto* ages = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this);
-    AgeFromBox = new QLineEdit(TabFrame[0]);
-    AgeFromBox->setObjectName(QStringLiteral("AgeFrom"));
-    AgeToBox = new QLineEdit(TabFrame[0]);
-    AgeToBox->setObjectName(QStringLiteral("AgeTo"));
+    AgeFromBox = MakeTextBox(TabFrame[0], QStringLiteral("AgeFrom"), 3);
+    AgeToBox = MakeTextBox(TabFrame[0], QStringLiteral("AgeTo"), 3);
     for (QLineEdit* age : {AgeFromBox, AgeToBox}) {
         age->setValidator(ages);
-        age->setMaxLength(3);
         age->setMaximumWidth(48);
     }
     connect(AgeToBox, &QLineEdit::editingFinished, this, [this] { AgeTo_LostFocus(); });
@@ -212,32 +198,27 @@ void frmSearchContact::buildScreen()
     SSActiveTabs1->addTab(TabFrame[1], QStringLiteral("Characteristics"));
     SSActiveTabs1->addTab(TabFrame[2], QStringLiteral("Custom Attributes"));
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
+    FindBtn = MakeButton(this, QStringLiteral("FindBtn"), QStringLiteral("&Search Now"));
+    StopBtn = MakeButton(this, QStringLiteral("StopBtn"), QStringLiteral("S&top"));
+    ClearBtn = MakeButton(this, QStringLiteral("ClearBtn"), QStringLiteral("&Clear"));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
+    ViewBtn = MakeButton(this, QStringLiteral("ViewBtn"), QStringLiteral("&View Contact(s)"));
+    SelectBtn = MakeButton(this, QStringLiteral("SelectBtn"), QStringLiteral("Select "));
+    // Enter in an age box swaps the ages, never starts a search.
+    for (QPushButton* b : {FindBtn, StopBtn, ClearBtn, ExitBtn, ViewBtn, SelectBtn})
         b->setAutoDefault(false);
-        return b;
-    };
-    FindBtn = button("FindBtn", QStringLiteral("&Search Now"));
-    StopBtn = button("StopBtn", QStringLiteral("S&top"));
-    ClearBtn = button("ClearBtn", QStringLiteral("&Clear"));
-    ExitBtn = button("ExitBtn", QStringLiteral("E&xit"));
-    ViewBtn = button("ViewBtn", QStringLiteral("&View Contact(s)"));
-    SelectBtn = button("SelectBtn", QStringLiteral("Select "));
     SelectBtn->setAccessibleName(QStringLiteral("Select"));
     // Stands in for the search animation: busy while rows are read.
-    Animation1 = new QProgressBar(this);
-    Animation1->setObjectName(QStringLiteral("Animation1"));
+    Animation1 = Named(new QProgressBar(this), QStringLiteral("Animation1"));
     Animation1->setRange(0, 1);
     Animation1->setValue(0);
     Animation1->setTextVisible(false);
     Animation1->setAccessibleName(QStringLiteral("Search progress"));
-    frmLogic = new QGroupBox(QStringLiteral("Logic"), this);
-    frmLogic->setObjectName(QStringLiteral("frmLogic"));
+    frmLogic = Named(new QGroupBox(QStringLiteral("Logic"), this), QStringLiteral("frmLogic"));
     auto* logic = new QVBoxLayout(frmLogic);
     for (int i = 0; i < 2; ++i) {
-        AndOr[i] = new QRadioButton(i == 0 ? QStringLiteral("AND") : QStringLiteral("OR"), frmLogic);
-        AndOr[i]->setObjectName(QStringLiteral("Opt_AndOr_%1").arg(i));
+        AndOr[i] = Named(new QRadioButton(i == 0 ? QStringLiteral("AND") : QStringLiteral("OR"), frmLogic),
+                         QStringLiteral("Opt_AndOr_%1").arg(i));
         logic->addWidget(AndOr[i]);
     }
     auto* right = new QVBoxLayout;
@@ -250,10 +231,8 @@ void frmSearchContact::buildScreen()
     top->addWidget(SSActiveTabs1, 1);
     top->addLayout(right);
 
-    ResultArea = new QWidget(this);
-    ResultArea->setObjectName(QStringLiteral("ResultArea"));
-    ContactInfoView = new ContactSearchResultView(ResultArea);
-    ContactInfoView->setObjectName(QStringLiteral("ContactInfo"));
+    ResultArea = Named(new QWidget(this), QStringLiteral("ResultArea"));
+    ContactInfoView = Named(new ContactSearchResultView(ResultArea), QStringLiteral("ContactInfo"));
     ContactInfoView->setAccessibleName(QStringLiteral("Contacts found"));
     auto* resultButtons = new QVBoxLayout;
     resultButtons->addWidget(ViewBtn);

@@ -2,6 +2,7 @@
 #include "core/DbRetry.h"
 #include "core/ErrorHandler.h"
 #include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
 
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params)
 {
@@ -62,4 +63,11 @@ bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<cons
         for (const char* sql : statements)
             DBConnection().execute(QLatin1String(sql), params);
     });
+}
+
+qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title)
+{
+    if (result == 0)
+        dlg::messageBox(text, dlg::OkOnly | dlg::Information, title);
+    return result;
 }

@@ -29,3 +29,7 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
 // DBConnection: all or nothing. False after a failure (reported on behalf of procName).
 bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,
                              const QVariantList& params);
+
+// The message of a service procedure whose add or update found a duplicate (result 0):
+// text under title, with the information icon. Returns result.
+qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title);

@@ -1,5 +1,6 @@
 #include "courses/data/CourseModule.h"
 
+#include "core/MiscODBC.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -9,14 +10,6 @@ const QString kItemExists = QStringLiteral("Item already exists in database.");
 const QString kRangeExists = QStringLiteral("Same exclude dates already exist in database.");
 const QString kFacilityExists = QStringLiteral("Facility already exists in database.");
 const QString kVenueExists = QStringLiteral("Venue already exists in database.");
-
-// The duplicate message of an add or update that returned 0.
-qint32 reportDuplicate(qint32 result, const QString& text, const QString& title)
-{
-    if (result == 0)
-        dlg::messageBox(text, dlg::OkOnly | dlg::Information, title);
-    return result;
-}
 
 bool oneOf(qint32 kind, std::initializer_list<qint32> kinds)
 {
@@ -30,20 +23,20 @@ bool oneOf(qint32 kind, std::initializer_list<qint32> kinds)
 qint32 Course_AddCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
                         const QString& reference)
 {
-    return reportDuplicate(ADO_Course_AddCourse(title, description, fee, limit, reference), kCourseExists,
+    return ReportDuplicate(ADO_Course_AddCourse(title, description, fee, limit, reference), kCourseExists,
                            QStringLiteral("Add Course"));
 }
 
 qint32 Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
                            qint32 courseRef, const QString& reference)
 {
-    return reportDuplicate(ADO_Course_UpdateCourse(title, description, fee, limit, courseRef, reference), kCourseExists,
+    return ReportDuplicate(ADO_Course_UpdateCourse(title, description, fee, limit, courseRef, reference), kCourseExists,
                            QStringLiteral("Update Course"));
 }
 
 qint32 Course_RenameCourse(const QString& title, qint32 courseRef)
 {
-    return reportDuplicate(ADO_Course_RenameCourse(title, courseRef), QStringLiteral("Course with this name already."),
+    return ReportDuplicate(ADO_Course_RenameCourse(title, courseRef), QStringLiteral("Course with this name already."),
                            QStringLiteral("Rename Course"));
 }
 
@@ -101,7 +94,7 @@ qint32 Course_AddItem(qint32 listKind, const QString& name, const QString& refer
     qint32 result = 0;
     if (oneOf(listKind, {3, 4, 7, 8, 9}))
         result = ADO_Course_AddItem(name, *CourseListKindOf(listKind), reference);
-    return reportDuplicate(result, kItemExists, QStringLiteral("Add Item"));
+    return ReportDuplicate(result, kItemExists, QStringLiteral("Add Item"));
 }
 
 qint32 Course_UpdateItem(qint32 listKind, const QString& name, qint32 key, const QString& reference)
@@ -109,7 +102,7 @@ qint32 Course_UpdateItem(qint32 listKind, const QString& name, qint32 key, const
     qint32 result = 0;
     if (oneOf(listKind, {3, 7, 8}))
         result = ADO_Course_UpdateItem(key, name, *CourseListKindOf(listKind), reference);
-    return reportDuplicate(result, kItemExists, QStringLiteral("Update Item"));
+    return ReportDuplicate(result, kItemExists, QStringLiteral("Update Item"));
 }
 
 QVariant Course_GetItem(qint32 listKind, qint32 key)
@@ -143,13 +136,13 @@ void Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date)
 
 qint32 Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name)
 {
-    return reportDuplicate(ADO_Course_AddExclusionDate(dateFrom, dateTo, name), kRangeExists,
+    return ReportDuplicate(ADO_Course_AddExclusionDate(dateFrom, dateTo, name), kRangeExists,
                            QStringLiteral("Add Exclusion Dates"));
 }
 
 qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name)
 {
-    return reportDuplicate(ADO_Course_UpdateExclusionDate(excludeRef, dateFrom, dateTo, name), kRangeExists,
+    return ReportDuplicate(ADO_Course_UpdateExclusionDate(excludeRef, dateFrom, dateTo, name), kRangeExists,
                            QStringLiteral("Update Exclusion Dates"));
 }
 
@@ -158,14 +151,14 @@ qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dat
 qint32 Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
                           const QString& reference)
 {
-    return reportDuplicate(ADO_Course_AddFacility(name, description, rate, organRef, reference), kFacilityExists,
+    return ReportDuplicate(ADO_Course_AddFacility(name, description, rate, organRef, reference), kFacilityExists,
                            QStringLiteral("Add Facility"));
 }
 
 qint32 Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
                              qint32 organRef, const QString& reference)
 {
-    return reportDuplicate(ADO_Course_UpdateFacility(facilityRef, name, description, rate, organRef, reference),
+    return ReportDuplicate(ADO_Course_UpdateFacility(facilityRef, name, description, rate, organRef, reference),
                            kFacilityExists, QStringLiteral("Update Facility"));
 }
 
@@ -177,14 +170,14 @@ void Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
 qint32 Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
                        const QString& reference)
 {
-    return reportDuplicate(ADO_Course_AddVenue(name, notes, rate, organRef, reference), kVenueExists,
+    return ReportDuplicate(ADO_Course_AddVenue(name, notes, rate, organRef, reference), kVenueExists,
                            QStringLiteral("Add Venue"));
 }
 
 qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate, qint32 organRef,
                           const QString& reference)
 {
-    return reportDuplicate(ADO_Course_UpdateVenue(venueRef, name, notes, rate, organRef, reference), kVenueExists,
+    return ReportDuplicate(ADO_Course_UpdateVenue(venueRef, name, notes, rate, organRef, reference), kVenueExists,
                            QStringLiteral("Update Venue"));
 }
 
