@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <sys/resource.h>
 
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,47 @@ inline double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// Figures of the program's work and of the plain SQL beside it.
+struct Pair {
+    double manager = 0;
+    double plain = 0;
+};
+
+// Medians of runs of the program's work and of the plain SQL, taken in turn so that both
+// meet the same state of the server, after one warm-up round. prepare runs untimed before
+// each run of the program's work.
+inline Pair measure(int runs, const std::function<void()>& prepare, const std::function<void()>& manager,
+                    const std::function<void()>& plain)
+{
+    QList<double> m, p;
+    for (int i = 0; i <= runs; ++i) {
+        prepare();
+        const double a = milliseconds(manager);
+        const double b = milliseconds(plain);
+        if (i > 0) {
+            m.append(a);
+            p.append(b);
+        }
+    }
+    return {median(m), median(p)};
+}
+
+// One line: both times and their ratio against the 1.5 target.
+inline void report(const QString& what, const Pair& t)
+{
+    const double ratio = t.plain > 0 ? t.manager / t.plain : 0;
+    std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), t.manager, t.plain, ratio,
+                ratio <= 1.5 ? "ok" : "OVER 1.5");
+}
+
+// The peak memory of the whole process so far.
+inline long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 inline const char* engineName(const ado::ConnectionSettings& s)

@@ -38,9 +38,12 @@
 
 namespace {
 
+using bench::measure;
 using bench::median;
 using bench::milliseconds;
+using bench::peakMegabytes;
 using bench::plainQuery;
+using bench::report;
 
 // The manager's own queries, run bare.
 const QString kFirstBySurname = QStringLiteral(
@@ -48,48 +51,10 @@ const QString kFirstBySurname = QStringLiteral(
     "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
     "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
 
-struct Pair {
-    double manager = 0;
-    double plain = 0;
-};
-
-// Medians of runs of the manager's work and of the plain SQL, taken in turn so that both
-// meet the same state of the server, after one warm-up round. prepare runs untimed before
-// each run of the manager's work.
-Pair measure(int runs, const std::function<void()>& prepare, const std::function<void()>& manager,
-             const std::function<void()>& plain)
-{
-    QList<double> m, p;
-    for (int i = 0; i <= runs; ++i) {
-        prepare();
-        const double a = milliseconds(manager);
-        const double b = milliseconds(plain);
-        if (i > 0) {
-            m.append(a);
-            p.append(b);
-        }
-    }
-    return {median(m), median(p)};
-}
-
 void settle()
 {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void report(const QString& what, const Pair& t)
-{
-    const double ratio = t.plain > 0 ? t.manager / t.plain : 0;
-    std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), t.manager, t.plain, ratio,
-                ratio <= 1.5 ? "ok" : "OVER 1.5");
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
 }
 
 } // namespace

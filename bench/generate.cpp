@@ -1,6 +1,7 @@
 // Fills a new database with a realistic training organisation: towns, titles, counties,
 // countries, organisations, characteristics, role types and (by default) 100,000 contacts,
-// each with a few characteristics, some with roles. The same seed gives the same data.
+// each with a few characteristics, some with roles; venues, facilities, 10,000 courses with
+// 50,000 events, their bookings, enrolments and attendance. The same seed gives the same data.
 //
 //   tbgenerate --sqlite FILE [--contacts N] [--seed S]
 //   tbgenerate --pg "host=H port=P user=U password=W" --database NAME [--contacts N] [--seed S]
@@ -11,10 +12,13 @@
 #include "core/Schema.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -390,6 +394,169 @@ public:
                     "organisations, %lld towns\n",
                     qint64(contacts.size()), qint64(held.size()), qint64(roles.size()), qint64(applied.size()),
                     qint64(organisations.size()), qint64(cities.size()));
+        courses(contacts, organisations, roles);
+    }
+
+    // 10,000 courses; 50,000 events over them (the first course has 200) on weekdays of
+    // 2024 to 2026 in four two-hour slots; each event books a venue, most a facility and
+    // a member of staff in a role they hold, never two bookings of one resource at once;
+    // about 15 students a course, each attending most of its events.
+    void courses(const QList<qint32>& contacts, const QList<qint32>& organisations, const QList<QVariantList>& roles)
+    {
+        constexpr int kCourses = 10000, kEvents = 50000, kLargest = 200, kVenues = 300, kFacilities = 200;
+        QList<QVariantList> rows;
+        for (int i = 0; i < kVenues; ++i)
+            rows.append({QStringLiteral("%1 Room %2").arg(QLatin1String(any(kStreets))).arg(i + 1), QString(),
+                         QStringLiteral("%1.0000").arg(10 + pick(60)), organisations[pick(int(organisations.size()))],
+                         QStringLiteral("V%1").arg(i + 1, 4, 10, QLatin1Char('0'))});
+        insertRows(QStringLiteral("Venues"),
+                   {QStringLiteral("Description"), QStringLiteral("Notes"), QStringLiteral("ChargeRate"),
+                    QStringLiteral("OrganRef"), QStringLiteral("ReferenceID")},
+                   rows);
+        const QList<qint32> venues = keys(QStringLiteral("Venues"), QStringLiteral("VenueRef"));
+        rows.clear();
+        static const char* const kKit[] = {"Projector", "Laptop Trolley", "Welding Bay",     "Minibus",    "Kiln",
+                                           "Lathe",     "Sound System",   "First Aid Dummy", "Whiteboard", "Camera"};
+        for (int i = 0; i < kFacilities; ++i)
+            rows.append({QStringLiteral("%1 %2").arg(QLatin1String(any(kKit))).arg(i + 1), QString(),
+                         QStringLiteral("%1.0000").arg(5 + pick(40)), 1, QString()});
+        insertRows(QStringLiteral("Facilities"),
+                   {QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("ChargeRate"),
+                    QStringLiteral("OrganRef"), QStringLiteral("ReferenceID")},
+                   rows);
+        const QList<qint32> facilities = keys(QStringLiteral("Facilities"), QStringLiteral("FacilityRef"));
+
+        static const char* const kSubjects[] = {
+            "Welding",  "Bookkeeping", "First Aid",   "Spanish",   "Pottery", "Plumbing",   "Excel", "Food Hygiene",
+            "Forklift", "Photography", "Counselling", "Carpentry", "Payroll", "Web Design", "Yoga"};
+        static const char* const kLevels[] = {"Introduction to", "Intermediate", "Advanced",
+                                              "Refresher:",      "Level 2",      "Level 3"};
+        rows.clear();
+        for (int i = 0; i < kCourses; ++i)
+            rows.append(
+                {QStringLiteral("%1 %2 %3").arg(QLatin1String(any(kLevels)), QLatin1String(any(kSubjects))).arg(i + 1),
+                 QString(), QStringLiteral("%1.5000").arg(50 + pick(900)), 10 + pick(20),
+                 QStringLiteral("C%1").arg(i + 1, 5, 10, QLatin1Char('0'))});
+        insertRows(QStringLiteral("Courses"),
+                   {QStringLiteral("Title"), QStringLiteral("Description"), QStringLiteral("Fee"),
+                    QStringLiteral("\"Limit\""), QStringLiteral("ReferenceID")},
+                   rows);
+        QList<qint32> courseKeys;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT CourseRef FROM Courses ORDER BY CourseRef"));
+            for (; !rs->eof(); rs->moveNext())
+                courseKeys.append(rs->integer(QStringLiteral("CourseRef")));
+        }
+
+        // Weekdays of 2024 to 2026.
+        QList<qint32> days;
+        for (QDate d(2024, 1, 1); d <= QDate(2026, 12, 31); d = d.addDays(1))
+            if (d.dayOfWeek() <= 5)
+                days.append(d.year() * 10000 + d.month() * 100 + d.day());
+        static const qint32 kSlots[] = {900, 1100, 1400, 1600};
+
+        // Events, a course's run on consecutive weekdays from a random start.
+        rows.clear();
+        const int rest = (kEvents - kLargest) / (kCourses - 1), extra = (kEvents - kLargest) % (kCourses - 1);
+        for (int c = 0; c < kCourses; ++c) {
+            const int n = c == 0 ? kLargest : rest + (c - 1 < extra ? 1 : 0);
+            const int start = pick(int(days.size()) - n);
+            const qint32 slot = kSlots[pick(4)];
+            for (int e = 0; e < n; ++e)
+                rows.append({courseKeys[c], e + 1, days[start + e], slot, slot + 200});
+        }
+        insertRows(QStringLiteral("CourseEvents"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("EventNo"), QStringLiteral("EDate"),
+                    QStringLiteral("TimeFrom"), QStringLiteral("TimeTo")},
+                   rows);
+
+        // Staff: contacts with a role, in that role.
+        QList<QPair<qint32, qint32>> staff;
+        for (const QVariantList& r : roles)
+            staff.append({r[0].toInt(), r[1].toInt()});
+
+        QSet<QString> taken;
+        auto claim = [&](char kind, qint32 key, qint32 date, qint32 slot) {
+            const QString k = QStringLiteral("%1%2/%3/%4").arg(QLatin1Char(kind)).arg(key).arg(date).arg(slot);
+            if (taken.contains(k))
+                return false;
+            taken.insert(k);
+            return true;
+        };
+        QList<QVariantList> venueRows, facilityRows, staffRows;
+        QHash<qint32, QList<qint32>> eventsOf;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT EventRef, CourseRef, EDate, TimeFrom, TimeTo FROM "
+                                                        "CourseEvents ORDER BY EventRef"));
+            for (; !rs->eof(); rs->moveNext()) {
+                const qint32 ev = rs->integer(QStringLiteral("EventRef")),
+                             course = rs->integer(QStringLiteral("CourseRef"));
+                const qint32 date = rs->integer(QStringLiteral("EDate")),
+                             from = rs->integer(QStringLiteral("TimeFrom")), to = rs->integer(QStringLiteral("TimeTo"));
+                eventsOf[course].append(ev);
+                for (int tries = 0; tries < 20; ++tries) {
+                    const qint32 v = venues[pick(int(venues.size()))];
+                    if (claim('V', v, date, from)) {
+                        venueRows.append({course, ev, v, date, from, to});
+                        break;
+                    }
+                }
+                if (chance(600))
+                    for (int tries = 0; tries < 20; ++tries) {
+                        const qint32 f = facilities[pick(int(facilities.size()))];
+                        if (claim('F', f, date, from)) {
+                            facilityRows.append({course, ev, f, date, from, to});
+                            break;
+                        }
+                    }
+                if (!staff.isEmpty() && chance(800))
+                    for (int tries = 0; tries < 20; ++tries) {
+                        const auto& s = staff[pick(int(staff.size()))];
+                        if (claim('S', s.first, date, from)) {
+                            staffRows.append({course, ev, s.first, s.second, date, from, to});
+                            break;
+                        }
+                    }
+            }
+        }
+        const QStringList booking = {QStringLiteral("CourseRef"), QStringLiteral("EventNo"),  QStringLiteral("X"),
+                                     QStringLiteral("EDate"),     QStringLiteral("TimeFrom"), QStringLiteral("TimeTo")};
+        QStringList columns = booking;
+        columns[2] = QStringLiteral("VenueRef");
+        insertRows(QStringLiteral("VenuesEmployed"), columns, venueRows);
+        columns[2] = QStringLiteral("FacilityRef");
+        insertRows(QStringLiteral("FacilitiesEmployed"), columns, facilityRows);
+        columns[2] = QStringLiteral("ContactRef");
+        columns.insert(3, QStringLiteral("RoleTypeRef"));
+        insertRows(QStringLiteral("StaffEmployed"), columns, staffRows);
+
+        // About 15 students a course; each attends most of the course's events.
+        QList<QVariantList> enrolled, attended;
+        for (qint32 course : courseKeys) {
+            const int n = 12 + pick(7);
+            QSet<qint32> chosen;
+            while (chosen.size() < n)
+                chosen.insert(contacts[pick(int(contacts.size()))]);
+            QList<qint32> sorted(chosen.begin(), chosen.end());
+            std::sort(sorted.begin(), sorted.end());
+            for (qint32 student : sorted) {
+                enrolled.append(
+                    {course, student, QStringLiteral("100.0000"), QStringLiteral("0"), QStringLiteral("100.0000")});
+                for (qint32 ev : eventsOf.value(course))
+                    if (chance(800))
+                        attended.append({course, student, ev});
+            }
+        }
+        insertRows(QStringLiteral("StudentsEnrolled"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("BasicFee"),
+                    QStringLiteral("Discount"), QStringLiteral("AmountPaid")},
+                   enrolled);
+        insertRows(QStringLiteral("AttendanceRecord"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("EventNo")}, attended);
+        std::printf("%d courses, %d events, %lld venue, %lld facility and %lld staff bookings, %lld enrolments, "
+                    "%lld attendance rows\n",
+                    kCourses, kEvents, qint64(venueRows.size()), qint64(facilityRows.size()), qint64(staffRows.size()),
+                    qint64(enrolled.size()), qint64(attended.size()));
     }
 
 private:

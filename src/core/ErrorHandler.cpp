@@ -102,6 +102,13 @@ void LogError(const QString& procName)
                 QIODevice::Append);
 }
 
+void LogNote(const QString& procName, const QString& text)
+{
+    appendToLog(QStringLiteral("   ") + text + QStringLiteral("\r\n    Located in:") + procName
+                    + QStringLiteral("\r\n\r\n"),
+                QIODevice::Append);
+}
+
 int HandleError(const QString& procName, long ignoreErrNumber, const ErrorInfo& error)
 {
     if (error.number == ignoreErrNumber && ignoreErrNumber != 0)

@@ -29,6 +29,8 @@ enum HandleErrorResult { ErrCancel = 2, ErrRetry = 4, ErrIgnored = 5 };
 void StartErrorLog();
 void EndErrorLog();
 void LogError(const QString& procName);
+// Logs a note that is no failure (a row passed over) on behalf of procName; shows nothing.
+void LogNote(const QString& procName, const QString& text);
 // Shows and logs the error on behalf of procName; returns 2, 4 or 5.
 int HandleError(const QString& procName, long ignoreErrNumber, const ErrorInfo& error);
 // The same for the exception being handled (call inside a catch block).

@@ -39,6 +39,57 @@ protected:
                                      "VALUES (?, ?, ?, ?, ?) RETURNING EventRef"),
                       {courseRef, eventNo, date, timeFrom, timeFrom + 100});
     }
+    qint32 contact(const QString& surname, const QString& forename = QStringLiteral("Ann"))
+    {
+        return insert(QStringLiteral("INSERT INTO Contacts (Cust_Surname, Cust_Forename) VALUES (?, ?) "
+                                     "RETURNING ContactRef"),
+                      {surname, forename});
+    }
+    qint32 venue(const QString& name)
+    {
+        return insert(QStringLiteral("INSERT INTO Venues (Description) VALUES (?) RETURNING VenueRef"), {name});
+    }
+    qint32 facility(const QString& name)
+    {
+        return insert(QStringLiteral("INSERT INTO Facilities (Name) VALUES (?) RETURNING FacilityRef"), {name});
+    }
+    qint32 roleType(const QString& name, qint32 status = 1)
+    {
+        return insert(QStringLiteral("INSERT INTO RoleTypes (Name, Status) VALUES (?, ?) RETURNING RoleTypeRef"),
+                      {name, status});
+    }
+    // An event with its date and times as given.
+    qint32 eventAt(qint32 courseRef, qint32 date, qint32 timeFrom, qint32 timeTo, qint32 eventNo = 1)
+    {
+        return insert(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                     "VALUES (?, ?, ?, ?, ?) RETURNING EventRef"),
+                      {courseRef, eventNo, date, timeFrom, timeTo});
+    }
+    void enrol(qint32 courseRef, qint32 contactRef)
+    {
+        exec(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
+             {courseRef, contactRef});
+    }
+    void attended(qint32 courseRef, qint32 contactRef, qint32 eventRef)
+    {
+        exec(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+             {courseRef, contactRef, eventRef});
+    }
+    // A booking row written directly, with its event's copy of date and times.
+    void bookRow(const QString& table, const QString& column, qint32 courseRef, qint32 eventRef, qint32 key,
+                 qint32 date, qint32 timeFrom, qint32 timeTo)
+    {
+        exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (CourseRef, EventNo, ") + column
+                 + QStringLiteral(", EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?)"),
+             {courseRef, eventRef, key, date, timeFrom, timeTo});
+    }
+    void staffRow(qint32 courseRef, qint32 eventRef, qint32 contactRef, qint32 roleTypeRef, qint32 date,
+                  qint32 timeFrom, qint32 timeTo)
+    {
+        exec(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, TimeFrom, "
+                            "TimeTo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {courseRef, eventRef, contactRef, roleTypeRef, date, timeFrom, timeTo});
+    }
     // Fails every statement that starts with prefix, and answers the error with Cancel.
     void failStatementsStartingWith(const QString& prefix, dlg::Responder& responder)
     {

@@ -1,6 +1,7 @@
 #include "courses/data/CourseModule.h"
 
 #include "core/MiscODBC.h"
+#include "courses/data/CourseODBC_p.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -184,4 +185,102 @@ qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& n
 void Course_ShowVenue(VenueEditorView& editor, qint32 venueRef)
 {
     ADO_Course_ShowVenue(editor, venueRef);
+}
+
+// ---------------------------------------------------------------- event bookings
+
+BookingResult Course_EventBooking(qint32 listKind, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32& date,
+                                  qint32& timeFrom, qint32& timeTo)
+{
+    // Another kind books nothing, and says so rather than passing for a booking made.
+    if (listKind != 4 && listKind != 5)
+        return {};
+    return ADO_Course_EventBooking(courseRef, eventRef, resourceRef, date, timeFrom, timeTo, listKind);
+}
+
+BookingResult Course_StaffBooking(qint32 courseRef, qint32 eventRef, qint32 contactRef, qint32 roleTypeRef,
+                                  qint32& date, qint32& timeFrom, qint32& timeTo)
+{
+    return ADO_Course_StaffBooking(courseRef, eventRef, contactRef, roleTypeRef, date, timeFrom, timeTo);
+}
+
+bool Course_EventWipe(qint32 listKind, qint32 courseRef, qint32 eventRef)
+{
+    return ADO_Course_EventWipe(courseRef, eventRef, listKind);
+}
+
+bool Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef)
+{
+    return ADO_Course_WipeStaff(eventRef, courseRef, roleTypeRef);
+}
+
+// ---------------------------------------------------------------- event resource lists
+
+void Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
+{
+    ADO_Course_FillStaffList(list, roleTypeRef);
+}
+
+void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 roleTypeRef,
+                          qint32 eventRef)
+{
+    ADO_Course_ShowUsedStaff(avail, used, courseRef, roleTypeRef, eventRef);
+}
+
+// ---------------------------------------------------------------- the event tree and the editor's save
+
+namespace {
+
+const QString kEventBooking = QStringLiteral("Event Booking");
+
+// After the commit: why nothing was saved, or each refusal in node order.
+void reportEventTree(const EventTreeSave& save)
+{
+    if (save.incomplete) {
+        dlg::messageBox(QStringLiteral("The events of this course could not all be read, so they were not saved."),
+                        dlg::OkOnly | dlg::Information, kEventBooking);
+        return;
+    }
+    for (const QString& text : save.refusals)
+        dlg::messageBox(text, dlg::OkOnly | dlg::Information, kEventBooking);
+}
+
+} // namespace
+
+void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
+{
+    ADO_Course_ShowStaffEvents(courseRef, tree);
+}
+
+bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree)
+{
+    const EventTreeSave save = ADO_Course_SaveEventTree(courseRef, tree);
+    reportEventTree(save);
+    return save.saved;
+}
+
+qint32 Course_SaveCourseEditor(const CourseEditorSave& save)
+{
+    const CourseEditorSaveResult out = ADO_Course_SaveCourseEditor(save);
+    ReportDuplicate(out.result, kCourseExists, QStringLiteral("Update Course"));
+    reportEventTree(out.events);
+    return out.result;
+}
+
+void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_StudentAttended"),
+                 [&] { coursedb::studentAttended(courseRef, eventRef, contactRef); });
+}
+
+// ---------------------------------------------------------------- the editors' fills
+
+void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
+{
+    ADO_Course_ShowCourse(editor, courseRef);
+}
+
+void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
+{
+    ADO_Course_ShowEvent(courseRef, eventNo, editor);
 }

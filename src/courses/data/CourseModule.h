@@ -52,3 +52,33 @@ qint32 Course_AddVenue(const QString& name, const QString& notes, Currency rate,
 qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate, qint32 organRef,
                           const QString& reference);
 void Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);
+
+// ---- event bookings: kinds 4 venue, 5 facility; the service procedures show nothing
+// (BookingRefusalText gives each caller its message).
+BookingResult Course_EventBooking(qint32 listKind, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32& date,
+                                  qint32& timeFrom, qint32& timeTo);
+BookingResult Course_StaffBooking(qint32 courseRef, qint32 eventRef, qint32 contactRef, qint32 roleTypeRef,
+                                  qint32& date, qint32& timeFrom, qint32& timeTo);
+// Kinds 1 attendance, 4 venues, 5 facilities.
+bool Course_EventWipe(qint32 listKind, qint32 courseRef, qint32 eventRef);
+bool Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef);
+
+// ---- event resource lists
+void Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef);
+void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 roleTypeRef,
+                          qint32 eventRef);
+
+// ---- the course editor's event tree and save
+void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
+// Saves the tree, then shows each refused booking under "Event Booking"; false when
+// nothing was saved (a failure, or a tree that was not read whole, which it explains).
+bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree);
+// The course editor's whole save: the duplicate message under "Update Course", then the
+// refusals of the event tree. courseRef; 0 for a duplicate; -1 after a failure.
+qint32 Course_SaveCourseEditor(const CourseEditorSave& save);
+// Writes the attendance row once (course, event, contact).
+void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
+
+// ---- the editors' fills
+void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
+void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);

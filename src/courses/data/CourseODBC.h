@@ -8,6 +8,7 @@
 #include "platform/controls/Controls.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class FacilityEditorView;
@@ -81,3 +82,122 @@ qint32 ADO_Course_AddVenue(const QString& name, const QString& notes, Currency r
 qint32 ADO_Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate,
                               qint32 organRef, const QString& reference);
 void ADO_Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);
+
+// ---- event bookings (VenuesEmployed, FacilitiesEmployed, StaffEmployed)
+// What became of one booking.
+struct BookingResult {
+    enum Outcome {
+        Booked,   // written, or already there for the same event (and role)
+        Clash,    // another booking of the resource overlaps: title names its course
+        BadTimes, // the end time is not after the start time
+        Failed,   // no such event, or a database failure (already reported)
+    };
+    Outcome outcome = Failed;
+    QString title;
+    bool booked() const { return outcome == Booked; }
+};
+enum class BookedResource { Venue, Facility, Staff };
+// The message for a booking that was not made, naming the resource by its list text;
+// empty for a booking made. Every caller shows this text.
+QString BookingRefusalText(BookedResource resource, const QString& name, const BookingResult& result);
+
+// Books a venue (kind 4) or facility (kind 5) for an event. A date of 0 takes the event's
+// date and times and hands them back for the next booking of the same event. A booking
+// overlapping another of the same resource that day (half-open: the other's start before
+// this end, this start before the other's end) is refused.
+BookingResult ADO_Course_EventBooking(qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32& date,
+                                      qint32& timeFrom, qint32& timeTo, qint32 listKind);
+// The same for a staff member in a role; any role of the member clashes. A negative
+// contactRef is a place to be appointed: never tested, always booked (once per event and role).
+BookingResult ADO_Course_StaffBooking(qint32 courseRef, qint32 eventRef, qint32 contactRef, qint32 roleTypeRef,
+                                      qint32& date, qint32& timeFrom, qint32& timeTo);
+// Deletes the event's attendance (kind 1), venue (4) or facility (5) rows; false after a
+// failure or for another kind.
+bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind);
+// Deletes the event's staff bookings in one role, places to be appointed included.
+bool ADO_Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef);
+
+// ---- event resource lists: available and used pairs
+// The holders of a role, keyed "!" and ContactRef, by name.
+void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef);
+// Moves the booked resources of the event from the available to the used list. A booked
+// resource the available list lacks still joins the used list, so a save keeps it; a place
+// to be appointed shows as "[ To Be Appointed n ]", keyed "-" and its negative key.
+// Staff of event 0 are the course-level list (CourseStaff).
+void ADO_Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 roleTypeRef,
+                              qint32 eventRef);
+void ADO_Course_ShowUsedVenues(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef);
+void ADO_Course_ShowUsedFacilities(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef);
+// "[ To Be Appointed n ]" for the place with the negative key contactRef.
+QString ToBeAppointedText(qint32 contactRef);
+
+// ---- the course editor's event tree
+// Pictures of the resource trees, by position in the editors' image list.
+enum ResourceImage {
+    ImgClosed = 1,
+    ImgOpen,
+    ImgRootClosed,
+    ImgRootOpen,
+    ImgCard,
+    ImgUncheck,
+    ImgCheck,
+    ImgStaff,
+    ImgUser,
+    ImgVenues,
+    ImgFacilities,
+    ImgAttendance,
+    ImgRoleType,
+    ImgFacility,
+    ImgVenue,
+};
+// The tree's tag after a build that a failure ended: the save refuses such a tree.
+inline constexpr const char* kIncompleteEventTree = "incomplete";
+// Rebuilds the tree from nothing: the events in date order ("?" EventRef) with their
+// attendance, facilities, staff by role and venues. Rows whose branch is missing or whose
+// key is taken are logged and skipped. Tag "0" when whole, kIncompleteEventTree otherwise.
+void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
+// The queries the build runs, in order; each takes the course key but the role types.
+QStringList EventTreeQueries();
+// What a tree save did: saved (committed) and the refused bookings' messages in node order.
+struct EventTreeSave {
+    bool saved = false;
+    bool incomplete = false; // the tree was not read whole: nothing written
+    QStringList refusals;
+};
+// Writes the tree back as one transaction: events kept and numbered by node position
+// (events whose node is gone are deleted with their rows), attendance and bookings
+// rewritten. Nodes of events not in the course are passed over.
+EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree);
+
+// The course editor's save of a stored course, as one transaction: the course row, its
+// characteristics (UsedChar, keys "!" ConcessionRef), its folder links (CatList: ticked
+// "!" HRef nodes, "!0" the root; none ticked files it at the root) and its event tree.
+struct CourseEditorSave {
+    qint32 courseRef = 0;
+    QString title, description, reference;
+    Currency fee;
+    qint32 limit = 0;
+    const ctl::ListView* usedChar = nullptr;           // nullptr: characteristics left alone
+    const ctl::TreeView* catList = nullptr;            // nullptr: links left alone
+    const ctl::TreeView* masterResourceList = nullptr; // nullptr: events left alone
+};
+struct CourseEditorSaveResult {
+    qint32 result = -1; // courseRef; 0 for a duplicate title and reference; -1 on failure
+    EventTreeSave events;
+};
+CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save);
+
+// ---- the editors' fills
+class CourseEditorView;
+class EventEditorView;
+void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
+void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
+
+// ---- enrolment and attendance, as far as the course screens need them so far
+// The course's enrolled students, keyed "?" ContactRef, by name.
+void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
+// The course's assessments, item data ExamRef.
+void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);
+// Who attended the event, keyed "?" ContactRef; column 1 reads "Not Enrolled" for an
+// attendee who is not enrolled.
+void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list);

@@ -32,4 +32,24 @@ inline QString rateText(const QVariant& stored)
     return Currency::fromVariant(stored).toLocaleText(2);
 }
 
+// A booking table and the column naming the booked resource.
+struct BookingTable {
+    const char* table;
+    const char* column;
+    bool staff;
+};
+// Kind 4 venues, 5 facilities; nullptr for any other kind.
+const BookingTable* bookingTableOf(qint32 listKind);
+extern const BookingTable kStaffBookings;
+
+// The statement helpers behind the bookings, attendance and the course editor's save:
+// they raise the engine's error, so a bigger unit of work can run them in its transaction.
+BookingResult book(const BookingTable& t, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32 roleTypeRef,
+                   qint32& date, qint32& timeFrom, qint32& timeTo);
+void studentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
+// The course's characteristics become keys (CourseChar rewritten).
+void writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs);
+// The course's folder links become folders (0 the root; none gives the root).
+void writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs);
+
 } // namespace coursedb

@@ -1,7 +1,5 @@
 #include "platform/controls/Controls.h"
 
-#include <QSet>
-
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
@@ -11,6 +9,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 namespace ctl {
 
@@ -387,6 +386,16 @@ void TreeNode::setImage(int image)
     }
 }
 
+int TreeNode::secondImage() const
+{
+    return data(0, SecondImageRole).toInt();
+}
+
+void TreeNode::setSecondImage(int image)
+{
+    setData(0, SecondImageRole, image);
+}
+
 QVariant TreeNode::tag() const
 {
     return data(0, TagRole);
@@ -447,24 +456,88 @@ TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const 
         parent = node(parentKey);
     if (!key.isEmpty() && m_keys.contains(key))
         keyNotUnique(kTreeView);
-    auto* n = new TreeNode();
-    n->QTreeWidgetItem::setText(0, text);
-    if (!key.isEmpty())
-        n->setData(0, KeyRole, key);
-    // Set before the node is in the tree, so no signal runs for it.
-    n->setData(0, ImageRole, image);
-    const QIcon icon = imageIcon(image);
-    if (!icon.isNull())
-        n->setIcon(0, icon);
-    if ((image == 6 || image == 7) && m_tickBoxes)
-        n->setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
-    else
-        n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
+    TreeNode* n = makeNode({QString(), key, text, image, 0});
     if (parent)
         parent->addChild(n);
     else
         addTopLevelItem(n);
     return n;
+}
+
+TreeNode* TreeView::makeNode(const NodeSpec& spec, const QHash<int, QIcon>* icons)
+{
+    auto* n = new TreeNode();
+    n->QTreeWidgetItem::setText(0, spec.text);
+    if (!spec.key.isEmpty())
+        n->setData(0, KeyRole, spec.key);
+    // Set before the node is in the tree, so no signal runs for it.
+    n->setData(0, ImageRole, spec.image);
+    n->setData(0, AddOrderRole, ++m_addSerial);
+    if (spec.secondImage != 0)
+        n->setData(0, SecondImageRole, spec.secondImage);
+    const QIcon icon = icons ? icons->value(spec.image) : imageIcon(spec.image);
+    if (!icon.isNull())
+        n->setIcon(0, icon);
+    if ((spec.image == 6 || spec.image == 7) && m_tickBoxes)
+        n->setCheckState(0, spec.image == 7 ? Qt::Checked : Qt::Unchecked);
+    else
+        n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
+    return n;
+}
+
+void TreeView::addNodes(const QList<NodeSpec>& specs)
+{
+    // Checked first, so a bad list adds nothing.
+    QSet<QString> added;
+    added.reserve(specs.size());
+    for (const NodeSpec& spec : specs) {
+        if (!spec.parentKey.isEmpty() && !added.contains(spec.parentKey) && !m_keys.contains(spec.parentKey))
+            elementNotFound(kTreeView);
+        if (!spec.key.isEmpty() && (m_keys.contains(spec.key) || added.contains(spec.key)))
+            keyNotUnique(kTreeView);
+        if (!spec.key.isEmpty())
+            added.insert(spec.key);
+    }
+    // Built apart from the tree and inserted per parent in one go: the model then tells
+    // the view once per insertion rather than once per node.
+    QHash<QString, TreeNode*> fresh;
+    fresh.reserve(specs.size());
+    QList<QTreeWidgetItem*> roots;
+    QHash<TreeNode*, QList<QTreeWidgetItem*>> underExisting;
+    QList<TreeNode*> existingOrder;
+    // Each picture looked up once for the whole list.
+    QHash<int, QIcon> icons;
+    for (const NodeSpec& spec : specs)
+        if (!icons.contains(spec.image))
+            icons.insert(spec.image, imageIcon(spec.image));
+    for (const NodeSpec& spec : specs) {
+        TreeNode* n = makeNode(spec, &icons);
+        if (!spec.key.isEmpty())
+            fresh.insert(spec.key, n);
+        if (spec.parentKey.isEmpty()) {
+            roots.append(n);
+        } else if (TreeNode* p = fresh.value(spec.parentKey, nullptr)) {
+            p->addChild(n);
+        } else {
+            TreeNode* existing = m_keys.value(spec.parentKey);
+            if (!underExisting.contains(existing))
+                existingOrder.append(existing);
+            underExisting[existing].append(n);
+        }
+    }
+    for (TreeNode* p : existingOrder)
+        p->addChildren(underExisting.value(p));
+    if (!roots.isEmpty())
+        addTopLevelItems(roots);
+}
+
+QList<TreeNode*> TreeView::nodesInAddOrder() const
+{
+    QList<TreeNode*> out = nodes();
+    std::stable_sort(out.begin(), out.end(), [](const TreeNode* a, const TreeNode* b) {
+        return a->data(0, AddOrderRole).toLongLong() < b->data(0, AddOrderRole).toLongLong();
+    });
+    return out;
 }
 
 TreeNode* TreeView::node(const QString& key) const

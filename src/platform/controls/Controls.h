@@ -27,6 +27,8 @@ enum ItemRole {
     TagRole,
     ImageRole,
     CheckedRole,
+    SecondImageRole,
+    AddOrderRole,
 };
 
 // ---------------------------------------------------------------- list view
@@ -123,12 +125,24 @@ public:
     void setTag(const QVariant& tag);
     bool isBold() const;
     void setBold(bool bold);
+    // A picture shown beside the tick box (a student's "user" picture); 0 for none.
+    int secondImage() const;
+    void setSecondImage(int image);
     TreeNode* parentNode() const { return static_cast<TreeNode*>(QTreeWidgetItem::parent()); }
     QList<TreeNode*> children() const;
 
 private:
     friend class TreeView;
     TreeNode() : QTreeWidgetItem(Type) {}
+};
+
+// A node to add with TreeView::addNodes.
+struct NodeSpec {
+    QString parentKey; // empty: a root node
+    QString key;
+    QString text;
+    int image = 0;
+    int secondImage = 0;
 };
 
 class TreeView : public QTreeWidget {
@@ -140,12 +154,20 @@ public:
     // Adds a node under parentKey (empty: a root node). A key already used raises 35602,
     // a missing parent 35601.
     TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, int image = 0);
+    // Adds the nodes in their order in one insertion, however many: for big fills. A parent
+    // is a node already in the tree or an earlier one of the list. A missing parent raises
+    // 35601, a key already used 35602, and then none is added.
+    void addNodes(const QList<NodeSpec>& specs);
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
     void removeNode(const QString& key);          // with its children
     void clearNodes();
     int nodeCount() const { return m_nodeCount; } // keyed or not
     QList<TreeNode*> nodes() const;               // every node, depth first
+    // Every node in the order it was added (positions count from 1 in this order).
+    QList<TreeNode*> nodesInAddOrder() const;
+    QVariant tag() const { return m_tag; }
+    void setTag(const QVariant& tag) { m_tag = tag; }
     TreeNode* selectedNode() const;
     void setSelectedNode(TreeNode* node);
 
@@ -182,6 +204,7 @@ protected:
 
 private:
     friend class TreeNode;
+    TreeNode* makeNode(const NodeSpec& spec, const QHash<int, QIcon>* icons = nullptr);
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
@@ -190,6 +213,8 @@ private:
 
     QHash<QString, TreeNode*> m_keys;
     QHash<int, QIcon> m_icons;
+    QVariant m_tag;
+    qint64 m_addSerial = 0;
     int m_nodeCount = 0;
     bool m_settingImage = false;
     bool m_hasPictures = true;

@@ -1,0 +1,111 @@
+// What a user of the course editor waits for on the events tab, each beside the plain SQL
+// that reads the same rows on the same engine:
+//   event tree  the event tree of the course with the most events built (the course
+//               editor's fill and rebuild after a save);
+//   used lists  one event's venue, facility and staff lists, available and used (the
+//               event editor's fill and its role selector).
+// Each figure is the median of --runs runs (default 7) after one warm-up run.
+//
+//   tbbench_events --sqlite FILE [--runs N]
+//   tbbench_events --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+#include "BenchSupport.h"
+
+#include "courses/data/CourseModule.h"
+#include "platform/controls/Controls.h"
+
+#include <QApplication>
+
+namespace {
+
+using namespace bench;
+
+qint32 scalarInt(const QString& sql, const QVariantList& params = {})
+{
+    return DBConnection().scalar(sql, params).toInt();
+}
+
+// The tree build's own queries (and the renumbering's read), run bare.
+void plainTree(qint32 course)
+{
+    plainQuery(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
+                              "ORDER BY EDate, TimeFrom, EventRef"),
+               {course});
+    for (const QString& sql : EventTreeQueries())
+        plainQuery(sql, sql.contains(QLatin1Char('?')) ? QVariantList{course} : QVariantList{});
+}
+
+void plainLists(qint32 course, qint32 event, qint32 role)
+{
+    plainQuery(QStringLiteral("SELECT ReferenceID, VenueRef, Description FROM Venues ORDER BY Description"), {});
+    plainQuery(QStringLiteral("SELECT VenueRef FROM VenuesEmployed WHERE CourseRef = ? AND EventNo = ?"),
+               {course, event});
+    plainQuery(QStringLiteral("SELECT ReferenceID, FacilityRef, Name FROM Facilities ORDER BY Name"), {});
+    plainQuery(QStringLiteral("SELECT FacilityRef FROM FacilitiesEmployed WHERE CourseRef = ? AND EventNo = ?"),
+               {course, event});
+    plainQuery(QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname FROM Contacts "
+                              "INNER JOIN ContactRoles ON Contacts.ContactRef = ContactRoles.ContactRef "
+                              "WHERE ContactRoles.RoleTypeRef = ?"),
+               {role});
+    plainQuery(QStringLiteral("SELECT ContactRef FROM StaffEmployed WHERE CourseRef = ? AND RoleTypeRef = ? "
+                              "AND EventNo = ?"),
+               {course, role, event});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::prepareScreenBench();
+    QApplication app(argc, argv);
+    bench::ScreenBench setup;
+    if (const int failed = bench::startScreenBench("tbbench_events", setup))
+        return failed;
+    const int runs = setup.runs;
+    const ado::ConnectionSettings& db = setup.db;
+
+    const qint32 course = scalarInt(QStringLiteral("SELECT CourseRef FROM CourseEvents GROUP BY CourseRef "
+                                                   "ORDER BY COUNT(*) DESC, CourseRef LIMIT 1"));
+    const qint32 event = scalarInt(QStringLiteral("SELECT EventNo FROM StaffEmployed WHERE CourseRef = ? "
+                                                  "ORDER BY EventNo LIMIT 1"),
+                                   {course});
+    const qint32 role = scalarInt(QStringLiteral("SELECT RoleTypeRef FROM StaffEmployed WHERE EventNo = ? LIMIT 1"),
+                                  {event});
+    if (course == 0 || event == 0) {
+        std::fprintf(stderr, "tbbench_events: the database holds no booked events; run tbgenerate first\n");
+        return 1;
+    }
+
+    // The editor keeps the whole tree out of sight and shows a filtered copy.
+    ctl::TreeView tree;
+    Course_ShowStaffEvents(course, tree);
+    std::printf("Course events on %s (%s): course %d, %d events, %d tree nodes; median of %d runs\n",
+                bench::engineName(db), qPrintable(db.database), course,
+                scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {course}),
+                tree.nodeCount(), runs);
+    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+
+    report(QStringLiteral("event tree"), measure(
+                                             runs, [] {},
+                                             [&] {
+                                                 Course_ShowStaffEvents(course, tree);
+                                                 QApplication::processEvents();
+                                             },
+                                             [&] { plainTree(course); }));
+
+    ctl::ListView venueAvail, venueUsed, facAvail, facUsed, staffAvail, staffUsed;
+    report(QStringLiteral("used lists of one event"),
+           measure(
+               runs, [] {},
+               [&] {
+                   Course_FillListViewByKind(4, venueAvail);
+                   ADO_Course_ShowUsedVenues(venueAvail, venueUsed, course, event);
+                   Course_FillListViewByKind(5, facAvail);
+                   ADO_Course_ShowUsedFacilities(facAvail, facUsed, course, event);
+                   Course_FillStaffList(staffAvail, role);
+                   Course_ShowUsedStaff(staffAvail, staffUsed, course, role, event);
+               },
+               [&] { plainLists(course, event, role); }));
+    std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
+    DiscardDBConnection();
+    return 0;
+}

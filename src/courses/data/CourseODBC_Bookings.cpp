@@ -1,0 +1,277 @@
+// Event bookings of venues, facilities and staff with their clash test, and the
+// available and used resource lists of the event editor.
+#include "contacts/ContactODBC.h"
+#include "courses/data/CourseODBC.h"
+#include "courses/data/CourseODBC_p.h"
+
+#include <functional>
+
+using namespace coursedb;
+
+namespace {
+
+const BookingTable kVenueBookings{"VenuesEmployed", "VenueRef", false};
+const BookingTable kFacilityBookings{"FacilitiesEmployed", "FacilityRef", false};
+
+QString sql(std::initializer_list<QString> parts)
+{
+    QString out;
+    for (const QString& p : parts)
+        out += p;
+    return out;
+}
+
+BookingResult runBooking(const QString& proc, const BookingTable& t, qint32 courseRef, qint32 eventRef,
+                         qint32 resourceRef, qint32 roleTypeRef, qint32& date, qint32& timeFrom, qint32& timeTo)
+{
+    BookingResult result;
+    // The caller's values change only when the booking went through to its end.
+    qint32 d = date, from = timeFrom, to = timeTo;
+    const bool ok = RunInTransaction(proc, [&] {
+        d = date;
+        from = timeFrom;
+        to = timeTo;
+        result = book(t, courseRef, eventRef, resourceRef, roleTypeRef, d, from, to);
+    });
+    if (!ok)
+        return {};
+    date = d;
+    timeFrom = from;
+    timeTo = to;
+    return result;
+}
+
+// The staff text of a contact: "surname, forename".
+QString staffText(const ado::Recordset& rs)
+{
+    return rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename"));
+}
+
+// Moves the item of key from avail to used; one the available list lacks joins the used
+// list under fallbackText. A key already used is left alone.
+void moveBooked(ctl::ListView& avail, ctl::ListView& used, const QString& key, const QString& fallbackText)
+{
+    if (used.findItem(key))
+        return;
+    if (ctl::ListItem* found = avail.findItem(key)) {
+        const QString text = found->text();
+        avail.removeItem(key);
+        used.addItem(key, text)->setSelected(false);
+        return;
+    }
+    used.addItem(key, fallbackText)->setSelected(false);
+}
+
+void showUsed(const QString& proc, ctl::ListView& avail, ctl::ListView& used, const QString& query,
+              const QVariantList& params, const std::function<QString(const ado::Recordset&)>& fallback,
+              const char* keyColumn)
+{
+    RunWithRetry(proc, [&] {
+        used.clearItems();
+        RecordsetPtr rs = OpenRecordset(query, params);
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 key = rs->integer(QLatin1String(keyColumn));
+            if (key < 0)
+                moveBooked(avail, used, QLatin1Char('-') + QString::number(key), ToBeAppointedText(key));
+            else
+                moveBooked(avail, used, itemKey(key), fallback(*rs));
+        }
+    });
+    selectFirst(avail);
+    selectFirst(used);
+}
+
+} // namespace
+
+const BookingTable coursedb::kStaffBookings{"StaffEmployed", "ContactRef", true};
+
+const BookingTable* coursedb::bookingTableOf(qint32 listKind)
+{
+    if (listKind == 4)
+        return &kVenueBookings;
+    if (listKind == 5)
+        return &kFacilityBookings;
+    return nullptr;
+}
+
+BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eventRef, qint32 resourceRef,
+                             qint32 roleTypeRef, qint32& date, qint32& timeFrom, qint32& timeTo)
+{
+    const QString table = QLatin1String(t.table);
+    const QString column = QLatin1String(t.column);
+    // A booking names an event that exists, so no row is left without one.
+    RecordsetPtr ev = OpenRecordset(
+        QStringLiteral("SELECT EDate, TimeFrom, TimeTo FROM CourseEvents WHERE EventRef = ?"), {eventRef});
+    if (ev->eof())
+        return {BookingResult::Failed, {}};
+    if (date == 0) {
+        date = ev->integer(QStringLiteral("EDate"));
+        timeFrom = ev->integer(QStringLiteral("TimeFrom"));
+        timeTo = ev->integer(QStringLiteral("TimeTo"));
+    }
+    const bool placeholder = t.staff && resourceRef < 0;
+    if (!placeholder && timeTo <= timeFrom)
+        return {BookingResult::BadTimes, {}};
+
+    // Booked already for this event (and role): nothing to add.
+    QString self = sql({QStringLiteral("SELECT EventNo FROM "), table, QStringLiteral(" WHERE EventNo = ? AND "),
+                        column, QStringLiteral(" = ?")});
+    QVariantList selfParams{eventRef, resourceRef};
+    if (t.staff) {
+        self += QStringLiteral(" AND RoleTypeRef = ?");
+        selfParams << roleTypeRef;
+    }
+    if (!OpenRecordset(self, selfParams)->eof())
+        return {BookingResult::Booked, {}};
+
+    if (!placeholder) {
+        RecordsetPtr clash = OpenRecordset(
+            sql({QStringLiteral("SELECT Courses.Title FROM "), table,
+                 QStringLiteral(" b LEFT JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE b.EDate = ? AND b."),
+                 column,
+                 QStringLiteral(" = ? AND b.TimeFrom < ? AND ? < b.TimeTo ORDER BY b.TimeFrom, b.CourseRef, b.EventNo "
+                                "LIMIT 1")}),
+            {date, resourceRef, timeTo, timeFrom});
+        if (!clash->eof())
+            return {BookingResult::Clash, clash->text(QStringLiteral("Title"))};
+    }
+
+    if (t.staff)
+        DBConnection().execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, "
+                                              "EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                               {courseRef, eventRef, resourceRef, roleTypeRef, date, timeFrom, timeTo});
+    else
+        DBConnection().execute(sql({QStringLiteral("INSERT INTO "), table, QStringLiteral(" (CourseRef, EventNo, "),
+                                    column, QStringLiteral(", EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?)")}),
+                               {courseRef, eventRef, resourceRef, date, timeFrom, timeTo});
+    return {BookingResult::Booked, {}};
+}
+
+QString BookingRefusalText(BookedResource resource, const QString& name, const BookingResult& result)
+{
+    const QString what = resource == BookedResource::Venue      ? QStringLiteral("venue")
+                         : resource == BookedResource::Facility ? QStringLiteral("facility")
+                                                                : QStringLiteral("staff member");
+    const QString start = QStringLiteral("Unable to book ") + what + QStringLiteral(" '") + name;
+    switch (result.outcome) {
+    case BookingResult::Booked: return QString();
+    case BookingResult::Clash:
+        return start + QStringLiteral("' already booked in '") + result.title + QStringLiteral("'.");
+    case BookingResult::BadTimes: return start + QStringLiteral("': its end time is not after its start time.");
+    case BookingResult::Failed: break;
+    }
+    return start + QStringLiteral("' already booked in '<ERROR>'.");
+}
+
+BookingResult ADO_Course_EventBooking(qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32& date,
+                                      qint32& timeFrom, qint32& timeTo, qint32 listKind)
+{
+    const BookingTable* t = bookingTableOf(listKind);
+    if (!t)
+        return {};
+    return runBooking(QStringLiteral("ADO_Course_EventBooking"), *t, courseRef, eventRef, resourceRef, 0, date,
+                      timeFrom, timeTo);
+}
+
+BookingResult ADO_Course_StaffBooking(qint32 courseRef, qint32 eventRef, qint32 contactRef, qint32 roleTypeRef,
+                                      qint32& date, qint32& timeFrom, qint32& timeTo)
+{
+    return runBooking(QStringLiteral("ADO_Course_StaffBooking"), kStaffBookings, courseRef, eventRef, contactRef,
+                      roleTypeRef, date, timeFrom, timeTo);
+}
+
+bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind)
+{
+    QString table;
+    if (listKind == 1)
+        table = QStringLiteral("AttendanceRecord");
+    else if (const BookingTable* t = bookingTableOf(listKind))
+        table = QLatin1String(t->table);
+    else
+        return false;
+    return RunWithRetry(QStringLiteral("ADO_Course_EventWipe"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM ") + table
+                                   + QStringLiteral(" WHERE CourseRef = ? AND EventNo = ?"),
+                               {courseRef, eventRef});
+    });
+}
+
+bool ADO_Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_WipeStaff"), [&] {
+        DBConnection().execute(
+            QStringLiteral("DELETE FROM StaffEmployed WHERE EventNo = ? AND CourseRef = ? AND RoleTypeRef = ?"),
+            {eventRef, courseRef, roleTypeRef});
+    });
+}
+
+// ---------------------------------------------------------------- resource lists
+
+QString ToBeAppointedText(qint32 contactRef)
+{
+    return QStringLiteral("[ To Be Appointed ") + QString::number(qAbs(contactRef)) + QStringLiteral(" ]");
+}
+
+void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_FillStaffList"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname "
+                           "FROM Contacts INNER JOIN ContactRoles ON Contacts.ContactRef = ContactRoles.ContactRef "
+                           "WHERE ContactRoles.RoleTypeRef = ? "
+                           "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
+            {roleTypeRef});
+        QList<ctl::ListItem*> items;
+        for (; !rs->eof(); rs->moveNext())
+            items.append(list.makeItem(itemKey(rs->integer(QStringLiteral("ContactRef"))), staffText(*rs)));
+        list.addItems(items);
+    });
+}
+
+void ADO_Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 roleTypeRef,
+                              qint32 eventRef)
+{
+    const QString rows = eventRef != 0
+                             ? QStringLiteral(
+                                 "FROM StaffEmployed s LEFT JOIN Contacts c ON c.ContactRef = s.ContactRef "
+                                 "WHERE s.CourseRef = ? AND s.RoleTypeRef = ? AND s.EventNo = ? ")
+                             : QStringLiteral("FROM CourseStaff s LEFT JOIN Contacts c ON c.ContactRef = s.ContactRef "
+                                              "WHERE s.CourseRef = ? AND s.RoleTypeRef = ? ");
+    QVariantList params{courseRef, roleTypeRef};
+    if (eventRef != 0)
+        params << eventRef;
+    showUsed(
+        QStringLiteral("ADO_Course_ShowUsedStaff"), avail, used,
+        QStringLiteral("SELECT s.ContactRef, c.Cust_Forename, c.Cust_Surname ") + rows
+            + QStringLiteral("ORDER BY COALESCE(c.Cust_Surname, ''), COALESCE(c.Cust_Forename, ''), s.ContactRef"),
+        params, [](const ado::Recordset& rs) { return staffText(rs); }, "ContactRef");
+}
+
+void ADO_Course_ShowUsedVenues(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef)
+{
+    showUsed(
+        QStringLiteral("ADO_Course_ShowUsedVenues"), avail, used,
+        QStringLiteral("SELECT b.VenueRef, v.Description, v.ReferenceID FROM VenuesEmployed b "
+                       "LEFT JOIN Venues v ON v.VenueRef = b.VenueRef WHERE b.CourseRef = ? AND b.EventNo = ? "
+                       "ORDER BY COALESCE(v.Description, ''), b.VenueRef"),
+        {courseRef, eventRef},
+        [](const ado::Recordset& rs) {
+            return FormatCodedName(rs.text(QStringLiteral("ReferenceID")), rs.text(QStringLiteral("Description")));
+        },
+        "VenueRef");
+}
+
+void ADO_Course_ShowUsedFacilities(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef)
+{
+    showUsed(
+        QStringLiteral("ADO_Course_ShowUsedFacilities"), avail, used,
+        QStringLiteral("SELECT b.FacilityRef, f.Name, f.ReferenceID FROM FacilitiesEmployed b "
+                       "LEFT JOIN Facilities f ON f.FacilityRef = b.FacilityRef "
+                       "WHERE b.CourseRef = ? AND b.EventNo = ? ORDER BY COALESCE(f.Name, ''), b.FacilityRef"),
+        {courseRef, eventRef},
+        [](const ado::Recordset& rs) {
+            return FormatCodedName(rs.text(QStringLiteral("ReferenceID")), rs.text(QStringLiteral("Name")));
+        },
+        "FacilityRef");
+}

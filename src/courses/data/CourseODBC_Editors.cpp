@@ -1,0 +1,234 @@
+// The course editor's and the event editor's fills, and the enrolment and attendance
+// lists they show.
+#include "contacts/ContactModule.h"
+#include "core/DecodeDateFunc.h"
+#include "courses/data/CourseEditorView.h"
+#include "courses/data/CourseModule.h"
+#include "courses/data/CourseODBC.h"
+#include "courses/data/CourseODBC_p.h"
+#include "courses/data/EventEditorView.h"
+
+using namespace coursedb;
+
+namespace {
+
+// Tabs and the selected frame off while loading, on when done.
+void setTabsLoading(QTabWidget& tabs, bool loading)
+{
+    tabs.setEnabled(!loading);
+    if (QWidget* frame = tabs.currentWidget())
+        frame->setVisible(!loading);
+}
+
+QString studentText(const ado::Recordset& rs)
+{
+    return rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename"));
+}
+
+} // namespace
+
+void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
+{
+    const QString proc = QStringLiteral("ADO_Course_ShowCourse");
+    editor.setAddBtnTag(courseRef);
+    setTabsLoading(editor.TabStrip1(), true);
+    editor.AddBtn().setVisible(false);
+    editor.setCaption(QStringLiteral("Loading Course Information"));
+
+    bool found = false;
+    QList<qint32> chars;
+    const bool read = RunWithRetry(proc, [&] {
+        chars.clear();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Title, ReferenceID, Description, Fee, \"Limit\" "
+                                                       "FROM Courses WHERE CourseRef = ?"),
+                                        {courseRef});
+        found = !rs->eof();
+        if (!found)
+            return;
+        editor.setCaption(rs->text(QStringLiteral("Title")));
+        editor.Title().setText(rs->text(QStringLiteral("Title")));
+        editor.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
+        editor.CourseDescript().setPlainText(rs->text(QStringLiteral("Description")));
+        editor.Fee().setText(rateText(rs->value(QStringLiteral("Fee"))));
+        editor.Limit().setText(QString::number(rs->integer(QStringLiteral("Limit"))));
+        rs = OpenRecordset(QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ? "
+                                          "ORDER BY ConcessionRef"),
+                           {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            chars.append(rs->integer(QStringLiteral("ConcessionRef")));
+    });
+    if (!found) {
+        if (read)
+            editor.setCaption(QStringLiteral("#Course Deleted#"));
+        editor.setDataChanged(false);
+        return;
+    }
+
+    // A link whose characteristic is gone has no item to move and is passed over.
+    Course_FillListViewByKind(3, editor.AvailChar());
+    editor.UsedChar().clearItems();
+    for (qint32 key : chars) {
+        const QString k = itemKey(key);
+        if (ctl::ListItem* item = editor.AvailChar().findItem(k)) {
+            const QString text = item->text();
+            editor.AvailChar().removeItem(k);
+            if (!editor.UsedChar().findItem(k))
+                editor.UsedChar().addItem(k, text);
+        }
+    }
+    selectFirst(editor.AvailChar());
+    selectFirst(editor.UsedChar());
+
+    ADO_Course_ShowEnrolledStudents(courseRef, editor.Students());
+    if (editor.Students().count() > 0) {
+        editor.InfoBtn().setEnabled(true);
+    } else {
+        editor.RemBtn().setEnabled(false);
+        editor.InfoBtn().setEnabled(false);
+    }
+    ADO_Course_ShowExamList(courseRef, editor.ExamList());
+    if (editor.ExamList().count() > 0) {
+        editor.ExamList().setListIndex(0);
+        editor.AddSExamBtn().setEnabled(true);
+    }
+    ADO_Course_ShowStaffEvents(courseRef, editor.MasterResourceList());
+    selectFirst(editor.ShowEventList());
+
+    editor.AddBtn().setVisible(true);
+    setTabsLoading(editor.TabStrip1(), false);
+    for (int i = 0; i < editor.TabStrip1().count(); ++i)
+        editor.TabStrip1().setTabEnabled(i, true);
+    editor.AddBtn().setText(QStringLiteral("&Update Course"));
+    editor.setDataChanged(false);
+}
+
+void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
+{
+    const QString proc = QStringLiteral("ADO_Course_ShowEvent");
+    setTabsLoading(editor.TabStrip1(), true);
+    editor.setCaption(QStringLiteral("Loading Event Information"));
+
+    bool found = false;
+    qint32 eventRef = 0, date = 0, timeFrom = 0, timeTo = 0;
+    QString description;
+    qint32 firstRole = 0;
+    const bool read = RunWithRetry(proc, [&] {
+        // Ordinals are unique after a renumbering; the earliest wins should two share one.
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo, Description "
+                                                       "FROM CourseEvents WHERE CourseRef = ? AND EventNo = ? "
+                                                       "ORDER BY EDate, TimeFrom, EventRef LIMIT 1"),
+                                        {courseRef, eventNo});
+        found = !rs->eof();
+        if (found) {
+            eventRef = rs->integer(QStringLiteral("EventRef"));
+            date = rs->integer(QStringLiteral("EDate"));
+            timeFrom = rs->integer(QStringLiteral("TimeFrom"));
+            timeTo = rs->integer(QStringLiteral("TimeTo"));
+            description = rs->text(QStringLiteral("Description"));
+        }
+        rs = OpenRecordset(QStringLiteral("SELECT RoleTypeRef FROM StaffEmployed WHERE CourseRef = ? "
+                                          "ORDER BY EDate, TimeFrom, EventNo, RoleTypeRef, ContactRef LIMIT 1"),
+                           {courseRef});
+        firstRole = rs->eof() ? 0 : rs->integer(QStringLiteral("RoleTypeRef"));
+    });
+    const QString count = editor.EventLblTag();
+
+    if (found) {
+        editor.setExitBtnTag(courseRef);
+        editor.setEventNoTag(eventRef);
+        editor.EventNo().setText(count.isEmpty() ? QString::number(eventNo)
+                                                 : QString::number(eventNo) + QLatin1Char('/') + count);
+        editor.setCaption(QStringLiteral("Event ") + QString::number(eventNo));
+        editor.TimeFrom().setTime(QTime(HourOfLong(timeFrom), MinuteOfLong(timeFrom)));
+        editor.TimeTo().setTime(QTime(HourOfLong(timeTo), MinuteOfLong(timeTo)));
+        editor.Description().setText(description);
+        // An event without a date shows today, so the picker holds a date the user can keep.
+        const QDate day = date > 0 ? LongToDate(date) : QDate::currentDate();
+        editor.EDate().setValue(day.isValid() ? day : QDate::currentDate());
+
+        ADO_Course_ShowAttendedStudents(courseRef, eventRef, editor.Students());
+        if (editor.Students().count() == 0)
+            editor.InfoBtn().setEnabled(false);
+        Contact_FillRoleTypeList(editor.RoleList(), false);
+        Course_FillListViewByKind(5, editor.FacAvail());
+        ADO_Course_ShowUsedFacilities(editor.FacAvail(), editor.FacUsed(), courseRef, eventRef);
+        Course_FillListViewByKind(4, editor.VenueAvail());
+        ADO_Course_ShowUsedVenues(editor.VenueAvail(), editor.VenueUsed(), courseRef, eventRef);
+        setTabsLoading(editor.TabStrip1(), false);
+    } else if (read) {
+        editor.setCaption(QStringLiteral("#Event Deleted#"));
+    }
+
+    if (count == QLatin1String("1")) {
+        editor.PrevBtn().setEnabled(false);
+        editor.NextBtn().setEnabled(false);
+    } else if (eventNo == 1) {
+        editor.PrevBtn().setEnabled(false);
+    } else if (count == QString::number(eventNo)) {
+        editor.NextBtn().setEnabled(false);
+    }
+
+    if (firstRole != 0) {
+        const int index = editor.RoleList().findEntryData(firstRole);
+        if (index >= 0)
+            editor.RoleList().setListIndex(index);
+    }
+    editor.setWarn(false);
+}
+
+// ---------------------------------------------------------------- enrolment and attendance
+
+void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename "
+                           "FROM StudentsEnrolled INNER JOIN Contacts "
+                           "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
+                           "WHERE StudentsEnrolled.CourseRef = ? "
+                           "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
+            {courseRef});
+        QList<ctl::ListItem*> items;
+        for (; !rs->eof(); rs->moveNext())
+            items.append(list.makeItem(QLatin1Char('?') + QString::number(rs->integer(QStringLiteral("ContactRef"))),
+                                       studentText(*rs)));
+        list.addItems(items);
+    });
+}
+
+void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_ShowExamList"), [&] {
+        combo.clear();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT DISTINCT Exam.ExamRef, Exam.ExamName FROM CourseExams "
+                           "INNER JOIN Exam ON CourseExams.ExamRef = Exam.ExamRef "
+                           "WHERE CourseExams.CourseRef = ? ORDER BY Exam.ExamName, Exam.ExamRef"),
+            {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            combo.addEntry(rs->text(QStringLiteral("ExamName")), rs->integer(QStringLiteral("ExamRef")));
+    });
+}
+
+void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_ShowAttendedStudents"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral(
+                "SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                "CASE WHEN EXISTS (SELECT 1 FROM StudentsEnrolled WHERE StudentsEnrolled.CourseRef = ? "
+                "AND StudentsEnrolled.ContactRef = Contacts.ContactRef) THEN 1 ELSE 0 END AS Enrolled "
+                "FROM AttendanceRecord INNER JOIN Contacts ON AttendanceRecord.ContactRef = Contacts.ContactRef "
+                "WHERE AttendanceRecord.CourseRef = ? AND AttendanceRecord.EventNo = ? "
+                "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
+            {courseRef, courseRef, eventRef});
+        for (; !rs->eof(); rs->moveNext()) {
+            ctl::ListItem* item = list.addItem(
+                QLatin1Char('?') + QString::number(rs->integer(QStringLiteral("ContactRef"))), studentText(*rs));
+            if (rs->integer(QStringLiteral("Enrolled")) == 0)
+                item->setSubItem(1, QStringLiteral("Not Enrolled"));
+        }
+    });
+}

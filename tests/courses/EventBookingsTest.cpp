@@ -1,0 +1,229 @@
+#include "CourseTestSupport.h"
+
+using namespace coursetest;
+
+namespace {
+
+class EventBookingsTest : public CourseDbTest {
+protected:
+    qint64 rows(const QString& table) { return count(QStringLiteral("SELECT COUNT(*) FROM ") + table); }
+};
+
+// A venue booked 900 to 1100 on 10/03/2025 by "Welding"; each case books it for another event.
+struct ClashCase {
+    const char* name;
+    qint32 date, from, to;
+    BookingResult::Outcome outcome;
+};
+
+TEST_P(EventBookingsTest, VenueClashTable)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 first = eventAt(welding, 20250310, 900, 1100);
+    const qint32 hall = venue(QStringLiteral("Main Hall"));
+    qint32 d = 0, f = 0, t = 0;
+    ASSERT_TRUE(Course_EventBooking(4, welding, first, hall, d, f, t).booked());
+    EXPECT_EQ(d, 20250310); // date 0 reads the event's date and times into the arguments
+    EXPECT_EQ(f, 900);
+    EXPECT_EQ(t, 1100);
+
+    const qint32 brazing = course(QStringLiteral("Brazing"));
+    const ClashCase cases[] = {
+        {"overlaps the end", 20250310, 1000, 1200, BookingResult::Clash},
+        {"overlaps the start", 20250310, 830, 1000, BookingResult::Clash},
+        {"starts as it ends", 20250310, 1100, 1200, BookingResult::Booked},
+        {"ends as it starts", 20250310, 830, 900, BookingResult::Booked},
+        {"another day", 20250311, 900, 1100, BookingResult::Booked},
+        {"no time at all", 20250312, 900, 900, BookingResult::BadTimes},
+        {"ends before it starts", 20250312, 1000, 900, BookingResult::BadTimes},
+    };
+    for (const ClashCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 other = eventAt(brazing, c.date, c.from, c.to);
+        qint32 date = c.date, from = c.from, to = c.to;
+        const qint64 before = rows(QStringLiteral("VenuesEmployed"));
+        const BookingResult r = Course_EventBooking(4, brazing, other, hall, date, from, to);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(rows(QStringLiteral("VenuesEmployed")), before + (c.outcome == BookingResult::Booked ? 1 : 0));
+        if (c.outcome == BookingResult::Clash)
+            EXPECT_EQ(BookingRefusalText(BookedResource::Venue, QStringLiteral("Main Hall"), r),
+                      QStringLiteral("Unable to book venue 'Main Hall' already booked in 'Welding'."));
+        if (c.outcome == BookingResult::BadTimes)
+            EXPECT_EQ(BookingRefusalText(BookedResource::Venue, QStringLiteral("Main Hall"), r),
+                      QStringLiteral("Unable to book venue 'Main Hall': its end time is not after its start time."));
+    }
+
+    // Booking it again for the same event is accepted, and no second row is written.
+    qint32 again = 0, af = 0, at = 0;
+    EXPECT_TRUE(Course_EventBooking(4, welding, first, hall, again, af, at).booked());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE EventNo = ?"), {first}), 1);
+}
+
+TEST_P(EventBookingsTest, StaffClashInAnyRoleOnAnyCourse)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 brazing = course(QStringLiteral("Brazing"));
+    const qint32 morning = eventAt(welding, 20250310, 900, 1100);
+    const qint32 overlap = eventAt(brazing, 20250310, 1000, 1200);
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const qint32 assessor = roleType(QStringLiteral("Assessor"));
+    const qint32 smith = contact(QStringLiteral("Smith"));
+    qint32 d = 0, f = 0, t = 0;
+    ASSERT_TRUE(Course_StaffBooking(welding, morning, smith, tutor, d, f, t).booked());
+
+    // Another role on another course.
+    d = 0;
+    BookingResult r = Course_StaffBooking(brazing, overlap, smith, assessor, d, f, t);
+    EXPECT_EQ(r.outcome, BookingResult::Clash);
+    EXPECT_EQ(BookingRefusalText(BookedResource::Staff, QStringLiteral("Smith, Ann"), r),
+              QStringLiteral("Unable to book staff member 'Smith, Ann' already booked in 'Welding'."));
+    // Another role on the same event.
+    d = 0;
+    EXPECT_EQ(Course_StaffBooking(welding, morning, smith, assessor, d, f, t).outcome, BookingResult::Clash);
+    // The same role on the same event again: accepted, one row.
+    d = 0;
+    EXPECT_TRUE(Course_StaffBooking(welding, morning, smith, tutor, d, f, t).booked());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE ContactRef = ?"), {smith}), 1);
+
+    // A place to be appointed is always booked, whatever else holds the times; once per role.
+    for (qint32 role : {tutor, assessor, tutor}) {
+        d = 0;
+        EXPECT_TRUE(Course_StaffBooking(brazing, overlap, -2, role, d, f, t).booked());
+    }
+    qint32 zero = 20250310, same = 900, sameEnd = 900;
+    EXPECT_TRUE(Course_StaffBooking(welding, morning, -2, tutor, zero, same, sameEnd).booked());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE ContactRef = -2")), 3);
+}
+
+TEST_P(EventBookingsTest, AMissingEventOrKindWritesNothing)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 hall = venue(QStringLiteral("Main Hall"));
+    dlg::Responder responder;
+    qint32 d = 0, f = 0, t = 0;
+    EXPECT_EQ(Course_EventBooking(4, welding, 9999, hall, d, f, t).outcome, BookingResult::Failed);
+    qint32 given = 20250310, from = 900, to = 1000;
+    EXPECT_EQ(Course_EventBooking(5, welding, 9999, hall, given, from, to).outcome, BookingResult::Failed);
+    EXPECT_EQ(Course_StaffBooking(welding, 9999, -1, 1, given, from, to).outcome, BookingResult::Failed);
+    const qint32 e = eventAt(welding, 20250310, 900, 1000);
+    EXPECT_EQ(Course_EventBooking(1, welding, e, hall, given, from, to).outcome, BookingResult::Failed);
+    EXPECT_EQ(rows(QStringLiteral("VenuesEmployed")) + rows(QStringLiteral("FacilitiesEmployed"))
+                  + rows(QStringLiteral("StaffEmployed")),
+              0);
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(BookingRefusalText(BookedResource::Facility, QStringLiteral("Projector"), BookingResult{}),
+              QStringLiteral("Unable to book facility 'Projector' already booked in '<ERROR>'."));
+
+    // A database failure: reported once, nothing written, the arguments untouched.
+    failStatementsStartingWith(QStringLiteral("INSERT INTO VenuesEmployed"), responder);
+    qint32 zero = 0, zf = 0, zt = 0;
+    EXPECT_EQ(Course_EventBooking(4, welding, e, hall, zero, zf, zt).outcome, BookingResult::Failed);
+    EXPECT_EQ(zero, 0);
+    EXPECT_EQ(responder.messages().size(), 1);
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(rows(QStringLiteral("VenuesEmployed")), 0);
+}
+
+TEST_P(EventBookingsTest, WipesTouchOnlyTheirEventAndRole)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 e1 = eventAt(welding, 20250310, 900, 1000);
+    const qint32 e2 = eventAt(welding, 20250311, 900, 1000);
+    for (qint32 e : {e1, e2}) {
+        bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), welding, e, 1, 20250310, 900, 1000);
+        bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), welding, e, 4, 20250310, 900,
+                1000);
+        attended(welding, 7, e);
+        staffRow(welding, e, 8, 1, 20250310, 900, 1000);
+        staffRow(welding, e, -1, 1, 20250310, 900, 1000);
+        staffRow(welding, e, 8, 2, 20250310, 900, 1000);
+    }
+    const struct {
+        qint32 kind;
+        const char* table;
+    } kinds[] = {{1, "AttendanceRecord"}, {4, "VenuesEmployed"}, {5, "FacilitiesEmployed"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.table);
+        EXPECT_TRUE(Course_EventWipe(k.kind, welding, e1));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(k.table)
+                            + QStringLiteral(" WHERE EventNo = ?"),
+                        {e1}),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(k.table)
+                            + QStringLiteral(" WHERE EventNo = ?"),
+                        {e2}),
+                  1);
+    }
+    EXPECT_FALSE(Course_EventWipe(3, welding, e2));
+    EXPECT_TRUE(Course_WipeStaff(e1, welding, 1));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ?"), {e1}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND RoleTypeRef = 2"), {e1}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ?"), {e2}), 3);
+}
+
+TEST_P(EventBookingsTest, UsedListsKeepEveryBookedResource)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 e = eventAt(welding, 20250310, 900, 1000);
+    const qint32 hall = venue(QStringLiteral("Main Hall"));
+    const qint32 annex = venue(QStringLiteral("Annex"));
+    ctl::ListView avail, used;
+
+    // No bookings: the used list is empty, the first available one selected.
+    Course_FillListViewByKind(4, avail);
+    const int all = avail.count();
+    ADO_Course_ShowUsedVenues(avail, used, welding, e);
+    EXPECT_EQ(used.count(), 0);
+    EXPECT_EQ(avail.count(), all);
+    ASSERT_NE(avail.selectedItem(), nullptr);
+    EXPECT_EQ(avail.selectedItem(), avail.itemAt(1));
+
+    // A booked venue moves; one with an empty name (not in the available list) still shows.
+    const qint32 nameless = insert(
+        QStringLiteral("INSERT INTO Venues (Description, ReferenceID) VALUES ('', 'N1') RETURNING VenueRef"));
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), welding, e, hall, 20250310, 900, 1000);
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), welding, e, nameless, 20250310, 900, 1000);
+    Course_FillListViewByKind(4, avail);
+    ADO_Course_ShowUsedVenues(avail, used, welding, e);
+    EXPECT_EQ(listItems(used),
+              (QStringList{QStringLiteral("!%1=").arg(nameless), QStringLiteral("!%1=Main Hall").arg(hall)}));
+    EXPECT_EQ(avail.findItem(QStringLiteral("!%1").arg(hall)), nullptr);
+    EXPECT_NE(avail.findItem(QStringLiteral("!%1").arg(annex)), nullptr);
+
+    // Staff: holders of the role, one no longer holding it, and places to be appointed.
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const qint32 smith = contact(QStringLiteral("Smith"));
+    const qint32 jones = contact(QStringLiteral("Jones"), QStringLiteral("Bob"));
+    const qint32 former = contact(QStringLiteral("Former"), QStringLiteral("Flo"));
+    exec(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef) VALUES (?, ?)"), {smith, tutor});
+    exec(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef) VALUES (?, ?)"), {jones, tutor});
+    ctl::ListView staff, chosen;
+    Course_FillStaffList(staff, tutor);
+    EXPECT_EQ(listItems(staff),
+              (QStringList{QStringLiteral("!%1=Jones, Bob").arg(jones), QStringLiteral("!%1=Smith, Ann").arg(smith)}));
+    Course_FillStaffList(staff, roleType(QStringLiteral("Nobody")));
+    EXPECT_EQ(staff.count(), 0);
+
+    staffRow(welding, e, smith, tutor, 20250310, 900, 1000);
+    staffRow(welding, e, former, tutor, 20250310, 900, 1000);
+    staffRow(welding, e, -3, tutor, 20250310, 900, 1000);
+    Course_FillStaffList(staff, tutor);
+    Course_ShowUsedStaff(staff, chosen, welding, tutor, e);
+    EXPECT_EQ(listItems(chosen),
+              (QStringList{QStringLiteral("--3=[ To Be Appointed 3 ]"), QStringLiteral("!%1=Former, Flo").arg(former),
+                           QStringLiteral("!%1=Smith, Ann").arg(smith)}));
+    EXPECT_EQ(listItems(staff), (QStringList{QStringLiteral("!%1=Jones, Bob").arg(jones)}));
+
+    // The course-level list.
+    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, -2, ?)"),
+         {welding, tutor});
+    Course_FillStaffList(staff, tutor);
+    Course_ShowUsedStaff(staff, chosen, welding, tutor, 0);
+    EXPECT_EQ(listItems(chosen), (QStringList{QStringLiteral("--2=[ To Be Appointed 2 ]")}));
+    EXPECT_EQ(staff.count(), 2);
+}
+
+TB_ENGINE_TESTS(EventBookingsTest);
+
+} // namespace
