@@ -652,7 +652,7 @@ CREATE TABLE Exam (
     AwardGrade9 NCTEXT NOT NULL DEFAULT ''
 );
 
-CREATE INDEX ix_Exam_ExamName ON Exam (ExamName, ReferenceID);
+CREATE UNIQUE INDEX ux_Exam_ExamName ON Exam (ExamName, ReferenceID);
 CREATE INDEX ix_Exam_ExamNameRef ON Exam (ExamNameRef);
 CREATE INDEX ix_Exam_ExamTypeRef ON Exam (ExamTypeRef);
 CREATE INDEX ix_Exam_VenueRef ON Exam (VenueRef);
@@ -664,7 +664,7 @@ CREATE TABLE CourseExams (
     ExamRef INTEGER NOT NULL
 );
 
-CREATE INDEX ix_CourseExams_CourseRef ON CourseExams (CourseRef, ExamRef);
+CREATE UNIQUE INDEX ux_CourseExams_Pair ON CourseExams (CourseRef, ExamRef);
 CREATE INDEX ix_CourseExams_ExamRef ON CourseExams (ExamRef);
 
 -- Candidates of an assessment on a course, with their results.
@@ -679,7 +679,7 @@ CREATE TABLE StudentExams (
     AwardGrade NCTEXT NOT NULL DEFAULT ''
 );
 
-CREATE INDEX ix_StudentExams_CourseRef ON StudentExams (CourseRef, ExamRef);
+CREATE UNIQUE INDEX ux_StudentExams_Candidate ON StudentExams (CourseRef, ExamRef, ContactRef);
 CREATE INDEX ix_StudentExams_ExamRef ON StudentExams (ExamRef);
 CREATE INDEX ix_StudentExams_ContactRef ON StudentExams (ContactRef);
 
@@ -703,7 +703,7 @@ CREATE TABLE Awards (
     AwardRef INTEGER NOT NULL
 );
 
-CREATE INDEX ix_Awards_ExamRef ON Awards (ExamRef);
+CREATE UNIQUE INDEX ux_Awards_Pair ON Awards (ExamRef, AwardRef);
 CREATE INDEX ix_Awards_AwardRef ON Awards (AwardRef);
 
 -- Awards issued to contacts. IssueDate YYYYMMDD.
@@ -739,3 +739,11 @@ CREATE TABLE Audit_AwardsIssued (
 );
 
 CREATE INDEX ix_Audit_AwardsIssued_ContactRef ON Audit_AwardsIssued (ContactRef);
+
+-- The report and certificate documents; row 1 is the placeholder for none.
+CREATE TABLE Reports (
+    ReportRef AUTOKEY,
+    ReportName NCTEXT NOT NULL DEFAULT ''
+);
+
+INSERT INTO Reports (ReportRef, ReportName) VALUES (1, '');

@@ -300,6 +300,40 @@ void UpgradeDatabaseSchema()
     upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributes")); });
     upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributeValues")); });
     upgradeStep([](ado::Connection& c) {
+        if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::tableExists(c, QStringLiteral("Reports")))
+            return;
+        addMissingTable(c, QStringLiteral("Reports"));
+        c.execute(QStringLiteral("INSERT INTO Reports (ReportRef, ReportName) VALUES (1, '')"));
+        for (const QString& s : ado::schemaEpilogue(SchemaScript(), c.dialect()))
+            if (s.contains(QStringLiteral("'reports'")))
+                c.execute(s);
+    });
+    // The duplicate tests of assessments and their links are backed by unique indexes, left
+    // out while an older database holds a pair twice.
+    upgradeStep([](ado::Connection& c) {
+        const struct {
+            const char* table;
+            const char* columns;
+            const char* index;
+        } pairs[] = {{"Exam", "ExamName, ReferenceID", "ux_Exam_ExamName"},
+                     {"CourseExams", "CourseRef, ExamRef", "ux_CourseExams_Pair"},
+                     {"StudentExams", "CourseRef, ExamRef, ContactRef", "ux_StudentExams_Candidate"},
+                     {"Awards", "ExamRef, AwardRef", "ux_Awards_Pair"}};
+        for (const auto& p : pairs) {
+            const QString table = QLatin1String(p.table);
+            const QString columns = QLatin1String(p.columns);
+            if (!ado::tableExists(c, table))
+                continue;
+            const qint64 twice = c.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 GROUP BY %2 "
+                                                         "HAVING COUNT(*) > 1) AS d")
+                                              .arg(table, columns))
+                                     .toLongLong();
+            if (twice == 0)
+                c.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                              .arg(QLatin1String(p.index), table, columns));
+        }
+    });
+    upgradeStep([](ado::Connection& c) {
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)
             c.execute(QStringLiteral("INSERT INTO Version (DBVersion) VALUES (3)"));
         else

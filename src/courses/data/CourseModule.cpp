@@ -284,3 +284,145 @@ void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
 {
     ADO_Course_ShowEvent(courseRef, eventNo, editor);
 }
+
+// ---------------------------------------------------------------- assessments and awards
+
+namespace {
+
+const QString kExamExists = QStringLiteral("Exam already exists in database.");
+const QString kAwardExists = QStringLiteral("Award already exists in database.");
+
+} // namespace
+
+qint32 Course_AddExam(const QString& examName, qint32 examNameRef, qint32 examTypeRef, qint32 organRef, qint32 venueRef,
+                      qint32 dateTo, qint32 dateFrom, const QString& resultFormat, const QString& notes,
+                      const QString& reference)
+{
+    return ReportDuplicate(ADO_Course_AddExam(examName, examNameRef, examTypeRef, organRef, venueRef, dateTo, dateFrom,
+                                              resultFormat, notes, reference),
+                           kExamExists, QStringLiteral("Add Exam"));
+}
+
+qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNameRef, qint32 examTypeRef,
+                         qint32 organRef, qint32 venueRef, qint32 dateTo, qint32 dateFrom, const QString& resultFormat,
+                         const QString& notes, const QString& reference)
+{
+    return ReportDuplicate(ADO_Course_UpdateExam(examRef, examName, examNameRef, examTypeRef, organRef, venueRef,
+                                                 dateTo, dateFrom, resultFormat, notes, reference),
+                           kExamExists, QStringLiteral("Update Exam"));
+}
+
+void Course_ShowExam(qint32 examRef, ExamEditorView& editor)
+{
+    ADO_Course_ShowExam(editor, examRef);
+}
+
+bool Course_CheckExam(qint32 examRef)
+{
+    return ADO_Course_CheckExam(examRef);
+}
+
+bool Course_ExamCertWipe(qint32 examRef)
+{
+    return ADO_Course_ExamCertWipe(examRef);
+}
+
+bool Course_AddExamCert(qint32 examRef, qint32 awardRef)
+{
+    return ADO_Course_AddExamCert(examRef, awardRef);
+}
+
+bool Course_AddExamGrade(qint32 examRef, double score, const QString& grade, qint32 band)
+{
+    return ADO_Course_AddExamGrade(examRef, score, grade, band);
+}
+
+QString Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef, double score)
+{
+    return ADO_Course_GetGrade(examRef, courseRef, contactRef, score);
+}
+
+void Course_FillExamInfo(qint32 examRef, ctl::ListView& list)
+{
+    ADO_Course_FillExamInfo(examRef, list);
+}
+
+void Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list)
+{
+    ADO_Course_FillExamInfoAll(courseRef, list);
+}
+
+void Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo)
+{
+    ADO_Course_ShowExamList(courseRef, combo);
+}
+
+bool Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list)
+{
+    return ADO_Course_AddCourseExam(courseRef, list);
+}
+
+bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list)
+{
+    return ADO_Course_AddStudentsExam(courseRef, examRef, list);
+}
+
+bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef)
+{
+    return ADO_Course_RemoveStudentExam(courseRef, examRef, contactRef);
+}
+
+bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+                              double estimatedResult, const QString& notes, const QString& awardGrade)
+{
+    return ADO_Course_UpdateStudentExam(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade);
+}
+
+void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list)
+{
+    ADO_Course_ExamStudents(courseRef, examRef, list);
+}
+
+qint32 Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes, qint32 reportRef,
+                           qint32 board)
+{
+    return ReportDuplicate(ADO_Course_AddExamAward(awardName, reference, notes, reportRef, board), kAwardExists,
+                           QStringLiteral("Add Awards"));
+}
+
+qint32 Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference, const QString& notes,
+                              qint32 reportRef, qint32 board)
+{
+    return ReportDuplicate(ADO_Course_UpdateExamAward(awardRef, awardName, reference, notes, reportRef, board),
+                           kAwardExists, QStringLiteral("Update Awards"));
+}
+
+void Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef)
+{
+    ADO_Course_ShowExamAward(editor, awardRef);
+}
+
+void Course_ShowCompletedExams(qint32 date, ctl::ComboBox& combo)
+{
+    ADO_Course_ShowCompletedExams(date, combo);
+}
+
+void Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo)
+{
+    ADO_Course_ShowAwards(examRef, combo);
+}
+
+void Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list)
+{
+    ADO_Course_ShowCourseStudents(courseRef, list);
+}
+
+bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef)
+{
+    return ADO_Course_AlreadySentAward(contactRef, awardRef);
+}
+
+bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate)
+{
+    return ADO_Course_IssueCeritificate(contactRef, awardRef, issueDate);
+}

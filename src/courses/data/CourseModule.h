@@ -82,3 +82,37 @@ void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef
 // ---- the editors' fills
 void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
 void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
+
+// ---- assessments and awards
+// New key; 0 for a duplicate (after the message); -1 on failure.
+qint32 Course_AddExam(const QString& examName, qint32 examNameRef, qint32 examTypeRef, qint32 organRef, qint32 venueRef,
+                      qint32 dateTo, qint32 dateFrom, const QString& resultFormat, const QString& notes,
+                      const QString& reference);
+qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNameRef, qint32 examTypeRef,
+                         qint32 organRef, qint32 venueRef, qint32 dateTo, qint32 dateFrom, const QString& resultFormat,
+                         const QString& notes, const QString& reference);
+void Course_ShowExam(qint32 examRef, ExamEditorView& editor);
+bool Course_CheckExam(qint32 examRef);
+bool Course_ExamCertWipe(qint32 examRef);
+bool Course_AddExamCert(qint32 examRef, qint32 awardRef);
+bool Course_AddExamGrade(qint32 examRef, double score, const QString& grade, qint32 band);
+QString Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef, double score);
+void Course_FillExamInfo(qint32 examRef, ctl::ListView& list);
+void Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list);
+void Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);
+bool Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list);
+bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list);
+bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
+bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+                              double estimatedResult, const QString& notes, const QString& awardGrade);
+void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
+qint32 Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes, qint32 reportRef,
+                           qint32 board);
+qint32 Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference, const QString& notes,
+                              qint32 reportRef, qint32 board);
+void Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef);
+void Course_ShowCompletedExams(qint32 date, ctl::ComboBox& combo);
+void Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo);
+void Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list);
+bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
+bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate);

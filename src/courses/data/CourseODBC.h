@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class AwardEditorView;
+class ExamEditorView;
 class FacilityEditorView;
 class VenueEditorView;
 
@@ -201,3 +203,54 @@ void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);
 // Who attended the event, keyed "?" ContactRef; column 1 reads "Not Enrolled" for an
 // attendee who is not enrolled.
 void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list);
+
+// ---- assessments: records, grade bands and the award link
+// New ExamRef, 0 when the name and reference exist, -1 on failure. The bands follow.
+qint32 ADO_Course_AddExam(const QString& examName, qint32 examNameRef, qint32 examTypeRef, qint32 organRef,
+                          qint32 venueRef, qint32 dateTo, qint32 dateFrom, const QString& resultFormat,
+                          const QString& notes, const QString& reference);
+// examRef, 0 when another assessment has the name and reference, -1 on failure.
+qint32 ADO_Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNameRef, qint32 examTypeRef,
+                             qint32 organRef, qint32 venueRef, qint32 dateTo, qint32 dateFrom,
+                             const QString& resultFormat, const QString& notes, const QString& reference);
+// Fills the assessment editor; a missing key sets only its caption to "Exam not found".
+void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef);
+// False also after a cancelled error.
+bool ADO_Course_CheckExam(qint32 examRef);
+bool ADO_Course_ExamCertWipe(qint32 examRef);
+bool ADO_Course_AddExamCert(qint32 examRef, qint32 awardRef);
+// Band 0 to 9; any other band is refused (false) and nothing is written.
+bool ADO_Course_AddExamGrade(qint32 examRef, double score, const QString& grade, qint32 band);
+// The grade of the highest band the score reaches; when that is empty, the candidate's recorded grade.
+QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef, double score);
+
+// ---- a course's assessments and their candidates
+// Rows "?" ExamRef with subject, type, organisation and venue; keys already listed are skipped.
+void ADO_Course_FillExamInfo(qint32 examRef, ctl::ListView& list);
+void ADO_Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list);
+// Makes the course's assessments those of the list ("?" ExamRef rows), in one transaction; an
+// assessment taken off loses its candidates on the course.
+bool ADO_Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list);
+// Makes the assessment's candidates on the course those of the list ("?" ContactRef rows), in
+// one transaction; a new candidate starts at 0, 0 with the assessment's unit.
+bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list);
+bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
+bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+                                  double estimatedResult, const QString& notes, const QString& awardGrade);
+// The candidates ("?" ContactRef "!" CourseRef); course 0 lists every course, with the title.
+void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
+
+// ---- awards and issuing
+qint32 ADO_Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes,
+                               qint32 reportRef, qint32 board);
+qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference,
+                                  const QString& notes, qint32 reportRef, qint32 board);
+void ADO_Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef);
+// Assessments whose last day is on or before date (YYYYMMDD).
+void ADO_Course_ShowCompletedExams(qint32 date, ctl::ComboBox& combo);
+void ADO_Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo);
+// The course's students with "attended/events percent%" in the user's number format.
+void ADO_Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list);
+// True also after a cancelled error, so nobody is issued twice unasked.
+bool ADO_Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
+bool ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate);

@@ -1,7 +1,197 @@
-// The assessment-side deletes that the course-side list kinds reach.
+// Assessment records, their grade bands and award link, and the assessment-side deletes.
 #include "courses/data/CourseODBC.h"
 
+#include "core/DecodeDateFunc.h"
 #include "courses/data/CourseODBC_p.h"
+#include "courses/data/ExamEditorView.h"
+
+#include <QDate>
+
+using namespace coursedb;
+
+namespace {
+
+// The band columns by number: the only way a band reaches SQL text.
+const char* const kScoreColumns[kExamBands] = {"ScoreAbove0", "ScoreAbove1", "ScoreAbove2", "ScoreAbove3",
+                                               "ScoreAbove4", "ScoreAbove5", "ScoreAbove6", "ScoreAbove7",
+                                               "ScoreAbove8", "ScoreAbove9"};
+const char* const kGradeColumns[kExamBands] = {"AwardGrade0", "AwardGrade1", "AwardGrade2", "AwardGrade3",
+                                               "AwardGrade4", "AwardGrade5", "AwardGrade6", "AwardGrade7",
+                                               "AwardGrade8", "AwardGrade9"};
+
+const QString kDuplicateExam = QStringLiteral("SELECT ExamRef FROM Exam WHERE ExamName = ? AND ReferenceID = ?");
+
+void chooseEntry(ctl::ComboBox& combo, qint32 itemData)
+{
+    const int index = combo.findEntryData(itemData);
+    if (index >= 0)
+        combo.setListIndex(index);
+}
+
+} // namespace
+
+namespace coursedb {
+
+QString bandGrade(const ado::Recordset& exam, const QVariant& score)
+{
+    if (score.isNull())
+        return {};
+    const double result = score.toDouble();
+    double best = -1;
+    QString grade;
+    for (int band = 0; band < kExamBands; ++band) {
+        const QVariant threshold = exam.value(QLatin1String(kScoreColumns[band]));
+        if (threshold.isNull())
+            continue; // never reached
+        const double t = threshold.toDouble();
+        if (result >= t && t > best) {
+            best = t;
+            grade = exam.text(QLatin1String(kGradeColumns[band]));
+        }
+    }
+    return grade;
+}
+
+QString numberText(const QVariant& value)
+{
+    return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
+}
+
+} // namespace coursedb
+
+qint32 ADO_Course_AddExam(const QString& examName, qint32 examNameRef, qint32 examTypeRef, qint32 organRef,
+                          qint32 venueRef, qint32 dateTo, qint32 dateFrom, const QString& resultFormat,
+                          const QString& notes, const QString& reference)
+{
+    return AddUnlessDuplicate(
+        QStringLiteral("ADO_Course_AddExam"), kDuplicateExam, {examName, reference},
+        QStringLiteral(
+            "INSERT INTO Exam (ExamName, ReferenceID, ExamNameRef, ExamTypeRef, OrganRef, VenueRef, "
+            "DateFrom, DateTo, ResultFormat, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ExamRef"),
+        {examName, reference, examNameRef, examTypeRef, organRef, venueRef, dateFrom, dateTo, resultFormat, notes});
+}
+
+qint32 ADO_Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNameRef, qint32 examTypeRef,
+                             qint32 organRef, qint32 venueRef, qint32 dateTo, qint32 dateFrom,
+                             const QString& resultFormat, const QString& notes, const QString& reference)
+{
+    // Name and reference together, as the add tests them, so same-named assessments stay editable.
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_Course_UpdateExam"), kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"),
+        {examName, reference, examRef},
+        QStringLiteral("UPDATE Exam SET ExamName = ?, ReferenceID = ?, ExamNameRef = ?, ExamTypeRef = ?, "
+                       "OrganRef = ?, VenueRef = ?, DateFrom = ?, DateTo = ?, ResultFormat = ?, Notes = ? "
+                       "WHERE ExamRef = ?"),
+        {examName, reference, examNameRef, examTypeRef, organRef, venueRef, dateFrom, dateTo, resultFormat, notes,
+         examRef},
+        examRef);
+}
+
+bool ADO_Course_CheckExam(qint32 examRef)
+{
+    bool exists = false;
+    RunWithRetry(QStringLiteral("ADO_Course_CheckExam"), [&] {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExamRef FROM Exam WHERE ExamRef = ?"), {examRef});
+        exists = !rs->eof();
+    });
+    return exists;
+}
+
+bool ADO_Course_ExamCertWipe(qint32 examRef)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_ExamCertWipe"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM Awards WHERE ExamRef = ?"), {examRef});
+    });
+}
+
+bool ADO_Course_AddExamCert(qint32 examRef, qint32 awardRef)
+{
+    return RunInTransaction(QStringLiteral("ADO_Course_AddExamCert"), [&] {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExamRef FROM Awards WHERE ExamRef = ? AND AwardRef = ?"),
+                                        {examRef, awardRef});
+        if (rs->eof())
+            DBConnection().execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (?, ?)"),
+                                   {examRef, awardRef});
+    });
+}
+
+bool ADO_Course_AddExamGrade(qint32 examRef, double score, const QString& grade, qint32 band)
+{
+    if (band < 0 || band >= kExamBands)
+        return false;
+    const QString sql = QStringLiteral("UPDATE Exam SET %1 = ?, %2 = ? WHERE ExamRef = ?")
+                            .arg(QLatin1String(kScoreColumns[band]), QLatin1String(kGradeColumns[band]));
+    return RunWithRetry(QStringLiteral("ADO_Course_AddExamGrade"), [&] {
+        DBConnection().execute(sql, {score, grade, examRef});
+    });
+}
+
+QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef, double score)
+{
+    QString grade;
+    RunWithRetry(QStringLiteral("ADO_Course_GetGrade"), [&] {
+        RecordsetPtr exam = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+        if (!exam->eof())
+            grade = bandGrade(*exam, score);
+        if (!grade.isEmpty())
+            return;
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT AwardGrade FROM StudentExams WHERE ExamRef = ? AND "
+                                                       "ContactRef = ? AND CourseRef = ?"),
+                                        {examRef, contactRef, courseRef});
+        if (!rs->eof())
+            grade = rs->text(QStringLiteral("AwardGrade"));
+    });
+    return grade;
+}
+
+void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
+{
+    qint32 dateTo = 0;
+    bool found = false;
+    RunWithRetry(QStringLiteral("ADO_Course_ShowExam"), [&] {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+        if (rs->eof()) {
+            editor.setCaption(QStringLiteral("Exam not found"));
+            return;
+        }
+        found = true;
+        editor.ExamName().setText(rs->text(QStringLiteral("ExamName")));
+        editor.setCaption(rs->text(QStringLiteral("ExamName")));
+        editor.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
+        editor.ResultFormat().setText(rs->text(QStringLiteral("ResultFormat")));
+        editor.Notes().setText(rs->text(QStringLiteral("Notes")));
+        chooseEntry(editor.ExamNameList(), rs->integer(QStringLiteral("ExamNameRef")));
+        chooseEntry(editor.ExamTypeList(), rs->integer(QStringLiteral("ExamTypeRef")));
+        RecordsetPtr award = OpenRecordset(
+            QStringLiteral("SELECT AwardRef FROM Awards WHERE ExamRef = ? ORDER BY AwardRef LIMIT 1"), {examRef});
+        if (!award->eof())
+            chooseEntry(editor.AwardList(), award->integer(QStringLiteral("AwardRef")));
+        chooseEntry(editor.VenueList(), rs->integer(QStringLiteral("VenueRef")));
+        // No stored date leaves the picker empty rather than showing today.
+        editor.DateFrom().setValue(LongToDate(rs->integer(QStringLiteral("DateFrom"))));
+        dateTo = rs->integer(QStringLiteral("DateTo"));
+        editor.DateTo().setValue(LongToDate(dateTo));
+        for (int band = 0; band < kExamBands; ++band) {
+            editor.ScoreText(band).setText(numberText(rs->value(QLatin1String(kScoreColumns[band]))));
+            editor.GradeText(band).setText(rs->text(QLatin1String(kGradeColumns[band])));
+        }
+    });
+    const QDate lastDay = LongToDate(dateTo);
+    if (!found || !lastDay.isValid() || lastDay >= QDate::currentDate())
+        return;
+    editor.showResultsTab();
+    ctl::ListView& results = editor.ResultInfo();
+    ADO_Course_ExamStudents(0, examRef, results);
+    ctl::ListItem* row = results.selectedItem();
+    if (results.count() == 0 || !row) {
+        editor.Frame5().setEnabled(false);
+        return;
+    }
+    editor.Frame5().setTitle(row->text() + QStringLiteral(" (") + row->subItem(5) + QLatin1Char(')'));
+    editor.ExamResult().setText(row->subItem(2));
+    editor.EstResult().setText(row->subItem(1));
+    editor.Grade().setText(row->subItem(3));
+}
 
 bool ADO_Course_DeleteExamType(qint32 examTypeRef)
 {
@@ -21,14 +211,6 @@ bool ADO_Course_DeleteExamName(qint32 examNameRef)
         QStringLiteral("ADO_Course_DeleteExamName"),
         {"UPDATE Exam SET ExamNameRef = 1 WHERE ExamNameRef = ?", "DELETE FROM ExamName WHERE ExamNameRef = ?"},
         {examNameRef});
-}
-
-bool ADO_Course_DeleteExamAward(qint32 awardRef)
-{
-    // Issued awards and their audit rows stay: they record what was handed out.
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteExamAward"),
-        {"DELETE FROM Awards WHERE AwardRef = ?", "DELETE FROM AwardNames WHERE AwardRef = ?"}, {awardRef});
 }
 
 bool ADO_Course_DeleteExam(qint32 examRef)

@@ -52,4 +52,14 @@ void writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs);
 // The course's folder links become folders (0 the root; none gives the root).
 void writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs);
 
+// The ten grade bands of an assessment.
+constexpr int kExamBands = 10;
+
+// The grade of the highest band threshold that score reaches, thresholds held exactly; of two
+// equal thresholds the lower band wins. exam is a row of Exam; a null score reaches nothing.
+QString bandGrade(const ado::Recordset& exam, const QVariant& score);
+
+// A stored number as plain decimal text; no value gives empty text.
+QString numberText(const QVariant& value);
+
 } // namespace coursedb

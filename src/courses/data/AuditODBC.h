@@ -1,0 +1,8 @@
+#pragma once
+// Data access of the audit trail: frozen copies of what was issued.
+#include <QtGlobal>
+
+// Writes the Audit_AwardsIssued row of an award issued to a contact on issueDate (YYYYMMDD):
+// the contact's title, name and address and the award's texts as they stand now. Nothing is
+// written when the contact or the award is missing; false after a failure.
+bool ADO_Audit_IssuedAwards(qint32 contactRef, qint32 awardRef, qint32 issueDate);

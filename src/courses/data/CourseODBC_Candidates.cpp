@@ -1,0 +1,217 @@
+// A course's assessments and the candidates of an assessment on a course, with their results.
+#include "courses/data/CourseODBC.h"
+
+#include "courses/data/CourseODBC_p.h"
+
+#include <QSet>
+
+using namespace coursedb;
+
+namespace {
+
+// Subject, type, organisation and venue joined loosely: an assessment whose organisation or
+// venue row is missing is still listed, since the picker's list becomes the course's list.
+const QString kExamInfo = QStringLiteral(
+    "SELECT Exam.ExamRef, Exam.ExamName, ExamName.Name, ExamType.Type, Organisations.OrganName, "
+    "Venues.Description FROM Exam LEFT JOIN ExamType ON Exam.ExamTypeRef = ExamType.ExamTypeRef "
+    "LEFT JOIN ExamName ON Exam.ExamNameRef = ExamName.ExamNameRef "
+    "LEFT JOIN Organisations ON Exam.OrganRef = Organisations.OrganRef "
+    "LEFT JOIN Venues ON Exam.VenueRef = Venues.VenueRef ");
+
+QString examKey(qint32 examRef)
+{
+    return QLatin1Char('?') + QString::number(examRef);
+}
+
+// Appends the assessment rows of rs, skipping keys the list already has.
+void addExamRows(ctl::ListView& list, ado::Recordset& rs)
+{
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString key = examKey(rs.integer(QStringLiteral("ExamRef")));
+        if (list.findItem(key))
+            continue;
+        ctl::ListItem* row = list.addItem(key, rs.text(QStringLiteral("ExamName")));
+        row->setSubItem(1, rs.text(QStringLiteral("Name")));
+        row->setSubItem(2, rs.text(QStringLiteral("Type")));
+        row->setSubItem(3, rs.text(QStringLiteral("OrganName")));
+        row->setSubItem(4, rs.text(QStringLiteral("Description")));
+        row->setSelected(false);
+    }
+}
+
+// The keys of the list's rows, less their first character, read before any change starts.
+QList<qint32> rowKeys(const ctl::ListView& list)
+{
+    QList<qint32> keys;
+    for (ctl::ListItem* row : list.items())
+        keys << row->key().mid(1).toInt();
+    return keys;
+}
+
+// Appends " unit" to a header unless it already ends with it or the unit is longer.
+QString withUnit(const QString& header, const QString& unit)
+{
+    if (unit.isEmpty() || unit.size() > header.size() || header.endsWith(unit))
+        return header;
+    return header + QLatin1Char(' ') + unit;
+}
+
+} // namespace
+
+void ADO_Course_FillExamInfo(qint32 examRef, ctl::ListView& list)
+{
+    if (list.findItem(examKey(examRef)))
+        return;
+    RunWithRetry(QStringLiteral("ADO_Course_FillExamInfo"), [&] {
+        RecordsetPtr rs = OpenRecordset(kExamInfo + QStringLiteral("WHERE Exam.ExamRef = ?"), {examRef});
+        addExamRows(list, *rs);
+    });
+}
+
+void ADO_Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_FillExamInfoAll"), [&] {
+        RecordsetPtr rs = OpenRecordset(
+            kExamInfo
+                + QStringLiteral("INNER JOIN CourseExams ON Exam.ExamRef = CourseExams.ExamRef "
+                                 "WHERE CourseExams.CourseRef = ? ORDER BY Exam.ExamName, Exam.ExamRef"),
+            {courseRef});
+        addExamRows(list, *rs);
+    });
+    selectFirst(list);
+}
+
+bool ADO_Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list)
+{
+    const QList<qint32> wanted = rowKeys(list);
+    const QSet<qint32> keep(wanted.begin(), wanted.end());
+    return RunInTransaction(QStringLiteral("ADO_Course_AddCourseExam"), [&] {
+        ado::Connection& db = DBConnection();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExamRef FROM CourseExams WHERE CourseRef = ?"),
+                                        {courseRef});
+        QSet<qint32> stored;
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 examRef = rs->integer(QStringLiteral("ExamRef"));
+            stored.insert(examRef);
+            if (keep.contains(examRef))
+                continue;
+            // Taking an assessment off a course takes its candidates there with it.
+            db.execute(QStringLiteral("DELETE FROM StudentExams WHERE CourseRef = ? AND ExamRef = ?"),
+                       {courseRef, examRef});
+            db.execute(QStringLiteral("DELETE FROM CourseExams WHERE CourseRef = ? AND ExamRef = ?"),
+                       {courseRef, examRef});
+        }
+        for (qint32 examRef : wanted) {
+            if (stored.contains(examRef))
+                continue;
+            db.execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (?, ?)"),
+                       {courseRef, examRef});
+            stored.insert(examRef);
+        }
+    });
+}
+
+bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list)
+{
+    const QList<qint32> wanted = rowKeys(list);
+    const QSet<qint32> keep(wanted.begin(), wanted.end());
+    return RunInTransaction(QStringLiteral("ADO_Course_AddStudentsExam"), [&] {
+        ado::Connection& db = DBConnection();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactRef FROM StudentExams WHERE CourseRef = ? AND ExamRef = ?"),
+            {courseRef, examRef});
+        QSet<qint32> stored;
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 contactRef = rs->integer(QStringLiteral("ContactRef"));
+            stored.insert(contactRef);
+            if (!keep.contains(contactRef))
+                db.execute(
+                    QStringLiteral("DELETE FROM StudentExams WHERE ExamRef = ? AND CourseRef = ? AND ContactRef = ?"),
+                    {examRef, courseRef, contactRef});
+        }
+        RecordsetPtr exam = OpenRecordset(QStringLiteral("SELECT ResultFormat FROM Exam WHERE ExamRef = ?"), {examRef});
+        const QString unit = exam->eof() ? QString() : exam->text(QStringLiteral("ResultFormat"));
+        for (qint32 contactRef : wanted) {
+            if (stored.contains(contactRef))
+                continue; // a candidate who stays keeps the results
+            db.execute(QStringLiteral("INSERT INTO StudentExams (CourseRef, ExamRef, ContactRef, ExamResult, "
+                                      "EstimatedResult, ResultFormat, Notes) VALUES (?, ?, ?, 0, 0, ?, '')"),
+                       {courseRef, examRef, contactRef, unit.isNull() ? QStringLiteral("") : unit});
+            stored.insert(contactRef);
+        }
+    });
+}
+
+bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_RemoveStudentExam"), [&] {
+        DBConnection().execute(
+            QStringLiteral("DELETE FROM StudentExams WHERE CourseRef = ? AND ExamRef = ? AND ContactRef = ?"),
+            {courseRef, examRef, contactRef});
+    });
+}
+
+bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+                                  double estimatedResult, const QString& notes, const QString& awardGrade)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
+        DBConnection().execute(QStringLiteral("UPDATE StudentExams SET ExamResult = ?, EstimatedResult = ?, "
+                                              "Notes = ?, AwardGrade = ? WHERE ExamRef = ? AND ContactRef = ? AND "
+                                              "CourseRef = ?"),
+                               {examResult, estimatedResult, notes.isNull() ? QStringLiteral("") : notes,
+                                awardGrade.isNull() ? QStringLiteral("") : awardGrade, examRef, contactRef, courseRef});
+    });
+}
+
+void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list)
+{
+    list.clearItems();
+    const bool allCourses = courseRef <= 0;
+    RunWithRetry(QStringLiteral("ADO_Course_ExamStudents"), [&] {
+        list.clearItems();
+        RecordsetPtr exam = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+        if (exam->eof())
+            return;
+        QString sql = QStringLiteral(
+            "SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentExams.*, Courses.Title "
+            "FROM StudentExams INNER JOIN Contacts ON StudentExams.ContactRef = Contacts.ContactRef "
+            "INNER JOIN Courses ON StudentExams.CourseRef = Courses.CourseRef WHERE StudentExams.ExamRef = ?");
+        QVariantList params{examRef};
+        if (!allCourses) {
+            sql += QStringLiteral(" AND StudentExams.CourseRef = ?");
+            params << courseRef;
+        }
+        sql += QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, StudentExams.ContactRef, "
+                              "StudentExams.CourseRef");
+        RecordsetPtr rs = OpenRecordset(sql, params);
+        if (!rs->eof()) {
+            const QString unit = rs->text(QStringLiteral("ResultFormat"));
+            QTreeWidgetItem* header = list.headerItem();
+            for (int column : {1, 2})
+                header->setText(column, withUnit(header->text(column), unit));
+        }
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString key = QLatin1Char('?') + rs->text(QStringLiteral("ContactRef")) + QLatin1Char('!')
+                                + rs->text(QStringLiteral("CourseRef"));
+            if (list.findItem(key))
+                continue;
+            ctl::ListItem* row = list.addItem(key, rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
+                                                       + rs->text(QStringLiteral("Cust_Forename")));
+            row->setSubItem(1, numberText(rs->value(QStringLiteral("EstimatedResult"))));
+            row->setSubItem(2, numberText(rs->value(QStringLiteral("ExamResult"))));
+            // The grade recorded for the candidate comes first; the bands only fill a blank.
+            QString grade = rs->text(QStringLiteral("AwardGrade"));
+            if (grade.isEmpty())
+                grade = bandGrade(*exam, rs->value(QStringLiteral("ExamResult")));
+            row->setSubItem(3, grade);
+            if (allCourses) {
+                row->setSubItem(4, rs->text(QStringLiteral("Title")));
+                row->setSubItem(5, rs->text(QStringLiteral("Notes")));
+            } else {
+                row->setSubItem(4, rs->text(QStringLiteral("Notes")));
+            }
+            row->setSelected(false);
+        }
+    });
+    selectFirst(list);
+}
