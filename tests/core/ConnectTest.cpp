@@ -125,6 +125,9 @@ TEST(ConnectSqlite, OldLayoutIsUpgraded)
         c.execute(QStringLiteral("CREATE TABLE GroupNames (GroupRef INTEGER PRIMARY KEY, Name TEXT)"));
         c.execute(QStringLiteral("CREATE TABLE CreditCardTransaction (CreditCardRef INTEGER PRIMARY KEY)"));
         c.execute(QStringLiteral("CREATE TABLE Contacts (ContactRef INTEGER PRIMARY KEY)"));
+        c.execute(QStringLiteral("CREATE TABLE CourseExams (CourseRef INTEGER, ExamRef INTEGER)"));
+        c.execute(QStringLiteral("CREATE TABLE Awards (ExamRef INTEGER, AwardRef INTEGER)"));
+        c.execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2), (1, 2)"));
     }
     // The program folder holds the shipped schema, as after a start.
     QDir().mkpath(folder.file(QStringLiteral("system")));
@@ -145,6 +148,13 @@ TEST(ConnectSqlite, OldLayoutIsUpgraded)
     EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('DIET')")),
                  ado::DbError);
     c.execute(QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) VALUES ('Vegan', 1)"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Reports WHERE ReportRef = 1 AND ReportName = ''")).toInt(),
+              1);
+    c.execute(QStringLiteral("INSERT INTO Reports (ReportName) VALUES ('Certificate')"));
+    // A link held once gains its unique index; one already held twice is left as it was.
+    c.execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (1, 2)"));
+    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (1, 2)")), ado::DbError);
+    c.execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2)"));
 }
 
 // PostgreSQL logins: a fresh database with a login of its own, refused or accepted.
