@@ -3,7 +3,10 @@
 #include "core/DbRetry.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
+#include "contacts/ContactModule.h"
 #include "platform/controls/Controls.h"
+
+#include <QSet>
 
 QString ContactListQuery()
 {
@@ -83,6 +86,19 @@ ContactListView::ContactListView(QWidget* parent) : ctl::FastListView(parent)
     setRows(&m_model);
 }
 
+void ContactListView::findTyped(const QString& text)
+{
+    if (m_model.count() == 0)
+        return;
+    int start = 0;
+    if (text.size() >= 2)
+        start = qMax(0, currentRow());
+    const int found = text.isEmpty() ? start : m_model.findPrefix(text, start);
+    deselectRange(start, m_model.count() - 1);
+    if (found >= 0)
+        setCurrentRowSelected(found);
+}
+
 // ---------------------------------------------------------------- data access
 
 void ADO_Contact_Fill(ContactListModel& list)
@@ -116,4 +132,73 @@ void FillListViewByKind(qint32 listKind, ContactListModel& list)
 void Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list)
 {
     ADO_Contact_Fill_Concession(concessionRef, list);
+}
+
+// ---------------------------------------------------------------- the chosen list
+
+namespace {
+
+QString chosenKey(qint32 contactRef)
+{
+    return QLatin1Char('?') + QString::number(contactRef);
+}
+
+} // namespace
+
+bool AddSelectedContacts(ContactListView& available, ctl::ListView& chosen)
+{
+    ContactListModel& contacts = available.contacts();
+    const QList<int> selected = available.selectedRowNumbers();
+    QList<qint32> keys;
+    keys.reserve(selected.size());
+    for (int row : selected)
+        keys.append(contacts.keyAt(row));
+    QSet<qint32> existing;
+    if (!Contact_FillContactInfoList(keys, chosen, existing))
+        return false;
+    available.deselectAll();
+    for (qsizetype i = selected.size() - 1; i >= 0; --i) {
+        if (existing.contains(keys[i]))
+            continue;
+        if (ctl::ListItem* item = chosen.findItem(chosenKey(keys[i])))
+            delete item;
+        contacts.removeRowAt(selected[i]);
+    }
+    return true;
+}
+
+void RemoveSelectedContacts(ctl::ListView& chosen, ContactListView& available)
+{
+    if (chosen.count() == 0)
+        return;
+    ContactListModel& contacts = available.contacts();
+    int i = 1;
+    while (i <= chosen.count()) {
+        ctl::ListItem* item = chosen.itemAt(i);
+        if (!item->isSelected()) {
+            ++i;
+            continue;
+        }
+        const qint32 contactRef = LeadingNumber(item->key().mid(1));
+        delete item;
+        if (!Contact_CheckContact(contactRef)) {
+            const int row = contacts.findKey(contactRef);
+            if (row >= 0)
+                contacts.removeRowAt(row);
+        }
+    }
+    if (chosen.count() > 0)
+        chosen.setSelectedItem(chosen.itemAt(1));
+}
+
+void RereadChosenContacts(ctl::ListView& chosen)
+{
+    QList<qint32> contacts;
+    for (ctl::ListItem* item : chosen.items())
+        contacts.append(LeadingNumber(item->key().mid(1)));
+    for (qint32 contactRef : contacts) {
+        if (ctl::ListItem* item = chosen.findItem(chosenKey(contactRef)))
+            delete item;
+        Contact_FillContactInfo(contactRef, chosen);
+    }
 }

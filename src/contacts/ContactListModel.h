@@ -3,6 +3,10 @@
 // at once, on the shared fast list) and the data access that fills it.
 #include "platform/controls/FastList.h"
 
+namespace ctl {
+class ListView;
+}
+
 class ContactListModel : public ctl::FastListModel {
     Q_OBJECT
 public:
@@ -12,11 +16,17 @@ public:
     void appendContact(qint32 key, QStringView surname, QStringView forename, QStringView reference);
 };
 
-// The available list of the contact manager.
+// The available list of the contact manager and the contact picker.
 class ContactListView : public ctl::FastListView {
     Q_OBJECT
 public:
     explicit ContactListView(QWidget* parent = nullptr);
+
+    // The search as a name is typed: selects the first row from the start row on whose text
+    // starts with text and deselects the others from there; rows above keep their state. The
+    // start row is the first for fewer than two characters, otherwise the current row, so
+    // each further character narrows the match already found. An empty text selects the first row.
+    void findTyped(const QString& text);
 
     ContactListModel& contacts() { return m_model; }
     const ContactListModel& contacts() const { return m_model; }
@@ -42,3 +52,15 @@ qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference)
 // The list-kind fill of the available list (kind 0, every contact).
 void FillListViewByKind(qint32 listKind, ContactListModel& list);
 void Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list);
+
+// ---- the chosen list beside an available list (contact manager, contact picker)
+// Adds the selected available contacts to chosen (none twice; read a few hundred a statement)
+// and deselects them; a contact deleted meanwhile leaves both lists. False when the database
+// could not be read.
+bool AddSelectedContacts(ContactListView& available, ctl::ListView& chosen);
+// Removes the selected chosen rows; a contact deleted meanwhile leaves the available list too.
+// The first remaining row is then selected.
+void RemoveSelectedContacts(ctl::ListView& chosen, ContactListView& available);
+// Reads every chosen row again in its place: changed names and addresses show, contacts
+// deleted meanwhile drop out.
+void RereadChosenContacts(ctl::ListView& chosen);

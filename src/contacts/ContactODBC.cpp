@@ -57,6 +57,17 @@ qint32 LeadingNumber(const QString& text)
     return static_cast<qint32>(negative ? -n : n);
 }
 
+bool KeyNumber(const QString& key, qint32& number)
+{
+    int i = 1;
+    if (i < key.size() && (key[i] == QLatin1Char('-') || key[i] == QLatin1Char('+')))
+        ++i;
+    if (i >= key.size() || !key[i].isDigit())
+        return false;
+    number = LeadingNumber(key.mid(1));
+    return true;
+}
+
 // ---------------------------------------------------------------- contact records
 
 const ContactColumn contactdb::ContactColumns[29] = {

@@ -294,33 +294,14 @@ void frmContact::RefBtn_Click()
 {
     WaitCursor wait;
     refillCharacteristicLists();
-    // Re-read each row once: changed names and addresses show, vanished contacts drop out.
-    QList<qint32> contacts;
-    for (ctl::ListItem* item : ContactInfo->items())
-        contacts.append(contactOf(item));
-    for (qint32 contactRef : contacts) {
-        if (ctl::ListItem* item = ContactInfo->findItem(rowKey(contactRef)))
-            delete item;
-        Contact_FillContactInfo(contactRef, *ContactInfo);
-    }
+    RereadChosenContacts(*ContactInfo);
 }
 
 // ---------------------------------------------------------------- finding and selecting
 
 void frmContact::SearchBox_Change()
 {
-    ContactListModel& contacts = ContactList2->contacts();
-    if (contacts.count() == 0)
-        return;
-    const QString text = SearchBox->text();
-    int start = 0;
-    // From the second character on, each one refines the match already found.
-    if (text.size() >= 2)
-        start = qMax(0, ContactList2->currentRow());
-    const int found = text.isEmpty() ? start : contacts.findPrefix(text, start);
-    ContactList2->deselectRange(start, contacts.count() - 1);
-    if (found >= 0)
-        ContactList2->setCurrentRowSelected(found);
+    ContactList2->findTyped(SearchBox->text());
 }
 
 void frmContact::writeSelection()
@@ -334,50 +315,15 @@ void frmContact::writeSelection()
 void frmContact::AddCBtn_Click()
 {
     WaitCursor wait;
-    ContactListModel& contacts = ContactList2->contacts();
-    const QList<int> selected = ContactList2->selectedRowNumbers();
-    QList<qint32> keys;
-    keys.reserve(selected.size());
-    for (int row : selected)
-        keys.append(contacts.keyAt(row));
     // Every selected contact is read in a few statements; those gone meanwhile leave both lists.
-    QSet<qint32> existing;
-    if (!Contact_FillContactInfoList(keys, *ContactInfo, existing))
-        return;
-    ContactList2->deselectAll();
-    for (qsizetype i = selected.size() - 1; i >= 0; --i) {
-        if (existing.contains(keys[i]))
-            continue;
-        if (ctl::ListItem* item = ContactInfo->findItem(rowKey(keys[i])))
-            delete item;
-        contacts.removeRowAt(selected[i]);
-    }
-    writeSelection();
+    if (AddSelectedContacts(*ContactList2, *ContactInfo))
+        writeSelection();
 }
 
 void frmContact::RemCBtn_Click()
 {
     WaitCursor wait;
-    if (ContactInfo->count() > 0) {
-        ContactListModel& contacts = ContactList2->contacts();
-        int i = 1;
-        while (i <= ContactInfo->count()) {
-            ctl::ListItem* item = ContactInfo->itemAt(i);
-            if (!item->isSelected()) {
-                ++i;
-                continue;
-            }
-            const qint32 contactRef = contactOf(item);
-            delete item;
-            if (!Contact_CheckContact(contactRef)) {
-                const int row = contacts.findKey(contactRef);
-                if (row >= 0)
-                    contacts.removeRowAt(row);
-            }
-        }
-        if (ContactInfo->count() > 0)
-            ContactInfo->setSelectedItem(ContactInfo->itemAt(1));
-    }
+    RemoveSelectedContacts(*ContactInfo, *ContactList2);
     writeSelection();
 }
 

@@ -116,3 +116,10 @@ void Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo);
 void Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list);
 bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
 bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate);
+
+// ---- what the contact picker hands back
+// Each makes its set equal to the rows of list (row key "?" and the ContactRef). The
+// enrolment rule with its fees, discounts and tax is not built yet: until it is, these write
+// nothing and return false rather than pretend the set was stored.
+bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list);
+bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);

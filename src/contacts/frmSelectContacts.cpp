@@ -1,0 +1,459 @@
+#include "contacts/frmSelectContacts.h"
+
+#include "contacts/ContactListModel.h"
+#include "contacts/ContactModule.h"
+#include "contacts/ContactSeams.h"
+#include "contacts/frmSearchContact.h"
+#include "core/FormSupport.h"
+#include "core/GlobalCode.h"
+#include "courses/data/CourseModule.h"
+#include "organisations/OrganisationModule.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kContactsArea = 23;
+// The resource tree's look of an attendee who is not enrolled on the course.
+constexpr int kNotEnrolledImage = 7;
+
+} // namespace
+
+frmSelectContacts::frmSelectContacts(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectContacts"));
+    setWindowTitle(QStringLiteral("Select Contacts"));
+    buildScreen();
+    Form_Load();
+}
+
+frmSelectContacts::~frmSelectContacts() = default;
+
+void frmSelectContacts::buildScreen()
+{
+    ConcessionList = MakeDropList(this, QStringLiteral("ConcessionList"));
+    ConcessionList->setAccessibleName(QStringLiteral("Characteristic"));
+    SearchBox = Named(new QLineEdit(this), QStringLiteral("SearchBox"));
+    ContactList = Named(new ContactListView(this), QStringLiteral("ContactList"));
+    ContactList->setAccessibleName(QStringLiteral("Available Contacts"));
+    SelectedList = Named(new ctl::ListView(this), QStringLiteral("SelectedList"));
+    SelectedList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SelectedLabel = Named(new QLabel(this), QStringLiteral("SelectedLabel"));
+
+    AddCBtn = MakeButton(this, QStringLiteral("AddCBtn"), QStringLiteral("Add"));
+    AddCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    RemCBtn = MakeButton(this, QStringLiteral("RemCBtn"), QStringLiteral("Remove"));
+    RemCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    ClearCBtn = MakeButton(this, QStringLiteral("ClearCBtn"), QStringLiteral("Clear"));
+    ClearCBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&New Contact"));
+    ViewBtn = MakeButton(this, QStringLiteral("ViewBtn"), QStringLiteral("&View Contact"));
+    FindBtn = MakeButton(this, QStringLiteral("FindBtn"), QStringLiteral("&Find"));
+    RefBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
+
+    auto* left = new QGridLayout;
+    left->addWidget(ConcessionList, 0, 0, 1, 2);
+    left->addWidget(
+        MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Type name or select from list:"), SearchBox), 1, 0);
+    left->addWidget(SearchBox, 1, 1);
+    left->addWidget(ContactList, 2, 0, 1, 2);
+    left->setRowStretch(2, 1);
+
+    auto* middle = new QVBoxLayout;
+    middle->addStretch(1);
+    for (QPushButton* b : {AddCBtn, RemCBtn, ClearCBtn})
+        middle->addWidget(b);
+    middle->addStretch(1);
+
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Selected Contacts:"), SelectedList));
+    countRow->addWidget(SelectedLabel);
+    countRow->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addLayout(countRow);
+    right->addWidget(SelectedList, 1);
+
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(left, 1);
+    lists->addLayout(middle);
+    lists->addLayout(right, 2);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {AddBtn, ViewBtn, FindBtn, RefBtn})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(ExitBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+
+    QWidget* order[]
+        = {ConcessionList, SearchBox, ContactList, AddCBtn, RemCBtn, ClearCBtn, SelectedList, AddBtn, ViewBtn, FindBtn,
+            RefBtn, ExitBtn};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    ExitBtn->setDefault(false);
+    ExitBtn->setAutoDefault(false);
+
+    Menu = Named(new QMenu(this), QStringLiteral("ID_Menu"));
+    const struct {
+        const char* id;
+        const char* caption;
+        bool separatorAfter;
+    } tools[] = {
+        {"ID_New", "New Contact", true},
+        {"ID_Add", "Add Selected Contact(s)", false},
+        {"ID_Remove", "Remove Selected Contact(s)", true},
+        {"ID_SelectAll", "Select All", true},
+        {"ID_Refresh", "Refresh", false},
+    };
+    for (const auto& t : tools) {
+        QAction* a = Menu->addAction(QLatin1String(t.caption));
+        const QString id = QLatin1String(t.id);
+        a->setObjectName(id);
+        connect(a, &QAction::triggered, this, [this, id] { Menu_ToolClick(id); });
+        if (t.separatorAfter)
+            Menu->addSeparator();
+    }
+
+    connect(ConcessionList, &QComboBox::currentIndexChanged, this, [this] { ConcessionList_Click(); });
+    connect(SearchBox, &QLineEdit::textChanged, this, [this] { SearchBox_Change(); });
+    connect(AddCBtn, &QPushButton::clicked, this, [this] { AddCBtn_Click(); });
+    connect(RemCBtn, &QPushButton::clicked, this, [this] { RemCBtn_Click(); });
+    connect(ClearCBtn, &QPushButton::clicked, this, [this] { ClearCBtn_Click(); });
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(ViewBtn, &QPushButton::clicked, this, [this] { ViewBtn_Click(); });
+    connect(FindBtn, &QPushButton::clicked, this, [this] { FindBtn_Click(); });
+    connect(RefBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
+    connect(ContactList, &QAbstractItemView::doubleClicked, this, [this] { ViewBtn_Click(); });
+    connect(SelectedList, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (ctl::ListItem* item = ctl::ListView::asListItem(SelectedList->currentItem()))
+            viewContact(LeadingNumber(item->key().mid(1)));
+    });
+    ContactList->viewport()->installEventFilter(this);
+    SelectedList->viewport()->installEventFilter(this);
+    SearchBox->installEventFilter(this);
+}
+
+bool frmSelectContacts::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && (watched == ContactList->viewport() || watched == SelectedList->viewport())) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton)
+            showMenu(watched == ContactList->viewport(), mouse->globalPosition().toPoint());
+    } else if (watched == SearchBox && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            SearchBox->clear();
+            return true; // Esc empties the box; it does not close the picker
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSelectContacts::Form_Load()
+{
+    SelectedList->setColumns(
+        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
+    SelectedList->header()->setSectionResizeMode(QHeaderView::Stretch);
+    {
+        const QSignalBlocker quiet(ConcessionList);
+        FillComboByKind(6, *ConcessionList, true);
+        ConcessionList->insertItem(0, QString(), QVariant::fromValue<qint32>(0));
+        ConcessionList->setCurrentIndex(0);
+    }
+    // The blank entry lists every contact.
+    ConcessionList_Click();
+    m_contactsChanged = false;
+    SelectedLabel->clear();
+}
+
+void frmSelectContacts::Form_Setup(int mode, ctl::ListView& target, qint32 ref1, qint32 ref2, qint32 ref3)
+{
+    m_mode = mode;
+    m_list = &target;
+    m_tree = nullptr;
+    m_ref1 = ref1;
+    m_ref2 = ref2;
+    m_ref3 = ref3;
+    ApplyUserRights();
+}
+
+void frmSelectContacts::Form_Setup(int mode, ctl::TreeView& target, qint32 ref1, qint32 ref2, qint32 ref3)
+{
+    m_mode = mode;
+    m_list = nullptr;
+    m_tree = &target;
+    m_ref1 = ref1;
+    m_ref2 = ref2;
+    m_ref3 = ref3;
+    ApplyUserRights();
+}
+
+void frmSelectContacts::ApplyUserRights()
+{
+    AddBtn->setEnabled(GetSecurityRight(kContactsArea) >= 2);
+}
+
+void frmSelectContacts::UpdateCount()
+{
+    QString text = QString::number(SelectedList->count());
+    if (m_ref2 != 0)
+        text += QLatin1Char('/') + QString::number(m_ref2);
+    SelectedLabel->setText(text);
+}
+
+// ---------------------------------------------------------------- the two lists
+
+void frmSelectContacts::ConcessionList_Click()
+{
+    WaitCursor wait;
+    const qint32 concessionRef = ConcessionList->currentData32();
+    if (concessionRef == 0)
+        FillListViewByKind(0, ContactList->contacts());
+    else
+        Contact_Fill_Concession(concessionRef, ContactList->contacts());
+}
+
+void frmSelectContacts::SearchBox_Change()
+{
+    ContactList->findTyped(SearchBox->text());
+}
+
+void frmSelectContacts::AddCBtn_Click()
+{
+    WaitCursor wait;
+    AddSelectedContacts(*ContactList, *SelectedList);
+    UpdateCount();
+}
+
+void frmSelectContacts::RemCBtn_Click()
+{
+    WaitCursor wait;
+    RemoveSelectedContacts(*SelectedList, *ContactList);
+    UpdateCount();
+}
+
+void frmSelectContacts::ClearCBtn_Click()
+{
+    WaitCursor wait;
+    SelectedList->clearItems();
+    UpdateCount();
+}
+
+void frmSelectContacts::RefBtn_Click()
+{
+    WaitCursor wait;
+    // The characteristic shown stays shown but is not applied again.
+    FillListViewByKind(0, ContactList->contacts());
+    RereadChosenContacts(*SelectedList);
+    UpdateCount();
+    if (SelectedList->count() > 0)
+        SelectedList->setSelectedItem(SelectedList->itemAt(1));
+}
+
+// ---------------------------------------------------------------- editors and the search
+
+void frmSelectContacts::contactsSaved()
+{
+    m_contactsChanged = true;
+    RefBtn_Click();
+}
+
+void frmSelectContacts::viewContact(qint32 contactRef)
+{
+    DialogResult = 0;
+    if (!OpenContactEditor)
+        return;
+    if (OpenContactEditor(ContactEditorShow, contactRef, this) != 0)
+        contactsSaved();
+}
+
+void frmSelectContacts::ViewBtn_Click()
+{
+    const int row = ContactList->currentRow();
+    if (ContactList->count() == 0 || row < 0)
+        return;
+    viewContact(ContactList->contacts().keyAt(row));
+}
+
+void frmSelectContacts::AddBtn_Click()
+{
+    DialogResult = 0;
+    if (!OpenContactEditor)
+        return;
+    // The new contact is listed among the available ones, not chosen.
+    if (OpenContactEditor(ContactEditorNew, 0, this) != 0)
+        contactsSaved();
+}
+
+void frmSelectContacts::FindBtn_Click()
+{
+    DialogResult = 0;
+    {
+        frmSearchContact search(this);
+        search.Form_Setup(*SelectedList);
+        dlg::showModal(&search);
+    }
+    if (DialogResult != 0)
+        contactsSaved();
+    UpdateCount();
+}
+
+// ---------------------------------------------------------------- pop-up menu
+
+void frmSelectContacts::showMenu(bool overAvailable, const QPoint& globalPos)
+{
+    const auto tool = [this](const char* id) { return Menu->findChild<QAction*>(QLatin1String(id)); };
+    tool("ID_New")->setEnabled(AddBtn->isEnabled());
+    tool("ID_Add")->setEnabled(overAvailable);
+    tool("ID_Remove")->setEnabled(!overAvailable);
+    Menu->popup(globalPos);
+}
+
+void frmSelectContacts::Menu_ToolClick(const QString& toolId)
+{
+    if (toolId == QLatin1String("ID_New"))
+        AddBtn_Click();
+    else if (toolId == QLatin1String("ID_Add"))
+        AddCBtn_Click();
+    else if (toolId == QLatin1String("ID_Remove"))
+        RemCBtn_Click();
+    else if (toolId == QLatin1String("ID_Refresh"))
+        RefBtn_Click();
+    else if (toolId == QLatin1String("ID_SelectAll")) {
+        // The list the menu was opened over.
+        if (Menu->findChild<QAction*>(QStringLiteral("ID_Add"))->isEnabled())
+            ContactList->selectAllRows();
+        else
+            SelectedList->selectAll();
+    }
+}
+
+// ---------------------------------------------------------------- the hand-back
+
+void frmSelectContacts::ExitBtn_Click()
+{
+    if (handBack())
+        accept();
+}
+
+void frmSelectContacts::done(int result)
+{
+    m_list = nullptr;
+    m_tree = nullptr;
+    DialogResult = m_contactsChanged ? 1 : 0;
+    QDialog::done(result);
+}
+
+bool frmSelectContacts::handBack()
+{
+    switch (m_mode) {
+    case SelectEnrolStudents:
+        if (m_ref2 >= 1 && SelectedList->count() > m_ref2) {
+            dlg::messageBox(QStringLiteral("This Course has a max limit of ") + QString::number(m_ref2)
+                    + QStringLiteral(" enrollments.\nPlease remove some and try again."),
+                dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
+            return false;
+        }
+        Course_EnrollStudents(m_ref1, m_ref2, *SelectedList);
+        break;
+    case SelectEventAttendees:
+        Course_Attended(m_ref1, m_ref3, *SelectedList);
+        break;
+    case SelectExamCandidates:
+        Course_AddStudentsExam(m_ref1, m_ref3, *SelectedList);
+        break;
+    case SelectAddToList:
+    case SelectOrganisationContacts:
+    case SelectAwardRecipients:
+        if (m_list)
+            handBackToList(*m_list);
+        break;
+    case SelectResourceAttendees:
+        if (m_tree)
+            handBackToTree(*m_tree);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void frmSelectContacts::handBackToList(ctl::ListView& target)
+{
+    if (m_mode != SelectAddToList)
+        target.clearItems();
+    for (ctl::ListItem* chosen : SelectedList->items()) {
+        qint32 contactRef = 0;
+        if (!KeyNumber(chosen->key(), contactRef))
+            continue;
+        // A row the opener's list refuses is passed over.
+        try {
+            if (m_mode == SelectAddToList) {
+                if (!target.findItem(chosen->key()))
+                    target.addItem(chosen->key(), chosen->text());
+                continue;
+            }
+            ctl::ListItem* row = target.addItem(chosen->key(), chosen->text());
+            if (m_mode == SelectOrganisationContacts) {
+                Organisation_UpdateContact(contactRef, *row);
+            } else {
+                row->setSubItem(1, chosen->subItem(1));
+                row->setSubItem(2, chosen->subItem(2));
+            }
+            row->setSelected(false);
+        } catch (const ctl::ControlError&) {
+        }
+    }
+}
+
+void frmSelectContacts::handBackToTree(ctl::TreeView& tree)
+{
+    if (SelectedList->count() == 0)
+        return;
+    QList<ctl::TreeNode*> selected;
+    for (ctl::TreeNode* node : tree.nodes()) {
+        if (node->isSelected())
+            selected.append(node);
+    }
+    for (ctl::TreeNode* node : selected) {
+        ctl::TreeNode* top = node;
+        while (top->parentNode())
+            top = top->parentNode();
+        qint32 eventRef = 0;
+        if (!KeyNumber(top->key(), eventRef))
+            continue;
+        const QString event = QString::number(eventRef);
+        const QString group = QLatin1Char('A') + event;
+        if (!tree.findNode(group))
+            continue; // an event without an attendance group
+        for (ctl::ListItem* chosen : SelectedList->items()) {
+            qint32 contactRef = 0;
+            if (!KeyNumber(chosen->key(), contactRef))
+                continue;
+            const QString key = QLatin1Char('A') + QString::number(contactRef) + QLatin1Char(';') + event;
+            if (tree.findNode(key))
+                continue;
+            tree.addNode(group, key, chosen->text() + QStringLiteral(" [not enrolled]"), kNotEnrolledImage);
+        }
+    }
+}

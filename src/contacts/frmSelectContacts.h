@@ -1,0 +1,92 @@
+#pragma once
+// The contact picker: every contact on one side, the chosen ones on the other, handed back on
+// Exit into the opener's list or resource tree, or stored as a course's students, an event's
+// attendees or an assessment's candidates, as the opener's mode says. A new one for each use.
+#include <QDialog>
+#include <QPointer>
+
+class ContactListView;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+namespace ctl {
+class ComboBox;
+class ListView;
+class TreeView;
+} // namespace ctl
+
+// The opener's mode (Form_Setup's first argument): what the chosen contacts become.
+enum SelectContactsMode {
+    SelectAddToList = 1, // added to the opener's list, none twice
+    SelectEnrolStudents = 2, // a course's students (Ref1 the course, Ref2 its limit)
+    SelectEventAttendees = 3, // an event's attendees (Ref1 the course, Ref3 the event)
+    SelectExamCandidates = 4, // an assessment's candidates (Ref1 the course, Ref3 the assessment)
+    SelectOrganisationContacts = 5, // the opener's list of an organisation's contacts
+    SelectAwardRecipients = 6, // the opener's list of award recipients
+    SelectResourceAttendees = 7, // attendees under the selected events of a resource tree
+};
+
+class frmSelectContacts : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSelectContacts(QWidget* parent = nullptr);
+    ~frmSelectContacts() override;
+
+    // Stores the mode, the opener's control and keys, then applies the user's rights. The
+    // control must outlive the picker's showing; modes 1 to 6 take a list, 7 a tree.
+    void Form_Setup(int mode, ctl::ListView& target, qint32 ref1, qint32 ref2, qint32 ref3);
+    void Form_Setup(int mode, ctl::TreeView& target, qint32 ref1, qint32 ref2, qint32 ref3);
+    void ApplyUserRights();
+    // Writes the number of chosen contacts, with "/" and the limit when Ref2 is not 0.
+    void UpdateCount();
+
+    // ---- handlers (public for the openers and for tests)
+    void ConcessionList_Click();
+    void SearchBox_Change();
+    void AddCBtn_Click();
+    void RemCBtn_Click();
+    void ClearCBtn_Click();
+    void RefBtn_Click();
+    void AddBtn_Click();
+    void ViewBtn_Click();
+    void FindBtn_Click();
+    void ExitBtn_Click();
+    void Menu_ToolClick(const QString& toolId);
+    void showMenu(bool overAvailable, const QPoint& globalPos);
+
+    // ---- controls (object names as the design's)
+    ctl::ComboBox* ConcessionList = nullptr;
+    QLineEdit* SearchBox = nullptr;
+    ContactListView* ContactList = nullptr;
+    ctl::ListView* SelectedList = nullptr;
+    QLabel* SelectedLabel = nullptr;
+    QPushButton *AddCBtn = nullptr, *RemCBtn = nullptr, *ClearCBtn = nullptr, *AddBtn = nullptr, *ViewBtn = nullptr,
+                *FindBtn = nullptr, *RefBtn = nullptr, *ExitBtn = nullptr;
+    QMenu* Menu = nullptr;
+
+public slots:
+    // However the window closes: the opener's control is let go and DialogResult tells
+    // whether a contact was saved in an editor opened from here (1) or not (0).
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildScreen();
+    void Form_Load();
+    // Opens contactRef in a new editor; true when a contact was saved there.
+    void viewContact(qint32 contactRef);
+    void contactsSaved();
+    // The hand-back; false when it was refused and the picker stays open.
+    bool handBack();
+    void handBackToList(ctl::ListView& target);
+    void handBackToTree(ctl::TreeView& tree);
+
+    int m_mode = 0;
+    QPointer<ctl::ListView> m_list;
+    QPointer<ctl::TreeView> m_tree;
+    qint32 m_ref1 = 0, m_ref2 = 0, m_ref3 = 0;
+    bool m_contactsChanged = false;
+};

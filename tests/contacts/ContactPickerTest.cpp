@@ -1,0 +1,306 @@
+#include "ContactTestSupport.h"
+
+#include "contacts/ContactListModel.h"
+#include "contacts/ContactSeams.h"
+#include "contacts/frmSelectContacts.h"
+#include "platform/controls/Controls.h"
+#include "shell/UsersModule.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using namespace contacttest;
+
+namespace {
+
+class ContactPickerTest : public ContactDbTest {
+protected:
+    void SetUp() override
+    {
+        ContactDbTest::SetUp();
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+        m_editor = OpenContactEditor;
+        OpenContactEditor = nullptr;
+    }
+    void TearDown() override
+    {
+        m_picker.reset();
+        OpenContactEditor = m_editor;
+        CurrentSecurityRights.clear();
+        ContactDbTest::TearDown();
+    }
+
+    frmSelectContacts& open(int mode, ctl::ListView& target, qint32 ref1 = 0, qint32 ref2 = 0, qint32 ref3 = 0)
+    {
+        m_picker = std::make_unique<frmSelectContacts>();
+        m_picker->Form_Setup(mode, target, ref1, ref2, ref3);
+        m_picker->show();
+        return *m_picker;
+    }
+    frmSelectContacts& picker() { return *m_picker; }
+    void click(const char* name)
+    {
+        auto* b = m_picker->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    QString countText() { return m_picker->SelectedLabel->text(); }
+    int availableRow(const QString& text)
+    {
+        const ContactListModel& m = m_picker->ContactList->contacts();
+        for (int r = 0; r < m.count(); ++r) {
+            if (m.textAt(r) == text)
+                return r;
+        }
+        return -1;
+    }
+    void choose(const QStringList& texts)
+    {
+        m_picker->ContactList->deselectAll();
+        for (const QString& t : texts)
+            m_picker->ContactList->setRowSelected(availableRow(t), true);
+        click("AddCBtn");
+    }
+    QStringList selectedAvailable()
+    {
+        QStringList out;
+        for (int r : m_picker->ContactList->selectedRowNumbers())
+            out << m_picker->ContactList->contacts().textAt(r);
+        return out;
+    }
+    static QStringList rows(const ctl::ListView& list)
+    {
+        QStringList out;
+        for (ctl::ListItem* item : list.items())
+            out << item->key() + QLatin1Char('=') + item->text() + QLatin1Char('|') + item->subItem(1)
+                    + QLatin1Char('|') + item->subItem(2);
+        return out;
+    }
+
+    std::unique_ptr<frmSelectContacts> m_picker;
+
+private:
+    decltype(OpenContactEditor) m_editor;
+};
+
+TEST_P(ContactPickerTest, CountsChosenContactsOnceEachAgainstTheLimit)
+{
+    for (const char* s : {"Adams", "Brown", "Cole", "Dunn"})
+        contact(QStringLiteral("Al"), QLatin1String(s));
+    ctl::ListView target;
+    frmSelectContacts& p = open(SelectAddToList, target, 0, 20, 0);
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Select Contacts"));
+    EXPECT_EQ(countText(), QString());
+    EXPECT_EQ(p.ContactList->count(), 4);
+
+    choose({QStringLiteral("Adams, Al"), QStringLiteral("Brown, Al"), QStringLiteral("Cole, Al")});
+    EXPECT_EQ(countText(), QStringLiteral("3/20"));
+    EXPECT_TRUE(selectedAvailable().isEmpty());
+    // Chosen again, a contact is still one row; nothing selected only writes the count.
+    choose({QStringLiteral("Brown, Al")});
+    click("AddCBtn");
+    EXPECT_EQ(p.SelectedList->count(), 3);
+    EXPECT_EQ(p.SelectedList->itemAt(2)->text(), QStringLiteral("Brown, Al"));
+
+    click("ClearCBtn");
+    EXPECT_EQ(countText(), QStringLiteral("0/20"));
+
+    ctl::ListView other;
+    frmSelectContacts& q = open(SelectAddToList, other);
+    choose({QStringLiteral("Adams, Al"), QStringLiteral("Cole, Al"), QStringLiteral("Dunn, Al")});
+    EXPECT_EQ(countText(), QStringLiteral("3"));
+    // A contact deleted meanwhile leaves both lists when it is removed.
+    exec(QStringLiteral("DELETE FROM Contacts WHERE Cust_Surname = 'Cole'"));
+    q.SelectedList->item(q.SelectedList->itemAt(2)->key())->setSelected(true);
+    click("RemCBtn");
+    EXPECT_EQ(countText(), QStringLiteral("2"));
+    EXPECT_EQ(availableRow(QStringLiteral("Cole, Al")), -1);
+}
+
+TEST_P(ContactPickerTest, TypingNarrowsFromTheRowFound)
+{
+    contact(QStringLiteral("Jane"), QStringLiteral("Smith"));
+    contact(QStringLiteral("Tom"), QStringLiteral("Smythe"));
+    contact(QStringLiteral("Al"), QStringLiteral("Adams"));
+    ctl::ListView target;
+    frmSelectContacts& p = open(SelectAddToList, target);
+    p.SearchBox->setFocus();
+    QTest::keyClicks(p.SearchBox, QStringLiteral("smy"));
+    EXPECT_EQ(selectedAvailable(), QStringList {QStringLiteral("Smythe, Tom")});
+    QTest::keyClick(p.SearchBox, Qt::Key_Backspace);
+    EXPECT_EQ(selectedAvailable(), QStringList {QStringLiteral("Smythe, Tom")});
+    // Esc empties the box, which selects the first row, and leaves the picker open.
+    QTest::keyClick(p.SearchBox, Qt::Key_Escape);
+    EXPECT_EQ(p.SearchBox->text(), QString());
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(selectedAvailable().value(0), QStringLiteral("Adams, Al"));
+}
+
+TEST_P(ContactPickerTest, ViewOnlyUserCannotAddContacts)
+{
+    CurrentSecurityRights[23] = QLatin1Char('1');
+    ctl::ListView target;
+    frmSelectContacts& p = open(SelectAddToList, target);
+    EXPECT_FALSE(p.AddBtn->isEnabled());
+    p.showMenu(true, QPoint());
+    EXPECT_FALSE(p.Menu->findChild<QAction*>(QStringLiteral("ID_New"))->isEnabled());
+    EXPECT_TRUE(p.Menu->findChild<QAction*>(QStringLiteral("ID_Add"))->isEnabled());
+    EXPECT_FALSE(p.Menu->findChild<QAction*>(QStringLiteral("ID_Remove"))->isEnabled());
+    p.Menu->hide();
+}
+
+TEST_P(ContactPickerTest, SavedContactMakesTheResultOneAndCloseBoxHandsNothingBack)
+{
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    ctl::ListView target;
+    target.addItem(QStringLiteral("?999"), QStringLiteral("Old, Row"));
+    frmSelectContacts& p = open(SelectOrganisationContacts, target);
+    int opened = 0;
+    OpenContactEditor = [&](int mode, int contactRef, QWidget*) {
+        ++opened;
+        EXPECT_EQ(mode, ContactEditorShow);
+        EXPECT_EQ(contactRef, ann);
+        exec(QStringLiteral("UPDATE Contacts SET Cust_Forename = 'Anna' WHERE ContactRef = ?"), {ann});
+        return ann;
+    };
+    p.ContactList->setCurrentRowSelected(0);
+    choose({QStringLiteral("Lee, Ann")});
+    p.ContactList->setCurrentRowSelected(0);
+    click("ViewBtn");
+    EXPECT_EQ(opened, 1);
+    // The saved name shows in both lists.
+    EXPECT_EQ(p.SelectedList->itemAt(1)->text(), QStringLiteral("Lee, Anna"));
+    EXPECT_EQ(availableRow(QStringLiteral("Lee, Anna")), 0);
+    p.reject();
+    EXPECT_EQ(DialogResult, 1);
+    EXPECT_EQ(rows(target), QStringList {QStringLiteral("?999=Old, Row||")});
+
+    // Exit without editing hands back and returns 0.
+    frmSelectContacts& q = open(SelectOrganisationContacts, target);
+    Contact_FillContactInfo(ann, *q.SelectedList);
+    click("ExitBtn");
+    EXPECT_FALSE(q.isVisible());
+    EXPECT_EQ(DialogResult, 0);
+    EXPECT_EQ(target.count(), 1);
+}
+
+TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
+{
+    QList<qint32> keys;
+    for (int i = 0; i < 21; ++i)
+        keys << contact(QStringLiteral("F%1").arg(i), QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+    ctl::ListView students;
+    frmSelectContacts& p = open(SelectEnrolStudents, students, 5, 20, 0);
+    for (qint32 k : keys)
+        Contact_FillContactInfo(k, *p.SelectedList);
+    dlg::Responder responder;
+    click("ExitBtn");
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].text,
+        QStringLiteral("This Course has a max limit of 20 enrollments.\nPlease remove some and try again."));
+    EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Course Enrollment"));
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+
+    p.SelectedList->itemAt(21)->setSelected(true);
+    click("RemCBtn");
+    EXPECT_EQ(countText(), QStringLiteral("20/20"));
+    responder.clear();
+    click("ExitBtn");
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_FALSE(p.isVisible());
+    // The caller's list is not the picker's to write.
+    EXPECT_EQ(students.count(), 0);
+}
+
+struct ModeCase {
+    int mode;
+    QStringList expected; // the opener's rows after Exit, "key=text|sub1|sub2"
+};
+
+class ContactPickerModeTest : public ContactPickerTest { };
+
+TEST_P(ContactPickerModeTest, EachListModeHandsBackItsRows)
+{
+    const qint32 town = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),
+        QStringLiteral("City_ID"));
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1 High St"), town);
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("2 Low Rd"), town);
+    exec(QStringLiteral("UPDATE Contacts SET JobTitle = 'Clerk', Cust_Postcode = 'LS1' WHERE ContactRef = ?"), {bob});
+    const QString a = QStringLiteral("?%1").arg(ann), b = QStringLiteral("?%1").arg(bob);
+
+    const ModeCase cases[] = {
+        // Only missing keys are added; nothing leaves the opener's list.
+        {SelectAddToList, {a + QStringLiteral("=Kept, Text||"), QStringLiteral("?77=Other, Row||"),
+                              b + QStringLiteral("=Ray, Bob||")}},
+        // The list becomes the chosen contacts with their job titles.
+        {SelectOrganisationContacts, {a + QStringLiteral("=Lee, Ann||"), b + QStringLiteral("=Ray, Bob|Clerk|")}},
+        // Address and city, not the postcode.
+        {SelectAwardRecipients,
+            {a + QStringLiteral("=Lee, Ann|1 High St|Leeds"), b + QStringLiteral("=Ray, Bob|2 Low Rd|Leeds")}},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ctl::ListView target;
+        target.setColumns({QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City")});
+        target.addItem(a, QStringLiteral("Kept, Text"));
+        target.addItem(QStringLiteral("?77"), QStringLiteral("Other, Row"));
+        frmSelectContacts& p = open(c.mode, target);
+        Contact_FillContactInfo(ann, *p.SelectedList);
+        Contact_FillContactInfo(bob, *p.SelectedList);
+        // A row whose key names no contact is passed over.
+        p.SelectedList->addItem(QStringLiteral("?x"), QStringLiteral("Broken"));
+        click("ExitBtn");
+        EXPECT_EQ(rows(target), c.expected);
+    }
+}
+
+TEST_P(ContactPickerModeTest, AttendeesGoUnderEachSelectedEvent)
+{
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Ray"));
+    ctl::TreeView tree;
+    for (const char* e : {"11", "12", "13"}) {
+        const QString ev = QLatin1String(e);
+        tree.addNode(QString(), QLatin1Char('?') + ev, QStringLiteral("Event ") + ev);
+        tree.addNode(QLatin1Char('?') + ev, QLatin1Char('A') + ev, QStringLiteral("Attendance"));
+        tree.addNode(QLatin1Char('?') + ev, QLatin1Char('V') + ev, QStringLiteral("Venues"));
+    }
+    const QString annUnder11 = QStringLiteral("A%1;11").arg(ann);
+    tree.addNode(QStringLiteral("A11"), annUnder11, QStringLiteral("Lee, Ann"), 6);
+    // Event 11 chosen twice (itself and its venue group), event 12 by its attendance group.
+    tree.node(QStringLiteral("?11"))->setSelected(true);
+    tree.node(QStringLiteral("V11"))->setSelected(true);
+    tree.node(QStringLiteral("A12"))->setSelected(true);
+
+    m_picker = std::make_unique<frmSelectContacts>();
+    m_picker->Form_Setup(SelectResourceAttendees, tree, 0, 0, 0);
+    Contact_FillContactInfo(ann, *m_picker->SelectedList);
+    Contact_FillContactInfo(bob, *m_picker->SelectedList);
+    m_picker->show();
+    click("ExitBtn");
+
+    const auto under = [&](const QString& group) {
+        QStringList out;
+        for (ctl::TreeNode* n : tree.node(group)->children())
+            out << n->key() + QLatin1Char('=') + n->text() + QLatin1Char('/') + QString::number(n->image());
+        return out;
+    };
+    EXPECT_EQ(under(QStringLiteral("A11")),
+        (QStringList {annUnder11 + QStringLiteral("=Lee, Ann/6"),
+            QStringLiteral("A%1;11=Ray, Bob [not enrolled]/7").arg(bob)}));
+    EXPECT_EQ(under(QStringLiteral("A12")),
+        (QStringList {QStringLiteral("A%1;12=Lee, Ann [not enrolled]/7").arg(ann),
+            QStringLiteral("A%1;12=Ray, Bob [not enrolled]/7").arg(bob)}));
+    EXPECT_TRUE(under(QStringLiteral("A13")).isEmpty());
+}
+
+TB_ENGINE_TESTS(ContactPickerTest);
+TB_ENGINE_TESTS(ContactPickerModeTest);
+
+} // namespace
