@@ -33,8 +33,7 @@ constexpr int kNotEnrolledImage = 7;
 
 } // namespace
 
-frmSelectContacts::frmSelectContacts(QWidget* parent)
-    : QDialog(parent)
+frmSelectContacts::frmSelectContacts(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectContacts"));
     setWindowTitle(QStringLiteral("Select Contacts"));
@@ -104,9 +103,8 @@ void frmSelectContacts::buildScreen()
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
-    QWidget* order[]
-        = {ConcessionList, SearchBox, ContactList, AddCBtn, RemCBtn, ClearCBtn, SelectedList, AddBtn, ViewBtn, FindBtn,
-            RefBtn, ExitBtn};
+    QWidget* order[] = {ConcessionList, SearchBox, ContactList, AddCBtn, RemCBtn, ClearCBtn,
+                        SelectedList,   AddBtn,    ViewBtn,     FindBtn, RefBtn,  ExitBtn};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     ExitBtn->setDefault(false);
@@ -370,18 +368,14 @@ bool frmSelectContacts::handBack()
     case SelectEnrolStudents:
         if (m_ref2 >= 1 && SelectedList->count() > m_ref2) {
             dlg::messageBox(QStringLiteral("This Course has a max limit of ") + QString::number(m_ref2)
-                    + QStringLiteral(" enrollments.\nPlease remove some and try again."),
-                dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
+                                + QStringLiteral(" enrollments.\nPlease remove some and try again."),
+                            dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
             return false;
         }
         Course_EnrollStudents(m_ref1, m_ref2, *SelectedList);
         break;
-    case SelectEventAttendees:
-        Course_Attended(m_ref1, m_ref3, *SelectedList);
-        break;
-    case SelectExamCandidates:
-        Course_AddStudentsExam(m_ref1, m_ref3, *SelectedList);
-        break;
+    case SelectEventAttendees: Course_Attended(m_ref1, m_ref3, *SelectedList); break;
+    case SelectExamCandidates: Course_AddStudentsExam(m_ref1, m_ref3, *SelectedList); break;
     case SelectAddToList:
     case SelectOrganisationContacts:
     case SelectAwardRecipients:
@@ -392,8 +386,7 @@ bool frmSelectContacts::handBack()
         if (m_tree)
             handBackToTree(*m_tree);
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }

@@ -18,13 +18,13 @@ class TreeView;
 
 // The opener's mode (Form_Setup's first argument): what the chosen contacts become.
 enum SelectContactsMode {
-    SelectAddToList = 1, // added to the opener's list, none twice
-    SelectEnrolStudents = 2, // a course's students (Ref1 the course, Ref2 its limit)
-    SelectEventAttendees = 3, // an event's attendees (Ref1 the course, Ref3 the event)
-    SelectExamCandidates = 4, // an assessment's candidates (Ref1 the course, Ref3 the assessment)
+    SelectAddToList = 1,            // added to the opener's list, none twice
+    SelectEnrolStudents = 2,        // a course's students (Ref1 the course, Ref2 its limit)
+    SelectEventAttendees = 3,       // an event's attendees (Ref1 the course, Ref3 the event)
+    SelectExamCandidates = 4,       // an assessment's candidates (Ref1 the course, Ref3 the assessment)
     SelectOrganisationContacts = 5, // the opener's list of an organisation's contacts
-    SelectAwardRecipients = 6, // the opener's list of award recipients
-    SelectResourceAttendees = 7, // attendees under the selected events of a resource tree
+    SelectAwardRecipients = 6,      // the opener's list of award recipients
+    SelectResourceAttendees = 7,    // attendees under the selected events of a resource tree
 };
 
 class frmSelectContacts : public QDialog {

@@ -78,7 +78,7 @@ protected:
         QStringList out;
         for (ctl::ListItem* item : list.items())
             out << item->key() + QLatin1Char('=') + item->text() + QLatin1Char('|') + item->subItem(1)
-                    + QLatin1Char('|') + item->subItem(2);
+                       + QLatin1Char('|') + item->subItem(2);
         return out;
     }
 
@@ -131,9 +131,9 @@ TEST_P(ContactPickerTest, TypingNarrowsFromTheRowFound)
     frmSelectContacts& p = open(SelectAddToList, target);
     p.SearchBox->setFocus();
     QTest::keyClicks(p.SearchBox, QStringLiteral("smy"));
-    EXPECT_EQ(selectedAvailable(), QStringList {QStringLiteral("Smythe, Tom")});
+    EXPECT_EQ(selectedAvailable(), QStringList{QStringLiteral("Smythe, Tom")});
     QTest::keyClick(p.SearchBox, Qt::Key_Backspace);
-    EXPECT_EQ(selectedAvailable(), QStringList {QStringLiteral("Smythe, Tom")});
+    EXPECT_EQ(selectedAvailable(), QStringList{QStringLiteral("Smythe, Tom")});
     // Esc empties the box, which selects the first row, and leaves the picker open.
     QTest::keyClick(p.SearchBox, Qt::Key_Escape);
     EXPECT_EQ(p.SearchBox->text(), QString());
@@ -178,7 +178,7 @@ TEST_P(ContactPickerTest, SavedContactMakesTheResultOneAndCloseBoxHandsNothingBa
     EXPECT_EQ(availableRow(QStringLiteral("Lee, Anna")), 0);
     p.reject();
     EXPECT_EQ(DialogResult, 1);
-    EXPECT_EQ(rows(target), QStringList {QStringLiteral("?999=Old, Row||")});
+    EXPECT_EQ(rows(target), QStringList{QStringLiteral("?999=Old, Row||")});
 
     // Exit without editing hands back and returns 0.
     frmSelectContacts& q = open(SelectOrganisationContacts, target);
@@ -202,7 +202,7 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     click("ExitBtn");
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text,
-        QStringLiteral("This Course has a max limit of 20 enrollments.\nPlease remove some and try again."));
+              QStringLiteral("This Course has a max limit of 20 enrollments.\nPlease remove some and try again."));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Course Enrollment"));
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
@@ -223,12 +223,12 @@ struct ModeCase {
     QStringList expected; // the opener's rows after Exit, "key=text|sub1|sub2"
 };
 
-class ContactPickerModeTest : public ContactPickerTest { };
+class ContactPickerModeTest : public ContactPickerTest {};
 
 TEST_P(ContactPickerModeTest, EachListModeHandsBackItsRows)
 {
     const qint32 town = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),
-        QStringLiteral("City_ID"));
+                            QStringLiteral("City_ID"));
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("1 High St"), town);
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("2 Low Rd"), town);
     exec(QStringLiteral("UPDATE Contacts SET JobTitle = 'Clerk', Cust_Postcode = 'LS1' WHERE ContactRef = ?"), {bob});
@@ -236,13 +236,13 @@ TEST_P(ContactPickerModeTest, EachListModeHandsBackItsRows)
 
     const ModeCase cases[] = {
         // Only missing keys are added; nothing leaves the opener's list.
-        {SelectAddToList, {a + QStringLiteral("=Kept, Text||"), QStringLiteral("?77=Other, Row||"),
-                              b + QStringLiteral("=Ray, Bob||")}},
+        {SelectAddToList,
+         {a + QStringLiteral("=Kept, Text||"), QStringLiteral("?77=Other, Row||"), b + QStringLiteral("=Ray, Bob||")}},
         // The list becomes the chosen contacts with their job titles.
         {SelectOrganisationContacts, {a + QStringLiteral("=Lee, Ann||"), b + QStringLiteral("=Ray, Bob|Clerk|")}},
         // Address and city, not the postcode.
         {SelectAwardRecipients,
-            {a + QStringLiteral("=Lee, Ann|1 High St|Leeds"), b + QStringLiteral("=Ray, Bob|2 Low Rd|Leeds")}},
+         {a + QStringLiteral("=Lee, Ann|1 High St|Leeds"), b + QStringLiteral("=Ray, Bob|2 Low Rd|Leeds")}},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -291,12 +291,10 @@ TEST_P(ContactPickerModeTest, AttendeesGoUnderEachSelectedEvent)
             out << n->key() + QLatin1Char('=') + n->text() + QLatin1Char('/') + QString::number(n->image());
         return out;
     };
-    EXPECT_EQ(under(QStringLiteral("A11")),
-        (QStringList {annUnder11 + QStringLiteral("=Lee, Ann/6"),
-            QStringLiteral("A%1;11=Ray, Bob [not enrolled]/7").arg(bob)}));
-    EXPECT_EQ(under(QStringLiteral("A12")),
-        (QStringList {QStringLiteral("A%1;12=Lee, Ann [not enrolled]/7").arg(ann),
-            QStringLiteral("A%1;12=Ray, Bob [not enrolled]/7").arg(bob)}));
+    EXPECT_EQ(under(QStringLiteral("A11")), (QStringList{annUnder11 + QStringLiteral("=Lee, Ann/6"),
+                                                         QStringLiteral("A%1;11=Ray, Bob [not enrolled]/7").arg(bob)}));
+    EXPECT_EQ(under(QStringLiteral("A12")), (QStringList{QStringLiteral("A%1;12=Lee, Ann [not enrolled]/7").arg(ann),
+                                                         QStringLiteral("A%1;12=Ray, Bob [not enrolled]/7").arg(bob)}));
     EXPECT_TRUE(under(QStringLiteral("A13")).isEmpty());
 }
 
