@@ -464,7 +464,7 @@ void frmAddContact::connectHandlers()
         const Lookup* lookup = &l;
         connect(l.combo->lineEdit(), &QLineEdit::editingFinished, this, [this, lookup] { Lookup_Validate(*lookup); });
     }
-    connect(m_linkList, &QComboBox::currentIndexChanged, this, [this] { LinkList_Click(); });
+    connectGroupHandlers();
 
     connect(m_okBtn, &QPushButton::clicked, this, [this] { OkBtn_Click(); });
     connect(m_newBtn, &QPushButton::clicked, this, [this] { NewBtn_Click(); });
@@ -639,6 +639,8 @@ bool frmAddContact::eventFilter(QObject* watched, QEvent* event)
                 return true;
         } else if (watched == m_contactList && ContactList_KeyPress(key)) {
             return true;
+        } else if (GroupCombo_KeyPress(watched, key)) {
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -758,17 +760,6 @@ void frmAddContact::GoBtn_Click()
 
 // ---------------------------------------------------------------- groups and attributes
 
-void frmAddContact::LinkList_Click()
-{
-    if (m_linkList->count() == 0 || m_linkList->currentIndex() < 0)
-        return;
-    Contact_FillGroupNameList(m_linkList->currentData32(), *m_groupNameList);
-    if (m_groupNameList->count() > 0)
-        m_groupNameList->setListIndex(0);
-    else
-        m_linkInfo->clearItems();
-}
-
 void frmAddContact::ClearGBtn_Click()
 {
     WaitCursor wait;
@@ -880,6 +871,8 @@ void frmAddContact::ContactDeleted()
     m_groupList->clearItems();
     m_groupTree->clearNodes();
     m_linkInfo->clearItems();
+    m_shownGroupRef = 0;
+    m_shownGroupText.clear();
     m_coursesText->clear();
     ClearAttribBtn_Click();
     m_okBtn->setEnabled(false);
@@ -949,11 +942,10 @@ bool frmAddContact::Save()
     save.record = gatherRecord();
     save.usedCriteria = m_usedCriteria;
     save.rolesInfo = m_rolesInfo;
-    const bool writeGroup = !adding && m_groupMembersChanged && m_groupNameList->currentIndex() >= 0
-                            && !m_groupNameList->currentText().isEmpty();
-    if (writeGroup) {
+    // The members are written under the group they were shown for, whatever the combo shows.
+    if (!adding && m_groupMembersChanged && m_shownGroupRef > 0) {
         save.groupMembers = m_linkInfo;
-        save.groupRef = m_groupNameList->currentData32();
+        save.groupRef = m_shownGroupRef;
     }
     save.attribList = m_attribList;
 

@@ -49,6 +49,19 @@ public:
     void MainRefBtn_Click();
     void NextBtn_Click();
     void PrevBtn_Click();
+    // The "Groups" tab
+    void LinkList_Click();
+    void LinkList_Validate();
+    void GroupNameList_Click();
+    void GroupNameList_Validate();
+    void SelectBtn_Click();
+    void RemGBtn_Click();
+    void MakeLinkBtn_Click();
+    void RemBtn_Click();
+    void ClearLinksBtn_Click();
+    void RefBtn_Click();
+    void ViewBtn_Click();
+    void GroupTree_DblClick();
 
     // ---- ContactEditorView
     QString Caption() const override;
@@ -121,7 +134,6 @@ private:
 
     void Forname_Change();
     void Surname_Change();
-    void LinkList_Click();
     void ClearGBtn_Click();
     void ClearAttribBtn_Click();
     void AttribList_MouseUp(Qt::MouseButton button);
@@ -138,11 +150,22 @@ private:
     void EBtn_Click();
     void GoBtn_Click();
     const Lookup* lookupOf(QObject* watched) const;
+    void connectGroupHandlers();
+    // Typing into a group combo; true discards the key.
+    bool GroupCombo_KeyPress(QObject* watched, QKeyEvent* event);
+    // Asked before the member list is replaced or emptied while it holds unsaved changes:
+    // Yes writes it as the shown group's members.
+    void OfferPendingMembers();
+    void ShowSelectedGroup();
 
     // State of the design
     bool m_recChange = false;
     bool m_warn = false;
     bool m_groupMembersChanged = false;
+    // The group whose members LinkInfo shows (0: none) and its entry text.
+    qint32 m_shownGroupRef = 0;
+    QString m_shownGroupText;
+    bool m_fillingGroupNames = false;
     // Set by an expand, collapse or double-click of the attribute tree: the next button
     // release there is ignored.
     bool m_attribListTag = false;
