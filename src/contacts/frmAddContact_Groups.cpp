@@ -96,9 +96,9 @@ void frmAddContact::OfferPendingMembers()
 {
     if (m_shownGroupRef == 0 || !m_groupMembersChanged)
         return;
-    const int answer = dlg::messageBox(
-        QStringLiteral("Okay to update relationships for group '") + m_shownGroupText + QStringLiteral("' ?"),
-        dlg::YesNo, QStringLiteral("Groupings"));
+    const int answer = dlg::messageBox(QStringLiteral("Okay to update relationships for group '") + m_shownGroupText
+                                           + QStringLiteral("' ?"),
+                                       dlg::YesNo, QStringLiteral("Groupings"));
     if (answer == dlg::Yes)
         Contact_UpdateGroup(m_shownGroupRef, *m_linkInfo);
     m_groupMembersChanged = false;
@@ -242,8 +242,7 @@ void frmAddContact::RemGBtn_Click()
 void frmAddContact::MakeLinkBtn_Click()
 {
     WaitCursor wait;
-    if (m_groupList->count() == 0 || m_linkList->currentText().isEmpty()
-        || m_groupNameList->currentText().isEmpty()) {
+    if (m_groupList->count() == 0 || m_linkList->currentText().isEmpty() || m_groupNameList->currentText().isEmpty()) {
         QString text = QStringLiteral("No group members selected.");
         if (m_linkList->currentText().isEmpty())
             text = QStringLiteral("No group type selected.");

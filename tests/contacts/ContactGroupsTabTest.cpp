@@ -28,11 +28,11 @@ protected:
         bob = contact(QStringLiteral("Bob"), QStringLiteral("Ray"));
         cat = contact(QStringLiteral("Cat"), QStringLiteral("Cole"));
         family = row(QStringLiteral("LinkNames"), QStringLiteral("LinkName"), QStringLiteral("Family"),
-            QStringLiteral("LinkRef"));
+                     QStringLiteral("LinkRef"));
         alpha = row(QStringLiteral("GroupNames"), QStringLiteral("Name"), QStringLiteral("Alpha"),
-            QStringLiteral("GroupRef"), QStringLiteral(", LinkRef"), {family});
+                    QStringLiteral("GroupRef"), QStringLiteral(", LinkRef"), {family});
         beta = row(QStringLiteral("GroupNames"), QStringLiteral("Name"), QStringLiteral("Beta"),
-            QStringLiteral("GroupRef"), QStringLiteral(", LinkRef"), {family});
+                   QStringLiteral("GroupRef"), QStringLiteral(", LinkRef"), {family});
     }
     void TearDown() override
     {
@@ -51,7 +51,8 @@ protected:
         m_editor->SSActiveTabs1().setCurrentIndex(4);
         return *m_editor;
     }
-    template <class T = QPushButton> T* child(const char* name)
+    template <class T = QPushButton>
+    T* child(const char* name)
     {
         T* w = m_editor->findChild<T*>(QLatin1String(name));
         EXPECT_NE(w, nullptr) << name;
@@ -85,9 +86,10 @@ protected:
     QStringList stored(qint32 groupRef)
     {
         QStringList out;
-        for (auto rs = db().openRecordset(QStringLiteral("SELECT Contacts.Cust_Surname FROM Groups INNER JOIN Contacts "
-                                                         "ON Groups.ContactRef = Contacts.ContactRef WHERE GroupRef = ? "
-                                                         "ORDER BY Contacts.Cust_Surname"),
+        for (auto rs = db().openRecordset(
+                 QStringLiteral("SELECT Contacts.Cust_Surname FROM Groups INNER JOIN Contacts "
+                                "ON Groups.ContactRef = Contacts.ContactRef WHERE GroupRef = ? "
+                                "ORDER BY Contacts.Cust_Surname"),
                  {groupRef});
              !rs->eof(); rs->moveNext())
             out << rs->text(QStringLiteral("Cust_Surname"));
@@ -108,7 +110,8 @@ TEST_P(ContactGroupsTabTest, AddToGroupNamesWhatIsMissing)
     };
     const Case cases[] = {
         {"No group members selected.", [&] { gathered().clearItems(); }},
-        {"No group name selected.", [&] {
+        {"No group name selected.",
+         [&] {
              click("ClearGBtn");
              groups().setCurrentIndex(-1);
              groups().setEditText(QString());
@@ -155,7 +158,7 @@ TEST_P(ContactGroupsTabTest, PendingMembersAreOfferedBeforeTheListChanges)
     responder.answerMessage(dlg::Yes);
     chooseGroup(QStringLiteral("Beta"));
     EXPECT_EQ(responder.messages().size(), 1);
-    EXPECT_EQ(stored(alpha), (QStringList {QStringLiteral("Cole"), QStringLiteral("Lee"), QStringLiteral("Ray")}));
+    EXPECT_EQ(stored(alpha), (QStringList{QStringLiteral("Cole"), QStringLiteral("Lee"), QStringLiteral("Ray")}));
     EXPECT_TRUE(stored(beta).isEmpty());
 
     // Typing a new group name asks too before its empty list replaces the pending one.
@@ -168,14 +171,14 @@ TEST_P(ContactGroupsTabTest, PendingMembersAreOfferedBeforeTheListChanges)
     EXPECT_EQ(stored(beta).size(), 3);
     EXPECT_EQ(groups().currentText(), QStringLiteral("Gamma"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GroupNames WHERE Name = 'Gamma' AND LinkRef = ?"), {family}),
-        1);
+              1);
     EXPECT_EQ(members().count(), 0);
 }
 
 TEST_P(ContactGroupsTabTest, TypedNamesClearAllAndBrowsingTheMembers)
 {
     const qint32 work = row(QStringLiteral("LinkNames"), QStringLiteral("LinkName"), QStringLiteral("Work"),
-        QStringLiteral("LinkRef"));
+                            QStringLiteral("LinkRef"));
     row(QStringLiteral("GroupNames"), QStringLiteral("Name"), QStringLiteral("Office"), QStringLiteral("GroupRef"),
         QStringLiteral(", LinkRef"), {work});
     for (qint32 c : {ann, bob, cat})
