@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int kContactsArea = 23;
-// The resource tree's look of an attendee who is not enrolled on the course.
-constexpr int kNotEnrolledImage = 7;
 
 } // namespace
 
@@ -446,7 +444,9 @@ void frmSelectContacts::handBackToTree(ctl::TreeView& tree)
             const QString key = QLatin1Char('A') + QString::number(contactRef) + QLatin1Char(';') + event;
             if (tree.findNode(key))
                 continue;
-            tree.addNode(group, key, chosen->text() + QStringLiteral(" [not enrolled]"), kNotEnrolledImage);
+            // The resource tree's look of an attendee who is not enrolled on the course.
+            tree.addNode(group, key, chosen->text() + QStringLiteral(" [not enrolled]"), ImgCheck)
+                ->setSecondImage(ImgUser);
         }
     }
 }

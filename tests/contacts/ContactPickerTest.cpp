@@ -3,6 +3,7 @@
 #include "contacts/ContactListModel.h"
 #include "contacts/ContactSeams.h"
 #include "contacts/frmSelectContacts.h"
+#include "courses/data/CourseODBC.h"
 #include "platform/controls/Controls.h"
 #include "shell/UsersModule.h"
 
@@ -288,13 +289,16 @@ TEST_P(ContactPickerModeTest, AttendeesGoUnderEachSelectedEvent)
     const auto under = [&](const QString& group) {
         QStringList out;
         for (ctl::TreeNode* n : tree.node(group)->children())
-            out << n->key() + QLatin1Char('=') + n->text() + QLatin1Char('/') + QString::number(n->image());
+            out << n->key() + QLatin1Char('=') + n->text() + QLatin1Char('/') + QString::number(n->image())
+                       + (n->secondImage() == ImgUser ? QStringLiteral("u") : QString());
         return out;
     };
-    EXPECT_EQ(under(QStringLiteral("A11")), (QStringList{annUnder11 + QStringLiteral("=Lee, Ann/6"),
-                                                         QStringLiteral("A%1;11=Ray, Bob [not enrolled]/7").arg(bob)}));
-    EXPECT_EQ(under(QStringLiteral("A12")), (QStringList{QStringLiteral("A%1;12=Lee, Ann [not enrolled]/7").arg(ann),
-                                                         QStringLiteral("A%1;12=Ray, Bob [not enrolled]/7").arg(bob)}));
+    EXPECT_EQ(under(QStringLiteral("A11")),
+              (QStringList{annUnder11 + QStringLiteral("=Lee, Ann/6"),
+                           QStringLiteral("A%1;11=Ray, Bob [not enrolled]/7u").arg(bob)}));
+    EXPECT_EQ(under(QStringLiteral("A12")),
+              (QStringList{QStringLiteral("A%1;12=Lee, Ann [not enrolled]/7u").arg(ann),
+                           QStringLiteral("A%1;12=Ray, Bob [not enrolled]/7u").arg(bob)}));
     EXPECT_TRUE(under(QStringLiteral("A13")).isEmpty());
 }
 
