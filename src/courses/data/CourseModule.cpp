@@ -425,16 +425,16 @@ bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef)
 bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate)
 {
     return ADO_Course_IssueCeritificate(contactRef, awardRef, issueDate);
+}
 
-    // ---------------------------------------------------------------- picker hand-backs
+// ---------------------------------------------------------------- picker hand-backs
 
-    bool Course_EnrollStudents(qint32, qint32, const ctl::ListView&)
-    {
-        return false;
-    }
+bool Course_EnrollStudents(qint32, qint32, const ctl::ListView&)
+{
+    return false;
+}
 
-    bool Course_Attended(qint32, qint32, const ctl::ListView&)
-    {
-        return false;
-    }
+bool Course_Attended(qint32, qint32, const ctl::ListView&)
+{
+    return false;
 }
