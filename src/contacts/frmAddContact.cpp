@@ -440,6 +440,8 @@ void frmAddContact::buildScreen()
         l.combo->lineEdit()->installEventFilter(this);
     }
     m_contactList->installEventFilter(this);
+    m_cGroup->setAccessibleName(QStringLiteral("Contacts browsed"));
+    ctl::nameControlsFromLabels(this);
 }
 
 void frmAddContact::connectHandlers()

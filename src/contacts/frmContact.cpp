@@ -71,6 +71,7 @@ void frmContact::buildControls()
     SearchBox = Named(new QLineEdit(this), QStringLiteral("SearchBox"));
     ContactList2 = new ContactListView(this);
     ContactList2->setObjectName(QStringLiteral("ContactList2"));
+    ContactList2->setAccessibleName(QStringLiteral("Available Contacts"));
     ContactInfo = new ctl::ListView(this);
     ContactInfo->setObjectName(QStringLiteral("ContactInfo"));
     ContactInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -193,6 +194,7 @@ void frmContact::buildControls()
     // Keys reach the combo box, which hands them to its text box.
     CharList->installEventFilter(this);
     CharList->lineEdit()->installEventFilter(this);
+    ctl::nameControlsFromLabels(this);
 }
 
 bool frmContact::eventFilter(QObject* watched, QEvent* event)

@@ -82,30 +82,48 @@ bool parsePlain(QStringView text, qint64& out)
 
 } // namespace
 
-Currency Currency::fromVariant(const QVariant& value)
+Currency Currency::fromVariant(const QVariant& value, bool* ok)
 {
+    if (ok)
+        *ok = true;
     if (value.isNull() || !value.isValid())
         return {};
+    // A whole number beyond what four places can hold is refused, never wrapped.
+    constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max() / Scale;
+    const auto units = [ok](bool inRange, qint64 n) {
+        if (!inRange) {
+            if (ok)
+                *ok = false;
+            return Currency();
+        }
+        return fromUnits(n);
+    };
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Long:
-    case QMetaType::Bool: return fromUnits(value.toLongLong());
+    case QMetaType::Bool: {
+        const qint64 n = value.toLongLong();
+        return units(n >= -kMaxUnits && n <= kMaxUnits, n);
+    }
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::ULong: return fromUnits(qint64(value.toULongLong()));
+    case QMetaType::ULong: {
+        const quint64 n = value.toULongLong();
+        return units(n <= quint64(kMaxUnits), qint64(qMin<quint64>(n, quint64(kMaxUnits))));
+    }
     case QMetaType::Double:
     case QMetaType::Float: {
         // The shortest text that reads back as the same double is the decimal that was stored,
         // so 1.00005 rounds up although its binary value lies just below.
         const double d = value.toDouble();
         if (!qIsFinite(d))
-            return {};
-        return fromText(QString::number(d, 'f', QLocale::FloatingPointShortest));
+            return units(false, 0);
+        return fromText(QString::number(d, 'f', QLocale::FloatingPointShortest), ok);
     }
-    default: return fromText(value.toString());
+    default: return fromText(value.toString(), ok);
     }
 }
 
@@ -170,12 +188,13 @@ QString Currency::toText(int decimals) const
     decimals = qBound(0, decimals, kPlaces);
     const qint64 unit = pow10(kPlaces - decimals);
     const qint64 rounded = divRound(m_value, unit);
-    const qint64 mag = rounded < 0 ? -rounded : rounded;
-    const qint64 scale = pow10(decimals);
+    // Unsigned, so the smallest 64-bit value has a magnitude too.
+    const quint64 mag = rounded < 0 ? 0 - quint64(rounded) : quint64(rounded);
+    const quint64 scale = quint64(pow10(decimals));
     QString out = rounded < 0 ? QStringLiteral("-") : QString();
     out += QString::number(mag / scale);
     if (decimals > 0)
-        out += QLatin1Char('.') + QStringLiteral("%1").arg(mag % scale, decimals, 10, QLatin1Char('0'));
+        out += QLatin1Char('.') + QStringLiteral("%1").arg(qulonglong(mag % scale), decimals, 10, QLatin1Char('0'));
     return out;
 }
 

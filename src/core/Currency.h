@@ -17,8 +17,9 @@ public:
     static constexpr Currency fromRaw(qint64 tenThousandths) { return Currency(tenThousandths); }
     static constexpr Currency fromUnits(qint64 units) { return Currency(units * Scale); }
     // A value read from a recordset: NUMERIC text (PostgreSQL), a double, an integer or text
-    // (SQLite); rounded half away from zero to four places. Null or unreadable gives 0.
-    static Currency fromVariant(const QVariant& value);
+    // (SQLite); rounded half away from zero to four places. Null gives 0; an unreadable value
+    // or one beyond the range gives 0 with *ok false (an invalid amount, never a wrapped one).
+    static Currency fromVariant(const QVariant& value, bool* ok = nullptr);
     // "-1234.5" form: optional sign, digits, optional point and digits; surrounding blanks allowed.
     static Currency fromText(const QString& text, bool* ok = nullptr);
     // The user's regional form, group separators allowed where the locale puts them.
@@ -54,7 +55,10 @@ public:
     friend constexpr std::strong_ordering operator<=>(Currency a, Currency b) = default;
 
 private:
-    constexpr explicit Currency(qint64 raw) : m_value(raw) {}
+    constexpr explicit Currency(qint64 raw)
+        : m_value(raw)
+    {
+    }
     qint64 m_value = 0;
 };
 

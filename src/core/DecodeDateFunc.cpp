@@ -4,9 +4,16 @@
 
 namespace {
 
+// Four-digit years only: their encoding reads back through the day-first text form, and
+// nothing outside them is a date of this program's records.
+constexpr int kFirstYear = 1000;
+constexpr int kLastYear = 9999;
+
 qint32 encodeDate(const QDate& d)
 {
-    return d.isValid() ? d.year() * 10000 + d.month() * 100 + d.day() : 0;
+    if (!d.isValid() || d.year() < kFirstYear || d.year() > kLastYear)
+        return 0;
+    return d.year() * 10000 + d.month() * 100 + d.day();
 }
 
 qint32 today()
@@ -50,10 +57,14 @@ qint32 DateToLong(const QVariant& value)
     if (isEmptyValue(value))
         return 0;
     switch (value.typeId()) {
-    case QMetaType::QDate: return encodeDate(value.toDate());
-    case QMetaType::QDateTime: return encodeDate(value.toDateTime().date());
-    case QMetaType::QString: return encodeDate(parseDateText(value.toString()));
-    default: return 0;
+    case QMetaType::QDate:
+        return encodeDate(value.toDate());
+    case QMetaType::QDateTime:
+        return encodeDate(value.toDateTime().date());
+    case QMetaType::QString:
+        return encodeDate(parseDateText(value.toString()));
+    default:
+        return 0;
     }
 }
 
@@ -69,10 +80,9 @@ QString LongToDateString(qint32& value)
 {
     if (value == 0)
         value = today();
-    const qint32 year = value / 10000;
-    const qint32 month = (value - year * 10000) / 100;
-    const qint32 day = value - year * 10000 - month * 100;
-    return Pad2(day) + QLatin1Char('/') + Pad2(month) + QLatin1Char('/') + QString::number(year);
+    // Parts by division alone, so no value, however large, overflows on the way.
+    return Pad2(value % 100) + QLatin1Char('/') + Pad2(value / 100 % 100) + QLatin1Char('/')
+        + QString::number(value / 10000);
 }
 
 qint16 YearOfLong(qint32& dateValue)
@@ -84,15 +94,14 @@ qint16 YearOfLong(qint32& dateValue)
 
 qint16 MonthOfLong(qint32& dateValue)
 {
-    const qint32 year = YearOfLong(dateValue);
-    return static_cast<qint16>((dateValue - year * 10000) / 100);
+    YearOfLong(dateValue);
+    return static_cast<qint16>(dateValue / 100 % 100);
 }
 
 qint16 DayOfLong(qint32& dateValue)
 {
-    const qint32 year = YearOfLong(dateValue);
-    const qint32 month = (dateValue - year * 10000) / 100;
-    return static_cast<qint16>(dateValue - year * 10000 - month * 100);
+    YearOfLong(dateValue);
+    return static_cast<qint16>(dateValue % 100);
 }
 
 qint32 TimeToLong(const QVariant& value)
@@ -101,19 +110,24 @@ qint32 TimeToLong(const QVariant& value)
         return 0;
     QTime t;
     switch (value.typeId()) {
-    case QMetaType::QTime: t = value.toTime(); break;
-    case QMetaType::QDateTime: t = value.toDateTime().time(); break;
-    case QMetaType::QString: t = parseTimeText(value.toString()); break;
-    default: break;
+    case QMetaType::QTime:
+        t = value.toTime();
+        break;
+    case QMetaType::QDateTime:
+        t = value.toDateTime().time();
+        break;
+    case QMetaType::QString:
+        t = parseTimeText(value.toString());
+        break;
+    default:
+        break;
     }
     return t.isValid() ? t.hour() * 100 + t.minute() : 0;
 }
 
 QString FormatHHMM(qint32 timeValue)
 {
-    const qint32 hour = timeValue / 100;
-    const qint32 minute = timeValue - hour * 100;
-    return Pad2(hour) + QLatin1Char(':') + Pad2(minute);
+    return Pad2(timeValue / 100) + QLatin1Char(':') + Pad2(timeValue % 100);
 }
 
 qint16 HourOfLong(qint32 timeValue)
@@ -123,7 +137,7 @@ qint16 HourOfLong(qint32 timeValue)
 
 qint16 MinuteOfLong(qint32 timeValue)
 {
-    return static_cast<qint16>(timeValue - HourOfLong(timeValue) * 100);
+    return static_cast<qint16>(timeValue % 100);
 }
 
 QString Pad2(qint32 number)
@@ -134,10 +148,8 @@ QString Pad2(qint32 number)
 
 QDate LongToDate(qint32 value)
 {
-    if (value == 0)
-        return {};
     const qint32 year = value / 10000;
-    const qint32 month = (value - year * 10000) / 100;
-    const qint32 day = value - year * 10000 - month * 100;
-    return QDate(year, month, day);
+    if (value == 0 || year < kFirstYear || year > kLastYear)
+        return {};
+    return QDate(year, value / 100 % 100, value % 100);
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 
@@ -19,10 +20,62 @@ const char kWarned[] = "warned";
 
 } // namespace
 
+namespace {
+
+// The palette's colour of a system-colour value (&H800000nn, nn the system colour's number).
+QColor systemColour(quint32 index)
+{
+    static const QPalette::ColorRole roles[] = {
+        QPalette::Button,          // 0 scroll bar
+        QPalette::Window,          // 1 desktop
+        QPalette::Highlight,       // 2 active caption
+        QPalette::Mid,             // 3 inactive caption
+        QPalette::Window,          // 4 menu
+        QPalette::Base,            // 5 window
+        QPalette::Shadow,          // 6 window frame
+        QPalette::WindowText,      // 7 menu text
+        QPalette::WindowText,      // 8 window text
+        QPalette::HighlightedText, // 9 caption text
+        QPalette::Mid,             // 10 active border
+        QPalette::Mid,             // 11 inactive border
+        QPalette::Dark,            // 12 application workspace
+        QPalette::Highlight,       // 13 highlight
+        QPalette::HighlightedText, // 14 highlighted text
+        QPalette::Button,          // 15 button face
+        QPalette::Dark,            // 16 button shadow
+        QPalette::PlaceholderText, // 17 grey text
+        QPalette::ButtonText,      // 18 button text
+        QPalette::WindowText,      // 19 inactive caption text
+        QPalette::Light,           // 20 button highlight
+        QPalette::Shadow,          // 21 3D dark shadow
+        QPalette::Midlight,        // 22 3D light
+        QPalette::ToolTipText,     // 23 tooltip text
+        QPalette::ToolTipBase,     // 24 tooltip background
+    };
+    const QPalette palette = QApplication::palette();
+    return palette.color(index < std::size(roles) ? roles[index] : QPalette::WindowText);
+}
+
+double luminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
 QColor ColourFromRGB(qint32 value)
 {
     const quint32 v = quint32(value);
+    if (v & 0x80000000u)
+        return systemColour(v & 0xFFFFFFu);
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 qint32 RGBFromColour(const QColor& colour)
@@ -34,9 +87,15 @@ void SetLabelWarned(QLabel* label, bool warned)
 {
     // The state is kept beside the colour: the warning colour may equal the text colour.
     label->setProperty(kWarned, warned);
+    const QPalette window = label->window()->palette();
+    const QColor warning = ColourFromRGB(NoTextCol);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText,
-               warned ? ColourFromRGB(NoTextCol) : label->window()->palette().color(QPalette::WindowText));
+    // A warning colour too close to the window's (white, the default, on a light window)
+    // marks the label by its background instead, so its text stays readable.
+    const bool asBackground = warned && ContrastRatio(warning, window.color(QPalette::Window)) < 3.0;
+    p.setColor(QPalette::WindowText, warned && !asBackground ? warning : window.color(QPalette::WindowText));
+    p.setColor(QPalette::Window, asBackground ? warning : window.color(QPalette::Window));
+    label->setAutoFillBackground(asBackground);
     label->setPalette(p);
 }
 

@@ -23,6 +23,8 @@ class ComboBox;
 
 // NoTextCol holds red in its low byte, then green, then blue.
 QColor ColourFromRGB(qint32 value);
+// How far apart two colours are to the eye (1 to 21); text needs 3 or more on its background.
+double ContrastRatio(const QColor& a, const QColor& b);
 qint32 RGBFromColour(const QColor& colour);
 
 // Paints a required field's label in NoTextCol, or back in its window's text colour.

@@ -237,6 +237,7 @@ frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(
     for (int i = 0; i < 3; ++i)
         Field_Change(i);
     Warn = false;
+    ctl::nameControlsFromLabels(this);
 }
 
 QMenu* frmAddEditUser::makeMenu(const QString& id, const QList<QPair<QString, QString>>& tools)

@@ -27,8 +27,7 @@ frmDBLogon::frmDBLogon(QWidget* parent) : QDialog(parent)
     fraLogin->setObjectName(QStringLiteral("fraLogin"));
     txtUID = Named(new QLineEdit(fraLogin), QStringLiteral("txtUID"));
     txtPWD = Named(new QLineEdit(fraLogin), QStringLiteral("txtPWD"));
-    // Both boxes hide what is typed, the user id too.
-    txtUID->setEchoMode(QLineEdit::Password);
+    // Only the password is hidden: the user must see which login is typed.
     txtPWD->setEchoMode(QLineEdit::Password);
     lblStep3_2 = MakeLabel(fraLogin, QStringLiteral("lblStep3_2"), QStringLiteral("&UID:"), txtUID);
     lblStep3_3 = MakeLabel(fraLogin, QStringLiteral("lblStep3_3"), QStringLiteral("&Password:"), txtPWD);

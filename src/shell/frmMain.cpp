@@ -1,7 +1,7 @@
 #include "shell/frmMain.h"
 
-#include "core/File_Tools.h"
 #include "core/FileIcons.h"
+#include "core/File_Tools.h"
 #include "core/GlobalCode.h"
 #include "core/Seams.h"
 #include "core/Startup.h"
@@ -108,9 +108,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
         m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
     }
-    m_panels[0]->setAccessibleName(QStringLiteral("Tool status"));
-    m_panels[1]->setAccessibleName(QStringLiteral("Signed in"));
-    m_panels[2]->setAccessibleName(QStringLiteral("Database"));
+    // A screen reader reads a panel's text as its name; what the panel is goes beside it.
+    m_panels[0]->setAccessibleDescription(QStringLiteral("Tool status"));
+    m_panels[1]->setAccessibleDescription(QStringLiteral("Signed in"));
+    m_panels[2]->setAccessibleDescription(QStringLiteral("Database"));
     bar->addWidget(m_panels[0], 1);
     bar->addPermanentWidget(m_panels[1]);
     bar->addPermanentWidget(m_panels[2]);

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "core/Currency.h"
+#include "TestSupport.h"
 
 #include <QLocale>
 
@@ -70,6 +70,37 @@ TEST(CurrencyTest, ReadsEveryKindOfRecordsetValue)
         EXPECT_EQ(Currency::fromVariant(c.value).raw(), c.raw) << c.value.toString().toStdString();
 }
 
+TEST(CurrencyTest, AmountsBeyondTheRangeAreRefusedNeverWrapped)
+{
+    constexpr qint64 maxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
+    const struct {
+        QVariant value;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {QVariant(maxUnits), true, "922337203685477.0000"},
+        {QVariant(-maxUnits), true, "-922337203685477.0000"},
+        {QVariant(maxUnits + 1), false, "0.0000"},
+        {QVariant(std::numeric_limits<qint64>::max()), false, "0.0000"},
+        {QVariant(std::numeric_limits<qint64>::min()), false, "0.0000"},
+        {QVariant(std::numeric_limits<quint64>::max()), false, "0.0000"},
+        {QVariant(1e300), false, "0.0000"},
+        {QVariant(std::numeric_limits<double>::infinity()), false, "0.0000"},
+        {QVariant(QStringLiteral("99999999999999999999.5")), false, "0.0000"},
+        {QVariant(QStringLiteral("922337203685477.5807")), true, "922337203685477.5807"},
+        {QVariant(QStringLiteral("abc")), false, "0.0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        bool ok = !c.ok;
+        EXPECT_EQ(Currency::fromVariant(c.value, &ok).toText(), QLatin1String(c.text));
+        EXPECT_EQ(ok, c.ok);
+    }
+    // The smallest raw value still has a magnitude to show.
+    EXPECT_EQ(Currency::fromRaw(std::numeric_limits<qint64>::min()).toText(), QStringLiteral("-922337203685477.5808"));
+    EXPECT_EQ(Currency::fromRaw(std::numeric_limits<qint64>::min()).toText(2), QStringLiteral("-922337203685477.58"));
+}
+
 TEST(CurrencyTest, FormatsRoundingToTheDecimalsAsked)
 {
     EXPECT_EQ(Currency::fromRaw(123400).toVariant(), QVariant(QStringLiteral("12.3400")));
@@ -133,11 +164,12 @@ TEST(CurrencyTest, LocaleTextsInBritishAndGerman)
         bool ok;
         const char* value;
     };
-    // A comma where British text groups thousands, a point where German text does.
     const Case cases[] = {
         {&gb, "1,234.5", true, "1234.5000"}, {&gb, "-12.34567", true, "-12.3457"}, {&gb, "1234", true, "1234.0000"},
-        {&gb, "12,5", false, "0.0000"},      {&gb, "1,23.5", false, "0.0000"},     {&de, "1.234,5", true, "1234.5000"},
-        {&de, "12,5", true, "12.5000"},      {&de, "-0,00005", true, "-0.0001"},   {&de, "12.5", false, "0.0000"},
+        {&gb, "12,5", false, "0.0000"}, // a comma where British text groups thousands
+        {&gb, "1,23.5", false, "0.0000"},    {&de, "1.234,5", true, "1234.5000"},  {&de, "12,5", true, "12.5000"},
+        {&de, "-0,00005", true, "-0.0001"},  {&de, "12.5", false, "0.0000"}, // a point where German text groups
+                                                                             // thousands
         {&de, "1,2,3", false, "0.0000"},     {&de, "", false, "0.0000"},
     };
     for (const Case& c : cases) {

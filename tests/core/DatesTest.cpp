@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -134,6 +135,44 @@ TEST_P(Dates, OutOfRangePartsAreShownUncheckedButAreNoDate)
     EXPECT_FALSE(LongToDate(odd).isValid());
     EXPECT_FALSE(LongToDate(0).isValid());
     EXPECT_FALSE(LongToDate(20240231).isValid());
+}
+
+TEST_P(Dates, DatesOutsideFourDigitYearsAreNoDateAndHugeNumbersDoNotOverflow)
+{
+    // Refused input reads as no date (0); every date accepted reads back through its text.
+    const struct {
+        QVariant value;
+        qint32 encoded;
+    } read[] = {
+        {QStringLiteral("12/03/-2203"), 0},
+        {QStringLiteral("01/01/900"), 0},
+        {QDate(900, 1, 1), 0},
+        {QDate(-5, 1, 1), 0},
+        {QDate(10000, 1, 1), 0},
+        {QStringLiteral("01/01/1000"), 10000101},
+        {QStringLiteral("31/12/9999"), 99991231},
+    };
+    for (const auto& r : read) {
+        SCOPED_TRACE(r.value.toString().toStdString());
+        qint32 encoded = DateToLong(r.value);
+        EXPECT_EQ(encoded, r.encoded);
+        if (encoded != 0)
+            EXPECT_EQ(DateToLong(LongToDateString(encoded)), encoded);
+    }
+    EXPECT_FALSE(LongToDate(9000101).isValid());
+    EXPECT_FALSE(LongToDate(-22030312).isValid());
+
+    // Stored numbers near the integer limits give their parts without overflowing.
+    for (qint32 limit : {std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min()}) {
+        SCOPED_TRACE(limit);
+        qint32 value = limit;
+        EXPECT_EQ(DayOfLong(value), limit % 100);
+        EXPECT_EQ(MonthOfLong(value), limit / 100 % 100);
+        EXPECT_FALSE(LongToDate(limit).isValid());
+        EXPECT_EQ(MinuteOfLong(limit), limit % 100);
+        EXPECT_FALSE(FormatHHMM(limit).isEmpty());
+        EXPECT_FALSE(LongToDateString(value).isEmpty());
+    }
 }
 
 TEST_P(Dates, TimesDropSecondsAndTheDatePart)

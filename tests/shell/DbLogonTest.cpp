@@ -56,7 +56,7 @@ TEST(DbLogon, OkStoresWhatWasTyped)
         EXPECT_FALSE(uid->isHidden());
         EXPECT_EQ(uid->text(), QStringLiteral("clerk"));
         EXPECT_EQ(pwd->text(), QStringLiteral("old-pass"));
-        EXPECT_EQ(uid->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(uid->echoMode(), QLineEdit::Normal); // only the password is hidden
         EXPECT_EQ(pwd->echoMode(), QLineEdit::Password);
         retype(uid, QStringLiteral("manager"));
         retype(pwd, QStringLiteral("n3w@pass"));

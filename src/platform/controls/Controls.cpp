@@ -4,7 +4,10 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
@@ -155,6 +158,43 @@ int ListItem::index() const
 }
 
 // ---------------------------------------------------------------- ListView
+
+QString accessibleNameOf(const QWidget* widget)
+{
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    const QWidget* window = widget->window();
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() != widget)
+            continue;
+        QString text = label->text();
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text.trimmed();
+    }
+    return {};
+}
+
+void nameFromLabel(QWidget* widget, const QWidget* from)
+{
+    if (widget && widget->accessibleName().isEmpty())
+        widget->setAccessibleName(accessibleNameOf(from ? from : widget));
+}
+
+void nameControlsFromLabels(QWidget* screen)
+{
+    for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
+        if (!qobject_cast<QHeaderView*>(view))
+            nameFromLabel(view);
+    }
+    // The typing part of an editable combo box is a control of its own to a screen reader.
+    for (QComboBox* combo : screen->findChildren<QComboBox*>()) {
+        if (combo->lineEdit())
+            nameFromLabel(combo->lineEdit(), combo);
+    }
+}
 
 ListView::ListView(QWidget* parent) : QTreeWidget(parent)
 {

@@ -31,6 +31,16 @@ enum ItemRole {
     AddOrderRole,
 };
 
+// The name a screen reader gives a control: its own accessible name, else the text of the
+// label whose buddy it is (without the mnemonic's "&" and the closing colon); "" for none.
+QString accessibleNameOf(const QWidget* widget);
+// Gives widget the name of its label (or of from's label) when it has none of its own:
+// views and the typing part of a combo box are not named from a buddy by a screen reader.
+void nameFromLabel(QWidget* widget, const QWidget* from = nullptr);
+// The same for every list, table and tree view and the typing part of every editable combo
+// box of a screen; run once its labels have their buddies.
+void nameControlsFromLabels(QWidget* screen);
+
 // ---------------------------------------------------------------- list view
 // Keys stay unique however rows leave the view: removeItem, clearItems, QTreeWidget::clear(),
 // delete, takeTopLevelItem all free the key (the view follows its model's removals).

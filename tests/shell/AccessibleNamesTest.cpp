@@ -1,0 +1,211 @@
+// Every screen built so far, walked as a screen reader sees it: no input control without a
+// name, the typing part of combo boxes included; plus the readable warning colour, the
+// logon prompt's visible user name and the status bar panels read by their text.
+#include "TestSupport.h"
+
+#include "contacts/ContactModule.h"
+#include "contacts/frmAddContact.h"
+#include "contacts/frmContact.h"
+#include "core/FormSupport.h"
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+#include "shell/frmAbout.h"
+#include "shell/frmAddEditUser.h"
+#include "shell/frmDBLogon.h"
+#include "shell/frmDBOptions.h"
+#include "shell/frmDBPass.h"
+#include "shell/frmDBProps.h"
+#include "shell/frmLocalOptions.h"
+#include "shell/frmMain.h"
+#include "shell/frmODBCLogon.h"
+#include "shell/frmRegisterDB.h"
+#include "shell/frmUsers.h"
+#include "shell/frmUsersPassword.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool isInputControl(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+        || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QCheckBox*>(w)
+        || qobject_cast<const QRadioButton*>(w)
+        || (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w));
+}
+
+// Qt's own parts of a control (a spin box's text, a combo box's pop-up list, a calendar's
+// cells) are read through the control that holds them.
+bool isPartOfAQtControl(const QWidget* w)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (p->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QCalendarWidget*>(p))
+            return true;
+        if (p != w && qobject_cast<const QAbstractSpinBox*>(p))
+            return true;
+        if (p != w && p->inherits("QComboBoxPrivateContainer"))
+            return true;
+    }
+    return false;
+}
+
+QString nameOf(QWidget* w)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+    return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+// "Screen: control" for every input control a screen reader cannot name.
+QStringList unnamedControls(QWidget* screen)
+{
+    QStringList unnamed;
+    for (QWidget* w : screen->findChildren<QWidget*>()) {
+        if (!isInputControl(w) || isPartOfAQtControl(w))
+            continue;
+        if (nameOf(w).isEmpty()) {
+            QString what = w->objectName();
+            if (what.isEmpty() && w->parentWidget())
+                what = w->parentWidget()->objectName() + QStringLiteral("'s ")
+                    + QLatin1String(w->metaObject()->className());
+            unnamed << screen->objectName() + QStringLiteral(": ") + what;
+        }
+    }
+    return unnamed;
+}
+
+class AccessibleNamesTest : public tbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        tbtest::DbTest::SetUp();
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+        m_noTextCol = NoTextCol;
+    }
+    void TearDown() override
+    {
+        CurrentSecurityRights.clear();
+        NoTextCol = m_noTextCol;
+        tbtest::DbTest::TearDown();
+    }
+    qint32 m_noTextCol = 0;
+};
+
+TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
+{
+    const std::function<QWidget*()> screens[] = {
+        [] { return new frmAddContact; },
+        [] { return new frmContact; },
+        [] { return new frmMain; },
+        [] { return new frmAbout; },
+        [] { return new frmAddEditUser; },
+        [] { return new frmDBLogon; },
+        [] { return new frmDBOptions; },
+        [] { return new frmDBPass; },
+        [] { return new frmDBProps; },
+        [] { return new frmLocalOptions; },
+        [] { return new frmODBCLogon; },
+        [] { return new frmRegisterDB; },
+        [] { return new frmUsers; },
+        [] { return new frmUsersPassword; },
+    };
+    dlg::Responder responder; // whatever a screen asks as it opens
+    QStringList unnamed;
+    for (const auto& make : screens) {
+        std::unique_ptr<QWidget> screen(make());
+        screen->show(); // names from labels are given as the screen is first shown
+        QCoreApplication::processEvents();
+        // The hidden tabs' controls count as much as the shown ones.
+        for (QTabWidget* tabs : screen->findChildren<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i)
+                tabs->widget(i)->ensurePolished();
+        }
+        for (QWidget* w : screen->findChildren<QWidget*>())
+            w->ensurePolished();
+        unnamed << unnamedControls(screen.get());
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(AccessibleNamesTest, TypingPartsOfTheEditorsComboBoxesAreNamedAsTheirLabels)
+{
+    frmAddContact editor;
+    editor.show();
+    const struct {
+        const char* combo;
+        const char* name;
+    } combos[]
+        = {{"DesList", "Title"}, {"CityList", "Town/City"}, {"CountyList", "State/County"}, {"CountryList", "Country"},
+            {"EthnicList", "Ethnicity"}, {"OrganList", "Name"}, {"LinkList", "Group Type"}, {"GroupNameList", "GROUP"}};
+    for (const auto& c : combos) {
+        auto* combo = editor.findChild<QComboBox*>(QLatin1String(c.combo));
+        ASSERT_NE(combo, nullptr) << c.combo;
+        combo->ensurePolished();
+        ASSERT_NE(combo->lineEdit(), nullptr) << c.combo;
+        EXPECT_EQ(nameOf(combo->lineEdit()), QLatin1String(c.name)) << c.combo;
+    }
+}
+
+TEST_P(AccessibleNamesTest, WarnedLabelsStayReadableWhateverTheWarningColour)
+{
+    const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+    EXPECT_EQ(ColourFromRGB(qint32(0x80000008u)), windowText); // window text
+    EXPECT_EQ(ColourFromRGB(qint32(0x8000000Fu)), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(ColourFromRGB(0x0000FF), QColor(255, 0, 0));
+
+    // White (the default), a system colour of the window itself, and red.
+    for (qint32 colour : {qint32(0xFFFFFF), qint32(0x80000005u), qint32(0x80000001u), qint32(0x0000FF)}) {
+        SCOPED_TRACE(colour);
+        NoTextCol = colour;
+        QWidget window;
+        QLabel label(QStringLiteral("Forename:"), &window);
+        SetLabelWarned(&label, true);
+        EXPECT_TRUE(IsLabelWarned(&label));
+        const QPalette p = label.palette();
+        const QColor background
+            = label.autoFillBackground() ? p.color(QPalette::Window) : window.palette().color(QPalette::Window);
+        EXPECT_GE(ContrastRatio(p.color(QPalette::WindowText), background), 3.0);
+        // The warning shows either as the text's colour or as the label's background.
+        EXPECT_TRUE(p.color(QPalette::WindowText) == ColourFromRGB(colour)
+            || (label.autoFillBackground() && background == ColourFromRGB(colour)));
+        SetLabelWarned(&label, false);
+        EXPECT_FALSE(label.autoFillBackground());
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), window.palette().color(QPalette::WindowText));
+    }
+}
+
+TEST_P(AccessibleNamesTest, LogonPromptShowsTheUserNameAndStatusPanelsAreReadByTheirText)
+{
+    frmDBLogon logon;
+    EXPECT_EQ(logon.findChild<QLineEdit*>(QStringLiteral("txtUID"))->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(logon.findChild<QLineEdit*>(QStringLiteral("txtPWD"))->echoMode(), QLineEdit::Password);
+
+    frmMain main;
+    main.show();
+    auto* database = main.findChild<QLabel*>(QStringLiteral("Panel3"));
+    ASSERT_NE(database, nullptr);
+    database->setText(QStringLiteral("Tolvenbrook Database"));
+    EXPECT_EQ(nameOf(database), QStringLiteral("Tolvenbrook Database"));
+    EXPECT_EQ(database->accessibleDescription(), QStringLiteral("Database"));
+}
+
+TB_ENGINE_TESTS(AccessibleNamesTest);
+
+} // namespace
