@@ -775,6 +775,75 @@ TEST_P(ContactEditorTest, NotesTakeAtMostTheColumnsLength)
     EXPECT_EQ(editor.Notes().toPlainText().size(), 255);
 }
 
+TEST_P(ContactEditorTest, ViewingAndEditingEachShowTheirOwnControls)
+{
+    const qint32 key = Contact_AddContact(annLee());
+    frmAddContact& editor = openEditor(key);
+    // Shown while editing and hidden while viewing; the last three the other way round.
+    const char* const editingOnly[] = {"EditOrgBtn", "OkBtn", "NewCBtn", "AddCBtn", "RemCBtn", "ClearCBtn",
+        "AvailCriteria", "AvailLbl", "ClearBtn", "RemBtn", "ViewBtn", "RefBtn", "ClearLinksBtn", "MakeLinkBtn",
+        "SelectBtn", "RemGBtn", "ClearGBtn", "GroupList", "LinkInfo", "LinkList", "GroupNameList", "GroupLbl",
+        "LinkLbl", "RoleList", "Rate", "StartDate", "EndDate", "AddRoleBtn", "DeleteRoleBtn", "RoleLbl", "RateLbl",
+        "StartLbl", "EndLbl", "ClearAttribBtn"};
+    const char* const viewingOnly[] = {"EBtn", "GoBtn", "GroupTree"};
+    const char* const enabledWhileEditing[] = {
+        "DesList", "CountyList", "CityList", "CountryList", "EthnicList", "OrganList", "SexList", "ContactList", "Dob"};
+    const char* const openWhileEditing[]
+        = {"Forname", "Surname", "Addr1", "Addr2", "Addr3", "Addr4", "Postcode", "Televe", "Telday", "TelExt", "Fax",
+            "email", "URL", "JobTitle", "RefID_0", "RefID_1", "RefID_2", "RefID_3", "RefID_4"};
+    for (const bool editing : {false, true, false}) {
+        SCOPED_TRACE(editing ? "editing" : "viewing");
+        if (editing == editor.Forname().isReadOnly())
+            click(editor, QStringLiteral("EditBtn"));
+        for (const char* name : editingOnly)
+            EXPECT_EQ(shown(editor, QLatin1String(name)), editing) << name;
+        for (const char* name : viewingOnly)
+            EXPECT_EQ(shown(editor, QLatin1String(name)), !editing) << name;
+        for (const char* name : enabledWhileEditing)
+            EXPECT_EQ(child<QWidget>(editor, QLatin1String(name))->isEnabled(), editing) << name;
+        for (const char* name : openWhileEditing)
+            EXPECT_EQ(child<QLineEdit>(editor, QLatin1String(name))->isReadOnly(), !editing) << name;
+        EXPECT_EQ(editor.Notes().isReadOnly(), !editing);
+        EXPECT_EQ(editor.EditBtn().text(), editing ? QStringLiteral("&View") : QStringLiteral("&Edit"));
+        EXPECT_EQ(editor.Caption(), editing ? QStringLiteral("Editing Lee, Ann") : QStringLiteral("Lee, Ann"));
+    }
+}
+
+TEST_P(ContactEditorTest, EachRightsAreaGovernsItsOwnControl)
+{
+    const qint32 key = Contact_AddContact(annLee());
+    const auto open = [](QWidget* combo) { return combo->property("Tag").toString().isEmpty(); };
+    const struct {
+        int area;
+        char refused, granted;
+        const char* control;
+        std::function<bool(QWidget*)> allowed;
+    } rows[] = {
+        {26, '2', '3', "DesList", open},
+        {27, '2', '3', "CityList", open},
+        {28, '2', '3', "CountyList", open},
+        {29, '2', '3', "CountryList", open},
+        {30, '2', '3', "EthnicList", open},
+        {31, '2', '3', "NewCBtn", [](QWidget* w) { return w->isEnabled(); }},
+        {25, '2', '3', "OrganList", open},
+        {33, '2', '3', "GroupNameList", open},
+        {34, '2', '3', "LinkList", open},
+        {36, '8', '9', "Rate", [](QWidget* w) { return !static_cast<QLineEdit*>(w)->isReadOnly(); }},
+        {25, '2', '3', "EditOrgBtn", [](QWidget* w) { return w->isEnabled(); }},
+    };
+    for (const auto& r : rows) {
+        for (const char level : {r.refused, r.granted}) {
+            SCOPED_TRACE(testing::Message() << "area " << r.area << " level " << level << " " << r.control);
+            CurrentSecurityRights = QString(256, QLatin1Char('9'));
+            CurrentSecurityRights[r.area] = QLatin1Char(level);
+            frmAddContact& editor = openEditor(key);
+            click(editor, QStringLiteral("EditBtn")); // the switch applies the rights
+            EXPECT_EQ(r.allowed(child<QWidget>(editor, QLatin1String(r.control))), level == r.granted);
+        }
+    }
+    CurrentSecurityRights = QString(256, QLatin1Char('9'));
+}
+
 TB_ENGINE_TESTS(ContactEditorTest);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ContactManagerSupport.h"
 
+#include "contacts/frmAddContact.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
@@ -340,6 +342,70 @@ TEST_P(ContactManagerTest, HandsContactsToTheEditorSearchAndWizard)
     EXPECT_TRUE(all->isChecked());
     EXPECT_FALSE(selected->isEnabled());
     EXPECT_EQ(responder.asked().size(), 2);
+}
+
+TEST_P(ContactManagerTest, RefreshRereadsTheSelectionAndListsEveryContactAgain)
+{
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Able"));
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    const qint32 cy = contact(QStringLiteral("Cy"), QStringLiteral("Cole"));
+    const qint32 vip = Contact_AddConcession(QStringLiteral("VIP"), Currency(), Currency(), QString());
+    Contact_AddContactConcession(bob, vip);
+    open();
+    selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Bell, Bob"), QStringLiteral("Cole, Cy")});
+    click("AddCBtn");
+    filter().setListIndex(filter().findEntryData(vip));
+    ASSERT_EQ(availableTexts(), QStringList {QStringLiteral("Bell, Bob")});
+
+    exec(QStringLiteral("UPDATE Contacts SET Cust_Surname = 'Bellamy' WHERE ContactRef = ?"), {bob});
+    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {cy});
+    click("RefBtn");
+
+    EXPECT_EQ(filter().currentIndex(), 0);
+    EXPECT_EQ(availableTexts(), (QStringList {QStringLiteral("Able, Ann"), QStringLiteral("Bellamy, Bob")}));
+    QStringList rows;
+    for (ctl::ListItem* item : chosen().items())
+        rows << item->key() + QLatin1Char('=') + item->text();
+    rows.sort();
+    EXPECT_EQ(
+        rows, (QStringList {keyOf(ann) + QStringLiteral("=Able, Ann"), keyOf(bob) + QStringLiteral("=Bellamy, Bob")}));
+    EXPECT_EQ(refRows(), (QList<qint32> {ann, bob, cy})); // not rewritten by a refresh
+}
+
+TEST_P(ContactManagerTest, ViewingSeveralContactsBrowsesThemInTheEditor)
+{
+    QList<qint32> keys;
+    for (const char* surname : {"Able", "Bell", "Cole"})
+        keys << contact(QStringLiteral("Ann"), QLatin1String(surname));
+    RegisterContactEditor();
+    open();
+    selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Bell, Ann"), QStringLiteral("Cole, Ann")});
+    click("AddCBtn");
+    chosen().setCurrentItem(chosen().itemAt(2));
+
+    QStringList seen;
+    dlg::Responder responder;
+    responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* dialog) {
+        auto& editor = static_cast<frmAddContact&>(*dialog);
+        const auto state = [&] {
+            auto* prev = editor.findChild<QWidget*>(QStringLiteral("PrevBtn"));
+            auto* next = editor.findChild<QWidget*>(QStringLiteral("NextBtn"));
+            seen << editor.Caption() + QStringLiteral(" prev=%1 next=%2").arg(prev->isEnabled()).arg(next->isEnabled());
+        };
+        state();
+        editor.NextBtn_Click();
+        state();
+        editor.PrevBtn_Click();
+        editor.PrevBtn_Click();
+        state();
+        editor.ExitBtn_Click();
+    });
+    click("ViewBtn");
+    EXPECT_EQ(seen,
+        (QStringList {QStringLiteral("Bell, Ann (RECORD 2 OF 3) prev=1 next=1"),
+            QStringLiteral("Cole, Ann (RECORD 3 OF 3) prev=1 next=0"),
+            QStringLiteral("Able, Ann (RECORD 1 OF 3) prev=0 next=1")}));
+    EXPECT_TRUE(responder.messages().isEmpty());
 }
 
 TB_ENGINE_TESTS(ContactManagerTest);

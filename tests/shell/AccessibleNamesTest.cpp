@@ -206,6 +206,27 @@ TEST_P(AccessibleNamesTest, LogonPromptShowsTheUserNameAndStatusPanelsAreReadByT
     EXPECT_EQ(database->accessibleDescription(), QStringLiteral("Database"));
 }
 
+TEST_P(AccessibleNamesTest, GreyedTabsSayTheyAreUnavailable)
+{
+    frmAddContact editor; // a new record: the Groups tab is greyed
+    editor.show();
+    auto* tabs = editor.findChild<QTabWidget*>(QStringLiteral("SSActiveTabs1"));
+    ASSERT_NE(tabs, nullptr);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GE(bar->childCount(), tabs->count());
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* tab = bar->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->text(QAccessible::Name), tabs->tabText(i).remove(QLatin1Char('&')));
+        EXPECT_EQ(bool(tab->state().disabled), !tabs->isTabEnabled(i));
+        EXPECT_EQ(bar->indexOfChild(tab), i);
+    }
+    EXPECT_TRUE(bar->child(4)->state().disabled);
+    EXPECT_FALSE(bar->child(0)->state().disabled);
+}
+
 TB_ENGINE_TESTS(AccessibleNamesTest);
 
 } // namespace

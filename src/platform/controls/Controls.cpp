@@ -1,5 +1,7 @@
 #include "platform/controls/Controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
@@ -7,16 +9,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyle>
+#include <QTabBar>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 
 namespace ctl {
 
 namespace {
+
+void installAccessibleTabs();
 
 const QString kListView = QStringLiteral("ListView");
 const QString kTreeView = QStringLiteral("TreeView");
@@ -185,6 +191,7 @@ void nameFromLabel(QWidget* widget, const QWidget* from)
 
 void nameControlsFromLabels(QWidget* screen)
 {
+    installAccessibleTabs();
     for (QAbstractItemView* view : screen->findChildren<QAbstractItemView*>()) {
         if (!qobject_cast<QHeaderView*>(view))
             nameFromLabel(view);
@@ -196,8 +203,120 @@ void nameControlsFromLabels(QWidget* screen)
     }
 }
 
+namespace {
+
+// One tab of a tab bar as a screen reader sees it: its own enabled state, which Qt's tab
+// buttons do not report (a greyed tab would read as available).
+class AccessibleTab : public QAccessibleInterface {
+public:
+    AccessibleTab(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
+    bool isValid() const override { return m_bar && m_index < m_bar->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_bar ? m_bar->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_bar.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.disabled = !m_bar->isEnabled() || !m_bar->isTabEnabled(m_index);
+        s.focusable = !s.disabled;
+        s.selectable = !s.disabled;
+        s.selected = m_index == m_bar->currentIndex();
+        s.focused = s.selected && m_bar->hasFocus();
+        s.invisible = !m_bar->isVisible() || !m_bar->isTabVisible(m_index);
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name) {
+            const QString name = m_bar->accessibleTabName(m_index);
+            return name.isEmpty()
+                       ? QString(m_bar->tabText(m_index)).remove(QRegularExpression(QStringLiteral("&(?!&)")))
+                       : name;
+        }
+        if (t == QAccessible::Description)
+            return m_bar->tabToolTip(m_index);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_bar->tabRect(m_index);
+        return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
+    }
+
+private:
+    QPointer<QTabBar> m_bar;
+    int m_index;
+};
+
+class AccessibleTabBar : public QAccessibleWidget {
+public:
+    explicit AccessibleTabBar(QWidget* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+    ~AccessibleTabBar() override
+    {
+        for (QAccessible::Id id : std::as_const(m_tabs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return bar()->count(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= bar()->count())
+            return nullptr;
+        if (const auto it = m_tabs.constFind(index); it != m_tabs.constEnd())
+            return QAccessible::accessibleInterface(*it);
+        auto* tab = new AccessibleTab(bar(), index);
+        m_tabs.insert(index, QAccessible::registerAccessibleInterface(tab));
+        return tab;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (auto it = m_tabs.constBegin(); it != m_tabs.constEnd(); ++it) {
+            if (QAccessible::accessibleInterface(it.value()) == child)
+                return it.key();
+        }
+        return -1;
+    }
+
+private:
+    QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+    mutable QHash<int, QAccessible::Id> m_tabs;
+};
+
+QAccessibleInterface* tabBarAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QTabBar") && object && object->isWidgetType())
+        return new AccessibleTabBar(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+// Installed once the application's own factories are (the last installed is asked first).
+void installAccessibleTabs()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QAccessible::installFactory(tabBarAccessible);
+}
+
+} // namespace
+
 ListView::ListView(QWidget* parent) : QTreeWidget(parent)
 {
+    installAccessibleTabs();
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -470,6 +589,7 @@ QList<TreeNode*> TreeNode::children() const
 
 TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
 {
+    installAccessibleTabs();
     setColumnCount(1);
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -721,6 +841,7 @@ void TreeView::onItemChanged(QTreeWidgetItem* item, int column)
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 {
+    installAccessibleTabs();
     // A typed text is added by the screen (as a new list row), never by the box itself.
     setInsertPolicy(QComboBox::NoInsert);
 }
