@@ -55,10 +55,7 @@ public:
     friend constexpr std::strong_ordering operator<=>(Currency a, Currency b) = default;
 
 private:
-    constexpr explicit Currency(qint64 raw)
-        : m_value(raw)
-    {
-    }
+    constexpr explicit Currency(qint64 raw) : m_value(raw) {}
     qint64 m_value = 0;
 };
 

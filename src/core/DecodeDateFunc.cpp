@@ -57,14 +57,10 @@ qint32 DateToLong(const QVariant& value)
     if (isEmptyValue(value))
         return 0;
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return encodeDate(value.toDate());
-    case QMetaType::QDateTime:
-        return encodeDate(value.toDateTime().date());
-    case QMetaType::QString:
-        return encodeDate(parseDateText(value.toString()));
-    default:
-        return 0;
+    case QMetaType::QDate: return encodeDate(value.toDate());
+    case QMetaType::QDateTime: return encodeDate(value.toDateTime().date());
+    case QMetaType::QString: return encodeDate(parseDateText(value.toString()));
+    default: return 0;
     }
 }
 
@@ -82,7 +78,7 @@ QString LongToDateString(qint32& value)
         value = today();
     // Parts by division alone, so no value, however large, overflows on the way.
     return Pad2(value % 100) + QLatin1Char('/') + Pad2(value / 100 % 100) + QLatin1Char('/')
-        + QString::number(value / 10000);
+           + QString::number(value / 10000);
 }
 
 qint16 YearOfLong(qint32& dateValue)
@@ -110,17 +106,10 @@ qint32 TimeToLong(const QVariant& value)
         return 0;
     QTime t;
     switch (value.typeId()) {
-    case QMetaType::QTime:
-        t = value.toTime();
-        break;
-    case QMetaType::QDateTime:
-        t = value.toDateTime().time();
-        break;
-    case QMetaType::QString:
-        t = parseTimeText(value.toString());
-        break;
-    default:
-        break;
+    case QMetaType::QTime: t = value.toTime(); break;
+    case QMetaType::QDateTime: t = value.toDateTime().time(); break;
+    case QMetaType::QString: t = parseTimeText(value.toString()); break;
+    default: break;
     }
     return t.isValid() ? t.hour() * 100 + t.minute() : 0;
 }

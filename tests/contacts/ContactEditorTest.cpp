@@ -780,17 +780,18 @@ TEST_P(ContactEditorTest, ViewingAndEditingEachShowTheirOwnControls)
     const qint32 key = Contact_AddContact(annLee());
     frmAddContact& editor = openEditor(key);
     // Shown while editing and hidden while viewing; the last three the other way round.
-    const char* const editingOnly[] = {"EditOrgBtn", "OkBtn", "NewCBtn", "AddCBtn", "RemCBtn", "ClearCBtn",
-        "AvailCriteria", "AvailLbl", "ClearBtn", "RemBtn", "ViewBtn", "RefBtn", "ClearLinksBtn", "MakeLinkBtn",
-        "SelectBtn", "RemGBtn", "ClearGBtn", "GroupList", "LinkInfo", "LinkList", "GroupNameList", "GroupLbl",
-        "LinkLbl", "RoleList", "Rate", "StartDate", "EndDate", "AddRoleBtn", "DeleteRoleBtn", "RoleLbl", "RateLbl",
-        "StartLbl", "EndLbl", "ClearAttribBtn"};
+    const char* const editingOnly[] = {
+        "EditOrgBtn",    "OkBtn",    "NewCBtn",   "AddCBtn",   "RemCBtn",   "ClearCBtn",     "AvailCriteria",
+        "AvailLbl",      "ClearBtn", "RemBtn",    "ViewBtn",   "RefBtn",    "ClearLinksBtn", "MakeLinkBtn",
+        "SelectBtn",     "RemGBtn",  "ClearGBtn", "GroupList", "LinkInfo",  "LinkList",      "GroupNameList",
+        "GroupLbl",      "LinkLbl",  "RoleList",  "Rate",      "StartDate", "EndDate",       "AddRoleBtn",
+        "DeleteRoleBtn", "RoleLbl",  "RateLbl",   "StartLbl",  "EndLbl",    "ClearAttribBtn"};
     const char* const viewingOnly[] = {"EBtn", "GoBtn", "GroupTree"};
-    const char* const enabledWhileEditing[] = {
-        "DesList", "CountyList", "CityList", "CountryList", "EthnicList", "OrganList", "SexList", "ContactList", "Dob"};
-    const char* const openWhileEditing[]
-        = {"Forname", "Surname", "Addr1", "Addr2", "Addr3", "Addr4", "Postcode", "Televe", "Telday", "TelExt", "Fax",
-            "email", "URL", "JobTitle", "RefID_0", "RefID_1", "RefID_2", "RefID_3", "RefID_4"};
+    const char* const enabledWhileEditing[] = {"DesList",   "CountyList", "CityList",    "CountryList", "EthnicList",
+                                               "OrganList", "SexList",    "ContactList", "Dob"};
+    const char* const openWhileEditing[] = {"Forname", "Surname", "Addr1",   "Addr2",   "Addr3",  "Addr4", "Postcode",
+                                            "Televe",  "Telday",  "TelExt",  "Fax",     "email",  "URL",   "JobTitle",
+                                            "RefID_0", "RefID_1", "RefID_2", "RefID_3", "RefID_4"};
     for (const bool editing : {false, true, false}) {
         SCOPED_TRACE(editing ? "editing" : "viewing");
         if (editing == editor.Forname().isReadOnly())

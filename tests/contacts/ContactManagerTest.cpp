@@ -355,21 +355,21 @@ TEST_P(ContactManagerTest, RefreshRereadsTheSelectionAndListsEveryContactAgain)
     selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Bell, Bob"), QStringLiteral("Cole, Cy")});
     click("AddCBtn");
     filter().setListIndex(filter().findEntryData(vip));
-    ASSERT_EQ(availableTexts(), QStringList {QStringLiteral("Bell, Bob")});
+    ASSERT_EQ(availableTexts(), QStringList{QStringLiteral("Bell, Bob")});
 
     exec(QStringLiteral("UPDATE Contacts SET Cust_Surname = 'Bellamy' WHERE ContactRef = ?"), {bob});
     exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {cy});
     click("RefBtn");
 
     EXPECT_EQ(filter().currentIndex(), 0);
-    EXPECT_EQ(availableTexts(), (QStringList {QStringLiteral("Able, Ann"), QStringLiteral("Bellamy, Bob")}));
+    EXPECT_EQ(availableTexts(), (QStringList{QStringLiteral("Able, Ann"), QStringLiteral("Bellamy, Bob")}));
     QStringList rows;
     for (ctl::ListItem* item : chosen().items())
         rows << item->key() + QLatin1Char('=') + item->text();
     rows.sort();
-    EXPECT_EQ(
-        rows, (QStringList {keyOf(ann) + QStringLiteral("=Able, Ann"), keyOf(bob) + QStringLiteral("=Bellamy, Bob")}));
-    EXPECT_EQ(refRows(), (QList<qint32> {ann, bob, cy})); // not rewritten by a refresh
+    EXPECT_EQ(rows,
+              (QStringList{keyOf(ann) + QStringLiteral("=Able, Ann"), keyOf(bob) + QStringLiteral("=Bellamy, Bob")}));
+    EXPECT_EQ(refRows(), (QList<qint32>{ann, bob, cy})); // not rewritten by a refresh
 }
 
 TEST_P(ContactManagerTest, ViewingSeveralContactsBrowsesThemInTheEditor)
@@ -401,10 +401,9 @@ TEST_P(ContactManagerTest, ViewingSeveralContactsBrowsesThemInTheEditor)
         editor.ExitBtn_Click();
     });
     click("ViewBtn");
-    EXPECT_EQ(seen,
-        (QStringList {QStringLiteral("Bell, Ann (RECORD 2 OF 3) prev=1 next=1"),
-            QStringLiteral("Cole, Ann (RECORD 3 OF 3) prev=1 next=0"),
-            QStringLiteral("Able, Ann (RECORD 1 OF 3) prev=0 next=1")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Bell, Ann (RECORD 2 OF 3) prev=1 next=1"),
+                                 QStringLiteral("Cole, Ann (RECORD 3 OF 3) prev=1 next=0"),
+                                 QStringLiteral("Able, Ann (RECORD 1 OF 3) prev=0 next=1")}));
     EXPECT_TRUE(responder.messages().isEmpty());
 }
 

@@ -165,12 +165,18 @@ TEST(CurrencyTest, LocaleTextsInBritishAndGerman)
         const char* value;
     };
     const Case cases[] = {
-        {&gb, "1,234.5", true, "1234.5000"}, {&gb, "-12.34567", true, "-12.3457"}, {&gb, "1234", true, "1234.0000"},
+        {&gb, "1,234.5", true, "1234.5000"},
+        {&gb, "-12.34567", true, "-12.3457"},
+        {&gb, "1234", true, "1234.0000"},
         {&gb, "12,5", false, "0.0000"}, // a comma where British text groups thousands
-        {&gb, "1,23.5", false, "0.0000"},    {&de, "1.234,5", true, "1234.5000"},  {&de, "12,5", true, "12.5000"},
-        {&de, "-0,00005", true, "-0.0001"},  {&de, "12.5", false, "0.0000"}, // a point where German text groups
-                                                                             // thousands
-        {&de, "1,2,3", false, "0.0000"},     {&de, "", false, "0.0000"},
+        {&gb, "1,23.5", false, "0.0000"},
+        {&de, "1.234,5", true, "1234.5000"},
+        {&de, "12,5", true, "12.5000"},
+        {&de, "-0,00005", true, "-0.0001"},
+        {&de, "12.5", false, "0.0000"}, // a point where German text groups
+                                        // thousands
+        {&de, "1,2,3", false, "0.0000"},
+        {&de, "", false, "0.0000"},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;

@@ -46,10 +46,10 @@ namespace {
 bool isInputControl(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
-        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QPlainTextEdit*>(w)
-        || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QCheckBox*>(w)
-        || qobject_cast<const QRadioButton*>(w)
-        || (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w));
+           || qobject_cast<const QComboBox*>(w) || qobject_cast<const QPlainTextEdit*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QCheckBox*>(w)
+           || qobject_cast<const QRadioButton*>(w)
+           || (qobject_cast<const QAbstractItemView*>(w) && !qobject_cast<const QHeaderView*>(w));
 }
 
 // Qt's own parts of a control (a spin box's text, a combo box's pop-up list, a calendar's
@@ -84,7 +84,7 @@ QStringList unnamedControls(QWidget* screen)
             QString what = w->objectName();
             if (what.isEmpty() && w->parentWidget())
                 what = w->parentWidget()->objectName() + QStringLiteral("'s ")
-                    + QLatin1String(w->metaObject()->className());
+                       + QLatin1String(w->metaObject()->className());
             unnamed << screen->objectName() + QStringLiteral(": ") + what;
         }
     }
@@ -111,20 +111,11 @@ protected:
 TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
 {
     const std::function<QWidget*()> screens[] = {
-        [] { return new frmAddContact; },
-        [] { return new frmContact; },
-        [] { return new frmMain; },
-        [] { return new frmAbout; },
-        [] { return new frmAddEditUser; },
-        [] { return new frmDBLogon; },
-        [] { return new frmDBOptions; },
-        [] { return new frmDBPass; },
-        [] { return new frmDBProps; },
-        [] { return new frmLocalOptions; },
-        [] { return new frmODBCLogon; },
-        [] { return new frmRegisterDB; },
-        [] { return new frmUsers; },
-        [] { return new frmUsersPassword; },
+        [] { return new frmAddContact; },   [] { return new frmContact; },       [] { return new frmMain; },
+        [] { return new frmAbout; },        [] { return new frmAddEditUser; },   [] { return new frmDBLogon; },
+        [] { return new frmDBOptions; },    [] { return new frmDBPass; },        [] { return new frmDBProps; },
+        [] { return new frmLocalOptions; }, [] { return new frmODBCLogon; },     [] { return new frmRegisterDB; },
+        [] { return new frmUsers; },        [] { return new frmUsersPassword; },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;
@@ -151,9 +142,9 @@ TEST_P(AccessibleNamesTest, TypingPartsOfTheEditorsComboBoxesAreNamedAsTheirLabe
     const struct {
         const char* combo;
         const char* name;
-    } combos[]
-        = {{"DesList", "Title"}, {"CityList", "Town/City"}, {"CountyList", "State/County"}, {"CountryList", "Country"},
-            {"EthnicList", "Ethnicity"}, {"OrganList", "Name"}, {"LinkList", "Group Type"}, {"GroupNameList", "GROUP"}};
+    } combos[] = {{"DesList", "Title"},       {"CityList", "Town/City"},   {"CountyList", "State/County"},
+                  {"CountryList", "Country"}, {"EthnicList", "Ethnicity"}, {"OrganList", "Name"},
+                  {"LinkList", "Group Type"}, {"GroupNameList", "GROUP"}};
     for (const auto& c : combos) {
         auto* combo = editor.findChild<QComboBox*>(QLatin1String(c.combo));
         ASSERT_NE(combo, nullptr) << c.combo;
@@ -179,12 +170,12 @@ TEST_P(AccessibleNamesTest, WarnedLabelsStayReadableWhateverTheWarningColour)
         SetLabelWarned(&label, true);
         EXPECT_TRUE(IsLabelWarned(&label));
         const QPalette p = label.palette();
-        const QColor background
-            = label.autoFillBackground() ? p.color(QPalette::Window) : window.palette().color(QPalette::Window);
+        const QColor background = label.autoFillBackground() ? p.color(QPalette::Window)
+                                                             : window.palette().color(QPalette::Window);
         EXPECT_GE(ContrastRatio(p.color(QPalette::WindowText), background), 3.0);
         // The warning shows either as the text's colour or as the label's background.
         EXPECT_TRUE(p.color(QPalette::WindowText) == ColourFromRGB(colour)
-            || (label.autoFillBackground() && background == ColourFromRGB(colour)));
+                    || (label.autoFillBackground() && background == ColourFromRGB(colour)));
         SetLabelWarned(&label, false);
         EXPECT_FALSE(label.autoFillBackground());
         EXPECT_EQ(label.palette().color(QPalette::WindowText), window.palette().color(QPalette::WindowText));
