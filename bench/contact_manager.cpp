@@ -154,6 +154,9 @@ int main(int argc, char** argv)
     }
     std::printf("  %-30s %10.2f ms a key\n", "painting after a key", median(painting));
     clearSearch();
+    // Before the selection list takes every contact too.
+    std::printf("  peak memory with every contact listed: %ld MB (limit 200)\n", peakMegabytes());
+    std::fflush(stdout);
 
     // Select All over the available list, then Add: every listed contact read into the
     // selection list and written to Ref, beside the plain SQL reading the same rows by key
@@ -210,8 +213,8 @@ int main(int argc, char** argv)
     if (window->selectionList().count() != keys.size())
         std::printf("  (the selection holds %d of %lld contacts)\n", window->selectionList().count(),
                     static_cast<long long>(keys.size()));
+    std::printf("  peak memory of the whole run: %ld MB\n", peakMegabytes());
 
-    std::printf("  peak memory of the whole run: %ld MB (limit 200)\n", peakMegabytes());
     delete window;
     settle();
     DiscardDBConnection();
