@@ -156,8 +156,9 @@ TEST_P(Dates, DatesOutsideFourDigitYearsAreNoDateAndHugeNumbersDoNotOverflow)
         SCOPED_TRACE(r.value.toString().toStdString());
         qint32 encoded = DateToLong(r.value);
         EXPECT_EQ(encoded, r.encoded);
-        if (encoded != 0)
+        if (encoded != 0) {
             EXPECT_EQ(DateToLong(LongToDateString(encoded)), encoded);
+        }
     }
     EXPECT_FALSE(LongToDate(9000101).isValid());
     EXPECT_FALSE(LongToDate(-22030312).isValid());
