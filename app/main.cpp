@@ -1,7 +1,7 @@
 // The executable: prepares the program folder, then hands over to Main.
 #include "core/GlobalCode.h"
 #include "core/Startup.h"
-#include "shell/ProgramScreens.h"
+#include "program/ProgramScreens.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
-#include "shell/ProgramScreens.h"
+#include "program/ProgramScreens.h"
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 #include "core/GlobalCode.h"
 #include "core/Seams.h"
 #include "core/Security.h"
-#include "shell/ProgramScreens.h"
+#include "program/ProgramScreens.h"
 
 #include <QDir>
 #include <QFile>

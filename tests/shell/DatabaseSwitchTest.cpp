@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "shell/ProgramScreens.h"
+#include "program/ProgramScreens.h"
 #include "platform/OdbcSandbox.h"
 
 #include "core/GlobalCode.h"

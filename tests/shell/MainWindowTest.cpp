@@ -9,7 +9,7 @@
 #include "platform/shell/Shell.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
-#include "shell/ProgramScreens.h"
+#include "program/ProgramScreens.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "shell/ProgramScreens.h"
+#include "program/ProgramScreens.h"
 
 #include "core/GlobalCode.h"
 #include "core/INIfile.h"

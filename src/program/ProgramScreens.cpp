@@ -1,4 +1,4 @@
-#include "shell/ProgramScreens.h"
+#include "program/ProgramScreens.h"
 
 #include "contacts/ContactModule.h"
 #include "contacts/frmAddContact.h"

@@ -1,3 +1,0 @@
-#pragma once
-// Hooks every subsystem's screens into start-up, the main window's tools and each other.
-void RegisterProgramScreens();
