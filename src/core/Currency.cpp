@@ -224,3 +224,37 @@ Currency Currency::percentOf(Currency percent) const
 {
     return Currency(divRound(__int128(m_value) * percent.m_value, __int128(Scale) * 100));
 }
+
+Currency Currency::percentage(Currency part, Currency whole)
+{
+    if (whole.m_value == 0)
+        return {};
+    return Currency(divRound(__int128(part.m_value) * 100 * Scale, whole.m_value));
+}
+
+Currency Currency::rounded(int decimals) const
+{
+    const qint64 unit = pow10(kPlaces - qBound(0, decimals, kPlaces));
+    return Currency(divRound(m_value, unit) * unit);
+}
+
+Currency NetFee(Currency basicFee, Currency discount)
+{
+    return basicFee - basicFee.percentOf(discount);
+}
+
+Currency TotalDue(Currency netFee, Currency taxRate)
+{
+    return (netFee + netFee.percentOf(taxRate)).rounded(2);
+}
+
+QString PaymentStatus(Currency paid, Currency due, bool paidKnown)
+{
+    if ((!paidKnown || paid == Currency()) && due > Currency())
+        return QStringLiteral("No");
+    if (paidKnown && paid > due)
+        return QStringLiteral("In Credit");
+    if (paidKnown && paid == due)
+        return QStringLiteral("Yes");
+    return QStringLiteral("Part");
+}

@@ -35,6 +35,10 @@ public:
 
     // This amount's share at `percent` per cent, rounded to four places.
     Currency percentOf(Currency percent) const;
+    // part as a percentage of whole, rounded to four places; 0 for a whole of 0.
+    static Currency percentage(Currency part, Currency whole);
+    // Rounded half away from zero to `decimals` places (0 to 4).
+    Currency rounded(int decimals) const;
 
     constexpr Currency operator-() const { return Currency(-m_value); }
     constexpr Currency& operator+=(Currency o)
@@ -64,3 +68,11 @@ inline void PrintTo(const Currency& c, std::ostream* os)
 {
     *os << c.toText().toStdString();
 }
+
+// ---- a student's account: the one arithmetic every screen and report uses
+// BasicFee less its Discount per cent.
+Currency NetFee(Currency basicFee, Currency discount);
+// The net fee with its tax, rounded once to cents.
+Currency TotalDue(Currency netFee, Currency taxRate);
+// "No", "In Credit", "Yes" or "Part"; paidKnown false when a payment column is empty.
+QString PaymentStatus(Currency paid, Currency due, bool paidKnown = true);

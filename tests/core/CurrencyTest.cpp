@@ -146,6 +146,56 @@ TEST(CurrencyTest, PercentOfRoundsToFourPlaces)
             << c.amount << " at " << c.percent;
 }
 
+TEST(CurrencyTest, PercentageAndRounding)
+{
+    const auto c = [](const char* t) { return Currency::fromText(QString::fromLatin1(t)); };
+    EXPECT_EQ(Currency::percentage(c("50"), c("40")), c("125"));
+    EXPECT_EQ(Currency::percentage(c("6"), c("100")), c("6"));
+    EXPECT_EQ(Currency::percentage(c("1"), c("3")), c("33.3333"));
+    EXPECT_EQ(Currency::percentage(c("2"), c("3")), c("66.6667"));
+    EXPECT_EQ(Currency::percentage(c("5"), c("0")), Currency());
+    EXPECT_EQ(c("17.455").rounded(2), c("17.46"));
+    EXPECT_EQ(c("-17.455").rounded(2), c("-17.46"));
+    EXPECT_EQ(c("66.6666").rounded(2), c("66.67"));
+    EXPECT_EQ(c("2.5").rounded(0), c("3"));
+}
+
+struct AccountCase {
+    const char* fee;
+    const char* discount;
+    const char* tax;
+    const char* paid;
+    bool paidKnown;
+    const char* due;
+    const char* status;
+};
+
+TEST(CurrencyTest, AStudentsAccount)
+{
+    const AccountCase cases[] = {
+        {"90", "0", "0", "0", true, "90", "No"},
+        {"90", "0", "0", "100", true, "90", "In Credit"},
+        {"90", "0", "0", "90", true, "90", "Yes"},
+        {"90", "0", "0", "40", true, "90", "Part"},
+        // Due is rounded once to cents, so the rounded amount paid settles it exactly.
+        {"100", "33.333333", "0", "66.67", true, "66.67", "Yes"},
+        {"150", "10", "17.5", "0", true, "158.63", "No"},
+        {"0", "0", "0", "0", true, "0", "Yes"},
+        {"100", "120", "0", "0", true, "-20", "In Credit"},
+        {"90", "0", "0", "0", false, "90", "No"},
+        {"0", "0", "0", "0", false, "0", "Part"},
+    };
+    for (const AccountCase& k : cases) {
+        SCOPED_TRACE(std::string(k.fee) + " less " + k.discount + "% paid " + k.paid);
+        const Currency due = TotalDue(
+            NetFee(Currency::fromText(QString::fromLatin1(k.fee)), Currency::fromText(QString::fromLatin1(k.discount))),
+            Currency::fromText(QString::fromLatin1(k.tax)));
+        EXPECT_EQ(due, Currency::fromText(QString::fromLatin1(k.due)));
+        EXPECT_EQ(PaymentStatus(Currency::fromText(QString::fromLatin1(k.paid)), due, k.paidKnown),
+                  QString::fromLatin1(k.status));
+    }
+}
+
 TEST(CurrencyTest, LocaleTextsInBritishAndGerman)
 {
     const QLocale gb(QLocale::English, QLocale::UnitedKingdom);

@@ -195,6 +195,27 @@ class EventEditorView;
 void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
 void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
 
+// ---- enrolment and the fee rule
+// What a contact owes for a course at enrolment: the course's Fee, the best discount any of
+// the contact's concessions gives (percent, capped at 100) and that concession's Name.
+struct EnrolmentFee {
+    Currency fee;
+    Currency discount;
+    QString concessionType;
+};
+enum class EnrolOutcome {
+    Enrolled,
+    AlreadyEnrolled, // left as it was, fee and payments included
+    Full,            // the course's limit is reached: nothing written
+    Failed,          // a database failure, already reported
+};
+// Enrols the contact with the fee rule and the tax of the settings, in one transaction that
+// locks the course first and counts against its stored Limit (0: none). Shows nothing; a
+// caller that meets Full shows CourseFullText.
+EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef);
+// "This Course has a max limit of " n " enrollments."
+QString CourseFullText(qint32 limit);
+
 // ---- enrolment and attendance, as far as the course screens need them so far
 // The course's enrolled students, keyed "?" ContactRef, by name.
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);

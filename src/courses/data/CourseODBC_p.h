@@ -52,6 +52,22 @@ void writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs);
 // The course's folder links become folders (0 the root; none gives the root).
 void writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs);
 
+// The enrolment steps, raising the engine's error so that a bigger unit of work (a sync, a
+// duplication, a fast-enrolment row) runs them inside its own transaction.
+// The fee rule for the pair; writes nothing.
+EnrolmentFee feeRule(qint32 courseRef, qint32 contactRef);
+// The tax label and rate of the settings (rate to two places; unreadable or empty: 0).
+QString taxName();
+Currency taxRate();
+// Locks the course against other enrolments until the transaction ends and gives the limit
+// to count against: limit when it is above 0, else the stored Limit (0: none).
+qint32 lockCourse(qint32 courseRef, qint32 limit = 0);
+qint32 enrolledCount(qint32 courseRef);
+bool isEnrolled(qint32 courseRef, qint32 contactRef);
+// Locks the course, then inserts the enrolment with the fee rule unless the pair is enrolled
+// or the course is full (limit as for lockCourse).
+EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, qint32 limit = 0);
+
 // The ten grade bands of an assessment.
 constexpr int kExamBands = 10;
 

@@ -90,4 +90,13 @@ QString likeWithoutEscape(Dialect dialect)
     return dialect == Dialect::Postgres ? QStringLiteral("LIKE ? ESCAPE ''") : QStringLiteral("LIKE ?");
 }
 
+void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    if (connection.dialect() == Dialect::Postgres)
+        connection.openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(keyColumn, table),
+                                 {key});
+    else
+        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key});
+}
+
 } // namespace ado

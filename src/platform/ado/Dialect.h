@@ -24,4 +24,10 @@ QString textColumnType(Dialect dialect);
 // (PostgreSQL would take it as an escape). Letter case is ignored through the column's type.
 QString likeWithoutEscape(Dialect dialect);
 
+// Holds one row against other writers until the transaction ends, so a count read after it
+// stays true until commit: PostgreSQL locks the row (FOR UPDATE); SQLite takes the database's
+// write lock through a write that changes nothing. Run it first in the transaction.
+// table and keyColumn are the caller's own names, never user input.
+void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
+
 } // namespace ado
