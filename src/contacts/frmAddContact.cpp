@@ -206,21 +206,71 @@ void frmAddContact::buildScreen()
         contactGrid->addWidget(m_refID[i], row++, 1);
     }
 
+    contactGrid->setRowStretch(row, 1);
+
     auto* organisation = Named(new QGroupBox(QStringLiteral("Organisation:"), details), QStringLiteral("OrgFrame"));
     auto* orgGrid = new QGridLayout(organisation);
     auto* orgNameLbl = MakeLabel(organisation, QStringLiteral("Label_31"), QStringLiteral("Name:"));
     orgNameLbl->setBuddy(m_organList);
     orgGrid->addWidget(orgNameLbl, 0, 0);
-    orgGrid->addWidget(m_organList, 0, 1);
-    orgGrid->addWidget(m_label[18], 1, 0);
-    orgGrid->addWidget(m_jobTitle, 1, 1);
-    orgGrid->addWidget(m_editOrgBtn, 2, 1, Qt::AlignRight);
-    contactGrid->addWidget(organisation, row++, 0, 1, 2);
-    contactGrid->setRowStretch(row, 1);
+    orgGrid->addWidget(m_organList, 0, 1, 1, 2);
+    // The chosen organisation's details: shown, never typed into, never saved with the contact.
+    const struct {
+        const char* name;
+        int label; // the label's index, -1 for the lines under the first address line
+        const char* caption;
+        const char* spoken;
+    } orgFields[13] = {
+        {"Org_Addr1", 24, "Address:", "Organisation address line 1"},
+        {"Org_Addr2", -1, "", "Organisation address line 2"},
+        {"Org_Addr3", -1, "", "Organisation address line 3"},
+        {"Org_Addr4", -1, "", "Organisation address line 4"},
+        {"Org_City", 25, "Town/City:", "Organisation town or city"},
+        {"Org_County", 22, "State/County:", "Organisation state or county"},
+        {"Org_PostCode", 27, "ZIP/ Postcode:", "Organisation postcode"},
+        {"Org_Country", 26, "Country:", "Organisation country"},
+        {"Org_Tel", 28, "Telephone:", "Organisation telephone"},
+        {"Org_Telout", 32, "Tel (out of hours):", "Organisation telephone out of hours"},
+        {"Org_Fax", 29, "Fax:", "Organisation fax"},
+        {"Org_Email", 30, "E-mail:", "Organisation e-mail"},
+        {"Org_URL", 23, "Website:", "Organisation website"},
+    };
+    m_orgEBtn = MakeButton(organisation, QStringLiteral("Org_EBtn"), QStringLiteral("@"));
+    m_orgEBtn->setAccessibleName(QStringLiteral("Send e-mail to the organisation"));
+    m_orgGoBtn = MakeButton(organisation, QStringLiteral("Org_GoBtn"), QStringLiteral("Go"));
+    m_orgGoBtn->setAccessibleName(QStringLiteral("Open the organisation's website"));
+    int orgRow = 1;
+    for (int i = 0; i < 13; ++i) {
+        QLineEdit* box = Named(new QLineEdit(organisation), QLatin1String(orgFields[i].name));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setAccessibleName(QLatin1String(orgFields[i].spoken));
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        if (i >= 11)
+            p.setColor(QPalette::Text, QColor(0, 0, 255));
+        box->setPalette(p);
+        m_org[i] = box;
+        if (orgFields[i].label >= 0)
+            orgGrid->addWidget(MakeLabel(organisation, QStringLiteral("Label_%1").arg(orgFields[i].label),
+                                         QLatin1String(orgFields[i].caption), box),
+                               orgRow, 0);
+        QPushButton* button = i == 11 ? m_orgEBtn : i == 12 ? m_orgGoBtn : nullptr;
+        orgGrid->addWidget(box, orgRow, 1, 1, button ? 1 : 2);
+        if (button)
+            orgGrid->addWidget(button, orgRow, 2);
+        ++orgRow;
+    }
+    orgGrid->addWidget(m_label[18], orgRow, 0);
+    orgGrid->addWidget(m_jobTitle, orgRow++, 1, 1, 2);
+    orgGrid->addWidget(m_editOrgBtn, orgRow++, 1, 1, 2, Qt::AlignRight);
+    orgGrid->setRowStretch(orgRow, 1);
+    orgGrid->setColumnStretch(1, 1);
 
     auto* detailsLayout = new QHBoxLayout(details);
     detailsLayout->addLayout(personal, 1);
     detailsLayout->addLayout(contactGrid, 1);
+    detailsLayout->addWidget(organisation, 1);
     m_tabs->addTab(details, QStringLiteral("Details"));
 
     // ---- tab 2: notes and characteristics
@@ -457,8 +507,9 @@ void frmAddContact::connectHandlers()
     connect(m_notes, &QPlainTextEdit::textChanged, this, markChanged);
     connect(m_dob, &ctl::DatePicker::valueChanged, this, markChanged);
     connect(m_sexList, &QComboBox::currentIndexChanged, this, markChanged);
-    for (QComboBox* combo : {m_cityList, m_countyList, m_countryList, m_ethnicList, m_contactList, m_organList})
+    for (QComboBox* combo : {m_cityList, m_countyList, m_countryList, m_ethnicList, m_contactList})
         connect(combo, &QComboBox::currentIndexChanged, this, markChanged);
+    connect(m_organList, &QComboBox::currentIndexChanged, this, [this] { OrganList_Click(); });
     connect(m_desList, &QComboBox::currentIndexChanged, this, markChanged);
     // Only a title the user chooses sets the gender: a loaded contact keeps its own.
     connect(m_desList, &QComboBox::activated, this, [this] { DesList_Click(); });
@@ -485,21 +536,10 @@ void frmAddContact::connectHandlers()
     connect(m_attribList, &QTreeWidget::itemCollapsed, this, [this] { m_attribListTag = true; });
     connect(m_attribList, &QTreeWidget::itemDoubleClicked, this, [this] { m_attribListTag = true; });
     connect(m_eBtn, &QPushButton::clicked, this, [this] { EBtn_Click(); });
-    connect(m_editOrgBtn, &QPushButton::clicked, this, [this] {
-        const qint32 organRef = m_organList->currentData32();
-        if (m_organList->currentText().isEmpty() || m_organList->listIndex() < 1 || organRef < 1)
-            return;
-        if (OpenOrganisationEditor(organRef, true, this) == 0)
-            return;
-        // Editing the organisation alone is no change of the contact.
-        const bool warn = m_warn;
-        FillComboByKind(9, *m_organList, true);
-        const int index = m_organList->findEntryData(organRef);
-        if (index >= 0)
-            chooseEntry(*m_organList, index);
-        m_warn = warn;
-    });
     connect(m_goBtn, &QPushButton::clicked, this, [this] { GoBtn_Click(); });
+    connect(m_orgEBtn, &QPushButton::clicked, this, [this] { Org_EBtn_Click(); });
+    connect(m_orgGoBtn, &QPushButton::clicked, this, [this] { Org_GoBtn_Click(); });
+    connect(m_editOrgBtn, &QPushButton::clicked, this, [this] { EditOrgBtn_Click(); });
 }
 
 // ---------------------------------------------------------------- load
@@ -746,18 +786,53 @@ bool frmAddContact::ContactList_KeyPress(QKeyEvent* event)
     return true;
 }
 
+// ---------------------------------------------------------------- the organisation and the addresses
+
+void frmAddContact::OrganList_Click()
+{
+    if (!m_organList->currentText().isEmpty() && m_organList->listIndex() >= 1) {
+        Organisation_ShowContactOrganisation(*this, m_organList->currentData32());
+    } else {
+        for (QLineEdit* box : m_org)
+            box->clear();
+    }
+    m_warn = true;
+}
+
+void frmAddContact::EditOrgBtn_Click()
+{
+    const qint32 organRef = m_organList->currentData32();
+    if (m_organList->currentText().isEmpty() || m_organList->listIndex() < 1 || organRef < 1)
+        return;
+    if (OpenOrganisationEditor(organRef, true, this) == 0)
+        return;
+    // Editing the organisation alone is no change of the contact.
+    const bool warn = m_warn;
+    FillComboByKind(9, *m_organList, true);
+    const int index = m_organList->findEntryData(organRef);
+    if (index >= 0)
+        chooseEntry(*m_organList, index);
+    m_warn = warn;
+}
+
 void frmAddContact::EBtn_Click()
 {
-    if (!m_email->text().isEmpty())
-        ShellOpen(this, MailtoAddress(m_email->text()));
+    OpenEmailAddress(this, m_email->text());
 }
 
 void frmAddContact::GoBtn_Click()
 {
-    const QString url = m_url->text();
-    if (url.isEmpty())
-        return;
-    ShellOpen(this, WebAddress(url));
+    OpenWebAddress(this, m_url->text());
+}
+
+void frmAddContact::Org_EBtn_Click()
+{
+    OpenEmailAddress(this, Org_Email().text());
+}
+
+void frmAddContact::Org_GoBtn_Click()
+{
+    OpenWebAddress(this, Org_URL().text());
 }
 
 // ---------------------------------------------------------------- groups and attributes

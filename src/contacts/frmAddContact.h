@@ -3,6 +3,7 @@
 // roles and groups, in viewing or editing mode, optionally browsing a set of contacts.
 #include "contacts/ContactEditorView.h"
 #include "contacts/ContactODBC.h"
+#include "organisations/ContactOrganisationView.h"
 
 #include <QDialog>
 #include <array>
@@ -16,7 +17,7 @@ namespace ctl {
 class DatePicker;
 }
 
-class frmAddContact : public QDialog, public ContactEditorView {
+class frmAddContact : public QDialog, public ContactEditorView, public ContactOrganisationView {
     Q_OBJECT
 public:
     // Builds the screen and runs its load: an empty new record in editing mode.
@@ -62,6 +63,13 @@ public:
     void RefBtn_Click();
     void ViewBtn_Click();
     void GroupTree_DblClick();
+    // The organisation on the "Details" tab
+    void OrganList_Click();
+    void EditOrgBtn_Click();
+    void EBtn_Click();
+    void GoBtn_Click();
+    void Org_EBtn_Click();
+    void Org_GoBtn_Click();
 
     // ---- ContactEditorView
     QString Caption() const override;
@@ -105,6 +113,21 @@ public:
     ctl::TreeView& AttribList() override { return *m_attribList; }
     ctl::TreeView& GroupTree() override { return *m_groupTree; }
 
+    // ---- ContactOrganisationView: the chosen organisation's address, read-only
+    QLineEdit& Org_Addr1() override { return *m_org[0]; }
+    QLineEdit& Org_Addr2() override { return *m_org[1]; }
+    QLineEdit& Org_Addr3() override { return *m_org[2]; }
+    QLineEdit& Org_Addr4() override { return *m_org[3]; }
+    QLineEdit& Org_City() override { return *m_org[4]; }
+    QLineEdit& Org_County() override { return *m_org[5]; }
+    QLineEdit& Org_PostCode() override { return *m_org[6]; }
+    QLineEdit& Org_Country() override { return *m_org[7]; }
+    QLineEdit& Org_Tel() override { return *m_org[8]; }
+    QLineEdit& Org_Telout() override { return *m_org[9]; }
+    QLineEdit& Org_Fax() override { return *m_org[10]; }
+    QLineEdit& Org_Email() override { return *m_org[11]; }
+    QLineEdit& Org_URL() override { return *m_org[12]; }
+
 public slots:
     // Esc, the close box and Exit: the close prompt, which may keep the editor open.
     void reject() override;
@@ -147,8 +170,6 @@ private:
     // Lookup combos holding typed text that is not yet one of their entries.
     QList<const Lookup*> pendingLookups() const;
     bool ContactList_KeyPress(QKeyEvent* event);
-    void EBtn_Click();
-    void GoBtn_Click();
     const Lookup* lookupOf(QObject* watched) const;
     void connectGroupHandlers();
     // Typing into a group combo; true discards the key.
@@ -198,7 +219,11 @@ private:
            *m_startLbl = nullptr, *m_endLbl = nullptr, *m_groupLbl = nullptr, *m_linkLbl = nullptr;
     QPushButton *m_okBtn = nullptr, *m_newBtn = nullptr, *m_clearBtn = nullptr, *m_exitBtn = nullptr,
                 *m_editBtn = nullptr, *m_mainRefBtn = nullptr, *m_prevBtn = nullptr, *m_nextBtn = nullptr,
-                *m_editOrgBtn = nullptr, *m_goBtn = nullptr, *m_eBtn = nullptr;
+                *m_editOrgBtn = nullptr, *m_goBtn = nullptr, *m_eBtn = nullptr, *m_orgEBtn = nullptr,
+                *m_orgGoBtn = nullptr;
+    // Org_Addr1 to Org_Addr4, Org_City, Org_County, Org_PostCode, Org_Country, Org_Tel,
+    // Org_Telout, Org_Fax, Org_Email, Org_URL.
+    std::array<QLineEdit*, 13> m_org{};
     QPushButton *m_newCBtn = nullptr, *m_addCBtn = nullptr, *m_remCBtn = nullptr, *m_clearCBtn = nullptr;
     QPushButton *m_addRoleBtn = nullptr, *m_deleteRoleBtn = nullptr, *m_clearAttribBtn = nullptr;
     QPushButton *m_remBtn = nullptr, *m_viewBtn = nullptr, *m_refBtn = nullptr, *m_clearLinksBtn = nullptr,

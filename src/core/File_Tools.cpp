@@ -122,6 +122,16 @@ QString MailtoAddress(const QString& address)
     return QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed(), "@"));
 }
 
+qint32 OpenEmailAddress(QWidget* window, const QString& address)
+{
+    return address.isEmpty() ? 0 : ShellOpen(window, MailtoAddress(address));
+}
+
+qint32 OpenWebAddress(QWidget* window, const QString& text)
+{
+    return text.isEmpty() ? 0 : ShellOpen(window, WebAddress(text));
+}
+
 qint32 ShowFileProperties(const QString& fileName, QWidget* window)
 {
     Q_UNUSED(window);

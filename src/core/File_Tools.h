@@ -14,6 +14,10 @@ QString WebAddress(const QString& text);
 // The mailto link of one e-mail address, percent-encoded, so the text can add no header,
 // recipient or attachment.
 QString MailtoAddress(const QString& address);
+// What the screens' e-mail and web buttons do with their box's text: nothing when it is
+// empty, otherwise open it as MailtoAddress or WebAddress makes it.
+qint32 OpenEmailAddress(QWidget* window, const QString& address);
+qint32 OpenWebAddress(QWidget* window, const QString& text);
 // Shows what the desktop knows of a file; returns 0 when it could not.
 qint32 ShowFileProperties(const QString& fileName, QWidget* window);
 bool FileExists(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "contacts/ContactModule.h"
 #include "contacts/ContactSeams.h"
+#include "contacts/frmSelectContacts.h"
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -106,14 +107,8 @@ frmAddOrg::frmAddOrg(QWidget* parent) : QDialog(parent)
         p.setColor(QPalette::Text, QColor(0, 0, 255));
         box->setPalette(p);
     }
-    connect(m_eBtn, &QPushButton::clicked, this, [this] {
-        if (!email().text().isEmpty())
-            ShellOpen(this, MailtoAddress(email().text()));
-    });
-    connect(m_goBtn, &QPushButton::clicked, this, [this] {
-        if (!URL().text().isEmpty())
-            ShellOpen(this, WebAddress(URL().text()));
-    });
+    connect(m_eBtn, &QPushButton::clicked, this, [this] { OpenEmailAddress(this, email().text()); });
+    connect(m_goBtn, &QPushButton::clicked, this, [this] { OpenWebAddress(this, URL().text()); });
 
     auto* grid = new QGridLayout(details);
     const auto row = [&](int labelIndex, const QString& caption, QWidget* field, int r, QWidget* extra = nullptr) {
@@ -215,6 +210,7 @@ frmAddOrg::frmAddOrg(QWidget* parent) : QDialog(parent)
     auto* contactsGrid = new QGridLayout(contactsPage);
     m_lists[6]->setParent(contactsPage);
     m_jobTitle = MakeTextBox(contactsPage, QStringLiteral("JobTitle"), 100);
+    m_addContactBtn = MakeButton(contactsPage, QStringLiteral("AddContactBtn"), QStringLiteral("Add Contact(s)"));
     m_deleteContactBtn = MakeButton(contactsPage, QStringLiteral("DeleteContactBtn"),
                                     QStringLiteral("Remove Contact(s)"));
     m_viewBtn = MakeButton(contactsPage, QStringLiteral("ViewBtn"), QStringLiteral("View Contact(s)"));
@@ -227,11 +223,13 @@ frmAddOrg::frmAddOrg(QWidget* parent) : QDialog(parent)
     contactsGrid->addWidget(m_jobTitle, 2, 1);
     contactsGrid->addWidget(m_updateJTitleBtn, 2, 2);
     auto* contactButtons = new QHBoxLayout;
+    contactButtons->addWidget(m_addContactBtn);
     contactButtons->addWidget(m_deleteContactBtn);
     contactButtons->addWidget(m_viewBtn);
     contactButtons->addStretch();
     contactsGrid->addLayout(contactButtons, 3, 0, 1, 4);
     m_tabs->addTab(contactsPage, QStringLiteral("Contacts"));
+    connect(m_addContactBtn, &QPushButton::clicked, this, &frmAddOrg::AddContactBtn_Click);
     connect(m_deleteContactBtn, &QPushButton::clicked, this, &frmAddOrg::DeleteContactBtn_Click);
     connect(m_updateJTitleBtn, &QPushButton::clicked, this, &frmAddOrg::UpdateJTitleBtn_Click);
     connect(m_viewBtn, &QPushButton::clicked, this, &frmAddOrg::ViewBtn_Click);
@@ -382,8 +380,8 @@ void frmAddOrg::SetViewMode()
     }
     m_newBtn->hide();
     m_clearBtn->hide();
-    for (QWidget* w : {static_cast<QWidget*>(m_deleteContactBtn), static_cast<QWidget*>(m_updateJTitleBtn),
-                       static_cast<QWidget*>(m_jobTitle)})
+    for (QWidget* w : {static_cast<QWidget*>(m_addContactBtn), static_cast<QWidget*>(m_deleteContactBtn),
+                       static_cast<QWidget*>(m_updateJTitleBtn), static_cast<QWidget*>(m_jobTitle)})
         w->hide();
     setCaption(OrgName().text());
 }
@@ -406,8 +404,8 @@ void frmAddOrg::SetEditMode()
     }
     m_newBtn->show();
     m_clearBtn->show();
-    for (QWidget* w : {static_cast<QWidget*>(m_deleteContactBtn), static_cast<QWidget*>(m_updateJTitleBtn),
-                       static_cast<QWidget*>(m_jobTitle)})
+    for (QWidget* w : {static_cast<QWidget*>(m_addContactBtn), static_cast<QWidget*>(m_deleteContactBtn),
+                       static_cast<QWidget*>(m_updateJTitleBtn), static_cast<QWidget*>(m_jobTitle)})
         w->show();
     setCaption(kEditingPrefix + Caption());
     ApplyUserRights();
@@ -517,6 +515,28 @@ void frmAddOrg::ResetForm()
 }
 
 // ---------------------------------------------------------------- contacts tab
+
+void frmAddOrg::AddContactBtn_Click()
+{
+    DialogResult = 0;
+    {
+        frmSelectContacts picker(this);
+        picker.Form_Setup(SelectOrganisationContacts, ContactInfo(), 0, 0, 0);
+        for (ctl::ListItem* item : ContactInfo().items()) {
+            qint32 contactRef = 0;
+            if (KeyNumber(item->key(), contactRef))
+                Contact_FillContactInfo(contactRef, *picker.SelectedList);
+        }
+        // The count of the contacts the picker holds, which a contact that could not be
+        // read again leaves out.
+        picker.UpdateCount();
+        dlg::showModal(&picker);
+    }
+    // A stored organisation keeps its stored contacts until a save lets them go.
+    if (m_okTag > 0)
+        Organisation_ShowContacts(m_okTag, ContactInfo());
+    m_warn = true;
+}
 
 void frmAddOrg::DeleteContactBtn_Click()
 {

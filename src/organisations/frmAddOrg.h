@@ -32,6 +32,7 @@ public:
     void NewBtn_Click();
     void ResetForm();
     void Timer1_Timer();
+    void AddContactBtn_Click();
     void DeleteContactBtn_Click();
     void UpdateJTitleBtn_Click();
     void ContactInfo_DblClick();
@@ -108,6 +109,7 @@ private:
     // Add, Remove and Clear of characteristics, facilities and venues.
     std::array<std::array<QPushButton*, 3>, 3> m_moveBtns{};
     QLineEdit* m_jobTitle = nullptr;
+    QPushButton* m_addContactBtn = nullptr;
     QPushButton* m_deleteContactBtn = nullptr;
     QPushButton* m_viewBtn = nullptr;
     QPushButton* m_updateJTitleBtn = nullptr;

@@ -5,7 +5,10 @@
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
 #include "contacts/ContactSeams.h"
+#include "contacts/ContactListModel.h"
 #include "contacts/frmAddContact.h"
+#include "contacts/frmSelectContacts.h"
+#include "platform/shell/Shell.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
 
@@ -462,6 +465,7 @@ TEST_P(OrganisationScreensTest, ContactEditorOpensItsOrganisation)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {acme}).toString(),
               QStringLiteral("2 New Road"));
     EXPECT_EQ(contactEditor.OrganList().currentData32(), acme);
+    EXPECT_EQ(contactEditor.Org_Addr1().text(), QStringLiteral("2 New Road"));
     EXPECT_EQ(contactEditor.Warn(), warnBefore);
 
     // A new organisation typed into the list opens the editor on its new row.
@@ -536,6 +540,165 @@ TEST_P(OrganisationScreensTest, ListButtonsClearAllAndNewOrganisation)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {acme}).toString(),
               QStringLiteral("1 Mill Lane"));
     EXPECT_NE(hall, 0);
+}
+
+TEST_P(OrganisationScreensTest, ContactEditorShowsTheChosenOrganisationAndOpensItsAddresses)
+{
+    const qint32 leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),
+                             QStringLiteral("City_ID"));
+    const qint32 yorks = row(QStringLiteral("County"), QStringLiteral("County"), QStringLiteral("Yorks"),
+                             QStringLiteral("County_ID"));
+    const qint32 uk = row(QStringLiteral("Country"), QStringLiteral("Country"), QStringLiteral("UK"),
+                          QStringLiteral("Country_ID"));
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    exec(QStringLiteral("UPDATE Organisations SET Addr1 = '1 Mill Lane', Addr4 = 'North', Postcode = 'LS1', "
+                        "TelDay = 'day', TelOut = 'night', Fax = 'fax', Email = 'info@acme.test?cc=x@y.z', "
+                        "URL = 'example.org', City = ?, County = ?, Country = ? WHERE OrganRef = ?"),
+         {leeds, yorks, uk, acme});
+    const qint32 beta = organisation(QStringLiteral("Beta"));
+    exec(QStringLiteral("UPDATE Organisations SET URL = 'HTTPS://x.org' WHERE OrganRef = ?"), {beta});
+    const qint32 ann = key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) "
+                                          "VALUES ('Ann', 'Lee', ?) RETURNING ContactRef"),
+                           {acme});
+    QList<QUrl> opened;
+    const shell::OpenHandler previous = shell::setOpenHandler([&opened](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    frmAddContact editor;
+    Contact_ShowContact(editor, ann);
+    editor.show();
+    const auto boxes = [&] {
+        return QStringList{editor.Org_Addr1().text(),    editor.Org_Addr2().text(),   editor.Org_Addr3().text(),
+                           editor.Org_Addr4().text(),    editor.Org_City().text(),    editor.Org_County().text(),
+                           editor.Org_PostCode().text(), editor.Org_Country().text(), editor.Org_Tel().text(),
+                           editor.Org_Telout().text(),   editor.Org_Fax().text(),     editor.Org_Email().text(),
+                           editor.Org_URL().text()};
+    };
+    // Shown with the contact, read-only, out of the tab order, each named for a screen reader.
+    EXPECT_EQ(boxes(), (QStringList{"1 Mill Lane", "", "", "North", "Leeds", "Yorks", "LS1", "UK", "day", "night",
+                                    "fax", "info@acme.test?cc=x@y.z", "example.org"}));
+    EXPECT_FALSE(editor.Warn());
+    for (QLineEdit* box : {&editor.Org_Addr1(), &editor.Org_Addr3(), &editor.Org_URL()}) {
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_FALSE(box->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(ctl::accessibleNameOf(box).startsWith(QStringLiteral("Organisation ")))
+            << box->objectName().toStdString();
+    }
+
+    // The buttons work in viewing mode as in editing.
+    click(&editor, "Org_GoBtn");
+    click(&editor, "Org_EBtn");
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("http://example.org"));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("mailto"));
+    EXPECT_FALSE(opened[1].hasQuery()); // the address can add no header
+    EXPECT_EQ(opened[1].path(), QStringLiteral("info@acme.test?cc=x@y.z"));
+
+    // Another organisation chosen by typing its name.
+    click(&editor, "EditBtn");
+    QLineEdit* typed = editor.OrganList().lineEdit();
+    typed->selectAll();
+    QTest::keyClicks(typed, QStringLiteral("beta"));
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(editor.OrganList().currentData32(), beta);
+    EXPECT_TRUE(editor.Warn());
+    EXPECT_EQ(editor.Org_Addr1().text(), QString());
+    EXPECT_EQ(editor.Org_URL().text(), QStringLiteral("HTTPS://x.org"));
+    opened.clear();
+    click(&editor, "Org_GoBtn");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://x.org")); // its own scheme, no "http://" added
+
+    // The first entry stands for none: every box empties and the buttons open nothing.
+    typed->selectAll();
+    QTest::keyClick(typed, Qt::Key_Delete);
+    QTest::keyClick(typed, Qt::Key_Return);
+    EXPECT_EQ(editor.OrganList().listIndex(), 0);
+    EXPECT_EQ(boxes(), QStringList(13, QString()));
+    opened.clear();
+    click(&editor, "Org_GoBtn");
+    click(&editor, "Org_EBtn");
+    EXPECT_TRUE(opened.isEmpty());
+    shell::setOpenHandler(previous);
+
+    m_responder.answerMessage(dlg::No);
+    click(&editor, "ExitBtn");
+    EXPECT_EQ(key(QStringLiteral("SELECT OrganRef FROM Contacts WHERE ContactRef = ?"), {ann}), acme);
+}
+
+TEST_P(OrganisationScreensTest, ContactsAreAddedThroughThePicker)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    QList<qint32> people;
+    for (const char* surname : {"Abel", "Baker", "Cole"})
+        people << key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, JobTitle, OrganRef) "
+                                     "VALUES ('A', ?, 'Clerk', ?) RETURNING ContactRef"),
+                      {QLatin1String(surname), surname[0] == 'C' ? 1 : acme});
+    QStringList prefilled, after;
+    QString count;
+    bool warned = false, exited = false;
+    m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+        auto* p = static_cast<frmSelectContacts*>(d);
+        prefilled = tbtest::listItems(*p->SelectedList);
+        count = p->SelectedLabel->text();
+        if (!exited)
+            return; // closed without Exit
+        const ContactListModel& m = p->ContactList->contacts();
+        p->ContactList->deselectAll();
+        for (int r = 0; r < m.count(); ++r)
+            p->ContactList->setRowSelected(r, m.textAt(r) == QStringLiteral("Cole, A"));
+        click(d, "AddCBtn");
+        click(d, "ExitBtn");
+    });
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        // Baker taken off the list, not saved: the stored organisation gets him back.
+        f->ContactInfo().setSelectedItem(f->ContactInfo().itemAt(2));
+        m_responder.answerMessage(dlg::Yes);
+        click(d, "DeleteContactBtn");
+        f->setWarn(false);
+        exited = true;
+        click(d, "AddContactBtn");
+        after = texts(f->ContactInfo());
+        warned = f->Warn();
+        for (ctl::ListItem* item : f->ContactInfo().items())
+            EXPECT_FALSE(item->isSelected()) << item->text().toStdString();
+        EXPECT_EQ(f->ContactInfo().item(QStringLiteral("?%1").arg(people[2]))->subItem(1), QStringLiteral("Clerk"));
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+    EXPECT_EQ(prefilled, QStringList{QStringLiteral("?%1=Abel, A").arg(people[0])});
+    EXPECT_EQ(count, QStringLiteral("1"));
+    EXPECT_EQ(after, (QStringList{QStringLiteral("Abel, A"), QStringLiteral("Cole, A"), QStringLiteral("Baker, A")}));
+    EXPECT_TRUE(warned);
+    // Nothing written until the organisation is saved.
+    EXPECT_EQ(key(QStringLiteral("SELECT OrganRef FROM Contacts WHERE ContactRef = ?"), {people[2]}), 1);
+
+    // A new organisation's picker closed without Exit leaves its list as it was, and the
+    // editor counts as changed.
+    exited = false;
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        EXPECT_FALSE(child<QWidget>(d, "AddContactBtn")->isHidden());
+        click(d, "AddContactBtn");
+        after = texts(f->ContactInfo());
+        warned = f->Warn();
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(0, true);
+    EXPECT_TRUE(after.isEmpty());
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(count, QStringLiteral("0"));
+
+    // Viewing hides the button.
+    editorStep = [&](QDialog* d) {
+        EXPECT_TRUE(child<QWidget>(d, "AddContactBtn")->isHidden());
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, false);
 }
 
 TB_ENGINE_TESTS(OrganisationScreensTest);

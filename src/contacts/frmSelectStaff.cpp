@@ -1,0 +1,209 @@
+#include "contacts/frmSelectStaff.h"
+
+#include "contacts/ContactModule.h"
+#include "core/FormSupport.h"
+#include "courses/data/CourseModule.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// Moves the selected rows, in list order, to the end of the other list.
+void moveSelected(ctl::ListView& from, ctl::ListView& to)
+{
+    for (ctl::ListItem* item : from.items()) {
+        if (!item->isSelected())
+            continue;
+        const QString key = item->key();
+        const QString text = item->text();
+        from.removeItem(key);
+        if (!to.findItem(key))
+            to.addItem(key, text);
+    }
+}
+
+} // namespace
+
+frmSelectStaff::frmSelectStaff(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSelectStaff"));
+    setWindowTitle(QStringLiteral("Select Staff"));
+
+    RoleList = MakeDropList(this, QStringLiteral("RoleList"));
+    RoleList->setAccessibleName(QStringLiteral("Role Type"));
+    StaffAvail = Named(new ctl::ListView(this), QStringLiteral("StaffAvail"));
+    StaffUsed = Named(new ctl::ListView(this), QStringLiteral("StaffUsed"));
+    for (ctl::ListView* list : {StaffAvail, StaffUsed}) {
+        list->setColumns({QStringLiteral("Contact")});
+        list->setRootIsDecorated(false);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->header()->setSectionResizeMode(QHeaderView::Stretch);
+    }
+    auto* availLabel = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Available Staff for Role Type:"),
+                                 StaffAvail);
+    Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Staff:"), StaffUsed);
+    AddTBtn = MakeButton(this, QStringLiteral("AddTBtn"), QStringLiteral("Add"));
+    AddTBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    RemTBtn = MakeButton(this, QStringLiteral("RemTBtn"), QStringLiteral("Remove"));
+    RemTBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    ClearTBtn = MakeButton(this, QStringLiteral("ClearTBtn"), QStringLiteral("Clear"));
+    ClearTBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
+    // Enter in a list presses no button behind the user's back.
+    for (QPushButton* b : {AddTBtn, RemTBtn, ClearTBtn, ExitBtn})
+        b->setAutoDefault(false);
+
+    auto* middle = new QVBoxLayout;
+    middle->addStretch(1);
+    for (QPushButton* b : {AddTBtn, RemTBtn, ClearTBtn})
+        middle->addWidget(b);
+    middle->addStretch(1);
+    auto* lists = new QGridLayout;
+    lists->addWidget(RoleList, 0, 0, 1, 3);
+    lists->addWidget(availLabel, 1, 0);
+    lists->addWidget(Label3, 1, 2);
+    lists->addWidget(StaffAvail, 2, 0);
+    lists->addLayout(middle, 2, 1);
+    lists->addWidget(StaffUsed, 2, 2);
+    lists->setRowStretch(2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ExitBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+    QWidget* order[] = {RoleList, StaffAvail, AddTBtn, RemTBtn, ClearTBtn, StaffUsed, ExitBtn};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    ctl::nameControlsFromLabels(this);
+
+    connect(RoleList, &QComboBox::currentIndexChanged, this, [this] { RoleList_Click(); });
+    connect(AddTBtn, &QPushButton::clicked, this, [this] { AddTBtn_Click(); });
+    connect(RemTBtn, &QPushButton::clicked, this, [this] { RemTBtn_Click(); });
+    connect(ClearTBtn, &QPushButton::clicked, this, [this] { ClearTBtn_Click(); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
+    connect(StaffAvail, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (AddTBtn->isEnabled())
+            AddTBtn_Click();
+    });
+    connect(StaffUsed, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (RemTBtn->isEnabled())
+            RemTBtn_Click();
+    });
+    resize(560, 400);
+}
+
+void frmSelectStaff::Form_Load()
+{
+    m_target = nullptr;
+    Label3->setText(QStringLiteral("Staff:"));
+    StaffAvail->clearItems();
+    StaffUsed->clearItems();
+    // Every role type, active or not; choosing the first lists its staff.
+    const QSignalBlocker quiet(RoleList);
+    Contact_FillRoleTypeList(*RoleList, true);
+    RoleList_Click();
+}
+
+void frmSelectStaff::Form_Setup(ctl::TreeView& target)
+{
+    m_target = &target;
+}
+
+void frmSelectStaff::RoleList_Click()
+{
+    if (RoleList->currentText().isEmpty())
+        return;
+    Label3->setText(RoleList->currentText() + QStringLiteral("(s) to employe:"));
+    // The chosen staff belong to the role type shown: another one starts afresh.
+    Course_FillStaffList(*StaffAvail, RoleList->currentData32());
+    StaffUsed->clearItems();
+}
+
+void frmSelectStaff::AddTBtn_Click()
+{
+    moveSelected(*StaffAvail, *StaffUsed);
+}
+
+void frmSelectStaff::RemTBtn_Click()
+{
+    moveSelected(*StaffUsed, *StaffAvail);
+}
+
+void frmSelectStaff::ClearTBtn_Click()
+{
+    if (StaffUsed->count() == 0)
+        return;
+    WaitCursor wait;
+    StaffUsed->clearItems();
+    Course_FillStaffList(*StaffAvail, RoleList->currentData32());
+}
+
+void frmSelectStaff::ExitBtn_Click()
+{
+    if (m_target && StaffUsed->count() > 0)
+        writeStaff(*m_target);
+    accept();
+}
+
+void frmSelectStaff::writeStaff(ctl::TreeView& tree)
+{
+    const QString role = QString::number(RoleList->currentData32());
+    const QString roleName = RoleList->currentText();
+    // Nodes added on the way are never selected, so the selection can be taken first.
+    QList<ctl::TreeNode*> selected;
+    for (ctl::TreeNode* node : tree.nodes()) {
+        if (node->isSelected())
+            selected.append(node);
+    }
+    for (ctl::TreeNode* node : selected) {
+        ctl::TreeNode* top = node;
+        while (top->parentNode())
+            top = top->parentNode();
+        qint32 eventRef = 0;
+        if (!KeyNumber(top->key(), eventRef))
+            continue; // a top node that names no event
+        const QString event = QString::number(eventRef);
+        const QString roleKey = QLatin1Char('R') + role + QLatin1Char(';') + event;
+        // A role node already there is refused and used as it is; without the event's
+        // staff group nothing can be added under it.
+        try {
+            tree.addNode(QLatin1Char('S') + event, roleKey, roleName, ImgRoleType);
+        } catch (const ctl::ControlError&) {
+        }
+        if (!tree.findNode(roleKey))
+            continue;
+        for (ctl::ListItem* row : StaffUsed->items()) {
+            qint32 contactRef = 0;
+            if (!KeyNumber(row->key(), contactRef))
+                continue;
+            const QString staffKey = QLatin1Char('S') + QString::number(contactRef) + QLatin1Char(';') + role
+                                     + QLatin1Char(';') + event;
+            if (!tree.findNode(staffKey))
+                tree.addNode(roleKey, staffKey, row->text(), ImgUser);
+        }
+    }
+}
+
+void frmSelectStaff::done(int result)
+{
+    m_target = nullptr;
+    QDialog::done(result);
+}
+
+void SelectStaff(ctl::TreeView& masterResourceList)
+{
+    frmSelectStaff* picker = SharedScreen<frmSelectStaff>();
+    picker->Form_Load();
+    picker->Form_Setup(masterResourceList);
+    dlg::showModal(picker);
+}
