@@ -219,6 +219,50 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     EXPECT_EQ(students.count(), 0);
 }
 
+TEST_P(ContactPickerTest, CandidatesAreStoredForTheCourseAndAssessmentGiven)
+{
+    QList<qint32> people;
+    for (int i = 0; i < 4; ++i)
+        people << contact(QStringLiteral("F%1").arg(i), QStringLiteral("S%1").arg(i));
+    const auto course = [&](const QString& title) {
+        return key(QStringLiteral("INSERT INTO Courses (Title) VALUES (?) RETURNING CourseRef"), {title});
+    };
+    const qint32 maths = course(QStringLiteral("Maths")), art = course(QStringLiteral("Art"));
+    const qint32 exam = key(QStringLiteral("INSERT INTO Exam (ExamName, ResultFormat) VALUES ('Final', '%') "
+                                           "RETURNING ExamRef"));
+    // A candidate the new list drops, one who stays with a result, and one of another course.
+    const QString insert = QStringLiteral(
+        "INSERT INTO StudentExams (CourseRef, ExamRef, ContactRef, ExamResult) VALUES (?, ?, ?, ?)");
+    exec(insert, {maths, exam, people[3], 0});
+    exec(insert, {maths, exam, people[0], 71});
+    exec(insert, {art, exam, people[3], 0});
+
+    ctl::ListView candidates;
+    frmSelectContacts& p = open(SelectExamCandidates, candidates, maths, 0, exam);
+    for (int i = 0; i < 3; ++i)
+        Contact_FillContactInfo(people[i], *p.SelectedList);
+    click("ExitBtn");
+    EXPECT_FALSE(p.isVisible());
+    const auto stored = [&](qint32 courseRef) {
+        QStringList out;
+        for (auto rs = db().openRecordset(
+                 QStringLiteral("SELECT ContactRef, ExamResult, ResultFormat FROM StudentExams "
+                                "WHERE CourseRef = ? AND ExamRef = ? ORDER BY ContactRef"),
+                 {courseRef, exam});
+             !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1:%2%3")
+                       .arg(rs->integer(QStringLiteral("ContactRef")))
+                       .arg(rs->value(1).toDouble())
+                       .arg(rs->text(QStringLiteral("ResultFormat")));
+        return out;
+    };
+    EXPECT_EQ(stored(maths),
+              (QStringList{QStringLiteral("%1:71").arg(people[0]), QStringLiteral("%1:0%").arg(people[1]),
+                           QStringLiteral("%1:0%").arg(people[2])}));
+    EXPECT_EQ(stored(art), QStringList{QStringLiteral("%1:0").arg(people[3])});
+    EXPECT_EQ(candidates.count(), 0); // the opener reloads its own list
+}
+
 struct ModeCase {
     int mode;
     QStringList expected; // the opener's rows after Exit, "key=text|sub1|sub2"
