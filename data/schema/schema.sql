@@ -516,7 +516,7 @@ CREATE TABLE StudentsEnrolled (
     TaxRate MONEY DEFAULT 0
 );
 
-CREATE INDEX ix_StudentsEnrolled_CourseRef ON StudentsEnrolled (CourseRef, ContactRef);
+CREATE UNIQUE INDEX ux_StudentsEnrolled_Pair ON StudentsEnrolled (CourseRef, ContactRef);
 CREATE INDEX ix_StudentsEnrolled_ContactRef ON StudentsEnrolled (ContactRef);
 
 -- Who attended which event. EventNo holds the event's key.
@@ -526,7 +526,7 @@ CREATE TABLE AttendanceRecord (
     EventNo INTEGER NOT NULL
 );
 
-CREATE INDEX ix_AttendanceRecord_CourseRef ON AttendanceRecord (CourseRef, EventNo);
+CREATE UNIQUE INDEX ux_AttendanceRecord_Row ON AttendanceRecord (CourseRef, EventNo, ContactRef);
 CREATE INDEX ix_AttendanceRecord_EventNo ON AttendanceRecord (EventNo);
 CREATE INDEX ix_AttendanceRecord_ContactRef ON AttendanceRecord (ContactRef);
 
@@ -557,14 +557,14 @@ CREATE INDEX ix_Transactions_DateTrn ON Transactions (DateTrn);
 CREATE INDEX ix_Transactions_CourseRef ON Transactions (CourseRef, ContactRef);
 CREATE INDEX ix_Transactions_ContactRef ON Transactions (ContactRef);
 
--- Card payments. AmountPaid is in whole currency units. PaymentCleared is 0
+-- Card payments. PaymentCleared is 0
 -- when logged and -1 once cleared. Dates YYYYMMDD.
 CREATE TABLE CreditCardTransaction (
     CreditCardRef AUTOKEY,
     CourseRef INTEGER NOT NULL,
     ContactRef INTEGER NOT NULL,
     DateTrn INTEGER DEFAULT 0,
-    AmountPaid INTEGER DEFAULT 0,
+    AmountPaid MONEY DEFAULT 0,
     CardHolderName NCTEXT NOT NULL DEFAULT '',
     CardHolderAddr NCTEXT NOT NULL DEFAULT '',
     CardType NCTEXT NOT NULL DEFAULT '',
@@ -588,7 +588,7 @@ CREATE TABLE WaitingList (
     LatestDate INTEGER DEFAULT 0
 );
 
-CREATE INDEX ix_WaitingList_CourseRef ON WaitingList (CourseRef, ContactRef);
+CREATE UNIQUE INDEX ux_WaitingList_Pair ON WaitingList (CourseRef, ContactRef);
 CREATE INDEX ix_WaitingList_ContactRef ON WaitingList (ContactRef);
 
 

@@ -165,6 +165,16 @@ bool frmSelectContacts::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmSelectContacts::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_openedWith.clear();
+    for (ctl::ListItem* row : SelectedList->items())
+        m_openedWith << row->key().mid(1).toInt();
+}
+
 void frmSelectContacts::Form_Load()
 {
     SelectedList->setColumns(
@@ -370,7 +380,9 @@ bool frmSelectContacts::handBack()
                             dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
             return false;
         }
-        Course_EnrollStudents(m_ref1, m_ref2, *SelectedList);
+        // Refused (the course filled meanwhile) or failed: the choice stays to be changed.
+        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith))
+            return false;
         break;
     case SelectEventAttendees: Course_Attended(m_ref1, m_ref3, *SelectedList); break;
     case SelectExamCandidates: Course_AddStudentsExam(m_ref1, m_ref3, *SelectedList); break;

@@ -72,6 +72,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Notes the contacts the opener listed, against which a course's students change.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildScreen();
@@ -89,4 +91,5 @@ private:
     QPointer<ctl::TreeView> m_tree;
     qint32 m_ref1 = 0, m_ref2 = 0, m_ref3 = 0;
     bool m_contactsChanged = false;
+    QList<qint32> m_openedWith;
 };

@@ -308,8 +308,8 @@ void UpgradeDatabaseSchema()
             if (s.contains(QStringLiteral("'reports'")))
                 c.execute(s);
     });
-    // The duplicate tests of assessments and their links are backed by unique indexes, left
-    // out while an older database holds a pair twice.
+    // The duplicate tests of assessments, enrolments, attendance and the waiting list and the
+    // links are backed by unique indexes, left out while an older database holds a pair twice.
     upgradeStep([](ado::Connection& c) {
         const struct {
             const char* table;
@@ -318,7 +318,10 @@ void UpgradeDatabaseSchema()
         } pairs[] = {{"Exam", "ExamName, ReferenceID", "ux_Exam_ExamName"},
                      {"CourseExams", "CourseRef, ExamRef", "ux_CourseExams_Pair"},
                      {"StudentExams", "CourseRef, ExamRef, ContactRef", "ux_StudentExams_Candidate"},
-                     {"Awards", "ExamRef, AwardRef", "ux_Awards_Pair"}};
+                     {"Awards", "ExamRef, AwardRef", "ux_Awards_Pair"},
+                     {"StudentsEnrolled", "CourseRef, ContactRef", "ux_StudentsEnrolled_Pair"},
+                     {"AttendanceRecord", "CourseRef, EventNo, ContactRef", "ux_AttendanceRecord_Row"},
+                     {"WaitingList", "CourseRef, ContactRef", "ux_WaitingList_Pair"}};
         for (const auto& p : pairs) {
             const QString table = QLatin1String(p.table);
             const QString columns = QLatin1String(p.columns);
@@ -332,6 +335,11 @@ void UpgradeDatabaseSchema()
                 c.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                               .arg(QLatin1String(p.index), table, columns));
         }
+    });
+    // Card amounts are kept exactly, no longer in whole units.
+    upgradeStep([](ado::Connection& c) {
+        if (ado::tableExists(c, QStringLiteral("CreditCardTransaction")))
+            ado::widenToMoney(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("AmountPaid"));
     });
     upgradeStep([](ado::Connection& c) {
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)

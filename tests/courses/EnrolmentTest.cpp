@@ -1,6 +1,13 @@
 #include "CourseTestSupport.h"
 
+#include "contacts/ContactModule.h"
+#include "core/MiscODBC.h"
+#include "contacts/frmSelectContacts.h"
+#include "core/Connect.h"
 #include "core/System.h"
+#include "shell/UsersModule.h"
+
+#include <QPushButton>
 
 using namespace coursetest;
 
@@ -143,6 +150,225 @@ TEST_P(EnrolmentTest, AFailureWritesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
 }
 
+TEST_P(EnrolmentTest, PlacesLeft)
+{
+    const struct {
+        qint32 limit;
+        int students;
+        qint32 left;
+    } cases[] = {{10, 10, -10}, {10, 12, -2}, {10, 7, 3}, {0, 4, 0}, {5, 0, 5}};
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QStringLiteral("limit %1 with %2").arg(k.limit).arg(k.students).toStdString());
+        const qint32 c = pricedCourse(QStringLiteral("Course %1").arg(++n), QStringLiteral("10"), k.limit);
+        for (int i = 0; i < k.students; ++i)
+            enrol(c, contact(QStringLiteral("S%1-%2").arg(n).arg(i)));
+        EXPECT_EQ(ADO_Course_PlacesLeft(c), k.left);
+    }
+}
+
+TEST_P(EnrolmentTest, TheDatabaseRefusesASecondEnrolmentOfAPair)
+{
+    enrol(5, 7);
+    EXPECT_THROW(enrol(5, 7), ado::DbError);
+    exec(QStringLiteral("INSERT INTO WaitingList (CourseRef, ContactRef) VALUES (5, 7)"));
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO WaitingList (CourseRef, ContactRef) VALUES (5, 7)")), ado::DbError);
+    attended(5, 7, 9);
+    EXPECT_THROW(attended(5, 7, 9), ado::DbError);
+}
+
+TEST_P(EnrolmentTest, UpgradeGivesAnOlderDatabaseUniquePairsAndExactCardAmounts)
+{
+    exec(QStringLiteral("DROP INDEX ux_StudentsEnrolled_Pair"));
+    exec(QStringLiteral("DROP INDEX ux_WaitingList_Pair"));
+    exec(QStringLiteral("DROP INDEX ux_AttendanceRecord_Row"));
+    if (isPostgres())
+        exec(QStringLiteral("ALTER TABLE CreditCardTransaction ALTER COLUMN AmountPaid TYPE INTEGER"));
+    enrol(5, 7);
+    enrol(5, 7);
+    UpgradeDatabaseSchema(); // a twin keeps that index out, and the data as it was
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 2);
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO WaitingList (CourseRef, ContactRef) VALUES (5, 7)"));
+                 exec(QStringLiteral("INSERT INTO WaitingList (CourseRef, ContactRef) VALUES (5, 7)")), ado::DbError);
+    exec(QStringLiteral("INSERT INTO CreditCardTransaction (CourseRef, ContactRef, AmountPaid) VALUES (5, 7, ?)"),
+         {m("25.50").toVariant()});
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM CreditCardTransaction")), m("25.50"));
+
+    exec(QStringLiteral("DELETE FROM StudentsEnrolled"));
+    UpgradeDatabaseSchema();
+    enrol(5, 7);
+    EXPECT_THROW(enrol(5, 7), ado::DbError);
+}
+
+TEST_P(EnrolmentTest, RemovingAStudentKeepsAttendanceAndPayments)
+{
+    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
+    enrol(c, ann);
+    enrol(c, bob);
+    attended(c, ann, 3);
+    exec(QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef) VALUES (?, ?)"), {c, ann});
+    EXPECT_TRUE(ADO_Course_IsEnrolled(c, ann));
+    EXPECT_TRUE(ADO_Course_RemoveStudent(c, ann));
+    EXPECT_FALSE(ADO_Course_IsEnrolled(c, ann));
+    EXPECT_TRUE(ADO_Course_IsEnrolled(c, bob));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 1);
+}
+
+class EnrolmentPickerTest : public EnrolmentTest {
+protected:
+    void SetUp() override
+    {
+        EnrolmentTest::SetUp();
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+    }
+    void TearDown() override
+    {
+        m_picker.reset();
+        CurrentSecurityRights.clear();
+        EnrolmentTest::TearDown();
+    }
+    // The picker as the course editor opens it: the course's students listed, then shown.
+    frmSelectContacts& openPicker(qint32 courseRef, qint32 limit, ctl::ListView& students)
+    {
+        m_picker = std::make_unique<frmSelectContacts>();
+        m_picker->Form_Setup(SelectEnrolStudents, students, courseRef, limit, 0);
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ? ORDER BY ContactRef"),
+            {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            Contact_FillContactInfo(rs->integer(QStringLiteral("ContactRef")), *m_picker->SelectedList);
+        m_picker->show();
+        return *m_picker;
+    }
+    void exit() { m_picker->findChild<QPushButton*>(QStringLiteral("ExitBtn"))->click(); }
+    QList<qint32> students(qint32 courseRef)
+    {
+        QList<qint32> out;
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ? ORDER BY ContactRef"),
+            {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->integer(QStringLiteral("ContactRef"));
+        return out;
+    }
+    std::unique_ptr<frmSelectContacts> m_picker;
+};
+
+TEST_P(EnrolmentPickerTest, OnlyWhatChangedInThePickerIsWritten)
+{
+    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
+                 cat = contact(QStringLiteral("Cat")), dan = contact(QStringLiteral("Dan"));
+    ASSERT_EQ(ADO_Course_EnrollStudent(c, ann), EnrolOutcome::Enrolled);
+    ASSERT_EQ(ADO_Course_EnrollStudent(c, bob), EnrolOutcome::Enrolled);
+    exec(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = 40 WHERE ContactRef = ?"), {ann});
+    ctl::ListView list;
+    frmSelectContacts& p = openPicker(c, 0, list);
+    // Another user enrols Cat while this picker is open.
+    ASSERT_EQ(ADO_Course_EnrollStudent(c, cat), EnrolOutcome::Enrolled);
+    p.SelectedList->removeItem(QStringLiteral("?%1").arg(bob));
+    Contact_FillContactInfo(dan, *p.SelectedList);
+    dlg::Responder responder;
+    exit();
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(students(c), (QList<qint32>{ann, cat, dan}));
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}), m("40"));
+    EXPECT_EQ(money(QStringLiteral("SELECT BasicFee FROM StudentsEnrolled WHERE ContactRef = ?"), {dan}), m("100"));
+}
+
+TEST_P(EnrolmentPickerTest, AnEmptyListRemovesThoseListedAndACourseFilledMeanwhileRefusesAll)
+{
+    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"), 3);
+    const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
+                 cat = contact(QStringLiteral("Cat")), dan = contact(QStringLiteral("Dan"));
+    enrol(c, ann);
+    ctl::ListView list;
+    frmSelectContacts& p = openPicker(c, 3, list);
+    Contact_FillContactInfo(bob, *p.SelectedList);
+    Contact_FillContactInfo(cat, *p.SelectedList);
+    enrol(c, dan); // the last place goes to another user meanwhile
+    dlg::Responder responder;
+    exit();
+    EXPECT_EQ(shown(responder),
+              QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 3 enrollments.")});
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_EQ(students(c), (QList<qint32>{ann, dan}));
+
+    p.SelectedList->clearItems();
+    responder.clear();
+    exit();
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(students(c), QList<qint32>{dan});
+}
+
+struct PreviewCase {
+    const char* locale;
+    const char* taxLabel;
+    const char* taxRate;
+    const char* fee;
+    const char* discount;
+    const char* tax;
+    const char* cash;
+};
+
+TEST_P(EnrolmentTest, ThePreviewPricesARowWithoutWriting)
+{
+    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("1500"));
+    const qint32 ann = contact(QStringLiteral("Lee"));
+    holds(ann, concession(QStringLiteral("Student"), QStringLiteral("10"), QStringLiteral("0")));
+    const PreviewCase cases[] = {
+        {"en_GB", "Tax", "17.5", "1,500.00", "10.00%, 150.00 (Student)", "Tax @ 17.50%", "1,586.25"},
+        {"en_GB", "", "", "1,500.00", "10.00%, 150.00 (Student)", " @ 0.00%", "1,350.00"},
+        {"de_DE", "Tax", "17.5", "1.500,00", "10,00%, 150,00 (Student)", "Tax @ 17,50%", "1.586,25"},
+    };
+    const QLocale previous;
+    for (const PreviewCase& k : cases) {
+        SCOPED_TRACE(k.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(k.locale)));
+        SetSystemValue(16, QString::fromLatin1(k.taxLabel));
+        SetSystemValue(17, QString::fromLatin1(k.taxRate));
+        ctl::ListView list;
+        ctl::ListItem* item = list.addItem(FastEnrolKey(c, ann), QStringLiteral("Lee, Ann"));
+        ADO_Course_DummyEnrollStudent(c, ann, *item);
+        EXPECT_EQ(item->subItem(2), QString::fromLatin1(k.fee));
+        EXPECT_EQ(item->subItem(3), QString::fromLatin1(k.discount));
+        EXPECT_EQ(item->subItem(4), QString::fromLatin1(k.tax));
+        EXPECT_EQ(item->subItem(5), QString::fromLatin1(k.cash));
+        // The values travel with the row whatever the texts look like.
+        const FastEnrolRow row = FastEnrolRowOf(*item);
+        EXPECT_EQ(row.courseRef, c);
+        EXPECT_EQ(row.contactRef, ann);
+        EXPECT_EQ(row.fee, m("1500"));
+        EXPECT_EQ(row.discount, m("10"));
+        EXPECT_EQ(row.concessionType, QStringLiteral("Student"));
+        EXPECT_EQ(row.taxName, QString::fromLatin1(k.taxLabel));
+    }
+    QLocale::setDefault(previous);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+
+    // A course without a fee leaves the row as its caller made it.
+    const qint32 free = pricedCourse(QStringLiteral("Free"), QStringLiteral("0"));
+    ctl::ListView list;
+    ctl::ListItem* item = list.addItem(FastEnrolKey(free, ann), QStringLiteral("Lee, Ann"));
+    for (int i = 2; i <= 12; ++i)
+        item->setSubItem(i, QStringLiteral("0.00"));
+    ADO_Course_DummyEnrollStudent(free, ann, *item);
+    EXPECT_EQ(item->subItem(3), QStringLiteral("0.00"));
+    EXPECT_EQ(item->subItem(5), QStringLiteral("0.00"));
+    EXPECT_FALSE(item->tag().isValid());
+}
+
+TEST_P(EnrolmentTest, TheAcceptedPreviewTextsOfTheRule)
+{
+    EXPECT_EQ(DiscountText(m("150"), m("10"), QStringLiteral("Student")), QStringLiteral("10.00%, 15.00 (Student)"));
+    EXPECT_EQ(DiscountText(m("150"), m("0"), QString()), QStringLiteral("0.00%, 0.00"));
+    EXPECT_EQ(TaxText(QStringLiteral("Tax"), m("17.5")), QStringLiteral("Tax @ 17.50%"));
+}
+
 TB_ENGINE_TESTS(EnrolmentTest);
+TB_ENGINE_TESTS(EnrolmentPickerTest);
 
 } // namespace

@@ -429,9 +429,33 @@ bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDa
 
 // ---------------------------------------------------------------- picker hand-backs
 
-bool Course_EnrollStudents(qint32, qint32, const ctl::ListView&)
+bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith)
 {
-    return false;
+    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, list, openedWith);
+    if (outcome == EnrolOutcome::Full)
+        dlg::messageBox(CourseFullText(ADO_Course_EnrolmentLimit(courseRef, limit)), dlg::OkOnly | dlg::Information,
+                        QStringLiteral("Course Enrollment"));
+    return outcome == EnrolOutcome::Enrolled;
+}
+
+bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef)
+{
+    return ADO_Course_RemoveStudent(courseRef, contactRef);
+}
+
+bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef)
+{
+    return ADO_Course_IsEnrolled(courseRef, contactRef);
+}
+
+qint32 Course_PlacesLeft(qint32 courseRef)
+{
+    return ADO_Course_PlacesLeft(courseRef);
+}
+
+void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item)
+{
+    ADO_Course_DummyEnrollStudent(courseRef, contactRef, item);
 }
 
 bool Course_Attended(qint32, qint32, const ctl::ListView&)

@@ -117,9 +117,18 @@ void Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list);
 bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
 bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate);
 
+// ---- enrolment
+// The picker's hand-back (ADO_Course_EnrollStudents); a course that would go over its limit
+// is refused with CourseFullText under "Course Enrollment". True when the enrolments were
+// written.
+bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith);
+bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
+bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef);
+qint32 Course_PlacesLeft(qint32 courseRef);
+void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
+
 // ---- what the contact picker hands back
-// Each makes its set equal to the rows of list (row key "?" and the ContactRef). The
-// enrolment rule with its fees, discounts and tax is not built yet: until it is, these write
-// nothing and return false rather than pretend the set was stored.
-bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list);
+// Makes the event's attendance equal to the rows of list (row key "?" and the ContactRef).
+// Not built yet: until it is, it writes nothing and returns false rather than pretend the
+// set was stored.
 bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);

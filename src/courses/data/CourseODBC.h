@@ -5,6 +5,7 @@
 // under its own name and then returns its failure value.
 #include "core/Currency.h"
 #include "core/ListKinds.h"
+#include "courses/data/EnrolmentViews.h"
 #include "platform/controls/Controls.h"
 
 #include <QString>
@@ -215,6 +216,39 @@ enum class EnrolOutcome {
 EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef);
 // "This Course has a max limit of " n " enrollments."
 QString CourseFullText(qint32 limit);
+// The contact picker's hand-back: the course's enrolments follow what changed in list ("?"
+// ContactRef rows) against openedWith, the students it listed when it opened. The dropped are
+// removed, the new enrolled with the fee rule; a student enrolled meanwhile by someone else,
+// and the fees of those who stay, are left alone. One transaction with the course locked:
+// when the course would then hold more than the limit (limit above 0, else its stored Limit)
+// nothing is written and the result is Full. Enrolled when done.
+EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list,
+                                       const QList<qint32>& openedWith);
+// The limit an enrolment counts against: limit when above 0, else the course's stored Limit
+// (0: none; also after a failure).
+qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, qint32 limit = 0);
+// Takes the student off the course; attendance and payment logs stay. False after a failure.
+bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
+// True also after a failure, so that nobody is offered for enrolment twice.
+bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef);
+// Places left: above 0 that many, 0 no limit, below 0 full (-Limit when exactly full,
+// Limit less the count when over it). -1 after a failure.
+qint32 ADO_Course_PlacesLeft(qint32 courseRef);
+
+// ---- a row of the fast-enrolment list (EnrolmentViews.h): its values ride on the item
+// The row's values; a row that carries none gives its key's course and contact only.
+FastEnrolRow FastEnrolRowOf(const ctl::ListItem& item);
+// Keeps the values with the item and shows them in its columns (never the card number).
+void SetFastEnrolRow(ctl::ListItem& item, const FastEnrolRow& row);
+// "?" CourseRef "!" ContactRef.
+QString FastEnrolKey(qint32 courseRef, qint32 contactRef);
+// "10.00%, 15.00 (Student)": the discount, its amount and the concession (when one gave it).
+QString DiscountText(Currency fee, Currency discount, const QString& concessionType);
+// "Tax @ 17.50%".
+QString TaxText(const QString& taxName, Currency taxRate);
+// Prices the row by the fee rule without writing: fee, discount, tax and, as its cash
+// payment, the total due. A course without a fee leaves the row as it was.
+void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
 
 // ---- enrolment and attendance, as far as the course screens need them so far
 // The course's enrolled students, keyed "?" ContactRef, by name.

@@ -125,3 +125,160 @@ EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef)
         return EnrolOutcome::Failed;
     return outcome;
 }
+
+EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list,
+                                       const QList<qint32>& openedWith)
+{
+    QList<qint32> chosen;
+    for (ctl::ListItem* row : list.items())
+        chosen << row->key().mid(1).toInt();
+    EnrolOutcome outcome = EnrolOutcome::Failed;
+    const bool done = RunInTransaction(QStringLiteral("ADO_Course_EnrollStudents"), [&] {
+        const qint32 places = lockCourse(courseRef, limit);
+        QList<qint32> dropped, added;
+        for (qint32 contactRef : openedWith) {
+            if (!chosen.contains(contactRef) && !dropped.contains(contactRef) && isEnrolled(courseRef, contactRef))
+                dropped << contactRef;
+        }
+        for (qint32 contactRef : chosen) {
+            if (!openedWith.contains(contactRef) && !added.contains(contactRef) && !isEnrolled(courseRef, contactRef))
+                added << contactRef;
+        }
+        // Weighed before anything is written, so a full course can still swap students.
+        if (places > 0 && enrolledCount(courseRef) - dropped.size() + added.size() > places) {
+            outcome = EnrolOutcome::Full;
+            return;
+        }
+        for (qint32 contactRef : dropped)
+            DBConnection().execute(
+                QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                {courseRef, contactRef});
+        for (qint32 contactRef : added)
+            enrolStudent(courseRef, contactRef, -1);
+        outcome = EnrolOutcome::Enrolled;
+    });
+    return done ? outcome : EnrolOutcome::Failed;
+}
+
+qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, qint32 limit)
+{
+    if (limit > 0)
+        return limit;
+    qint32 stored = 0;
+    RunWithRetry(QStringLiteral("ADO_Course_EnrolmentLimit"), [&] {
+        stored = DBConnection()
+                     .scalar(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {courseRef})
+                     .toInt();
+    });
+    return stored;
+}
+
+bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_RemoveStudent"), [&] {
+        DBConnection().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                               {courseRef, contactRef});
+    });
+}
+
+bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef)
+{
+    bool enrolled = true;
+    RunWithRetry(QStringLiteral("ADO_Course_IsEnrolled"), [&] { enrolled = isEnrolled(courseRef, contactRef); });
+    return enrolled;
+}
+
+qint32 ADO_Course_PlacesLeft(qint32 courseRef)
+{
+    qint32 left = -1;
+    RunWithRetry(QStringLiteral("ADO_Course_PlacesLeft"), [&] {
+        const qint32 limit = DBConnection()
+                                 .scalar(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"),
+                                         {courseRef})
+                                 .toInt();
+        if (limit <= 0) {
+            left = limit;
+            return;
+        }
+        const qint32 count = enrolledCount(courseRef);
+        left = count == limit ? -limit : limit - count;
+    });
+    return left;
+}
+
+// ---------------------------------------------------------------- fast-enrolment rows
+
+QString FastEnrolKey(qint32 courseRef, qint32 contactRef)
+{
+    return QLatin1Char('?') + QString::number(courseRef) + QLatin1Char('!') + QString::number(contactRef);
+}
+
+QString DiscountText(Currency fee, Currency discount, const QString& concessionType)
+{
+    QString text = discount.toLocaleText(2) + QStringLiteral("%, ") + (fee - NetFee(fee, discount)).toLocaleText(2);
+    if (!concessionType.isEmpty())
+        text += QStringLiteral(" (") + concessionType + QLatin1Char(')');
+    return text;
+}
+
+QString TaxText(const QString& taxName, Currency taxRate)
+{
+    return taxName + QStringLiteral(" @ ") + taxRate.toLocaleText(2) + QLatin1Char('%');
+}
+
+FastEnrolRow FastEnrolRowOf(const ctl::ListItem& item)
+{
+    if (item.tag().userType() == qMetaTypeId<FastEnrolRow>())
+        return item.tag().value<FastEnrolRow>();
+    FastEnrolRow row;
+    const QString key = item.key();
+    const qsizetype bang = key.indexOf(QLatin1Char('!'));
+    row.courseRef = key.mid(1, bang < 0 ? -1 : bang - 1).toInt();
+    row.contactRef = bang < 0 ? 0 : key.mid(bang + 1).toInt();
+    return row;
+}
+
+void SetFastEnrolRow(ctl::ListItem& item, const FastEnrolRow& row)
+{
+    item.setTag(QVariant::fromValue(row));
+    const auto date = [](qint32 d) { return d == 0 ? QString("") : QString::number(d); };
+    const bool priced = row.fee > Currency();
+    item.setSubItem(2, row.fee.toLocaleText(2));
+    item.setSubItem(3, priced ? DiscountText(row.fee, row.discount, row.concessionType) : Currency().toLocaleText(2));
+    item.setSubItem(4,
+                    priced || !row.taxName.isEmpty() ? TaxText(row.taxName, row.taxRate) : Currency().toLocaleText(2));
+    item.setSubItem(5, row.paid.cash.toLocaleText(2));
+    item.setSubItem(6, row.paid.cheque.toLocaleText(2));
+    item.setSubItem(7, row.paid.card.toLocaleText(2));
+    for (int i = 0; i < 5; ++i)
+        item.setSubItem(8 + i, row.paid.vouchers[i].toLocaleText(2));
+    item.setSubItem(13, row.receiptNo);
+    item.setSubItem(14, row.waiting ? QStringLiteral("On Waiting List") : row.notes);
+    item.setSubItem(15, row.card.holderName);
+    item.setSubItem(16, row.card.holderAddr);
+    item.setSubItem(17, row.card.type);
+    item.setSubItem(18, date(row.card.validFrom));
+    item.setSubItem(19, date(row.card.validTo));
+    item.setSubItem(20, row.card.issueNo);
+    item.setSubItem(21, row.keywords);
+    item.setSubItem(22, date(row.latestDate));
+}
+
+void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_DummyEnrollStudent"), [&] {
+        const EnrolmentFee fee = feeRule(courseRef, contactRef);
+        if (fee.fee <= Currency())
+            return;
+        FastEnrolRow row = FastEnrolRowOf(item);
+        row.courseRef = courseRef;
+        row.contactRef = contactRef;
+        row.fee = fee.fee;
+        row.discount = fee.discount;
+        row.concessionType = fee.concessionType;
+        row.taxName = taxName();
+        row.taxRate = taxRate();
+        row.paid.cash = TotalDue(NetFee(row.fee, row.discount), row.taxRate);
+        SetFastEnrolRow(item, row);
+    });
+}

@@ -90,6 +90,18 @@ QString likeWithoutEscape(Dialect dialect)
     return dialect == Dialect::Postgres ? QStringLiteral("LIKE ? ESCAPE ''") : QStringLiteral("LIKE ?");
 }
 
+void widenToMoney(Connection& connection, const QString& table, const QString& column)
+{
+    if (connection.dialect() != Dialect::Postgres)
+        return;
+    const QVariant type = connection.scalar(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE "
+                                                           "table_schema = current_schema() AND table_name = lower(?) "
+                                                           "AND column_name = lower(?)"),
+                                            {table, column});
+    if (type.toString() == QLatin1String("integer") || type.toString() == QLatin1String("bigint"))
+        connection.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(19,4)").arg(table, column));
+}
+
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
 {
     if (connection.dialect() == Dialect::Postgres)

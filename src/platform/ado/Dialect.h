@@ -24,6 +24,11 @@ QString textColumnType(Dialect dialect);
 // (PostgreSQL would take it as an escape). Letter case is ignored through the column's type.
 QString likeWithoutEscape(Dialect dialect);
 
+// Makes a whole-number column of an older database hold exact amounts (NUMERIC(19,4)).
+// PostgreSQL alters the column; a SQLite column already keeps whatever number it is given,
+// so there nothing changes.
+void widenToMoney(Connection& connection, const QString& table, const QString& column);
+
 // Holds one row against other writers until the transaction ends, so a count read after it
 // stays true until commit: PostgreSQL locks the row (FOR UPDATE); SQLite takes the database's
 // write lock through a write that changes nothing. Run it first in the transaction.
