@@ -206,7 +206,7 @@ TEST_P(EditorFillsTest, EventFill)
     EXPECT_EQ(editor.timeFrom.time(), QTime(9, 30));
     EXPECT_EQ(editor.timeTo.time(), QTime(12, 15));
     EXPECT_EQ(listItems(editor.venueUsed), (QStringList{QStringLiteral("!%1=Main Hall").arg(hall)}));
-    EXPECT_EQ(listItems(editor.students), (QStringList{QStringLiteral("?%1=Smith, Ann").arg(smith)}));
+    EXPECT_EQ(listItems(editor.students), (QStringList{QStringLiteral("!%1=Smith, Ann").arg(smith)}));
     EXPECT_EQ(editor.students.itemAt(1)->subItem(1), QStringLiteral("Not Enrolled"));
     EXPECT_EQ(comboEntries(editor.roleList),
               (QStringList{QStringLiteral("%1=Assessor").arg(assessor), QStringLiteral("%1=Tutor").arg(tutor)}));

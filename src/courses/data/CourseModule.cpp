@@ -269,8 +269,7 @@ qint32 Course_SaveCourseEditor(const CourseEditorSave& save)
 
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Course_StudentAttended"),
-                 [&] { coursedb::studentAttended(courseRef, eventRef, contactRef); });
+    ADO_Course_StudentAttended(courseRef, eventRef, contactRef);
 }
 
 // ---------------------------------------------------------------- the editors' fills
@@ -458,7 +457,27 @@ void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListIte
     ADO_Course_DummyEnrollStudent(courseRef, contactRef, item);
 }
 
-bool Course_Attended(qint32, qint32, const ctl::ListView&)
+bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list)
 {
-    return false;
+    return ADO_Course_Attended(courseRef, eventRef, list);
+}
+
+void Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)
+{
+    ADO_Course_ShowAttendedStudents(courseRef, eventRef, list);
+}
+
+void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
+{
+    ADO_Course_ShowEnrolledStudents(courseRef, list);
+}
+
+void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef)
+{
+    ADO_Course_StudentInfo(form, courseRef, contactRef);
+}
+
+bool Course_UpdateStudent(const StudentAccount& account)
+{
+    return ADO_Course_UpdateStudent(account);
 }

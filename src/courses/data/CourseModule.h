@@ -127,8 +127,11 @@ bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef);
 qint32 Course_PlacesLeft(qint32 courseRef);
 void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
 
-// ---- what the contact picker hands back
-// Makes the event's attendance equal to the rows of list (row key "?" and the ContactRef).
-// Not built yet: until it is, it writes nothing and returns false rather than pretend the
-// set was stored.
+void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
+void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef);
+bool Course_UpdateStudent(const StudentAccount& account);
+
+// ---- attendance
+// The picker's hand-back: the event's attendance becomes the rows of list ("?" ContactRef).
 bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);
+void Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list);

@@ -250,14 +250,40 @@ QString TaxText(const QString& taxName, Currency taxRate);
 // payment, the total due. A course without a fee leaves the row as it was.
 void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
 
-// ---- enrolment and attendance, as far as the course screens need them so far
-// The course's enrolled students, keyed "?" ContactRef, by name.
+// ---- the enrolled students and attendance
+// Refills the list with the course's students, keyed "?" ContactRef ("Surname, Forename"), by
+// name; column 1 their payment status (PaymentStatus). The first is selected.
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
+// Records one attendance unless it is there. False after a failure.
+bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
+// Makes the event's attendance equal to the list ("?" ContactRef rows; none: the event's
+// attendance cleared), in one transaction. False after a failure.
+bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);
+// The course's students with those who attended the event ticked; an attendee not enrolled
+// follows at the end, keyed "!" ContactRef, ticked, column 1 "Not Enrolled".
+void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list);
+
+// ---- one student's account
+// Fills the student payment screen: the stored fee, discount, tax and payment totals, with the
+// net fee, discount amount, total due, paid and owed worked out as a student's account (no new
+// payment offered when nothing is owed). A student no longer enrolled is shown as such, with
+// no payment, OK or Edit.
+void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef);
+// A student's stored fee, discount, tax and running payment totals.
+struct StudentAccount {
+    qint32 courseRef = 0;
+    qint32 contactRef = 0;
+    Currency basicFee, discount;
+    QString concessionType, receiptNo, notes, taxName;
+    Currency taxRate;
+    PaymentSplit paid; // the new totals, not one payment
+};
+// Overwrites the student's row with the account. False after a failure.
+bool ADO_Course_UpdateStudent(const StudentAccount& account);
+
+// ---- the course's assessments
 // The course's assessments, item data ExamRef.
 void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);
-// Who attended the event, keyed "?" ContactRef; column 1 reads "Not Enrolled" for an
-// attendee who is not enrolled.
-void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list);
 
 // ---- assessments: records, grade bands and the award link
 // New ExamRef, 0 when the name and reference exist, -1 on failure. The bands follow.

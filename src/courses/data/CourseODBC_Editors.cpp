@@ -1,5 +1,4 @@
-// The course editor's and the event editor's fills, and the enrolment and attendance
-// lists they show.
+// The course editor's and the event editor's fills.
 #include "contacts/ContactModule.h"
 #include "core/DecodeDateFunc.h"
 #include "courses/data/CourseEditorView.h"
@@ -18,11 +17,6 @@ void setTabsLoading(QTabWidget& tabs, bool loading)
     tabs.setEnabled(!loading);
     if (QWidget* frame = tabs.currentWidget())
         frame->setVisible(!loading);
-}
-
-QString studentText(const ado::Recordset& rs)
-{
-    return rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename"));
 }
 
 } // namespace
@@ -176,26 +170,7 @@ void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& edi
     editor.setWarn(false);
 }
 
-// ---------------------------------------------------------------- enrolment and attendance
-
-void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
-{
-    RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
-        list.clearItems();
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename "
-                           "FROM StudentsEnrolled INNER JOIN Contacts "
-                           "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
-                           "WHERE StudentsEnrolled.CourseRef = ? "
-                           "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
-            {courseRef});
-        QList<ctl::ListItem*> items;
-        for (; !rs->eof(); rs->moveNext())
-            items.append(list.makeItem(QLatin1Char('?') + QString::number(rs->integer(QStringLiteral("ContactRef"))),
-                                       studentText(*rs)));
-        list.addItems(items);
-    });
-}
+// ---------------------------------------------------------------- a course's assessments
 
 void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo)
 {
@@ -208,27 +183,5 @@ void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo)
             {courseRef});
         for (; !rs->eof(); rs->moveNext())
             combo.addEntry(rs->text(QStringLiteral("ExamName")), rs->integer(QStringLiteral("ExamRef")));
-    });
-}
-
-void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)
-{
-    RunWithRetry(QStringLiteral("ADO_Course_ShowAttendedStudents"), [&] {
-        list.clearItems();
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral(
-                "SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
-                "CASE WHEN EXISTS (SELECT 1 FROM StudentsEnrolled WHERE StudentsEnrolled.CourseRef = ? "
-                "AND StudentsEnrolled.ContactRef = Contacts.ContactRef) THEN 1 ELSE 0 END AS Enrolled "
-                "FROM AttendanceRecord INNER JOIN Contacts ON AttendanceRecord.ContactRef = Contacts.ContactRef "
-                "WHERE AttendanceRecord.CourseRef = ? AND AttendanceRecord.EventNo = ? "
-                "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
-            {courseRef, courseRef, eventRef});
-        for (; !rs->eof(); rs->moveNext()) {
-            ctl::ListItem* item = list.addItem(
-                QLatin1Char('?') + QString::number(rs->integer(QStringLiteral("ContactRef"))), studentText(*rs));
-            if (rs->integer(QStringLiteral("Enrolled")) == 0)
-                item->setSubItem(1, QStringLiteral("Not Enrolled"));
-        }
     });
 }

@@ -1,9 +1,12 @@
-// Enrolment: the fee rule, enrolling and removing students, places left.
+// Enrolment: the fee rule, enrolling and removing students, places left, the enrolled
+// students' list and attendance.
 #include "courses/data/CourseODBC.h"
 
 #include "core/System.h"
 #include "courses/data/CourseODBC_p.h"
 #include "platform/ado/Dialect.h"
+
+#include <QSet>
 
 using namespace coursedb;
 
@@ -14,6 +17,33 @@ constexpr qint32 kTaxLabel = 16;
 constexpr qint32 kTaxRate = 17;
 
 const Currency kHundred = Currency::fromUnits(100);
+
+QString studentText(const ado::Recordset& rs)
+{
+    return rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename"));
+}
+
+QString studentKey(qint32 contactRef)
+{
+    return QLatin1Char('?') + QString::number(contactRef);
+}
+
+// The payment status of a row of StudentsEnrolled; an empty payment column leaves paid unknown.
+QString accountStatus(const ado::Recordset& rs)
+{
+    const Currency due = TotalDue(NetFee(Currency::fromVariant(rs.value(QStringLiteral("BasicFee"))),
+                                         Currency::fromVariant(rs.value(QStringLiteral("Discount")))),
+                                  Currency::fromVariant(rs.value(QStringLiteral("TaxRate"))));
+    Currency paid;
+    bool known = true;
+    for (const char* column :
+         {"AmountPaid", "ChequePaid", "CCardPaid", "Vouchers", "Vouchers2", "Vouchers3", "Vouchers4", "Vouchers5"}) {
+        const QVariant& v = rs.value(QLatin1String(column));
+        known = known && !v.isNull();
+        paid += Currency::fromVariant(v);
+    }
+    return PaymentStatus(paid, due, known);
+}
 
 } // namespace
 
@@ -280,5 +310,94 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
         row.taxRate = taxRate();
         row.paid.cash = TotalDue(NetFee(row.fee, row.discount), row.taxRate);
         SetFastEnrolRow(item, row);
+    });
+}
+
+// ---------------------------------------------------------------- the list and attendance
+
+void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, "
+                                                       "StudentsEnrolled.* FROM StudentsEnrolled INNER JOIN Contacts "
+                                                       "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
+                                                       "WHERE StudentsEnrolled.CourseRef = ? ORDER BY "
+                                                       "Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                                                       "Contacts.ContactRef"),
+                                        {courseRef});
+        QList<ctl::ListItem*> items;
+        QSet<QString> keys;
+        for (; !rs->eof(); rs->moveNext()) {
+            // A pair stored twice by an older database is listed once.
+            const QString key = studentKey(rs->integer(QStringLiteral("ContactRef")));
+            if (keys.contains(key))
+                continue;
+            keys.insert(key);
+            ctl::ListItem* item = list.makeItem(key, studentText(*rs));
+            item->setSubItem(1, accountStatus(*rs));
+            items.append(item);
+        }
+        list.addItems(items);
+    });
+    selectFirst(list);
+}
+
+bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_StudentAttended"),
+                        [&] { studentAttended(courseRef, eventRef, contactRef); });
+}
+
+bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list)
+{
+    QList<qint32> chosen;
+    for (ctl::ListItem* row : list.items())
+        chosen << row->key().mid(1).toInt();
+    return RunInTransaction(QStringLiteral("ADO_Course_Attended"), [&] {
+        ado::Connection& db = DBConnection();
+        if (chosen.isEmpty()) {
+            db.execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+                       {courseRef, eventRef});
+            return;
+        }
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+            {courseRef, eventRef});
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 contactRef = rs->integer(QStringLiteral("ContactRef"));
+            if (!chosen.contains(contactRef))
+                db.execute(QStringLiteral(
+                               "DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? AND ContactRef = ?"),
+                           {courseRef, eventRef, contactRef});
+        }
+        for (qint32 contactRef : chosen)
+            studentAttended(courseRef, eventRef, contactRef);
+    });
+}
+
+void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)
+{
+    ADO_Course_ShowEnrolledStudents(courseRef, list);
+    RunWithRetry(QStringLiteral("ADO_Course_ShowAttendedStudents"), [&] {
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT AttendanceRecord.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename "
+                           "FROM AttendanceRecord INNER JOIN Contacts ON AttendanceRecord.ContactRef = "
+                           "Contacts.ContactRef WHERE AttendanceRecord.CourseRef = ? AND AttendanceRecord.EventNo = ? "
+                           "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
+            {courseRef, eventRef});
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 contactRef = rs->integer(QStringLiteral("ContactRef"));
+            if (ctl::ListItem* student = list.findItem(studentKey(contactRef))) {
+                student->setChecked(true);
+                continue;
+            }
+            const QString key = QLatin1Char('!') + QString::number(contactRef);
+            if (list.findItem(key))
+                continue;
+            ctl::ListItem* item = list.addItem(key, studentText(*rs));
+            item->setChecked(true);
+            item->setSubItem(1, QStringLiteral("Not Enrolled"));
+        }
     });
 }
