@@ -15,6 +15,16 @@ inline std::function<int(int area)> ContactRightsLevel = [](int) { return 9; };
 
 // The security area of contact editing.
 constexpr int ContactEditArea = 23;
+// Areas of the contact-side lists and their money.
+constexpr int CharacteristicArea = 31;
+constexpr int ContactDiscountArea = 32; // a characteristic's discounts
+constexpr int GroupNameArea = 33;
+constexpr int GroupTypeArea = 34;
+constexpr int RoleTypeArea = 35;
+constexpr int RoleRateArea = 36; // charge rates of role types and contact roles
+
+// RoleTypes.Status
+enum RoleStatus { RoleActive = 1, RoleInactive = 2 };
 
 // ---- contact records
 qint32 Contact_AddContact(const ContactRecord& c);

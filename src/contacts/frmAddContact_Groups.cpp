@@ -5,6 +5,7 @@
 
 #include "contacts/ContactModule.h"
 #include "contacts/ContactSeams.h"
+#include "contacts/frmGroupName.h"
 #include "contacts/frmSelectContacts.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -143,32 +144,8 @@ void frmAddContact::GroupNameList_Click()
 
 void frmAddContact::LinkList_Validate()
 {
-    ctl::ComboBox& combo = *m_linkList;
-    if (m_discarding || IsLookupClosed(combo))
-        return;
-    const QString text = combo.currentText();
-    SplitCodedName(text);
-    const QString reference = CodedNameParts[0];
-    const QString name = CodedNameParts[1];
-    if (text.isEmpty() || name.isEmpty()) {
-        if (combo.count() > 0)
-            combo.setListIndex(0);
-        return;
-    }
-    const QString upper = text.toUpper();
-    if (const int i = findUpper(combo, upper); i >= 0) {
-        combo.setListIndex(i);
-        return;
-    }
-    const qint32 added = Contact_AddItem(7, name, reference);
-    if (added < 0) {
-        combo.setEditText(QString());
-        return;
-    }
-    FillComboByKind(7, combo, false);
-    const int i = added == 0 ? findUpper(combo, upper) : combo.findEntryData(added);
-    if (i >= 0)
-        combo.setListIndex(i);
+    if (!m_discarding)
+        AcceptTypedGroupType(*m_linkList);
 }
 
 void frmAddContact::GroupNameList_Validate()

@@ -3,6 +3,7 @@
 #include "contacts/ContactModule.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmContact.h"
+#include "contacts/frmContactMain.h"
 #include "contacts/frmCustomAttributes.h"
 #include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
@@ -17,6 +18,7 @@ void RegisterProgramScreens()
     RegisterAdminScreens();
     RegisterContactEditor();
     RegisterContactManager();
+    RegisterContactMaintenance();
     RegisterCustomAttributes();
     RegisterOrganisations();
     ContactRightsLevel = [](int area) { return int(GetSecurityRight(qint16(area))); };

@@ -1,0 +1,165 @@
+#include "contacts/frmAddEditRoleTypes.h"
+
+#include "contacts/ContactModule.h"
+#include "core/FormSupport.h"
+#include "core/GlobalCode.h"
+#include "core/System.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QString NormalisedRate(const QString& text)
+{
+    bool ok = false;
+    const Currency value = Currency::fromLocaleText(text, &ok);
+    if (!ok || text.trimmed().isEmpty())
+        return QStringLiteral("0.00");
+    return value.toLocaleText(2);
+}
+
+frmAddEditRoleTypes::frmAddEditRoleTypes(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddEditRoleTypes"));
+    setWindowTitle(QStringLiteral("Role"));
+    m_roleName = MakeTextBox(this, QStringLiteral("RoleName"), 50);
+    m_refName = MakeTextBox(this, QStringLiteral("RefName"), 20);
+    m_description = MakeTextBox(this, QStringLiteral("Description"), 255);
+    m_rate = MakeTextBox(this, QStringLiteral("Rate"), 10);
+    m_rate->setText(Currency().toLocaleText(2));
+    m_activeList = MakeDropList(this, QStringLiteral("ActiveList"));
+    m_label[0] = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Role Name:"), m_roleName);
+    m_label[1] = MakeLabel(this, QStringLiteral("Label_1"), QStringLiteral("Description:"), m_description);
+    m_label[2] = MakeLabel(this, QStringLiteral("Label_2"), QStringLiteral("Charge Rate"), m_rate);
+    m_label[3] = MakeLabel(this, QStringLiteral("Label_3"), QStringLiteral("Active:"), m_activeList);
+    m_label[4] = MakeLabel(this, QStringLiteral("Label_4"), QStringLiteral("Reference:"), m_refName);
+    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
+    m_addBtn->setDefault(true);
+    m_canBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
+    m_canBtn->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    const std::pair<int, QWidget*> rows[] = {
+        {0, m_roleName}, {4, m_refName}, {1, m_description}, {2, m_rate}, {3, m_activeList}};
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        grid->addWidget(m_label[label], row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_addBtn);
+    buttons->addWidget(m_canBtn);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+
+    m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
+    connect(m_roleName, &QLineEdit::textChanged, this, [this] { RoleName_Change(); });
+    for (QLineEdit* box : {m_refName, m_description, m_rate})
+        connect(box, &QLineEdit::textChanged, this, [this] { m_warn = true; });
+    connect(m_rate, &QLineEdit::editingFinished, this, [this] { Rate_Validate(); });
+    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(m_canBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
+
+    // Form_Load
+    m_label[2]->setText(m_label[2]->text() + QLatin1Char(' ') + GetSystemValue(2));
+    RoleName_Change();
+    m_activeList->addEntry(QStringLiteral("Yes"), RoleActive);
+    m_activeList->addEntry(QStringLiteral("No"), RoleInactive);
+    m_activeList->setListIndex(0);
+    connect(m_activeList, &QComboBox::currentIndexChanged, this, [this] { m_warn = true; });
+    // The rate is the role type's own money: only full rights over rates may set it, when
+    // adding as when editing.
+    if (GetSecurityRight(RoleRateArea) < 9)
+        m_rate->setReadOnly(true);
+    m_timer1->start();
+}
+
+QAbstractButton& frmAddEditRoleTypes::AddBtn()
+{
+    return *m_addBtn;
+}
+
+void frmAddEditRoleTypes::setReadOnly()
+{
+    m_readOnly = true;
+    m_addBtn->hide();
+    m_activeList->setEnabled(false);
+    for (QLineEdit* box : {m_roleName, m_refName, m_rate, m_description})
+        box->setReadOnly(true);
+}
+
+void frmAddEditRoleTypes::RoleName_Change()
+{
+    SetLabelWarned(m_label[0], m_roleName->text().isEmpty());
+    m_warn = true;
+}
+
+void frmAddEditRoleTypes::Rate_Validate()
+{
+    if (!m_rate->isReadOnly())
+        m_rate->setText(NormalisedRate(m_rate->text()));
+}
+
+void frmAddEditRoleTypes::Timer1_Timer()
+{
+    PaintSaveButton(m_addBtn, m_warn);
+}
+
+bool frmAddEditRoleTypes::Save()
+{
+    if (m_readOnly)
+        return false;
+    if (ReportMissingFields({m_label[0]}, u'\r'))
+        return false;
+    const QString name = m_roleName->text();
+    const QString reference = m_refName->text();
+    bool ok = false;
+    Currency rate = Currency::fromLocaleText(m_rate->text(), &ok);
+    if (!ok)
+        rate = Currency();
+    const qint32 status = m_activeList->currentData32();
+    const qint32 result = m_addBtnTag != 0 ? Contact_UpdateRoleType(m_addBtnTag, name, m_description->text(), rate,
+                                                                    status, reference)
+                                           : Contact_AddRoleType(name, m_description->text(), rate, status, reference);
+    DialogResult = result;
+    if (result < 1)
+        return false;
+    DialogResultText = FormatCodedName(reference, name);
+    m_warn = false;
+    return true;
+}
+
+void frmAddEditRoleTypes::AddBtn_Click()
+{
+    if (Save()) {
+        m_timer1->stop();
+        QDialog::accept();
+    }
+}
+
+void frmAddEditRoleTypes::CanBtn_Click()
+{
+    DialogResult = 0;
+    reject();
+}
+
+void frmAddEditRoleTypes::reject()
+{
+    if (m_warn && !m_readOnly) {
+        const int answer = AskToSaveBeforeClosing();
+        if (answer == dlg::Cancel)
+            return;
+        if (answer == dlg::Yes && !Save())
+            return;
+    }
+    m_timer1->stop();
+    QDialog::reject();
+}

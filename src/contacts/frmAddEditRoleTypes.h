@@ -1,0 +1,59 @@
+#pragma once
+// The role type editor: a role type's name, reference, description, charge rate and whether
+// it is offered to contacts.
+#include "contacts/ContactEditorView.h"
+
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class frmAddEditRoleTypes : public QDialog, public RoleTypeView {
+    Q_OBJECT
+public:
+    explicit frmAddEditRoleTypes(QWidget* parent = nullptr);
+
+    bool Warn() const { return m_warn; }
+    void setWarn(bool warn) { m_warn = warn; }
+    // The opener's read-only use: no save button, every field locked, the save refused.
+    void setReadOnly();
+
+    void AddBtn_Click();
+    void CanBtn_Click();
+    void Rate_Validate();
+    void Timer1_Timer();
+
+    // ---- RoleTypeView
+    QAbstractButton& AddBtn() override;
+    qint32 AddBtnTag() const override { return m_addBtnTag; }
+    void setAddBtnTag(qint32 roleTypeRef) override { m_addBtnTag = roleTypeRef; }
+    QLineEdit& RoleName() override { return *m_roleName; }
+    QLineEdit& RefName() override { return *m_refName; }
+    QLineEdit& Description() override { return *m_description; }
+    QLineEdit& Rate() override { return *m_rate; }
+    ctl::ComboBox& ActiveList() override { return *m_activeList; }
+
+public slots:
+    void reject() override;
+
+private:
+    void RoleName_Change();
+    bool Save();
+
+    bool m_warn = false;
+    bool m_readOnly = false;
+    qint32 m_addBtnTag = 0;
+    QLineEdit *m_roleName = nullptr, *m_refName = nullptr, *m_description = nullptr, *m_rate = nullptr;
+    ctl::ComboBox* m_activeList = nullptr;
+    QPushButton *m_addBtn = nullptr, *m_canBtn = nullptr;
+    QTimer* m_timer1 = nullptr;
+    // 0 "Role Name:", 1 "Description:", 2 "Charge Rate" and the currency symbol, 3 "Active:",
+    // 4 "Reference:".
+    std::array<QLabel*, 5> m_label{};
+};
+
+// A charge rate as the role screens write it back: two places in the user's form, "0.00"
+// for text that is no number.
+QString NormalisedRate(const QString& text);

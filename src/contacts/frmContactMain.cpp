@@ -1,0 +1,330 @@
+#include "contacts/frmContactMain.h"
+
+#include "contacts/ContactModule.h"
+#include "contacts/frmAddEditRoleTypes.h"
+#include "contacts/frmContactMainAddEdit.h"
+#include "contacts/frmGroupName.h"
+#include "core/FormSupport.h"
+#include "core/GlobalCode.h"
+#include "organisations/OrganisationModule.h"
+#include "organisations/frmOrganisations.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/UsersModule.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Section {
+    qint32 kind;
+    const char* caption;
+    int area;
+    int nameLength; // in the entry editor
+};
+
+// By list kind; the drop-down sorts them by caption.
+constexpr Section kSections[] = {
+    {1, "Titles", 26, 15},
+    {2, "Cities", 27, 50},
+    {3, "Counties", 28, 50},
+    {4, "Countries", 29, 50},
+    {5, "Ethnic Types", 30, 20},
+    {6, "Characteristics", CharacteristicArea, 50},
+    {7, "Group Types", GroupTypeArea, 50},
+    {8, "Groups", GroupNameArea, 0},
+    {9, "Organisations", OrganisationArea, 0},
+    {10, "Roles", RoleTypeArea, 0},
+};
+
+constexpr qint32 kCharacteristics = 6;
+constexpr qint32 kGroups = 8;
+constexpr qint32 kOrganisations = 9;
+constexpr qint32 kRoles = 10;
+
+const Section* sectionOf(qint32 kind)
+{
+    for (const Section& s : kSections) {
+        if (s.kind == kind)
+            return &s;
+    }
+    return nullptr;
+}
+
+qint32 rowKey(const ctl::ListItem* item)
+{
+    qint32 key = 0;
+    return item && KeyNumber(item->key(), key) ? key : 0;
+}
+
+// Lists whose row 1 stands for "none": every delete re-points its users there.
+bool isPlaceholderRow(qint32 kind, qint32 key)
+{
+    return key == 1 && ((kind >= 1 && kind <= 5) || kind == kOrganisations);
+}
+
+} // namespace
+
+frmContactMain::frmContactMain(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmContactMain"));
+    setWindowTitle(QStringLiteral("Contact Maintenance"));
+    m_secList = MakeDropList(this, QStringLiteral("SecList"));
+    m_secList->setAccessibleName(QStringLiteral("Section"));
+    m_mainList = Named(new ctl::ListView(this), QStringLiteral("MainList"));
+    m_mainList->setAccessibleName(QStringLiteral("Entries"));
+    m_mainList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_mainList->installEventFilter(this);
+
+    const auto button = [this](const char* name, const char* caption) {
+        QPushButton* b = MakeButton(this, QLatin1String(name), QString::fromUtf8(caption));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_addBtn = button("AddBtn", "&Add");
+    m_editBtn = button("EditBtn", "&Edit");
+    m_delBtn = button("DelBtn", "&Delete");
+    m_refBtn = button("RefBtn", "&Refresh");
+    m_exitBtn = button("ExitBtn", "E&xit");
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {m_addBtn, m_editBtn, m_delBtn, m_refBtn})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(m_exitBtn);
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_secList);
+    left->addWidget(m_mainList, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+    resize(480, 420);
+
+    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
+    connect(m_delBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
+    connect(m_refBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
+    connect(m_exitBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_mainList, &QTreeWidget::itemDoubleClicked, this, [this] { EditBtn_Click(); });
+    Form_Load();
+    connect(m_secList, &QComboBox::currentIndexChanged, this, [this] { SecList_Click(); });
+}
+
+void frmContactMain::Form_Load()
+{
+    m_mainList->setColumns({QString()});
+    QList<const Section*> sorted;
+    for (const Section& s : kSections)
+        sorted.append(&s);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Section* a, const Section* b) { return qstrcmp(a->caption, b->caption) < 0; });
+    for (const Section* s : sorted)
+        m_secList->addEntry(QString::fromUtf8(s->caption), s->kind);
+    m_secList->setListIndex(0);
+    SecList_Click();
+}
+
+qint32 frmContactMain::currentKind() const
+{
+    return m_secList->currentData32();
+}
+
+QString frmContactMain::sectionCaption() const
+{
+    return m_secList->currentText();
+}
+
+void frmContactMain::SecList_Click()
+{
+    const Section* section = sectionOf(currentKind());
+    if (!section)
+        return;
+    m_mainList->setHeaderLabels({sectionCaption()});
+    SetButtonsByRights(GetSecurityRight(qint16(section->area)));
+    FillListViewByKind(section->kind, *m_mainList);
+}
+
+void frmContactMain::Form_Refresh()
+{
+    const QSignalBlocker quiet(m_secList);
+    m_secList->setListIndex(0);
+    SecList_Click();
+}
+
+void frmContactMain::SetButtonsByRights(int level)
+{
+    m_addBtn->setEnabled(level >= 2);
+    m_viewOnly = level < 3;
+    m_editBtn->setText(m_viewOnly ? QStringLiteral("&View") : QStringLiteral("&Edit"));
+    m_delBtn->setEnabled(level == 9);
+    // No right at all in the section opens nothing.
+    m_editBtn->setEnabled(level >= 1);
+}
+
+void frmContactMain::AddBtn_Click()
+{
+    const Section* section = sectionOf(currentKind());
+    if (!section || !m_addBtn->isEnabled())
+        return;
+    DialogResult = 0;
+    int result = 0;
+    switch (section->kind) {
+    case kOrganisations:
+        OpenOrganisationEditor(0, true, this);
+        SecList_Click();
+        return;
+    case kGroups: result = OpenGroupNameEditor(0, sectionCaption(), this); break;
+    case kRoles: {
+        frmAddEditRoleTypes editor(this);
+        editor.setWarn(false);
+        dlg::showModal(&editor);
+        result = DialogResult;
+        break;
+    }
+    default: {
+        EntryEditorOpening opening;
+        opening.caption = sectionCaption();
+        opening.listKind = section->kind;
+        opening.nameLength = section->nameLength;
+        opening.characteristic = section->kind == kCharacteristics;
+        result = OpenEntryEditor(opening, this);
+        break;
+    }
+    }
+    if (result >= 1)
+        m_mainList->addItem(QLatin1Char('!') + QString::number(result), DialogResultText);
+}
+
+void frmContactMain::EditBtn_Click()
+{
+    const Section* section = sectionOf(currentKind());
+    ctl::ListItem* item = m_mainList->selectedItem();
+    // Nothing chosen, or no right in the section, opens nothing.
+    if (!section || !item || !m_editBtn->isEnabled())
+        return;
+    const qint32 key = rowKey(item);
+    DialogResult = 0;
+    int result = 0;
+    switch (section->kind) {
+    case kOrganisations: {
+        OpenOrganisationEditor(key, !m_viewOnly, this);
+        SecList_Click();
+        m_mainList->setSelectedItem(nullptr);
+        m_mainList->setSelectedItem(m_mainList->findItem(QLatin1Char('?') + QString::number(key)));
+        return;
+    }
+    case kGroups: result = OpenGroupNameEditor(key, sectionCaption(), this); break;
+    case kRoles: {
+        frmAddEditRoleTypes editor(this);
+        editor.AddBtn().setText(QStringLiteral("&Update"));
+        Contact_ShowRoleType(editor, key);
+        if (m_viewOnly)
+            editor.setReadOnly();
+        editor.setWarn(false);
+        dlg::showModal(&editor);
+        result = DialogResult;
+        break;
+    }
+    default: {
+        EntryEditorOpening opening;
+        opening.caption = sectionCaption();
+        opening.listKind = section->kind;
+        opening.key = key;
+        opening.nameLength = section->nameLength;
+        opening.characteristic = section->kind == kCharacteristics;
+        opening.readOnly = m_viewOnly;
+        result = OpenEntryEditor(opening, this);
+        break;
+    }
+    }
+    if (result >= 1)
+        item->setText(DialogResultText);
+}
+
+void frmContactMain::DelBtn_Click()
+{
+    const qint32 kind = currentKind();
+    if (!m_delBtn->isEnabled())
+        return;
+    for (int index = 1; index <= m_mainList->count();) {
+        ctl::ListItem* item = m_mainList->itemAt(index);
+        if (!item->isSelected()) {
+            ++index;
+            continue;
+        }
+        if (dlg::messageBox(QStringLiteral("Okay to delete item '") + item->text() + QLatin1Char('\''),
+                            dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
+            != dlg::Yes) {
+            item->setSelected(false);
+            ++index;
+            continue;
+        }
+        const qint32 key = rowKey(item);
+        if (isPlaceholderRow(kind, key)) {
+            // Every delete re-points its users to this row: without it they would point nowhere.
+            dlg::messageBox(QStringLiteral("'") + item->text()
+                                + QStringLiteral("' stands for no entry wherever this list can be left unset, "
+                                                 "so it cannot be deleted."),
+                            dlg::OkOnly | dlg::Exclamation, QStringLiteral("Confirm Deletion"));
+            return;
+        }
+        bool deleted = false;
+        if (kind == kOrganisations) {
+            deleted = Organisation_Delete(key);
+        } else if (kind == kRoles) {
+            if (Contact_GetRoleInUse(key, 0)) {
+                dlg::messageBox(QStringLiteral("Unable to delete Role '") + item->text()
+                                    + QStringLiteral("' already in use!"),
+                                dlg::OkOnly | dlg::Information, QStringLiteral("Role Deletion"));
+                item->setSelected(false);
+                ++index;
+                continue;
+            }
+            deleted = Contact_DeleteRole(key);
+        } else {
+            deleted = DeleteByKind(kind, key);
+        }
+        if (!deleted)
+            return;
+        m_mainList->removeItem(item->key());
+    }
+    if (m_mainList->count() > 0)
+        m_mainList->setSelectedItem(m_mainList->itemAt(1));
+}
+
+void frmContactMain::RefBtn_Click()
+{
+    // A repaint only: choosing the section again reads the table.
+    m_mainList->viewport()->update();
+}
+
+bool frmContactMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_mainList && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
+            if (m_delBtn->isEnabled())
+                DelBtn_Click();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            EditBtn_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RegisterContactMaintenance()
+{
+    RegisterTool(QStringLiteral("ID_ContactMaintenance"), [] {
+        frmContactMain* screen = SharedScreen<frmContactMain>();
+        screen->Form_Refresh();
+        dlg::showModal(screen);
+    });
+}

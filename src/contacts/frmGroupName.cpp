@@ -1,0 +1,234 @@
+#include "contacts/frmGroupName.h"
+
+#include "contacts/ContactModule.h"
+#include "core/FormSupport.h"
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint32 kGroupTypesKind = 7;
+// Group type names take 50 characters.
+constexpr int kGroupTypeLimit = 50;
+
+int findUpper(const QComboBox& combo, const QString& upper)
+{
+    for (int i = 0; i < combo.count(); ++i) {
+        if (combo.itemText(i).toUpper() == upper)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void AcceptTypedGroupType(ctl::ComboBox& combo)
+{
+    if (IsLookupClosed(combo))
+        return;
+    const QString text = combo.currentText();
+    SplitCodedName(text);
+    const QString reference = CodedNameParts[0];
+    const QString name = CodedNameParts[1];
+    if (text.isEmpty() || name.isEmpty()) {
+        if (combo.count() > 0)
+            combo.setListIndex(0);
+        return;
+    }
+    const QString upper = text.toUpper();
+    if (const int i = findUpper(combo, upper); i >= 0) {
+        combo.setListIndex(i);
+        return;
+    }
+    const qint32 added = Contact_AddItem(kGroupTypesKind, name, reference);
+    if (added < 0) {
+        combo.setEditText(QString());
+        return;
+    }
+    FillComboByKind(kGroupTypesKind, combo, false);
+    const int i = added == 0 ? findUpper(combo, upper) : combo.findEntryData(added);
+    if (i >= 0)
+        combo.setListIndex(i);
+}
+
+frmGroupName::frmGroupName(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmGroupName"));
+    setWindowTitle(QStringLiteral("Groups"));
+    m_groupName = MakeTextBox(this, QStringLiteral("GroupName"), 50);
+    m_refName = MakeTextBox(this, QStringLiteral("RefName"), 20);
+    m_linkList = MakeLookupCombo(this, QStringLiteral("LinkList"));
+    m_label[0] = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Group Name:"), m_groupName);
+    m_label[1] = MakeLabel(this, QStringLiteral("Label_1"), QStringLiteral("Group Type:"), m_linkList);
+    m_label[2] = MakeLabel(this, QStringLiteral("Label_2"), QStringLiteral("Reference ID:"), m_refName);
+    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
+    m_addBtn->setDefault(true);
+    m_canBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
+    m_canBtn->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_label[0], 0, 0);
+    grid->addWidget(m_groupName, 0, 1);
+    grid->addWidget(m_label[2], 1, 0);
+    grid->addWidget(m_refName, 1, 1);
+    grid->addWidget(m_label[1], 2, 0);
+    grid->addWidget(m_linkList, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_addBtn);
+    buttons->addWidget(m_canBtn);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+
+    m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
+    connect(m_groupName, &QLineEdit::textChanged, this, [this] { GroupName_Change(); });
+    connect(m_refName, &QLineEdit::textChanged, this, [this] { m_warn = true; });
+    connect(m_linkList, &QComboBox::editTextChanged, this, [this] { LinkList_Change(); });
+    connect(m_linkList->lineEdit(), &QLineEdit::editingFinished, this, [this] { LinkList_Validate(); });
+    m_linkList->installEventFilter(this);
+    m_linkList->lineEdit()->installEventFilter(this);
+    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(m_canBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
+
+    // Form_Load
+    FillComboByKind(kGroupTypesKind, *m_linkList, false);
+    // Without the right to add group types the list offers only those stored.
+    if (GetSecurityRight(GroupTypeArea) < 3)
+        SetLookupClosed(m_linkList, true);
+    GroupName_Change();
+    LinkList_Change();
+    m_warn = false;
+    m_timer1->start();
+}
+
+void frmGroupName::ShowGroup(qint32 groupRef)
+{
+    m_addBtnTag = QString::number(groupRef);
+    m_addBtn->setText(QStringLiteral("&Update"));
+    Contact_ShowGroupName(*this, groupRef);
+}
+
+void frmGroupName::setReadOnly()
+{
+    m_readOnly = true;
+    m_groupName->setReadOnly(true);
+    m_refName->setReadOnly(true);
+    m_linkList->setEnabled(false);
+    m_addBtn->hide();
+}
+
+void frmGroupName::GroupName_Change()
+{
+    SetLabelWarned(m_label[0], m_groupName->text().isEmpty());
+    m_warn = true;
+}
+
+void frmGroupName::LinkList_Change()
+{
+    SetLabelWarned(m_label[1], m_linkList->currentText().isEmpty());
+    m_warn = true;
+}
+
+void frmGroupName::LinkList_Validate()
+{
+    if (m_readOnly || !isVisible())
+        return;
+    AcceptTypedGroupType(*m_linkList);
+}
+
+bool frmGroupName::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_linkList || watched == m_linkList->lineEdit()) && event->type() == QEvent::KeyPress) {
+        switch (TypedLookupKey(*m_linkList, *static_cast<QKeyEvent*>(event), kGroupTypeLimit)) {
+        case LookupKey::Discard: return true;
+        case LookupKey::Validate: LinkList_Validate(); return false;
+        case LookupKey::Pass: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmGroupName::Timer1_Timer()
+{
+    PaintSaveButton(m_addBtn, m_warn);
+}
+
+bool frmGroupName::Save()
+{
+    if (m_readOnly)
+        return false;
+    if (ReportMissingFields({m_label[0], m_label[1]}, u'\r'))
+        return false;
+    // A typed type not yet accepted is accepted first, so the group is saved under it.
+    if (m_linkList->currentIndex() < 0 || m_linkList->currentText() != m_linkList->itemText(m_linkList->currentIndex()))
+        AcceptTypedGroupType(*m_linkList);
+    const qint32 linkRef = m_linkList->currentData32();
+    if (linkRef <= 0) {
+        ReportMissingFields({m_label[1]}, u'\r');
+        return false;
+    }
+    const QString name = m_groupName->text();
+    const QString reference = m_refName->text();
+    const qint32 result = m_addBtnTag.isEmpty()
+                              ? Contact_AddGroupName(name, reference, linkRef)
+                              : Contact_UpdateGroupName(m_addBtnTag.toInt(), name, reference, linkRef);
+    DialogResult = result;
+    if (result < 1)
+        return false;
+    DialogResultText = FormatCodedName(reference, name);
+    m_warn = false;
+    return true;
+}
+
+void frmGroupName::AddBtn_Click()
+{
+    if (Save()) {
+        m_timer1->stop();
+        QDialog::accept();
+    }
+}
+
+void frmGroupName::CanBtn_Click()
+{
+    DialogResult = 0;
+    reject();
+}
+
+void frmGroupName::reject()
+{
+    if (m_warn && !m_readOnly) {
+        const int answer = AskToSaveBeforeClosing();
+        if (answer == dlg::Cancel)
+            return;
+        if (answer == dlg::Yes && !Save())
+            return;
+    }
+    m_timer1->stop();
+    QDialog::reject();
+}
+
+int OpenGroupNameEditor(qint32 groupRef, const QString& caption, QWidget* parent)
+{
+    frmGroupName editor(parent);
+    editor.setWindowTitle(caption);
+    if (groupRef > 0) {
+        editor.ShowGroup(groupRef);
+        // Below the right to edit, a stored group is only shown.
+        if (GetSecurityRight(GroupNameArea) < 3)
+            editor.setReadOnly();
+    }
+    DialogResult = 0;
+    dlg::showModal(&editor);
+    return DialogResult;
+}
