@@ -50,6 +50,7 @@ void frmSelectContacts::buildScreen()
     ContactList->setAccessibleName(QStringLiteral("Available Contacts"));
     SelectedList = Named(new ctl::ListView(this), QStringLiteral("SelectedList"));
     SelectedList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SelectedList->setAccessibleName(QStringLiteral("Selected Contacts"));
     SelectedLabel = Named(new QLabel(this), QStringLiteral("SelectedLabel"));
 
     AddCBtn = MakeButton(this, QStringLiteral("AddCBtn"), QStringLiteral("Add"));

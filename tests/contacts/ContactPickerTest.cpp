@@ -219,7 +219,7 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     EXPECT_EQ(students.count(), 0);
 }
 
-TEST_P(ContactPickerTest, CandidatesAreStoredForTheCourseAndAssessmentGiven)
+TEST_P(ContactPickerTest, AttendeesAndCandidatesAreStoredForTheCourseAndEventOrAssessmentGiven)
 {
     QList<qint32> people;
     for (int i = 0; i < 4; ++i)
@@ -228,39 +228,60 @@ TEST_P(ContactPickerTest, CandidatesAreStoredForTheCourseAndAssessmentGiven)
         return key(QStringLiteral("INSERT INTO Courses (Title) VALUES (?) RETURNING CourseRef"), {title});
     };
     const qint32 maths = course(QStringLiteral("Maths")), art = course(QStringLiteral("Art"));
+    const qint32 event = key(
+        QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo) VALUES (?, 1) RETURNING EventRef"), {maths});
     const qint32 exam = key(QStringLiteral("INSERT INTO Exam (ExamName, ResultFormat) VALUES ('Final', '%') "
                                            "RETURNING ExamRef"));
-    // A candidate the new list drops, one who stays with a result, and one of another course.
-    const QString insert = QStringLiteral(
+    // Each: one row the new list drops, one that stays (a candidate with a result), and one
+    // of another course.
+    const QString attended = QStringLiteral(
+        "INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)");
+    exec(attended, {maths, people[3], event});
+    exec(attended, {maths, people[0], event});
+    exec(attended, {art, people[3], event});
+    const QString candidate = QStringLiteral(
         "INSERT INTO StudentExams (CourseRef, ExamRef, ContactRef, ExamResult) VALUES (?, ?, ?, ?)");
-    exec(insert, {maths, exam, people[3], 0});
-    exec(insert, {maths, exam, people[0], 71});
-    exec(insert, {art, exam, people[3], 0});
+    exec(candidate, {maths, exam, people[3], 0});
+    exec(candidate, {maths, exam, people[0], 71});
+    exec(candidate, {art, exam, people[3], 0});
 
-    ctl::ListView candidates;
-    frmSelectContacts& p = open(SelectExamCandidates, candidates, maths, 0, exam);
-    for (int i = 0; i < 3; ++i)
-        Contact_FillContactInfo(people[i], *p.SelectedList);
-    click("ExitBtn");
-    EXPECT_FALSE(p.isVisible());
-    const auto stored = [&](qint32 courseRef) {
-        QStringList out;
-        for (auto rs = db().openRecordset(
-                 QStringLiteral("SELECT ContactRef, ExamResult, ResultFormat FROM StudentExams "
-                                "WHERE CourseRef = ? AND ExamRef = ? ORDER BY ContactRef"),
-                 {courseRef, exam});
-             !rs->eof(); rs->moveNext())
-            out << QStringLiteral("%1:%2%3")
-                       .arg(rs->integer(QStringLiteral("ContactRef")))
-                       .arg(rs->value(1).toDouble())
-                       .arg(rs->text(QStringLiteral("ResultFormat")));
-        return out;
+    const auto person = [&](int i, const char* more = "") { return QString::number(people[i]) + QLatin1String(more); };
+    const struct {
+        int mode;
+        qint32 ref3;
+        const char* rows; // ContactRef and what else shows the row, for one course
+        QStringList maths, art;
+    } cases[] = {
+        {SelectEventAttendees,
+         event,
+         "SELECT ContactRef || '' FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? ORDER BY ContactRef",
+         {person(0), person(1), person(2)},
+         {person(3)}},
+        {SelectExamCandidates,
+         exam,
+         "SELECT ContactRef || ':' || CAST(ExamResult AS INTEGER) || ResultFormat FROM StudentExams "
+         "WHERE CourseRef = ? AND ExamRef = ? ORDER BY ContactRef",
+         {person(0, ":71"), person(1, ":0%"), person(2, ":0%")},
+         {person(3, ":0")}},
     };
-    EXPECT_EQ(stored(maths),
-              (QStringList{QStringLiteral("%1:71").arg(people[0]), QStringLiteral("%1:0%").arg(people[1]),
-                           QStringLiteral("%1:0%").arg(people[2])}));
-    EXPECT_EQ(stored(art), QStringList{QStringLiteral("%1:0").arg(people[3])});
-    EXPECT_EQ(candidates.count(), 0); // the opener reloads its own list
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ctl::ListView students;
+        frmSelectContacts& p = open(c.mode, students, maths, 0, c.ref3);
+        for (int i = 0; i < 3; ++i)
+            Contact_FillContactInfo(people[i], *p.SelectedList);
+        click("ExitBtn");
+        EXPECT_FALSE(p.isVisible());
+        const auto stored = [&](qint32 courseRef) {
+            QStringList out;
+            for (auto rs = db().openRecordset(QLatin1String(c.rows), {courseRef, c.ref3}); !rs->eof(); rs->moveNext())
+                out << rs->value(0).toString();
+            return out;
+        };
+        EXPECT_EQ(stored(maths), c.maths);
+        EXPECT_EQ(stored(art), c.art);
+        EXPECT_EQ(students.count(), 0); // the opener reloads its own list
+    }
 }
 
 struct ModeCase {

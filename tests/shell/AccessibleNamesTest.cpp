@@ -6,6 +6,10 @@
 #include "contacts/ContactModule.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmContact.h"
+#include "contacts/frmSelectContacts.h"
+#include "contacts/frmSelectStaff.h"
+#include "organisations/frmAddOrg.h"
+#include "organisations/frmOrganisations.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
@@ -115,7 +119,8 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         [] { return new frmAbout; },        [] { return new frmAddEditUser; },   [] { return new frmDBLogon; },
         [] { return new frmDBOptions; },    [] { return new frmDBPass; },        [] { return new frmDBProps; },
         [] { return new frmLocalOptions; }, [] { return new frmODBCLogon; },     [] { return new frmRegisterDB; },
-        [] { return new frmUsers; },        [] { return new frmUsersPassword; },
+        [] { return new frmUsers; },        [] { return new frmUsersPassword; }, [] { return new frmSelectContacts; },
+        [] { return new frmSelectStaff; },  [] { return new frmAddOrg; },        [] { return new frmOrganisations; },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;
