@@ -462,6 +462,32 @@ bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& lis
     return ADO_Course_Attended(courseRef, eventRef, list);
 }
 
+bool Course_Log_Transaction(const PaymentLog& log)
+{
+    return ADO_Course_Log_Transaction(log);
+}
+
+qint32 Course_Log_CreditCardTransaction(const CardPaymentLog& log)
+{
+    return ADO_Course_Log_CreditCardTransaction(log);
+}
+
+bool Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card)
+{
+    return ADO_Course_RecordPayment(totals, payment, card);
+}
+
+bool Course_FastEnroll(ctl::ListView& list)
+{
+    const EnrolOutcome outcome = ADO_Course_FastEnroll(list);
+    if (outcome == EnrolOutcome::Full && list.count() > 0) {
+        const qint32 courseRef = FastEnrolRowOf(*list.itemAt(1)).courseRef;
+        dlg::messageBox(CourseFullText(ADO_Course_EnrolmentLimit(courseRef)), dlg::OkOnly | dlg::Information,
+                        QStringLiteral("Course Enrollment"));
+    }
+    return outcome == EnrolOutcome::Enrolled;
+}
+
 void Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)
 {
     ADO_Course_ShowAttendedStudents(courseRef, eventRef, list);

@@ -131,6 +131,14 @@ void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
 void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef);
 bool Course_UpdateStudent(const StudentAccount& account);
 
+// ---- payments and fast enrolment
+bool Course_Log_Transaction(const PaymentLog& log);
+qint32 Course_Log_CreditCardTransaction(const CardPaymentLog& log);
+bool Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card);
+// ADO_Course_FastEnroll; a row whose course is full is refused with CourseFullText under
+// "Course Enrollment". True when every row was done.
+bool Course_FastEnroll(ctl::ListView& list);
+
 // ---- attendance
 // The picker's hand-back: the event's attendance becomes the rows of list ("?" ContactRef).
 bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);

@@ -281,6 +281,43 @@ struct StudentAccount {
 // Overwrites the student's row with the account. False after a failure.
 bool ADO_Course_UpdateStudent(const StudentAccount& account);
 
+// ---- payments and their logs
+// One payment as the payment log keeps it.
+struct PaymentLog {
+    qint32 courseRef = 0;
+    qint32 contactRef = 0;
+    qint32 date = 0; // YYYYMMDD
+    QString receiptNo;
+    PaymentSplit paid;
+    qint32 creditCardRef = 0; // 0: no card row logged with it
+};
+// Appends the payment with the voucher labels of the settings as they stand. False after a
+// failure.
+bool ADO_Course_Log_Transaction(const PaymentLog& log);
+// One card payment as the card log keeps it; the amount exactly, the verification code never.
+struct CardPaymentLog {
+    qint32 courseRef = 0;
+    qint32 contactRef = 0;
+    qint32 date = 0; // YYYYMMDD
+    Currency amount;
+    CardDetails card;
+};
+// The new row's CreditCardRef; -1 after a failure.
+qint32 ADO_Course_Log_CreditCardTransaction(const CardPaymentLog& log);
+// A payment taken on the payment screen, in one transaction: the card row (when the payment
+// has a card part and card details), the student's new totals and the payment log carrying
+// the card row's key. False after a failure, with nothing of it written.
+bool ADO_Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card);
+
+// ---- fast enrolment (rows of FastEnrolRow, see EnrolmentViews.h)
+// Works down the list from the top, one transaction a row: an enrolment row enrols its pair
+// (an absent pair only; one enrolled meanwhile keeps its fee and gains the payment), with its
+// fee, discount, tax and payment, and logs the payment and its card part; a waiting row puts
+// the pair on the waiting list once. Each row done leaves the list. Full when a row's course
+// is full (its limit counted with the course locked): that row and those below stay, nothing
+// of it written; Failed likewise after a failure. Enrolled when the list is done.
+EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list);
+
 // ---- the course's assessments
 // The course's assessments, item data ExamRef.
 void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);

@@ -2,7 +2,11 @@
 // payment and card logs and fast enrolment.
 #include "courses/data/CourseODBC.h"
 
+#include "core/DecodeDateFunc.h"
+#include "core/System.h"
 #include "courses/data/CourseODBC_p.h"
+
+#include <QDate>
 
 using namespace coursedb;
 
@@ -21,7 +25,151 @@ QString bound(const QString& text)
     return text.isNull() ? QString("") : text;
 }
 
+// System values of the voucher labels 1 to 5.
+constexpr qint32 kFirstVoucherLabel = 10;
+
+QVariantList splitValues(const PaymentSplit& p)
+{
+    QVariantList out{p.cash.toVariant(), p.cheque.toVariant(), p.card.toVariant()};
+    for (Currency v : p.vouchers)
+        out << v.toVariant();
+    return out;
+}
+
+void updateTotals(const StudentAccount& a);
+
+// One enrolment row: the pair enrolled with its account, or, when it is enrolled already, the
+// row's payment added to what it holds; then the payment logged.
+EnrolOutcome enrolRow(const FastEnrolRow& row)
+{
+    const qint32 places = lockCourse(row.courseRef);
+    ado::Connection& db = DBConnection();
+    if (isEnrolled(row.courseRef, row.contactRef)) {
+        QString sql = QStringLiteral(
+            "UPDATE StudentsEnrolled SET AmountPaid = COALESCE(AmountPaid, 0) + ?, "
+            "ChequePaid = COALESCE(ChequePaid, 0) + ?, CCardPaid = COALESCE(CCardPaid, 0) + ?");
+        for (const char* column : kVoucherColumns)
+            sql += QStringLiteral(", %1 = COALESCE(%1, 0) + ?").arg(QLatin1String(column));
+        sql += QStringLiteral(", ReceiptNo = ? WHERE CourseRef = ? AND ContactRef = ?");
+        db.execute(sql, splitValues(row.paid) + QVariantList{bound(row.receiptNo), row.courseRef, row.contactRef});
+    } else {
+        if (places > 0 && enrolledCount(row.courseRef) >= places)
+            return EnrolOutcome::Full;
+        db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
+                   {row.courseRef, row.contactRef});
+        StudentAccount a;
+        a.courseRef = row.courseRef;
+        a.contactRef = row.contactRef;
+        a.basicFee = row.fee;
+        a.discount = row.discount;
+        a.concessionType = row.concessionType;
+        a.receiptNo = row.receiptNo;
+        a.notes = row.notes;
+        a.taxName = row.taxName;
+        a.taxRate = row.taxRate;
+        a.paid = row.paid;
+        updateTotals(a);
+    }
+    PaymentLog log;
+    log.courseRef = row.courseRef;
+    log.contactRef = row.contactRef;
+    log.date = DateToLong(QDate::currentDate());
+    log.receiptNo = row.receiptNo;
+    log.paid = row.paid;
+    if (row.paid.card > Currency() && row.card.entered())
+        log.creditCardRef = qMax(0, logCardPayment({row.courseRef, row.contactRef, log.date, row.paid.card, row.card}));
+    logTransaction(log);
+    return EnrolOutcome::Enrolled;
+}
+
+void waitingRow(const FastEnrolRow& row)
+{
+    ado::Connection& db = DBConnection();
+    db.execute(QStringLiteral("DELETE FROM WaitingList WHERE CourseRef = ? AND ContactRef = ?"),
+               {row.courseRef, row.contactRef});
+    db.execute(QStringLiteral("INSERT INTO WaitingList (CourseRef, ContactRef, Keywords, LatestDate) "
+                              "VALUES (?, ?, ?, ?)"),
+               {row.courseRef, row.contactRef, bound(row.keywords), row.latestDate});
+}
+
 } // namespace
+
+void coursedb::logTransaction(const PaymentLog& log)
+{
+    QVariantList values{log.courseRef, log.contactRef, log.date, bound(log.receiptNo)};
+    const QVariantList split = splitValues(log.paid);
+    values << split.mid(0, 3) << log.creditCardRef << split.mid(3);
+    for (int i = 0; i < 5; ++i)
+        values << bound(GetSystemValue(kFirstVoucherLabel + i));
+    DBConnection().execute(
+        QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef, DateTrn, ReceiptNo, MoneyPaid, ChequePaid, "
+                       "CCardPaid, CreditCardRef, VouchersPaid, Vouchers2Paid, Vouchers3Paid, Vouchers4Paid, "
+                       "Vouchers5Paid, Vouchers1Label, Vouchers2Label, Vouchers3Label, Vouchers4Label, Vouchers5Label) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        values);
+}
+
+qint32 coursedb::logCardPayment(const CardPaymentLog& log)
+{
+    // The verification code has done its work in the card-entry dialog: it is never kept.
+    const QVariant key = DBConnection().insertReturning(
+        QStringLiteral(
+            "INSERT INTO CreditCardTransaction (CourseRef, ContactRef, DateTrn, AmountPaid, "
+            "CardHolderName, CardHolderAddr, CardType, CardNumber, CardValidFrom, CardValidTo, CardIssueNo, "
+            "PaymentCleared, VCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '') RETURNING CreditCardRef"),
+        {log.courseRef, log.contactRef, log.date, log.amount.toVariant(), bound(log.card.holderName),
+         bound(log.card.holderAddr), bound(log.card.type), bound(log.card.number), log.card.validFrom, log.card.validTo,
+         bound(log.card.issueNo)});
+    return key.isValid() ? key.toInt() : -1;
+}
+
+bool ADO_Course_Log_Transaction(const PaymentLog& log)
+{
+    return RunWithRetry(QStringLiteral("ADO_Course_Log_Transaction"), [&] { logTransaction(log); });
+}
+
+qint32 ADO_Course_Log_CreditCardTransaction(const CardPaymentLog& log)
+{
+    qint32 key = -1;
+    RunWithRetry(QStringLiteral("ADO_Course_Log_CreditCardTransaction"), [&] { key = logCardPayment(log); });
+    return key;
+}
+
+bool ADO_Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card)
+{
+    return RunInTransaction(QStringLiteral("ADO_Course_RecordPayment"), [&] {
+        PaymentLog log = payment;
+        log.creditCardRef = 0;
+        if (payment.paid.card > Currency() && card.entered())
+            log.creditCardRef = qMax(
+                0, logCardPayment({payment.courseRef, payment.contactRef, payment.date, payment.paid.card, card}));
+        updateTotals(totals);
+        logTransaction(log);
+    });
+}
+
+EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list)
+{
+    while (list.count() > 0) {
+        ctl::ListItem* item = list.itemAt(1);
+        const FastEnrolRow row = FastEnrolRowOf(*item);
+        EnrolOutcome outcome = EnrolOutcome::Failed;
+        const bool done = RunInTransaction(QStringLiteral("ADO_Course_FastEnroll"), [&] {
+            if (row.waiting) {
+                waitingRow(row);
+                outcome = EnrolOutcome::Enrolled;
+            } else {
+                outcome = enrolRow(row);
+            }
+        });
+        if (!done)
+            return EnrolOutcome::Failed;
+        if (outcome != EnrolOutcome::Enrolled)
+            return outcome;
+        list.removeItem(item->key());
+    }
+    return EnrolOutcome::Enrolled;
+}
 
 void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef)
 {
@@ -88,16 +236,22 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
 
 bool ADO_Course_UpdateStudent(const StudentAccount& a)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_UpdateStudent"), [&] {
-        DBConnection().execute(
-            QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = ?, BasicFee = ?, Discount = ?, Vouchers = ?, "
-                           "Vouchers2 = ?, Vouchers3 = ?, Vouchers4 = ?, Vouchers5 = ?, ChequePaid = ?, CCardPaid = ?, "
-                           "ConcessionType = ?, ReceiptNo = ?, Notes = ?, TaxName = ?, TaxRate = ? "
-                           "WHERE CourseRef = ? AND ContactRef = ?"),
-            {a.paid.cash.toVariant(), a.basicFee.toVariant(), a.discount.toVariant(), a.paid.vouchers[0].toVariant(),
-             a.paid.vouchers[1].toVariant(), a.paid.vouchers[2].toVariant(), a.paid.vouchers[3].toVariant(),
-             a.paid.vouchers[4].toVariant(), a.paid.cheque.toVariant(), a.paid.card.toVariant(),
-             bound(a.concessionType), bound(a.receiptNo), bound(a.notes), bound(a.taxName), a.taxRate.toVariant(),
-             a.courseRef, a.contactRef});
-    });
+    return RunWithRetry(QStringLiteral("ADO_Course_UpdateStudent"), [&] { updateTotals(a); });
 }
+
+namespace {
+
+void updateTotals(const StudentAccount& a)
+{
+    DBConnection().execute(
+        QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = ?, BasicFee = ?, Discount = ?, Vouchers = ?, "
+                       "Vouchers2 = ?, Vouchers3 = ?, Vouchers4 = ?, Vouchers5 = ?, ChequePaid = ?, CCardPaid = ?, "
+                       "ConcessionType = ?, ReceiptNo = ?, Notes = ?, TaxName = ?, TaxRate = ? "
+                       "WHERE CourseRef = ? AND ContactRef = ?"),
+        {a.paid.cash.toVariant(), a.basicFee.toVariant(), a.discount.toVariant(), a.paid.vouchers[0].toVariant(),
+         a.paid.vouchers[1].toVariant(), a.paid.vouchers[2].toVariant(), a.paid.vouchers[3].toVariant(),
+         a.paid.vouchers[4].toVariant(), a.paid.cheque.toVariant(), a.paid.card.toVariant(), bound(a.concessionType),
+         bound(a.receiptNo), bound(a.notes), bound(a.taxName), a.taxRate.toVariant(), a.courseRef, a.contactRef});
+}
+
+} // namespace

@@ -68,6 +68,10 @@ bool isEnrolled(qint32 courseRef, qint32 contactRef);
 // or the course is full (limit as for lockCourse).
 EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, qint32 limit = 0);
 
+// The payment steps, raising the engine's error.
+void logTransaction(const PaymentLog& log);
+qint32 logCardPayment(const CardPaymentLog& log);
+
 // The ten grade bands of an assessment.
 constexpr int kExamBands = 10;
 

@@ -1,0 +1,285 @@
+#include "CourseTestSupport.h"
+
+#include "core/DecodeDateFunc.h"
+#include "core/System.h"
+#include "platform/ado/Dialect.h"
+
+#include <QDate>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace coursetest;
+
+namespace {
+
+class FastEnrolTest : public CourseDbTest {
+protected:
+    void SetUp() override
+    {
+        CourseDbTest::SetUp();
+        LoadSystemValues();
+    }
+    static Currency m(const char* text) { return Currency::fromText(QString::fromLatin1(text)); }
+    qint32 pricedCourse(const QString& title, const QString& fee, qint32 limit = 0)
+    {
+        const qint32 c = course(title);
+        exec(QStringLiteral("UPDATE Courses SET Fee = ?, \"Limit\" = ? WHERE CourseRef = ?"), {fee, limit, c});
+        return c;
+    }
+    // A row as the fast-enrolment screen makes it, priced by the preview.
+    ctl::ListItem* row(ctl::ListView& list, qint32 courseRef, qint32 contactRef)
+    {
+        ctl::ListItem* item = list.addItem(FastEnrolKey(courseRef, contactRef), QStringLiteral("Student"));
+        FastEnrolRow r;
+        r.courseRef = courseRef;
+        r.contactRef = contactRef;
+        SetFastEnrolRow(*item, r);
+        ADO_Course_DummyEnrollStudent(courseRef, contactRef, *item);
+        return item;
+    }
+    void change(ctl::ListItem* item, const std::function<void(FastEnrolRow&)>& edit)
+    {
+        FastEnrolRow r = FastEnrolRowOf(*item);
+        edit(r);
+        SetFastEnrolRow(*item, r);
+    }
+    static CardDetails card(const QString& holder = QStringLiteral("A Holder"))
+    {
+        CardDetails c;
+        c.holderName = holder;
+        c.holderAddr = QStringLiteral("1 High St");
+        c.type = QStringLiteral("Visa");
+        c.number = QStringLiteral("4111111111111111");
+        c.issueNo = QStringLiteral("2");
+        c.validFrom = 20240101;
+        c.validTo = 20271231;
+        return c;
+    }
+    Currency money(const QString& sql, const QVariantList& params = {})
+    {
+        return Currency::fromVariant(value(sql, params));
+    }
+    qint32 today() const { return DateToLong(QDate::currentDate()); }
+};
+
+TEST_P(FastEnrolTest, ACardPaymentAndAWaitingRowAreStoredAndLeaveTheList)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("25.50"));
+    const qint32 full = pricedCourse(QStringLiteral("Welding"), QStringLiteral("80"), 1);
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
+    enrol(full, contact(QStringLiteral("Other")));
+    SetSystemValue(10, QStringLiteral("Gift"));
+
+    ctl::ListView list;
+    change(row(list, pottery, ann), [](FastEnrolRow& r) {
+        r.paid.cash = Currency();
+        r.paid.card = m("25.50");
+        r.card = card();
+        r.receiptNo = QStringLiteral("R-7");
+    });
+    // The card number and code reach neither the key nor a shown column.
+    for (int i = 1; i <= 23; ++i)
+        EXPECT_FALSE(list.itemAt(1)->subItem(i).contains(QStringLiteral("4111"))) << i;
+    EXPECT_FALSE(list.itemAt(1)->key().contains(QLatin1Char('@')));
+    change(row(list, full, bob), [](FastEnrolRow& r) {
+        r.waiting = true;
+        r.keywords = QStringLiteral("evenings");
+        r.latestDate = 20260301;
+    });
+    EXPECT_EQ(list.itemAt(2)->subItem(14), QStringLiteral("On Waiting List"));
+
+    dlg::Responder responder;
+    EXPECT_TRUE(Course_FastEnroll(list));
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {pottery}), 1);
+    EXPECT_EQ(money(QStringLiteral("SELECT CCardPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}), m("25.50"));
+    EXPECT_EQ(value(QStringLiteral("SELECT ReceiptNo FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}).toString(),
+              QStringLiteral("R-7"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CreditCardTransaction")), 1);
+    const qint32 key = value(QStringLiteral("SELECT CreditCardRef FROM CreditCardTransaction")).toInt();
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM CreditCardTransaction")), m("25.50"));
+    EXPECT_EQ(value(QStringLiteral("SELECT VCode FROM CreditCardTransaction")).toString(), QString(""));
+    EXPECT_EQ(value(QStringLiteral("SELECT CardNumber FROM CreditCardTransaction")).toString(),
+              QStringLiteral("4111111111111111"));
+    EXPECT_EQ(value(QStringLiteral("SELECT DateTrn FROM CreditCardTransaction")).toInt(), today());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 1);
+    EXPECT_EQ(money(QStringLiteral("SELECT CCardPaid FROM Transactions")), m("25.50"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CreditCardRef FROM Transactions")).toInt(), key);
+    EXPECT_EQ(value(QStringLiteral("SELECT Vouchers1Label FROM Transactions")).toString(), QStringLiteral("Gift"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Keywords FROM WaitingList WHERE CourseRef = ? AND ContactRef = ?"), {full, bob})
+            .toString(),
+        QStringLiteral("evenings"));
+    EXPECT_EQ(value(QStringLiteral("SELECT LatestDate FROM WaitingList")).toInt(), 20260301);
+
+    // The same pair waits once, with the latest keywords; a second card payment that day gets a
+    // key of its own; a cash payment carries no card key, a card amount without details no card row.
+    SetSystemValue(10, QStringLiteral("Token"));
+    change(row(list, full, bob), [](FastEnrolRow& r) {
+        r.waiting = true;
+        r.keywords = QStringLiteral("weekends");
+    });
+    const qint32 cat = contact(QStringLiteral("Cat")), dan = contact(QStringLiteral("Dan"));
+    change(row(list, pottery, cat), [](FastEnrolRow& r) {
+        r.paid.cash = Currency();
+        r.paid.card = m("10");
+        r.card = card();
+    });
+    row(list, pottery, dan);
+    EXPECT_TRUE(Course_FastEnroll(list));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WaitingList")), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT Keywords FROM WaitingList")).toString(), QStringLiteral("weekends"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT CreditCardRef) FROM CreditCardTransaction")), 2);
+    EXPECT_NE(value(QStringLiteral("SELECT CreditCardRef FROM Transactions WHERE ContactRef = ?"), {cat}).toInt(), key);
+    EXPECT_EQ(value(QStringLiteral("SELECT CreditCardRef FROM Transactions WHERE ContactRef = ?"), {dan}).toInt(), 0);
+    EXPECT_EQ(money(QStringLiteral("SELECT MoneyPaid FROM Transactions WHERE ContactRef = ?"), {dan}), m("25.50"));
+    // Labels stay as they stood when each payment was taken.
+    EXPECT_EQ(value(QStringLiteral("SELECT Vouchers1Label FROM Transactions WHERE ContactRef = ?"), {ann}).toString(),
+              QStringLiteral("Gift"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Vouchers1Label FROM Transactions WHERE ContactRef = ?"), {dan}).toString(),
+              QStringLiteral("Token"));
+}
+
+TEST_P(FastEnrolTest, ACancelledFailureKeepsTheRowAndThoseBelowAndARerunEnrolsOnce)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray")),
+                 cat = contact(QStringLiteral("Cat"));
+    ctl::ListView list;
+    row(list, pottery, ann);
+    change(row(list, pottery, bob), [](FastEnrolRow& r) {
+        r.paid.cash = m("15");
+        r.paid.card = m("25");
+        r.card = card(QStringLiteral("O'Brien"));
+        r.receiptNo = QStringLiteral("O'Brien");
+    });
+    row(list, pottery, cat);
+
+    dlg::Responder responder;
+    std::atomic<int> logs{0};
+    // The second row's payment log fails; the user cancels.
+    ado::Connection::setFaultInjector([&logs](const QString& sql) {
+        return sql.startsWith(QStringLiteral("INSERT INTO Transactions")) && ++logs == 2;
+    });
+    responder.answerMessage(dlg::Cancel);
+    EXPECT_FALSE(Course_FastEnroll(list));
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(listItems(list), (QStringList{FastEnrolKey(pottery, bob) + QStringLiteral("=Student"),
+                                            FastEnrolKey(pottery, cat) + QStringLiteral("=Student")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef = ?"), {bob}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CreditCardTransaction")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 1);
+
+    EXPECT_TRUE(Course_FastEnroll(list));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef = ?"), {bob}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {bob}), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT ReceiptNo FROM Transactions WHERE ContactRef = ?"), {bob}).toString(),
+              QStringLiteral("O'Brien"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CardHolderName FROM CreditCardTransaction")).toString(),
+              QStringLiteral("O'Brien"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 3);
+}
+
+TEST_P(FastEnrolTest, AnEnrolledPairKeepsItsFeeAndGainsThePayment)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
+    const qint32 ann = contact(QStringLiteral("Lee"));
+    ctl::ListView list;
+    row(list, pottery, ann);
+    ASSERT_EQ(ADO_Course_EnrollStudent(pottery, ann), EnrolOutcome::Enrolled);
+    exec(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = 5, BasicFee = 35"));
+    EXPECT_TRUE(Course_FastEnroll(list));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 1);
+    EXPECT_EQ(money(QStringLiteral("SELECT BasicFee FROM StudentsEnrolled")), m("35"));
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled")), m("45"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 1);
+}
+
+TEST_P(FastEnrolTest, ThePaymentScreensPaymentIsWrittenWholeOrNotAtAll)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Lee"));
+    ASSERT_EQ(ADO_Course_EnrollStudent(pottery, ann), EnrolOutcome::Enrolled);
+    StudentAccount totals;
+    totals.courseRef = pottery;
+    totals.contactRef = ann;
+    totals.basicFee = m("100");
+    totals.receiptNo = QStringLiteral("R2");
+    totals.paid.card = m("30");
+    PaymentLog payment;
+    payment.courseRef = pottery;
+    payment.contactRef = ann;
+    payment.date = 20250110;
+    payment.receiptNo = QStringLiteral("R2");
+    payment.paid.card = m("30");
+
+    dlg::Responder responder;
+    failStatementsStartingWith(QStringLiteral("INSERT INTO Transactions"), responder);
+    EXPECT_FALSE(Course_RecordPayment(totals, payment, card()));
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(money(QStringLiteral("SELECT CCardPaid FROM StudentsEnrolled")), Currency());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CreditCardTransaction")), 0);
+
+    EXPECT_TRUE(Course_RecordPayment(totals, payment, card()));
+    EXPECT_EQ(money(QStringLiteral("SELECT CCardPaid FROM StudentsEnrolled")), m("30"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CreditCardRef FROM Transactions")).toInt(),
+              value(QStringLiteral("SELECT CreditCardRef FROM CreditCardTransaction")).toInt());
+    EXPECT_EQ(value(QStringLiteral("SELECT DateTrn FROM Transactions")).toInt(), 20250110);
+}
+
+TEST_P(FastEnrolTest, TwoUsersOnTheLastPlaceOneIsRefusedAndWritesNothing)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"), 10);
+    for (int i = 0; i < 9; ++i)
+        enrol(pottery, contact(QStringLiteral("S%1").arg(i)));
+    const qint32 mine = contact(QStringLiteral("Mine")), theirs = contact(QStringLiteral("Theirs"));
+    ctl::ListView list;
+    row(list, pottery, mine);
+
+    // The other copy of the program takes the last place on its own connection: it holds the
+    // course while this one tries, and commits a moment later.
+    std::atomic<bool> holding{false}, failed{false};
+    const ado::ConnectionSettings settings = m_settings;
+    std::thread other([&] {
+        try {
+            ado::Connection c;
+            c.open(settings);
+            c.beginTransaction();
+            ado::lockRowForUpdate(c, QStringLiteral("Courses"), QStringLiteral("CourseRef"), pottery);
+            const int n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"),
+                                   {pottery})
+                              .toInt();
+            if (n < 10)
+                c.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
+                          {pottery, theirs});
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            c.commitTransaction();
+            c.close();
+        } catch (...) {
+            failed = true;
+            holding = true;
+        }
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    dlg::Responder responder;
+    const bool done = Course_FastEnroll(list);
+    other.join();
+    ASSERT_FALSE(failed);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(shown(responder),
+              QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 10 enrollments.")});
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {pottery}), 10);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef = ?"), {mine}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 0);
+}
+
+TB_ENGINE_TESTS(FastEnrolTest);
+
+} // namespace
