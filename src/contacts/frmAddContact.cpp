@@ -790,13 +790,18 @@ bool frmAddContact::ContactList_KeyPress(QKeyEvent* event)
 
 void frmAddContact::OrganList_Click()
 {
+    showOrganisation();
+    m_warn = true;
+}
+
+void frmAddContact::showOrganisation()
+{
     if (!m_organList->currentText().isEmpty() && m_organList->listIndex() >= 1) {
         Organisation_ShowContactOrganisation(*this, m_organList->currentData32());
     } else {
         for (QLineEdit* box : m_org)
             box->clear();
     }
-    m_warn = true;
 }
 
 void frmAddContact::EditOrgBtn_Click()
@@ -1308,6 +1313,7 @@ void frmAddContact::Browse(int step)
     const qint32 key = m_cGroup->item(target)->data(Qt::UserRole).toInt();
     m_okTag = QString::number(key);
     Contact_ShowContact(*this, key);
+    showOrganisation();
     setCaption(Caption() + QStringLiteral(" (RECORD %1 OF %2)").arg(target + 1).arg(m_cGroup->count()));
     m_warn = false;
     m_groupMembersChanged = false;
@@ -1315,8 +1321,11 @@ void frmAddContact::Browse(int step)
 
 void frmAddContact::MainRefBtn_Click()
 {
-    if (!m_okTag.isEmpty())
-        Contact_ShowContact(*this, m_okTag.toInt());
+    if (m_okTag.isEmpty())
+        return;
+    Contact_ShowContact(*this, m_okTag.toInt());
+    // The same organisation chosen again shows what is stored for it now.
+    showOrganisation();
 }
 
 // ---------------------------------------------------------------- opening from other screens

@@ -170,6 +170,8 @@ private:
     // Lookup combos holding typed text that is not yet one of their entries.
     QList<const Lookup*> pendingLookups() const;
     bool ContactList_KeyPress(QKeyEvent* event);
+    // Fills the Org_ boxes from the organisation chosen, or empties them.
+    void showOrganisation();
     const Lookup* lookupOf(QObject* watched) const;
     void connectGroupHandlers();
     // Typing into a group combo; true discards the key.

@@ -586,6 +586,12 @@ TEST_P(OrganisationScreensTest, ContactEditorShowsTheChosenOrganisationAndOpensI
             << box->objectName().toStdString();
     }
 
+    // Refresh shows the organisation as stored now, though the contact keeps it.
+    exec(QStringLiteral("UPDATE Organisations SET Addr2 = 'Unit 4' WHERE OrganRef = ?"), {acme});
+    click(&editor, "MainRefBtn");
+    EXPECT_EQ(editor.Org_Addr2().text(), QStringLiteral("Unit 4"));
+    EXPECT_FALSE(editor.Warn());
+
     // The buttons work in viewing mode as in editing.
     click(&editor, "Org_GoBtn");
     click(&editor, "Org_EBtn");
