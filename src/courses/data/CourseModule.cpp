@@ -2,6 +2,7 @@
 
 #include "core/MiscODBC.h"
 #include "courses/data/CourseODBC_p.h"
+#include "courses/frmPercent.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -486,6 +487,12 @@ bool Course_FastEnroll(ctl::ListView& list)
                         QStringLiteral("Course Enrollment"));
     }
     return outcome == EnrolOutcome::Enrolled;
+}
+
+void Course_ChangePercentage(const QString& name, Currency percentage, Currency hardDiscount)
+{
+    frmPercent picker;
+    ADO_Course_ChangePercentage(name, percentage, hardDiscount, picker);
 }
 
 void Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)

@@ -139,6 +139,10 @@ bool Course_RecordPayment(const StudentAccount& totals, const PaymentLog& paymen
 // "Course Enrollment". True when every row was done.
 bool Course_FastEnroll(ctl::ListView& list);
 
+// ---- re-pricing: the concession editor calls this after saving a concession's new values;
+// the user chooses the courses in the discount-change picker (frmPercent).
+void Course_ChangePercentage(const QString& name, Currency percentage, Currency hardDiscount);
+
 // ---- attendance
 // The picker's hand-back: the event's attendance becomes the rows of list ("?" ContactRef).
 bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);

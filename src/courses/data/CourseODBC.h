@@ -318,6 +318,15 @@ bool ADO_Course_RecordPayment(const StudentAccount& totals, const PaymentLog& pa
 // of it written; Failed likewise after a failure. Enrolled when the list is done.
 EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list);
 
+// ---- re-pricing after a concession changed
+// Finds the courses whose students were enrolled under the concession name, asks whether to
+// update them ("Concession Update"), lets the user choose them in picker and gives every such
+// student of a chosen course the concession's new discount, worked out from the student's own
+// BasicFee: the fixed amount as a percentage when it beats the percentage, neither above 100.
+// One transaction a course; a failure stops there, earlier courses staying re-priced.
+void ADO_Course_ChangePercentage(const QString& name, Currency percentage, Currency hardDiscount,
+                                 PercentPickerView& picker);
+
 // ---- the course's assessments
 // The course's assessments, item data ExamRef.
 void ADO_Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);

@@ -5,6 +5,7 @@
 #include "core/System.h"
 #include "courses/data/CourseODBC_p.h"
 #include "platform/ado/Dialect.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QSet>
 
@@ -400,4 +401,56 @@ void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::Lis
             item->setSubItem(1, QStringLiteral("Not Enrolled"));
         }
     });
+}
+
+// ---------------------------------------------------------------- re-pricing
+
+void ADO_Course_ChangePercentage(const QString& name, Currency percentage, Currency hardDiscount,
+                                 PercentPickerView& picker)
+{
+    const QString procName = QStringLiteral("ADO_Course_ChangePercentage");
+    if (!RunWithRetry(procName, [&] {
+            RecordsetPtr rs = OpenRecordset(
+                QStringLiteral("SELECT DISTINCT Courses.CourseRef, Courses.Title FROM Courses INNER JOIN "
+                               "StudentsEnrolled ON Courses.CourseRef = StudentsEnrolled.CourseRef WHERE "
+                               "StudentsEnrolled.ConcessionType = ? ORDER BY Courses.Title, Courses.CourseRef"),
+                {name});
+            for (; !rs->eof(); rs->moveNext())
+                picker.addCourse(rs->text(QStringLiteral("Title")), rs->integer(QStringLiteral("CourseRef")));
+        }))
+        return;
+    if (picker.courseCount() == 0)
+        return;
+    const QString title = QStringLiteral("Concession Update");
+    if (dlg::messageBox(QString::number(picker.courseCount())
+                            + QStringLiteral(" Course(s) have Students on this concession.\r"
+                                             "Would you like to update them to the new conecession value?"),
+                        dlg::YesNo | dlg::Question, title)
+        != dlg::Yes)
+        return;
+    picker.showPicker();
+    const QList<qint32> chosen = picker.chosenCourses();
+    if (chosen.isEmpty())
+        return;
+    const Currency percent = qMin(percentage, kHundred);
+    for (qint32 courseRef : chosen) {
+        const bool done = RunInTransaction(procName, [&] {
+            RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ContactRef, BasicFee FROM StudentsEnrolled WHERE "
+                                                           "ConcessionType = ? AND CourseRef = ?"),
+                                            {name, courseRef});
+            for (; !rs->eof(); rs->moveNext()) {
+                const Currency fee = Currency::fromVariant(rs->value(QStringLiteral("BasicFee")));
+                Currency discount = percent;
+                if (fee > Currency() && hardDiscount > Currency())
+                    discount = qMax(discount, qMin(Currency::percentage(hardDiscount, fee), kHundred));
+                DBConnection().execute(
+                    QStringLiteral("UPDATE StudentsEnrolled SET Discount = ? WHERE CourseRef = ? AND ContactRef = ?"),
+                    {discount.toVariant(), courseRef, rs->integer(QStringLiteral("ContactRef"))});
+            }
+        });
+        if (!done)
+            return;
+    }
+    dlg::messageBox(QString::number(chosen.size()) + QStringLiteral(" Course(s) where updated."),
+                    dlg::OkOnly | dlg::Information, title);
 }
