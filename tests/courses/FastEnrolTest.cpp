@@ -5,6 +5,7 @@
 #include "platform/ado/Dialect.h"
 
 #include <QDate>
+#include <QFile>
 
 #include <atomic>
 #include <chrono>
@@ -278,6 +279,33 @@ TEST_P(FastEnrolTest, TwoUsersOnTheLastPlaceOneIsRefusedAndWritesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {pottery}), 10);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef = ?"), {mine}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 0);
+}
+
+TEST_P(FastEnrolTest, AFailedCardPaymentNeverShowsOrLogsTheCardNumber)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
+    const qint32 ann = contact(QStringLiteral("Lee"));
+    ctl::ListView list;
+    change(row(list, pottery, ann), [](FastEnrolRow& r) {
+        r.paid.cash = Currency();
+        r.paid.card = m("40");
+        r.card = card();
+    });
+    dlg::Responder responder;
+    failStatementsStartingWith(QStringLiteral("INSERT INTO CreditCardTransaction"), responder);
+    EXPECT_FALSE(Course_FastEnroll(list));
+    ado::Connection::setFaultInjector({});
+    ASSERT_EQ(responder.messages().size(), 1);
+    for (const dlg::Asked& a : responder.messages())
+        EXPECT_FALSE((a.title + a.text).contains(QStringLiteral("4111")));
+    QFile log(m_folder->file(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("ADO_Course_FastEnroll"));
+    EXPECT_FALSE(logged.contains("4111"));
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_FALSE(list.itemAt(1)->key().contains(QStringLiteral("4111")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
 }
 
 TB_ENGINE_TESTS(FastEnrolTest);
