@@ -363,6 +363,12 @@ TEST_P(EnrolmentTest, ThePreviewPricesARowWithoutWriting)
 
 TEST_P(EnrolmentTest, TheAcceptedPreviewTextsOfTheRule)
 {
+    ctl::ListView list;
+    const FastEnrolRow bare = FastEnrolRowOf(*list.addItem(QStringLiteral("?12!34@4111"), QString()));
+    EXPECT_EQ(bare.courseRef, 12);
+    EXPECT_EQ(bare.contactRef, 34);
+    EXPECT_TRUE(bare.card.number.isEmpty());
+
     EXPECT_EQ(DiscountText(m("150"), m("10"), QStringLiteral("Student")), QStringLiteral("10.00%, 15.00 (Student)"));
     EXPECT_EQ(DiscountText(m("150"), m("0"), QString()), QStringLiteral("0.00%, 0.00"));
     EXPECT_EQ(TaxText(QStringLiteral("Tax"), m("17.5")), QStringLiteral("Tax @ 17.50%"));

@@ -264,8 +264,10 @@ FastEnrolRow FastEnrolRowOf(const ctl::ListItem& item)
     FastEnrolRow row;
     const QString key = item.key();
     const qsizetype bang = key.indexOf(QLatin1Char('!'));
+    // A card number once appended after "@" is no part of the contact's key.
+    const qsizetype at = key.indexOf(QLatin1Char('@'));
     row.courseRef = key.mid(1, bang < 0 ? -1 : bang - 1).toInt();
-    row.contactRef = bang < 0 ? 0 : key.mid(bang + 1).toInt();
+    row.contactRef = bang < 0 ? 0 : key.mid(bang + 1, at < 0 ? -1 : at - bang - 1).toInt();
     return row;
 }
 
