@@ -304,6 +304,22 @@ TEST_P(EnrolmentPickerTest, AnEmptyListRemovesThoseListedAndACourseFilledMeanwhi
     EXPECT_EQ(students(c), QList<qint32>{dan});
 }
 
+TEST_P(EnrolmentPickerTest, TheLimitTheCallerPassesIsTheOneCounted)
+{
+    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"), 2);
+    const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
+                 cat = contact(QStringLiteral("Cat"));
+    enrol(c, ann);
+    enrol(c, bob);
+    ctl::ListView list;
+    frmSelectContacts& p = openPicker(c, 3, list);
+    Contact_FillContactInfo(cat, *p.SelectedList);
+    dlg::Responder responder;
+    exit();
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(students(c), (QList<qint32>{ann, bob, cat}));
+}
+
 struct PreviewCase {
     const char* locale;
     const char* taxLabel;

@@ -185,7 +185,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
                 QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                 {courseRef, contactRef});
         for (qint32 contactRef : added)
-            enrolStudent(courseRef, contactRef, -1);
+            enrolStudent(courseRef, contactRef, places);
         outcome = EnrolOutcome::Enrolled;
     });
     return done ? outcome : EnrolOutcome::Failed;
