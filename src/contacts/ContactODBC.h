@@ -123,6 +123,11 @@ bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list);
 bool ADO_Contact_DeleteRole(qint32 roleTypeRef);
 void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list);
 
+// ---- the course statement
+// The contact's enrolments with fees, discounts, tax, payments and what is owed, as fixed-
+// pitch text; empty when the contact is not found or the database could not be read.
+QString BuildContactStatement(qint32 contactRef);
+
 // ---- the contact editor's save
 // Everything one save of the contact editor writes; it is written in one transaction.
 struct ContactSave {

@@ -518,6 +518,7 @@ void frmAddContact::connectHandlers()
         connect(l.combo->lineEdit(), &QLineEdit::editingFinished, this, [this, lookup] { Lookup_Validate(*lookup); });
     }
     connectGroupHandlers();
+    connectTabHandlers();
 
     connect(m_okBtn, &QPushButton::clicked, this, [this] { OkBtn_Click(); });
     connect(m_newBtn, &QPushButton::clicked, this, [this] { NewBtn_Click(); });

@@ -63,6 +63,21 @@ public:
     void RefBtn_Click();
     void ViewBtn_Click();
     void GroupTree_DblClick();
+    // The characteristics lists
+    void AddCBtn_Click();
+    void RemCBtn_Click();
+    void AvailCriteria_DblClick();
+    void UsedCriteria_DblClick();
+    void ClearCBtn_Click();
+    void NewCBtn_Click();
+    // The "Roles" tab
+    void RoleList_Click();
+    void Rate_Validate();
+    void AddRoleBtn_Click();
+    void DeleteRoleBtn_Click();
+    void RolesInfo_Click();
+    // Choosing the "Courses" tab rebuilds the statement of a stored contact.
+    void SSActiveTabs1_Click();
     // The organisation on the "Details" tab
     void OrganList_Click();
     void EditOrgBtn_Click();
@@ -174,6 +189,7 @@ private:
     void showOrganisation();
     const Lookup* lookupOf(QObject* watched) const;
     void connectGroupHandlers();
+    void connectTabHandlers();
     // Typing into a group combo; true discards the key.
     bool GroupCombo_KeyPress(QObject* watched, QKeyEvent* event);
     // Asked before the member list is replaced or emptied while it holds unsaved changes:

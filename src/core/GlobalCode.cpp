@@ -203,6 +203,18 @@ void SplitCodedName(const QString& text)
     }
 }
 
+QString PadToWidth(const QString& text, qint32 width, qint32 align)
+{
+    if (text.isEmpty() || width < 0)
+        return QString();
+    const qsizetype length = text.size();
+    switch (align) {
+    case 1: return width <= length ? text.left(width) : text + QString(width - length, QLatin1Char(' '));
+    case 2: return width <= length ? text.right(width) : QString(width - length, QLatin1Char(' ')) + text;
+    default: return QString();
+    }
+}
+
 QString FormatCodedName(const QString& code, const QString& name)
 {
     if (ShowIDs == 1 && !code.isEmpty())

@@ -61,6 +61,9 @@ double ParseAmountField(const QString& text, qint32 decimalPlaces);
 QString SelectOrTypeNewLabel();
 void SplitCodedName(const QString& text);
 QString FormatCodedName(const QString& code, const QString& name);
+// Lines text up in a column of width: align 1 cuts or pads on the right, 2 keeps the last
+// characters or pads on the left; an empty text, or any other align, gives "".
+QString PadToWidth(const QString& text, qint32 width, qint32 align);
 QString GetVersionString();
 // The same for a given version: "1.20", revision 1 gives "1.20a".
 QString GetVersionString(int major, int minor, int revision);
