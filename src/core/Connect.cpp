@@ -39,10 +39,15 @@ void discard()
     }
 }
 
-void afterOpen()
+// The schema upgrade and this connection's own selection table. Without that table the
+// connection is given up: the shared one would mix two users' selections.
+bool afterOpen()
 {
     UpgradeDatabaseSchema();
-    CreateSessionTables();
+    if (CreateSessionTables())
+        return true;
+    discard();
+    return false;
 }
 
 // The refused-login path: stored credentials once, then the logon prompt.
@@ -51,15 +56,10 @@ bool loginRefused(bool retry, bool direct, bool serverKind)
     if (!retry) {
         const QString key = direct ? DBQFileName : DBQName;
         const QString stored = ReadSecureSetting(AppFile(QStringLiteral("key.dat")), key);
-        if (direct) {
-            const int at = stored.indexOf(QLatin1Char('@'));
-            if (at >= 0) {
-                DBUserID = stored.left(at).replace(QLatin1String("%40"), QLatin1String("@"));
-                DBPassword = stored.mid(at + 1).replace(QLatin1String("%40"), QLatin1String("@"));
-            }
-        } else {
+        if (direct)
+            DecodeStoredLogin(stored, DBUserID, DBPassword);
+        else
             DBPassword = stored;
-        }
         const bool ok = ConnectDatabase(true);
         if (ok)
             DialogResult = 1;
@@ -95,14 +95,14 @@ bool connectFailed(const ado::DbError& e, bool retry, bool direct, bool serverKi
 bool connectDirect(bool retry)
 {
     ado::ConnectionSettings s;
-    if (DBQType == 1) {
+    if (DBQType == DBQTypeSqlite) {
         if (!FileExists(DBQFileName))
             DBQFileName = AppPath() + QLatin1Char('/') + DBQFileName;
         s = ado::ConnectionSettings::sqliteFile(DBQFileName);
         s.info = {{QStringLiteral("DBQ"), DBQFileName},
-                  {QStringLiteral("Driver"), QStringLiteral("{SQLite3}")},
+                  {QStringLiteral("Driver"), QStringLiteral("SQLite3")},
                   {QStringLiteral("PWD"), DBPassword}};
-    } else if (DBQType == 2) {
+    } else if (DBQType == DBQTypePostgres) {
         s.engine = ado::Engine::Postgres;
         s.dialect = ado::Dialect::Postgres;
         splitServer(DBQName, s.host, s.port);
@@ -125,20 +125,19 @@ bool connectDirect(bool retry)
     try {
         DBConnection().open(s);
     } catch (const ado::DbError& e) {
-        return connectFailed(e, retry, true, DBQType == 2);
+        return connectFailed(e, retry, true, DBQType == DBQTypePostgres);
     }
-    afterOpen();
-    return true;
+    return afterOpen();
 }
 
-Outcome connectDataSource(bool retry, bool mayRepoint, bool& result)
+Outcome connectDataSource(bool retry, bool mayRegister, bool& result)
 {
     result = false;
     if (DBQName.isEmpty())
         return Outcome::Failed;
     if (CheckDSNKey(DBQName) == 0) {
         DBQType = GetDSNType(DBQName);
-        if (DBQType < 1) {
+        if (DBQType != DBQTypeSqlite && DBQType != DBQTypePostgres) {
             dlg::messageBox(QStringLiteral("Only SQLite and PostgreSQL databases are supported!"),
                             dlg::OkOnly | dlg::Critical, QStringLiteral("Invalid Data Source"));
             discard();
@@ -147,48 +146,38 @@ Outcome connectDataSource(bool retry, bool mayRepoint, bool& result)
         ado::ConnectionSettings s;
         s.engine = ado::Engine::Odbc;
         s.database = DBQName;
-        if (DBQType == 1) {
+        // The file or database the data source names, read before opening: the values the
+        // connection opens with are kept, never read back out of the connection text.
+        const QString target = DBQType == DBQTypeSqlite ? GetDSNDatabaseFile(DBQName) : GetDSNDatabaseName(DBQName);
+        if (DBQType == DBQTypeSqlite) {
             s.dialect = ado::Dialect::Sqlite;
             s.password = DBPassword;
-            s.info = {{QStringLiteral("DSN"), DBQName},
-                      {QStringLiteral("DBQ"), GetDSNDatabaseFile(DBQName)},
-                      {QStringLiteral("PWD"), DBPassword}};
+            s.info = {
+                {QStringLiteral("DSN"), DBQName}, {QStringLiteral("DBQ"), target}, {QStringLiteral("PWD"), DBPassword}};
         } else {
             s.dialect = ado::Dialect::Postgres;
             s.user = DBUserID.isEmpty() ? DataSourceDefaultUser() : DBUserID;
             s.password = DBPassword;
             s.info = {{QStringLiteral("DSN"), DBQName},
-                      {QStringLiteral("DATABASE"), GetDSNDatabaseName(DBQName)},
+                      {QStringLiteral("DATABASE"), target},
                       {QStringLiteral("UID"), s.user},
                       {QStringLiteral("PWD"), DBPassword}};
         }
         try {
             DBConnection().open(s);
         } catch (const ado::DbError& e) {
-            result = connectFailed(e, retry, false, DBQType == 2);
+            result = connectFailed(e, retry, false, DBQType == DBQTypePostgres);
             return result ? Outcome::Connected : Outcome::Failed;
         }
-        if (DBQType == 1) {
-            DBQFileName = GetConnectionStringValue(QStringLiteral("DBQ"));
-            const QString registered = GetDSNDatabaseFile(DBQName);
-            if (mayRepoint && DBQFileName.toUpper() != registered.toUpper()) {
-                SetDSNDatabaseFile(DBQName, DBQFileName);
-                discard();
-                return Outcome::Restart;
-            }
-        } else {
-            DBQFileName = GetDSNDatabaseName(DBQName);
-        }
-        DBPassword = GetConnectionStringValue(QStringLiteral("PWD"));
-        afterOpen();
-        result = true;
-        return Outcome::Connected;
+        DBQFileName = target;
+        result = afterOpen();
+        return result ? Outcome::Connected : Outcome::Failed;
     }
     if (!FileExists(DBQFileName))
         DBQFileName = AppPath() + QStringLiteral("/database/") + DBQFileName;
     if (!FileExists(DBQFileName))
         return Outcome::Failed;
-    if (mayRepoint && RegisterAccessDSN(DBQName, DBQFileName, DBDescription, QString(), QString()))
+    if (mayRegister && RegisterAccessDSN(DBQName, DBQFileName, DBDescription, QString(), QString()))
         return Outcome::Restart;
     discard();
     return Outcome::Failed;
@@ -232,14 +221,14 @@ bool ConnectDatabase(bool retry)
 {
     if (!DBQUseODBC)
         return connectDirect(retry);
-    // A data source is registered or re-pointed at most once per call.
-    bool mayRepoint = true;
+    // A data source is registered at most once per call.
+    bool mayRegister = true;
     for (;;) {
         bool result = false;
-        const Outcome o = connectDataSource(retry, mayRepoint, result);
+        const Outcome o = connectDataSource(retry, mayRegister, result);
         if (o != Outcome::Restart)
             return result;
-        mayRepoint = false;
+        mayRegister = false;
     }
 }
 
@@ -247,14 +236,20 @@ QString GetConnectionStringValue(const QString& key)
 {
     if (!DBConnectionOpen())
         return QString("");
-    const QString s = DBConnection().connectionString();
-    const QString needle = key + QLatin1Char('=');
-    const int p = s.indexOf(needle);
-    if (p < 0)
-        return QString("");
-    const int start = p + needle.size();
-    const int end = s.indexOf(QLatin1Char(';'), start);
-    return end < 0 ? s.mid(start) : s.mid(start, end - start);
+    for (const auto& [name, value] : ado::parseConnectionString(DBConnection().connectionString()))
+        if (name == key)
+            return value;
+    return QString("");
+}
+
+void SaveConnectionCredentials()
+{
+    // A connection without a name has nothing to be found under later.
+    const QString key = DBQUseODBC ? DBQName : DBQFileName;
+    if (key.isEmpty())
+        return;
+    WriteSecureSetting(AppFile(QStringLiteral("key.dat")), key,
+                       DBQUseODBC ? DBPassword : EncodeStoredLogin(DBUserID, DBPassword));
 }
 
 QString DataSourceDefaultUser()

@@ -6,6 +6,9 @@
 // or a data source. retry is false on a first attempt; a refused login then tries the
 // stored credentials once, and after that the logon prompt.
 bool ConnectDatabase(bool retry = false);
+// Stores the credentials of the current connection in key.dat: a data source's password
+// under its name, a direct connection's login (EncodeStoredLogin) under its database.
+void SaveConnectionCredentials();
 // The value of key in the open connection's connection string, or "".
 QString GetConnectionStringValue(const QString& key);
 // Brings the connected database to the layout the program expects (version 3).

@@ -56,6 +56,10 @@ ErrorInfo ErrorInfo::fromException(const std::exception& e)
         info.source = db->source();
         info.description = db->description();
         info.engineErrors = db->items();
+    } else if (const auto* in = dynamic_cast<const ado::InputRefused*>(&e)) {
+        info.source = in->source();
+        info.description = in->description();
+        info.inputRefused = true;
     } else if (const auto* pe = dynamic_cast<const ado::PlatformError*>(&e)) {
         info.number = pe->number();
         info.source = pe->source();
@@ -113,6 +117,12 @@ int HandleError(const QString& procName, long ignoreErrNumber, const ErrorInfo& 
 {
     if (error.number == ignoreErrNumber && ignoreErrNumber != 0)
         return ErrIgnored;
+    if (error.inputRefused) {
+        LastErrorText = group(error.source, error.number, error.description);
+        dlg::messageBox(error.description, dlg::OkOnly | dlg::Exclamation, error.source);
+        LogError(procName);
+        return ErrCancel;
+    }
     if (error.engineErrors.isEmpty()) {
         LastErrorText = group(error.source, error.number, error.description);
         dlg::messageBox(QStringLiteral("A number of errors have been detected, please seek technical support."),

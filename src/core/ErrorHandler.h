@@ -12,6 +12,7 @@ struct ErrorInfo {
     QString source;
     QString description;
     QList<ado::DbErrorItem> engineErrors; // not empty: reported by the database engine
+    bool inputRefused = false;            // bad input refused before any statement: no Retry
 
     // The exception being handled (call inside a catch block).
     static ErrorInfo fromCurrentException();

@@ -79,7 +79,7 @@ void Main()
     StartErrorLog();
     ReadIniFile(AppFile(QStringLiteral("prog.ini")));
     DBConnected = false;
-    const bool directFile = !DBQFileName.isEmpty() && !DBQUseODBC && DBQType == 1;
+    const bool directFile = !DBQFileName.isEmpty() && !DBQUseODBC && DBQType == DBQTypeSqlite;
     const bool named = !DBQName.isEmpty() && !DBQFileName.isEmpty();
     if (directFile || named)
         DBConnected = ConnectDatabase(false);
@@ -97,21 +97,8 @@ void ShutdownProgram()
 {
     // Each step runs even when an earlier one failed.
     try {
-        if (DBConnected) {
-            QString key;
-            QString value;
-            if (!DBQUseODBC) {
-                key = DBQFileName;
-                QString user = DBUserID;
-                QString password = DBPassword;
-                value = user.replace(QLatin1Char('@'), QLatin1String("%40")) + QLatin1Char('@')
-                        + password.replace(QLatin1Char('@'), QLatin1String("%40"));
-            } else {
-                key = DBQName;
-                value = DBPassword;
-            }
-            WriteSecureSetting(AppFile(QStringLiteral("key.dat")), key, value);
-        }
+        if (DBConnected)
+            SaveConnectionCredentials();
     } catch (...) {
     }
     try {

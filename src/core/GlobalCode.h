@@ -29,7 +29,9 @@ extern QString DBQName;
 extern QString DBDescription;
 extern QString DBPassword;
 extern QString DBUserID;
-extern qint16 DBQType; // 1 SQLite file, 2 PostgreSQL server, 0 other
+// The kinds of database DBQType holds (its numbers are stored in prog.ini).
+enum DBQTypeValue : qint16 { DBQTypeOther = 0, DBQTypeSqlite = 1, DBQTypePostgres = 2 };
+extern qint16 DBQType;
 extern bool DBQUseODBC;
 extern bool DBConnected;
 extern quint8 DuplicateOptions; // course module's paste-duplicate mask

@@ -32,12 +32,10 @@ constexpr int kRowsPerInsert = 500;
 
 bool CreateSessionTables()
 {
-    try {
+    // No fallback to the shared table: two users' selections would overwrite each other.
+    return RunWithRetry(QStringLiteral("CreateSessionTables"), [] {
         DBConnection().execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Ref (ContactRef INTEGER NOT NULL)"));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void FillRefTable(const QStringList& rowKeys, const QString& fileName)

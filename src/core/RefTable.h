@@ -7,7 +7,7 @@
 class QWidget;
 
 // Gives this connection its own selection table Ref, hiding the shared one. Run after
-// every successful connection; false when it could not be made.
+// every successful connection; a failure is reported through HandleError and gives false.
 bool CreateSessionTables();
 
 // Replaces Ref with the contacts among rowKeys ("?" followed by a contact key), in order,

@@ -239,3 +239,57 @@ QStringList SecureSettingKeys(const QString& path)
     }
     return keys;
 }
+
+namespace {
+
+QString escapeLoginPart(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%'))
+            out += QLatin1String("%25");
+        else if (c == QLatin1Char('@'))
+            out += QLatin1String("%40");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeLoginPart(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('%') && i + 2 < text.size() && text.at(i + 1) == QLatin1Char('4')
+            && text.at(i + 2) == QLatin1Char('0')) {
+            out += QLatin1Char('@');
+            i += 2;
+        } else if (text.at(i) == QLatin1Char('%') && i + 2 < text.size() && text.at(i + 1) == QLatin1Char('2')
+                   && text.at(i + 2) == QLatin1Char('5')) {
+            out += QLatin1Char('%');
+            i += 2;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString EncodeStoredLogin(const QString& user, const QString& password)
+{
+    return escapeLoginPart(user) + QLatin1Char('@') + escapeLoginPart(password);
+}
+
+bool DecodeStoredLogin(const QString& value, QString& user, QString& password)
+{
+    const qsizetype at = value.indexOf(QLatin1Char('@'));
+    if (at < 0)
+        return false;
+    user = unescapeLoginPart(value.left(at));
+    password = unescapeLoginPart(value.mid(at + 1));
+    return true;
+}

@@ -10,3 +10,11 @@ QString ReadSecureSetting(const QString& path, const QString& key);
 bool WriteSecureSetting(const QString& path, const QString& key, const QString& value);
 // The keys of the entries that can be deciphered, in file order, as they were written.
 QStringList SecureSettingKeys(const QString& path);
+
+// The value key.dat holds for a direct connection's login: the user name and the password
+// joined by "@", each with "%" written "%25" and "@" written "%40", so every text comes back.
+QString EncodeStoredLogin(const QString& user, const QString& password);
+// Reads such a value back into user and password; false, with both unchanged, for a value
+// without "@". "%40" and "%25" are read back; any other "%" stands for itself, as entries
+// written before "%" was escaped hold it.
+bool DecodeStoredLogin(const QString& value, QString& user, QString& password);

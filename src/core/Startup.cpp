@@ -53,7 +53,7 @@ void PrepareProgramFolder(const QString& shippedDir)
         copyIfMissing(blank, db);
         ReadIniFile(ini);
         DBQUseODBC = false;
-        DBQType = 1;
+        DBQType = DBQTypeSqlite;
         DBQName.clear();
         DBQFileName = db;
         WriteIniFile(ini);

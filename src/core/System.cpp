@@ -1,5 +1,6 @@
 #include "core/System.h"
 
+#include "core/DbRetry.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 
@@ -51,20 +52,19 @@ QString GetSystemValue(qint32 ref)
     return inCache(ref) ? systemValues()[size_t(ref)] : QString();
 }
 
-void SetSystemValue(qint32 ref, const QString& text)
+bool SetSystemValue(qint32 ref, const QString& text)
 {
-    if (inCache(ref))
-        systemValues()[size_t(ref)] = text;
-    // One unit, so a failed insert cannot leave the entry deleted.
-    try {
+    // One unit, so a failed insert cannot leave the entry deleted; the cache follows the
+    // table only once it holds the value.
+    const bool stored = RunInTransaction(QStringLiteral("SetSystemValue"), [&] {
         ado::Connection& db = DBConnection();
-        ado::Transaction tx(db);
         db.execute(QStringLiteral("DELETE FROM System WHERE Ref = ?"), {ref});
         db.execute(QStringLiteral("INSERT INTO System (Ref, SystemValue) VALUES (?, ?)"),
                    {ref, text.isNull() ? QStringLiteral("") : text});
-        tx.commit();
-    } catch (...) {
-    }
+    });
+    if (stored && inCache(ref))
+        systemValues()[size_t(ref)] = text;
+    return stored;
 }
 
 double GetDBVersion()

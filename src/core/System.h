@@ -6,9 +6,9 @@
 void LoadSystemValues();
 // The cached text of entry ref; "" for an entry outside 0 to 20 or never loaded.
 QString GetSystemValue(qint32 ref);
-// Writes the text to the cache and the table. Failures are passed over silently and
-// leave the table's old row.
-void SetSystemValue(qint32 ref, const QString& text);
+// Writes the text to the table and the cache, in one transaction. A failure is reported
+// through HandleError and leaves both the table and the cache as they were (false).
+bool SetSystemValue(qint32 ref, const QString& text);
 
 // The schema version stored in Version; 0 when it cannot be read.
 double GetDBVersion();

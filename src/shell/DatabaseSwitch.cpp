@@ -2,7 +2,6 @@
 
 #include "core/Connect.h"
 #include "core/GlobalCode.h"
-#include "core/Security.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
@@ -141,26 +140,6 @@ void RefreshOpenScreens()
             continue;
         step([&] { QMetaObject::invokeMethod(screen.data(), "Form_Refresh", Qt::DirectConnection); });
     }
-}
-
-void SaveConnectionCredentials()
-{
-    QString key;
-    QString value;
-    if (DBQUseODBC) {
-        key = DBQName;
-        value = DBPassword;
-    } else {
-        key = DBQFileName;
-        QString user = DBUserID;
-        QString password = DBPassword;
-        value = user.replace(QLatin1Char('@'), QLatin1String("%40")) + QLatin1Char('@')
-                + password.replace(QLatin1Char('@'), QLatin1String("%40"));
-    }
-    // A connection without a name has nothing to be found under later.
-    if (key.isEmpty())
-        return;
-    WriteSecureSetting(AppFile(QStringLiteral("key.dat")), key, value);
 }
 
 void RegisterDatabaseTools()

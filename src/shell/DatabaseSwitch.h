@@ -12,11 +12,6 @@ void SwitchDatabase();
 // without it is passed by.
 void RefreshOpenScreens();
 
-// Stores the credentials of the current connection in key.dat: a data source's password
-// under its name, a direct connection's "user@password" (each "@" inside written "%40")
-// under its database.
-void SaveConnectionCredentials();
-
 // Hooks the switch, the database password and the database properties into the main
 // window's tools. Called once at program start.
 void RegisterDatabaseTools();

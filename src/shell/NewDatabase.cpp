@@ -41,7 +41,7 @@ bool opensAsDatabase(const QString& file)
 // Linux lets an open file be replaced; the database in use must not be.
 bool isConnectedDatabase(const QString& file)
 {
-    if (!DBConnected || DBQType != 1 || DBQFileName.isEmpty())
+    if (!DBConnected || DBQType != DBQTypeSqlite || DBQFileName.isEmpty())
         return false;
     const QString current = QFileInfo(DBQFileName).canonicalFilePath();
     return !current.isEmpty() && current == QFileInfo(file).canonicalFilePath();

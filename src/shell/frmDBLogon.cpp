@@ -59,7 +59,7 @@ frmDBLogon::frmDBLogon(QWidget* parent) : QDialog(parent)
 void frmDBLogon::Form_Load()
 {
     // A SQLite file asks for the password only.
-    const bool passwordOnly = DBQType == 1;
+    const bool passwordOnly = DBQType == DBQTypeSqlite;
     txtUID->setVisible(!passwordOnly);
     lblStep3_2->setVisible(!passwordOnly);
     txtUID->setText(DBUserID);

@@ -38,7 +38,3 @@ private:
 // Shows the dialog modal; when the connection could not be reopened afterwards, the
 // main window closes and start-up runs again.
 void ShowDBPass(QWidget* parent = nullptr);
-
-// The SCRAM-SHA-256 verifier PostgreSQL stores for password, made here so that the
-// password itself never travels to the server or into any statement.
-QString ScramSha256Verifier(const QString& password);

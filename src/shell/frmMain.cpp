@@ -249,7 +249,7 @@ void frmMain::setToolEnabled(const QString& toolId, bool enabled)
 void frmMain::SetConnectionCaption()
 {
     QString caption = kProductName;
-    if (DBQType == 2)
+    if (DBQType == DBQTypePostgres)
         caption += QStringLiteral(" using PostgreSQL with Datasource [") + DBQFileName + QLatin1Char(']');
     else
         caption += QStringLiteral(" SQLite with Datasource [") + DBQFileName + QLatin1Char(']');
@@ -258,7 +258,7 @@ void frmMain::SetConnectionCaption()
     setWindowTitle(caption);
     // Only a PostgreSQL login has a password of its own to change; a SQLite file has none.
     if (QAction* a = Tool(QStringLiteral("ID_DBSecurity")))
-        a->setVisible(DBQType == 2);
+        a->setVisible(DBQType == DBQTypePostgres);
 }
 
 void frmMain::Form_Load()
@@ -290,9 +290,9 @@ void frmMain::Form_Load()
         if (width == 1024 && course)
             course->move(course->x() - kCourseManagerShiftPixels, course->y());
     } else {
+        // The settings stay until another database is chosen: a server down for a minute
+        // must not cost the user the choice of database.
         dlg::messageBox(QStringLiteral("Must select a valid datasource"), dlg::OkOnly | dlg::Exclamation);
-        DBQFileName = QString("");
-        DBQName = QString("");
     }
     Login();
 }

@@ -1,5 +1,6 @@
 #include "shell/frmODBCLogon.h"
 
+#include "core/Connect.h"
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -175,10 +176,10 @@ void frmODBCLogon::Form_Load()
         selectOption(1);
     }
     if (!DBQUseODBC) {
-        if (DBQType == 1) {
+        if (DBQType == DBQTypeSqlite) {
             selectOption(2);
             txtDBAccessPath->setText(DBQFileName);
-        } else if (DBQType == 2) {
+        } else if (DBQType == DBQTypePostgres) {
             selectOption(3);
             txtServerName->setText(DBQName);
             txtServerCatalog->setText(DBQFileName);
@@ -280,7 +281,7 @@ void frmODBCLogon::OkBtn_Click()
                             QStringLiteral("Direct Connection Login"));
             return;
         }
-        DBQType = 1;
+        DBQType = DBQTypeSqlite;
         DBQUseODBC = false;
         DBQFileName = txtDBAccessPath->text();
     } else if (Opt[3]->isChecked()) {
@@ -289,7 +290,7 @@ void frmODBCLogon::OkBtn_Click()
                             QStringLiteral("Direct Connection Login"));
             return;
         }
-        DBQType = 2;
+        DBQType = DBQTypePostgres;
         DBQUseODBC = false;
         DBQFileName = txtServerCatalog->text();
         DBQName = txtServerName->text();

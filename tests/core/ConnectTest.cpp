@@ -2,9 +2,11 @@
 
 #include "core/Connect.h"
 #include "core/GlobalCode.h"
+#include "core/Registry.h"
 #include "core/Schema.h"
 #include "core/Security.h"
 #include "platform/ado/Dialect.h"
+#include "platform/OdbcSandbox.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDialog>
@@ -243,6 +245,126 @@ TEST_F(ConnectPostgres, ServerThatIsDownGivesItsOwnDescription)
     EXPECT_TRUE(r.messages()[0].text.startsWith(kCouldNot));
     EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("onnect"))) << r.messages()[0].text.toStdString();
     EXPECT_FALSE(DBConnectionOpen());
+}
+
+// A data source's login and file reach the driver whole, whatever they hold, and are kept
+// as they were given rather than read back out of the connection text.
+TEST_F(ConnectPostgres, DataSourceLoginWithAnyCharacterConnectsAndIsStoredWhole)
+{
+    tbtest::OdbcSandbox sandbox;
+    ASSERT_TRUE(sandbox.ready());
+    const QString role = m_settings.database + QStringLiteral("_odbc");
+    const QString password = QStringLiteral("a;b}c{d=e %f@g}");
+    {
+        ado::Connection admin;
+        admin.open(m_settings);
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+    }
+    sandbox.writeOdbcIni(QStringLiteral("[ODBC Data Sources]\nCourses Login=PostgreSQL Unicode\n\n[Courses Login]\n"
+                                        "Driver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n")
+                             .arg(m_server.host)
+                             .arg(m_server.port)
+                             .arg(m_settings.database));
+    DBQUseODBC = true;
+    DBQName = QStringLiteral("Courses Login");
+    DBQFileName = QStringLiteral("whatever");
+    DBUserID = role;
+    DBPassword = password;
+    dlg::Responder r;
+    const bool connected = ConnectDatabase(false);
+    EXPECT_TRUE(r.asked().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT current_user")).toString(), role);
+    EXPECT_EQ(DBPassword, password);
+    EXPECT_EQ(DBQFileName, m_settings.database);
+    EXPECT_EQ(GetConnectionStringValue(QStringLiteral("PWD")), password);
+    SaveConnectionCredentials();
+    EXPECT_EQ(ReadSecureSetting(AppFile(QStringLiteral("key.dat")), DBQName), password);
+    DiscardDBConnection();
+    ado::Connection admin;
+    admin.open(m_settings);
+    admin.execute(QStringLiteral("DROP OWNED BY ") + role);
+    admin.close();
+    tbtest::dropDatabase(m_settings);
+    m_settings.database.clear();
+    ado::Connection drop;
+    ado::ConnectionSettings s = m_settings;
+    s.database = QStringLiteral("postgres");
+    drop.open(s);
+    drop.execute(QStringLiteral("DROP ROLE IF EXISTS ") + role);
+}
+
+TEST(ConnectDataSource, FileWithSemicolonIsKeptWhole)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    tbtest::OdbcSandbox sandbox;
+    ASSERT_TRUE(sandbox.ready());
+    const QString db = folder.file(QStringLiteral("database/a;b.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    sandbox.writeOdbcIni(QStringLiteral("[ODBC Data Sources]\nSemi File=SQLite3\n\n[Semi File]\nDriver=SQLite3\n"
+                                        "Database=%1\n")
+                             .arg(db));
+    DBQUseODBC = true;
+    DBQName = QStringLiteral("Semi File");
+    DBQFileName = QStringLiteral("a;b.db");
+    dlg::Responder r;
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_TRUE(r.asked().isEmpty());
+    EXPECT_EQ(DBQFileName, db);
+    EXPECT_EQ(GetDSNDatabaseFile(DBQName), db);
+    EXPECT_EQ(GetConnectionStringValue(QStringLiteral("DBQ")), db);
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT DBVersion FROM Version")).toDouble(), 3.0);
+    // No empty file was made where the path was cut.
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("database/a"))));
+}
+
+// A missing data source is registered for the file and opened in the same call; one of
+// another driver is refused.
+TEST(ConnectDataSource, MissingSourceIsRegisteredAndOpenedOtherDriversAreRefused)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    tbtest::OdbcSandbox sandbox;
+    ASSERT_TRUE(sandbox.ready());
+    const QString db = folder.file(QStringLiteral("database/fresh.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), db));
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    DBQUseODBC = true;
+    DBQName = QStringLiteral("Fresh Source");
+    DBQFileName = QStringLiteral("fresh.db");
+    {
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.asked().isEmpty());
+        EXPECT_EQ(DBConnection().engine(), ado::Engine::Odbc);
+        EXPECT_EQ(DBQType, DBQTypeSqlite);
+        EXPECT_EQ(GetDSNDatabaseFile(DBQName), db);
+        EXPECT_EQ(DBQFileName, db);
+    }
+    DiscardDBConnection();
+    sandbox.writeOdbcIni(QStringLiteral("[ODBC Data Sources]\nOther=Other Driver\n\n[Other]\nDriver=Other Driver\n"));
+    DBQName = QStringLiteral("Other");
+    dlg::Responder r;
+    EXPECT_FALSE(ConnectDatabase(false));
+    ASSERT_EQ(r.messages().size(), 1);
+    EXPECT_EQ(r.messages()[0].text, QStringLiteral("Only SQLite and PostgreSQL databases are supported!"));
+    EXPECT_EQ(r.messages()[0].title, QStringLiteral("Invalid Data Source"));
+    EXPECT_FALSE(DBConnectionOpen());
+}
+
+TEST(ConnectionString, QuotedValuesReadBackWhole)
+{
+    for (const QString& v : {QStringLiteral("plain"), QStringLiteral("a;b"), QStringLiteral("{x}"),
+                             QStringLiteral("}}"), QStringLiteral(" lead"), QStringLiteral("k=v"), QString()}) {
+        const QString text = QStringLiteral("DSN=x;PWD=") + ado::odbcQuoted(v) + QStringLiteral(";UID=u;");
+        const auto pairs = ado::parseConnectionString(text);
+        ASSERT_EQ(pairs.size(), 3) << text.toStdString();
+        EXPECT_EQ(pairs[1].second, v) << text.toStdString();
+        EXPECT_EQ(pairs[2].second, QStringLiteral("u"));
+    }
+    EXPECT_EQ(ado::odbcQuoted(QStringLiteral("a}b;")), QStringLiteral("{a}}b;}"));
 }
 
 TEST(ConnectionString, ValueUpToTheNextSemicolon)

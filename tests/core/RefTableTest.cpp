@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/Connect.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "platform/dialogs/Dialogs.h"
@@ -138,6 +139,33 @@ TEST_P(RefTableTest, SessionTableKeepsEachConnectionsSelection)
     // Running it again on the same connection keeps the selection.
     EXPECT_TRUE(CreateSessionTables());
     EXPECT_EQ(refRows(), QList<qint32>{5});
+}
+
+TEST_P(RefTableTest, ConnectionWithoutItsOwnSelectionTableIsGivenUp)
+{
+    DiscardDBConnection();
+    dlg::Responder responder;
+    responder.answerMessage(dlg::Cancel);
+    ado::Connection::setFaultInjector(
+        [](const QString& sql) { return sql.startsWith(QLatin1String("CREATE TEMP TABLE")); });
+    EXPECT_FALSE(ConnectDatabase(false));
+    ado::Connection::setFaultInjector({});
+    // Reported like any failed statement, and no shared table stands in.
+    ASSERT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(responder.messages()[0].style & dlg::RetryCancel, dlg::RetryCancel);
+    EXPECT_FALSE(DBConnectionOpen());
+
+    // Retry makes it and the connection stands.
+    responder.clear();
+    responder.answerMessage(dlg::Retry);
+    int failures = 1;
+    ado::Connection::setFaultInjector(
+        [&](const QString& sql) { return sql.startsWith(QLatin1String("CREATE TEMP TABLE")) && failures-- > 0; });
+    EXPECT_TRUE(ConnectDatabase(false));
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(responder.messages().size(), 1);
+    FillRefTable({QStringLiteral("?3")}, kSelectionFile);
+    EXPECT_EQ(refRows(), QList<qint32>{3});
 }
 
 class RefLookupTest : public tbtest::DbTest {

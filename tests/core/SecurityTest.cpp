@@ -261,4 +261,56 @@ TEST_F(SecurityTest, DamagedKeyFileIsNeverReplaced)
     }
 }
 
+// The stored login of a direct connection: every text comes back through the file.
+TEST_F(SecurityTest, StoredLoginsComeBackWhole)
+{
+    const QList<QPair<QString, QString>> logins = {
+        {QStringLiteral("admin"), QStringLiteral("plain")},
+        {QStringLiteral("a@b"), QStringLiteral("p@ss@")},
+        {QStringLiteral("100%"), QStringLiteral("50%40off")},
+        {QStringLiteral("%25"), QStringLiteral("%%40%")},
+        {QStringLiteral(""), QStringLiteral("")},
+        {QStringLiteral("x"), QStringLiteral(" ;{}= \u00e9@ ")},
+    };
+    for (const auto& [user, password] : logins) {
+        SCOPED_TRACE(user.toStdString() + " / " + password.toStdString());
+        ASSERT_TRUE(WriteSecureSetting(keyDat(), QStringLiteral("db"), EncodeStoredLogin(user, password)));
+        QString u = QStringLiteral("unchanged");
+        QString p = QStringLiteral("unchanged");
+        ASSERT_TRUE(DecodeStoredLogin(ReadSecureSetting(keyDat(), QStringLiteral("db")), u, p));
+        EXPECT_EQ(u, user);
+        EXPECT_EQ(p, password);
+    }
+}
+
+// Entries written before "%" was escaped read as they were meant wherever that is clear.
+TEST_F(SecurityTest, OlderStoredLoginsReadAsBefore)
+{
+    const struct {
+        const char* stored;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"admin@secret", "admin", "secret"},
+        {"a%40b@p%40q", "a@b", "p@q"},
+        {"sa@100%", "sa", "100%"},
+        {"sa@%4%2%", "sa", "%4%2%"},
+        {"sa@", "sa", ""},
+        {"sa@x@y", "sa", "x@y"},
+    };
+    for (const auto& c : cases) {
+        QString u;
+        QString p;
+        ASSERT_TRUE(DecodeStoredLogin(QLatin1String(c.stored), u, p)) << c.stored;
+        EXPECT_EQ(u, QLatin1String(c.user)) << c.stored;
+        EXPECT_EQ(p, QLatin1String(c.password)) << c.stored;
+    }
+    // Without "@" nothing is read and nothing changes.
+    QString u = QStringLiteral("kept");
+    QString p = QStringLiteral("kept");
+    EXPECT_FALSE(DecodeStoredLogin(QStringLiteral("no-at-sign"), u, p));
+    EXPECT_FALSE(DecodeStoredLogin(QString(), u, p));
+    EXPECT_EQ(u + p, QStringLiteral("keptkept"));
+}
+
 } // namespace

@@ -63,20 +63,32 @@ TEST_P(SystemValuesTest, SetStoresTextUnchangedInOneRow)
     EXPECT_EQ(GetSystemValue(16), QString());
 }
 
-TEST_P(SystemValuesTest, FailedInsertKeepsOldRowSilently)
+TEST_P(SystemValuesTest, FailureIsReportedAndKeepsTableAndMemoryAlike)
 {
     SetSystemValue(2, QStringLiteral("old"));
-    dlg::Responder responder;
-    ado::Connection::setFaultInjector([](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")); });
-    SetSystemValue(2, QStringLiteral("new"));
-    ado::Connection::setFaultInjector({});
+    for (const char* failing : {"DELETE", "INSERT", "BEGIN"}) {
+        SCOPED_TRACE(failing);
+        dlg::Responder responder;
+        ado::Connection::setFaultInjector(
+            [failing](const QString& sql) { return sql.startsWith(QLatin1String(failing)); });
+        EXPECT_FALSE(SetSystemValue(2, QStringLiteral("new")));
+        ado::Connection::setFaultInjector({});
 
-    EXPECT_TRUE(responder.asked().isEmpty());
-    EXPECT_EQ(rows(), QStringList{QStringLiteral("2=old")});
-    // This copy sees its own value until the next load.
+        // Reported like every failed statement; Cancel leaves both as they were.
+        ASSERT_EQ(responder.messages().size(), 1);
+        EXPECT_TRUE(responder.messages()[0].text.startsWith(QStringLiteral("Unable to perform requested database")));
+        EXPECT_EQ(rows(), QStringList{QStringLiteral("2=old")});
+        EXPECT_EQ(GetSystemValue(2), QStringLiteral("old"));
+    }
+    // Retry after a passing failure stores the value once.
+    dlg::Responder responder;
+    responder.answerMessage(dlg::Retry);
+    int failures = 1;
+    ado::Connection::setFaultInjector(
+        [&](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")) && failures-- > 0; });
+    EXPECT_TRUE(SetSystemValue(2, QStringLiteral("new")));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("2=new")});
     EXPECT_EQ(GetSystemValue(2), QStringLiteral("new"));
-    LoadSystemValues();
-    EXPECT_EQ(GetSystemValue(2), QStringLiteral("old"));
 }
 
 TEST_P(SystemValuesTest, EntryOutsideCacheIsStoredButNeverRead)
@@ -96,10 +108,12 @@ TEST_P(SystemValuesTest, NoConnectionEmptiesCacheWithoutMessage)
     DiscardDBConnection();
     LoadSystemValues();
     EXPECT_EQ(GetSystemValue(3), QString());
-    SetSystemValue(3, QStringLiteral("again"));
-    EXPECT_EQ(GetSystemValue(3), QStringLiteral("again"));
     EXPECT_EQ(GetDBVersion(), 0.0);
     EXPECT_TRUE(responder.asked().isEmpty());
+    // A value that cannot be stored is said so and not kept in memory alone.
+    EXPECT_FALSE(SetSystemValue(3, QStringLiteral("again")));
+    EXPECT_EQ(GetSystemValue(3), QString());
+    EXPECT_EQ(responder.messages().size(), 1);
 }
 
 TEST_P(SystemValuesTest, DBVersionIsStoredValueOrZero)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/Connect.h"
+#include "core/DatabaseLogin.h"
 #include "core/GlobalCode.h"
 #include "core/Schema.h"
 #include "core/Security.h"
@@ -74,7 +75,11 @@ TEST(DatabasePassword, ChecksKeepTheDialogOpenAndTheConnection)
         const char* what;
         QString old, new1, new2;
         QString message;
+        QString title = QStringLiteral("Security");
+        int style = dlg::OkOnly | dlg::Critical;
     };
+    const QString noPassword = QStringLiteral(
+        "A PostgreSQL login cannot be left without a password. Type a new password.");
     const QList<Case> cases = {
         {"confirmation differs", QStringLiteral("Secret-1"), QStringLiteral("abc"), QStringLiteral("abd"),
          QStringLiteral("New Password doesn't match Confirm Password!")},
@@ -84,6 +89,9 @@ TEST(DatabasePassword, ChecksKeepTheDialogOpenAndTheConnection)
          QStringLiteral("Invalid Password!")},
         {"old password wrong while removing", QStringLiteral("nope"), QString(), QString(),
          QStringLiteral("Invalid Password!")},
+        // The login could never sign in again.
+        {"new password left empty", QStringLiteral("Secret-1"), QString(), QString(), noPassword,
+         QStringLiteral("Database Password"), dlg::OkOnly | dlg::Exclamation},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +100,8 @@ TEST(DatabasePassword, ChecksKeepTheDialogOpenAndTheConnection)
         r.onModal(QStringLiteral("frmDBPass"), [&](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Database Password"));
             EXPECT_EQ(child<QLineEdit>(d, "OldPass")->echoMode(), QLineEdit::Password);
-            EXPECT_EQ(child<QLineEdit>(d, "NewPass1")->maxLength(), 14);
+            for (const char* box : {"OldPass", "NewPass1", "NewPass2"})
+                EXPECT_EQ(child<QLineEdit>(d, box)->maxLength(), 1024) << box;
             EXPECT_EQ(child<QLabel>(d, "Label3")->buddy(), child<QLineEdit>(d, "NewPass1"));
             typePasswords(d, c.old, c.new1, c.new2);
             QTest::mouseClick(child<QPushButton>(d, "OkBtn"), Qt::LeftButton);
@@ -105,8 +114,8 @@ TEST(DatabasePassword, ChecksKeepTheDialogOpenAndTheConnection)
         EXPECT_TRUE(stayed);
         ASSERT_EQ(r.messages().size(), 1);
         EXPECT_EQ(r.messages()[0].text, c.message);
-        EXPECT_EQ(r.messages()[0].title, QStringLiteral("Security"));
-        EXPECT_EQ(r.messages()[0].style, dlg::OkOnly | dlg::Critical);
+        EXPECT_EQ(r.messages()[0].title, c.title);
+        EXPECT_EQ(r.messages()[0].style, c.style);
         EXPECT_EQ(&DBConnection(), connection);
         EXPECT_TRUE(DBConnectionOpen());
         EXPECT_EQ(DBPassword, QStringLiteral("Secret-1"));
@@ -297,7 +306,7 @@ TEST_F(DatabasePasswordServer, RightChangeLetsOnlyTheNewPasswordIn)
 
     // Stored for the next start, enciphered.
     const QString keys = AppFile(QStringLiteral("key.dat"));
-    EXPECT_EQ(ReadSecureSetting(keys, m_settings.database), m_role + QLatin1Char('@') + fresh);
+    EXPECT_EQ(ReadSecureSetting(keys, m_settings.database), EncodeStoredLogin(m_role, fresh));
     EXPECT_FALSE(readBytes(keys).contains(fresh.toUtf8()));
 
     // Only the verifier went to the server; the password is in no statement and no log.
@@ -307,6 +316,29 @@ TEST_F(DatabasePasswordServer, RightChangeLetsOnlyTheNewPasswordIn)
     for (const QString& sql : statements)
         EXPECT_FALSE(sql.contains(QStringLiteral("N3w-pass"))) << sql.toStdString();
     EXPECT_FALSE(readBytes(AppFile(QStringLiteral("log.txt"))).contains("N3w-pass"));
+}
+
+TEST_F(DatabasePasswordServer, LongPasswordsWithAnyCharacterAreTakenWhole)
+{
+    ASSERT_TRUE(m_ready);
+    frmMain* main = openMain();
+    ASSERT_NE(main, nullptr);
+    QString longOne;
+    for (int i = 0; i < 200; ++i)
+        longOne += QLatin1Char("aZ9;@%{} '"[i % 10]);
+    ASSERT_EQ(texts(changeThroughDialog(main, kOld, longOne)), QStringList{QStringLiteral("Password Changed!")});
+    EXPECT_TRUE(canLogin(longOne));
+    EXPECT_FALSE(canLogin(longOne.left(14)));
+    // The stored login comes back whole for the next start.
+    QString user;
+    QString password;
+    ASSERT_TRUE(
+        DecodeStoredLogin(ReadSecureSetting(AppFile(QStringLiteral("key.dat")), m_settings.database), user, password));
+    EXPECT_EQ(user, m_role);
+    EXPECT_EQ(password, longOne);
+    // And an empty one is refused before the server is asked.
+    EXPECT_EQ(ChangeDatabaseLoginPassword(DBConnection().settings(), QString()), LoginPasswordChange::Refused);
+    EXPECT_TRUE(canLogin(longOne));
 }
 
 TEST_F(DatabasePasswordServer, FailedChangeKeepsTheOldPasswordAndReconnects)

@@ -115,8 +115,9 @@ TEST(MainWindow, WithoutDatabaseReportsItAndOffersOnlyTheDatabaseChoice)
     EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Must select a valid datasource"));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Tolvenbrook"));
     EXPECT_EQ(responder.messages()[0].style, dlg::OkOnly | dlg::Exclamation);
-    EXPECT_TRUE(DBQName.isEmpty());
-    EXPECT_TRUE(DBQFileName.isEmpty());
+    // Kept until another database is chosen: the next start tries it again.
+    EXPECT_EQ(DBQName, QStringLiteral("gone"));
+    EXPECT_EQ(DBQFileName, QStringLiteral("/nowhere/gone.db"));
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Tolvenbrook"));
     EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
     EXPECT_TRUE(main->DBInvalid());
@@ -152,7 +153,7 @@ TEST(MainWindow, ToolsFollowTheUsersRights)
     dlg::Responder responder;
     DBConnected = true;
     // A PostgreSQL login, so that the database password tool is shown.
-    DBQType = 2;
+    DBQType = DBQTypePostgres;
     DBQUseODBC = false;
     CurrentSecurityRights = kAllNines;
     frmMain* main = scope.open();

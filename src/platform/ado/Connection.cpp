@@ -57,6 +57,59 @@ bool DbError::isLoginRefused() const
     return false;
 }
 
+QString odbcQuoted(const QString& value)
+{
+    static const QRegularExpression special(QStringLiteral("[;{}=]|^\\s|\\s$"));
+    if (!value.contains(special))
+        return value;
+    QString inner = value;
+    inner.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + inner + QLatin1Char('}');
+}
+
+QList<QPair<QString, QString>> parseConnectionString(const QString& text)
+{
+    QList<QPair<QString, QString>> out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        if (eq < 0)
+            break;
+        const QString key = text.mid(i, eq - i).trimmed();
+        QString value;
+        i = eq + 1;
+        if (i < n && text.at(i) == QLatin1Char('{')) {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == QLatin1Char('}')) {
+                    if (i + 1 < n && text.at(i + 1) == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text.at(i++);
+            }
+            const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+            i = semi < 0 ? n : semi + 1;
+        } else {
+            const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
+            value = text.mid(i, (semi < 0 ? n : semi) - i);
+            i = semi < 0 ? n : semi + 1;
+        }
+        out.append({key, value});
+    }
+    return out;
+}
+
+bool Connection::hasLoginPassword() const
+{
+    return m_settings.engine != Engine::None && m_settings.dialect == Dialect::Postgres;
+}
+
 void Connection::setFaultInjector(FaultInjector injector)
 {
     g_fault = std::move(injector);
@@ -104,10 +157,13 @@ void Connection::open(const ConnectionSettings& settings)
         m_db.setHostName(settings.host);
     if (settings.port > 0)
         m_db.setPort(settings.port);
+    // The ODBC driver manager reads the login out of a connection string that Qt joins
+    // from these values without quoting them.
+    const bool odbc = settings.engine == Engine::Odbc;
     if (!settings.user.isEmpty())
-        m_db.setUserName(settings.user);
+        m_db.setUserName(odbc ? odbcQuoted(settings.user) : settings.user);
     if (!settings.password.isEmpty())
-        m_db.setPassword(settings.password);
+        m_db.setPassword(odbc ? odbcQuoted(settings.password) : settings.password);
     if (settings.engine == Engine::Sqlite)
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (settings.engine == Engine::Postgres)
@@ -155,7 +211,7 @@ QString Connection::connectionString() const
 {
     QString s;
     for (const auto& p : m_settings.info)
-        s += p.first + QLatin1Char('=') + p.second + QLatin1Char(';');
+        s += p.first + QLatin1Char('=') + odbcQuoted(p.second) + QLatin1Char(';');
     return s;
 }
 
@@ -196,6 +252,15 @@ void Connection::checkFault(const QString& sql)
 
 QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params)
 {
+    // PostgreSQL cannot store a NUL character and SQLite would cut the text at it; both
+    // engines refuse it alike, before anything runs.
+    for (const QVariant& p : params) {
+        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0))) {
+            throw InputRefused(engineName(m_settings.engine),
+                               QStringLiteral("The text holds a NUL character, which cannot be stored. "
+                                              "Remove it and try again."));
+        }
+    }
     checkFault(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);

@@ -84,6 +84,12 @@ public:
 
     QSqlDatabase& database() { return m_db; }
 
+    // Engine facts the program asks by name rather than by engine.
+    // A login with a password of its own that the user may change (a PostgreSQL login).
+    bool hasLoginPassword() const;
+    // A database made of files the program may copy (a SQLite file, directly or not).
+    bool isFileDatabase() const { return m_settings.dialect == Dialect::Sqlite; }
+
     // Tests: called before each statement; returning true fails it as an engine error.
     using FaultInjector = std::function<bool(const QString& sql)>;
     static void setFaultInjector(FaultInjector injector);
@@ -126,5 +132,11 @@ private:
 };
 
 QString engineName(Engine engine);
+
+// A value as an ODBC connection string holds it: in braces, each "}" doubled, when it
+// holds anything the string's syntax would read ( ";", braces, "=", outer blanks).
+QString odbcQuoted(const QString& value);
+// The values of a connection string ("key=value;..."), braces read as odbcQuoted writes them.
+QList<QPair<QString, QString>> parseConnectionString(const QString& text);
 
 } // namespace ado

@@ -23,6 +23,12 @@ private:
     QString m_description;
 };
 
+// A value refused before any statement ran: retrying cannot help, the input must change.
+class InputRefused : public PlatformError {
+public:
+    InputRefused(QString source, QString description) : PlatformError(0, std::move(source), std::move(description)) {}
+};
+
 // One entry of the engine's error list.
 struct DbErrorItem {
     long number = 0;    // native code as a number where it is one, else 0
