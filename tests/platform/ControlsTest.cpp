@@ -403,6 +403,57 @@ TEST_F(TreeViewControl, NodesKeepTagBoldAndSelection)
     EXPECT_EQ(tree.selectedNode(), nullptr);
 }
 
+TEST_F(TreeViewControl, PicturesByNameSecondPicturesAndNodesByPositionInAddOrder)
+{
+    EXPECT_EQ(pictureNumber(QStringLiteral("closed")), 1);
+    EXPECT_EQ(pictureNumber(QStringLiteral("card")), 5);
+    EXPECT_EQ(pictureNumber(QStringLiteral("check")), 7);
+    EXPECT_EQ(pictureNumber(QStringLiteral("venue")), 15);
+    EXPECT_EQ(pictureNumber(QStringLiteral("cardselect")), 0);
+
+    TreeNode* card = tree.addNode(QStringLiteral("!2"), QStringLiteral("?1"), QStringLiteral("Welding"),
+                                  QStringLiteral("card"), QStringLiteral("cardselect"));
+    EXPECT_EQ(card->picture(), QStringLiteral("card"));
+    EXPECT_EQ(card->selectedPicture(), QStringLiteral("cardselect"));
+    EXPECT_EQ(card->image(), 5);
+    EXPECT_FALSE(card->icon(0).isNull());
+    EXPECT_EQ(card->parentNode(), tree.node(QStringLiteral("!2")));
+
+    // A tick box shows its second picture beside it; the picture follows the second image.
+    tree.addNodes({{QString(), QStringLiteral("!3"), QStringLiteral("Sales"), 6, 3}});
+    TreeNode* tick = tree.node(QStringLiteral("!3"));
+    EXPECT_EQ(tick->secondImage(), 3);
+    EXPECT_FALSE(tick->icon(0).isNull());
+    EXPECT_EQ(tick->checkState(0), Qt::Unchecked);
+    tick->setSecondImage(0);
+    EXPECT_TRUE(tick->icon(0).isNull());
+    tick->setImage(7);
+    EXPECT_EQ(tick->checkState(0), Qt::Checked);
+
+    // Positions count from 1 in the order of adding, not the order shown.
+    EXPECT_EQ(tree.nodeAt(1)->key(), QStringLiteral("!1"));
+    EXPECT_EQ(tree.nodeAt(7)->key(), QStringLiteral("!2"));
+    EXPECT_EQ(tree.nodeAt(8), card);
+    EXPECT_EQ(tree.nodeAt(9), tick);
+    for (int bad : {0, 10})
+        EXPECT_THROW(tree.nodeAt(bad), ControlError) << bad;
+}
+
+TEST_F(TreeViewControl, AFillKeepsTheTreeFromRedrawingUntilItsEnd)
+{
+    {
+        const TreeFill outer(tree);
+        EXPECT_FALSE(tree.updatesEnabled());
+        {
+            const TreeFill inner(tree);
+            tree.addNodes({{QString(), QStringLiteral("!3"), QStringLiteral("Sales")}});
+        }
+        EXPECT_FALSE(tree.updatesEnabled());
+    }
+    EXPECT_TRUE(tree.updatesEnabled());
+    EXPECT_EQ(tree.nodeCount(), 8);
+}
+
 // ---------------------------------------------------------------- combo box
 
 TEST(ComboBoxControl, EntriesCarryTheir32BitItemData)

@@ -12,6 +12,9 @@ const QString kItemExists = QStringLiteral("Item already exists in database.");
 const QString kRangeExists = QStringLiteral("Same exclude dates already exist in database.");
 const QString kFacilityExists = QStringLiteral("Facility already exists in database.");
 const QString kVenueExists = QStringLiteral("Venue already exists in database.");
+const QString kFolderCopy = QStringLiteral("Folder Copy");
+const QString kCopyFailed = QStringLiteral("Folder copying terminated unexpectly.");
+const QString kFolderExists = QStringLiteral("Folder with this name already exists in the database at this level.");
 
 bool oneOf(qint32 kind, std::initializer_list<qint32> kinds)
 {
@@ -50,6 +53,107 @@ bool Course_DeleteCourse(qint32 courseRef)
 bool Course_CheckCourse(qint32 courseRef)
 {
     return ADO_Course_CheckCourse(courseRef);
+}
+
+// ---------------------------------------------------------------- the course trees and folders
+
+void Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes)
+{
+    ADO_Course_ShowFolders(tree, withRoot, tickBoxes);
+}
+
+void Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
+{
+    ADO_Course_FillCourseList(tree, flat, tickBoxes);
+}
+
+void Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm)
+{
+    ADO_Course_RepairCourseList(tree, deleteForm);
+}
+
+void Course_NewCourseToList(ctl::TreeView& tree, qint32 courseRef, const QString& text)
+{
+    ADO_Course_NewCourseToList(tree, courseRef, text);
+}
+
+qint32 Course_AddFolder(qint32 parent, const QString& label, const QString& description)
+{
+    return ADO_Course_AddFolder(parent, label, description);
+}
+
+void Course_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,
+                   ctl::TreeView& target)
+{
+    ADO_Course_AddCat(label, description, tickTree, target);
+}
+
+qint32 Course_UpdateFolder(const QString& label, const QString& description, qint32 href, qint32 parent)
+{
+    return ReportDuplicate(ADO_Course_UpdateFolder(label, description, href, parent), kFolderExists,
+                           QStringLiteral("Update Folder"));
+}
+
+qint32 Course_RenameFolder(const QString& label, qint32 href, qint32 parent)
+{
+    return ReportDuplicate(ADO_Course_RenameFolder(label, href, parent), kFolderExists,
+                           QStringLiteral("Rename Folder"));
+}
+
+bool Course_CheckFolder(qint32 href)
+{
+    return ADO_Course_CheckFolder(href);
+}
+
+// ---------------------------------------------------------------- folder links and whole folders
+
+void Course_ShowCourseRelations(qint32 courseRef, ctl::TreeView& tree)
+{
+    ADO_Course_ShowCourseRelations(courseRef, tree);
+}
+
+bool Course_UpdateCourseRelations(qint32 courseRef, const ctl::TreeView& tree)
+{
+    return ADO_Course_UpdateCourseRelations(courseRef, tree);
+}
+
+CourseLinkResult Course_AddCourseRelations(qint32 courseRef, qint32 href)
+{
+    return ADO_Course_AddCourseRelations(courseRef, href);
+}
+
+bool Course_RemoveCourseRelations(qint32 courseRef, qint32 href)
+{
+    return ADO_Course_RemoveCourseRelations(courseRef, href);
+}
+
+bool Course_UpdateConcessions(qint32 courseRef, const ctl::ListView& list)
+{
+    return ADO_Course_UpdateConcessions(courseRef, list);
+}
+
+bool Course_DeleteFolder(qint32 href)
+{
+    return ADO_Course_DeleteFolder(href);
+}
+
+qint32 Course_CopyFolder(qint32 source, qint32 target, bool copyLinks)
+{
+    const qint32 result = ADO_Course_CopyFolder(source, target, copyLinks);
+    if (result == -1)
+        dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    return result;
+}
+
+qint32 Course_MoveFolder(qint32 source, qint32 target)
+{
+    const qint32 result = ADO_Course_MoveFolder(source, target);
+    if (result == 0)
+        dlg::messageBox(QStringLiteral("A folder cannot be pasted into itself or into one of its sub-folders."),
+                        dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    else if (result == -1)
+        dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    return result > 0 ? result : -1;
 }
 
 // ---------------------------------------------------------------- events

@@ -14,6 +14,33 @@ qint32 Course_RenameCourse(const QString& title, qint32 courseRef);
 bool Course_DeleteCourse(qint32 courseRef);
 bool Course_CheckCourse(qint32 courseRef);
 
+// ---- the course trees and folders
+void Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes);
+void Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes);
+void Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm);
+void Course_NewCourseToList(ctl::TreeView& tree, qint32 courseRef, const QString& text);
+qint32 Course_AddFolder(qint32 parent, const QString& label, const QString& description);
+void Course_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,
+                   ctl::TreeView& target);
+// href; 0 for a sibling of that label (after the message); -1 on failure.
+qint32 Course_UpdateFolder(const QString& label, const QString& description, qint32 href, qint32 parent);
+qint32 Course_RenameFolder(const QString& label, qint32 href, qint32 parent);
+bool Course_CheckFolder(qint32 href);
+
+// ---- folder links, characteristics and whole folders
+void Course_ShowCourseRelations(qint32 courseRef, ctl::TreeView& tree);
+bool Course_UpdateCourseRelations(qint32 courseRef, const ctl::TreeView& tree);
+// Only AlreadyFiled is the screens' "Course already exists at this level".
+CourseLinkResult Course_AddCourseRelations(qint32 courseRef, qint32 href);
+bool Course_RemoveCourseRelations(qint32 courseRef, qint32 href);
+bool Course_UpdateConcessions(qint32 courseRef, const ctl::ListView& list);
+bool Course_DeleteFolder(qint32 href);
+// The new top folder's key; -1 after "Folder copying terminated unexpectly." under "Folder Copy".
+qint32 Course_CopyFolder(qint32 source, qint32 target, bool copyLinks);
+// The new key; -1 after the refusal of a paste into the folder itself or below it, or after
+// the copy's failure message, nothing changed either way.
+qint32 Course_MoveFolder(qint32 source, qint32 target);
+
 // ---- events
 qint32 Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo);
 void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,

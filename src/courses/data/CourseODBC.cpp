@@ -42,27 +42,25 @@ qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef)
                                  {title, courseRef}, courseRef);
 }
 
-bool ADO_Course_DeleteCourse(qint32 courseRef)
+void coursedb::deleteCourse(qint32 courseRef)
 {
     // Payments, card payments and the waiting list keep their rows: they are the money record.
-    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteCourse"),
-                                   {
-                                       "DELETE FROM CourseExams WHERE CourseRef = ?",
-                                       "DELETE FROM StudentExams WHERE CourseRef = ?",
-                                       "DELETE FROM StaffEmployed WHERE CourseRef = ?",
-                                       "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
-                                       "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
-                                       "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-                                       "DELETE FROM StudentsEnrolled WHERE CourseRef = ?",
-                                       "DELETE FROM CourseVenues WHERE CourseRef = ?",
-                                       "DELETE FROM CourseFacilities WHERE CourseRef = ?",
-                                       "DELETE FROM CourseStaff WHERE CourseRef = ?",
-                                       "DELETE FROM CourseEvents WHERE CourseRef = ?",
-                                       "DELETE FROM CoursesRelationships WHERE CourseRef = ?",
-                                       "DELETE FROM CourseChar WHERE CourseRef = ?",
-                                       "DELETE FROM Courses WHERE CourseRef = ?",
-                                   },
-                                   {courseRef});
+    static const char* const statements[] = {
+        "DELETE FROM CourseExams WHERE CourseRef = ?",      "DELETE FROM StudentExams WHERE CourseRef = ?",
+        "DELETE FROM StaffEmployed WHERE CourseRef = ?",    "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
+        "DELETE FROM VenuesEmployed WHERE CourseRef = ?",   "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
+        "DELETE FROM StudentsEnrolled WHERE CourseRef = ?", "DELETE FROM CourseVenues WHERE CourseRef = ?",
+        "DELETE FROM CourseFacilities WHERE CourseRef = ?", "DELETE FROM CourseStaff WHERE CourseRef = ?",
+        "DELETE FROM CourseEvents WHERE CourseRef = ?",     "DELETE FROM CoursesRelationships WHERE CourseRef = ?",
+        "DELETE FROM CourseChar WHERE CourseRef = ?",       "DELETE FROM Courses WHERE CourseRef = ?",
+    };
+    for (const char* sql : statements)
+        DBConnection().execute(QLatin1String(sql), {courseRef});
+}
+
+bool ADO_Course_DeleteCourse(qint32 courseRef)
+{
+    return RunInTransaction(QStringLiteral("ADO_Course_DeleteCourse"), [&] { deleteCourse(courseRef); });
 }
 
 bool ADO_Course_CheckCourse(qint32 courseRef)

@@ -35,6 +35,65 @@ bool ADO_Course_DeleteCourse(qint32 courseRef);
 // False when no course has the key; True after a failure, as before.
 bool ADO_Course_CheckCourse(qint32 courseRef);
 
+// ---- the course trees. Folder nodes are "!" HRef ("!0" the root level), course nodes "?"
+// CourseRef at the top level and "?" CourseRef "!" HRef under a folder.
+// Clears the tree and adds the folders: top-level ones by label, each sub-folder under its
+// parent (a folder whose parent is gone is left out with its subtree). A plain tree has the
+// folder pictures; a tick tree unticked boxes (6) with second picture 3 on every node.
+void ADO_Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes);
+// Flat: clears the tree and lists every course once by title, writing nothing. Folder form:
+// adds each course under each folder it is filed in that has a node, and at the top level
+// when filed at the root; a course without a link shows at the top and is filed at the root.
+// Course nodes show the card pictures, or with tickBoxes an unticked box and second picture 4.
+void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes);
+// Files each course without a link at the root and adds its node. The delete form does the
+// same: a folder delete has already removed the courses filed only there.
+void ADO_Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm);
+// Adds a node of the course under each of its folders (text as given); the last is selected.
+void ADO_Course_NewCourseToList(ctl::TreeView& tree, qint32 courseRef, const QString& text);
+// The queries of a fill (the folders and the folder form, or the flat form), in order: for
+// the benchmark beside it.
+QStringList CourseTreeQueries(bool flat);
+
+// ---- folder records
+// New HRef; 0 when parent has a folder of that label (letter case aside); -1 on failure.
+qint32 ADO_Course_AddFolder(qint32 parent, const QString& label, const QString& description);
+// Adds the folder under each ticked node of tickTree (none: at the top level) and shows each
+// new folder in target, selecting the last.
+void ADO_Course_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,
+                       ctl::TreeView& target);
+// href; 0 when a sibling has the label; -1 on failure.
+qint32 ADO_Course_UpdateFolder(const QString& label, const QString& description, qint32 href, qint32 parent);
+qint32 ADO_Course_RenameFolder(const QString& label, qint32 href, qint32 parent);
+// False only when the folder is known to be missing.
+bool ADO_Course_CheckFolder(qint32 href);
+
+// ---- folder links and characteristics of one course
+// Unticks every node (expanding it), then ticks and selects the node of each folder the
+// course is filed in ("!0" for the root); links without a node are passed over.
+void ADO_Course_ShowCourseRelations(qint32 courseRef, ctl::TreeView& tree);
+// Files the course in the ticked folders of tree, at the root when none is, in one
+// transaction; false (links as they were) after a failure.
+bool ADO_Course_UpdateCourseRelations(qint32 courseRef, const ctl::TreeView& tree);
+enum class CourseLinkResult { Added, AlreadyFiled, Failed };
+CourseLinkResult ADO_Course_AddCourseRelations(qint32 courseRef, qint32 href);
+// Leaves a course without any link as it is (the repair files it).
+bool ADO_Course_RemoveCourseRelations(qint32 courseRef, qint32 href);
+// The course's characteristics become the items of list (keys a prefix and ConcessionRef).
+bool ADO_Course_UpdateConcessions(qint32 courseRef, const ctl::ListView& list);
+
+// ---- whole folders, each one transaction
+// Deletes the folder, its sub-folders and their links, and each course filed nowhere else
+// with all its rows (the course delete).
+bool ADO_Course_DeleteFolder(qint32 href);
+// Copies the folder and its sub-folders under target (0 the top level), with their course
+// links when copyLinks; the new top folder's key, -1 when nothing was copied. DialogResult
+// holds the same.
+qint32 ADO_Course_CopyFolder(qint32 source, qint32 target, bool copyLinks);
+// A paste after a cut: the copy with its links, then the delete of the source, as one change.
+// The new key; 0 when target is the folder or below it (nothing changed); -1 on failure.
+qint32 ADO_Course_MoveFolder(qint32 source, qint32 target);
+
 // ---- events
 // The new row's EventRef, -1 on failure.
 qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo);

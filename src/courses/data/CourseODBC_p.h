@@ -72,6 +72,16 @@ EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, qint32 limit = 0)
 void logTransaction(const PaymentLog& log);
 qint32 logCardPayment(const CardPaymentLog& log);
 
+// The course with everything hung on it but its money record (payments, card payments, the
+// waiting list).
+void deleteCourse(qint32 courseRef);
+// The folder and every folder below it, level by level from the folder given, each level's
+// children by key; empty when the folder does not exist.
+QList<qint32> folderSubtree(qint32 href);
+
+// A folder under parent: its new HRef, 0 when parent has a folder of that label.
+qint32 addFolder(qint32 parent, const QString& label, const QString& description);
+
 // The ten grade bands of an assessment.
 constexpr int kExamBands = 10;
 

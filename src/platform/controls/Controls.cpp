@@ -112,7 +112,44 @@ QIcon builtInIcon(int image)
     }
 }
 
+// The picture of a name: the folders, the course card, else the picture of its number.
+QIcon builtInPicture(const QString& name)
+{
+    QStyle* style = QApplication::style();
+    if (!style)
+        return {};
+    if (name == QLatin1String("closed") || name == QLatin1String("rootclosed"))
+        return style->standardIcon(QStyle::SP_DirClosedIcon);
+    if (name == QLatin1String("open") || name == QLatin1String("rootopen"))
+        return style->standardIcon(QStyle::SP_DirOpenIcon);
+    if (name == QLatin1String("card") || name == QLatin1String("cardselect"))
+        return style->standardIcon(QStyle::SP_FileIcon);
+    return builtInIcon(pictureNumber(name));
+}
+
+bool isTickImage(int image)
+{
+    return image == 6 || image == 7;
+}
+
 } // namespace
+
+const QStringList& pictureNames()
+{
+    static const QStringList names = {
+        QStringLiteral("closed"),   QStringLiteral("open"),       QStringLiteral("rootclosed"),
+        QStringLiteral("rootopen"), QStringLiteral("card"),       QStringLiteral("uncheck"),
+        QStringLiteral("check"),    QStringLiteral("staff"),      QStringLiteral("user"),
+        QStringLiteral("venues"),   QStringLiteral("facilities"), QStringLiteral("attendance"),
+        QStringLiteral("roletype"), QStringLiteral("facility"),   QStringLiteral("venue"),
+    };
+    return names;
+}
+
+int pictureNumber(const QString& name)
+{
+    return int(pictureNames().indexOf(name)) + 1;
+}
 
 // ---------------------------------------------------------------- ListItem
 
@@ -532,10 +569,13 @@ void TreeNode::setImage(int image)
     // A change made here is not the user's, so it raises no nodeTicked.
     QScopedValueRollback<bool> quiet(view ? view->m_settingImage : unused, true);
     setData(0, ImageRole, image);
-    const QIcon icon = view ? view->imageIcon(image) : builtInIcon(image);
+    const bool tickBox = isTickImage(image) && (!view || view->tickBoxes());
+    // A tick box shows the second picture beside it.
+    const int shown = tickBox ? secondImage() : image;
+    const QIcon icon = view ? view->imageIcon(shown) : builtInIcon(shown);
     if (!icon.isNull() || !QTreeWidgetItem::icon(0).isNull())
         setIcon(0, icon);
-    if ((image == 6 || image == 7) && (!view || view->tickBoxes())) {
+    if (tickBox) {
         setFlags(flags() | Qt::ItemIsUserCheckable);
         setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
     } else {
@@ -553,6 +593,18 @@ int TreeNode::secondImage() const
 void TreeNode::setSecondImage(int image)
 {
     setData(0, SecondImageRole, image);
+    if (isTickImage(this->image()))
+        setImage(this->image());
+}
+
+QString TreeNode::picture() const
+{
+    return data(0, PictureRole).toString();
+}
+
+QString TreeNode::selectedPicture() const
+{
+    return data(0, SelectedPictureRole).toString();
 }
 
 QVariant TreeNode::tag() const
@@ -616,7 +668,11 @@ TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const 
         parent = node(parentKey);
     if (!key.isEmpty() && m_keys.contains(key))
         keyNotUnique(kTreeView);
-    TreeNode* n = makeNode({QString(), key, text, image, 0});
+    NodeSpec spec;
+    spec.key = key;
+    spec.text = text;
+    spec.image = image;
+    TreeNode* n = makeNode(spec);
     if (parent)
         parent->addChild(n);
     else
@@ -624,22 +680,72 @@ TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const 
     return n;
 }
 
-TreeNode* TreeView::makeNode(const NodeSpec& spec, const QHash<int, QIcon>* icons)
+TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, const QString& picture,
+                            const QString& selectedPicture)
+{
+    NodeSpec spec;
+    spec.parentKey = parentKey;
+    spec.key = key;
+    spec.text = text;
+    spec.picture = picture;
+    spec.selectedPicture = selectedPicture;
+    addNodes({spec});
+    return findNode(key);
+}
+
+const QIcon& TreeView::nodeIcon(const NodeSpec& spec)
+{
+    const int image = spec.image != 0 ? spec.image : pictureNumber(spec.picture);
+    const bool tickBox = isTickImage(image) && m_tickBoxes;
+    QString cacheKey;
+    if (!spec.picture.isEmpty() && !tickBox)
+        cacheKey = QLatin1Char('p') + spec.picture + QLatin1Char('|') + spec.selectedPicture;
+    else
+        cacheKey = QLatin1Char('i') + QString::number(tickBox ? spec.secondImage : image);
+    auto found = m_iconCache.constFind(cacheKey);
+    if (found != m_iconCache.constEnd())
+        return found.value();
+    QIcon icon;
+    if (cacheKey.startsWith(QLatin1Char('i'))) {
+        icon = imageIcon(tickBox ? spec.secondImage : image);
+    } else {
+        icon = pictureIcon(spec.picture);
+        if (!spec.selectedPicture.isEmpty() && spec.selectedPicture != spec.picture && !icon.isNull()) {
+            // One icon with the selected picture as its Selected mode: the view draws the
+            // selected node with it, with nothing to change on a selection.
+            const QIcon selected = pictureIcon(spec.selectedPicture);
+            QIcon both;
+            for (int size : {16, 24, 32}) {
+                both.addPixmap(icon.pixmap(size), QIcon::Normal);
+                both.addPixmap(selected.pixmap(size), QIcon::Selected);
+            }
+            icon = both;
+        }
+    }
+    return m_iconCache.insert(cacheKey, icon).value();
+}
+
+TreeNode* TreeView::makeNode(const NodeSpec& spec)
 {
     auto* n = new TreeNode();
     n->QTreeWidgetItem::setText(0, spec.text);
     if (!spec.key.isEmpty())
         n->setData(0, KeyRole, spec.key);
     // Set before the node is in the tree, so no signal runs for it.
-    n->setData(0, ImageRole, spec.image);
+    const int image = spec.image != 0 ? spec.image : pictureNumber(spec.picture);
+    n->setData(0, ImageRole, image);
     n->setData(0, AddOrderRole, ++m_addSerial);
     if (spec.secondImage != 0)
         n->setData(0, SecondImageRole, spec.secondImage);
-    const QIcon icon = icons ? icons->value(spec.image) : imageIcon(spec.image);
+    if (!spec.picture.isEmpty())
+        n->setData(0, PictureRole, spec.picture);
+    if (!spec.selectedPicture.isEmpty())
+        n->setData(0, SelectedPictureRole, spec.selectedPicture);
+    const QIcon& icon = nodeIcon(spec);
     if (!icon.isNull())
         n->setIcon(0, icon);
-    if ((spec.image == 6 || spec.image == 7) && m_tickBoxes)
-        n->setCheckState(0, spec.image == 7 ? Qt::Checked : Qt::Unchecked);
+    if (isTickImage(image) && m_tickBoxes)
+        n->setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
     else
         n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
     return n;
@@ -665,13 +771,9 @@ void TreeView::addNodes(const QList<NodeSpec>& specs)
     QList<QTreeWidgetItem*> roots;
     QHash<TreeNode*, QList<QTreeWidgetItem*>> underExisting;
     QList<TreeNode*> existingOrder;
-    // Each picture looked up once for the whole list.
-    QHash<int, QIcon> icons;
-    for (const NodeSpec& spec : specs)
-        if (!icons.contains(spec.image))
-            icons.insert(spec.image, imageIcon(spec.image));
+    TreeFill fill(*this);
     for (const NodeSpec& spec : specs) {
-        TreeNode* n = makeNode(spec, &icons);
+        TreeNode* n = makeNode(spec);
         if (!spec.key.isEmpty())
             fresh.insert(spec.key, n);
         if (spec.parentKey.isEmpty()) {
@@ -698,6 +800,14 @@ QList<TreeNode*> TreeView::nodesInAddOrder() const
         return a->data(0, AddOrderRole).toLongLong() < b->data(0, AddOrderRole).toLongLong();
     });
     return out;
+}
+
+TreeNode* TreeView::nodeAt(int position) const
+{
+    const QList<TreeNode*> all = nodesInAddOrder();
+    if (position < 1 || position > all.size())
+        elementNotFound(kTreeView);
+    return all[position - 1];
 }
 
 TreeNode* TreeView::node(const QString& key) const
@@ -780,6 +890,36 @@ QIcon TreeView::imageIcon(int image) const
 void TreeView::setImageIcon(int image, const QIcon& icon)
 {
     m_icons.insert(image, icon);
+    m_iconCache.clear();
+}
+
+QIcon TreeView::pictureIcon(const QString& name) const
+{
+    auto found = m_pictures.constFind(name);
+    if (found != m_pictures.constEnd())
+        return found.value();
+    const int number = pictureNumber(name);
+    if (number != 0 && m_icons.contains(number))
+        return m_icons.value(number);
+    return builtInPicture(name);
+}
+
+void TreeView::setPictureIcon(const QString& name, const QIcon& icon)
+{
+    m_pictures.insert(name, icon);
+    m_iconCache.clear();
+}
+
+void TreeView::beginFill()
+{
+    if (m_filling++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TreeView::endFill()
+{
+    if (m_filling > 0 && --m_filling == 0)
+        setUpdatesEnabled(true);
 }
 
 TreeNode* TreeView::asNode(QTreeWidgetItem* item)

@@ -29,7 +29,15 @@ enum ItemRole {
     CheckedRole,
     SecondImageRole,
     AddOrderRole,
+    PictureRole,
+    SelectedPictureRole,
 };
+
+// The pictures of the trees by name, in the order of the editors' image list: "closed" is
+// image 1, "open" 2, ... "uncheck" 6 and "check" 7 (the tick boxes), ... "venue" 15.
+const QStringList& pictureNames();
+// The image number of a picture name of that list; 0 for any other name ("cardselect").
+int pictureNumber(const QString& name);
 
 // The name a screen reader gives a control: its own accessible name, else the text of the
 // label whose buddy it is (without the mnemonic's "&" and the closing colon); "" for none.
@@ -138,6 +146,9 @@ public:
     // A picture shown beside the tick box (a student's "user" picture); 0 for none.
     int secondImage() const;
     void setSecondImage(int image);
+    // The node's picture and its picture while selected, by name; empty for none.
+    QString picture() const;
+    QString selectedPicture() const;
     TreeNode* parentNode() const { return static_cast<TreeNode*>(QTreeWidgetItem::parent()); }
     QList<TreeNode*> children() const;
 
@@ -153,6 +164,9 @@ struct NodeSpec {
     QString text;
     int image = 0;
     int secondImage = 0;
+    // Pictures by name: picture gives the image number when image is 0.
+    QString picture;
+    QString selectedPicture;
 };
 
 class TreeView : public QTreeWidget {
@@ -164,6 +178,9 @@ public:
     // Adds a node under parentKey (empty: a root node). A key already used raises 35602,
     // a missing parent 35601.
     TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, int image = 0);
+    // The same with pictures by name: picture, and selectedPicture while the node is selected.
+    TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, const QString& picture,
+                      const QString& selectedPicture);
     // Adds the nodes in their order in one insertion, however many: for big fills. A parent
     // is a node already in the tree or an earlier one of the list. A missing parent raises
     // 35601, a key already used 35602, and then none is added.
@@ -176,6 +193,8 @@ public:
     QList<TreeNode*> nodes() const;               // every node, depth first
     // Every node in the order it was added (positions count from 1 in this order).
     QList<TreeNode*> nodesInAddOrder() const;
+    // The node at that position in the order of adding, from 1; a missing position raises 35601.
+    TreeNode* nodeAt(int position) const;
     QVariant tag() const { return m_tag; }
     void setTag(const QVariant& tag) { m_tag = tag; }
     TreeNode* selectedNode() const;
@@ -185,6 +204,14 @@ public:
     // a screen may put its own pictures in place of the built-in ones.
     QIcon imageIcon(int image) const;
     void setImageIcon(int image, const QIcon& icon);
+    // The picture of a name (built-in for the names of pictureNames() and the course card);
+    // a screen may put its own in place.
+    QIcon pictureIcon(const QString& name) const;
+    void setPictureIcon(const QString& name, const QIcon& icon);
+
+    // A fill: the tree is not redrawn until the last endFill (fills may nest).
+    void beginFill();
+    void endFill();
 
     // Whether the tree has a picture list: fills give their nodes picture numbers only then.
     bool hasPictures() const { return m_hasPictures; }
@@ -214,7 +241,10 @@ protected:
 
 private:
     friend class TreeNode;
-    TreeNode* makeNode(const NodeSpec& spec, const QHash<int, QIcon>* icons = nullptr);
+    TreeNode* makeNode(const NodeSpec& spec);
+    // The icon of a node: its pictures by name, else its image number; the second picture
+    // for a tick box. Cached: a fill of thousands of nodes looks each up once.
+    const QIcon& nodeIcon(const NodeSpec& spec);
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
@@ -223,6 +253,9 @@ private:
 
     QHash<QString, TreeNode*> m_keys;
     QHash<int, QIcon> m_icons;
+    QHash<QString, QIcon> m_pictures;
+    QHash<QString, QIcon> m_iconCache;
+    int m_filling = 0;
     QVariant m_tag;
     qint64 m_addSerial = 0;
     int m_nodeCount = 0;
@@ -230,6 +263,18 @@ private:
     bool m_hasPictures = true;
     bool m_tickBoxes = true;
     bool m_screenTicks = false;
+};
+
+// A fill of a tree, ended however the scope is left.
+class TreeFill {
+public:
+    explicit TreeFill(TreeView& tree) : m_tree(tree) { m_tree.beginFill(); }
+    ~TreeFill() { m_tree.endFill(); }
+    TreeFill(const TreeFill&) = delete;
+    TreeFill& operator=(const TreeFill&) = delete;
+
+private:
+    TreeView& m_tree;
 };
 
 // ---------------------------------------------------------------- combo box
