@@ -138,6 +138,7 @@ ContactRecord contactdb::readContact(const ado::Recordset& rs)
 
 qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 {
+    LockTableForDuplicateCheck(QStringLiteral("Contacts"));
     if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof())
         return 0;
     QString marks = QStringLiteral("?");
@@ -151,6 +152,7 @@ qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 
 qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
 {
+    LockTableForDuplicateCheck(QStringLiteral("Contacts"));
     QVariantList key = naturalKey(c);
     key << contactRef;
     if (!OpenRecordset(kDuplicateContact + QStringLiteral(" AND ContactRef <> ?"), key)->eof())
@@ -171,17 +173,13 @@ qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
 qint32 ADO_Contact_AddContact(const ContactRecord& c)
 {
     const QString proc = QStringLiteral("ADO_Contact_AddContact");
-    qint32 result = -1;
-    const bool ok = RunInTransaction(proc, [&] { result = insertContact(proc, c); });
-    return ok ? result : -1;
+    return RunDuplicateChecked(proc, QStringLiteral("Contacts"), [&] { return insertContact(proc, c); });
 }
 
 qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
-    qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateContact"),
-                                     [&] { result = updateContact(contactRef, c); });
-    return ok ? result : -1;
+    return RunDuplicateChecked(QStringLiteral("ADO_Contact_UpdateContact"), QStringLiteral("Contacts"),
+                               [&] { return updateContact(contactRef, c); });
 }
 
 bool ADO_Contact_CheckContact(qint32 contactRef)

@@ -2,6 +2,52 @@
 #include "core/ErrorHandler.h"
 #include "core/GlobalCode.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+// Set when the user cancelled over a connection that went away: the rest of the operation
+// fails without asking again. Cleared once control is back in the event loop.
+bool g_operationCancelled = false;
+
+// Outside a transaction a failed probe means the connection itself is lost.
+bool connectionLost()
+{
+    if (!DBConnectionOpen())
+        return DBConnection().settings().engine != ado::Engine::None;
+    ado::Connection& c = DBConnection();
+    return !c.inTransaction() && !c.isAlive();
+}
+
+void cancelOperation()
+{
+    if (g_operationCancelled)
+        return;
+    g_operationCancelled = true;
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { g_operationCancelled = false; });
+}
+
+} // namespace
+
+bool ReopenBrokenConnection()
+{
+    ado::Connection& c = DBConnection();
+    if (c.settings().engine == ado::Engine::None || c.inTransaction())
+        return false;
+    if (c.isOpen() && c.isAlive())
+        return true;
+    try {
+        c.reopen();
+        // A new session has lost its own selection table.
+        c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Ref (ContactRef INTEGER NOT NULL)"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber)
 {
     for (;;) {
@@ -9,9 +55,20 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
             work();
             return true;
         } catch (...) {
+            const bool lost = connectionLost();
+            if (lost && g_operationCancelled) {
+                LastErrorText = ErrorInfo::fromCurrentException().description;
+                LogError(procName);
+                return false;
+            }
             const int answer = HandleError(procName, ignoreErrNumber);
-            if (answer == ErrRetry)
+            if (answer == ErrRetry) {
+                if (lost)
+                    ReopenBrokenConnection();
                 continue;
+            }
+            if (lost && answer == ErrCancel)
+                cancelOperation();
             return answer == ErrIgnored;
         }
     }

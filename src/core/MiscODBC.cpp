@@ -4,6 +4,8 @@
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QRegularExpression>
+
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params)
 {
     return DBConnection().openRecordset(sql, params);
@@ -22,35 +24,72 @@ qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVa
     return key.toInt();
 }
 
-namespace {
-// The duplicate check and the change run as one unit, so a Retry repeats both.
-qint32 changeUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
-                             const std::function<qint32()>& change)
+void LockTableForDuplicateCheck(const QString& table)
+{
+    ado::Connection& db = DBConnection();
+    if (db.dialect() == ado::Dialect::Postgres) {
+        // Released by the transaction's end; the first number keeps clear of other users' locks.
+        db.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext(lower(?)))"), {table});
+    } else if (db.engine() == ado::Engine::Odbc) {
+        // The driver begins deferred: a write that changes nothing takes the write lock now.
+        db.execute(QStringLiteral("UPDATE Version SET DBVersion = DBVersion WHERE 1 = 0"));
+    }
+    // A direct SQLite connection begins every transaction immediate, holding the lock already.
+}
+
+qint32 RunDuplicateChecked(const QString& procName, const QString& table, const std::function<qint32()>& change)
 {
     qint32 result = -1;
-    const bool ok = RunInTransaction(procName, [&] {
+    const bool ok = RunWithRetry(procName, [&] {
         result = -1;
-        if (!OpenRecordset(duplicateSql, duplicateParams)->eof()) {
+        try {
+            ado::Transaction tx(DBConnection());
+            LockTableForDuplicateCheck(table);
+            result = change();
+            if (result == 0)
+                return; // a duplicate writes nothing
+            tx.commit();
+        } catch (const ado::DbError& e) {
+            if (!e.isUniqueViolation())
+                throw;
             result = 0;
-            return;
         }
-        result = change();
     });
     return ok ? result : -1;
+}
+
+namespace {
+// The table an INSERT or UPDATE writes.
+QString writtenTable(const QString& sql)
+{
+    static const QRegularExpression table(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+(\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return table.match(sql).captured(1);
+}
+
+// The duplicate check and the change run as one unit, so a Retry repeats both.
+qint32 changeUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
+                             const QString& changeSql, const std::function<qint32()>& change)
+{
+    return RunDuplicateChecked(procName, writtenTable(changeSql), [&]() -> qint32 {
+        if (!OpenRecordset(duplicateSql, duplicateParams)->eof())
+            return 0;
+        return change();
+    });
 }
 } // namespace
 
 qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
                           const QString& insertSql, const QVariantList& insertParams)
 {
-    return changeUnlessDuplicate(procName, duplicateSql, duplicateParams,
+    return changeUnlessDuplicate(procName, duplicateSql, duplicateParams, insertSql,
                                  [&] { return InsertReturningKey(procName, insertSql, insertParams); });
 }
 
 qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
                              const QString& updateSql, const QVariantList& updateParams, qint32 key)
 {
-    return changeUnlessDuplicate(procName, duplicateSql, duplicateParams, [&] {
+    return changeUnlessDuplicate(procName, duplicateSql, duplicateParams, updateSql, [&] {
         DBConnection().execute(updateSql, updateParams);
         return key;
     });

@@ -3,6 +3,7 @@
 #include "platform/ado/Recordset.h"
 
 #include <QVariantList>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -16,6 +17,18 @@ void CloseRecordset(RecordsetPtr& rs);
 // Runs "INSERT ... RETURNING keyColumn" on DBConnection and gives the new key; no key back
 // raises a failure on behalf of procName (never read as "already exists").
 qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVariantList& params);
+
+// Inside a transaction: keeps every other copy of the program from checking table for a
+// duplicate until this transaction ends, so a check and the insert behind it cannot
+// interleave with another copy's (PostgreSQL: an advisory lock per table; SQLite: the
+// write lock).
+void LockTableForDuplicateCheck(const QString& table);
+
+// Runs change, which checks for a duplicate and writes (giving 0 for a duplicate), as one
+// transaction with table locked for the check. A unique index refusing the row counts as a
+// duplicate (0), so the user reads the procedure's own "already exists" message. -1 after
+// a failure (reported on behalf of procName).
+qint32 RunDuplicateChecked(const QString& procName, const QString& table, const std::function<qint32()>& change);
 
 // An add behind its duplicate check, in one transaction: the new key, 0 when duplicateSql
 // finds a row, -1 after a failure (reported on behalf of procName).

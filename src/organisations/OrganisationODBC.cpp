@@ -84,6 +84,7 @@ void selectStored(ctl::ComboBox& combo, const QVariant& stored)
 
 qint32 orgdb::insertOrganisation(const QString& procName, const OrganisationRecord& o)
 {
+    LockTableForDuplicateCheck(QStringLiteral("Organisations"));
     if (!OpenRecordset(kDuplicate, {o.organName, o.referenceID})->eof())
         return 0;
     return InsertReturningKey(procName, insertSql(), values(o));
@@ -91,6 +92,7 @@ qint32 orgdb::insertOrganisation(const QString& procName, const OrganisationReco
 
 qint32 orgdb::updateOrganisation(qint32 organRef, const OrganisationRecord& o)
 {
+    LockTableForDuplicateCheck(QStringLiteral("Organisations"));
     if (!OpenRecordset(kDuplicate + QStringLiteral(" AND OrganRef <> ?"), {o.organName, o.referenceID, organRef})
              ->eof())
         return 0;

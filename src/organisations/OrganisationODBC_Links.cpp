@@ -68,6 +68,7 @@ void ADO_Organisation_ConcessionWipe(qint32 organRef)
 void orgdb::addConcession(qint32 organRef, qint32 concessionRef)
 {
     // The unique pair backs this test against another copy of the program adding it at once.
+    LockTableForDuplicateCheck(QStringLiteral("OrganChars"));
     if (OpenRecordset(QStringLiteral("SELECT OrganRef FROM OrganChars WHERE ConcessionRef = ? AND OrganRef = ?"),
                       {concessionRef, organRef})
             ->eof())

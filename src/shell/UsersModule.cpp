@@ -72,9 +72,20 @@ void Users_FillList(ctl::ListView* list)
     ADO_Users_FillList(list);
 }
 
-void Users_Delete(qint32 userId)
+bool Users_Delete(qint32 userId)
 {
-    ADO_Users_Delete(userId);
+    const QString title = QStringLiteral("Delete User");
+    if (g_signedInUserId != 0 && userId == g_signedInUserId) {
+        dlg::messageBox(QStringLiteral("You cannot delete the user you are signed in as."),
+                        dlg::OkOnly | dlg::Exclamation, title);
+        return false;
+    }
+    const int result = ADO_Users_Delete(userId);
+    if (result == 0)
+        dlg::messageBox(QStringLiteral("You cannot delete the last user with full rights over users: nobody could "
+                                       "manage the users after it."),
+                        dlg::OkOnly | dlg::Exclamation, title);
+    return result == 1;
 }
 
 qint32 Users_AddUser(const QString& userName, const QString& password, const QString& rights)
@@ -88,9 +99,11 @@ qint32 Users_AddUser(const QString& userName, const QString& password, const QSt
     return result;
 }
 
-bool Users_UpdateUserSecurity(qint32 userId, const QString& rights)
+namespace {
+
+// The checks of a change of a user's rights, before anything is written.
+bool mayUpdateSecurity(qint32 userId, const QString& rights, const QString& title)
 {
-    const QString title = QStringLiteral("Update User");
     if (refuseAboveOwn(rights, title))
         return false;
     if (g_signedInUserId != 0 && userId == g_signedInUserId) {
@@ -106,12 +119,41 @@ bool Users_UpdateUserSecurity(qint32 userId, const QString& rights)
             return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool Users_UpdateUserSecurity(qint32 userId, const QString& rights)
+{
+    if (!mayUpdateSecurity(userId, rights, QStringLiteral("Update User")))
+        return false;
     return ADO_Users_UpdateUserSecurity(userId, rights);
 }
 
-void Users_ChangePassword(qint32 userId, const QString& password)
+bool Users_UpdateUsersSecurity(const QList<qint32>& userIds, const QString& rights)
 {
-    ADO_Users_ChangePassword(userId, password);
+    for (qint32 userId : userIds)
+        if (!mayUpdateSecurity(userId, rights, QStringLiteral("Update User")))
+            return false;
+    return ADO_Users_UpdateUsersSecurity(userIds, rights);
+}
+
+bool Users_ChangePassword(qint32 userId, const QString& password)
+{
+    // Setting another user's password is signing in as him: only over rights within one's own.
+    bool ok = false;
+    QString stored = ADO_Users_GetSecurityRights(userId, &ok);
+    if (!ok)
+        return false;
+    if (stored.isEmpty())
+        stored = QString(256, QLatin1Char('9'));
+    if (exceeds(stored, CurrentSecurityRights)) {
+        dlg::messageBox(QStringLiteral("You cannot change the password of a user whose rights are above your own."),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Change Password"));
+        return false;
+    }
+    return ADO_Users_ChangePassword(userId, password);
 }
 
 QString Users_GetSecurityRights(qint32 userId)

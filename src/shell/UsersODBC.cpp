@@ -7,6 +7,9 @@
 
 namespace {
 
+// The area whose level 9 lets a user manage the users.
+constexpr int kUsersArea = 17;
+
 QString fullRights()
 {
     return QString(256, QLatin1Char('9'));
@@ -68,34 +71,52 @@ void ADO_Users_FillList(ctl::ListView* list)
         list->setSelectedItem(list->itemAt(1));
 }
 
-bool ADO_Users_Delete(qint32 userId)
+int ADO_Users_Delete(qint32 userId)
 {
-    return RunWithRetry(QStringLiteral("ADO_Users_Delete"), [&] {
+    int result = -1;
+    const bool ok = RunInTransaction(QStringLiteral("ADO_Users_Delete"), [&] {
+        result = -1;
+        // Serialised with other copies deleting users, so two deletes cannot each leave the
+        // other's user as the last administrator and then both go.
+        LockTableForDuplicateCheck(QStringLiteral("Users"));
+        bool targetAdmin = false;
+        int otherAdmins = 0;
+        for (RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT UserID, SecurityRights FROM Users")); !rs->eof();
+             rs->moveNext()) {
+            const QString rights = rs->text(QStringLiteral("SecurityRights"));
+            const bool admin = rights.isEmpty()
+                               || (rights.size() > kUsersArea && rights.at(kUsersArea) == QLatin1Char('9'));
+            if (rs->integer(QStringLiteral("UserID")) == userId)
+                targetAdmin = admin;
+            else if (admin)
+                ++otherAdmins;
+        }
+        if (targetAdmin && otherAdmins == 0) {
+            result = 0;
+            return;
+        }
         DBConnection().execute(QStringLiteral("DELETE FROM Users WHERE UserID = ?"), {userId});
+        result = 1;
     });
+    return ok ? result : -1;
 }
 
 qint32 ADO_Users_AddUser(const QString& userName, const QString& password, const QString& rights)
 {
-    qint32 result = -1;
     QString hash;
-    const bool ok = RunWithRetry(QStringLiteral("ADO_Users_AddUser"), [&] {
-        result = -1;
+    return RunDuplicateChecked(QStringLiteral("ADO_Users_AddUser"), QStringLiteral("Users"), [&]() -> qint32 {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT UserID FROM Users WHERE UserName = ?"), {userName});
-        if (!rs->eof()) {
-            result = 0;
-            return;
-        }
+        if (!rs->eof())
+            return 0;
         CloseRecordset(rs);
         if (hash.isEmpty())
             hash = HashPassword(password);
         // The whole rights text: the editor hands over one digit for each of 256 areas.
-        result = InsertReturningKey(QStringLiteral("ADO_Users_AddUser"),
-                                    QStringLiteral("INSERT INTO Users (UserName, Password, SecurityRights) "
-                                                   "VALUES (?, ?, ?) RETURNING UserID"),
-                                    {userName, hash, rights});
+        return InsertReturningKey(QStringLiteral("ADO_Users_AddUser"),
+                                  QStringLiteral("INSERT INTO Users (UserName, Password, SecurityRights) "
+                                                 "VALUES (?, ?, ?) RETURNING UserID"),
+                                  {userName, hash, rights});
     });
-    return ok ? result : -1;
 }
 
 bool ADO_Users_UpdateUserSecurity(qint32 userId, const QString& rights)
@@ -103,6 +124,15 @@ bool ADO_Users_UpdateUserSecurity(qint32 userId, const QString& rights)
     return RunWithRetry(QStringLiteral("ADO_Users_UpdateUserSecurity"), [&] {
         DBConnection().execute(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"),
                                {rights, userId});
+    });
+}
+
+bool ADO_Users_UpdateUsersSecurity(const QList<qint32>& userIds, const QString& rights)
+{
+    return RunInTransaction(QStringLiteral("ADO_Users_UpdateUserSecurity"), [&] {
+        for (qint32 userId : userIds)
+            DBConnection().execute(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"),
+                                   {rights, userId});
     });
 }
 

@@ -476,11 +476,12 @@ void frmAddEditUser::AddBtn_Click()
             return;
         DialogResultText = UserName->text();
     } else {
-        for (int row = 0; row < EditList->count(); ++row) {
-            // A refused or failed update has been reported; the editor stays open.
-            if (!Users_UpdateUserSecurity(EditList->item(row)->data(Qt::UserRole).toInt(), rights))
-                return;
-        }
+        QList<qint32> users;
+        for (int row = 0; row < EditList->count(); ++row)
+            users << EditList->item(row)->data(Qt::UserRole).toInt();
+        // All users or none; a refused or failed update has been reported and the editor stays open.
+        if (!Users_UpdateUsersSecurity(users, rights))
+            return;
     }
     Warn = false;
     done(QDialog::Accepted);

@@ -175,8 +175,7 @@ void frmUsers::DelBtn_Click()
         }
         const int answer = dlg::messageBox(QStringLiteral("Okay to delete user '") + item->text() + QLatin1Char('\''),
                                            dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"));
-        if (answer == dlg::Yes) {
-            Users_Delete(userIdOf(item));
+        if (answer == dlg::Yes && Users_Delete(userIdOf(item))) {
             // The next item moves into this position and is examined next.
             delete item;
         } else {

@@ -62,6 +62,8 @@ void frmUsersPassword::AddBtn_Click()
                         QStringLiteral("Password"));
         return;
     }
-    Users_ChangePassword(AddBtn->property("Tag").toString().toInt(), NewPass1->text());
+    // A refused or failed change has been reported; the dialog stays open.
+    if (!Users_ChangePassword(AddBtn->property("Tag").toString().toInt(), NewPass1->text()))
+        return;
     accept();
 }

@@ -110,6 +110,21 @@ bool Connection::hasLoginPassword() const
     return m_settings.engine != Engine::None && m_settings.dialect == Dialect::Postgres;
 }
 
+bool DbError::isUniqueViolation() const
+{
+    for (const DbErrorItem& e : items()) {
+        // PostgreSQL's SQLSTATE; SQLite's extended codes for a unique index and a primary key.
+        if (e.nativeCode == QLatin1String("23505") || e.nativeCode == QLatin1String("2067")
+            || e.nativeCode == QLatin1String("1555"))
+            return true;
+        // Through a data source the drivers' own numbers differ; their texts do not.
+        if (e.description.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)
+            || e.description.contains(QLatin1String("duplicate key value"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 void Connection::setFaultInjector(FaultInjector injector)
 {
     g_fault = std::move(injector);
@@ -200,6 +215,20 @@ void Connection::close()
     }
     m_depth = 0;
     m_rollbackOnly = false;
+}
+
+bool Connection::isAlive()
+{
+    if (!isOpen())
+        return false;
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT 1"));
+}
+
+void Connection::reopen()
+{
+    const ConnectionSettings settings = m_settings;
+    open(settings);
 }
 
 bool Connection::isOpen() const
@@ -353,8 +382,15 @@ void Connection::beginTransaction()
 {
     if (m_depth == 0) {
         checkFault(QStringLiteral("BEGIN"));
-        if (!m_db.transaction())
+        if (m_settings.engine == Engine::Sqlite) {
+            // Begun deferred, a transaction that reads before it writes is refused the write
+            // lock at once while another copy writes, instead of waiting the busy timeout.
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                fail(q.lastError(), QStringLiteral("BEGIN"));
+        } else if (!m_db.transaction()) {
             fail(m_db.lastError(), QStringLiteral("BEGIN"));
+        }
         m_rollbackOnly = false;
     }
     ++m_depth;

@@ -51,6 +51,10 @@ public:
     void open(const ConnectionSettings& settings);
     void close();
     bool isOpen() const;
+    // True when the engine still answers (a server that went away leaves a dead connection).
+    bool isAlive();
+    // Opens again with the settings it was last opened with; raises DbError as open does.
+    void reopen();
     Engine engine() const { return m_settings.engine; }
     Dialect dialect() const { return m_settings.dialect; }
     const ConnectionSettings& settings() const { return m_settings; }

@@ -49,6 +49,8 @@ public:
     const QList<DbErrorItem>& items() const { return m_items; }
     // True when the server refused the login (wrong user name or password).
     bool isLoginRefused() const;
+    // True when a unique index or key refused the row (another one holds its values).
+    bool isUniqueViolation() const;
 
 private:
     QList<DbErrorItem> m_items;
