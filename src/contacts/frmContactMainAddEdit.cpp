@@ -2,6 +2,7 @@
 
 #include "contacts/ContactModule.h"
 #include "core/FormSupport.h"
+#include "courses/data/CourseModule.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "core/System.h"
@@ -211,10 +212,8 @@ bool frmContactMainAddEdit::Save()
         // Only a stored change re-prices: after a refused update the enrolments carrying this
         // name may belong to another characteristic.
         if (!adding && result >= 1
-            && (Percentage->text() != m_openingPercentage || HardDiscount->text() != m_openingDiscount)) {
-            // RE-PRICING CALL SITE: Course_ChangePercentage(name, percentage, discount) belongs
-            // here once the enrolment data offers it.
-        }
+            && (Percentage->text() != m_openingPercentage || HardDiscount->text() != m_openingDiscount))
+            Course_ChangePercentage(name, percentage, discount);
     } else {
         result = adding ? Contact_AddItem(m_listKind, name, reference)
                         : Contact_UpdateItem(m_listKind, name, key, reference);

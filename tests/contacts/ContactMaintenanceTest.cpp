@@ -3,6 +3,7 @@
 
 #include "contacts/frmContactMain.h"
 #include "contacts/frmContactMainAddEdit.h"
+#include "core/Currency.h"
 #include "core/FormSupport.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
@@ -484,6 +485,102 @@ TEST_P(ContactMaintenanceTest, GroupEditorFollowsGroupAndTypeRights)
     EXPECT_TRUE(typesClosed);
     EXPECT_TRUE(readOnly);
     EXPECT_FALSE(saveShown);
+}
+
+TEST_P(ContactMaintenanceTest, OrganisationsAreDeletedButNotTheirPlaceholder)
+{
+    exec(QStringLiteral("UPDATE Organisations SET OrganName = 'No Organisation' WHERE OrganRef = 1"));
+    const qint32 acme = row(QStringLiteral("Organisations"), QStringLiteral("OrganName"), QStringLiteral("Acme"),
+                            QStringLiteral("OrganRef"));
+    QStringList left;
+    screenStep = [&](frmContactMain& screen) {
+        choose(screen, QStringLiteral("Organisations"));
+        select(screen, {1, 2});
+        m_responder.answerMessage(dlg::Yes);
+        m_responder.answerMessage(dlg::Yes);
+        click(&screen, "DelBtn");
+        left = rowTexts(screen.MainList());
+    };
+    run();
+    EXPECT_EQ(left, QStringList{"No Organisation"});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef = ?"), {acme}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef = 1")), 1);
+    EXPECT_TRUE(m_responder.messages().last().text.contains(QStringLiteral("cannot be deleted")));
+}
+
+TEST_P(ContactMaintenanceTest, AReadOnlyEntryEditorRefusesToSave)
+{
+    row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Dr"), QStringLiteral("Designation_ID"));
+    rights({{26, '1'}});
+    bool stayedOpen = false;
+    screenStep = [&](frmContactMain& screen) {
+        choose(screen, QStringLiteral("Titles"));
+        editorStep = [&](QDialog* d) {
+            auto* editor = static_cast<frmContactMainAddEdit*>(d);
+            editor->CatName->setText(QStringLiteral("Prof"));
+            editor->AddBtn_Click();
+            stayedOpen = d->isVisible();
+        };
+        click(&screen, "EditBtn");
+    };
+    run();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Designation WHERE Title = 'Prof'")), 0);
+    EXPECT_TRUE(m_responder.messages().isEmpty());
+}
+
+TEST_P(ContactMaintenanceTest, AChangedDiscountOffersRepricingOnlyAfterTheUpdateIsStored)
+{
+    const qint32 student = concession(QStringLiteral("Student"), QStringLiteral("10"));
+    concession(QStringLiteral("Senior"), QStringLiteral("5"));
+    const qint32 pottery = row(QStringLiteral("Courses"), QStringLiteral("Title"), QStringLiteral("Pottery"),
+                               QStringLiteral("CourseRef"));
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    exec(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, ConcessionType) "
+                        "VALUES (?, ?, 100, 10, 'Student')"),
+         {pottery, ann});
+    const auto edit = [&](const QString& name, const QString& percentage) {
+        editorStep = [=, this](QDialog* d) {
+            // Passing through the discount box rewrites it, which counts as a change.
+            if (!percentage.isEmpty()) {
+                type(d, "CatName", name);
+                type(d, "Percentage", percentage);
+            }
+            click(d, "AddBtn");
+            if (d->isVisible()) {
+                m_responder.answerMessage(dlg::No);
+                click(d, "CanBtn");
+            }
+        };
+        screenStep = [&](frmContactMain& screen) {
+            screen.MainList().setSelectedItem(screen.MainList().findItem(QLatin1Char('?') + QString::number(student)));
+            click(&screen, "EditBtn");
+        };
+        m_responder.clear();
+        run();
+    };
+    const auto offers = [&] {
+        int n = 0;
+        for (const dlg::Asked& a : m_responder.messages())
+            n += a.title == QLatin1String("Concession Update");
+        return n;
+    };
+    // Renamed onto another characteristic, the update is refused: no offer.
+    edit(QStringLiteral("Senior"), QStringLiteral("20"));
+    EXPECT_EQ(offers(), 0);
+    EXPECT_EQ(key(QStringLiteral("SELECT ConcessionRef FROM Concessions WHERE Name = 'Student'")), student);
+    // Stored, the new value is offered to the student's course once; No keeps the enrolment.
+    m_responder.answerMessage(dlg::No);
+    edit(QStringLiteral("Student"), QStringLiteral("20"));
+    EXPECT_EQ(offers(), 1);
+    EXPECT_TRUE(m_responder.messageTexts().first().startsWith(QStringLiteral("1 Course(s) have Students")));
+    EXPECT_EQ(Currency::fromVariant(db().scalar(QStringLiteral("SELECT Percentage FROM Concessions WHERE "
+                                                               "ConcessionRef = ?"),
+                                                {student})),
+              Currency::fromUnits(20));
+    // Discounts left alone offer nothing.
+    edit(QStringLiteral("Student"), QString());
+    EXPECT_EQ(offers(), 0);
 }
 
 TB_ENGINE_TESTS(ContactMaintenanceTest);
