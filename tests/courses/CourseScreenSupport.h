@@ -1,0 +1,115 @@
+#pragma once
+// Driving the course screens as a person does: controls by name, clicks, typing, rights.
+#include "CourseTestSupport.h"
+
+#include "shell/ScreenRegistry.h"
+#include "shell/UsersModule.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+namespace coursetest {
+
+template <class T = QWidget>
+T* child(QWidget* screen, const char* name)
+{
+    T* w = screen->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+inline void click(QWidget* screen, const char* button)
+{
+    QTest::mouseClick(child<QAbstractButton>(screen, button), Qt::LeftButton);
+}
+
+// Types into a box and leaves it with Tab, as its check runs when the focus moves on.
+inline void type(QWidget* screen, const char* box, const QString& text)
+{
+    QLineEdit* edit = child<QLineEdit>(screen, box);
+    QWidget* window = screen->window();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    edit->setFocus();
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+class CourseScreenTest : public CourseDbTest {
+protected:
+    void SetUp() override
+    {
+        CourseDbTest::SetUp();
+        rights({});
+    }
+    void TearDown() override
+    {
+        UnloadScreens();
+        CurrentSecurityRights.clear();
+        CourseDbTest::TearDown();
+    }
+    // Full rights except the levels given by area.
+    static void rights(std::initializer_list<std::pair<int, char>> levels)
+    {
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+        for (const auto& [area, level] : levels)
+            CurrentSecurityRights[area] = QLatin1Char(level);
+    }
+
+    qint32 folder(const QString& label, qint32 parent = 0)
+    {
+        return insert(QStringLiteral("INSERT INTO CoursesHierarchy (Label, Parent) VALUES (?, ?) RETURNING HRef"),
+                      {label, parent});
+    }
+    void link(qint32 courseRef, qint32 href)
+    {
+        exec(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, ?)"),
+             {courseRef, href});
+    }
+    // The course's folders, by key.
+    QList<qint32> linksOf(qint32 courseRef)
+    {
+        QList<qint32> out;
+        auto rs = db().openRecordset(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships "
+                                                    "WHERE CourseRef = ? ORDER BY CourseHierarchyRef"),
+                                     {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            out.append(rs->integer(QStringLiteral("CourseHierarchyRef")));
+        return out;
+    }
+    qint32 characteristic(const QString& name, const QString& reference = QString())
+    {
+        return insert(QStringLiteral("INSERT INTO CourseCharNames (Name, ReferenceID) VALUES (?, ?) "
+                                     "RETURNING ConcessionRef"),
+                      {name, reference});
+    }
+    QList<qint32> charsOf(qint32 courseRef)
+    {
+        QList<qint32> out;
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ? ORDER BY ConcessionRef"),
+            {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            out.append(rs->integer(QStringLiteral("ConcessionRef")));
+        return out;
+    }
+
+    dlg::Responder m_responder;
+};
+
+// Keys of a tree's nodes whose tick box is ticked.
+inline QStringList tickedKeys(const ctl::TreeView& tree)
+{
+    QStringList out;
+    for (const ctl::TreeNode* node : tree.nodesInAddOrder())
+        if (node->image() == 7)
+            out << node->key();
+    return out;
+}
+
+} // namespace coursetest
