@@ -553,10 +553,50 @@ public:
                    enrolled);
         insertRows(QStringLiteral("AttendanceRecord"),
                    {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("EventNo")}, attended);
-        std::printf("%d courses, %d events, %lld venue, %lld facility and %lld staff bookings, %lld enrolments, "
-                    "%lld attendance rows\n",
-                    kCourses, kEvents, qint64(venueRows.size()), qint64(facilityRows.size()), qint64(staffRows.size()),
-                    qint64(enrolled.size()), qint64(attended.size()));
+        const int links = folders(courseKeys);
+        std::printf("%d courses in %d folder links, %d events, %lld venue, %lld facility and %lld staff bookings, "
+                    "%lld enrolments, %lld attendance rows\n",
+                    kCourses, links, kEvents, qint64(venueRows.size()), qint64(facilityRows.size()),
+                    qint64(staffRows.size()), qint64(enrolled.size()), qint64(attended.size()));
+    }
+
+    // The catalogue's folders: a top folder for each of 15 subjects with six level folders
+    // under it; each course filed in one level folder, every tenth in a subject folder too.
+    // Made without the random source, so the rest of the data is as before.
+    int folders(const QList<qint32>& courseKeys)
+    {
+        constexpr int kSubjects = 15, kLevels = 6;
+        QList<QVariantList> rows;
+        for (int s = 0; s < kSubjects; ++s)
+            rows.append({QStringLiteral("Subject %1").arg(s + 1, 2, 10, QLatin1Char('0')), 0, QString()});
+        insertRows(QStringLiteral("CoursesHierarchy"),
+                   {QStringLiteral("Label"), QStringLiteral("Parent"), QStringLiteral("Description")}, rows);
+        const auto hrefs = [this](const char* where) {
+            QList<qint32> out;
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT HRef FROM CoursesHierarchy WHERE ")
+                                         + QLatin1String(where) + QStringLiteral(" ORDER BY HRef"));
+            for (; !rs->eof(); rs->moveNext())
+                out.append(rs->integer(QStringLiteral("HRef")));
+            return out;
+        };
+        const QList<qint32> subjects = hrefs("Parent = 0");
+        rows.clear();
+        for (qint32 subject : subjects)
+            for (int l = 0; l < kLevels; ++l)
+                rows.append({QStringLiteral("Level %1").arg(l + 1), subject, QString()});
+        insertRows(QStringLiteral("CoursesHierarchy"),
+                   {QStringLiteral("Label"), QStringLiteral("Parent"), QStringLiteral("Description")}, rows);
+        const QList<qint32> levels = hrefs("Parent > 0");
+        rows.clear();
+        for (qsizetype i = 0; i < courseKeys.size(); ++i) {
+            const qint32 level = levels[i % levels.size()];
+            rows.append({courseKeys[i], level});
+            if (i % 10 == 0)
+                rows.append({courseKeys[i], subjects[(i / levels.size()) % subjects.size()]});
+        }
+        insertRows(QStringLiteral("CoursesRelationships"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("CourseHierarchyRef")}, rows);
+        return int(rows.size());
     }
 
 private:

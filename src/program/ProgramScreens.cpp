@@ -5,6 +5,7 @@
 #include "contacts/frmContact.h"
 #include "contacts/frmContactMain.h"
 #include "contacts/frmCustomAttributes.h"
+#include "courses/frmCourse.h"
 #include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
 #include "shell/UsersModule.h"
@@ -21,5 +22,6 @@ void RegisterProgramScreens()
     RegisterContactMaintenance();
     RegisterCustomAttributes();
     RegisterOrganisations();
+    RegisterCourseManager();
     ContactRightsLevel = [](int area) { return int(GetSecurityRight(qint16(area))); };
 }

@@ -73,7 +73,9 @@ TEST_P(ContactManagerRoadTest, ContactSavedInTheEditorShowsInTheManager)
     // Exit unloads the window with its frame; the tool makes a new one.
     QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("ExitBtn")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(main->MdiArea()->subWindowList().isEmpty());
+    // The course manager, opened beside it at start, stays.
+    EXPECT_TRUE(managers(main).isEmpty());
+    EXPECT_EQ(main->MdiArea()->subWindowList().size(), 1);
     main->Tool(QStringLiteral("ID_ContactManager"))->trigger();
     EXPECT_EQ(managers(main).size(), 1);
 }

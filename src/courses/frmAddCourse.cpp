@@ -1,0 +1,565 @@
+#include "courses/frmAddCourse.h"
+
+#include "core/Currency.h"
+#include "core/FormSupport.h"
+#include "core/GlobalCode.h"
+#include "core/System.h"
+#include "core/TreeHelpers.h"
+#include "courses/CourseRights.h"
+#include "courses/data/CourseModule.h"
+#include "courses/frmCourseMainAddEdit.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTitleLength = 100;
+constexpr int kDescriptionLength = 255;
+constexpr int kFeeDigits = 9;
+
+ctl::ListView* makeCharList(QWidget* parent, const QString& name)
+{
+    auto* list = Named(new ctl::ListView(parent), name);
+    list->setColumns({QStringLiteral("Characteristics")});
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setAccessibleName(name == QLatin1String("AvailChar") ? QStringLiteral("Available characteristics")
+                                                               : QStringLiteral("Applied characteristics"));
+    return list;
+}
+
+// The leading digits of a text as a number; 0 for none.
+qint32 leadingDigits(const QString& text)
+{
+    qint64 value = 0;
+    for (QChar c : text) {
+        if (!c.isDigit() || value > 99999)
+            break;
+        value = value * 10 + c.digitValue();
+    }
+    return qint32(value);
+}
+
+} // namespace
+
+frmAddCourse::frmAddCourse(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddCourse"));
+    setWindowTitle(QStringLiteral("Add Course"));
+    buildControls();
+    Form_Load();
+}
+
+QAbstractButton& frmAddCourse::AddBtn()
+{
+    return *m_addBtn;
+}
+QAbstractButton& frmAddCourse::InfoBtn()
+{
+    return *m_infoBtn;
+}
+QAbstractButton& frmAddCourse::RemBtn()
+{
+    return *m_remBtn;
+}
+QAbstractButton& frmAddCourse::AddSExamBtn()
+{
+    return *m_addSExamBtn;
+}
+
+void frmAddCourse::buildControls()
+{
+    m_tabs = Named(new QTabWidget(this), QStringLiteral("TabStrip1"));
+
+    // ---- "Course"
+    auto* course = new QWidget;
+    m_title = MakeTextBox(course, QStringLiteral("Title"), kTitleLength);
+    m_refName = MakeTextBox(course, QStringLiteral("RefName"), 20);
+    m_descript = Named(new QPlainTextEdit(course), QStringLiteral("CourseDescript"));
+    m_descript->setTabChangesFocus(true);
+    m_fee = MakeTextBox(course, QStringLiteral("Fee"), 14);
+    m_fee->setText(QStringLiteral("0.00"));
+    m_limit = MakeTextBox(course, QStringLiteral("Limit"), 5);
+    m_limit->setText(QStringLiteral("0"));
+    m_label[0] = MakeLabel(course, QStringLiteral("Label_0"), QStringLiteral("Course Name:"), m_title);
+    m_label[1] = MakeLabel(course, QStringLiteral("Label_1"), QStringLiteral("Description:"), m_descript);
+    m_label[2] = MakeLabel(course, QStringLiteral("Label_2"), QStringLiteral("Course Enrollment Limit [0 = no limit]:"),
+                           m_limit);
+    m_label[3] = MakeLabel(course, QStringLiteral("Label_3"), QStringLiteral("Reference ID:"), m_refName);
+    m_label[6] = MakeLabel(course, QStringLiteral("Label_6"), QStringLiteral("Fee "), m_fee);
+    m_catList = Named(new ctl::TreeView(course), QStringLiteral("CatList"));
+    m_catList->setAccessibleName(QStringLiteral("Folders"));
+    m_catList->setScreenTicks(true);
+    auto* grid = new QGridLayout(course);
+    grid->addWidget(m_label[0], 0, 0);
+    grid->addWidget(m_title, 0, 1);
+    grid->addWidget(m_label[3], 1, 0);
+    grid->addWidget(m_refName, 1, 1);
+    grid->addWidget(m_label[1], 2, 0);
+    grid->addWidget(m_descript, 2, 1);
+    grid->addWidget(m_label[6], 3, 0);
+    grid->addWidget(m_fee, 3, 1);
+    grid->addWidget(m_label[2], 4, 0);
+    grid->addWidget(m_limit, 4, 1);
+    grid->addWidget(m_catList, 0, 2, 5, 1);
+    m_tabs->addTab(course, QStringLiteral("Course"));
+
+    // ---- "Characteristics"
+    auto* chars = new QWidget;
+    m_availChar = makeCharList(chars, QStringLiteral("AvailChar"));
+    m_usedChar = makeCharList(chars, QStringLiteral("UsedChar"));
+    m_addCBtn = MakeButton(chars, QStringLiteral("AddCBtn"), QStringLiteral("Add"));
+    m_remCBtn = MakeButton(chars, QStringLiteral("RemCBtn"), QStringLiteral("Remove"));
+    m_clearCBtn = MakeButton(chars, QStringLiteral("ClearCBtn"), QStringLiteral("Clear"));
+    m_newCBtn = MakeButton(chars, QStringLiteral("NewCBtn"), QStringLiteral("&New"));
+    auto* charButtons = new QVBoxLayout;
+    for (QPushButton* b : {m_addCBtn, m_remCBtn, m_clearCBtn, m_newCBtn})
+        charButtons->addWidget(b);
+    charButtons->addStretch(1);
+    auto* charRow = new QHBoxLayout(chars);
+    charRow->addWidget(m_availChar);
+    charRow->addLayout(charButtons);
+    charRow->addWidget(m_usedChar);
+    m_tabs->addTab(chars, QStringLiteral("Characteristics"));
+
+    // ---- "Students"
+    auto* students = new QWidget;
+    m_students = Named(new ctl::ListView(students), QStringLiteral("Students"));
+    m_students->setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
+    m_students->setAccessibleName(QStringLiteral("Students"));
+    m_addStudentBtn = MakeButton(students, QStringLiteral("AddStudentBtn"), QStringLiteral("Add Students"));
+    m_remBtn = MakeButton(students, QStringLiteral("RemBtn"), QStringLiteral("Remove"));
+    m_infoBtn = MakeButton(students, QStringLiteral("InfoBtn"), QStringLiteral("Payment Record"));
+    auto* studentButtons = new QHBoxLayout;
+    for (QPushButton* b : {m_addStudentBtn, m_remBtn, m_infoBtn})
+        studentButtons->addWidget(b);
+    auto* studentBox = new QVBoxLayout(students);
+    studentBox->addWidget(m_students);
+    studentBox->addLayout(studentButtons);
+    m_tabs->addTab(students, QStringLiteral("Students"));
+
+    // ---- "Assessments"
+    auto* exams = new QWidget;
+    m_examList = MakeDropList(exams, QStringLiteral("ExamList"));
+    m_examList->setAccessibleName(QStringLiteral("Assessments"));
+    m_studentExam = Named(new ctl::ListView(exams), QStringLiteral("StudentExam"));
+    m_studentExam->setColumns({QStringLiteral("Contact"), QStringLiteral("Est Result"), QStringLiteral("Result"),
+                               QStringLiteral("Grade"), QStringLiteral("Notes")});
+    auto* candidates = MakeLabel(exams, QStringLiteral("Label6"), QStringLiteral("Candidates for Assessment:"),
+                                 m_studentExam);
+    m_addExamBtn = MakeButton(exams, QStringLiteral("AddExamBtn"), QStringLiteral("Add Assessment"));
+    m_addSExamBtn = MakeButton(exams, QStringLiteral("AddSExamBtn"), QStringLiteral("Add Candidates"));
+    m_remSExamBtn = MakeButton(exams, QStringLiteral("RemSExamBtn"), QStringLiteral("Remove"));
+    m_examInfoBtn = MakeButton(exams, QStringLiteral("ExamInfoBtn"), QStringLiteral("View"));
+    auto* examButtons = new QHBoxLayout;
+    for (QPushButton* b : {m_addExamBtn, m_addSExamBtn, m_remSExamBtn, m_examInfoBtn})
+        examButtons->addWidget(b);
+    auto* examBox = new QVBoxLayout(exams);
+    examBox->addWidget(m_examList);
+    examBox->addWidget(candidates);
+    examBox->addWidget(m_studentExam);
+    examBox->addLayout(examButtons);
+    m_tabs->addTab(exams, QStringLiteral("Assessments"));
+
+    // ---- "Resources && Attendance": the master tree is the model and never shown.
+    auto* resources = new QWidget;
+    m_showEventList = MakeDropList(resources, QStringLiteral("ShowEventList"));
+    m_showEventList->setAccessibleName(QStringLiteral("Show"));
+    m_resourceList = Named(new ctl::TreeView(resources), QStringLiteral("ResourceList"));
+    m_resourceList->setAccessibleName(QStringLiteral("Events and resources"));
+    m_resourceList->setScreenTicks(true);
+    m_master = Named(new ctl::TreeView(resources), QStringLiteral("MasterResourceList"));
+    m_master->setAccessibleName(QStringLiteral("All events and resources"));
+    m_master->hide();
+    auto* resourceBox = new QVBoxLayout(resources);
+    resourceBox->addWidget(m_showEventList);
+    resourceBox->addWidget(m_resourceList);
+    m_tabs->addTab(resources, QStringLiteral("Resources && Attendance"));
+
+    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add Course"));
+    m_exitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
+    m_addBtn->setAutoDefault(false);
+    m_exitBtn->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_addBtn);
+    buttons->addWidget(m_exitBtn);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(m_tabs);
+    main->addLayout(buttons);
+
+    m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
+    connect(m_title, &QLineEdit::textChanged, this, [this] { Title_Change(); });
+    for (QLineEdit* box : {m_refName, m_fee, m_limit})
+        connect(box, &QLineEdit::textChanged, this, [this] { m_dataChanged = true; });
+    connect(m_descript, &QPlainTextEdit::textChanged, this, [this] {
+        // The column holds 255 characters: a longer paste is cut there.
+        if (m_descript->toPlainText().size() > kDescriptionLength) {
+            QString text = m_descript->toPlainText().left(kDescriptionLength);
+            m_descript->setPlainText(text);
+            m_descript->moveCursor(QTextCursor::End);
+        }
+        m_dataChanged = true;
+    });
+    m_fee->installEventFilter(this);
+    m_limit->installEventFilter(this);
+    connect(m_fee, &QLineEdit::editingFinished, this, [this] { Fee_LostFocus(); });
+    connect(m_limit, &QLineEdit::editingFinished, this, [this] { Limit_LostFocus(); });
+    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(m_exitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
+    connect(m_addCBtn, &QPushButton::clicked, this, [this] { AddCBtn_Click(); });
+    connect(m_remCBtn, &QPushButton::clicked, this, [this] { RemCBtn_Click(); });
+    connect(m_clearCBtn, &QPushButton::clicked, this, [this] { ClearCBtn_Click(); });
+    connect(m_newCBtn, &QPushButton::clicked, this, [this] { NewCBtn_Click(); });
+    connect(m_availChar, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (m_addCBtn->isEnabled())
+            AddCBtn_Click();
+    });
+    connect(m_usedChar, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (m_remCBtn->isEnabled())
+            RemCBtn_Click();
+    });
+    // A click that opens or closes a branch never changes a tick.
+    const auto suppress = [this] { m_catList->setTag(QStringLiteral("1")); };
+    connect(m_catList, &QTreeWidget::itemExpanded, this, suppress);
+    connect(m_catList, &QTreeWidget::itemCollapsed, this, suppress);
+    connect(m_catList, &QTreeWidget::itemDoubleClicked, this, suppress);
+    connect(m_catList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && m_catList->tag().toString() == QLatin1String("0"))
+            toggleSelectedTick();
+        m_catList->setTag(QStringLiteral("0"));
+    });
+    connect(m_catList, &ctl::TreeView::keyDown, this, [this](int key) {
+        if (key == Qt::Key_Space)
+            toggleSelectedTick();
+    });
+    connect(m_showEventList, &QComboBox::currentIndexChanged, this, [this] { ShowEventList_Click(); });
+}
+
+void frmAddCourse::Form_Load()
+{
+    m_loading = true;
+    m_label[6]->setText(m_label[6]->text() + GetSystemValue(2));
+    m_showEventList->addEntry(QStringLiteral("All Items"), 0);
+    m_showEventList->addEntry(QStringLiteral("Attendance Only"), 65);
+    m_showEventList->addEntry(QStringLiteral("Facilities Only"), 70);
+    m_showEventList->addEntry(QStringLiteral("Staff Only"), 83);
+    m_showEventList->addEntry(QStringLiteral("Venues Only"), 86);
+    for (int i = 1; i < m_tabs->count(); ++i)
+        m_tabs->setTabEnabled(i, false);
+    Title_Change();
+    Course_ShowFolders(*m_catList, true, true);
+    m_loading = false;
+    m_recordSaved = false;
+    m_dataChanged = false;
+    m_timer1->start();
+}
+
+void frmAddCourse::Form_Setup()
+{
+    const QString preselect = m_catList->tag().toString();
+    if (m_courseRef == 0) {
+        if (!preselect.isEmpty()) {
+            for (ctl::TreeNode* node : m_catList->nodesInAddOrder()) {
+                const bool chosen = node->key() == preselect;
+                node->setImage(chosen ? 7 : 6);
+                if (chosen)
+                    m_catList->setSelectedNode(node);
+                node->setExpanded(true);
+            }
+        }
+    } else {
+        Course_ShowCourseRelations(m_courseRef, *m_catList);
+    }
+    m_catList->setTag(QStringLiteral("0"));
+    const qint32 limit = m_limit->text().toInt();
+    if (limit != 0 && limit == m_students->count())
+        m_addStudentBtn->setEnabled(false);
+    if (m_studentExam->count() == 0) {
+        m_examInfoBtn->setEnabled(false);
+        m_remSExamBtn->setEnabled(false);
+    }
+    if (m_examList->count() == 0)
+        m_addSExamBtn->setEnabled(false);
+    ApplyUserRights();
+    m_dataChanged = false;
+}
+
+void frmAddCourse::ApplyUserRights()
+{
+    if (GetSecurityRight(CourseEditArea) < 3) {
+        for (QLineEdit* box : {m_title, m_refName, m_limit, m_fee})
+            box->setReadOnly(true);
+        m_descript->setReadOnly(true);
+        m_addBtn->hide();
+        for (QPushButton* b :
+             {m_remCBtn, m_addCBtn, m_clearCBtn, m_remBtn, m_addStudentBtn, m_addExamBtn, m_remSExamBtn, m_addSExamBtn})
+            b->setEnabled(false);
+    } else {
+        if (GetSecurityRight(CourseFeeArea) < 9)
+            m_fee->setReadOnly(true);
+        if (GetSecurityRight(CourseCharArea) < 9)
+            for (QPushButton* b : {m_remCBtn, m_addCBtn, m_clearCBtn})
+                b->setEnabled(false);
+        if (GetSecurityRight(CourseStudentsArea) < 2)
+            m_addStudentBtn->setEnabled(false);
+        if (GetSecurityRight(CourseStudentsArea) < 9)
+            m_remBtn->setEnabled(false);
+        if (GetSecurityRight(CourseExamsArea) < 2) {
+            m_addExamBtn->setEnabled(false);
+            m_addSExamBtn->setEnabled(false);
+        }
+        if (GetSecurityRight(CourseExamsArea) < 9)
+            m_remSExamBtn->setEnabled(false);
+    }
+    if (GetSecurityRight(CourseCharNamesArea) < 3)
+        m_newCBtn->setEnabled(false);
+}
+
+void frmAddCourse::Title_Change()
+{
+    SetLabelWarned(m_label[0], m_title->text().isEmpty());
+    m_dataChanged = true;
+}
+
+void frmAddCourse::Timer1_Timer()
+{
+    PaintSaveButton(m_addBtn, m_dataChanged);
+}
+
+bool frmAddCourse::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != m_fee && watched != m_limit))
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* box = static_cast<QLineEdit*>(watched);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (box == m_fee)
+            Fee_LostFocus();
+        else
+            Limit_LostFocus();
+        return true;
+    }
+    // Moving about and editing keys work as usual.
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab
+        || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
+        || key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->text().isEmpty()
+        || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy))
+        return false;
+    const QString typed = key->text();
+    if (typed.size() == 1 && typed[0].isDigit())
+        return box == m_fee && box->text().size() >= kFeeDigits && !box->hasSelectedText();
+    // The regional decimal separator, once, in the fee alone.
+    const QString point = QLocale().decimalPoint();
+    if (box == m_fee && typed == point)
+        return (box->text().size() >= kFeeDigits && !box->hasSelectedText()) || box->text().contains(point);
+    return true;
+}
+
+void frmAddCourse::Fee_LostFocus()
+{
+    bool ok = false;
+    const Currency fee = Currency::fromLocaleText(m_fee->text(), &ok);
+    const QString shown = ok && !m_fee->text().trimmed().isEmpty() ? fee.rounded(2).toLocaleText(2)
+                                                                   : QStringLiteral("0.00");
+    if (m_fee->text() != shown)
+        m_fee->setText(shown);
+}
+
+void frmAddCourse::Limit_LostFocus()
+{
+    qint32 limit = leadingDigits(m_limit->text().trimmed());
+    const int enrolled = m_students->count();
+    if (limit > 0 && limit < enrolled)
+        limit = enrolled;
+    if (m_limit->text() != QString::number(limit))
+        m_limit->setText(QString::number(limit));
+    if (limit == 0 || limit > enrolled) {
+        m_addStudentBtn->setEnabled(true);
+        ApplyUserRights();
+    } else {
+        m_addStudentBtn->setEnabled(false);
+    }
+}
+
+void frmAddCourse::toggleSelectedTick()
+{
+    ctl::TreeNode* node = m_catList->selectedNode();
+    if (m_addBtn->isHidden() || !node)
+        return;
+    ToggleNodeTick(node);
+    m_dataChanged = true;
+}
+
+void frmAddCourse::moveSelected(ctl::ListView& from, ctl::ListView& to)
+{
+    WaitCursor wait;
+    for (ctl::ListItem* item : from.items()) {
+        if (!item->isSelected())
+            continue;
+        const QString key = item->key();
+        const QString text = item->text();
+        from.removeItem(key);
+        if (!to.findItem(key))
+            to.addItem(key, text);
+    }
+    m_dataChanged = true;
+}
+
+void frmAddCourse::AddCBtn_Click()
+{
+    moveSelected(*m_availChar, *m_usedChar);
+}
+
+void frmAddCourse::RemCBtn_Click()
+{
+    moveSelected(*m_usedChar, *m_availChar);
+}
+
+void frmAddCourse::ClearCBtn_Click()
+{
+    WaitCursor wait;
+    if (m_usedChar->count() == 0)
+        return;
+    m_usedChar->clearItems();
+    Course_FillListViewByKind(3, *m_availChar);
+    m_dataChanged = true;
+}
+
+void frmAddCourse::NewCBtn_Click()
+{
+    CourseItemOpening opening;
+    opening.caption = QStringLiteral("Characteristics");
+    opening.nameCaption = QStringLiteral("Characteristics:");
+    opening.listTag = QStringLiteral("1");
+    if (OpenCourseItemEditor(opening, this) > 0) {
+        const QString key = QLatin1Char('!') + QString::number(DialogResult);
+        if (!m_availChar->findItem(key) && !m_usedChar->findItem(key))
+            m_availChar->addItem(key, DialogResultText);
+    }
+    DialogResult = 0;
+    DialogResultText.clear();
+}
+
+void frmAddCourse::FilterResourceTree()
+{
+    const int code = m_showEventList->currentData32();
+    ctl::TreeFill fill(*m_resourceList);
+    const auto letter = [](const ctl::TreeNode* node) { return node ? int(node->key().at(0).unicode()) : -1; };
+    for (ctl::TreeNode* node : m_master->nodesInAddOrder()) {
+        ctl::TreeNode* parent = node->parentNode();
+        if (parent && code != 0 && letter(node) != code && letter(parent) != code)
+            continue;
+        if (m_resourceList->findNode(node->key()) || (parent && !m_resourceList->findNode(parent->key())))
+            continue;
+        ctl::TreeNode* added = m_resourceList->addNode(parent ? parent->key() : QString(), node->key(), node->text(),
+                                                       node->picture(), node->selectedPicture());
+        if (node->picture().isEmpty())
+            added->setImage(node->image());
+        added->setSecondImage(node->secondImage());
+    }
+    if (code != 0) {
+        for (ctl::TreeNode* node : m_resourceList->nodesInAddOrder()) {
+            ctl::TreeNode* parent = node->parentNode();
+            if (parent && letter(node) != code && letter(parent) != code && m_resourceList->findNode(node->key()))
+                m_resourceList->removeNode(node->key());
+        }
+    }
+    m_resourceList->setTag(QStringLiteral("0"));
+}
+
+void frmAddCourse::ShowEventList_Click()
+{
+    FilterResourceTree();
+    if (m_resourceList->nodeCount() > 0) {
+        m_resourceList->clearSelection();
+        ctl::TreeNode* first = m_resourceList->nodesInAddOrder().value(0);
+        m_resourceList->scrollToItem(first);
+        m_resourceList->setSelectedNode(first);
+    }
+}
+
+void frmAddCourse::AddBtn_Click()
+{
+    if (ReportMissingFields({m_label[0]}, u'\r'))
+        return;
+    WaitCursor wait;
+    // A text the user left mid-way is read as the field shows it once left.
+    Fee_LostFocus();
+    bool feeOk = false;
+    const Currency fee = Currency::fromLocaleText(m_fee->text(), &feeOk);
+    const qint32 limit = leadingDigits(m_limit->text().trimmed());
+    if (m_courseRef == 0) {
+        const qint32 key = Course_AddCourse(m_title->text(), m_descript->toPlainText(), fee, limit, m_refName->text());
+        if (key <= 0)
+            return;
+        m_resourceList->setTag(QStringLiteral("0"));
+        m_courseRef = key;
+        for (QPushButton* b : {m_remCBtn, m_addCBtn, m_clearCBtn, m_addStudentBtn, m_addExamBtn})
+            b->setEnabled(true);
+        for (int i = 1; i < m_tabs->count(); ++i)
+            m_tabs->setTabEnabled(i, true);
+        ApplyUserRights();
+        Course_UpdateCourseRelations(key, *m_catList);
+        Course_FillListViewByKind(3, *m_availChar);
+        ShowEventList_Click();
+        m_addBtn->setText(QStringLiteral("&Update Course"));
+    } else {
+        CourseEditorSave save;
+        save.courseRef = m_courseRef;
+        save.title = m_title->text();
+        save.description = m_descript->toPlainText();
+        save.reference = m_refName->text();
+        save.fee = fee;
+        save.limit = limit;
+        save.usedChar = m_usedChar;
+        save.catList = m_catList;
+        save.masterResourceList = m_master;
+        if (Course_SaveCourseEditor(save) <= 0)
+            return;
+        Course_ShowStaffEvents(m_courseRef, *m_master);
+        m_resourceList->clearNodes();
+        ShowEventList_Click();
+    }
+    m_recordSaved = true;
+    m_savedThisOpening = true;
+    m_dataChanged = false;
+}
+
+void frmAddCourse::reject()
+{
+    if (m_dataChanged && !m_addBtn->isHidden()) {
+        const int answer = AskToSaveBeforeClosing();
+        if (answer == dlg::Cancel)
+            return;
+        if (answer == dlg::Yes) {
+            m_recordSaved = false;
+            AddBtn_Click();
+            if (!m_recordSaved)
+                return;
+        }
+    }
+    handBack();
+    m_timer1->stop();
+    QDialog::reject();
+}
+
+void frmAddCourse::handBack()
+{
+    // A course stored by any save of this opening is handed back, so the opener lists it.
+    if (m_savedThisOpening && m_courseRef > 0) {
+        DialogResult = m_courseRef;
+        DialogResultText = m_title->text();
+    } else {
+        DialogResult = 0;
+        DialogResultText.clear();
+    }
+}

@@ -1,0 +1,191 @@
+#include "courses/frmCategory.h"
+
+#include "core/FormSupport.h"
+#include "core/GlobalCode.h"
+#include "core/TreeHelpers.h"
+#include "courses/data/CourseModule.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kDescriptionLength = 255;
+}
+
+frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialog(parent), m_opening(opening)
+{
+    setObjectName(QStringLiteral("frmCategory"));
+    setWindowTitle(QStringLiteral("Folder"));
+    CatName = MakeTextBox(this, QStringLiteral("CatName"), 100);
+    Description = Named(new QPlainTextEdit(this), QStringLiteral("Description"));
+    Description->setTabChangesFocus(true);
+    Label[0] = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Name for this Folder:"), CatName);
+    Label[1] = MakeLabel(this, QStringLiteral("Label_1"), QStringLiteral("A brief descripton for this  Folder:"),
+                         Description);
+    CatList = Named(new ctl::TreeView(this), QStringLiteral("CatList"));
+    CatList->setScreenTicks(true);
+    auto* location = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Folder location:"), CatList);
+    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add Folder"));
+    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
+    AddBtn->setAutoDefault(false);
+    ExitBtn->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(AddBtn);
+    buttons->addWidget(ExitBtn);
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(Label[0]);
+    main->addWidget(CatName);
+    main->addWidget(Label[1]);
+    main->addWidget(Description);
+    main->addWidget(location);
+    main->addWidget(CatList, 1);
+    main->addLayout(buttons);
+
+    Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
+    connect(CatName, &QLineEdit::textChanged, this, [this] { CatName_Change(); });
+    connect(Description, &QPlainTextEdit::textChanged, this, [this] {
+        if (Description->toPlainText().size() > kDescriptionLength) {
+            Description->setPlainText(Description->toPlainText().left(kDescriptionLength));
+            Description->moveCursor(QTextCursor::End);
+        }
+        m_dataChanged = true;
+    });
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
+    const auto suppress = [this] { m_suppressClick = true; };
+    connect(CatList, &QTreeWidget::itemExpanded, this, suppress);
+    connect(CatList, &QTreeWidget::itemCollapsed, this, suppress);
+    connect(CatList, &QTreeWidget::itemDoubleClicked, this, suppress);
+    connect(CatList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && !m_suppressClick)
+            toggleSelectedTick();
+        m_suppressClick = false;
+    });
+    connect(CatList, &ctl::TreeView::keyDown, this, [this](int key) {
+        if (key == Qt::Key_Space)
+            toggleSelectedTick();
+    });
+
+    // Form_Load
+    CatName_Change();
+    DialogResult = 0;
+    DialogResultText.clear();
+
+    // The opener's set-up values.
+    if (m_opening.folderKey > 0) {
+        AddBtn->setText(QStringLiteral("&Update"));
+        CatName->setText(m_opening.name);
+        Description->setPlainText(m_opening.description);
+    }
+    if (m_opening.readOnly) {
+        CatName->setReadOnly(true);
+        Description->setReadOnly(true);
+        AddBtn->hide();
+    }
+    m_dataChanged = false;
+    m_suppressClick = false;
+    Timer1->start();
+}
+
+void frmCategory::Form_Setup()
+{
+    Course_ShowFolders(*CatList, true, true);
+    if (!m_opening.preselect.isEmpty()) {
+        for (ctl::TreeNode* node : CatList->nodesInAddOrder()) {
+            const bool chosen = node->key() == m_opening.preselect;
+            node->setImage(chosen ? 7 : 6);
+            if (chosen)
+                CatList->setSelectedNode(node);
+            node->setExpanded(true);
+        }
+    }
+    m_suppressClick = false;
+}
+
+void frmCategory::CatName_Change()
+{
+    SetLabelWarned(Label[0], CatName->text().isEmpty());
+    m_dataChanged = true;
+}
+
+void frmCategory::Timer1_Timer()
+{
+    PaintSaveButton(AddBtn, m_dataChanged);
+}
+
+void frmCategory::toggleSelectedTick()
+{
+    // An edited folder keeps its parent: only a new folder's places can be ticked.
+    ctl::TreeNode* node = CatList->selectedNode();
+    if (m_opening.folderKey != 0 || AddBtn->isHidden() || !node)
+        return;
+    ToggleNodeTick(node);
+    m_dataChanged = true;
+}
+
+bool frmCategory::Save()
+{
+    if (AddBtn->isHidden())
+        return false;
+    if (ReportMissingFields({Label[0]}, u'\r'))
+        return false;
+    if (m_opening.folderKey == 0) {
+        // Without an opener's tree the new nodes go to a tree of the dialog's own.
+        ctl::TreeView scratch;
+        Course_AddCat(CatName->text(), Description->toPlainText(), *CatList,
+                      m_opening.openerTree ? *m_opening.openerTree : scratch);
+        DialogResult = 0;
+    } else {
+        DialogResult = Course_UpdateFolder(CatName->text(), Description->toPlainText(), m_opening.folderKey,
+                                           m_opening.parentKey);
+        if (DialogResult < 1)
+            return false;
+        DialogResultText = CatName->text();
+        m_saved = true;
+    }
+    m_dataChanged = false;
+    return true;
+}
+
+void frmCategory::AddBtn_Click()
+{
+    if (Save()) {
+        Timer1->stop();
+        QDialog::accept();
+    }
+}
+
+void frmCategory::reject()
+{
+    if (m_dataChanged && !AddBtn->isHidden()) {
+        const int answer = AskToSaveBeforeClosing();
+        if (answer == dlg::Cancel)
+            return;
+        if (answer == dlg::Yes && !Save())
+            return;
+    }
+    // A failed edit abandoned hands back nothing.
+    if (!m_saved)
+        DialogResult = 0;
+    Timer1->stop();
+    QDialog::reject();
+}
+
+int OpenFolderDialog(const FolderOpening& opening, QWidget* parent)
+{
+    frmCategory dialog(opening, parent);
+    dialog.Form_Setup();
+    dialog.setDataChanged(false);
+    dlg::showModal(&dialog);
+    return DialogResult;
+}

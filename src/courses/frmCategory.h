@@ -1,0 +1,67 @@
+#pragma once
+// The folder dialog: a new course folder made under every ticked folder (or at the root), or
+// a folder's name and description changed. Made anew for each opening through FolderOpening.
+// Document folders are not served yet: the document library does not exist.
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+namespace ctl {
+class TreeView;
+}
+
+// What the opener sets before Form_Setup.
+struct FolderOpening {
+    qint32 folderKey = 0; // 0 adds a new folder
+    qint32 parentKey = 0; // editing: the folder's parent, 0 the root level
+    QString preselect;    // the node to tick and select: "!0" the root level, "!" HRef a folder
+    QString name, description;
+    bool readOnly = false;
+    // The opener's tree, which gets the new folders' nodes.
+    ctl::TreeView* openerTree = nullptr;
+};
+
+class frmCategory : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCategory(const FolderOpening& opening, QWidget* parent = nullptr);
+
+    bool DataChanged() const { return m_dataChanged; }
+    void setDataChanged(bool changed) { m_dataChanged = changed; }
+
+    void Form_Setup();
+    void AddBtn_Click();
+    void ExitBtn_Click() { reject(); }
+    void Timer1_Timer();
+
+    QLineEdit* CatName = nullptr;
+    QPlainTextEdit* Description = nullptr;
+    ctl::TreeView* CatList = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* ExitBtn = nullptr;
+    QTimer* Timer1 = nullptr;
+    // 0 "Name for this Folder:", 1 the description's label.
+    std::array<QLabel*, 2> Label{};
+
+public slots:
+    // Esc, the close box and Exit: the close question, which may keep the dialog open.
+    void reject() override;
+
+private:
+    void CatName_Change();
+    void toggleSelectedTick();
+    bool Save();
+
+    FolderOpening m_opening;
+    bool m_dataChanged = false;
+    bool m_suppressClick = false;
+    bool m_saved = false;
+};
+
+// Opens the dialog as the opening says and shows it modal; DialogResult after it has closed
+// (the edited folder's key after a successful edit, 0 otherwise).
+int OpenFolderDialog(const FolderOpening& opening, QWidget* parent = nullptr);
