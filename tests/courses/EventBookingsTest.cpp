@@ -1,4 +1,9 @@
 #include "CourseTestSupport.h"
+#include "platform/ado/Dialect.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace coursetest;
 
@@ -93,6 +98,81 @@ TEST_P(EventBookingsTest, StaffClashInAnyRoleOnAnyCourse)
     qint32 zero = 20250310, same = 900, sameEnd = 900;
     EXPECT_TRUE(Course_StaffBooking(welding, morning, -2, tutor, zero, same, sameEnd).booked());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE ContactRef = -2")), 3);
+}
+
+// Another copy of the program books the same resource at the same time: it holds the resource
+// while it tests and writes, and commits a moment later. This copy waits its turn and is refused.
+TEST_P(EventBookingsTest, TwoCopiesBookingOneResourceAtOnceNeverBothPass)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 brazing = course(QStringLiteral("Brazing"));
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const struct {
+        const char* name;
+        const char* bookings;
+        const char* column;
+        const char* resources;
+        qint32 kind; // 4 venue, 5 facility, 0 staff
+    } kinds[] = {
+        {"venue", "VenuesEmployed", "VenueRef", "Venues", 4},
+        {"facility", "FacilitiesEmployed", "FacilityRef", "Facilities", 5},
+        {"staff member", "StaffEmployed", "ContactRef", "Contacts", 0},
+    };
+    int day = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const qint32 date = 20250310 + day++;
+        const qint32 resource = k.kind == 4   ? venue(QStringLiteral("Hall %1").arg(day))
+                                : k.kind == 5 ? facility(QStringLiteral("Kiln %1").arg(day))
+                                              : contact(QStringLiteral("Tutor %1").arg(day));
+        const qint32 theirs = eventAt(welding, date, 900, 1100);
+        const qint32 mine = eventAt(brazing, date, 1000, 1200);
+        const QString insert = k.kind == 0
+                                   ? QStringLiteral(
+                                       "INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, "
+                                       "RoleTypeRef, EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                                   : QStringLiteral("INSERT INTO ") + QLatin1String(k.bookings)
+                                         + QStringLiteral(" (CourseRef, EventNo, ") + QLatin1String(k.column)
+                                         + QStringLiteral(", EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?)");
+        QVariantList values{welding, theirs, resource};
+        if (k.kind == 0)
+            values << tutor;
+        values << date << 900 << 1100;
+
+        std::atomic<bool> holding{false}, failed{false};
+        const ado::ConnectionSettings settings = m_settings;
+        std::thread other([&] {
+            try {
+                ado::Connection c;
+                c.open(settings);
+                c.beginTransaction();
+                ado::lockRowForUpdate(c, QLatin1String(k.resources), QLatin1String(k.column), resource);
+                c.execute(insert, values);
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                c.commitTransaction();
+                c.close();
+            } catch (...) {
+                failed = true;
+                holding = true;
+            }
+        });
+        while (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        dlg::Responder responder;
+        qint32 d = 0, f = 0, t = 0;
+        const BookingResult r = k.kind == 0 ? Course_StaffBooking(brazing, mine, resource, tutor, d, f, t)
+                                            : Course_EventBooking(k.kind, brazing, mine, resource, d, f, t);
+        other.join();
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(r.outcome, BookingResult::Clash);
+        EXPECT_EQ(r.title, QStringLiteral("Welding"));
+        EXPECT_TRUE(responder.messages().isEmpty());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(k.bookings) + QStringLiteral(" WHERE ")
+                            + QLatin1String(k.column) + QStringLiteral(" = ?"),
+                        {resource}),
+                  1);
+    }
 }
 
 TEST_P(EventBookingsTest, AMissingEventOrKindWritesNothing)

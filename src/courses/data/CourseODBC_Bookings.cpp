@@ -3,6 +3,7 @@
 #include "contacts/ContactODBC.h"
 #include "courses/data/CourseODBC.h"
 #include "courses/data/CourseODBC_p.h"
+#include "platform/ado/Dialect.h"
 
 #include <functional>
 
@@ -10,8 +11,8 @@ using namespace coursedb;
 
 namespace {
 
-const BookingTable kVenueBookings{"VenuesEmployed", "VenueRef", false};
-const BookingTable kFacilityBookings{"FacilitiesEmployed", "FacilityRef", false};
+const BookingTable kVenueBookings{"VenuesEmployed", "VenueRef", false, "Venues"};
+const BookingTable kFacilityBookings{"FacilitiesEmployed", "FacilityRef", false, "Facilities"};
 
 QString sql(std::initializer_list<QString> parts)
 {
@@ -83,7 +84,7 @@ void showUsed(const QString& proc, ctl::ListView& avail, ctl::ListView& used, co
 
 } // namespace
 
-const BookingTable coursedb::kStaffBookings{"StaffEmployed", "ContactRef", true};
+const BookingTable coursedb::kStaffBookings{"StaffEmployed", "ContactRef", true, "Contacts"};
 
 const BookingTable* coursedb::bookingTableOf(qint32 listKind)
 {
@@ -99,6 +100,12 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
 {
     const QString table = QLatin1String(t.table);
     const QString column = QLatin1String(t.column);
+    const bool placeholder = t.staff && resourceRef < 0;
+    // Two copies of the program booking the same resource at once take turns here, so the
+    // second sees the first's booking in its clash test. Taken first: a write lock sought
+    // after a read can fail at once on SQLite.
+    if (!placeholder)
+        ado::lockRowForUpdate(DBConnection(), QLatin1String(t.resourceTable), column, resourceRef);
     // A booking names an event that exists, so no row is left without one.
     RecordsetPtr ev = OpenRecordset(
         QStringLiteral("SELECT EDate, TimeFrom, TimeTo FROM CourseEvents WHERE EventRef = ?"), {eventRef});
@@ -109,7 +116,6 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
         timeFrom = ev->integer(QStringLiteral("TimeFrom"));
         timeTo = ev->integer(QStringLiteral("TimeTo"));
     }
-    const bool placeholder = t.staff && resourceRef < 0;
     if (!placeholder && timeTo <= timeFrom)
         return {BookingResult::BadTimes, {}};
 

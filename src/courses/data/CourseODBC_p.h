@@ -37,6 +37,8 @@ struct BookingTable {
     const char* table;
     const char* column;
     bool staff;
+    // The table of the booked resources, whose row is held while a booking is tested and written.
+    const char* resourceTable;
 };
 // Kind 4 venues, 5 facilities; nullptr for any other kind.
 const BookingTable* bookingTableOf(qint32 listKind);
