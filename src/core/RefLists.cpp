@@ -50,13 +50,23 @@ void FillRefListView(const QString& procName, ctl::ListView& list, const RefList
     const Names n(kind);
     RunWithRetry(procName, [&] {
         list.clearItems();
-        RecordsetPtr rs = OpenRecordset(n.listQuery());
-        for (; !rs->eof(); rs->moveNext()) {
-            const QString name = rs->text(n.name);
-            if (!name.isEmpty())
-                list.addItem(keyPrefix + QString::number(rs->number(n.key)),
-                             FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name));
+        // Added in one insertion: the view then lays itself out once, not once a row. A
+        // failure part way still shows the rows read before it.
+        QList<ctl::ListItem*> items;
+        try {
+            RecordsetPtr rs = OpenRecordset(n.listQuery());
+            const int keyColumn = 1, nameColumn = 2, referenceColumn = 0;
+            for (; !rs->eof(); rs->moveNext()) {
+                const QString name = rs->value(nameColumn).toString();
+                if (!name.isEmpty())
+                    items.append(list.makeItem(keyPrefix + QString::number(rs->value(keyColumn).toLongLong()),
+                                               FormatCodedName(rs->value(referenceColumn).toString(), name)));
+            }
+        } catch (...) {
+            list.addItems(items);
+            throw;
         }
+        list.addItems(items);
     });
     if (list.count() > 0)
         list.setSelectedItem(list.itemAt(1));

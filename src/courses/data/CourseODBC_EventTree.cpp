@@ -134,8 +134,13 @@ void readRows(qint32 courseRef, TreeRows& rows)
 // The nodes of the tree in the order they are added, with their keys checked as they come.
 class TreeBuild {
 public:
-    explicit TreeBuild(const QString& proc) : m_proc(proc) {}
-    bool has(const QString& key) const { return m_index.contains(key); }
+    explicit TreeBuild(const QString& proc, qsizetype expected) : m_proc(proc)
+    {
+        m_index.reserve(expected);
+        m_specs.reserve(expected);
+    }
+    // The position of the node of key in the list, or -1.
+    qsizetype find(const QString& key) const { return m_index.value(key, 0) - 1; }
     // Adds the node; one whose parent is missing or whose key is taken is logged and skipped.
     bool add(const QString& parent, const QString& key, const QString& text, int image, int second = 0)
     {
@@ -143,70 +148,93 @@ public:
             LogNote(m_proc, QStringLiteral("Node ") + key + QStringLiteral(" passed over: no node ") + parent);
             return false;
         }
-        if (m_index.contains(key)) {
+        // One look-up both tests and takes the key: positions are held from 1, so 0 is free.
+        qsizetype& slot = m_index[key];
+        if (slot != 0) {
             LogNote(m_proc, QStringLiteral("Node ") + key + QStringLiteral(" passed over: its key is taken"));
             return false;
         }
-        m_index.insert(key, m_specs.size());
+        slot = m_specs.size() + 1;
         m_specs.append({parent, key, text, image, second});
         return true;
     }
-    void setImage(const QString& key, int image) { m_specs[m_index.value(key)].image = image; }
+    void setImage(qsizetype at, int image) { m_specs[at].image = image; }
     const QList<ctl::NodeSpec>& specs() const { return m_specs; }
 
 private:
     QString m_proc;
     QList<ctl::NodeSpec> m_specs;
-    QHash<QString, int> m_index;
+    QHash<QString, qsizetype> m_index;
 };
+
+qint64 pairOf(qint32 a, qint32 b)
+{
+    return (qint64(a) << 32) | quint32(b);
+}
 
 void buildNodes(const TreeRows& rows, TreeBuild& b)
 {
+    // Each event's own texts made once: thousands of nodes hang under them.
+    struct EventKeys {
+        QString number, event, attendance, facilities, staff, venues;
+    };
+    QList<EventKeys> keys;
+    keys.reserve(rows.events.size());
     int n = 1;
     for (const EventRow& e : rows.events) {
         const QString ev = num(e.eventRef);
+        const EventKeys k{ev,
+                          QLatin1Char('?') + ev,
+                          QLatin1Char('A') + ev,
+                          QLatin1Char('F') + ev,
+                          QLatin1Char('S') + ev,
+                          QLatin1Char('V') + ev};
+        keys.append(k);
         QString text = QStringLiteral("Event ") + num(n++);
         if (e.date != 0)
             text += QStringLiteral(" on ") + LongToDateString(QVariant(e.date));
-        b.add(QString(), QLatin1Char('?') + ev, text, ImgOpen);
-        b.add(QLatin1Char('?') + ev, QLatin1Char('A') + ev, QStringLiteral("Attendance"), ImgAttendance);
-        b.add(QLatin1Char('?') + ev, QLatin1Char('F') + ev, QStringLiteral("Facilities"), ImgFacilities);
-        b.add(QLatin1Char('?') + ev, QLatin1Char('S') + ev, QStringLiteral("Staff"), ImgStaff);
-        b.add(QLatin1Char('?') + ev, QLatin1Char('V') + ev, QStringLiteral("Venues"), ImgVenues);
+        b.add(QString(), k.event, text, ImgOpen);
+        b.add(k.event, k.attendance, QStringLiteral("Attendance"), ImgAttendance);
+        b.add(k.event, k.facilities, QStringLiteral("Facilities"), ImgFacilities);
+        b.add(k.event, k.staff, QStringLiteral("Staff"), ImgStaff);
+        b.add(k.event, k.venues, QStringLiteral("Venues"), ImgVenues);
     }
 
     // Only the roles somebody is booked in, in the order of the role types.
-    QSet<QString> rolesInUse;
+    QSet<qint64> rolesInUse;
     for (const BookingRow& s : rows.staff)
-        rolesInUse.insert(num(s.roleTypeRef) + QLatin1Char(';') + num(s.eventRef));
-    for (const EventRow& e : rows.events)
-        for (const RoleRow& r : rows.roles) {
-            const QString roleKey = num(r.roleTypeRef) + QLatin1Char(';') + num(e.eventRef);
-            if (rolesInUse.contains(roleKey))
-                b.add(QLatin1Char('S') + num(e.eventRef), QLatin1Char('R') + roleKey, r.name, ImgRoleType);
-        }
+        rolesInUse.insert(pairOf(s.roleTypeRef, s.eventRef));
+    for (qsizetype i = 0; i < rows.events.size(); ++i)
+        for (const RoleRow& r : rows.roles)
+            if (rolesInUse.contains(pairOf(r.roleTypeRef, rows.events.at(i).eventRef)))
+                b.add(keys.at(i).staff, QLatin1Char('R') + num(r.roleTypeRef) + QLatin1Char(';') + keys.at(i).number,
+                      r.name, ImgRoleType);
 
-    for (const PersonRow& s : rows.students)
-        for (const EventRow& e : rows.events)
-            b.add(QLatin1Char('A') + num(e.eventRef),
-                  QLatin1Char('A') + num(s.contactRef) + QLatin1Char(';') + num(e.eventRef), s.text, ImgUncheck,
-                  ImgUser);
-
-    for (const AttendanceRow& a : rows.attendance) {
-        const QString key = QLatin1Char('A') + num(a.contactRef) + QLatin1Char(';') + num(a.eventRef);
-        if (b.has(key))
-            b.setImage(key, ImgCheck);
-        else
-            b.add(QLatin1Char('A') + num(a.eventRef), key, a.text + QStringLiteral(" [not enrolled]"), ImgCheck,
-                  ImgUser);
+    for (const PersonRow& s : rows.students) {
+        const QString student = QLatin1Char('A') + num(s.contactRef) + QLatin1Char(';');
+        for (const EventKeys& k : keys)
+            b.add(k.attendance, student + k.number, s.text, ImgUncheck, ImgUser);
     }
 
-    for (const BookingRow& f : rows.facilities)
-        b.add(QLatin1Char('F') + num(f.eventRef),
-              QLatin1Char('F') + num(f.resourceRef) + QLatin1Char(';') + num(f.eventRef), f.text, ImgFacility);
-    for (const BookingRow& v : rows.venues)
-        b.add(QLatin1Char('V') + num(v.eventRef),
-              QLatin1Char('V') + num(v.resourceRef) + QLatin1Char(';') + num(v.eventRef), v.text, ImgVenue);
+    for (const AttendanceRow& a : rows.attendance) {
+        const QString ev = num(a.eventRef);
+        const QString key = QLatin1Char('A') + num(a.contactRef) + QLatin1Char(';') + ev;
+        const qsizetype at = b.find(key);
+        if (at >= 0)
+            b.setImage(at, ImgCheck);
+        else
+            b.add(QLatin1Char('A') + ev, key, a.text + QStringLiteral(" [not enrolled]"), ImgCheck, ImgUser);
+    }
+
+    for (const BookingRow& f : rows.facilities) {
+        const QString ev = num(f.eventRef);
+        b.add(QLatin1Char('F') + ev, QLatin1Char('F') + num(f.resourceRef) + QLatin1Char(';') + ev, f.text,
+              ImgFacility);
+    }
+    for (const BookingRow& v : rows.venues) {
+        const QString ev = num(v.eventRef);
+        b.add(QLatin1Char('V') + ev, QLatin1Char('V') + num(v.resourceRef) + QLatin1Char(';') + ev, v.text, ImgVenue);
+    }
     for (const BookingRow& s : rows.staff) {
         const QString tail = num(s.roleTypeRef) + QLatin1Char(';') + num(s.eventRef);
         b.add(QLatin1Char('R') + tail, QLatin1Char('S') + num(s.resourceRef) + QLatin1Char(';') + tail, s.text,
@@ -337,7 +365,8 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
         rows = TreeRows();
         readRows(courseRef, rows);
     });
-    TreeBuild build(proc);
+    TreeBuild build(proc, rows.events.size() * (5 + rows.students.size()) + rows.attendance.size()
+                              + rows.facilities.size() + rows.venues.size() + 2 * rows.staff.size());
     buildNodes(rows, build);
 
     tree.setUpdatesEnabled(false);
