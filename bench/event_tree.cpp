@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 
 #include "courses/data/CourseModule.h"
+#include "courses/data/CourseODBC.h"
 #include "platform/controls/Controls.h"
 
 #include <QApplication>
@@ -34,21 +35,13 @@ void plainTree(qint32 course)
         plainQuery(sql, sql.contains(QLatin1Char('?')) ? QVariantList{course} : QVariantList{});
 }
 
+// The lists' own queries, run bare.
 void plainLists(qint32 course, qint32 event, qint32 role)
 {
-    plainQuery(QStringLiteral("SELECT ReferenceID, VenueRef, Description FROM Venues ORDER BY Description"), {});
-    plainQuery(QStringLiteral("SELECT VenueRef FROM VenuesEmployed WHERE CourseRef = ? AND EventNo = ?"),
-               {course, event});
-    plainQuery(QStringLiteral("SELECT ReferenceID, FacilityRef, Name FROM Facilities ORDER BY Name"), {});
-    plainQuery(QStringLiteral("SELECT FacilityRef FROM FacilitiesEmployed WHERE CourseRef = ? AND EventNo = ?"),
-               {course, event});
-    plainQuery(QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname FROM Contacts "
-                              "INNER JOIN ContactRoles ON Contacts.ContactRef = ContactRoles.ContactRef "
-                              "WHERE ContactRoles.RoleTypeRef = ?"),
-               {role});
-    plainQuery(QStringLiteral("SELECT ContactRef FROM StaffEmployed WHERE CourseRef = ? AND RoleTypeRef = ? "
-                              "AND EventNo = ?"),
-               {course, role, event});
+    const QStringList queries = EventListQueries();
+    const QVariantList params[] = {{}, {course, event}, {}, {course, event}, {role}, {course, role, event}};
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        plainQuery(queries.at(i), params[i]);
 }
 
 } // namespace

@@ -72,6 +72,11 @@ void FillRefListView(const QString& procName, ctl::ListView& list, const RefList
         list.setSelectedItem(list.itemAt(1));
 }
 
+QString RefListQuery(const RefListKind& kind)
+{
+    return Names(kind).listQuery();
+}
+
 qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QString& name, const QString& reference)
 {
     const Names n(kind);

@@ -13,6 +13,8 @@ void FillRefCombo(const QString& procName, ctl::ComboBox& combo, const RefListKi
 // Fills list in name order with the rows that have a name, keyed keyPrefix and the key;
 // selects the first item.
 void FillRefListView(const QString& procName, ctl::ListView& list, const RefListKind& kind, QChar keyPrefix);
+// The query FillRefListView reads (for the benchmarks' plain SQL).
+QString RefListQuery(const RefListKind& kind);
 // New key; 0 when the name and reference are taken; -1 after a failure.
 qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QString& name, const QString& reference);
 // key; 0 when another row has the name and reference; -1 after a failure.

@@ -190,6 +190,10 @@ void ADO_Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 
                               qint32 eventRef);
 void ADO_Course_ShowUsedVenues(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef);
 void ADO_Course_ShowUsedFacilities(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef);
+// The queries of the event editor's resource lists, in order: the venues and the event's
+// (course key, event key), the facilities and the event's (the same), the holders of a role
+// (role key) and the event's staff in it (course key, role key, event key).
+QStringList EventListQueries();
 // "[ To Be Appointed n ]" for the place with the negative key contactRef.
 QString ToBeAppointedText(qint32 contactRef);
 

@@ -3,6 +3,8 @@
 #include "contacts/ContactODBC.h"
 #include "courses/data/CourseODBC.h"
 #include "courses/data/CourseODBC_p.h"
+#include "core/ListKinds.h"
+#include "core/RefLists.h"
 #include "platform/ado/Dialect.h"
 
 #include <functional>
@@ -42,10 +44,43 @@ BookingResult runBooking(const QString& proc, const BookingTable& t, qint32 cour
     return result;
 }
 
-// The staff text of a contact: "surname, forename".
-QString staffText(const ado::Recordset& rs)
+// The staff text of a contact: "surname, forename". The lists read their columns by
+// position: a staff list holds every holder of a role.
+QString staffText(const ado::Recordset& rs, int forename, int surname)
 {
-    return rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename"));
+    return rs.value(surname).toString() + QStringLiteral(", ") + rs.value(forename).toString();
+}
+
+const QString kStaffList = QStringLiteral(
+    "SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname "
+    "FROM Contacts INNER JOIN ContactRoles ON Contacts.ContactRef = ContactRoles.ContactRef "
+    "WHERE ContactRoles.RoleTypeRef = ? "
+    "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+const QString kUsedStaffOrder = QStringLiteral(
+    "ORDER BY COALESCE(c.Cust_Surname, ''), COALESCE(c.Cust_Forename, ''), s.ContactRef");
+const QString kUsedEventStaff = QStringLiteral(
+                                    "SELECT s.ContactRef, c.Cust_Forename, c.Cust_Surname "
+                                    "FROM StaffEmployed s LEFT JOIN Contacts c ON c.ContactRef = s.ContactRef "
+                                    "WHERE s.CourseRef = ? AND s.RoleTypeRef = ? AND s.EventNo = ? ")
+                                + kUsedStaffOrder;
+const QString kUsedCourseStaff = QStringLiteral(
+                                     "SELECT s.ContactRef, c.Cust_Forename, c.Cust_Surname "
+                                     "FROM CourseStaff s LEFT JOIN Contacts c ON c.ContactRef = s.ContactRef "
+                                     "WHERE s.CourseRef = ? AND s.RoleTypeRef = ? ")
+                                 + kUsedStaffOrder;
+const QString kUsedVenues = QStringLiteral(
+    "SELECT b.VenueRef, v.Description, v.ReferenceID FROM VenuesEmployed b "
+    "LEFT JOIN Venues v ON v.VenueRef = b.VenueRef WHERE b.CourseRef = ? AND b.EventNo = ? "
+    "ORDER BY COALESCE(v.Description, ''), b.VenueRef");
+const QString kUsedFacilities = QStringLiteral(
+    "SELECT b.FacilityRef, f.Name, f.ReferenceID FROM FacilitiesEmployed b "
+    "LEFT JOIN Facilities f ON f.FacilityRef = b.FacilityRef "
+    "WHERE b.CourseRef = ? AND b.EventNo = ? ORDER BY COALESCE(f.Name, ''), b.FacilityRef");
+
+// A used list's query reads the resource key first, then what names it.
+QString codedName(const ado::Recordset& rs)
+{
+    return FormatCodedName(rs.value(2).toString(), rs.value(1).toString());
 }
 
 // Moves the item of key from avail to used; one the available list lacks joins the used
@@ -64,14 +99,13 @@ void moveBooked(ctl::ListView& avail, ctl::ListView& used, const QString& key, c
 }
 
 void showUsed(const QString& proc, ctl::ListView& avail, ctl::ListView& used, const QString& query,
-              const QVariantList& params, const std::function<QString(const ado::Recordset&)>& fallback,
-              const char* keyColumn)
+              const QVariantList& params, const std::function<QString(const ado::Recordset&)>& fallback)
 {
     RunWithRetry(proc, [&] {
         used.clearItems();
         RecordsetPtr rs = OpenRecordset(query, params);
         for (; !rs->eof(); rs->moveNext()) {
-            const qint32 key = rs->integer(QLatin1String(keyColumn));
+            const qint32 key = rs->value(0).toInt();
             if (key < 0)
                 moveBooked(avail, used, QLatin1Char('-') + QString::number(key), ToBeAppointedText(key));
             else
@@ -222,15 +256,16 @@ void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
 {
     RunWithRetry(QStringLiteral("ADO_Course_FillStaffList"), [&] {
         list.clearItems();
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname "
-                           "FROM Contacts INNER JOIN ContactRoles ON Contacts.ContactRef = ContactRoles.ContactRef "
-                           "WHERE ContactRoles.RoleTypeRef = ? "
-                           "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
-            {roleTypeRef});
+        // Added in one insertion; a failure part way still shows the rows read before it.
         QList<ctl::ListItem*> items;
-        for (; !rs->eof(); rs->moveNext())
-            items.append(list.makeItem(itemKey(rs->integer(QStringLiteral("ContactRef"))), staffText(*rs)));
+        try {
+            RecordsetPtr rs = OpenRecordset(kStaffList, {roleTypeRef});
+            for (; !rs->eof(); rs->moveNext())
+                items.append(list.makeItem(itemKey(rs->value(0).toInt()), staffText(*rs, 1, 2)));
+        } catch (...) {
+            list.addItems(items);
+            throw;
+        }
         list.addItems(items);
     });
 }
@@ -238,46 +273,31 @@ void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
 void ADO_Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 roleTypeRef,
                               qint32 eventRef)
 {
-    const QString rows = eventRef != 0
-                             ? QStringLiteral(
-                                 "FROM StaffEmployed s LEFT JOIN Contacts c ON c.ContactRef = s.ContactRef "
-                                 "WHERE s.CourseRef = ? AND s.RoleTypeRef = ? AND s.EventNo = ? ")
-                             : QStringLiteral("FROM CourseStaff s LEFT JOIN Contacts c ON c.ContactRef = s.ContactRef "
-                                              "WHERE s.CourseRef = ? AND s.RoleTypeRef = ? ");
     QVariantList params{courseRef, roleTypeRef};
     if (eventRef != 0)
         params << eventRef;
-    showUsed(
-        QStringLiteral("ADO_Course_ShowUsedStaff"), avail, used,
-        QStringLiteral("SELECT s.ContactRef, c.Cust_Forename, c.Cust_Surname ") + rows
-            + QStringLiteral("ORDER BY COALESCE(c.Cust_Surname, ''), COALESCE(c.Cust_Forename, ''), s.ContactRef"),
-        params, [](const ado::Recordset& rs) { return staffText(rs); }, "ContactRef");
+    showUsed(QStringLiteral("ADO_Course_ShowUsedStaff"), avail, used,
+             eventRef != 0 ? kUsedEventStaff : kUsedCourseStaff, params,
+             [](const ado::Recordset& rs) { return staffText(rs, 1, 2); });
 }
 
 void ADO_Course_ShowUsedVenues(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef)
 {
-    showUsed(
-        QStringLiteral("ADO_Course_ShowUsedVenues"), avail, used,
-        QStringLiteral("SELECT b.VenueRef, v.Description, v.ReferenceID FROM VenuesEmployed b "
-                       "LEFT JOIN Venues v ON v.VenueRef = b.VenueRef WHERE b.CourseRef = ? AND b.EventNo = ? "
-                       "ORDER BY COALESCE(v.Description, ''), b.VenueRef"),
-        {courseRef, eventRef},
-        [](const ado::Recordset& rs) {
-            return FormatCodedName(rs.text(QStringLiteral("ReferenceID")), rs.text(QStringLiteral("Description")));
-        },
-        "VenueRef");
+    showUsed(QStringLiteral("ADO_Course_ShowUsedVenues"), avail, used, kUsedVenues, {courseRef, eventRef}, codedName);
 }
 
 void ADO_Course_ShowUsedFacilities(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef)
 {
-    showUsed(
-        QStringLiteral("ADO_Course_ShowUsedFacilities"), avail, used,
-        QStringLiteral("SELECT b.FacilityRef, f.Name, f.ReferenceID FROM FacilitiesEmployed b "
-                       "LEFT JOIN Facilities f ON f.FacilityRef = b.FacilityRef "
-                       "WHERE b.CourseRef = ? AND b.EventNo = ? ORDER BY COALESCE(f.Name, ''), b.FacilityRef"),
-        {courseRef, eventRef},
-        [](const ado::Recordset& rs) {
-            return FormatCodedName(rs.text(QStringLiteral("ReferenceID")), rs.text(QStringLiteral("Name")));
-        },
-        "FacilityRef");
+    showUsed(QStringLiteral("ADO_Course_ShowUsedFacilities"), avail, used, kUsedFacilities, {courseRef, eventRef},
+             codedName);
+}
+
+QStringList EventListQueries()
+{
+    return {RefListQuery(*CourseListKindOf(4)),
+            kUsedVenues,
+            RefListQuery(*CourseListKindOf(5)),
+            kUsedFacilities,
+            kStaffList,
+            kUsedEventStaff};
 }
