@@ -155,7 +155,52 @@ int pictureNumber(const QString& name)
 
 QString ListItem::key() const
 {
-    return keyOf(this);
+    return m_key;
+}
+
+QVariant ListItem::data(int column, int role) const
+{
+    if (column == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return m_text;
+        case KeyRole: return m_key.isEmpty() ? QVariant() : QVariant(m_key);
+        case CheckedRole: return m_checked;
+        default: break;
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void ListItem::setData(int column, int role, const QVariant& value)
+{
+    if (column != 0) {
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const QString text = value.toString();
+        if (text == m_text && !m_text.isNull())
+            return;
+        m_text = text;
+        break;
+    }
+    case KeyRole:
+        if (value.toString() == m_key)
+            return;
+        m_key = value.toString();
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    case CheckedRole:
+        if (value.toBool() == m_checked)
+            return;
+        m_checked = value.toBool();
+        break;
+    default: QTreeWidgetItem::setData(column, role, value); return;
+    }
+    emitDataChanged();
 }
 
 QVariant ListItem::tag() const
@@ -398,10 +443,12 @@ void ListView::setCheckboxes(bool on)
 ListItem* ListView::makeItem(const QString& key, const QString& text) const
 {
     auto* item = new ListItem();
-    item->QTreeWidgetItem::setText(0, text);
+    item->m_text = text;
+    item->m_key = key;
+    // Kept in the item's own list too: a row being deleted is past its members when the
+    // list frees its key.
     if (!key.isEmpty())
-        item->setData(0, KeyRole, key);
-    item->setData(0, CheckedRole, false);
+        item->QTreeWidgetItem::setData(0, KeyRole, key);
     if (m_checkboxes) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
@@ -422,21 +469,26 @@ ListItem* ListView::addItem(const QString& key, const QString& text)
 
 void ListView::addItems(const QList<ListItem*>& items)
 {
-    QSet<QString> keys;
-    for (ListItem* item : items) {
-        const QString key = item->key();
-        if (key.isEmpty())
+    // Each key is looked up once, taken as it is checked; a bad list is undone whole.
+    m_keys.reserve(m_keys.size() + items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        ListItem* item = items.at(i);
+        if (item->m_key.isEmpty())
             continue;
-        if (m_keys.contains(key) || keys.contains(key)) {
+        ListItem*& slot = m_keys[item->m_key];
+        if (slot) {
+            for (qsizetype j = 0; j < i; ++j)
+                eraseKeyOf(m_keys, items.at(j)->m_key, items.at(j));
             qDeleteAll(items);
             keyNotUnique(kListView);
         }
-        keys.insert(key);
+        slot = item;
     }
     QList<QTreeWidgetItem*> rows;
     rows.reserve(items.size());
     for (ListItem* item : items)
         rows.append(item);
+    QScopedValueRollback<bool> keyed(m_keyedAhead, true);
     addTopLevelItems(rows);
 }
 
@@ -509,6 +561,8 @@ ListItem* ListView::asListItem(QTreeWidgetItem* item)
 
 void ListView::remember(QTreeWidgetItem* item)
 {
+    if (m_keyedAhead)
+        return;
     walk(item, [this](QTreeWidgetItem* it) {
         ListItem* li = asListItem(it);
         const QString key = li ? keyOf(li) : QString();
@@ -554,12 +608,87 @@ void ListView::onItemChanged(QTreeWidgetItem* item, int column)
 
 QString TreeNode::key() const
 {
-    return keyOf(this);
+    return m_key;
 }
 
 int TreeNode::image() const
 {
-    return data(0, ImageRole).toInt();
+    return m_image;
+}
+
+QVariant TreeNode::data(int column, int role) const
+{
+    if (column == 0) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return m_text;
+        case Qt::DecorationRole:
+            if (!m_icon.isNull())
+                return m_icon;
+            break;
+        case Qt::CheckStateRole: return m_check;
+        case KeyRole: return m_key.isEmpty() ? QVariant() : QVariant(m_key);
+        case ImageRole: return m_image;
+        case SecondImageRole: return m_secondImage != 0 ? QVariant(m_secondImage) : QVariant();
+        case AddOrderRole: return m_addOrder;
+        default: break;
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void TreeNode::setData(int column, int role, const QVariant& value)
+{
+    if (column != 0) {
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const QString text = value.toString();
+        if (text == m_text && !m_text.isNull())
+            return;
+        m_text = text;
+        break;
+    }
+    case Qt::DecorationRole: {
+        // Other kinds of picture stay in the item's own list.
+        if (value.isValid() && value.userType() != QMetaType::QIcon) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        const QIcon icon = value.value<QIcon>();
+        if (icon.cacheKey() == m_icon.cacheKey())
+            return;
+        m_icon = icon;
+        break;
+    }
+    case Qt::CheckStateRole:
+        if (value == m_check && value.isValid() == m_check.isValid())
+            return;
+        m_check = value;
+        break;
+    case KeyRole:
+        if (value.toString() == m_key)
+            return;
+        m_key = value.toString();
+        QTreeWidgetItem::setData(column, role, value);
+        return;
+    case ImageRole:
+        if (value.toInt() == m_image)
+            return;
+        m_image = value.toInt();
+        break;
+    case SecondImageRole:
+        if (value.toInt() == m_secondImage)
+            return;
+        m_secondImage = value.toInt();
+        break;
+    case AddOrderRole: m_addOrder = value.toLongLong(); return;
+    default: QTreeWidgetItem::setData(column, role, value); return;
+    }
+    emitDataChanged();
 }
 
 void TreeNode::setImage(int image)
@@ -587,7 +716,7 @@ void TreeNode::setImage(int image)
 
 int TreeNode::secondImage() const
 {
-    return data(0, SecondImageRole).toInt();
+    return m_secondImage;
 }
 
 void TreeNode::setSecondImage(int image)
@@ -697,30 +826,29 @@ const QIcon& TreeView::nodeIcon(const NodeSpec& spec)
 {
     const int image = spec.image != 0 ? spec.image : pictureNumber(spec.picture);
     const bool tickBox = isTickImage(image) && m_tickBoxes;
-    QString cacheKey;
-    if (!spec.picture.isEmpty() && !tickBox)
-        cacheKey = QLatin1Char('p') + spec.picture + QLatin1Char('|') + spec.selectedPicture;
-    else
-        cacheKey = QLatin1Char('i') + QString::number(tickBox ? spec.secondImage : image);
+    if (spec.picture.isEmpty() || tickBox) {
+        // By number, with no text made for the look-up: the common case of a big fill.
+        const int shown = tickBox ? spec.secondImage : image;
+        auto found = m_imageIconCache.constFind(shown);
+        if (found == m_imageIconCache.constEnd())
+            found = m_imageIconCache.insert(shown, imageIcon(shown));
+        return found.value();
+    }
+    const QString cacheKey = spec.picture + QLatin1Char('|') + spec.selectedPicture;
     auto found = m_iconCache.constFind(cacheKey);
     if (found != m_iconCache.constEnd())
         return found.value();
-    QIcon icon;
-    if (cacheKey.startsWith(QLatin1Char('i'))) {
-        icon = imageIcon(tickBox ? spec.secondImage : image);
-    } else {
-        icon = pictureIcon(spec.picture);
-        if (!spec.selectedPicture.isEmpty() && spec.selectedPicture != spec.picture && !icon.isNull()) {
-            // One icon with the selected picture as its Selected mode: the view draws the
-            // selected node with it, with nothing to change on a selection.
-            const QIcon selected = pictureIcon(spec.selectedPicture);
-            QIcon both;
-            for (int size : {16, 24, 32}) {
-                both.addPixmap(icon.pixmap(size), QIcon::Normal);
-                both.addPixmap(selected.pixmap(size), QIcon::Selected);
-            }
-            icon = both;
+    QIcon icon = pictureIcon(spec.picture);
+    if (!spec.selectedPicture.isEmpty() && spec.selectedPicture != spec.picture && !icon.isNull()) {
+        // One icon with the selected picture as its Selected mode: the view draws the
+        // selected node with it, with nothing to change on a selection.
+        const QIcon selected = pictureIcon(spec.selectedPicture);
+        QIcon both;
+        for (int size : {16, 24, 32}) {
+            both.addPixmap(icon.pixmap(size), QIcon::Normal);
+            both.addPixmap(selected.pixmap(size), QIcon::Selected);
         }
+        icon = both;
     }
     return m_iconCache.insert(cacheKey, icon).value();
 }
@@ -728,24 +856,24 @@ const QIcon& TreeView::nodeIcon(const NodeSpec& spec)
 TreeNode* TreeView::makeNode(const NodeSpec& spec)
 {
     auto* n = new TreeNode();
-    n->QTreeWidgetItem::setText(0, spec.text);
-    if (!spec.key.isEmpty())
-        n->setData(0, KeyRole, spec.key);
     // Set before the node is in the tree, so no signal runs for it.
+    n->m_text = spec.text;
+    n->m_key = spec.key;
+    // Kept in the item's own list too: a node being deleted is past its members when the
+    // tree frees its key.
+    if (!spec.key.isEmpty())
+        n->QTreeWidgetItem::setData(0, KeyRole, spec.key);
     const int image = spec.image != 0 ? spec.image : pictureNumber(spec.picture);
-    n->setData(0, ImageRole, image);
-    n->setData(0, AddOrderRole, ++m_addSerial);
-    if (spec.secondImage != 0)
-        n->setData(0, SecondImageRole, spec.secondImage);
+    n->m_image = image;
+    n->m_addOrder = ++m_addSerial;
+    n->m_secondImage = spec.secondImage;
     if (!spec.picture.isEmpty())
-        n->setData(0, PictureRole, spec.picture);
+        n->QTreeWidgetItem::setData(0, PictureRole, spec.picture);
     if (!spec.selectedPicture.isEmpty())
-        n->setData(0, SelectedPictureRole, spec.selectedPicture);
-    const QIcon& icon = nodeIcon(spec);
-    if (!icon.isNull())
-        n->setIcon(0, icon);
+        n->QTreeWidgetItem::setData(0, SelectedPictureRole, spec.selectedPicture);
+    n->m_icon = nodeIcon(spec);
     if (isTickImage(image) && m_tickBoxes)
-        n->setCheckState(0, image == 7 ? Qt::Checked : Qt::Unchecked);
+        n->m_check = QVariant::fromValue(image == 7 ? Qt::Checked : Qt::Unchecked);
     else
         n->setFlags(n->flags() & ~Qt::ItemIsUserCheckable);
     return n;
@@ -753,44 +881,75 @@ TreeNode* TreeView::makeNode(const NodeSpec& spec)
 
 void TreeView::addNodes(const QList<NodeSpec>& specs)
 {
-    // Checked first, so a bad list adds nothing.
-    QSet<QString> added;
-    added.reserve(specs.size());
-    for (const NodeSpec& spec : specs) {
-        if (!spec.parentKey.isEmpty() && !added.contains(spec.parentKey) && !m_keys.contains(spec.parentKey))
-            elementNotFound(kTreeView);
-        if (!spec.key.isEmpty() && (m_keys.contains(spec.key) || added.contains(spec.key)))
-            keyNotUnique(kTreeView);
-        if (!spec.key.isEmpty())
-            added.insert(spec.key);
-    }
-    // Built apart from the tree and inserted per parent in one go: the model then tells
-    // the view once per insertion rather than once per node.
-    QHash<QString, TreeNode*> fresh;
-    fresh.reserve(specs.size());
+    // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
+    // whole, so it adds nothing.
+    QList<TreeNode*> made;
+    made.reserve(specs.size());
+    m_keys.reserve(m_keys.size() + specs.size());
+    const auto undo = [&] {
+        for (TreeNode* n : std::as_const(made))
+            eraseKeyOf(m_keys, n->m_key, n);
+        // A node under another new one goes with it.
+        for (TreeNode* n : std::as_const(made))
+            if (!n->parent())
+                delete n;
+    };
+    // Inserted per parent in one go: the model then tells the view once per insertion
+    // rather than once per node.
     QList<QTreeWidgetItem*> roots;
     QHash<TreeNode*, QList<QTreeWidgetItem*>> underExisting;
     QList<TreeNode*> existingOrder;
     TreeFill fill(*this);
+    // Children mostly come in runs under one parent.
+    QString lastParentKey;
+    TreeNode* lastParent = nullptr;
     for (const NodeSpec& spec : specs) {
-        TreeNode* n = makeNode(spec);
-        if (!spec.key.isEmpty())
-            fresh.insert(spec.key, n);
-        if (spec.parentKey.isEmpty()) {
-            roots.append(n);
-        } else if (TreeNode* p = fresh.value(spec.parentKey, nullptr)) {
-            p->addChild(n);
+        TreeNode* parent = nullptr;
+        if (!spec.parentKey.isEmpty()) {
+            if (!lastParent || spec.parentKey != lastParentKey) {
+                lastParent = m_keys.value(spec.parentKey, nullptr);
+                lastParentKey = spec.parentKey;
+            }
+            parent = lastParent;
+            if (!parent) {
+                undo();
+                elementNotFound(kTreeView);
+            }
+        }
+        TreeNode* n = nullptr;
+        if (spec.key.isEmpty()) {
+            n = makeNode(spec);
         } else {
-            TreeNode* existing = m_keys.value(spec.parentKey);
-            if (!underExisting.contains(existing))
-                existingOrder.append(existing);
-            underExisting[existing].append(n);
+            TreeNode*& slot = m_keys[spec.key];
+            if (slot) {
+                undo();
+                keyNotUnique(kTreeView);
+            }
+            n = makeNode(spec);
+            slot = n;
+        }
+        made.append(n);
+        if (!parent) {
+            roots.append(n);
+        } else if (!parent->treeWidget()) {
+            parent->addChild(n);
+        } else {
+            auto found = underExisting.find(parent);
+            if (found == underExisting.end()) {
+                existingOrder.append(parent);
+                found = underExisting.insert(parent, {});
+            }
+            found->append(n);
         }
     }
-    for (TreeNode* p : existingOrder)
-        p->addChildren(underExisting.value(p));
-    if (!roots.isEmpty())
-        addTopLevelItems(roots);
+    {
+        QScopedValueRollback<bool> keyed(m_keyedAhead, true);
+        for (TreeNode* p : std::as_const(existingOrder))
+            p->addChildren(underExisting.value(p));
+        if (!roots.isEmpty())
+            addTopLevelItems(roots);
+    }
+    m_nodeCount += int(made.size());
 }
 
 QList<TreeNode*> TreeView::nodesInAddOrder() const
@@ -891,6 +1050,7 @@ void TreeView::setImageIcon(int image, const QIcon& icon)
 {
     m_icons.insert(image, icon);
     m_iconCache.clear();
+    m_imageIconCache.clear();
 }
 
 QIcon TreeView::pictureIcon(const QString& name) const
@@ -908,6 +1068,7 @@ void TreeView::setPictureIcon(const QString& name, const QIcon& icon)
 {
     m_pictures.insert(name, icon);
     m_iconCache.clear();
+    m_imageIconCache.clear();
 }
 
 void TreeView::beginFill()
@@ -929,6 +1090,8 @@ TreeNode* TreeView::asNode(QTreeWidgetItem* item)
 
 void TreeView::remember(QTreeWidgetItem* item)
 {
+    if (m_keyedAhead)
+        return;
     walk(item, [this](QTreeWidgetItem* it) {
         TreeNode* n = asNode(it);
         if (!n)

@@ -70,9 +70,15 @@ public:
     // 1-based position in the list, as the screens count rows.
     int index() const;
 
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
 private:
     friend class ListView;
     ListItem() : QTreeWidgetItem(Type) {}
+    // Held here rather than in the item's list of roles, as for the tree's nodes.
+    QString m_key, m_text;
+    bool m_checked = false;
 };
 
 class ListView : public QTreeWidget {
@@ -126,6 +132,8 @@ private:
     QVariant m_tag;
     bool m_checkboxes = false;
     bool m_settingCheck = false;
+    // addItems keys its rows itself before they join the list.
+    bool m_keyedAhead = false;
 };
 
 // ---------------------------------------------------------------- tree
@@ -152,9 +160,20 @@ public:
     TreeNode* parentNode() const { return static_cast<TreeNode*>(QTreeWidgetItem::parent()); }
     QList<TreeNode*> children() const;
 
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
 private:
     friend class TreeView;
     TreeNode() : QTreeWidgetItem(Type) {}
+    // What every node has is held here rather than in the item's list of roles: a fill makes
+    // thousands of nodes, and that list costs allocations and a search for each role.
+    QString m_key, m_text;
+    QIcon m_icon;
+    QVariant m_check; // Qt::CheckState; none without a tick box
+    qint64 m_addOrder = 0;
+    int m_image = 0;
+    int m_secondImage = 0;
 };
 
 // A node to add with TreeView::addNodes.
@@ -253,6 +272,9 @@ private:
 
     QHash<QString, TreeNode*> m_keys;
     QHash<int, QIcon> m_icons;
+    QHash<int, QIcon> m_imageIconCache;
+    // addNodes keys its nodes itself before they join the tree.
+    bool m_keyedAhead = false;
     QHash<QString, QIcon> m_pictures;
     QHash<QString, QIcon> m_iconCache;
     int m_filling = 0;
