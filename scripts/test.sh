@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 # Formatting is part of the test: .clang-format says how every C++ file looks.
 ./scripts/check-format.sh
+# So is the layering: no include reaches a layer above its own.
+./scripts/check-layers.sh
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 pgdir=$(mktemp -d /tmp/tolvenbrook-pg.XXXXXX)

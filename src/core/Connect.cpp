@@ -4,10 +4,10 @@
 #include "core/RefTable.h"
 #include "core/Registry.h"
 #include "core/Schema.h"
+#include "core/Seams.h"
 #include "core/Security.h"
 #include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
-#include "shell/frmDBLogon.h"
 
 #include <QRegularExpression>
 
@@ -71,7 +71,8 @@ bool loginRefused(bool retry, bool direct, bool serverKind)
                                : QStringLiteral("SQLite Database requires a password"),
                     dlg::OkOnly);
     DialogResult = 0;
-    ShowDBLogon();
+    if (seams::ShowDBLogon)
+        seams::ShowDBLogon();
     if (DialogResult == 1)
         return ConnectDatabase(true);
     discard();

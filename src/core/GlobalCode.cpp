@@ -4,7 +4,6 @@
 #include "core/INIfile.h"
 #include "core/Security.h"
 #include "core/Seams.h"
-#include "shell/UsersModule.h"
 
 #include <QDir>
 #include <QLocale>
@@ -25,6 +24,9 @@ qint32 DialogResult = 0;
 qint32 ShowIDs = 0;
 qint32 HtmlTableBorder = 0;
 QString HtmlHeaderFile;
+QString CurrentUserName;
+QString CurrentUserPassword;
+QString CurrentSecurityRights;
 QString DBQFileName;
 QString DBQName;
 QString DBDescription;
@@ -87,10 +89,17 @@ void Main()
     // Without a database nobody is signed in: no rights survive a sign-off.
     if (!DBConnected)
         CurrentSecurityRights.clear();
-    if (DBConnected && seams::checkLogin)
-        signIn = !seams::checkLogin(QString(), QString());
-    if (seams::showSplash)
-        seams::showSplash(signIn);
+    if (DBConnected) {
+        if (seams::CheckLogin) {
+            signIn = seams::CheckLogin(QString(), QString()) != 1;
+        } else {
+            // Without the users module nobody is signed in.
+            CurrentSecurityRights.clear();
+            signIn = true;
+        }
+    }
+    if (seams::ShowSplash)
+        seams::ShowSplash(signIn);
 }
 
 void ShutdownProgram()
@@ -111,8 +120,8 @@ void ShutdownProgram()
     } catch (...) {
     }
     try {
-        if (seams::unloadScreens)
-            seams::unloadScreens();
+        if (seams::UnloadScreens)
+            seams::UnloadScreens();
     } catch (...) {
     }
     try {

@@ -24,6 +24,11 @@ extern qint32 DialogResult;
 extern qint32 ShowIDs;
 extern qint32 HtmlTableBorder;
 extern QString HtmlHeaderFile;
+// The signed-in user for the whole run (CheckLogin); the database switch signs in again
+// with the name and password.
+extern QString CurrentUserName;
+extern QString CurrentUserPassword;
+extern QString CurrentSecurityRights;
 extern QString DBQFileName;
 extern QString DBQName;
 extern QString DBDescription;

@@ -2,10 +2,6 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersODBC.h"
 
-QString CurrentUserName;
-QString CurrentUserPassword;
-QString CurrentSecurityRights;
-
 namespace {
 
 // The row the last sign-in matched; 0 when no row did (no users, or not signed in).

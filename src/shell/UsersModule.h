@@ -1,16 +1,15 @@
 #pragma once
 // Users, sign-in and the signed-in user's security rights.
+// CurrentUserName, CurrentUserPassword and CurrentSecurityRights live in core, which start-up
+// reads too.
+#include "core/GlobalCode.h"
+
 #include <QString>
 
 namespace ctl {
 class ListView;
 class ComboBox;
 } // namespace ctl
-
-// The signed-in user for the whole run; the database switch signs in again with them.
-extern QString CurrentUserName;
-extern QString CurrentUserPassword;
-extern QString CurrentSecurityRights;
 
 // 1 signed in (CurrentSecurityRights filled), 0 not.
 int CheckLogin(const QString& userName, const QString& password);

@@ -468,6 +468,6 @@ void ShowMainWindow()
 void RegisterMainWindow()
 {
     OpenMainWindow = [] { ShowMainWindow(); };
-    seams::unloadScreens = [] { UnloadScreens(); };
+    seams::UnloadScreens = [] { UnloadScreens(); };
     RegisterDatabaseTools();
 }

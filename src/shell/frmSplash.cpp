@@ -6,6 +6,7 @@
 #include "core/System.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
+#include "shell/frmDBLogon.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -234,8 +235,7 @@ void ShowSplash(bool signIn)
 
 void RegisterShellSeams()
 {
-    seams::checkLogin = [](const QString& userName, const QString& password) {
-        return CheckLogin(userName, password) == 1;
-    };
-    seams::showSplash = [](bool signIn) { ShowSplash(signIn); };
+    seams::CheckLogin = [](const QString& userName, const QString& password) { return CheckLogin(userName, password); };
+    seams::ShowSplash = [](bool signIn) { ShowSplash(signIn); };
+    seams::ShowDBLogon = [] { ShowDBLogon(); };
 }

@@ -26,13 +26,13 @@ TEST(Startup, WithoutSettingsNoConnectionIsTriedAndShutdownWritesEverything)
     DBQType = 1;
     bool splashSignIn = true;
     int splashes = 0;
-    seams::showSplash = [&](bool signIn) {
+    seams::ShowSplash = [&](bool signIn) {
         ++splashes;
         splashSignIn = signIn;
     };
-    seams::checkLogin = [](const QString&, const QString&) {
+    seams::CheckLogin = [](const QString&, const QString&) {
         ADD_FAILURE() << "no sign-in without a database";
-        return false;
+        return 0;
     };
 
     Main();
@@ -69,9 +69,9 @@ TEST(Startup, ConnectedDatabaseAsksForSignInOnlyWhenTheEmptyLoginFails)
             QStringLiteral("[DBQName]=\r\n[DBQFilename]=%1\r\n[DBQUseODBC]=False\r\n[DBQType]=1\r\n").arg(db).toUtf8());
         ini.close();
         bool signIn = !emptyLoginWorks;
-        seams::showSplash = [&](bool s) { signIn = s; };
-        seams::checkLogin = [&](const QString& u, const QString& p) {
-            return u.isEmpty() && p.isEmpty() && emptyLoginWorks;
+        seams::ShowSplash = [&](bool s) { signIn = s; };
+        seams::CheckLogin = [&](const QString& u, const QString& p) {
+            return u.isEmpty() && p.isEmpty() && emptyLoginWorks ? 1 : 0;
         };
         Main();
         EXPECT_TRUE(DBConnected);
