@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
+#ifdef TB_TEST_PROGRAM
 #include "program/ProgramScreens.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -16,7 +18,9 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
-    // The program's own wiring, as the executable makes it; tests replace single hooks.
+#ifdef TB_TEST_PROGRAM
+    // The program's own wiring, as the executable makes it.
     RegisterProgramScreens();
+#endif
     return RUN_ALL_TESTS();
 }

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 namespace tbtest {
 
@@ -22,48 +21,6 @@ ProgramFolder::~ProgramFolder()
     SetAppPath(m_previous);
 }
 
-PgServer testPgServer()
-{
-    PgServer s;
-    const QString spec = qEnvironmentVariable("TB_TEST_PG");
-    if (spec.isEmpty())
-        return s;
-    for (const QString& part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString k = part.left(eq);
-        const QString v = part.mid(eq + 1);
-        if (k == QLatin1String("host"))
-            s.host = v;
-        else if (k == QLatin1String("port"))
-            s.port = v.toInt();
-        else if (k == QLatin1String("user"))
-            s.user = v;
-        else if (k == QLatin1String("password"))
-            s.password = v;
-    }
-    s.valid = !s.host.isEmpty() && !s.user.isEmpty();
-    return s;
-}
-
-namespace {
-
-ado::ConnectionSettings pgSettings(const PgServer& s, const QString& database)
-{
-    ado::ConnectionSettings c;
-    c.engine = ado::Engine::Postgres;
-    c.dialect = ado::Dialect::Postgres;
-    c.host = s.host;
-    c.port = s.port;
-    c.user = s.user;
-    c.password = s.password;
-    c.database = database;
-    return c;
-}
-
-} // namespace
-
 QString schemaScript()
 {
     for (const QString& p : {QStringLiteral(TB_BINARY_DIR "/system/schema.sql"),
@@ -75,50 +32,13 @@ QString schemaScript()
     return {};
 }
 
-bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::ConnectionSettings& out)
-{
-    if (engine == ado::Engine::Sqlite) {
-        out = ado::ConnectionSettings::sqliteFile(folder + QStringLiteral("/database/test.db"), true);
-        return true;
-    }
-    const PgServer s = testPgServer();
-    if (!s.valid)
-        return false;
-    const QString name = QStringLiteral("tb_test_%1_%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QRandomGenerator::global()->generate());
-    try {
-        ado::Connection admin;
-        admin.open(pgSettings(s, QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("CREATE DATABASE ") + name);
-    } catch (const std::exception& e) {
-        qWarning("cannot create a PostgreSQL test database: %s", e.what());
-        return false;
-    }
-    out = pgSettings(s, name);
-    return true;
-}
-
-void dropDatabase(const ado::ConnectionSettings& settings)
-{
-    if (settings.engine != ado::Engine::Postgres || settings.database.isEmpty())
-        return;
-    try {
-        ado::Connection admin;
-        admin.open(pgSettings(testPgServer(), QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + settings.database + QStringLiteral(" WITH (FORCE)"));
-    } catch (...) {
-    }
-}
-
 void DbTest::SetUp()
 {
+    m_showIds = ShowIDs;
+    m_rights = CurrentSecurityRights;
     m_folder = std::make_unique<ProgramFolder>();
     if (!makeEmptyDatabase(GetParam(), m_folder->path(), m_settings)) {
-        // CI never passes by leaving an engine out.
-        if (qEnvironmentVariableIsSet("CI"))
-            FAIL() << "TB_TEST_PG names no reachable PostgreSQL server";
-        GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
+        TB_ENGINE_UNAVAILABLE();
     }
     const bool sqlite = GetParam() == ado::Engine::Sqlite;
     const QString blank = QStringLiteral(TB_BINARY_DIR "/system/blank");
@@ -150,6 +70,10 @@ void DbTest::SetUp()
 
 void DbTest::TearDown()
 {
+    // What a test may leave behind is put back here, not by each fixture.
+    ado::Connection::setFaultInjector({});
+    ShowIDs = m_showIds;
+    CurrentSecurityRights = m_rights;
     DiscardDBConnection();
     DBConnected = false;
     dropDatabase(m_settings);
@@ -159,11 +83,6 @@ void DbTest::TearDown()
 ado::Connection& DbTest::db()
 {
     return DBConnection();
-}
-
-std::string engineTestName(const ::testing::TestParamInfo<ado::Engine>& info)
-{
-    return info.param == ado::Engine::Postgres ? "Postgres" : "Sqlite";
 }
 
 } // namespace tbtest

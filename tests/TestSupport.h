@@ -1,19 +1,12 @@
 #pragma once
 // Shared fixtures: a temporary program folder, and a fresh database on each engine.
+#include "EngineSupport.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/Controls.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-
-namespace ado {
-// Test names read "Sqlite" or "Postgres" rather than the enum's bytes.
-inline void PrintTo(Engine e, std::ostream* os)
-{
-    *os << (e == Engine::Postgres ? "Postgres" : "Sqlite");
-}
-} // namespace ado
 
 namespace tbtest {
 
@@ -30,21 +23,6 @@ private:
     QString m_previous;
 };
 
-// The PostgreSQL server given to the tests (TB_TEST_PG: "host=.. port=.. user=.. password=..").
-struct PgServer {
-    QString host;
-    int port = 5432;
-    QString user;
-    QString password;
-    bool valid = false;
-};
-PgServer testPgServer();
-
-// Settings of a fresh, empty database on the engine; for PostgreSQL the database is made
-// now and dropped by dropDatabase. Returns false (with a test failure in CI) when the
-// engine is not available.
-bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::ConnectionSettings& out);
-void dropDatabase(const ado::ConnectionSettings& settings);
 // The program's schema script, from the build or the source tree.
 QString schemaScript();
 
@@ -53,6 +31,8 @@ QString schemaScript();
 class DbTest : public ::testing::TestWithParam<ado::Engine> {
 protected:
     void SetUp() override;
+    // Also removes the fault injector and puts back the signed-in user's rights and ShowIDs,
+    // whatever the test left behind.
     void TearDown() override;
     ado::Connection& db();
     bool isPostgres() const { return GetParam() == ado::Engine::Postgres; }
@@ -60,9 +40,11 @@ protected:
     std::unique_ptr<ProgramFolder> m_folder;
     ado::ConnectionSettings m_settings;
     bool m_ready = false;
-};
 
-std::string engineTestName(const ::testing::TestParamInfo<ado::Engine>& info);
+private:
+    qint32 m_showIds = 0;
+    QString m_rights;
+};
 
 // Items of a list view as "key=text".
 inline QStringList listItems(const ctl::ListView& list)
@@ -83,8 +65,3 @@ inline QStringList comboEntries(const ctl::ComboBox& combo)
 }
 
 } // namespace tbtest
-
-// Runs every TEST_P of the suite on SQLite and on PostgreSQL.
-#define TB_ENGINE_TESTS(Suite)                                                                                         \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(ado::Engine::Sqlite, ado::Engine::Postgres),            \
-                             ::tbtest::engineTestName)

@@ -23,8 +23,6 @@ protected:
     }
     void TearDown() override
     {
-        ado::Connection::setFaultInjector({});
-        ShowIDs = 0;
         ContactRightsLevel = [](int) { return 9; };
         tbtest::DbTest::TearDown();
     }

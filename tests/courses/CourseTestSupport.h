@@ -14,13 +14,6 @@ namespace coursetest {
 
 class CourseDbTest : public tbtest::DbTest {
 protected:
-    void TearDown() override
-    {
-        ado::Connection::setFaultInjector({});
-        ShowIDs = 0;
-        tbtest::DbTest::TearDown();
-    }
-
     void exec(const QString& sql, const QVariantList& params = {}) { db().execute(sql, params); }
     qint64 count(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toLongLong(); }
     QVariant value(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params); }

@@ -1,17 +1,15 @@
-#include "TestSupport.h"
-
-#include "core/GlobalCode.h"
+#include "EngineSupport.h"
 #include "platform/ado/Connection.h"
 
 using namespace ado;
 
 namespace {
 
-class AdoTest : public tbtest::DbTest {
+class AdoTest : public tbtest::EngineTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        EngineTest::SetUp();
         if (!m_ready)
             return;
         db().execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER NOT NULL PRIMARY KEY, Name %1 NOT NULL DEFAULT '')")
@@ -139,8 +137,8 @@ TB_ENGINE_TESTS(AdoTest);
 
 TEST(AdoOpen, GarbageSqliteFileIsRefusedAndLeftUntouched)
 {
-    tbtest::ProgramFolder folder;
-    const QString path = folder.file(QStringLiteral("garbage.db"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("garbage.db"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     const QByteArray junk(4096, 'x');

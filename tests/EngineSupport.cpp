@@ -1,0 +1,111 @@
+#include "EngineSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRandomGenerator>
+
+namespace tbtest {
+
+PgServer testPgServer()
+{
+    PgServer s;
+    const QString spec = qEnvironmentVariable("TB_TEST_PG");
+    if (spec.isEmpty())
+        return s;
+    for (const QString& part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString k = part.left(eq);
+        const QString v = part.mid(eq + 1);
+        if (k == QLatin1String("host"))
+            s.host = v;
+        else if (k == QLatin1String("port"))
+            s.port = v.toInt();
+        else if (k == QLatin1String("user"))
+            s.user = v;
+        else if (k == QLatin1String("password"))
+            s.password = v;
+    }
+    s.valid = !s.host.isEmpty() && !s.user.isEmpty();
+    return s;
+}
+
+namespace {
+
+ado::ConnectionSettings pgSettings(const PgServer& s, const QString& database)
+{
+    ado::ConnectionSettings c;
+    c.engine = ado::Engine::Postgres;
+    c.dialect = ado::Dialect::Postgres;
+    c.host = s.host;
+    c.port = s.port;
+    c.user = s.user;
+    c.password = s.password;
+    c.database = database;
+    return c;
+}
+
+} // namespace
+
+bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::ConnectionSettings& out)
+{
+    if (engine == ado::Engine::Sqlite) {
+        out = ado::ConnectionSettings::sqliteFile(folder + QStringLiteral("/database/test.db"), true);
+        return true;
+    }
+    const PgServer s = testPgServer();
+    if (!s.valid)
+        return false;
+    const QString name = QStringLiteral("tb_test_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate());
+    try {
+        ado::Connection admin;
+        admin.open(pgSettings(s, QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("CREATE DATABASE ") + name);
+    } catch (const std::exception& e) {
+        qWarning("cannot create a PostgreSQL test database: %s", e.what());
+        return false;
+    }
+    out = pgSettings(s, name);
+    return true;
+}
+
+void dropDatabase(const ado::ConnectionSettings& settings)
+{
+    if (settings.engine != ado::Engine::Postgres || settings.database.isEmpty())
+        return;
+    try {
+        ado::Connection admin;
+        admin.open(pgSettings(testPgServer(), QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS ") + settings.database + QStringLiteral(" WITH (FORCE)"));
+    } catch (...) {
+    }
+}
+
+std::string engineTestName(const ::testing::TestParamInfo<ado::Engine>& info)
+{
+    return info.param == ado::Engine::Postgres ? "Postgres" : "Sqlite";
+}
+
+void EngineTest::SetUp()
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("database"));
+    if (!makeEmptyDatabase(GetParam(), m_dir.path(), m_settings))
+        TB_ENGINE_UNAVAILABLE();
+    m_db.open(m_settings);
+    // Case-blind text columns on PostgreSQL come from this extension, as the schema loader makes it.
+    if (isPostgres())
+        m_db.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+    m_ready = true;
+}
+
+void EngineTest::TearDown()
+{
+    ado::Connection::setFaultInjector({});
+    m_db.close();
+    dropDatabase(m_settings);
+}
+
+} // namespace tbtest

@@ -1,0 +1,64 @@
+#pragma once
+// Test support of the platform layer alone: the PostgreSQL test server, a fresh empty
+// database on each engine, and a fixture holding its own connection to one.
+#include "platform/ado/Connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace ado {
+// Test names read "Sqlite" or "Postgres" rather than the enum's bytes.
+inline void PrintTo(Engine e, std::ostream* os)
+{
+    *os << (e == Engine::Postgres ? "Postgres" : "Sqlite");
+}
+} // namespace ado
+
+namespace tbtest {
+
+// The PostgreSQL server given to the tests (TB_TEST_PG: "host=.. port=.. user=.. password=..").
+struct PgServer {
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    bool valid = false;
+};
+PgServer testPgServer();
+
+// Settings of a fresh, empty database on the engine (SQLite: folder/database/test.db); for
+// PostgreSQL the database is made now and dropped by dropDatabase. Returns false (with a
+// test failure in CI) when the engine is not available.
+bool makeEmptyDatabase(ado::Engine engine, const QString& folder, ado::ConnectionSettings& out);
+void dropDatabase(const ado::ConnectionSettings& settings);
+// Fails the test in CI, skips it elsewhere: CI never passes by leaving an engine out.
+#define TB_ENGINE_UNAVAILABLE()                                                                                        \
+    do {                                                                                                               \
+        if (qEnvironmentVariableIsSet("CI"))                                                                           \
+            FAIL() << "TB_TEST_PG names no reachable PostgreSQL server";                                               \
+        GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";                                                \
+    } while (false)
+
+std::string engineTestName(const ::testing::TestParamInfo<ado::Engine>& info);
+
+// A test run once on each engine with a connection of its own to a fresh, empty database.
+// TearDown removes any fault injector a test left behind.
+class EngineTest : public ::testing::TestWithParam<ado::Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ado::Connection& db() { return m_db; }
+    bool isPostgres() const { return GetParam() == ado::Engine::Postgres; }
+
+    QTemporaryDir m_dir;
+    ado::ConnectionSettings m_settings;
+    ado::Connection m_db;
+    bool m_ready = false;
+};
+
+} // namespace tbtest
+
+// Runs every TEST_P of the suite on SQLite and on PostgreSQL.
+#define TB_ENGINE_TESTS(Suite)                                                                                         \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(ado::Engine::Sqlite, ado::Engine::Postgres),            \
+                             ::tbtest::engineTestName)
