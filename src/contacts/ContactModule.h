@@ -2,6 +2,7 @@
 // Contact service procedures: what the screens call. They pass values on to ContactODBC
 // (bound there, so texts are not quoted here) and show the duplicate messages.
 #include "contacts/ContactODBC.h"
+#include "core/RightsAreas.h"
 
 #include <functional>
 
@@ -9,19 +10,15 @@ class ContactEditorView;
 class GroupNameView;
 class RoleTypeView;
 
-// The signed-in user's level in a security area. The users module sets it; until then
-// everyone has full rights.
-inline std::function<int(int area)> ContactRightsLevel = [](int) { return 9; };
-
 // The security area of contact editing.
-constexpr int ContactEditArea = 23;
+constexpr int ContactEditArea = RightsArea::Contacts;
 // Areas of the contact-side lists and their money.
-constexpr int CharacteristicArea = 31;
-constexpr int ContactDiscountArea = 32; // a characteristic's discounts
-constexpr int GroupNameArea = 33;
-constexpr int GroupTypeArea = 34;
-constexpr int RoleTypeArea = 35;
-constexpr int RoleRateArea = 36; // charge rates of role types and contact roles
+constexpr int CharacteristicArea = RightsArea::Characteristics;
+constexpr int ContactDiscountArea = RightsArea::CharacteristicDiscounts; // a characteristic's discounts
+constexpr int GroupNameArea = RightsArea::Groups;
+constexpr int GroupTypeArea = RightsArea::GroupTypes;
+constexpr int RoleTypeArea = RightsArea::RoleTypes;
+constexpr int RoleRateArea = RightsArea::RoleChargeRates; // charge rates of role types and contact roles
 
 // RoleTypes.Status
 enum RoleStatus { RoleActive = 1, RoleInactive = 2 };

@@ -1,4 +1,5 @@
 #include "contacts/ContactODBC.h"
+#include "shell/UsersModule.h"
 
 #include "contacts/ContactEditorView.h"
 #include "contacts/ContactModule.h"
@@ -291,7 +292,7 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
         form.OkBtn().setText(QStringLiteral("&Update Record"));
         if (!form.Forname().isReadOnly())
             form.EditBtn_Click();
-        form.EditBtn().setVisible(ContactRightsLevel(ContactEditArea) >= 3);
+        form.EditBtn().setVisible(GetSecurityRight(ContactEditArea) >= 3);
     });
 
     form.MainRefBtn().setVisible(true);

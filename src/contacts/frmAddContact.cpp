@@ -1,11 +1,11 @@
 #include "contacts/frmAddContact.h"
 
 #include "contacts/ContactModule.h"
-#include "contacts/ContactSeams.h"
 #include "contacts/CustomAttribModule.h"
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/RightsAreas.h"
 #include "core/System.h"
 #include "core/TreeHelpers.h"
 #include "organisations/OrganisationModule.h"
@@ -1227,27 +1227,30 @@ void frmAddContact::setEditing(bool editing)
 void frmAddContact::ApplyUserRights()
 {
     // Only shows, disables, locks or closes: a later run never undoes an earlier one.
-    if (GetSecurityRight(23) >= 3 && !m_okTag.isEmpty())
+    if (GetSecurityRight(RightsArea::Contacts) >= 3 && !m_okTag.isEmpty())
         m_editBtn->show();
-    const std::pair<int, ctl::ComboBox*> closable[] = {
-        {26, m_desList}, {27, m_cityList}, {28, m_countyList}, {29, m_countryList}, {30, m_ethnicList}};
+    const std::pair<int, ctl::ComboBox*> closable[] = {{RightsArea::Titles, m_desList},
+                                                       {RightsArea::Cities, m_cityList},
+                                                       {RightsArea::Counties, m_countyList},
+                                                       {RightsArea::Countries, m_countryList},
+                                                       {RightsArea::EthnicTypes, m_ethnicList}};
     for (const auto& [area, combo] : closable) {
         if (GetSecurityRight(qint16(area)) <= 2)
             SetLookupClosed(combo, true);
     }
-    if (GetSecurityRight(31) <= 2)
+    if (GetSecurityRight(RightsArea::Characteristics) <= 2)
         m_newCBtn->setEnabled(false);
-    if (GetSecurityRight(25) <= 2)
+    if (GetSecurityRight(RightsArea::Organisations) <= 2)
         SetLookupClosed(m_organList, true);
-    if (GetSecurityRight(33) <= 2)
+    if (GetSecurityRight(RightsArea::Groups) <= 2)
         SetLookupClosed(m_groupNameList, true);
-    if (GetSecurityRight(34) <= 2)
+    if (GetSecurityRight(RightsArea::GroupTypes) <= 2)
         SetLookupClosed(m_linkList, true);
-    if (GetSecurityRight(36) < 9)
+    if (GetSecurityRight(RightsArea::RoleChargeRates) < 9)
         m_rate->setReadOnly(true);
-    if (GetSecurityRight(25) < 3)
+    if (GetSecurityRight(RightsArea::Organisations) < 3)
         m_editOrgBtn->setEnabled(false);
-    if (GetSecurityRight(23) >= 2 && !m_subEditor)
+    if (GetSecurityRight(RightsArea::Contacts) >= 2 && !m_subEditor)
         m_newBtn->show();
 }
 
@@ -1346,20 +1349,20 @@ int runContactEditor(QWidget* parent, Setup setup)
 
 } // namespace
 
-void RegisterContactEditor()
+int OpenContactEditor(int mode, int contactRef, QWidget* parent)
 {
-    OpenContactEditor = [](int mode, int contactRef, QWidget* parent) {
-        return runContactEditor(parent, [&](frmAddContact& editor) {
-            if (mode == ContactEditorShow && contactRef > 0)
-                Contact_ShowContact(editor, contactRef);
-            else
-                editor.SSActiveTabs1().setTabEnabled(kCoursesTab, false);
-        });
-    };
-    OpenContactEditorBrowsing = [](const QList<qint32>& browseSet, int contactRef, QWidget* parent) {
-        return runContactEditor(parent, [&](frmAddContact& editor) {
+    return runContactEditor(parent, [&](frmAddContact& editor) {
+        if (mode == ContactEditorShow && contactRef > 0)
             Contact_ShowContact(editor, contactRef);
-            editor.SetBrowseSet(browseSet, contactRef);
-        });
-    };
+        else
+            editor.SSActiveTabs1().setTabEnabled(kCoursesTab, false);
+    });
+}
+
+int OpenContactEditorBrowsing(const QList<qint32>& browseSet, int contactRef, QWidget* parent)
+{
+    return runContactEditor(parent, [&](frmAddContact& editor) {
+        Contact_ShowContact(editor, contactRef);
+        editor.SetBrowseSet(browseSet, contactRef);
+    });
 }

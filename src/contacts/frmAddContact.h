@@ -250,5 +250,12 @@ private:
     std::array<Lookup, 6> m_lookups{};
 };
 
-// Sets OpenContactEditor and OpenContactEditorBrowsing (ContactSeams.h). Called once at start.
-void RegisterContactEditor();
+// ---- opening the contact editor, as every other screen does
+// mode: ContactEditorNew opens an empty new record (its "Courses" tab disabled);
+// ContactEditorShow shows contactRef in viewing mode. Returns DialogResult after the editor
+// has closed: the contact's key when one was written during the opening, otherwise 0.
+enum ContactEditorMode { ContactEditorNew = 0, ContactEditorShow = 1 };
+int OpenContactEditor(int mode, int contactRef, QWidget* parent);
+// Shows contactRef with Prev and Next stepping through browseSet (contact keys in the
+// opener's order); otherwise as OpenContactEditor.
+int OpenContactEditorBrowsing(const QList<qint32>& browseSet, int contactRef, QWidget* parent);

@@ -4,7 +4,6 @@
 #include "contacts/frmAddContact.h"
 
 #include "contacts/ContactModule.h"
-#include "contacts/ContactSeams.h"
 #include "contacts/frmGroupName.h"
 #include "contacts/frmSelectContacts.h"
 #include "core/FormSupport.h"
@@ -292,7 +291,7 @@ void frmAddContact::RefBtn_Click()
 void frmAddContact::ViewBtn_Click()
 {
     ctl::ListItem* current = ctl::ListView::asListItem(m_linkInfo->currentItem());
-    if (m_linkInfo->count() == 0 || !current || !OpenContactEditorBrowsing)
+    if (m_linkInfo->count() == 0 || !current)
         return;
     bool ok = false;
     const qint32 contactRef = itemContact(current, ok);
@@ -314,7 +313,7 @@ void frmAddContact::ViewBtn_Click()
 void frmAddContact::GroupTree_DblClick()
 {
     const ctl::TreeNode* node = m_groupTree->selectedNode();
-    if (!node || !node->key().startsWith(QLatin1Char('?')) || !OpenContactEditor)
+    if (!node || !node->key().startsWith(QLatin1Char('?')))
         return;
     qint32 contactRef = 0;
     if (!KeyNumber(node->key(), contactRef))

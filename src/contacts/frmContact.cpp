@@ -2,7 +2,7 @@
 
 #include "contacts/ContactListModel.h"
 #include "contacts/ContactModule.h"
-#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
 #include "contacts/frmSearchContact.h"
 #include "core/FileIcons.h"
 #include "core/FormSupport.h"
@@ -373,8 +373,6 @@ void frmContact::selectAll()
 void frmContact::AddBtn_Click()
 {
     DialogResult = 0;
-    if (!OpenContactEditor)
-        return;
     if (OpenContactEditor(ContactEditorNew, 0, this) != 0)
         RefBtn_Click();
 }
@@ -390,12 +388,8 @@ void frmContact::ViewBtn_Click()
     const qint32 contactRef = contactOf(current);
     int result = 0;
     if (ContactInfo->count() == 1) {
-        if (!OpenContactEditor)
-            return;
         result = OpenContactEditor(ContactEditorShow, contactRef, this);
     } else {
-        if (!OpenContactEditorBrowsing)
-            return;
         QList<qint32> browseSet;
         for (ctl::ListItem* item : ContactInfo->items())
             browseSet.append(contactOf(item));
@@ -415,7 +409,7 @@ void frmContact::ContactList2_DblClick()
     if (row < 0)
         return;
     const qint32 contactRef = contacts.keyAt(row);
-    if (!Contact_CheckContact(contactRef) || !OpenContactEditor)
+    if (!Contact_CheckContact(contactRef))
         return;
     if (OpenContactEditor(ContactEditorShow, contactRef, this) == 0)
         return;

@@ -1,7 +1,7 @@
 #include "contacts/frmSearchContact.h"
 
 #include "contacts/ContactModule.h"
-#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
 #include "contacts/ContactSearchResults.h"
 #include "contacts/CustomAttribModule.h"
 #include "core/FormSupport.h"

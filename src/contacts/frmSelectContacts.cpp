@@ -2,7 +2,7 @@
 
 #include "contacts/ContactListModel.h"
 #include "contacts/ContactModule.h"
-#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
 #include "contacts/frmSearchContact.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -288,8 +288,6 @@ void frmSelectContacts::contactsSaved()
 void frmSelectContacts::viewContact(qint32 contactRef)
 {
     DialogResult = 0;
-    if (!OpenContactEditor)
-        return;
     if (OpenContactEditor(ContactEditorShow, contactRef, this) != 0)
         contactsSaved();
 }
@@ -305,8 +303,6 @@ void frmSelectContacts::ViewBtn_Click()
 void frmSelectContacts::AddBtn_Click()
 {
     DialogResult = 0;
-    if (!OpenContactEditor)
-        return;
     // The new contact is listed among the available ones, not chosen.
     if (OpenContactEditor(ContactEditorNew, 0, this) != 0)
         contactsSaved();

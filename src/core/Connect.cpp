@@ -236,11 +236,11 @@ bool ConnectDatabase(bool retry)
 QString GetConnectionStringValue(const QString& key)
 {
     if (!DBConnectionOpen())
-        return QString("");
+        return QStringLiteral("");
     for (const auto& [name, value] : ado::parseConnectionString(DBConnection().connectionString()))
         if (name == key)
             return value;
-    return QString("");
+    return QStringLiteral("");
 }
 
 void SaveConnectionCredentials()

@@ -82,3 +82,14 @@ bool RunInTransaction(const QString& procName, const std::function<void()>& work
         tx.commit();
     });
 }
+
+bool IgnoringDbError(const char* reason, const std::function<void()>& work)
+{
+    Q_UNUSED(reason); // stated at the call for the reader
+    try {
+        work();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -9,6 +9,10 @@
 // asking again. The error to ignore (ignoreErrNumber) counts as done.
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber = 0);
 
+// Runs work where a database error is deliberately passed over without a message; reason
+// says why, at the call. True when work succeeded.
+bool IgnoringDbError(const char* reason, const std::function<void()>& work);
+
 // The same inside one transaction on DBConnection: a failure rolls everything back and a
 // retry repeats the whole unit, since the engine may have aborted the transaction.
 bool RunInTransaction(const QString& procName, const std::function<void()>& work);

@@ -135,7 +135,7 @@ void ShutdownProgram()
 QString SqlQuote(const QVariant& value)
 {
     if (value.isNull())
-        return QString("");
+        return QStringLiteral("");
     const QString text = value.toString();
     QString out;
     out.reserve(text.size() + 8);
@@ -194,7 +194,7 @@ void SplitCodedName(const QString& text)
         CodedNameParts[0] = text.mid(p1 + 1, p2 - p1 - 1);
         CodedNameParts[1] = text.mid(p2 + 1).trimmed();
     } else {
-        CodedNameParts[0] = QString("");
+        CodedNameParts[0] = QStringLiteral("");
         CodedNameParts[1] = text;
     }
 }

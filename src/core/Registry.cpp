@@ -68,7 +68,7 @@ bool sqliteDriverInstalled()
 QString dsnValue(const QString& dsn, const QString& key)
 {
     const QString v = OdbcIni::value(OdbcIni::DataSources, dsn, key);
-    return v.isNull() ? QString("") : v;
+    return v.isNull() ? QStringLiteral("") : v;
 }
 
 } // namespace
@@ -193,5 +193,5 @@ QString SystemDataSourceFile()
 
 QString GetMsInfoPath()
 {
-    return QString("");
+    return QStringLiteral("");
 }

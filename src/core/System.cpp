@@ -26,15 +26,10 @@ bool inCache(qint64 ref)
 void LoadSystemValues()
 {
     RecordsetPtr rs;
-    try {
-        rs = OpenRecordset(QStringLiteral("SELECT Ref, SystemValue FROM System"));
-    } catch (...) {
-    }
     systemValues().fill(QString());
-    if (!rs)
-        return;
-    try {
-        for (; !rs->eof(); rs->moveNext()) {
+    IgnoringDbError("a database without readable system values shows them empty", [&] {
+        rs = OpenRecordset(QStringLiteral("SELECT Ref, SystemValue FROM System"));
+        for (; rs && !rs->eof(); rs->moveNext()) {
             const QVariant& value = rs->value(QStringLiteral("SystemValue"));
             bool ok = false;
             const qint64 ref = rs->value(QStringLiteral("Ref")).toLongLong(&ok);
@@ -42,8 +37,7 @@ void LoadSystemValues()
                 continue;
             systemValues()[size_t(ref)] = value.toString();
         }
-    } catch (...) {
-    }
+    });
     CloseRecordset(rs);
 }
 
@@ -70,7 +64,7 @@ bool SetSystemValue(qint32 ref, const QString& text)
 double GetDBVersion()
 {
     double version = 0;
-    try {
+    IgnoringDbError("a database without a readable version row counts as version 0", [&] {
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT DBVersion FROM Version"));
         if (rs && !rs->eof()) {
             bool ok = false;
@@ -79,7 +73,6 @@ double GetDBVersion()
                 version = v;
         }
         CloseRecordset(rs);
-    } catch (...) {
-    }
+    });
     return version;
 }

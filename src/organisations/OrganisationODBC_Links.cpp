@@ -22,7 +22,7 @@ QString ownerName(const QString& procName, const QString& sql, qint32 key, qint3
     RunWithRetry(procName, [&] {
         RecordsetPtr rs = OpenRecordset(sql + QStringLiteral(" AND Organisations.OrganRef <> ?"),
                                         {key, exceptOrganRef});
-        result = rs->eof() ? QString("") : rs->text(QStringLiteral("OrganName"));
+        result = rs->eof() ? QStringLiteral("") : rs->text(QStringLiteral("OrganName"));
     });
     return result;
 }

@@ -1,7 +1,7 @@
 #include "organisations/frmAddOrg.h"
 
 #include "contacts/ContactModule.h"
-#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
 #include "contacts/frmSelectContacts.h"
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
@@ -585,7 +585,7 @@ void frmAddOrg::refreshContacts(const QList<ctl::ListItem*>& items)
 void frmAddOrg::ContactInfo_DblClick()
 {
     ctl::ListItem* current = ContactInfo().selectedItem();
-    if (!current || !OpenContactEditor)
+    if (!current)
         return;
     const qint32 contactRef = current->key().mid(1).toInt();
     if (!Contact_CheckContact(contactRef))
@@ -598,7 +598,7 @@ void frmAddOrg::ContactInfo_DblClick()
 void frmAddOrg::ViewBtn_Click()
 {
     ctl::ListItem* current = ContactInfo().selectedItem();
-    if (!current || !OpenContactEditorBrowsing)
+    if (!current)
         return;
     QList<qint32> keys;
     for (ctl::ListItem* item : ContactInfo().items())

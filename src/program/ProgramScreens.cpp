@@ -17,11 +17,9 @@ void RegisterProgramScreens()
     RegisterShellSeams();
     RegisterMainWindow();
     RegisterAdminScreens();
-    RegisterContactEditor();
     RegisterContactManager();
     RegisterContactMaintenance();
     RegisterCustomAttributes();
     RegisterOrganisations();
     RegisterCourseManager();
-    ContactRightsLevel = [](int area) { return int(GetSecurityRight(qint16(area))); };
 }

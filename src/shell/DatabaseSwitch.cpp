@@ -87,8 +87,8 @@ void SwitchDatabase()
             break;
         }
         if (DBQUseODBC) {
-            DBQName = QString("");
-            DBQFileName = QString("");
+            DBQName = QStringLiteral("");
+            DBQFileName = QStringLiteral("");
         }
         step([&] { ShowODBCLogon(main); });
         if (DialogResult == 1)

@@ -1,8 +1,10 @@
 #include "shell/frmMain.h"
+#include "platform/shell/Shell.h"
 
 #include "core/FileIcons.h"
 #include "core/File_Tools.h"
 #include "core/GlobalCode.h"
+#include "core/RightsAreas.h"
 #include "core/Seams.h"
 #include "core/Startup.h"
 #include "core/System.h"
@@ -52,26 +54,26 @@ struct RightsTest {
     qint16 area;
 };
 const RightsTest kRightsTests[] = {
-    {"ID_Contacts", 1},
-    {"ID_Courses", 2},
-    {"ID_ReportManager", 3},
-    {"ID_SwitchDatabase", 4},
-    {"ID_New", 5},
-    {"ID_RegisterDB", 6},
-    {"ID_IssueAwards", 7},
-    {"ID_Organisations", 9},
-    {"ID_ScheduleManager", 10},
-    {"ID_Import", 13},
-    {"ID_Export", 14},
-    {"ID_FastEnroll", 11},
-    {"ID_Options", 12},
-    {"ID_DatabaseOptions", 90},
-    {"ID_ContactManager", 20},
-    {"ID_ContactMaintenance", 21},
-    {"ID_CourseManager", 45},
-    {"ID_CourseMaintenance", 46},
-    {"ID_ContactReports", 22},
-    {"ID_CourseReports", 47},
+    {"ID_Contacts", RightsArea::ContactsMenu},
+    {"ID_Courses", RightsArea::CoursesMenu},
+    {"ID_ReportManager", RightsArea::DocumentManager},
+    {"ID_SwitchDatabase", RightsArea::SwitchDatabase},
+    {"ID_New", RightsArea::NewDatabase},
+    {"ID_RegisterDB", RightsArea::RegisterDatabase},
+    {"ID_IssueAwards", RightsArea::IssueAwards},
+    {"ID_Organisations", RightsArea::OrganisationsScreen},
+    {"ID_ScheduleManager", RightsArea::Calendar},
+    {"ID_Import", RightsArea::ImportData},
+    {"ID_Export", RightsArea::ExportData},
+    {"ID_FastEnroll", RightsArea::FastEnrolment},
+    {"ID_Options", RightsArea::OptionsMenu},
+    {"ID_DatabaseOptions", RightsArea::DatabaseOptions},
+    {"ID_ContactManager", RightsArea::ContactManager},
+    {"ID_ContactMaintenance", RightsArea::ContactMaintenance},
+    {"ID_CourseManager", RightsArea::CourseManager},
+    {"ID_CourseMaintenance", RightsArea::CourseMaintenance},
+    {"ID_ContactReports", RightsArea::ContactReports},
+    {"ID_CourseReports", RightsArea::CourseReports},
 };
 
 constexpr qint16 kFullAccess = 9;
@@ -80,10 +82,7 @@ constexpr qint16 kFullAccess = 9;
 
 int ScreenWidthPixels()
 {
-    if (ScreenWidthOverride)
-        return ScreenWidthOverride();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 0;
+    return shell::screenWidth();
 }
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
@@ -323,12 +322,12 @@ void frmMain::Login()
     for (QAction* a : std::as_const(m_tools))
         a->setEnabled(true);
 
-    if (GetSecurityRight(0) < kFullAccess) {
+    if (GetSecurityRight(RightsArea::SecurityMenu) < kFullAccess) {
         setToolEnabled(QStringLiteral("ID_Security"), false);
     } else {
-        if (GetSecurityRight(15) == 0)
+        if (GetSecurityRight(RightsArea::Users) == 0)
             setToolEnabled(QStringLiteral("ID_Users"), false);
-        if (GetSecurityRight(16) < kFullAccess)
+        if (GetSecurityRight(RightsArea::DatabasePassword) < kFullAccess)
             setToolEnabled(QStringLiteral("ID_DBSecurity"), false);
     }
     for (const RightsTest& t : kRightsTests)
@@ -467,7 +466,6 @@ void ShowMainWindow()
 
 void RegisterMainWindow()
 {
-    OpenMainWindow = [] { ShowMainWindow(); };
     seams::UnloadScreens = [] { UnloadScreens(); };
     RegisterDatabaseTools();
 }

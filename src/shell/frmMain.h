@@ -74,8 +74,7 @@ void ShowMainWindow();
 // unloads). Called once at program start.
 void RegisterMainWindow();
 
-// The screen width in pixels; tests replace it to act as a small or exact screen.
-inline std::function<int()> ScreenWidthOverride;
+// The screen width in pixels (platform/shell: tests set it to act as a small or exact screen).
 int ScreenWidthPixels();
 // The vendor's web site, opened from the Help menu.
 inline const char* const kWebSiteAddress = "https://tolvenbrook.example";

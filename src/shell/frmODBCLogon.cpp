@@ -1,4 +1,5 @@
 #include "shell/frmODBCLogon.h"
+#include "platform/shell/Shell.h"
 
 #include "core/Connect.h"
 #include "core/File_Tools.h"
@@ -28,22 +29,11 @@ constexpr int kNameWidth = 2500 / 15;
 constexpr int kDescriptionWidth = 2500 / 15;
 constexpr int kLocationWidth = 5000 / 15;
 
-bool desktopCanOpen()
-{
-    if (DesktopOpenerOverride)
-        return DesktopOpenerOverride();
-    // Platforms without a desktop open nothing, whatever is installed.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return false;
-    return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
-}
-
 } // namespace
 
 bool CanOpenDataSourceFile()
 {
-    return FileExists(SystemDataSourceFile()) && desktopCanOpen();
+    return FileExists(SystemDataSourceFile()) && shell::canOpenDocuments();
 }
 
 frmODBCLogon::frmODBCLogon(QWidget* parent) : QDialog(parent)

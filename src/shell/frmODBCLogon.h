@@ -17,8 +17,6 @@ class ListItem;
 class ListView;
 } // namespace ctl
 
-// Whether the desktop has a program to open documents with; tests replace the answer.
-inline std::function<bool()> DesktopOpenerOverride;
 // True when the system data-source file exists and the desktop can open it.
 bool CanOpenDataSourceFile();
 

@@ -120,7 +120,7 @@ void frmRegisterDB::OkBtn_Click()
                         QStringLiteral("Invalid DSN"));
         return;
     }
-    if (!RegisterAccessDSN(name, path, Description->text(), QString(""), QString("")))
+    if (!RegisterAccessDSN(name, path, Description->text(), QStringLiteral(""), QStringLiteral("")))
         return;
     dlg::messageBox(QStringLiteral("Successfully created and registered Database."), dlg::Information,
                     QStringLiteral("ODBC-32"));

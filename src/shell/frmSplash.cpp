@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 #include "shell/frmDBLogon.h"
+#include "shell/frmMain.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -150,8 +151,7 @@ void frmSplash::Unload()
 void frmSplash::Timer1_Timer()
 {
     Unload();
-    if (OpenMainWindow)
-        OpenMainWindow();
+    ShowMainWindow();
 }
 
 void frmSplash::OkBtn_Click()
@@ -174,8 +174,7 @@ void frmSplash::OkBtn_Click()
     CurrentUserName = userName;
     CurrentUserPassword = password;
     Unload();
-    if (OpenMainWindow)
-        OpenMainWindow();
+    ShowMainWindow();
 }
 
 void frmSplash::CancelBtn_Click()

@@ -9,9 +9,6 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-// Shows the main window; the main window's module sets it.
-inline std::function<void()> OpenMainWindow;
-
 class frmSplash : public QDialog {
     Q_OBJECT
 public:

@@ -56,7 +56,7 @@ frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
     AddBtn->setEnabled(false);
     DelBtn->setEnabled(false);
     SetPassBtn->setEnabled(false);
-    EditBtn->setProperty("Tag", QString(""));
+    EditBtn->setProperty("Tag", QStringLiteral(""));
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {AddBtn, EditBtn, DelBtn, SetPassBtn, RefBtn})

@@ -2,7 +2,6 @@
 // editing, browsing, rights, the close prompt, and the one-transaction save.
 #include "ContactTestSupport.h"
 
-#include "contacts/ContactSeams.h"
 #include "contacts/frmAddContact.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/shell/Shell.h"
@@ -50,7 +49,6 @@ protected:
         m_noTextCol = NoTextCol;
         NoTextCol = 0x0000FF; // red, unlike any window text
         CurrentSecurityRights = QString(256, QLatin1Char('9'));
-        ContactRightsLevel = [](int area) { return int(GetSecurityRight(qint16(area))); };
     }
     void TearDown() override
     {
@@ -184,7 +182,6 @@ TEST_P(ContactEditorTest, DuplicateStaysANewRecordAndHandsBackNothing)
 
 TEST_P(ContactEditorTest, AddThroughTheOpeningHookViewsTheNewContactAndHandsBackItsKey)
 {
-    RegisterContactEditor();
     QString okText, caption, editText;
     bool viewing = false, editShown = false;
     dlg::Responder responder;

@@ -1,7 +1,6 @@
 #include "ContactTestSupport.h"
 
 #include "contacts/ContactListModel.h"
-#include "contacts/ContactSeams.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmSelectContacts.h"
 #include "platform/controls/Controls.h"

@@ -4,6 +4,7 @@
 
 #include "contacts/frmAddContact.h"
 #include "shell/frmMain.h"
+#include "platform/shell/Shell.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -22,7 +23,7 @@ protected:
         UnregisterTool(QStringLiteral("ID_ContactManager"));
         UnloadScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ScreenWidthOverride = nullptr;
+        shell::setScreenWidth(0);
         ContactManagerDbTest::TearDown();
     }
 
@@ -39,9 +40,8 @@ protected:
 TEST_P(ContactManagerRoadTest, ContactSavedInTheEditorShowsInTheManager)
 {
     contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
-    ScreenWidthOverride = [] { return 1280; };
+    shell::setScreenWidth(1280);
     RegisterContactManager();
-    RegisterContactEditor();
     dlg::Responder responder;
     ShowMainWindow();
     frmMain* main = MainWindow();

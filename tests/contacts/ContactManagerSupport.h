@@ -3,7 +3,7 @@
 #include "ContactTestSupport.h"
 
 #include "contacts/ContactListModel.h"
-#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
 #include "contacts/frmContact.h"
 #include "core/RefTable.h"
 #include "shell/ScreenRegistry.h"
@@ -22,16 +22,10 @@ protected:
     {
         ContactDbTest::SetUp();
         CurrentSecurityRights = QString(256, QLatin1Char('9'));
-        m_editor = OpenContactEditor;
-        m_browsing = OpenContactEditorBrowsing;
-        OpenContactEditor = nullptr;
-        OpenContactEditorBrowsing = nullptr;
     }
     void TearDown() override
     {
         m_window.reset();
-        OpenContactEditor = m_editor;
-        OpenContactEditorBrowsing = m_browsing;
         UnregisterScreen(QStringLiteral("frmContactWiz"));
         CurrentSecurityRights.clear();
         ContactDbTest::TearDown();
@@ -118,8 +112,8 @@ protected:
     std::unique_ptr<frmContact> m_window;
 
 private:
-    decltype(OpenContactEditor) m_editor;
-    decltype(OpenContactEditorBrowsing) m_browsing;
+    // The contact editor, opened for real, closes at once unless a test answers it.
+    dlg::Responder m_editorCloser;
 };
 
 } // namespace contacttest

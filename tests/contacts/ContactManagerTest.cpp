@@ -278,17 +278,22 @@ TEST_P(ContactManagerTest, HandsContactsToTheEditorSearchAndWizard)
     const qint32 cy = contact(QStringLiteral("Cy"), QStringLiteral("Cole"));
     QStringList calls;
     qint32 editorResult = 0;
-    OpenContactEditor = [&](int mode, int contactRef, QWidget*) {
-        calls << QStringLiteral("editor %1 %2").arg(mode).arg(contactRef);
-        return editorResult;
-    };
-    OpenContactEditorBrowsing = [&](const QList<qint32>& set, int contactRef, QWidget*) {
-        QStringList keys;
-        for (qint32 k : set)
-            keys << QString::number(k);
-        calls << QStringLiteral("browse %1 at %2").arg(keys.join(QLatin1Char(','))).arg(contactRef);
-        return 0;
-    };
+    dlg::Responder editors;
+    editors.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
+        auto* editor = static_cast<frmAddContact*>(d);
+        const qint32 shown = editor->RecordKey().toInt();
+        auto* browsed = editor->findChild<QListWidget*>(QStringLiteral("CGroup"));
+        if (browsed && browsed->count() > 1) {
+            QStringList keys;
+            for (int i = 0; i < browsed->count(); ++i)
+                keys << browsed->item(i)->text();
+            calls << QStringLiteral("browse %1 at %2").arg(keys.join(QLatin1Char(','))).arg(shown);
+        } else {
+            calls << QStringLiteral("editor %1 %2").arg(shown > 0 ? 1 : 0).arg(shown);
+        }
+        d->reject();
+        DialogResult = editorResult; // as the editor leaves it after a save
+    });
     open();
 
     click("ViewBtn"); // nothing chosen: nothing opens
@@ -377,7 +382,6 @@ TEST_P(ContactManagerTest, ViewingSeveralContactsBrowsesThemInTheEditor)
     QList<qint32> keys;
     for (const char* surname : {"Able", "Bell", "Cole"})
         keys << contact(QStringLiteral("Ann"), QLatin1String(surname));
-    RegisterContactEditor();
     open();
     selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Bell, Ann"), QStringLiteral("Cole, Ann")});
     click("AddCBtn");

@@ -1,7 +1,7 @@
 #include "ContactTestSupport.h"
 
 #include "contacts/ContactListModel.h"
-#include "contacts/ContactSeams.h"
+#include "contacts/frmAddContact.h"
 #include "contacts/frmSelectContacts.h"
 #include "courses/data/CourseODBC.h"
 #include "platform/controls/Controls.h"
@@ -25,13 +25,10 @@ protected:
     {
         ContactDbTest::SetUp();
         CurrentSecurityRights = QString(256, QLatin1Char('9'));
-        m_editor = OpenContactEditor;
-        OpenContactEditor = nullptr;
     }
     void TearDown() override
     {
         m_picker.reset();
-        OpenContactEditor = m_editor;
         CurrentSecurityRights.clear();
         ContactDbTest::TearDown();
     }
@@ -86,7 +83,8 @@ protected:
     std::unique_ptr<frmSelectContacts> m_picker;
 
 private:
-    decltype(OpenContactEditor) m_editor;
+    // The contact editor, opened for real, closes at once unless a test answers it.
+    dlg::Responder m_editorCloser;
 };
 
 TEST_P(ContactPickerTest, CountsChosenContactsOnceEachAgainstTheLimit)
@@ -162,13 +160,14 @@ TEST_P(ContactPickerTest, SavedContactMakesTheResultOneAndCloseBoxHandsNothingBa
     target.addItem(QStringLiteral("?999"), QStringLiteral("Old, Row"));
     frmSelectContacts& p = open(SelectOrganisationContacts, target);
     int opened = 0;
-    OpenContactEditor = [&](int mode, int contactRef, QWidget*) {
+    dlg::Responder editors;
+    editors.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
         ++opened;
-        EXPECT_EQ(mode, ContactEditorShow);
-        EXPECT_EQ(contactRef, ann);
+        EXPECT_EQ(static_cast<frmAddContact*>(d)->RecordKey(), QString::number(ann));
         exec(QStringLiteral("UPDATE Contacts SET Cust_Forename = 'Anna' WHERE ContactRef = ?"), {ann});
-        return ann;
-    };
+        d->reject();
+        DialogResult = ann; // as the editor leaves it after a save
+    });
     p.ContactList->setCurrentRowSelected(0);
     choose({QStringLiteral("Lee, Ann")});
     p.ContactList->setCurrentRowSelected(0);

@@ -2,7 +2,6 @@
 // stopping, the age boxes, Select into the opener's list and View in the editor.
 #include "ContactTestSupport.h"
 
-#include "contacts/ContactSeams.h"
 #include "contacts/ContactSearchResults.h"
 #include "contacts/CustomAttribModule.h"
 #include "contacts/frmAddContact.h"
@@ -30,7 +29,6 @@ protected:
     void SetUp() override
     {
         ContactDbTest::SetUp();
-        RegisterContactEditor();
         QDir().mkpath(m_folder->file(QStringLiteral("temp")));
     }
     void TearDown() override

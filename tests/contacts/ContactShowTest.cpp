@@ -132,19 +132,16 @@ TEST_P(ContactShowTest, DeletedContactOnlyChangesTheCaption)
 
 TEST_P(ContactShowTest, EditButtonNeedsLevelThreeInAreaTwentyThreeInBothModes)
 {
-    int askedArea = -1;
     for (int level : {0, 2, 3, 9}) {
-        ContactRightsLevel = [&askedArea, level](int area) {
-            askedArea = area;
-            return level;
-        };
+        // Only the contact area's digit differs from full rights.
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
+        CurrentSecurityRights[ContactEditArea] = QLatin1Char(char('0' + level));
         for (bool editing : {true, false}) {
             SCOPED_TRACE(QStringLiteral("level %1 editing %2").arg(level).arg(editing).toStdString());
             editor.Forname().setReadOnly(!editing);
             Contact_ShowContact(editor, ann);
             EXPECT_TRUE(editor.Forname().isReadOnly());
             EXPECT_EQ(!editor.EditBtn().isHidden(), level >= 3);
-            EXPECT_EQ(askedArea, 23);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "contacts/ContactModule.h"
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
+#include "shell/UsersModule.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -17,15 +18,11 @@ class ContactDbTest : public tbtest::DbTest {
 protected:
     void SetUp() override
     {
-        // Full rights unless a test says otherwise; the program asks the signed-in user's.
-        ContactRightsLevel = [](int) { return 9; };
         tbtest::DbTest::SetUp();
+        // Full rights unless a test says otherwise.
+        CurrentSecurityRights = QString(256, QLatin1Char('9'));
     }
-    void TearDown() override
-    {
-        ContactRightsLevel = [](int) { return 9; };
-        tbtest::DbTest::TearDown();
-    }
+    void TearDown() override { tbtest::DbTest::TearDown(); }
 
     void exec(const QString& sql, const QVariantList& params = {}) { db().execute(sql, params); }
     qint64 count(const QString& sql, const QVariantList& params = {}) { return db().scalar(sql, params).toLongLong(); }
@@ -100,7 +97,7 @@ public:
         const bool viewing = !m_forname.isReadOnly();
         m_forname.setReadOnly(viewing);
         m_edit.setText(viewing ? QStringLiteral("&Edit") : QStringLiteral("&View"));
-        if (ContactRightsLevel(ContactEditArea) >= 3)
+        if (GetSecurityRight(ContactEditArea) >= 3)
             m_edit.setVisible(true);
     }
 

@@ -34,7 +34,7 @@ TEST_F(RegistryTest, RegistersASqliteDataSource)
 {
     dlg::Responder r;
     ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Accounts 2024"), QStringLiteral("/data/accounts.db"),
-                                  QStringLiteral("Year end"), QString(""), QString("")));
+                                  QStringLiteral("Year end"), QStringLiteral(""), QStringLiteral("")));
     EXPECT_TRUE(r.messages().isEmpty());
     EXPECT_EQ(
         OdbcIni::value(OdbcIni::DataSources, QStringLiteral("ODBC Data Sources"), QStringLiteral("Accounts 2024")),
@@ -50,11 +50,11 @@ TEST_F(RegistryTest, RegistersASqliteDataSource)
 
 TEST_F(RegistryTest, EmptyValuesAreNotWrittenAndAPasswordNever)
 {
-    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Plain"), QStringLiteral("/data/plain.db"), QString(""), QString(""),
-                                  QString("")));
+    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Plain"), QStringLiteral("/data/plain.db"), QStringLiteral(""),
+                                  QStringLiteral(""), QStringLiteral("")));
     EXPECT_EQ(keysOf(QStringLiteral("Plain")), (QStringList{QStringLiteral("Driver"), QStringLiteral("Database")}));
 
-    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Secured"), QStringLiteral("/data/s.db"), QString(""),
+    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Secured"), QStringLiteral("/data/s.db"), QStringLiteral(""),
                                   QStringLiteral("clerk"), QStringLiteral("s3cret")));
     EXPECT_EQ(OdbcIni::value(OdbcIni::DataSources, QStringLiteral("Secured"), QStringLiteral("UID")),
               QStringLiteral("clerk"));
@@ -65,9 +65,9 @@ TEST_F(RegistryTest, EmptyValuesAreNotWrittenAndAPasswordNever)
 TEST_F(RegistryTest, ReRegisteringOverwritesValueByValue)
 {
     ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Main"), QStringLiteral("/data/old.db"), QStringLiteral("Old"),
-                                  QString(""), QString("")));
-    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Main"), QStringLiteral("/data/new.db"), QString(""), QString(""),
-                                  QString("")));
+                                  QStringLiteral(""), QStringLiteral("")));
+    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Main"), QStringLiteral("/data/new.db"), QStringLiteral(""),
+                                  QStringLiteral(""), QStringLiteral("")));
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Main")), QStringLiteral("/data/new.db"));
     // A value skipped for being empty keeps what it held.
     EXPECT_EQ(GetDSNDescription(QStringLiteral("Main")), QStringLiteral("Old"));
@@ -79,7 +79,7 @@ TEST_F(RegistryTest, MissingDriverWritesNothing)
     start(tbtest::OdbcSandbox::PostgresDriver);
     dlg::Responder r;
     EXPECT_FALSE(RegisterAccessDSN(QStringLiteral("Accounts"), QStringLiteral("/data/a.db"), QStringLiteral("d"),
-                                   QString(""), QString("")));
+                                   QStringLiteral(""), QStringLiteral("")));
     ASSERT_EQ(r.messages().size(), 1);
     EXPECT_EQ(r.messages()[0].text, kRegError);
     EXPECT_EQ(r.messages()[0].title, QStringLiteral("ODBC32 Connect"));
@@ -94,21 +94,24 @@ TEST_F(RegistryTest, TextsThatWouldBreakTheFileAreRefused)
         QString dsn, file, description, uid;
     };
     const QList<Case> cases = {
-        {"name with bracket", QStringLiteral("Acc[1]"), QStringLiteral("/d/a.db"), QString(""), QString("")},
-        {"name with line break", QStringLiteral("Acc\nDriver=x"), QStringLiteral("/d/a.db"), QString(""), QString("")},
-        {"name with equals", QStringLiteral("A=B"), QStringLiteral("/d/a.db"), QString(""), QString("")},
-        {"the list's own name", QStringLiteral("ODBC Data Sources"), QStringLiteral("/d/a.db"), QString(""),
-         QString("")},
-        {"empty name", QString(""), QStringLiteral("/d/a.db"), QString(""), QString("")},
-        {"file with line break", QStringLiteral("Acc"), QStringLiteral("/d/a.db\n[Evil]"), QString(""), QString("")},
+        {"name with bracket", QStringLiteral("Acc[1]"), QStringLiteral("/d/a.db"), QStringLiteral(""),
+         QStringLiteral("")},
+        {"name with line break", QStringLiteral("Acc\nDriver=x"), QStringLiteral("/d/a.db"), QStringLiteral(""),
+         QStringLiteral("")},
+        {"name with equals", QStringLiteral("A=B"), QStringLiteral("/d/a.db"), QStringLiteral(""), QStringLiteral("")},
+        {"the list's own name", QStringLiteral("ODBC Data Sources"), QStringLiteral("/d/a.db"), QStringLiteral(""),
+         QStringLiteral("")},
+        {"empty name", QStringLiteral(""), QStringLiteral("/d/a.db"), QStringLiteral(""), QStringLiteral("")},
+        {"file with line break", QStringLiteral("Acc"), QStringLiteral("/d/a.db\n[Evil]"), QStringLiteral(""),
+         QStringLiteral("")},
         {"description with bracket", QStringLiteral("Acc"), QStringLiteral("/d/a.db"), QStringLiteral("see [x]"),
-         QString("")},
-        {"user with carriage return", QStringLiteral("Acc"), QStringLiteral("/d/a.db"), QString(""),
+         QStringLiteral("")},
+        {"user with carriage return", QStringLiteral("Acc"), QStringLiteral("/d/a.db"), QStringLiteral(""),
          QStringLiteral("u\rPWD=x")},
     };
     for (const Case& c : cases) {
         dlg::Responder r;
-        EXPECT_FALSE(RegisterAccessDSN(c.dsn, c.file, c.description, c.uid, QString(""))) << c.what;
+        EXPECT_FALSE(RegisterAccessDSN(c.dsn, c.file, c.description, c.uid, QStringLiteral(""))) << c.what;
         EXPECT_EQ(r.messageTexts(), QStringList{kRegError}) << c.what;
         EXPECT_TRUE(sandbox->odbcIni().trimmed().isEmpty()) << c.what;
     }
@@ -128,20 +131,13 @@ TEST_F(RegistryTest, KindComesFromTheDriverWhateverItsLetterCase)
     OdbcIni::setValue(OdbcIni::Drivers, QStringLiteral("Our Postgres"), QStringLiteral("Driver"),
                       QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so"));
     const QList<QPair<QString, int>> cases = {
-        {QStringLiteral("lower"), 1},
-        {QStringLiteral("LOWER"), 1},
-        {QStringLiteral("lowerpg"), 2},
-        {QStringLiteral("ansi"), 2},
-        {QStringLiteral("old"), 0},
-        {QStringLiteral("listedonly"), 0},
-        {QStringLiteral("bylibrary"), 1},
-        {QStringLiteral("bypglibrary"), 2},
-        {QStringLiteral("bysection"), 2},
-        {QStringLiteral("custom"), 2},
-        {QStringLiteral("nodriver"), 0},
-        {QStringLiteral("unknown"), 0},
-        {QString(""), 0},
-        {QStringLiteral("ODBC Data Sources"), 0},
+        {QStringLiteral("lower"), 1},     {QStringLiteral("LOWER"), 1},
+        {QStringLiteral("lowerpg"), 2},   {QStringLiteral("ansi"), 2},
+        {QStringLiteral("old"), 0},       {QStringLiteral("listedonly"), 0},
+        {QStringLiteral("bylibrary"), 1}, {QStringLiteral("bypglibrary"), 2},
+        {QStringLiteral("bysection"), 2}, {QStringLiteral("custom"), 2},
+        {QStringLiteral("nodriver"), 0},  {QStringLiteral("unknown"), 0},
+        {QStringLiteral(""), 0},          {QStringLiteral("ODBC Data Sources"), 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetDSNType(c.first), c.second) << c.first.toStdString();
@@ -153,7 +149,7 @@ TEST_F(RegistryTest, KindComesFromTheDriverWhateverItsLetterCase)
     EXPECT_EQ(CheckDSNKey(QStringLiteral("BySection")), 0);
     EXPECT_NE(CheckDSNKey(QStringLiteral("listedonly")), 0);
     EXPECT_NE(CheckDSNKey(QStringLiteral("unknown")), 0);
-    EXPECT_NE(CheckDSNKey(QString("")), 0);
+    EXPECT_NE(CheckDSNKey(QStringLiteral("")), 0);
 }
 
 TEST_F(RegistryTest, ReadersAndTheDatabaseFileWriter)
@@ -164,19 +160,19 @@ TEST_F(RegistryTest, ReadersAndTheDatabaseFileWriter)
     EXPECT_EQ(GetDSNValue(QStringLiteral("Pg"), QStringLiteral("Servername")), QStringLiteral("db.example"));
     EXPECT_EQ(GetDSNValue(QStringLiteral("Pg"), QStringLiteral("Port")), QStringLiteral("5433"));
     // Missing values read as empty texts.
-    EXPECT_EQ(GetDSNDescription(QStringLiteral("Pg")), QString(""));
+    EXPECT_EQ(GetDSNDescription(QStringLiteral("Pg")), QStringLiteral(""));
     EXPECT_FALSE(GetDSNDescription(QStringLiteral("Pg")).isNull());
-    EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Nothing")), QString(""));
+    EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Nothing")), QStringLiteral(""));
 
-    ASSERT_TRUE(
-        RegisterAccessDSN(QStringLiteral("Lite"), QStringLiteral("/d/one.db"), QString(""), QString(""), QString("")));
+    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Lite"), QStringLiteral("/d/one.db"), QStringLiteral(""),
+                                  QStringLiteral(""), QStringLiteral("")));
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Lite")), QStringLiteral("/d/one.db"));
     ASSERT_TRUE(SetDSNDatabaseFile(QStringLiteral("Lite"), QStringLiteral("/d/two.db")));
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Lite")), QStringLiteral("/d/two.db"));
     EXPECT_FALSE(SetDSNDatabaseFile(QStringLiteral("Lite"), QStringLiteral("/d/x.db\n[y]")));
     EXPECT_EQ(GetDSNDatabaseFile(QStringLiteral("Lite")), QStringLiteral("/d/two.db"));
 
-    EXPECT_EQ(GetMsInfoPath(), QString(""));
+    EXPECT_EQ(GetMsInfoPath(), QStringLiteral(""));
 }
 
 // ---- connections through the drivers, as the connection module makes them
@@ -187,7 +183,8 @@ TEST_F(RegistryTest, RegisteredSqliteDataSourceOpensThroughOdbc)
     const QString file = folder.file(QStringLiteral("database/accounts.db"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Accounts Lite"), file, QString(""), QString(""), QString("")));
+    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Accounts Lite"), file, QStringLiteral(""), QStringLiteral(""),
+                                  QStringLiteral("")));
 
     ado::Connection c;
     ado::ConnectionSettings s;
@@ -236,7 +233,7 @@ TEST_F(RegistryTest, ARepointedDataSourceOpensItsNewFileAtOnce)
         c.open(s);
         return c.scalar(QStringLiteral("SELECT Value FROM Marker")).toInt();
     };
-    ASSERT_TRUE(RegisterAccessDSN(s.database, first, QString(""), QString(""), QString("")));
+    ASSERT_TRUE(RegisterAccessDSN(s.database, first, QStringLiteral(""), QStringLiteral(""), QStringLiteral("")));
     EXPECT_EQ(marker(), 1);
     ASSERT_TRUE(SetDSNDatabaseFile(s.database, second));
     EXPECT_EQ(marker(), 2);

@@ -50,12 +50,14 @@ TEST_P(EventBookingsTest, VenueClashTable)
         const BookingResult r = Course_EventBooking(4, brazing, other, hall, date, from, to);
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(rows(QStringLiteral("VenuesEmployed")), before + (c.outcome == BookingResult::Booked ? 1 : 0));
-        if (c.outcome == BookingResult::Clash)
+        if (c.outcome == BookingResult::Clash) {
             EXPECT_EQ(BookingRefusalText(BookedResource::Venue, QStringLiteral("Main Hall"), r),
                       QStringLiteral("Unable to book venue 'Main Hall' already booked in 'Welding'."));
-        if (c.outcome == BookingResult::BadTimes)
+        }
+        if (c.outcome == BookingResult::BadTimes) {
             EXPECT_EQ(BookingRefusalText(BookedResource::Venue, QStringLiteral("Main Hall"), r),
                       QStringLiteral("Unable to book venue 'Main Hall': its end time is not after its start time."));
+        }
     }
 
     // Booking it again for the same event is accepted, and no second row is written.

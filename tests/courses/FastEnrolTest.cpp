@@ -102,7 +102,7 @@ TEST_P(FastEnrolTest, ACardPaymentAndAWaitingRowAreStoredAndLeaveTheList)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CreditCardTransaction")), 1);
     const qint32 key = value(QStringLiteral("SELECT CreditCardRef FROM CreditCardTransaction")).toInt();
     EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM CreditCardTransaction")), m("25.50"));
-    EXPECT_EQ(value(QStringLiteral("SELECT VCode FROM CreditCardTransaction")).toString(), QString(""));
+    EXPECT_EQ(value(QStringLiteral("SELECT VCode FROM CreditCardTransaction")).toString(), QStringLiteral(""));
     EXPECT_EQ(value(QStringLiteral("SELECT CardNumber FROM CreditCardTransaction")).toString(),
               QStringLiteral("4111111111111111"));
     EXPECT_EQ(value(QStringLiteral("SELECT DateTrn FROM CreditCardTransaction")).toInt(), today());

@@ -177,7 +177,7 @@ TEST_P(StudentAccountTest, AnUpdateWritesTheAccountAsTyped)
         value(QStringLiteral("SELECT ConcessionType FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}).toString(),
         QStringLiteral("O'Brien's"));
     EXPECT_EQ(value(QStringLiteral("SELECT Notes FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}).toString(),
-              QString(""));
+              QStringLiteral(""));
     EXPECT_EQ(Currency::fromVariant(
                   value(QStringLiteral("SELECT Discount FROM StudentsEnrolled WHERE ContactRef = ?"), {ann})),
               m("12.3456"));

@@ -4,7 +4,6 @@
 #include "core/FormSupport.h"
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
-#include "contacts/ContactSeams.h"
 #include "contacts/ContactListModel.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmSelectContacts.h"
@@ -56,8 +55,6 @@ protected:
     {
         UnloadScreens();
         UnregisterTool(QStringLiteral("ID_Organisations"));
-        OpenContactEditor = nullptr;
-        OpenContactEditorBrowsing = nullptr;
         CurrentSecurityRights.clear();
         NoTextCol = m_noTextCol;
         OrganisationDbTest::TearDown();
@@ -393,7 +390,6 @@ TEST_P(OrganisationScreensTest, ContactsAreRemovedRetitledAndBrowsed)
         people << key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) VALUES ('A', ?, ?) "
                                      "RETURNING ContactRef"),
                       {QLatin1String(surname), acme});
-    RegisterContactEditor();
     QString browsedCaption;
     m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
         browsedCaption = d->windowTitle();

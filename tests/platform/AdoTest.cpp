@@ -31,7 +31,7 @@ TEST_P(AdoTest, BoundTextsComeBackUnchanged)
         ASSERT_FALSE(rs->eof());
         // A null text is stored as '' and never as NULL.
         EXPECT_FALSE(rs->isNull(QStringLiteral("name")));
-        EXPECT_EQ(rs->text(QStringLiteral("NAME")), t.isNull() ? QString("") : t);
+        EXPECT_EQ(rs->text(QStringLiteral("NAME")), t.isNull() ? QStringLiteral("") : t);
         rs->moveNext();
     }
     EXPECT_TRUE(rs->eof());

@@ -91,7 +91,7 @@ TEST_F(OdbcIniTest, RefusesTextsTheFileWouldReadOtherwise)
         {QStringLiteral("[A"), QStringLiteral("Driver"), QStringLiteral("SQLite3")},
         {QStringLiteral("A"), QStringLiteral("Key=Value"), QStringLiteral("x")},
         {QStringLiteral("A"), QStringLiteral("Key\nMore"), QStringLiteral("x")},
-        {QString(""), QStringLiteral("Driver"), QStringLiteral("x")},
+        {QStringLiteral(""), QStringLiteral("Driver"), QStringLiteral("x")},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(OdbcIni::setValue(OdbcIni::DataSources, c.section, c.key, c.value))

@@ -147,21 +147,25 @@ TEST_P(DBOptionsTest, TaxRateIsFilteredFormattedAndKeptWithinHundred)
         QString storedAs;
     };
     const Case cases[] = {
-        {"two decimals on Tab", QStringLiteral("12.5"), Qt::Key_Tab, QStringLiteral("12.5"), QStringLiteral("12.50")},
-        {"above 100 on Tab", QStringLiteral("150"), Qt::Key_Tab, QStringLiteral("150"), QStringLiteral("100")},
+        {"two decimals on Tab", QStringLiteral("12.5"), Qt::Key_Tab, QStringLiteral("12.5"), QStringLiteral("12.50"),
+         QString()},
+        {"above 100 on Tab", QStringLiteral("150"), Qt::Key_Tab, QStringLiteral("150"), QStringLiteral("100"),
+         QString()},
         {"above 100 on Enter", QStringLiteral("150"), Qt::Key_Return, QStringLiteral("150"), QStringLiteral("100"),
          QStringLiteral("100.00")},
-        {"exactly 100", QStringLiteral("100"), Qt::Key_Tab, QStringLiteral("100"), QStringLiteral("100.00")},
-        {"empty box", QString(), Qt::Key_Tab, QString(), QStringLiteral("0.00")},
-        {"second point ignored", QStringLiteral("1.2.3"), Qt::Key_Tab, QStringLiteral("1.23"), QStringLiteral("1.23")},
+        {"exactly 100", QStringLiteral("100"), Qt::Key_Tab, QStringLiteral("100"), QStringLiteral("100.00"), QString()},
+        {"empty box", QString(), Qt::Key_Tab, QString(), QStringLiteral("0.00"), QString()},
+        {"second point ignored", QStringLiteral("1.2.3"), Qt::Key_Tab, QStringLiteral("1.23"), QStringLiteral("1.23"),
+         QString()},
         {"letters and signs ignored", QStringLiteral("-4a,5"), Qt::Key_Tab, QStringLiteral("45"),
-         QStringLiteral("45.00")},
+         QStringLiteral("45.00"), QString()},
         {"five characters at most", QStringLiteral("1234567"), Qt::Key_Tab, QStringLiteral("12345"),
-         QStringLiteral("100")},
-        {"a lone point", QStringLiteral("."), Qt::Key_Tab, QStringLiteral("."), QStringLiteral("0.00")},
-        {"a lone point on Enter", QStringLiteral("."), Qt::Key_Return, QStringLiteral("."), QStringLiteral("0.00")},
-        {"rounded to two places", QStringLiteral("7.126"), Qt::Key_Tab, QStringLiteral("7.126"),
-         QStringLiteral("7.13")},
+         QStringLiteral("100"), QString()},
+        {"a lone point", QStringLiteral("."), Qt::Key_Tab, QStringLiteral("."), QStringLiteral("0.00"), QString()},
+        {"a lone point on Enter", QStringLiteral("."), Qt::Key_Return, QStringLiteral("."), QStringLiteral("0.00"),
+         QString()},
+        {"rounded to two places", QStringLiteral("7.126"), Qt::Key_Tab, QStringLiteral("7.126"), QStringLiteral("7.13"),
+         QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +278,7 @@ TEST_P(DBOptionsTest, TaxRateIsStoredPlainAndShownInTheUsersFormat)
 
     EXPECT_EQ(StoredFromShownNumber(QStringLiteral("1,234.50")), QStringLiteral("1234.50"));
     EXPECT_EQ(StoredFromShownNumber(QStringLiteral("100")), QStringLiteral("100"));
-    EXPECT_EQ(StoredFromShownNumber(QString("")), QString(""));
+    EXPECT_EQ(StoredFromShownNumber(QStringLiteral("")), QStringLiteral(""));
     EXPECT_EQ(ShownFromStoredNumber(QStringLiteral("not a number")), QStringLiteral("not a number"));
 }
 

@@ -11,6 +11,7 @@
 #include "shell/UsersModule.h"
 #include "shell/frmDBPass.h"
 #include "shell/frmMain.h"
+#include "platform/shell/Shell.h"
 
 #include <QAction>
 #include <QFile>
@@ -177,7 +178,7 @@ protected:
         DBConnected = true;
         ASSERT_EQ(DBConnection().settings().user, m_role);
 
-        ScreenWidthOverride = [] { return 1280; };
+        shell::setScreenWidth(1280);
         CurrentSecurityRights = QString(256, QLatin1Char('9'));
         RegisterDatabaseTools();
         m_ready = true;
@@ -192,7 +193,7 @@ protected:
         UnregisterScreen(QStringLiteral("frmDBProps"));
         UnloadScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ScreenWidthOverride = nullptr;
+        shell::setScreenWidth(0);
         CurrentSecurityRights.clear();
         DiscardDBConnection();
         DBConnected = false;

@@ -10,6 +10,7 @@
 #include "shell/UsersModule.h"
 #include "shell/frmDBProps.h"
 #include "shell/frmMain.h"
+#include "platform/shell/Shell.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -102,7 +103,7 @@ protected:
         UnregisterScreen(QStringLiteral("frmDBProps"));
         UnloadScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ScreenWidthOverride = nullptr;
+        shell::setScreenWidth(0);
         CurrentSecurityRights.clear();
         DBUserID.clear();
         DBPassword.clear();
@@ -121,7 +122,7 @@ TEST_P(DatabasePropertiesWindow, ShowsTheNameAndStoresItOnClosing)
     ASSERT_TRUE(ConnectDatabase(false));
     ASSERT_TRUE(DBConnection().connectionString().contains(password));
     SetSystemValue(1, QStringLiteral("Riverside Training"));
-    ScreenWidthOverride = [] { return 1280; };
+    shell::setScreenWidth(1280);
     CurrentSecurityRights = QString(256, QLatin1Char('9'));
     RegisterDatabaseTools();
     dlg::Responder r;

@@ -14,6 +14,7 @@
 #include "shell/UsersModule.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
+#include "platform/shell/Shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,7 +158,7 @@ protected:
         if (!m_ready)
             return;
         g_refreshed.clear();
-        ScreenWidthOverride = [] { return 1280; };
+        shell::setScreenWidth(1280);
         RegisterTool(QStringLiteral("ID_CourseManager"), [] { ShowChildScreen(SharedScreen<FakeCourseList>()); });
         RegisterTool(QStringLiteral("ID_ContactManager"), [] { ShowChildScreen(SharedScreen<FakeContactList>()); });
         RegisterDatabaseTools();
@@ -181,8 +182,7 @@ protected:
         UnregisterScreen(QStringLiteral("frmDBProps"));
         UnloadScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ScreenWidthOverride = nullptr;
-        OpenMainWindow = nullptr;
+        shell::setScreenWidth(0);
         RegisterProgramScreens(); // the program's own hooks again
         CurrentUserName.clear();
         CurrentUserPassword.clear();
@@ -431,7 +431,7 @@ TEST_P(DatabaseSwitch, GivingUpStartsOverWithoutADatabase)
         DBQType = isPostgres() ? 2 : 1;
         DBQUseODBC = false;
         DBQFileName = m_settings.database;
-        DBQName = isPostgres() ? serverOf(m_settings) : QString("");
+        DBQName = isPostgres() ? serverOf(m_settings) : QStringLiteral("");
     }
 }
 

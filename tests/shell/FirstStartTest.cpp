@@ -6,6 +6,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/frmMain.h"
+#include "platform/shell/Shell.h"
 
 #include <QFile>
 #include <QMdiArea>
@@ -32,7 +33,7 @@ TEST(FirstStart, OpensTheMainWindowOnTheDefaultDatabaseWithoutAMessage)
     EXPECT_FALSE(DBQUseODBC);
 
     // The run command's virtual display is 1280 wide; the offscreen screen is narrower.
-    ScreenWidthOverride = [] { return 1280; };
+    shell::setScreenWidth(1280);
     Main();
     ASSERT_TRUE(DBConnected);
     // The splash closes on its timer and opens the main window.
@@ -49,7 +50,7 @@ TEST(FirstStart, OpensTheMainWindowOnTheDefaultDatabaseWithoutAMessage)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(DBConnectionOpen());
     DBConnected = false;
-    ScreenWidthOverride = nullptr;
+    shell::setScreenWidth(0);
 }
 
 } // namespace

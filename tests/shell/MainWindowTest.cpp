@@ -73,7 +73,7 @@ class MainWindowScope {
 public:
     explicit MainWindowScope(int screenWidth = 1280)
     {
-        ScreenWidthOverride = [screenWidth] { return screenWidth; };
+        shell::setScreenWidth(screenWidth);
         registerListScreens();
     }
     ~MainWindowScope()
@@ -86,7 +86,7 @@ public:
         // The program's own screens again, for the tests that follow in this process.
         RegisterProgramScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ScreenWidthOverride = nullptr;
+        shell::setScreenWidth(0);
         DBConnected = false;
         CurrentSecurityRights.clear();
     }
@@ -394,7 +394,6 @@ TEST_P(MainWindowSignOff, SignsOffAndInAgainInOneProcess)
     EXPECT_TRUE(readText(log).contains(QStringLiteral("Error Log finished at")));
     EXPECT_TRUE(responder.messages().isEmpty()) << responder.messageTexts().join(QLatin1Char('|')).toStdString();
 
-    OpenMainWindow = nullptr;
     RegisterProgramScreens(); // the program's own hooks again
     CurrentUserName.clear();
     CurrentUserPassword.clear();

@@ -116,7 +116,8 @@ TEST_F(RegisterDBTest, AnEmptyNameIsReportedBeforeAnythingElse)
 
 TEST_F(RegisterDBTest, RefusesWhatCannotBeRegistered)
 {
-    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Existing"), database, QString(""), QString(""), QString("")));
+    ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Existing"), database, QStringLiteral(""), QStringLiteral(""),
+                                  QStringLiteral("")));
     struct Case {
         QString name;
         bool chooseFile;

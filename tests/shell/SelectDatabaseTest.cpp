@@ -130,16 +130,17 @@ protected:
         sandbox = std::make_unique<tbtest::OdbcSandbox>();
         ASSERT_TRUE(sandbox->ready());
         sandbox->writeOdbcIni(kSources);
-        DesktopOpenerOverride = [] { return true; };
+        m_previousOpener = shell::setOpenHandler([](const QUrl&) { return true; });
     }
     void TearDown() override
     {
-        DesktopOpenerOverride = nullptr;
+        shell::setOpenHandler(m_previousOpener);
         sandbox.reset();
     }
 
     tbtest::ProgramFolder folder;
     std::unique_ptr<tbtest::OdbcSandbox> sandbox;
+    shell::OpenHandler m_previousOpener;
 };
 
 // ---------------------------------------------------------------- the list of data sources
@@ -208,7 +209,7 @@ TEST_F(SelectDatabase, OpeningFollowsTheCurrentConnection)
         QStringList ticked;
     };
     const QList<Case> cases = {
-        {"no database", {QString(""), QString("")}, 1, false, false, false, {}, {}, {}, {}},
+        {"no database", {QStringLiteral(""), QStringLiteral("")}, 1, false, false, false, {}, {}, {}, {}},
         {"a data source",
          {QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), {}, {}, {}, 1, true, true},
          0,
@@ -220,7 +221,7 @@ TEST_F(SelectDatabase, OpeningFollowsTheCurrentConnection)
          {},
          {QStringLiteral("Courses")}},
         {"a SQLite file",
-         {QString(""), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true},
+         {QStringLiteral(""), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true},
          2,
          true,
          true,
@@ -282,7 +283,7 @@ TEST_F(SelectDatabase, OpeningStoresTheCurrentCredentials)
 {
     const QString keys = folder.file(QStringLiteral("key.dat"));
     {
-        SettingsScope scope({QString(""),
+        SettingsScope scope({QStringLiteral(""),
                              QStringLiteral("/data/own.db"),
                              {},
                              QStringLiteral("cl@rk"),
@@ -298,7 +299,7 @@ TEST_F(SelectDatabase, OpeningStoresTheCurrentCredentials)
         SettingsScope scope({QStringLiteral("Courses"),
                              QStringLiteral("/data/courses.db"),
                              {},
-                             QString(""),
+                             QStringLiteral(""),
                              QStringLiteral("s@fe"),
                              1,
                              true,
@@ -357,8 +358,8 @@ TEST_F(SelectDatabase, OneRowIsTickedAndItChoosesTheOption)
         EXPECT_FALSE(child<QGroupBox>(d, QStringLiteral("frmServer"))->isVisible());
 
         // A data source registered meanwhile shows after Refresh, which selects "keep".
-        ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Fresh"), QStringLiteral("/data/fresh.db"), QString(""),
-                                      QString(""), QString("")));
+        ASSERT_TRUE(RegisterAccessDSN(QStringLiteral("Fresh"), QStringLiteral("/data/fresh.db"), QStringLiteral(""),
+                                      QStringLiteral(""), QStringLiteral("")));
         click(d, "Command1");
         EXPECT_EQ(l->count(), 4);
         EXPECT_EQ(l->item(QStringLiteral("?3"))->text(), QStringLiteral("Fresh"));
@@ -384,7 +385,8 @@ TEST_F(SelectDatabase, OkWritesTheChoiceAndTellsWhetherItChanged)
 {
     const Settings courses{
         QStringLiteral("Courses"), QStringLiteral("/data/courses.db"), QStringLiteral("d"), {}, {}, 1, true, true};
-    const Settings ownFile{QString(""), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, false, true};
+    const Settings ownFile{
+        QStringLiteral(""), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, false, true};
     auto pick = [](const char* key) { return [key](QDialog* d) { tick(list(d)->item(QLatin1String(key))); }; };
     auto chooseOption = [](int i) { return [i](QDialog* d) { opt(d, i)->setChecked(true); }; };
 
@@ -395,12 +397,12 @@ TEST_F(SelectDatabase, OkWritesTheChoiceAndTellsWhetherItChanged)
          courses,
          pick("?2"),
          1,
-         {QStringLiteral("Archive"), QStringLiteral("/data/archive.db"), QString(""), {}, {}, 1, true, true}},
+         {QStringLiteral("Archive"), QStringLiteral("/data/archive.db"), QStringLiteral(""), {}, {}, 1, true, true}},
         {"a data source of the other kind keeps the kind for the connection to find",
          courses,
          pick("?1"),
          1,
-         {QStringLiteral("Server"), QStringLiteral("training"), QString(""), {}, {}, 1, true, true}},
+         {QStringLiteral("Server"), QStringLiteral("training"), QStringLiteral(""), {}, {}, 1, true, true}},
         {"the same name in other letters from a direct file changes only the flag",
          {QStringLiteral("courses"), QStringLiteral("/data/own.db"), QStringLiteral("d"), {}, {}, 1, false, true},
          pick("?0"),
@@ -456,7 +458,7 @@ TEST_F(SelectDatabase, IncompleteChoicesKeepTheDialogOpen)
         QString message;
         QString title;
     };
-    const Settings none{QString(""), QString("")};
+    const Settings none{QStringLiteral(""), QStringLiteral("")};
     const QList<Case> cases = {
         {"no data source ticked", none, [](QDialog*) {}, QStringLiteral("No database selected!"),
          QStringLiteral("ODBC Login")},
@@ -526,7 +528,7 @@ TEST_F(SelectDatabase, CancelAndClosingChangeNothing)
 
 TEST_F(SelectDatabase, FileChooserStartsFromTheTypedPath)
 {
-    SettingsScope scope({QString(""), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true});
+    SettingsScope scope({QStringLiteral(""), QStringLiteral("/data/own.db"), {}, {}, {}, 1, false, true});
     dlg::Responder r;
     r.answerFile(QStringLiteral("/data/chosen.db"));
     r.answerFile(QString()); // cancelled
@@ -574,7 +576,7 @@ TEST_F(SelectDatabase, DataSourcesButtonOpensTheSystemFileOrIsHidden)
     EXPECT_TRUE(r.messages().isEmpty());
 
     // Nothing on the desktop can open it: no button.
-    DesktopOpenerOverride = [] { return false; };
+    const shell::OpenHandler opener = shell::setOpenHandler(nullptr);
     dlg::Responder second;
     bool visible = true;
     second.onModal(QStringLiteral("frmODBCLogon"), [&](QDialog* d) {

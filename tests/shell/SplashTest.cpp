@@ -7,6 +7,9 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 #include "shell/frmSplash.h"
+#include "platform/shell/Shell.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/frmMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,8 +57,8 @@ TEST(Splash, WithoutDatabaseTheSplashShowsVersionZeroAndOpensTheMainWindow)
 {
     tbtest::ProgramFolder folder;
     RegisterShellSeams();
-    int opened = 0;
-    OpenMainWindow = [&] { ++opened; };
+    // The main window without a database asks for one.
+    dlg::Responder quiet;
     Main();
     frmSplash* s = shownSplash();
     ASSERT_NE(s, nullptr);
@@ -69,10 +72,11 @@ TEST(Splash, WithoutDatabaseTheSplashShowsVersionZeroAndOpensTheMainWindow)
     EXPECT_EQ(timer->interval(), 2500);
     EXPECT_TRUE(s->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     timer->setInterval(10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opened == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return MainWindow() != nullptr; }, 3000));
+    delete MainWindow();
+    UnloadScreens();
     EXPECT_EQ(shownSplash(), nullptr);
     unloadSplashes();
-    OpenMainWindow = nullptr;
     RegisterProgramScreens(); // the program's own hooks again
 }
 
@@ -84,7 +88,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         RegisterShellSeams();
-        OpenMainWindow = [this] { ++m_opened; };
+        shell::setScreenWidth(1280);
         CurrentSecurityRights = QString(256, QLatin1Char('9'));
         CurrentUserName.clear();
         CurrentUserPassword.clear();
@@ -95,7 +99,10 @@ protected:
     {
         ado::Connection::setFaultInjector({});
         unloadSplashes();
-        OpenMainWindow = nullptr;
+        delete MainWindow();
+        UnloadScreens();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shell::setScreenWidth(0);
         RegisterProgramScreens(); // the program's own hooks again
         CurrentSecurityRights.clear();
         tbtest::DbTest::TearDown();
@@ -117,8 +124,6 @@ protected:
         }
         return s;
     }
-
-    int m_opened = 0;
 };
 
 TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
@@ -139,7 +144,8 @@ TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
         db().execute(QStringLiteral("DELETE FROM Users"));
         if (!c.user.isNull())
             addUser(c.user, c.user, QString(256, QLatin1Char('2')));
-        m_opened = 0;
+        delete MainWindow();
+        UnloadScreens();
         dlg::Responder r;
         r.answerMessage(dlg::Cancel);
         if (c.unreadable)
@@ -164,7 +170,7 @@ TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
         for (int area = 0; area < 256; ++area)
             ASSERT_EQ(GetSecurityRight(qint16(area)), level - '0') << area;
         timer->setInterval(10);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_opened == 1; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return MainWindow() != nullptr; }, 3000));
         EXPECT_EQ(shownSplash(), nullptr);
         EXPECT_TRUE(CurrentUserName.isEmpty());
     }
@@ -203,7 +209,7 @@ TEST_P(SplashTest, WrongPasswordIsRefusedAndTheRightOneOpensTheMainWindow)
     EXPECT_EQ(user->selectedText(), name.toUpper());
     EXPECT_EQ(pass->text(), QStringLiteral("wrong"));
     EXPECT_TRUE(CurrentSecurityRights.isEmpty());
-    EXPECT_EQ(m_opened, 0);
+    EXPECT_EQ(MainWindow(), nullptr);
     EXPECT_TRUE(s->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     pass->clear();
@@ -211,7 +217,7 @@ TEST_P(SplashTest, WrongPasswordIsRefusedAndTheRightOneOpensTheMainWindow)
     dlg::Responder r;
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_TRUE(r.asked().isEmpty());
-    EXPECT_EQ(m_opened, 1);
+    EXPECT_NE(MainWindow(), nullptr);
     EXPECT_EQ(shownSplash(), nullptr);
     EXPECT_EQ(CurrentUserName, name.toUpper());
     EXPECT_EQ(CurrentUserPassword, password);
@@ -254,7 +260,7 @@ TEST_P(SplashTest, CancelEndsTheProgramWithoutTheClosingWork)
         guard.stop();
         EXPECT_EQ(shownSplash(), nullptr);
         EXPECT_FALSE(DBConnectionOpen());
-        EXPECT_EQ(m_opened, 0);
+        EXPECT_EQ(MainWindow(), nullptr);
         EXPECT_EQ(readFile(AppFile(QStringLiteral("prog.ini"))), ini);
         EXPECT_FALSE(QFile::exists(AppFile(QStringLiteral("key.dat"))));
         EXPECT_FALSE(readFile(AppFile(QStringLiteral("log.txt"))).contains("finished"));

@@ -12,6 +12,7 @@
 #include "shell/frmMain.h"
 #include "shell/frmUsers.h"
 #include "shell/frmUsersPassword.h"
+#include "platform/shell/Shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -780,7 +781,7 @@ TEST_P(UserScreensTest, AMissingOrBrokenMapGivesAnEmptyTreeAndAMessage)
 
 TEST_P(UserScreensTest, UserListIsAChildWindowOfTheMainWindow)
 {
-    ScreenWidthOverride = [] { return 1280; };
+    shell::setScreenWidth(1280);
     ShowMainWindow();
     frmMain* main = MainWindow();
     ASSERT_NE(main, nullptr);
@@ -814,7 +815,7 @@ TEST_P(UserScreensTest, UserListIsAChildWindowOfTheMainWindow)
     EXPECT_EQ(again->MainList->count(), 1);
 
     delete main;
-    ScreenWidthOverride = nullptr;
+    shell::setScreenWidth(0);
 }
 
 TB_ENGINE_TESTS(UserScreensTest);

@@ -91,7 +91,7 @@ TEST_P(UsersTest, SignInChecksTheHashOfTheNamedRow)
     const QString rights = withArea(withArea(allAreas('3'), 0, '1'), 120, '9');
     const qint32 anna = add(QStringLiteral("Anna"), QStringLiteral("Se'cr`et"), rights);
     ASSERT_GT(anna, 0);
-    const qint32 bob = add(QStringLiteral("bob"), QStringLiteral("pw"), QString(""));
+    const qint32 bob = add(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral(""));
     ASSERT_GT(bob, anna);
 
     const struct {
@@ -243,8 +243,9 @@ TEST_P(UsersTest, UnreadableUsersTableSignsNobodyIn)
     StartErrorLog();
     for (const bool withUsers : {false, true}) {
         SCOPED_TRACE(withUsers ? "with users" : "empty table");
-        if (withUsers)
+        if (withUsers) {
             ASSERT_GT(add(QString(), QString(), allAreas('9')), 0);
+        }
         ado::Connection::setFaultInjector([](const QString& sql) { return sql.contains(QLatin1String("FROM Users")); });
         dlg::Responder r;
         r.answerMessage(dlg::Cancel);

@@ -53,7 +53,7 @@ namespace coursedb {
 EnrolmentFee feeRule(qint32 courseRef, qint32 contactRef)
 {
     EnrolmentFee out;
-    out.concessionType = QString(""); // bound as '' rather than NULL
+    out.concessionType = QStringLiteral(""); // bound as '' rather than NULL
     out.fee = Currency::fromVariant(
         DBConnection().scalar(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {courseRef}));
     if (out.fee <= Currency())
@@ -88,7 +88,7 @@ EnrolmentFee feeRule(qint32 courseRef, qint32 contactRef)
 QString taxName()
 {
     const QString label = GetSystemValue(kTaxLabel);
-    return label.isNull() ? QString("") : label;
+    return label.isNull() ? QStringLiteral("") : label;
 }
 
 Currency taxRate()
@@ -274,7 +274,7 @@ FastEnrolRow FastEnrolRowOf(const ctl::ListItem& item)
 void SetFastEnrolRow(ctl::ListItem& item, const FastEnrolRow& row)
 {
     item.setTag(QVariant::fromValue(row));
-    const auto date = [](qint32 d) { return d == 0 ? QString("") : QString::number(d); };
+    const auto date = [](qint32 d) { return d == 0 ? QStringLiteral("") : QString::number(d); };
     const bool priced = row.fee > Currency();
     item.setSubItem(2, row.fee.toLocaleText(2));
     item.setSubItem(3, priced ? DiscountText(row.fee, row.discount, row.concessionType) : Currency().toLocaleText(2));

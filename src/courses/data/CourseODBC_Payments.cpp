@@ -22,7 +22,7 @@ QString money(Currency c)
 // An empty text binds as '' rather than NULL.
 QString bound(const QString& text)
 {
-    return text.isNull() ? QString("") : text;
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 // System values of the voucher labels 1 to 5.

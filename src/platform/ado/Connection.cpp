@@ -28,7 +28,7 @@ QString driverFor(Engine e)
 QVariant bindable(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString && v.toString().isNull())
-        return QVariant(QString(""));
+        return QVariant(QStringLiteral(""));
     return v;
 }
 } // namespace

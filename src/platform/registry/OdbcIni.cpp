@@ -127,7 +127,7 @@ QString OdbcIni::value(File file, const QString& section, const QString& key)
 
 bool OdbcIni::setValue(File file, const QString& section, const QString& key, const QString& value)
 {
-    const QString v = value.isNull() ? QString("") : value;
+    const QString v = value.isNull() ? QStringLiteral("") : value;
     return write(file, section, &key, &v);
 }
 
