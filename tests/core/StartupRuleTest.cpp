@@ -98,8 +98,8 @@ TEST(StartupRule, EachKindOfSettingsConnectsOrSaysWhy)
             f.write(settings);
         }
         int splashes = 0;
-        seams::showSplash = [&](bool) { ++splashes; };
-        seams::checkLogin = [](const QString&, const QString&) { return true; };
+        seams::ShowSplash = [&](bool) { ++splashes; };
+        seams::CheckLogin = [](const QString&, const QString&) { return true; };
         dlg::Responder r;
         r.onModal(QStringLiteral("frmDBLogon"), [](QDialog* d) { d->reject(); });
 

@@ -302,10 +302,12 @@ TEST_P(CourseManagerTest, EveryInputControlOfTheCourseScreensHasAName)
                 || qobject_cast<QTreeWidget*>(w))
                 inputs << w;
         EXPECT_FALSE(inputs.isEmpty());
-        for (QWidget* w : inputs)
-            if (!qobject_cast<QComboBox*>(w->parentWidget()))
+        for (QWidget* w : inputs) {
+            if (!qobject_cast<QComboBox*>(w->parentWidget())) {
                 EXPECT_FALSE(ctl::accessibleNameOf(w).isEmpty())
                     << screen->objectName().toStdString() << "." << w->objectName().toStdString();
+            }
+        }
     }
 }
 

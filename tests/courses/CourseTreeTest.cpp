@@ -175,8 +175,9 @@ TEST_P(CourseTreeTest, FolderLabelsAreUniqueUnderOneParent)
         SCOPED_TRACE(c.label);
         const qint32 r = Course_AddFolder(c.parent, QLatin1String(c.label), QString());
         EXPECT_EQ(r > 0, c.added);
-        if (!c.added)
+        if (!c.added) {
             EXPECT_EQ(r, 0);
+        }
     }
     EXPECT_EQ(value(QStringLiteral("SELECT Label FROM CoursesHierarchy WHERE Parent = ?"), {sales}).toString(),
               QStringLiteral("O'Brien's"));
