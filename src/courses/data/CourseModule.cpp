@@ -156,6 +156,53 @@ qint32 Course_MoveFolder(qint32 source, qint32 target)
     return result > 0 ? result : -1;
 }
 
+// ---------------------------------------------------------------- course duplication
+
+qint32 Course_DupeCourse(qint32 source, const QString& title)
+{
+    return ADO_Course_DupeCourse(source, title);
+}
+
+bool Course_DupeChar(qint32 source, qint32 copy)
+{
+    return ADO_Course_DupeChar(source, copy);
+}
+
+bool Course_DupeEvents(qint32 source, qint32 copy)
+{
+    return ADO_Course_DupeEvents(source, copy);
+}
+
+bool Course_DupeStudentsEnrolled(qint32 source, qint32 copy)
+{
+    return ADO_Course_DupeStudentsEnrolled(source, copy);
+}
+
+bool Course_DupeStaff(qint32 source, qint32 copy)
+{
+    return ADO_Course_DupeStaff(source, copy);
+}
+
+bool Course_DupeHierarchy(qint32 source, qint32 copy)
+{
+    return ADO_Course_DupeHierarchy(source, copy);
+}
+
+bool Course_DupeFacilities(qint32 source, qint32 copy)
+{
+    return ADO_Course_DupeFacilities(source, copy);
+}
+
+bool Course_DupeVenues(qint32 source, qint32 copy)
+{
+    return ADO_Course_DupeVenues(source, copy);
+}
+
+CourseDuplicate Course_PasteDuplicate(qint32 source, const QString& text, qint32 target)
+{
+    return ADO_Course_PasteDuplicate(source, text, target);
+}
+
 // ---------------------------------------------------------------- events
 
 qint32 Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo)

@@ -41,6 +41,17 @@ qint32 Course_CopyFolder(qint32 source, qint32 target, bool copyLinks);
 // the copy's failure message, nothing changed either way.
 qint32 Course_MoveFolder(qint32 source, qint32 target);
 
+// ---- course duplication
+qint32 Course_DupeCourse(qint32 source, const QString& title);
+bool Course_DupeChar(qint32 source, qint32 copy);
+bool Course_DupeEvents(qint32 source, qint32 copy);
+bool Course_DupeStudentsEnrolled(qint32 source, qint32 copy);
+bool Course_DupeStaff(qint32 source, qint32 copy);
+bool Course_DupeHierarchy(qint32 source, qint32 copy);
+bool Course_DupeFacilities(qint32 source, qint32 copy);
+bool Course_DupeVenues(qint32 source, qint32 copy);
+CourseDuplicate Course_PasteDuplicate(qint32 source, const QString& text, qint32 target);
+
 // ---- events
 qint32 Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo);
 void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,

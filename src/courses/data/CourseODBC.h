@@ -94,6 +94,39 @@ qint32 ADO_Course_CopyFolder(qint32 source, qint32 target, bool copyLinks);
 // The new key; 0 when target is the folder or below it (nothing changed); -1 on failure.
 qint32 ADO_Course_MoveFolder(qint32 source, qint32 target);
 
+// ---- course duplication: the bits of DuplicateOptions and the steps
+enum DuplicatePart : quint8 {
+    DupeChar = 1,
+    DupeEvents = 2, // with their attendance; with bits 8, 32 and 64 their bookings too
+    DupeStudents = 4,
+    DupeStaff = 8,
+    DupeHierarchy = 16,
+    DupeFacilities = 32,
+    DupeVenues = 64,
+};
+// A new course of the source's description, fee, limit and reference under title: its key;
+// 0 when a course has the title (whatever its reference); -1 without the source or on failure.
+qint32 ADO_Course_DupeCourse(qint32 source, const QString& title);
+// Each copies its part of source to copy as one transaction; false (nothing copied) on failure.
+bool ADO_Course_DupeChar(qint32 source, qint32 copy);
+// Events with their attendance, and the bookings DuplicateOptions choose; each copied event
+// takes its own new key.
+bool ADO_Course_DupeEvents(qint32 source, qint32 copy);
+// Enrols the source's students afresh by the fee rule (up to the copy's limit).
+bool ADO_Course_DupeStudentsEnrolled(qint32 source, qint32 copy);
+bool ADO_Course_DupeStaff(qint32 source, qint32 copy);
+bool ADO_Course_DupeHierarchy(qint32 source, qint32 copy);
+bool ADO_Course_DupeFacilities(qint32 source, qint32 copy);
+bool ADO_Course_DupeVenues(qint32 source, qint32 copy);
+struct CourseDuplicate {
+    qint32 courseRef = -1; // -1: nothing made
+    QString title;
+};
+// The paste of a copied course into target (0 the root) as one change: "Copy of " text (then
+// "Copy of (2) " text ...), cut to 50 characters, the parts DuplicateOptions choose, and the
+// copy filed in target.
+CourseDuplicate ADO_Course_PasteDuplicate(qint32 source, const QString& text, qint32 target);
+
 // ---- events
 // The new row's EventRef, -1 on failure.
 qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo);

@@ -84,6 +84,18 @@ QList<qint32> folderSubtree(qint32 href);
 // A folder under parent: its new HRef, 0 when parent has a folder of that label.
 qint32 addFolder(qint32 parent, const QString& label, const QString& description);
 
+// The duplication's steps, raising the engine's error, for the paste's one transaction.
+qint32 dupeCourse(qint32 source, const QString& title);
+void dupeChar(qint32 source, qint32 copy);
+void dupeEvents(qint32 source, qint32 copy, quint8 options);
+void dupeStudentsEnrolled(qint32 source, qint32 copy);
+void dupeStaff(qint32 source, qint32 copy);
+void dupeHierarchy(qint32 source, qint32 copy);
+void dupeFacilities(qint32 source, qint32 copy);
+void dupeVenues(qint32 source, qint32 copy);
+// Files the course in the folder unless it is filed there.
+void fileCourse(qint32 courseRef, qint32 href);
+
 // The ten grade bands of an assessment.
 constexpr int kExamBands = 10;
 
