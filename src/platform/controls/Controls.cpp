@@ -1018,8 +1018,11 @@ void TreeView::setSelectedNode(TreeNode* node)
         setCurrentItem(nullptr);
         return;
     }
+    // A slot of currentItemChanged may remove the node it is told of.
+    const QPersistentModelIndex index = indexFromItem(node);
     setCurrentItem(node);
-    node->setSelected(true);
+    if (index.isValid())
+        itemFromIndex(index)->setSelected(true);
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent* event)
