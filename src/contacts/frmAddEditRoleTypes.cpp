@@ -153,13 +153,8 @@ void frmAddEditRoleTypes::CanBtn_Click()
 
 void frmAddEditRoleTypes::reject()
 {
-    if (m_warn && !m_readOnly) {
-        const int answer = AskToSaveBeforeClosing();
-        if (answer == dlg::Cancel)
-            return;
-        if (answer == dlg::Yes && !Save())
-            return;
-    }
+    if (!MayCloseEditor(m_warn && !m_readOnly, [this] { return Save(); }))
+        return;
     m_timer1->stop();
     QDialog::reject();
 }

@@ -242,13 +242,8 @@ void frmContactMainAddEdit::CanBtn_Click()
 
 void frmContactMainAddEdit::reject()
 {
-    if (m_warn && !m_readOnly) {
-        const int answer = AskToSaveBeforeClosing();
-        if (answer == dlg::Cancel)
-            return;
-        if (answer == dlg::Yes && !Save())
-            return;
-    }
+    if (!MayCloseEditor(m_warn && !m_readOnly, [this] { return Save(); }))
+        return;
     Timer1->stop();
     QDialog::reject();
 }

@@ -241,3 +241,13 @@ int AskToSaveBeforeClosing()
     return dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
                            dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
 }
+
+bool MayCloseEditor(bool unsaved, const std::function<bool()>& save)
+{
+    if (!unsaved)
+        return true;
+    const int answer = AskToSaveBeforeClosing();
+    if (answer == dlg::Cancel)
+        return false;
+    return answer != dlg::Yes || save();
+}
