@@ -5,6 +5,7 @@
 #include "contacts/frmContact.h"
 #include "contacts/frmContactMain.h"
 #include "contacts/frmCustomAttributes.h"
+#include "courses/EventScreens.h"
 #include "courses/frmCourse.h"
 #include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
@@ -22,4 +23,5 @@ void RegisterProgramScreens()
     RegisterCustomAttributes();
     RegisterOrganisations();
     RegisterCourseManager();
+    RegisterEventScreens();
 }

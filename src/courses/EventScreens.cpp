@@ -1,0 +1,10 @@
+#include "courses/EventScreens.h"
+
+#include "courses/frmAddExcludeDates.h"
+#include "courses/frmSchedule.h"
+
+void RegisterEventScreens()
+{
+    RegisterExclusionDates();
+    RegisterSchedule();
+}
