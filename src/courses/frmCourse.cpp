@@ -8,6 +8,7 @@
 #include "courses/data/CourseModule.h"
 #include "courses/frmAddCourse.h"
 #include "courses/frmCategory.h"
+#include "courses/frmDuplicateOpts.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -19,12 +20,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -32,19 +36,34 @@ const QString kTreeStateFile = QStringLiteral("coursetree.tmp");
 const QString kCourses = QStringLiteral("Courses");
 
 // The number of a node: its key after the first character, up to the first non-digit.
+qint32 keyNumber(const QString& key);
+
 qint32 nodeNumber(const ctl::TreeNode* node)
 {
-    qint64 value = 0;
-    const QString key = node ? node->key() : QString();
-    for (qsizetype i = 1; i < key.size() && key[i].isDigit() && value < 1000000000; ++i)
-        value = value * 10 + key[i].digitValue();
-    return qint32(value);
+    return keyNumber(node ? node->key() : QString());
 }
 
 bool isCourse(const ctl::TreeNode* node)
 {
     return node && node->key().startsWith(QLatin1Char('?'));
 }
+
+qint32 keyNumber(const QString& key)
+{
+    qint64 value = 0;
+    for (qsizetype i = 1; i < key.size() && key[i].isDigit() && value < 1000000000; ++i)
+        value = value * 10 + key[i].digitValue();
+    return qint32(value);
+}
+
+QString folderKey(qint32 href)
+{
+    return QLatin1Char('!') + QString::number(href);
+}
+
+// Titles and labels typed in place are stored to this length.
+constexpr int kNameLength = 100;
+const QString kFolderCopy = QStringLiteral("Folder Copy");
 
 } // namespace
 
@@ -53,6 +72,7 @@ frmCourse::frmCourse(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmCourse"));
     setWindowTitle(QStringLiteral("Course Manager"));
     buildControls();
+    buildMenu();
     // Form_Load
     bool registered = false;
     m_repBtn->setIcon(GetFileTypeIcon(QStringLiteral(".htm"), 16, &registered));
@@ -111,6 +131,16 @@ void frmCourse::buildControls()
             CourseList_NodeClick(ctl::TreeView::asNode(item));
     });
     connect(m_courseList, &QTreeWidget::itemDoubleClicked, this, [this] { CourseList_DblClick(); });
+    connect(m_courseList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { CourseList_MouseUp(b); });
+    connect(m_courseList, &ctl::TreeView::keyDown, this, [this](int key) {
+        if (key == Qt::Key_F2)
+            Rename();
+        else if (key == Qt::Key_Menu)
+            CourseList_MouseUp(Qt::RightButton);
+    });
+    m_courseList->setLabelEditHandler(
+        [this](ctl::TreeNode* node, QString& text) { return CourseList_AfterLabelEdit(node, text); });
+    connect(m_repBtn, &QPushButton::clicked, this, [this] { RepBtn_Click(); });
     connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(m_addCat, &QPushButton::clicked, this, [this] { AddCat_Click(); });
     connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
@@ -162,8 +192,7 @@ void frmCourse::Form_Refresh()
     rebuild();
     if (m_courseList->nodeCount() > 0)
         CourseList_NodeClick(m_courseList->selectedNode());
-    m_cutPending = false;
-    m_copyPending = false;
+    clearClipboard();
     ApplyUserRights();
 }
 
@@ -176,8 +205,7 @@ void frmCourse::RefBtn_Click()
     rebuild();
     if (m_courseList->nodeCount() > 0)
         CourseList_NodeClick(m_courseList->selectedNode());
-    m_cutPending = false;
-    m_copyPending = false;
+    clearClipboard();
 }
 
 void frmCourse::CheckView_Click()
@@ -191,8 +219,7 @@ void frmCourse::CheckView_Click()
         rebuild();
         if (m_courseList->nodeCount() > 0)
             CourseList_NodeClick(m_courseList->selectedNode());
-        m_cutPending = false;
-        m_copyPending = false;
+        clearClipboard();
         return;
     }
     m_courseList->setRootIsDecorated(true);
@@ -237,8 +264,8 @@ void frmCourse::closeEvent(QCloseEvent* event)
 {
     if (!simpleList())
         SaveTreeState(m_courseList, kTreeStateFile);
-    m_cutPending = false;
-    m_copyPending = false;
+    clearClipboard();
+    m_clipboard.reset();
     event->accept();
 }
 
@@ -449,8 +476,440 @@ void frmCourse::DelBtn_Click()
             }
         }
     }
+    clearClipboard();
+}
+
+// ---------------------------------------------------------------- renaming in place
+
+bool frmCourse::mayRename() const
+{
+    return GetSecurityRight(CourseEditArea) >= 3;
+}
+
+void frmCourse::Rename()
+{
+    if (ctl::TreeNode* selected = m_courseList->selectedNode(); selected && mayRename())
+        m_courseList->startLabelEdit(selected);
+}
+
+bool frmCourse::CourseList_AfterLabelEdit(ctl::TreeNode* node, QString& text)
+{
+    if (!node || text.isEmpty())
+        return false;
+    // The rights may have changed while the box was open.
+    if (!mayRename())
+        return false;
+    text = text.left(kNameLength);
+    const qint32 number = nodeNumber(node);
+    // The node's own key decides: a stale kind must never rename a course as a folder.
+    if (isCourse(node)) {
+        if (Course_RenameCourse(text, number) < 1)
+            return false;
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        for (ctl::TreeNode* n : m_courseList->nodesInAddOrder())
+            if (isCourse(n) && nodeNumber(n) == number)
+                n->setText(text);
+    } else {
+        const qint32 parent = node->parentNode() ? nodeNumber(node->parentNode()) : 0;
+        if (Course_RenameFolder(text, number, parent) < 1)
+            return false;
+        node->setText(text);
+    }
+    CourseList_NodeClick(m_courseList->selectedNode());
+    return true;
+}
+
+// ---------------------------------------------------------------- the pop-up menu
+
+void frmCourse::buildMenu()
+{
+    m_menu = Named(new QMenu(this), QStringLiteral("ID_Folder"));
+    const auto tool = [this](QMenu* menu, const char* id, const char* caption) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QLatin1String(id));
+        connect(action, &QAction::triggered, this, [this, id] { Menu_ToolClick(QLatin1String(id)); });
+    };
+    m_newMenu = Named(m_menu->addMenu(QStringLiteral("New")), QStringLiteral("ID_NewMenu"));
+    m_newMenu->menuAction()->setObjectName(QStringLiteral("ID_New"));
+    tool(m_newMenu, "ID_NewRootFolder", "Root Folder");
+    tool(m_newMenu, "ID_NewFolder", "Folder");
+    m_newMenu->addSeparator();
+    tool(m_newMenu, "ID_SubItem", "Course");
+    m_menu->addSeparator();
+    tool(m_menu, "ID_Cut", "Cut");
+    tool(m_menu, "ID_Copy", "Copy");
+    tool(m_menu, "ID_Paste", "Paste");
+    tool(m_menu, "ID_PasteRoot", "Paste on Root");
+    tool(m_menu, "ID_PasteDuplicate", "Paste Duplicate");
+    m_menu->addSeparator();
+    tool(m_menu, "ID_DuplicateOptions", "Duplicate Options");
+    m_menu->addSeparator();
+    tool(m_menu, "ID_Edit", "Edit/View");
+    tool(m_menu, "ID_DeleteLink", "Delete Link");
+    tool(m_menu, "ID_Delete", "Delete");
+    tool(m_menu, "ID_Rename", "Rename");
+    m_menu->addSeparator();
+    // The text-entry tool: typing and Enter search the tree.
+    m_findBox = Named(new QLineEdit, QStringLiteral("ID_FindBox"));
+    m_findBox->setPlaceholderText(QStringLiteral("Find"));
+    m_findBox->setAccessibleName(QStringLiteral("Find"));
+    auto* find = new QWidgetAction(m_menu);
+    find->setObjectName(QStringLiteral("ID_Find"));
+    find->setText(QStringLiteral("Find"));
+    find->setDefaultWidget(m_findBox);
+    m_menu->addAction(find);
+    connect(m_findBox, &QLineEdit::returnPressed, this,
+            [this] { Menu_ToolKeyDown(QStringLiteral("ID_Find"), Qt::Key_Return); });
+    m_menu->addSeparator();
+    tool(m_menu, "ID_Refresh", "Refresh");
+}
+
+QAction* frmCourse::Tool(const QString& toolId) const
+{
+    return m_menu->findChild<QAction*>(toolId);
+}
+
+void frmCourse::CourseList_MouseUp(Qt::MouseButton button)
+{
+    ctl::TreeNode* selected = m_courseList->selectedNode();
+    if (button != Qt::RightButton || simpleList() || !selected)
+        return;
+    // A right click selects without a click of its own: the kind must be the selected node's.
+    CourseList_NodeClick(selected);
+    selected = m_courseList->selectedNode();
+    if (!selected)
+        return;
+    const qint16 level = GetSecurityRight(CourseEditArea);
+    const bool course = isCourse(selected);
+    Tool(QStringLiteral("ID_DeleteLink"))->setVisible(course);
+    Tool(QStringLiteral("ID_DuplicateOptions"))->setVisible(course);
+    Tool(QStringLiteral("ID_Delete"))->setEnabled(m_delBtn->isEnabled());
+    for (const char* id : {"ID_Rename", "ID_Copy", "ID_Cut", "ID_DeleteLink", "ID_DuplicateOptions"})
+        Tool(QLatin1String(id))->setEnabled(level >= 3);
+    // A new folder needs the right to add, as the "New Folder" button does.
+    Tool(QStringLiteral("ID_NewRootFolder"))->setEnabled(level >= 2);
+    Tool(QStringLiteral("ID_NewFolder"))->setEnabled(level >= 2);
+    Tool(QStringLiteral("ID_SubItem"))->setEnabled(m_addBtn->isEnabled());
+
+    QAction* paste = Tool(QStringLiteral("ID_Paste"));
+    if (!m_cutPending && !m_copyPending) {
+        paste->setVisible(false);
+        Tool(QStringLiteral("ID_PasteRoot"))->setVisible(false);
+    } else {
+        Tool(QStringLiteral("ID_PasteRoot"))->setVisible(true);
+        ctl::TreeNode* parent = selected->parentNode();
+        if (course && !parent) {
+            paste->setVisible(false);
+        } else {
+            paste->setVisible(true);
+            paste->setText(QStringLiteral("Paste in ") + (course ? parent->text() : selected->text()));
+        }
+    }
+    Tool(QStringLiteral("ID_PasteDuplicate"))
+        ->setVisible(m_copyPending && m_clipboard && m_clipboard->key.startsWith(QLatin1Char('?')));
+
+    const QRect rect = m_courseList->visualItemRect(selected);
+    m_menu->popup(m_courseList->viewport()->mapToGlobal(rect.center()));
+}
+
+void frmCourse::Menu_ToolClick(const QString& id)
+{
+    m_menu->hide();
+    if (id == QLatin1String("ID_NewRootFolder"))
+        NewFolder(m_courseList->selectedNode(), false);
+    else if (id == QLatin1String("ID_NewFolder"))
+        NewFolder(m_courseList->selectedNode(), true);
+    else if (id == QLatin1String("ID_SubItem"))
+        AddBtn_Click();
+    else if (id == QLatin1String("ID_Cut"))
+        CutOrCopy(true);
+    else if (id == QLatin1String("ID_Copy"))
+        CutOrCopy(false);
+    else if (id == QLatin1String("ID_Paste"))
+        PasteItem();
+    else if (id == QLatin1String("ID_PasteRoot"))
+        PasteOnRoot();
+    else if (id == QLatin1String("ID_PasteDuplicate"))
+        PasteDuplicate();
+    else if (id == QLatin1String("ID_DuplicateOptions"))
+        ShowDuplicateOptions(this);
+    else if (id == QLatin1String("ID_Edit"))
+        EditBtn_Click();
+    else if (id == QLatin1String("ID_DeleteLink"))
+        DeleteLink();
+    else if (id == QLatin1String("ID_Delete"))
+        DelBtn_Click();
+    else if (id == QLatin1String("ID_Rename"))
+        Rename();
+    else if (id == QLatin1String("ID_Refresh"))
+        RefBtn_Click();
+}
+
+void frmCourse::Menu_ToolKeyDown(const QString& id, int keyCode)
+{
+    if (id != QLatin1String("ID_Find") || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+        return;
+    ctl::TreeNode* before = m_courseList->selectedNode();
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        SelectNodeByText(m_courseList, m_findBox->text());
+    }
+    m_menu->hide();
+    if (m_courseList->selectedNode() != before)
+        CourseList_NodeClick(m_courseList->selectedNode());
+}
+
+void frmCourse::RepBtn_Click()
+{
+    if (QDialog* wizard = LoadRegisteredScreen(QStringLiteral("frmCourseWiz")))
+        dlg::showModal(wizard);
+}
+
+// ---------------------------------------------------------------- the clipboard
+
+void frmCourse::clearClipboard()
+{
     m_cutPending = false;
     m_copyPending = false;
+}
+
+void frmCourse::selectAndRefresh(ctl::TreeNode* node)
+{
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        if (node)
+            m_courseList->scrollToItem(node);
+        m_courseList->setSelectedNode(node);
+    }
+    CourseList_NodeClick(node);
+}
+
+void frmCourse::CutOrCopy(bool cut)
+{
+    ctl::TreeNode* selected = m_courseList->selectedNode();
+    if (!selected)
+        return;
+    const qint32 number = nodeNumber(selected);
+    if (isCourse(selected) ? !Course_CheckCourse(number) : !Course_CheckFolder(number)) {
+        CourseList_NodeClick(selected);
+        return;
+    }
+    m_cutPending = cut;
+    m_copyPending = !cut;
+    m_clipboard = ClipboardNode{selected->key(),
+                                selected->text(),
+                                selected->picture(),
+                                selected->selectedPicture(),
+                                selected->parentNode() ? selected->parentNode()->key() : QString(),
+                                selected->childCount() > 0};
+}
+
+void frmCourse::PasteItem()
+{
+    ctl::TreeNode* selected = m_courseList->selectedNode();
+    if (!selected)
+        return;
+    if (isCourse(selected) && !selected->parentNode()) {
+        PasteOnRoot();
+        return;
+    }
+    paste(isCourse(selected) ? nodeNumber(selected->parentNode()) : nodeNumber(selected));
+}
+
+void frmCourse::PasteOnRoot()
+{
+    paste(0);
+}
+
+void frmCourse::paste(qint32 target)
+{
+    if (!m_clipboard || (!m_cutPending && !m_copyPending))
+        return;
+    if (m_clipboard->key.startsWith(QLatin1Char('?')))
+        pasteCourse(target);
+    else
+        pasteFolder(target);
+}
+
+void frmCourse::pasteFolder(qint32 target)
+{
+    const qint32 source = keyNumber(m_clipboard->key);
+    if (!Course_CheckFolder(source)) {
+        CourseList_NodeClick(m_courseList->selectedNode());
+        clearClipboard();
+        return;
+    }
+    qint32 copy = -1;
+    if (m_cutPending) {
+        // A move carries the course links along, so no course is left without its folder.
+        WaitCursor wait;
+        copy = Course_MoveFolder(source, target);
+    } else {
+        const ctl::TreeNode* node = m_courseList->findNode(m_clipboard->key);
+        const bool hasChildren = node ? node->childCount() > 0 : m_clipboard->hadChildren;
+        const bool links = hasChildren
+                           && dlg::messageBox(QStringLiteral("Copy all Course Links as well?"),
+                                              dlg::YesNo | dlg::Question, kFolderCopy)
+                                  == dlg::Yes;
+        WaitCursor wait;
+        copy = Course_CopyFolder(source, target, links);
+    }
+    DialogResult = 0;
+    if (copy < 1)
+        return; // refused or failed, and said so: the clipboard stays for another place
+    clearClipboard();
+    WaitCursor wait;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        Course_ShowFolders(*m_courseList, false, false);
+        Course_FillCourseList(*m_courseList, simpleList(), false);
+        ExpandAllNodes(m_courseList);
+    }
+    ctl::TreeNode* made = m_courseList->findNode(folderKey(copy));
+    if (made)
+        selectAndRefresh(made);
+    else
+        m_courseList->setSelectedNode(nullptr);
+}
+
+void frmCourse::pasteCourse(qint32 target)
+{
+    const qint32 courseRef = keyNumber(m_clipboard->key);
+    if (!Course_CheckCourse(courseRef)) {
+        CourseList_NodeClick(m_courseList->selectedNode());
+        clearClipboard();
+        return;
+    }
+    const CourseLinkResult linked = Course_AddCourseRelations(courseRef, target);
+    if (linked == CourseLinkResult::AlreadyFiled) {
+        dlg::messageBox(QStringLiteral("Course already exists at this level"), dlg::OkOnly | dlg::Information);
+        return;
+    }
+    if (linked != CourseLinkResult::Added)
+        return; // the failure was reported
+    const QString parentKey = target == 0 ? QString() : folderKey(target);
+    const QString key = QLatin1Char('?') + QString::number(courseRef)
+                        + (target == 0 ? QString() : QLatin1Char('!') + QString::number(target));
+    ctl::TreeNode* node = nullptr;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        if (parentKey.isEmpty() || m_courseList->findNode(parentKey))
+            node = m_courseList->addNode(parentKey, key, m_clipboard->text, m_clipboard->picture,
+                                         m_clipboard->selectedPicture);
+    }
+    if (m_copyPending) {
+        m_copyPending = false;
+    } else {
+        m_cutPending = false;
+        const qint32 from = m_clipboard->parentKey.isEmpty() ? 0 : keyNumber(m_clipboard->parentKey);
+        if (from != target && Course_RemoveCourseRelations(courseRef, from)) {
+            QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+            if (m_courseList->findNode(m_clipboard->key))
+                m_courseList->removeNode(m_clipboard->key);
+        }
+    }
+    if (node)
+        selectAndRefresh(node);
+    else
+        RefBtn_Click(); // the target's node had gone: show what is stored
+}
+
+void frmCourse::DeleteLink()
+{
+    ctl::TreeNode* selected = m_courseList->selectedNode();
+    if (!isCourse(selected))
+        return;
+    const qint32 courseRef = nodeNumber(selected);
+    const qint32 folder = selected->parentNode() ? nodeNumber(selected->parentNode()) : 0;
+    if (!Course_RemoveCourseRelations(courseRef, folder))
+        return;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        m_courseList->removeNode(selected->key());
+        Course_RepairCourseList(*m_courseList, false);
+    }
+    ctl::TreeNode* found = nullptr;
+    for (ctl::TreeNode* n : m_courseList->nodesInAddOrder())
+        if (isCourse(n) && nodeNumber(n) == courseRef) {
+            found = n;
+            break;
+        }
+    if (found) {
+        selectAndRefresh(found);
+    } else {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        m_courseList->setSelectedNode(nullptr);
+    }
+}
+
+// ---------------------------------------------------------------- new folder and duplication
+
+void frmCourse::NewFolder(ctl::TreeNode* node, bool underNode)
+{
+    qint32 parent = 0;
+    if (underNode && node) {
+        if (isCourse(node))
+            parent = node->parentNode() ? nodeNumber(node->parentNode()) : 0;
+        else
+            parent = nodeNumber(node);
+    }
+    // A folder deleted meanwhile gets no sub-folder: the selection handler says it has gone.
+    if (parent != 0 && !Course_CheckFolder(parent)) {
+        CourseList_NodeClick(m_courseList->selectedNode());
+        return;
+    }
+    QString name = QStringLiteral("New Folder");
+    qint32 href = Course_AddFolder(parent, name, QString());
+    for (qint32 counter = 2; href == 0 && counter < 65535; ++counter) {
+        name = QStringLiteral("New Folder (") + QString::number(counter) + QLatin1Char(')');
+        href = Course_AddFolder(parent, name, QString());
+    }
+    if (href <= 0)
+        return;
+    ctl::TreeNode* made = nullptr;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        const QString parentKey = parent == 0 ? QString() : folderKey(parent);
+        if (parentKey.isEmpty() || m_courseList->findNode(parentKey))
+            made = parent == 0 ? m_courseList->addNode(QString(), folderKey(href), name, QStringLiteral("rootclosed"),
+                                                       QStringLiteral("rootopen"))
+                               : m_courseList->addNode(parentKey, folderKey(href), name, QStringLiteral("closed"),
+                                                       QStringLiteral("open"));
+    }
+    if (!made)
+        return;
+    selectAndRefresh(made);
+    Rename();
+}
+
+void frmCourse::PasteDuplicate()
+{
+    ctl::TreeNode* selected = m_courseList->selectedNode();
+    if (!selected || !m_clipboard || !m_copyPending)
+        return;
+    qint32 target = nodeNumber(selected);
+    if (isCourse(selected))
+        target = selected->parentNode() ? nodeNumber(selected->parentNode()) : 0;
+    const qint32 source = keyNumber(m_clipboard->key);
+    if (!Course_CheckCourse(source)) {
+        CourseList_NodeClick(selected);
+        clearClipboard();
+        return;
+    }
+    CourseDuplicate copy;
+    {
+        WaitCursor wait;
+        copy = Course_PasteDuplicate(source, m_clipboard->text, target);
+    }
+    m_copyPending = false;
+    if (copy.courseRef <= 0)
+        return;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        Course_NewCourseToList(*m_courseList, copy.courseRef, copy.title);
+    }
+    CourseList_NodeClick(m_courseList->selectedNode());
+    Rename();
 }
 
 // ---------------------------------------------------------------- registration

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTabBar>
 #include <QTreeWidgetItemIterator>
@@ -768,9 +769,25 @@ QList<TreeNode*> TreeNode::children() const
 
 // ---------------------------------------------------------------- TreeView
 
+// Hands the typed label to the tree's handler instead of writing it into the node.
+class LabelEditDelegate : public QStyledItemDelegate {
+public:
+    explicit LabelEditDelegate(TreeView* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QLineEdit*>(editor))
+            m_tree->commitLabelEdit(index, box->text());
+    }
+
+private:
+    TreeView* m_tree;
+};
+
 TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
 {
     installAccessibleTabs();
+    setItemDelegate(new LabelEditDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setColumnCount(1);
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -1023,6 +1040,41 @@ void TreeView::setSelectedNode(TreeNode* node)
     setCurrentItem(node);
     if (index.isValid())
         itemFromIndex(index)->setSelected(true);
+}
+
+bool TreeView::startLabelEdit(TreeNode* node)
+{
+    if (!node || !m_labelEdit)
+        return false;
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    scrollToItem(node);
+    editItem(node, 0);
+    return labelEditor() != nullptr;
+}
+
+QLineEdit* TreeView::labelEditor() const
+{
+    for (QLineEdit* box : viewport()->findChildren<QLineEdit*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+void TreeView::commitLabelEdit(const QModelIndex& index, const QString& typed)
+{
+    // A message box of the handler takes the focus from the box, which would commit again.
+    if (m_committingLabel)
+        return;
+    QScopedValueRollback<bool> busy(m_committingLabel, true);
+    TreeNode* node = asNode(itemFromIndex(index));
+    if (!node)
+        return;
+    node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+    // The handler may change the tree; the node is written only while it is still there.
+    const QPersistentModelIndex still(index);
+    QString text = typed;
+    if (m_labelEdit && m_labelEdit(node, text) && still.isValid() && itemFromIndex(still) == node)
+        node->setText(text);
 }
 
 void TreeView::mouseReleaseEvent(QMouseEvent* event)

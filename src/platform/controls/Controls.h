@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVariant>
 
+#include <functional>
+
 namespace ctl {
 
 constexpr long ErrElementNotFound = 35601;
@@ -246,6 +248,17 @@ public:
     // The node of a QTreeWidget API (currentItem(), itemClicked...), or nullptr.
     static TreeNode* asNode(QTreeWidgetItem* item);
 
+    // ---- renaming a node in place
+    // Decides an in-place edit as it ends (Enter or leaving the box; Esc ends it unasked):
+    // false keeps the old label; the handler may shorten the text, which the node then shows.
+    using LabelEditHandler = std::function<bool(TreeNode* node, QString& text)>;
+    void setLabelEditHandler(LabelEditHandler handler) { m_labelEdit = std::move(handler); }
+    // Opens the node's label for typing; false without a handler or a node. The tree never
+    // starts an edit on its own: the screen decides when (a menu tool, F2).
+    bool startLabelEdit(TreeNode* node);
+    // The box of the edit under way, or nullptr.
+    QLineEdit* labelEditor() const;
+
 signals:
     // A tick box was flipped by the user (the node's image is already changed).
     void nodeTicked(ctl::TreeNode* node);
@@ -260,6 +273,9 @@ protected:
 
 private:
     friend class TreeNode;
+    friend class LabelEditDelegate;
+    // The end of an in-place edit: the handler's answer decides the label.
+    void commitLabelEdit(const QModelIndex& index, const QString& typed);
     TreeNode* makeNode(const NodeSpec& spec);
     // The icon of a node: its pictures by name, else its image number; the second picture
     // for a tick box. Cached: a fill of thousands of nodes looks each up once.
@@ -285,6 +301,8 @@ private:
     bool m_hasPictures = true;
     bool m_tickBoxes = true;
     bool m_screenTicks = false;
+    LabelEditHandler m_labelEdit;
+    bool m_committingLabel = false;
 };
 
 // A fill of a tree, ended however the scope is left.
