@@ -236,6 +236,12 @@ QString FullVersionText()
     return QStringLiteral("%1.%2.%3").arg(TB_VERSION_MAJOR).arg(TB_VERSION_MINOR).arg(TB_VERSION_REVISION);
 }
 
+QString MaskCardNumber(const QString& number)
+{
+    const qsizetype shown = number.size() > 4 ? 4 : 0;
+    return QString(number.size() - shown, QLatin1Char('x')) + number.right(shown);
+}
+
 QString FlattenLineBreaks(const QVariant& value)
 {
     QString text = value.toString();

@@ -75,5 +75,8 @@ QString GetVersionString();
 // The same for a given version: "1.20", revision 1 gives "1.20a".
 QString GetVersionString(int major, int minor, int revision);
 QString FlattenLineBreaks(const QVariant& value);
+// A card number as lists and messages may show it: every character but the last four an "x"
+// ("xxxxxxxxxxxx1111"); a number of four characters or fewer is wholly hidden.
+QString MaskCardNumber(const QString& number);
 // "major.minor.revision", as the error log's header writes it.
 QString FullVersionText();

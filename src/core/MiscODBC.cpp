@@ -1,7 +1,11 @@
 #include "core/MiscODBC.h"
 #include "core/DbRetry.h"
 #include "core/ErrorHandler.h"
+#include "core/Currency.h"
+#include "core/DecodeDateFunc.h"
 #include "core/GlobalCode.h"
+#include "core/System.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QRegularExpression>
@@ -109,4 +113,62 @@ qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title)
     if (result == 0)
         dlg::messageBox(text, dlg::OkOnly | dlg::Information, title);
     return result;
+}
+
+// ---------------------------------------------------------------- the card payment log
+
+namespace {
+
+// An address of any line ends on one line, its lines joined by ", ".
+QString oneLine(const QString& address)
+{
+    QString text = address;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n')).join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void ADO_CreditCard_History(ctl::ListView& list, qint32 firstDate, qint32 lastDate, bool fullNumbers)
+{
+    const QString symbol = GetSystemValue(2);
+    RunWithRetry(QStringLiteral("ADO_CreditCard_History"), [&] {
+        list.clearItems();
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT CreditCardTransaction.*, Courses.Title, Contacts.Cust_Forename, "
+                           "Contacts.Cust_Surname FROM (CreditCardTransaction INNER JOIN Courses ON "
+                           "CreditCardTransaction.CourseRef = Courses.CourseRef) INNER JOIN Contacts ON "
+                           "CreditCardTransaction.ContactRef = Contacts.ContactRef WHERE DateTrn >= ? AND "
+                           "DateTrn <= ? ORDER BY DateTrn, CreditCardRef"),
+            {firstDate, lastDate});
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 date = rs->integer(QStringLiteral("DateTrn"));
+            ctl::ListItem* item = list.addItem(QStringLiteral("?")
+                                                   + QString::number(rs->integer(QStringLiteral("CreditCardRef"))),
+                                               date > 0 ? LongToDateString(QVariant(date)) : QString());
+            item->setSubItem(1,
+                             symbol + Currency::fromVariant(rs->value(QStringLiteral("AmountPaid"))).toLocaleText(2));
+            item->setSubItem(2, rs->text(QStringLiteral("CardHolderName")));
+            item->setSubItem(3, oneLine(rs->text(QStringLiteral("CardHolderAddr"))));
+            item->setSubItem(4, rs->text(QStringLiteral("CardType")));
+            item->setSubItem(5, rs->text(QStringLiteral("Title")));
+            item->setSubItem(6, rs->text(QStringLiteral("Cust_Forename")) + QLatin1Char(' ')
+                                    + rs->text(QStringLiteral("Cust_Surname")));
+            const QString number = rs->text(QStringLiteral("CardNumber"));
+            const bool whole = !number.contains(QLatin1Char('x'));
+            item->setSubItem(7, fullNumbers || !whole ? number : MaskCardNumber(number));
+            item->setChecked(rs->integer(QStringLiteral("PaymentCleared")) == -1);
+            item->setBold(whole);
+        }
+    });
+}
+
+bool ADO_CreditCard_PaymentCleared(qint32 creditCardRef)
+{
+    return RunWithRetry(QStringLiteral("ADO_CreditCard_PaymentCleared"), [&] {
+        DBConnection().execute(
+            QStringLiteral("UPDATE CreditCardTransaction SET PaymentCleared = -1 WHERE CreditCardRef = ?"),
+            {creditCardRef});
+    });
 }

@@ -46,3 +46,16 @@ bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<cons
 // The message of a service procedure whose add or update found a duplicate (result 0):
 // text under title, with the information icon. Returns result.
 qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title);
+
+// ---- the card payment log (CreditCardTransaction)
+namespace ctl {
+class ListView;
+}
+// Refills list with the card payments of FirstDate to LastDate (YYYYMMDD, both included),
+// by date and then key: key "?" CreditCardRef, the date, the amount after the currency
+// symbol, holder, address on one line, card type, course, contact and the card number,
+// masked unless fullNumbers. Ticked when cleared, bold while the stored number is whole.
+// Rows added before a failure stay.
+void ADO_CreditCard_History(ctl::ListView& list, qint32 firstDate, qint32 lastDate, bool fullNumbers);
+// Marks the payment cleared; false after a failure (the payment stays as it was).
+bool ADO_CreditCard_PaymentCleared(qint32 creditCardRef);

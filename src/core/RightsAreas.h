@@ -51,6 +51,7 @@ enum : qint16 {
     Students = 52,
     Payments = 53,
     OverridePaidAmounts = 54,
+    CardLogFullNumbers = 55,
     CourseAssessments = 58,
     Awards = 59,
     CourseCharacteristics = 60,

@@ -6,6 +6,7 @@
 #include "contacts/frmContactMain.h"
 #include "contacts/frmCustomAttributes.h"
 #include "courses/EventScreens.h"
+#include "courses/PaymentScreens.h"
 #include "courses/frmCourse.h"
 #include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
@@ -24,4 +25,5 @@ void RegisterProgramScreens()
     RegisterOrganisations();
     RegisterCourseManager();
     RegisterEventScreens();
+    RegisterPayments();
 }

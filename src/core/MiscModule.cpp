@@ -1,0 +1,11 @@
+#include "core/MiscModule.h"
+
+void CreditCard_History(ctl::ListView& list, qint32 firstDate, qint32 lastDate, bool fullNumbers)
+{
+    ADO_CreditCard_History(list, firstDate, lastDate, fullNumbers);
+}
+
+bool CreditCard_PaymentCleared(qint32 creditCardRef)
+{
+    return ADO_CreditCard_PaymentCleared(creditCardRef);
+}

@@ -1,0 +1,8 @@
+#include "courses/PaymentScreens.h"
+
+#include "courses/frmCreditCardLog.h"
+
+void RegisterPayments()
+{
+    RegisterCreditCardLog();
+}
