@@ -61,8 +61,8 @@ TEST(SecurityMap, ShippedMapOffersEveryAreaTheScreensAskFor)
     std::set<int> expected;
     for (int a = 0; a <= 7; ++a)
         expected.insert(a);
-    for (int a : {9,  10, 11, 12, 13, 14, 15, 16, 17, 8,  20, 21, 37,  45,  46, 90,
-                  47, 48, 49, 50, 51, 52, 53, 54, 58, 85, 95, 96, 104, 105, 120})
+    for (int a : {9,  10, 11, 12, 13, 14, 15, 16, 17, 8,  20, 21, 37, 45,  46,  90,
+                  47, 48, 49, 50, 51, 52, 53, 54, 55, 58, 85, 95, 96, 104, 105, 120})
         expected.insert(a);
     for (int a = 22; a <= 36; ++a)
         expected.insert(a);
