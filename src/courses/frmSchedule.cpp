@@ -1,5 +1,6 @@
 #include "courses/frmSchedule.h"
 
+#include "contacts/ContactODBC.h"
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
 #include "courses/ScheduleModule.h"
@@ -72,17 +73,6 @@ QIcon markerPicture()
     p.setBrush(QColor(0xC0, 0, 0));
     p.drawEllipse(QRectF(3, 3, 10, 10));
     return QIcon(pm);
-}
-
-// The leading number of text from position from: digits up to the first other character.
-qint32 leadingNumber(const QString& text, qsizetype from)
-{
-    qsizetype end = from;
-    if (end < text.size() && text[end] == u'-')
-        ++end;
-    while (end < text.size() && text[end].isDigit())
-        ++end;
-    return text.mid(from, end - from).toInt();
 }
 
 } // namespace
@@ -338,9 +328,9 @@ void frmSchedule::EventInfo_DblClick()
     if (EventInfo->count() == 0 || !row)
         return;
     const QString key = row->key();
-    const qint32 courseRef = leadingNumber(key, 1);
+    const qint32 courseRef = LeadingNumber(key.mid(1));
     const qsizetype comma = key.indexOf(QLatin1Char(','));
-    const qint32 eventNo = comma < 0 ? 0 : leadingNumber(key, comma + 1);
+    const qint32 eventNo = comma < 0 ? 0 : LeadingNumber(key.mid(comma + 1));
     const qint32 showType = ShowType();
     const QString courseName = showType == 1 ? row->text() : row->subItem(showType == 3 ? 3 : 2);
 

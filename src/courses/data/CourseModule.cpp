@@ -226,6 +226,12 @@ bool Course_DeleteEvent_ALL(qint32 courseRef)
     return ADO_Course_DeleteEvent_ALL(courseRef);
 }
 
+EventRunResult Course_AddEventRun(qint32 courseRef, bool replace, const QList<RunEvent>& events,
+                                  const QList<RunResource>& resources, const std::function<void(qsizetype)>& progress)
+{
+    return ADO_Course_AddEventRun(courseRef, replace, events, resources, progress);
+}
+
 // ---------------------------------------------------------------- reference lists
 
 void Course_FillComboByKind(qint32 listKind, ctl::ComboBox& combo)
@@ -297,6 +303,11 @@ qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dat
 {
     return ReportDuplicate(ADO_Course_UpdateExclusionDate(excludeRef, dateFrom, dateTo, name), kRangeExists,
                            QStringLiteral("Update Exclusion Dates"));
+}
+
+bool Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row)
+{
+    return ADO_Course_GetExclusionDate(excludeRef, row);
 }
 
 // ---------------------------------------------------------------- venues and facilities

@@ -58,6 +58,10 @@ void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& descri
                         qint32 timeFrom, qint32 timeTo);
 bool Course_RenumberEvents(qint32 courseRef);
 bool Course_DeleteEvent_ALL(qint32 courseRef);
+// The event run generator's one change (ADO_Course_AddEventRun).
+EventRunResult Course_AddEventRun(qint32 courseRef, bool replace, const QList<RunEvent>& events,
+                                  const QList<RunResource>& resources,
+                                  const std::function<void(qsizetype)>& progress = {});
 
 // ---- reference lists by kind (CourseListKindOf)
 // Kinds 0, 4, 7, 8, 9 and 10; the others leave the combo box alone.
@@ -78,6 +82,7 @@ bool Course_DeleteByKind(qint32 listKind, qint32 key);
 void Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date);
 qint32 Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name);
 qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name);
+bool Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row);
 
 // ---- venues and facilities
 qint32 Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,

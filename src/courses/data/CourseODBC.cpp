@@ -75,19 +75,22 @@ bool ADO_Course_CheckCourse(qint32 courseRef)
 
 // ---------------------------------------------------------------- events
 
+qint32 coursedb::addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,
+                          qint32 timeTo)
+{
+    // The key comes back from the insert itself, so another event of the same ordinal
+    // cannot be mistaken for this one.
+    return InsertReturningKey(procName,
+                              QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                             "VALUES (?, ?, ?, ?, ?) RETURNING EventRef"),
+                              {courseRef, eventNo, eDate, timeFrom, timeTo});
+}
+
 qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo)
 {
     const QString proc = QStringLiteral("ADO_Course_AddEvent");
     qint32 result = -1;
-    // The key comes back from the insert itself, so another event of the same ordinal
-    // cannot be mistaken for this one.
-    const bool ok = RunWithRetry(proc, [&] {
-        result = InsertReturningKey(
-            proc,
-            QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
-                           "VALUES (?, ?, ?, ?, ?) RETURNING EventRef"),
-            {courseRef, eventNo, eDate, timeFrom, timeTo});
-    });
+    const bool ok = RunWithRetry(proc, [&] { result = addEvent(proc, courseRef, eventNo, eDate, timeFrom, timeTo); });
     return ok ? result : -1;
 }
 
@@ -118,15 +121,16 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
     });
 }
 
+void coursedb::deleteEvents(qint32 courseRef)
+{
+    for (const char* sql :
+         {"DELETE FROM StaffEmployed WHERE CourseRef = ?", "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
+          "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?", "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
+          "DELETE FROM CourseEvents WHERE CourseRef = ?"})
+        DBConnection().execute(QLatin1String(sql), {courseRef});
+}
+
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)
 {
-    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"),
-                                   {
-                                       "DELETE FROM StaffEmployed WHERE CourseRef = ?",
-                                       "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-                                       "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
-                                       "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
-                                       "DELETE FROM CourseEvents WHERE CourseRef = ?",
-                                   },
-                                   {courseRef});
+    return RunInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"), [&] { deleteEvents(courseRef); });
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class AwardEditorView;
 class ExamEditorView;
@@ -163,6 +164,13 @@ void ADO_Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date);
 qint32 ADO_Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name);
 qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name);
 bool ADO_Course_DeleteExclusionDate(qint32 excludeRef);
+// A stored range by its key: false when there is none (or after a failure, reported).
+struct ExclusionDateRow {
+    QString reference;
+    qint32 dateFrom = 0;
+    qint32 dateTo = 0;
+};
+bool ADO_Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row);
 // "[name] DD/MM/YYYY - DD/MM/YYYY" (the name only when ShowIDs is on); a day 0 shows empty.
 QString ExclusionDateText(const QString& name, qint32 dateFrom, qint32 dateTo);
 
@@ -229,6 +237,34 @@ void ADO_Course_ShowUsedFacilities(ctl::ListView& avail, ctl::ListView& used, qi
 QStringList EventListQueries();
 // "[ To Be Appointed n ]" for the place with the negative key contactRef.
 QString ToBeAppointedText(qint32 contactRef);
+
+// ---- a run of new events, each with the same resources booked
+// A resource booked on every event of a run: a venue, a facility, or a contact in a role (a
+// negative contactRef is a place to be appointed).
+struct RunResource {
+    BookedResource kind = BookedResource::Venue;
+    qint32 ref = 0;
+    qint32 roleTypeRef = 0;
+};
+// One event of a run: YYYYMMDD and HHMM.
+struct RunEvent {
+    qint32 date = 0;
+    qint32 timeFrom = 0;
+    qint32 timeTo = 0;
+};
+struct EventRunResult {
+    bool written = false;
+    // For each event of the run, in order: the positions in the resources of those not booked.
+    QList<QList<qsizetype>> refused;
+};
+// Writes the run as one change: when replace is set the course's events go first with their
+// bookings and attendance, then each event (EventNo 99999 plus its position, until the course
+// is renumbered) with every resource booked on it. A refused booking is no failure; any
+// failure leaves the course's events as they were (written false, after the message).
+// progress is told each event's position once it is written.
+EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QList<RunEvent>& events,
+                                      const QList<RunResource>& resources,
+                                      const std::function<void(qsizetype)>& progress = {});
 
 // ---- the course editor's event tree
 // Pictures of the resource trees, by position in the editors' image list.

@@ -301,3 +301,38 @@ QStringList EventListQueries()
             kStaffList,
             kUsedEventStaff};
 }
+
+// ---------------------------------------------------------------- a run of new events
+
+EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QList<RunEvent>& events,
+                                      const QList<RunResource>& resources,
+                                      const std::function<void(qsizetype)>& progress)
+{
+    const QString proc = QStringLiteral("ADO_Course_AddEventRun");
+    EventRunResult result;
+    result.written = RunInTransaction(proc, [&] {
+        result.refused.clear();
+        if (replace)
+            deleteEvents(courseRef);
+        for (qsizetype i = 0; i < events.size(); ++i) {
+            const RunEvent& e = events[i];
+            const qint32 eventRef = addEvent(proc, courseRef, qint32(99999 + i), e.date, e.timeFrom, e.timeTo);
+            QList<qsizetype> refused;
+            for (qsizetype r = 0; r < resources.size(); ++r) {
+                const RunResource& res = resources[r];
+                const BookingTable* table = res.kind == BookedResource::Staff   ? &kStaffBookings
+                                            : res.kind == BookedResource::Venue ? &kVenueBookings
+                                                                                : &kFacilityBookings;
+                qint32 date = e.date, from = e.timeFrom, to = e.timeTo;
+                if (!book(*table, courseRef, eventRef, res.ref, res.roleTypeRef, date, from, to).booked())
+                    refused.append(r);
+            }
+            result.refused.append(refused);
+            if (progress)
+                progress(i);
+        }
+    });
+    if (!result.written)
+        result.refused.clear();
+    return result;
+}

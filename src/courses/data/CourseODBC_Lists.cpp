@@ -147,3 +147,21 @@ bool ADO_Course_DeleteExclusionDate(qint32 excludeRef)
         DBConnection().execute(QStringLiteral("DELETE FROM ExclusionDates WHERE ExcludeRef = ?"), {excludeRef});
     });
 }
+
+bool ADO_Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row)
+{
+    bool found = false;
+    RunWithRetry(QStringLiteral("ADO_Course_GetExclusionDate"), [&] {
+        found = false;
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ReferenceID, DateFrom, DateTo FROM ExclusionDates WHERE ExcludeRef = ?"),
+            {excludeRef});
+        if (rs->eof())
+            return;
+        row.reference = rs->text(QStringLiteral("ReferenceID"));
+        row.dateFrom = rs->integer(QStringLiteral("DateFrom"));
+        row.dateTo = rs->integer(QStringLiteral("DateTo"));
+        found = true;
+    });
+    return found;
+}

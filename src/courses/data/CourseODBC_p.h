@@ -49,6 +49,11 @@ extern const BookingTable kStaffBookings;
 BookingResult book(const BookingTable& t, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32 roleTypeRef,
                    qint32& date, qint32& timeFrom, qint32& timeTo);
 void studentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
+// The course's events with their bookings and attendance.
+void deleteEvents(qint32 courseRef);
+// A new event row; its EventRef.
+qint32 addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,
+                qint32 timeTo);
 // The course's characteristics become keys (CourseChar rewritten).
 void writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs);
 // The course's folder links become folders (0 the root; none gives the root).
