@@ -1,4 +1,5 @@
 #include "core/Connect.h"
+#include "core/DbRetry.h"
 #include "core/File_Tools.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
@@ -9,6 +10,7 @@
 #include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace {
@@ -39,15 +41,72 @@ void discard()
     }
 }
 
+bool g_databaseRefused = false;
+
+// The program's own tables, or none at all (offered to be set up): anything else is some
+// other program's database and is left exactly as it was found.
+bool acceptDatabase()
+{
+    ado::Connection& c = DBConnection();
+    const QString name = DBQUseODBC ? DBQName : DBQFileName;
+    try {
+        if (ado::tableExists(c, QStringLiteral("Contacts")))
+            return true;
+        if (ado::userTableCount(c) == 0) {
+            const QString script = SchemaScript();
+            if (script.isEmpty()) {
+                dlg::messageBox(QStringLiteral("The database '") + name
+                                    + QStringLiteral("' holds no tables yet, and the template to set it up is "
+                                                     "missing."),
+                                dlg::OkOnly | dlg::Exclamation, QStringLiteral("Invalid Database"));
+                return false;
+            }
+            if (dlg::messageBox(QStringLiteral("The database '") + name
+                                    + QStringLiteral("' holds no tables yet.\nSet it up as a new Tolvenbrook "
+                                                     "database?"),
+                                dlg::YesNo | dlg::Question, QStringLiteral("New Database"))
+                == dlg::Yes) {
+                CreateSchema(c, script);
+                return true;
+            }
+            return false;
+        }
+    } catch (const ado::DbError& e) {
+        dlg::messageBox(QStringLiteral("Tolvenbrook couldn't connect to an datasource.\n")
+                            + (e.items().isEmpty() ? QString() : e.items().first().description),
+                        dlg::OkOnly | dlg::Critical, QStringLiteral("ODBC"));
+        return false;
+    }
+    dlg::messageBox(QStringLiteral("The database '") + name
+                        + QStringLiteral("' holds none of Tolvenbrook's tables, so it cannot be used."),
+                    dlg::OkOnly | dlg::Exclamation, QStringLiteral("Invalid Database"));
+    return false;
+}
+
 // The schema upgrade and this connection's own selection table. Without that table the
 // connection is given up: the shared one would mix two users' selections.
 bool afterOpen()
 {
+    if (!acceptDatabase()) {
+        g_databaseRefused = true;
+        discard();
+        return false;
+    }
     UpgradeDatabaseSchema();
     if (CreateSessionTables())
         return true;
     discard();
     return false;
+}
+
+// A file named without its folder is looked for in folder too; a full path is not.
+void lookInFolder(QString& file, const QString& folder)
+{
+    if (FileExists(file) || QDir::isAbsolutePath(file) || file.isEmpty())
+        return;
+    const QString there = folder + QLatin1Char('/') + file;
+    if (FileExists(there))
+        file = there;
 }
 
 // The refused-login path: stored credentials once, then the logon prompt.
@@ -97,8 +156,7 @@ bool connectDirect(bool retry)
 {
     ado::ConnectionSettings s;
     if (DBQType == DBQTypeSqlite) {
-        if (!FileExists(DBQFileName))
-            DBQFileName = AppPath() + QLatin1Char('/') + DBQFileName;
+        lookInFolder(DBQFileName, AppPath());
         s = ado::ConnectionSettings::sqliteFile(DBQFileName);
         s.info = {{QStringLiteral("DBQ"), DBQFileName},
                   {QStringLiteral("Driver"), QStringLiteral("SQLite3")},
@@ -174,8 +232,7 @@ Outcome connectDataSource(bool retry, bool mayRegister, bool& result)
         result = afterOpen();
         return result ? Outcome::Connected : Outcome::Failed;
     }
-    if (!FileExists(DBQFileName))
-        DBQFileName = AppPath() + QStringLiteral("/database/") + DBQFileName;
+    lookInFolder(DBQFileName, AppPath() + QStringLiteral("/database"));
     if (!FileExists(DBQFileName))
         return Outcome::Failed;
     if (mayRegister && RegisterAccessDSN(DBQName, DBQFileName, DBDescription, QString(), QString()))
@@ -184,13 +241,11 @@ Outcome connectDataSource(bool retry, bool mayRegister, bool& result)
     return Outcome::Failed;
 }
 
-// A missing change is made; a change already present is passed over.
+// Each step tests whether its change is there before making it, so no statement fails on
+// a database already upgraded (a failed statement would end PostgreSQL's transaction).
 void upgradeStep(const std::function<void(ado::Connection&)>& step)
 {
-    try {
-        step(DBConnection());
-    } catch (...) {
-    }
+    step(DBConnection());
 }
 
 void addColumn(ado::Connection& c, const QString& table, const QString& column, const QString& type)
@@ -220,6 +275,8 @@ void addMissingTable(ado::Connection& c, const QString& table)
 
 bool ConnectDatabase(bool retry)
 {
+    if (!retry)
+        g_databaseRefused = false;
     if (!DBQUseODBC)
         return connectDirect(retry);
     // A data source is registered at most once per call.
@@ -231,6 +288,11 @@ bool ConnectDatabase(bool retry)
             return result;
         mayRegister = false;
     }
+}
+
+bool DatabaseRefused()
+{
+    return g_databaseRefused;
 }
 
 QString GetConnectionStringValue(const QString& key)
@@ -258,10 +320,10 @@ QString DataSourceDefaultUser()
     return QStringLiteral("sa");
 }
 
-void UpgradeDatabaseSchema()
+namespace {
+
+void upgradeSteps()
 {
-    if (!DBConnectionOpen())
-        return;
     upgradeStep([](ado::Connection& c) {
         if (ado::tableColumns(c, QStringLiteral("AwardNames"))
                 .contains(QStringLiteral("ExamBoard"), Qt::CaseInsensitive))
@@ -279,12 +341,6 @@ void UpgradeDatabaseSchema()
     });
     upgradeStep([](ado::Connection& c) {
         addColumn(c, QStringLiteral("Version"), QStringLiteral("DBVersion"), QStringLiteral("DOUBLE PRECISION"));
-    });
-    // Left out while an older database holds a pair twice: the add still tests first.
-    upgradeStep([](ado::Connection& c) {
-        if (ado::tableExists(c, QStringLiteral("OrganChars")))
-            c.execute(QStringLiteral(
-                "CREATE UNIQUE INDEX IF NOT EXISTS ux_OrganChars_Pair ON OrganChars (OrganRef, ConcessionRef)"));
     });
     upgradeStep([](ado::Connection& c) {
         addColumn(c, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"), QStringLiteral("INTEGER"));
@@ -304,14 +360,16 @@ void UpgradeDatabaseSchema()
             if (s.contains(QStringLiteral("'reports'")))
                 c.execute(s);
     });
-    // The duplicate tests of assessments, enrolments, attendance and the waiting list and the
-    // links are backed by unique indexes, left out while an older database holds a pair twice.
+    // The duplicate tests of organisation characteristics, assessments, enrolments, attendance,
+    // the waiting list and the links are backed by unique indexes, left out while an older
+    // database holds a pair twice (the add still tests first).
     upgradeStep([](ado::Connection& c) {
         const struct {
             const char* table;
             const char* columns;
             const char* index;
-        } pairs[] = {{"Exam", "ExamName, ReferenceID", "ux_Exam_ExamName"},
+        } pairs[] = {{"OrganChars", "OrganRef, ConcessionRef", "ux_OrganChars_Pair"},
+                     {"Exam", "ExamName, ReferenceID", "ux_Exam_ExamName"},
                      {"CourseExams", "CourseRef, ExamRef", "ux_CourseExams_Pair"},
                      {"StudentExams", "CourseRef, ExamRef, ContactRef", "ux_StudentExams_Candidate"},
                      {"Awards", "ExamRef, AwardRef", "ux_Awards_Pair"},
@@ -321,7 +379,7 @@ void UpgradeDatabaseSchema()
         for (const auto& p : pairs) {
             const QString table = QLatin1String(p.table);
             const QString columns = QLatin1String(p.columns);
-            if (!ado::tableExists(c, table))
+            if (!ado::tableExists(c, table) || ado::indexExists(c, QLatin1String(p.index)))
                 continue;
             const qint64 twice = c.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 GROUP BY %2 "
                                                          "HAVING COUNT(*) > 1) AS d")
@@ -338,9 +396,20 @@ void UpgradeDatabaseSchema()
             ado::widenToMoney(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("AmountPaid"));
     });
     upgradeStep([](ado::Connection& c) {
+        // Nothing is written to a database already at this version.
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)
             c.execute(QStringLiteral("INSERT INTO Version (DBVersion) VALUES (3)"));
-        else
+        else if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version WHERE DBVersion <> 3")).toLongLong() > 0)
             c.execute(QStringLiteral("UPDATE Version SET DBVersion = 3"));
     });
+}
+
+} // namespace
+
+void UpgradeDatabaseSchema()
+{
+    if (!DBConnectionOpen())
+        return;
+    // Whole or not at all: a database half upgraded would pass the next start's tests.
+    RunInTransaction(QStringLiteral("UpgradeDatabaseSchema"), [] { upgradeSteps(); });
 }

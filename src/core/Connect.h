@@ -6,6 +6,9 @@
 // or a data source. retry is false on a first attempt; a refused login then tries the
 // stored credentials once, and after that the logon prompt.
 bool ConnectDatabase(bool retry = false);
+// Whether the last ConnectDatabase opened a database but refused it: another program's
+// tables, or an empty database the user chose not to set up. Nothing was written to it.
+bool DatabaseRefused();
 // Stores the credentials of the current connection in key.dat: a data source's password
 // under its name, a direct connection's login (EncodeStoredLogin) under its database.
 void SaveConnectionCredentials();

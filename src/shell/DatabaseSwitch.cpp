@@ -86,6 +86,13 @@ void SwitchDatabase()
             DBConnected = true;
             break;
         }
+        // A refused database leaves the one in use before in use, and named in prog.ini.
+        if (hadDatabase && DatabaseRefused()) {
+            previous.restore();
+            step([&] { connected = ConnectDatabase(false); });
+            if (connected)
+                return;
+        }
         if (DBQUseODBC) {
             DBQName = QStringLiteral("");
             DBQFileName = QStringLiteral("");

@@ -32,7 +32,7 @@ frmDBPass::frmDBPass(QWidget* parent) : QDialog(parent)
     SSTab1->addTab(page, QStringLiteral("Database Password"));
 
     Label1 = MakeLabel(page, QStringLiteral("Label1"),
-                       QStringLiteral("Passwords can contain up to 14 alphanumeric characters.  To remove a passwork, "
+                       QStringLiteral("Passwords can contain up to 1024 characters.  To remove a passwork, "
                                       "leave the \"New Password\" and \"Confirm Password\" fields blank."));
     Label1->setWordWrap(true);
 

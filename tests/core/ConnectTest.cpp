@@ -112,39 +112,38 @@ TEST(ConnectSqlite, UnknownDirectKindFailsWithAMessage)
     EXPECT_EQ(r.messages()[0].title, QStringLiteral("ODBC"));
 }
 
-TEST(ConnectSqlite, OldLayoutIsUpgraded)
+// A database of an earlier build: the tables and columns added since, all in one go.
+void makeOldLayout(const ado::ConnectionSettings& settings)
 {
-    tbtest::ProgramFolder folder;
-    ConnectGlobals g;
-    const QString path = folder.file(QStringLiteral("old.db"));
-    {
-        ado::Connection c;
-        const ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(path, true);
-        c.open(s);
-        c.execute(QStringLiteral(
-            "CREATE TABLE AwardNames (AwardRef INTEGER PRIMARY KEY, AwardName TEXT, ExamBoard INTEGER)"));
-        c.execute(QStringLiteral("CREATE TABLE Organisations (OrganRef INTEGER PRIMARY KEY, OrganName TEXT)"));
-        c.execute(QStringLiteral("CREATE TABLE GroupNames (GroupRef INTEGER PRIMARY KEY, Name TEXT)"));
-        c.execute(QStringLiteral("CREATE TABLE CreditCardTransaction (CreditCardRef INTEGER PRIMARY KEY)"));
-        c.execute(QStringLiteral("CREATE TABLE Contacts (ContactRef INTEGER PRIMARY KEY)"));
-        c.execute(QStringLiteral("CREATE TABLE CourseExams (CourseRef INTEGER, ExamRef INTEGER)"));
-        c.execute(QStringLiteral("CREATE TABLE Awards (ExamRef INTEGER, AwardRef INTEGER)"));
-        c.execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2), (1, 2)"));
-    }
-    // The program folder holds the shipped schema, as after a start.
-    QDir().mkpath(folder.file(QStringLiteral("system")));
-    QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/schema.sql"), folder.file(QStringLiteral("system/schema.sql")));
-    DBQType = 1;
-    DBQFileName = path;
-    ASSERT_TRUE(ConnectDatabase(false));
-    ado::Connection& c = DBConnection();
+    ado::Connection c;
+    c.open(settings);
+    // Earlier builds made a PostgreSQL database with the same prologue as now.
+    for (const QString& sql : ado::schemaPrologue(c.dialect()))
+        c.execute(sql);
+    for (const char* sql : {"CREATE TABLE AwardNames (AwardRef INTEGER PRIMARY KEY, AwardName TEXT, ExamBoard INTEGER)",
+                            "CREATE TABLE Organisations (OrganRef INTEGER PRIMARY KEY, OrganName TEXT)",
+                            "CREATE TABLE GroupNames (GroupRef INTEGER PRIMARY KEY, Name TEXT)",
+                            "CREATE TABLE CreditCardTransaction (CreditCardRef INTEGER PRIMARY KEY)",
+                            "CREATE TABLE Contacts (ContactRef INTEGER PRIMARY KEY)",
+                            "CREATE TABLE CourseExams (CourseRef INTEGER, ExamRef INTEGER)",
+                            "CREATE TABLE Awards (ExamRef INTEGER, AwardRef INTEGER)",
+                            "INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2), (1, 2)"})
+        c.execute(QLatin1String(sql));
+}
+
+bool hasColumn(ado::Connection& c, const char* table, const char* column)
+{
+    return ado::tableColumns(c, QLatin1String(table)).contains(QLatin1String(column), Qt::CaseInsensitive);
+}
+
+void expectUpgraded(ado::Connection& c)
+{
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT DBVersion FROM Version")).toDouble(), 3.0);
-    const QStringList award = ado::tableColumns(c, QStringLiteral("AwardNames"));
-    EXPECT_TRUE(award.contains(QStringLiteral("Board")));
-    EXPECT_FALSE(award.contains(QStringLiteral("ExamBoard")));
-    EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("Organisations")).contains(QStringLiteral("Board")));
-    EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("GroupNames")).contains(QStringLiteral("LinkRef")));
-    EXPECT_TRUE(ado::tableColumns(c, QStringLiteral("CreditCardTransaction")).contains(QStringLiteral("VCode")));
+    EXPECT_TRUE(hasColumn(c, "AwardNames", "Board"));
+    EXPECT_FALSE(hasColumn(c, "AwardNames", "ExamBoard"));
+    EXPECT_TRUE(hasColumn(c, "Organisations", "Board"));
+    EXPECT_TRUE(hasColumn(c, "GroupNames", "LinkRef"));
+    EXPECT_TRUE(hasColumn(c, "CreditCardTransaction", "VCode"));
     // Tables added since, with their constraints.
     c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('Diet')"));
     EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO CustomAttributes (AttributeName) VALUES ('DIET')")),
@@ -159,6 +158,44 @@ TEST(ConnectSqlite, OldLayoutIsUpgraded)
     c.execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2)"));
 }
 
+// The upgrade on the engine of settings (already named in the connection globals): a
+// failure late in it leaves the database exactly as it was; the next connection upgrades.
+void checkOldLayoutUpgrade(const ado::ConnectionSettings& settings, const QString& folder)
+{
+    makeOldLayout(settings);
+    // The program folder holds the shipped schema, as after a start.
+    QDir().mkpath(folder + QStringLiteral("/system"));
+    QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/schema.sql"), folder + QStringLiteral("/system/schema.sql"));
+    {
+        dlg::Responder r;
+        ado::Connection::setFaultInjector(
+            [](const QString& sql) { return sql.startsWith(QLatin1String("CREATE UNIQUE INDEX")); });
+        EXPECT_TRUE(ConnectDatabase(false));
+        ado::Connection::setFaultInjector({});
+        EXPECT_FALSE(r.messages().isEmpty());
+        ado::Connection& c = DBConnection();
+        EXPECT_FALSE(hasColumn(c, "GroupNames", "LinkRef"));
+        EXPECT_TRUE(hasColumn(c, "AwardNames", "ExamBoard"));
+        EXPECT_FALSE(ado::tableExists(c, QStringLiteral("CustomAttributes")));
+        EXPECT_FALSE(ado::tableExists(c, QStringLiteral("Version")));
+        DiscardDBConnection();
+    }
+    dlg::Responder r;
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    expectUpgraded(DBConnection());
+}
+
+TEST(ConnectSqlite, OldLayoutIsUpgradedWholeOrNotAtAll)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString path = folder.file(QStringLiteral("old.db"));
+    DBQType = 1;
+    DBQFileName = path;
+    checkOldLayoutUpgrade(ado::ConnectionSettings::sqliteFile(path, true), folder.path());
+}
+
 // PostgreSQL logins: a fresh database with a login of its own, refused or accepted.
 class ConnectPostgres : public ::testing::Test {
 protected:
@@ -171,6 +208,11 @@ protected:
             GTEST_SKIP() << "PostgreSQL is not available";
         }
         ASSERT_TRUE(tbtest::makeEmptyDatabase(ado::Engine::Postgres, m_folder.path(), m_settings));
+        if (withSchema()) {
+            ado::Connection admin;
+            admin.open(m_settings);
+            CreateSchema(admin, tbtest::schemaScript());
+        }
         DBQUseODBC = false;
         DBQType = 2;
         DBQName = m_server.host + QLatin1Char(':') + QString::number(m_server.port);
@@ -184,10 +226,22 @@ protected:
         DiscardDBConnection();
         tbtest::dropDatabase(m_settings);
     }
+    virtual bool withSchema() const { return true; }
     tbtest::ProgramFolder m_folder;
     tbtest::PgServer m_server;
     ado::ConnectionSettings m_settings;
 };
+
+class ConnectPostgresOld : public ConnectPostgres {
+protected:
+    bool withSchema() const override { return false; }
+};
+
+TEST_F(ConnectPostgresOld, OldLayoutIsUpgradedWholeOrNotAtAll)
+{
+    DBPassword = m_server.password;
+    checkOldLayoutUpgrade(m_settings, m_folder.path());
+}
 
 TEST_F(ConnectPostgres, RefusedLoginTriesTheStoredCredentialsSilently)
 {
@@ -259,6 +313,9 @@ TEST_F(ConnectPostgres, DataSourceLoginWithAnyCharacterConnectsAndIsStoredWhole)
         ado::Connection admin;
         admin.open(m_settings);
         admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+        // A login that may use the tables, not change their layout.
+        admin.execute(
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role));
     }
     sandbox.writeOdbcIni(QStringLiteral("[ODBC Data Sources]\nCourses Login=PostgreSQL Unicode\n\n[Courses Login]\n"
                                         "Driver=PostgreSQL Unicode\nServername=%1\nPort=%2\nDatabase=%3\n")

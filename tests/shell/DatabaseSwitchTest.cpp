@@ -8,6 +8,7 @@
 #include "core/Security.h"
 #include "core/System.h"
 #include "platform/controls/Controls.h"
+#include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/DatabaseSwitch.h"
 #include "shell/ScreenRegistry.h"
@@ -386,6 +387,51 @@ TEST_P(DatabaseSwitch, FailedSwitchOffersTheLastDatabaseBack)
     EXPECT_EQ(main->PanelText(3), QStringLiteral("First College  "));
     EXPECT_EQ(MainWindow(), main);
     EXPECT_EQ(g_refreshed.size(), 2);
+}
+
+// Another program's database is recognised before anything is written to it, and the
+// database in use before stays in use, named for the next start.
+TEST_P(DatabaseSwitch, AnotherProgramsDatabaseIsRefusedAndTheLastOneKept)
+{
+    ASSERT_TRUE(m_ready);
+    ado::ConnectionSettings foreign;
+    if (isPostgres()) {
+        ASSERT_TRUE(tbtest::makeEmptyDatabase(ado::Engine::Postgres, m_folder->path(), foreign));
+        m_extra << foreign;
+    } else {
+        foreign = ado::ConnectionSettings::sqliteFile(m_folder->file(QStringLiteral("database/invoices.db")));
+        foreign.createFile = true;
+    }
+    {
+        ado::Connection other;
+        other.open(foreign);
+        other.execute(QStringLiteral("CREATE TABLE Invoices (Number INTEGER)"));
+    }
+    foreign.createFile = false;
+    dlg::Responder r;
+    frmMain* main = openMain();
+    ASSERT_NE(main, nullptr);
+    const QString caption = main->windowTitle();
+    const QString firstFile = DBQFileName;
+
+    QList<DialogStep> steps{choose(foreign)};
+    answerSelections(r, steps);
+    main->Tool(QStringLiteral("ID_SwitchDatabase"))->trigger();
+
+    ASSERT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(r.messages()[0].text,
+              QStringLiteral("The database '") + foreign.database
+                  + QStringLiteral("' holds none of Tolvenbrook's tables, so it cannot be used."));
+    EXPECT_EQ(r.messages()[0].title, QStringLiteral("Invalid Database"));
+    EXPECT_TRUE(DBConnected);
+    EXPECT_TRUE(DBConnectionOpen());
+    EXPECT_EQ(DBQFileName, firstFile);
+    EXPECT_EQ(main->windowTitle(), caption);
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT SystemValue FROM System WHERE Ref = ?"), {1}).toString(),
+              QStringLiteral("First College"));
+    ado::Connection look;
+    look.open(foreign);
+    EXPECT_EQ(ado::userTableCount(look), 1);
 }
 
 TEST_P(DatabaseSwitch, GivingUpStartsOverWithoutADatabase)

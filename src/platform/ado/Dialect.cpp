@@ -74,9 +74,39 @@ QStringList tableColumns(Connection& connection, const QString& table)
     return out;
 }
 
+// PostgreSQL's own catalogue, not information_schema: a login without rights on a table
+// still sees that it is there.
 bool tableExists(Connection& connection, const QString& table)
 {
+    if (connection.dialect() == Dialect::Postgres)
+        return connection
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = "
+                                          "current_schema() AND tablename = lower(?)"),
+                           {table})
+                   .toLongLong()
+               > 0;
     return !tableColumns(connection, table).isEmpty();
+}
+
+bool indexExists(Connection& connection, const QString& index)
+{
+    const QString sql = connection.dialect() == Dialect::Postgres
+                            ? QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_indexes WHERE schemaname = "
+                                             "current_schema() AND indexname = lower(?)")
+                            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+    return connection.scalar(sql, {index}).toLongLong() > 0;
+}
+
+qint64 userTableCount(Connection& connection)
+{
+    if (connection.dialect() == Dialect::Postgres)
+        return connection
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname NOT IN "
+                                   "('pg_catalog', 'information_schema')"))
+            .toLongLong();
+    return connection
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+        .toLongLong();
 }
 
 QString textColumnType(Dialect dialect)

@@ -18,6 +18,9 @@ QStringList schemaPrologue(Dialect dialect);
 // Column names of a table (empty when the table is missing), asked of the engine's catalogue.
 QStringList tableColumns(Connection& connection, const QString& table);
 bool tableExists(Connection& connection, const QString& table);
+bool indexExists(Connection& connection, const QString& index);
+// How many tables of its own the database holds (the engine's catalogue left out).
+qint64 userTableCount(Connection& connection);
 // The engine's type for a nullable text column added later to a table.
 QString textColumnType(Dialect dialect);
 // "LIKE ?" in which only % and _ are special: a backslash matches itself on both engines
