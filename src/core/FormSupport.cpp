@@ -236,10 +236,25 @@ void PaintSaveButton(QAbstractButton* button, bool unsaved)
     button->setPalette(p);
 }
 
+namespace {
+
+int askToSaveBefore(const QString& doing)
+{
+    return dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before ") + doing
+                               + QLatin1Char('?'),
+                           dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
+}
+
+} // namespace
+
 int AskToSaveBeforeClosing()
 {
-    return dlg::messageBox(QStringLiteral("Some of the data has changed.\nOkay to update before exiting?"),
-                           dlg::YesNoCancel | dlg::Question | dlg::DefaultButton2, QStringLiteral("Warning"));
+    return askToSaveBefore(QStringLiteral("exiting"));
+}
+
+int AskToSaveBeforeContinuing()
+{
+    return askToSaveBefore(QStringLiteral("continuing"));
 }
 
 bool MayCloseEditor(bool unsaved, const std::function<bool()>& save)

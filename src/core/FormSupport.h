@@ -93,6 +93,8 @@ void PaintSaveButton(QAbstractButton* button, bool unsaved);
 // Asked when an editor with unsaved changes closes: dlg::Yes (save first), dlg::No (close
 // without saving) or dlg::Cancel (stay open).
 int AskToSaveBeforeClosing();
+// The same before an action that rebuilds an editor from the database, dropping its edits.
+int AskToSaveBeforeContinuing();
 // Whether an editor may close: asks when it holds unsaved changes; Yes closes only after save
 // succeeds, Cancel keeps it open.
 bool MayCloseEditor(bool unsaved, const std::function<bool()>& save);

@@ -179,9 +179,28 @@ void frmAddCourse::buildControls()
     m_master = Named(new ctl::TreeView(resources), QStringLiteral("MasterResourceList"));
     m_master->setAccessibleName(QStringLiteral("All events and resources"));
     m_master->hide();
+    for (ctl::TreeView* tree : {m_resourceList, m_master})
+        tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tree = std::make_unique<restree::ResourceTree>(*m_master, *m_resourceList);
+    m_addResourceBtn = MakeButton(resources, QStringLiteral("AddResourceBtn"), QStringLiteral("Add Events"));
+    m_deleteResourceBtn = MakeButton(resources, QStringLiteral("DeleteResourceBtn"), QStringLiteral("Delete"));
+    m_selectAllResourceBtn = MakeButton(resources, QStringLiteral("SelectAllResourceBtn"),
+                                        QStringLiteral("Select All"));
+    m_miscResourceBtn = MakeButton(resources, QStringLiteral("MiscResourceBtn"), QStringLiteral("All attended"));
+    m_viewResourceBtn = MakeButton(resources, QStringLiteral("ViewResourceBtn"), QStringLiteral("View"));
+    m_expandBtn = MakeButton(resources, QStringLiteral("ExpandBtn"), QStringLiteral("Expand"));
+    m_collaspeBtn = MakeButton(resources, QStringLiteral("CollaspeBtn"), QStringLiteral("Collapse"));
+    auto* resourceButtons = new QVBoxLayout;
+    for (QPushButton* b : {m_addResourceBtn, m_deleteResourceBtn, m_selectAllResourceBtn, m_miscResourceBtn,
+                           m_viewResourceBtn, m_expandBtn, m_collaspeBtn})
+        resourceButtons->addWidget(b);
+    resourceButtons->addStretch(1);
+    auto* resourceRow = new QHBoxLayout;
+    resourceRow->addWidget(m_resourceList, 1);
+    resourceRow->addLayout(resourceButtons);
     auto* resourceBox = new QVBoxLayout(resources);
     resourceBox->addWidget(m_showEventList);
-    resourceBox->addWidget(m_resourceList);
+    resourceBox->addLayout(resourceRow);
     m_tabs->addTab(resources, QStringLiteral("Resources && Attendance"));
 
     m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add Course"));
@@ -242,6 +261,40 @@ void frmAddCourse::buildControls()
             toggleSelectedTick();
     });
     connect(m_showEventList, &QComboBox::currentIndexChanged, this, [this] { ShowEventList_Click(); });
+
+    connect(m_addStudentBtn, &QPushButton::clicked, this, [this] { AddStudentBtn_Click(); });
+    connect(m_remBtn, &QPushButton::clicked, this, [this] { RemBtn_Click(); });
+    connect(m_infoBtn, &QPushButton::clicked, this, [this] { InfoBtn_Click(); });
+    connect(m_students, &QTreeWidget::itemDoubleClicked, this, [this] { Students_DblClick(); });
+    connect(m_addExamBtn, &QPushButton::clicked, this, [this] { AddExamBtn_Click(); });
+    connect(m_examList, &QComboBox::currentIndexChanged, this, [this] { ExamList_Click(); });
+    connect(m_addSExamBtn, &QPushButton::clicked, this, [this] { AddSExamBtn_Click(); });
+    connect(m_remSExamBtn, &QPushButton::clicked, this, [this] { RemSExamBtn_Click(); });
+    connect(m_examInfoBtn, &QPushButton::clicked, this, [this] { ExamInfoBtn_Click(); });
+    connect(m_studentExam, &QTreeWidget::itemDoubleClicked, this, [this] { StudentExam_DblClick(); });
+
+    connect(m_resourceList, &QTreeWidget::itemSelectionChanged, this, [this] { ResourceList_Click(); });
+    // The release that ends a click on an expander, or a double-click, toggles no tick.
+    const auto suppressTick = [this] { m_resourceList->setTag(QStringLiteral("1")); };
+    connect(m_resourceList, &QTreeWidget::itemExpanded, this, suppressTick);
+    connect(m_resourceList, &QTreeWidget::itemCollapsed, this, suppressTick);
+    connect(m_resourceList, &QTreeWidget::itemDoubleClicked, this, suppressTick);
+    connect(m_resourceList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && m_resourceList->tag().toString() == QLatin1String("0"))
+            toggleResourceTick();
+        m_resourceList->setTag(QStringLiteral("0"));
+    });
+    connect(m_resourceList, &ctl::TreeView::keyDown, this, [this](int key) {
+        if (key == Qt::Key_Space)
+            toggleResourceTick();
+    });
+    connect(m_addResourceBtn, &QPushButton::clicked, this, [this] { AddResourceBtn_Click(); });
+    connect(m_deleteResourceBtn, &QPushButton::clicked, this, [this] { DeleteResourceBtn_Click(); });
+    connect(m_selectAllResourceBtn, &QPushButton::clicked, this, [this] { SelectAllResourceBtn_Click(); });
+    connect(m_miscResourceBtn, &QPushButton::clicked, this, [this] { MiscResourceBtn_Click(); });
+    connect(m_viewResourceBtn, &QPushButton::clicked, this, [this] { ViewResourceBtn_Click(); });
+    connect(m_expandBtn, &QPushButton::clicked, this, [this] { ExpandBtn_Click(); });
+    connect(m_collaspeBtn, &QPushButton::clicked, this, [this] { CollaspeBtn_Click(); });
 }
 
 void frmAddCourse::Form_Load()
@@ -257,6 +310,7 @@ void frmAddCourse::Form_Load()
         m_tabs->setTabEnabled(i, false);
     Title_Change();
     Course_ShowFolders(*m_catList, true, true);
+    ResourceList_Click();
     m_loading = false;
     m_recordSaved = false;
     m_dataChanged = false;
@@ -302,6 +356,9 @@ void frmAddCourse::ApplyUserRights()
         m_addBtn->hide();
         for (QPushButton* b :
              {m_remCBtn, m_addCBtn, m_clearCBtn, m_remBtn, m_addStudentBtn, m_addExamBtn, m_remSExamBtn, m_addSExamBtn})
+            b->setEnabled(false);
+        // Without the save button the trees are only looked at.
+        for (QPushButton* b : {m_addResourceBtn, m_deleteResourceBtn, m_miscResourceBtn})
             b->setEnabled(false);
     } else {
         if (GetSecurityRight(CourseFeeArea) < 9)
@@ -449,44 +506,6 @@ void frmAddCourse::NewCBtn_Click()
     DialogResultText.clear();
 }
 
-void frmAddCourse::FilterResourceTree()
-{
-    const int code = m_showEventList->currentData32();
-    ctl::TreeFill fill(*m_resourceList);
-    const auto letter = [](const ctl::TreeNode* node) { return node ? int(node->key().at(0).unicode()) : -1; };
-    for (ctl::TreeNode* node : m_master->nodesInAddOrder()) {
-        ctl::TreeNode* parent = node->parentNode();
-        if (parent && code != 0 && letter(node) != code && letter(parent) != code)
-            continue;
-        if (m_resourceList->findNode(node->key()) || (parent && !m_resourceList->findNode(parent->key())))
-            continue;
-        ctl::TreeNode* added = m_resourceList->addNode(parent ? parent->key() : QString(), node->key(), node->text(),
-                                                       node->picture(), node->selectedPicture());
-        if (node->picture().isEmpty())
-            added->setImage(node->image());
-        added->setSecondImage(node->secondImage());
-    }
-    if (code != 0) {
-        for (ctl::TreeNode* node : m_resourceList->nodesInAddOrder()) {
-            ctl::TreeNode* parent = node->parentNode();
-            if (parent && letter(node) != code && letter(parent) != code && m_resourceList->findNode(node->key()))
-                m_resourceList->removeNode(node->key());
-        }
-    }
-    m_resourceList->setTag(QStringLiteral("0"));
-}
-
-void frmAddCourse::ShowEventList_Click()
-{
-    FilterResourceTree();
-    if (m_resourceList->nodeCount() > 0) {
-        m_resourceList->clearSelection();
-        ctl::TreeNode* first = m_resourceList->nodesInAddOrder().value(0);
-        m_resourceList->scrollToItem(first);
-        m_resourceList->setSelectedNode(first);
-    }
-}
-
 void frmAddCourse::AddBtn_Click()
 {
     if (ReportMissingFields({m_label[0]}, u'\r'))
@@ -525,9 +544,7 @@ void frmAddCourse::AddBtn_Click()
         save.masterResourceList = m_master;
         if (Course_SaveCourseEditor(save) <= 0)
             return;
-        Course_ShowStaffEvents(m_courseRef, *m_master);
-        m_resourceList->clearNodes();
-        ShowEventList_Click();
+        rebuildTrees();
     }
     m_recordSaved = true;
     m_savedThisOpening = true;

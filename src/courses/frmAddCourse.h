@@ -3,10 +3,12 @@
 // assessments and events shown on their tabs. Made anew for each opening; the opener sets
 // the folder to file a new course in (CatList's tag), or fills a stored course through
 // Course_ShowCourse, then runs Form_Setup and shows it modal.
+#include "courses/ResourceTree.h"
 #include "courses/data/CourseEditorView.h"
 
 #include <QDialog>
 #include <array>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -55,7 +57,32 @@ public:
     void RemCBtn_Click();
     void ClearCBtn_Click();
     void NewCBtn_Click();
+
+    // ---- students and assessments: written at once, not by the save
+    void AddStudentBtn_Click();
+    void RemBtn_Click();
+    void Students_DblClick();
+    void InfoBtn_Click() { Students_DblClick(); }
+    void AddExamBtn_Click();
+    void ExamList_Click();
+    void AddSExamBtn_Click();
+    void RemSExamBtn_Click();
+    void StudentExam_DblClick();
+    void ExamInfoBtn_Click() { StudentExam_DblClick(); }
+
+    // ---- the event and resource tree
     void ShowEventList_Click();
+    void FilterResourceTree();
+    void ResourceList_Click();
+    void SelectAllResourceBtn_Click();
+    void ExpandBtn_Click();
+    void CollaspeBtn_Click();
+    void AddResourceBtn_Click();
+    void DeleteResourceBtn_Click();
+    void MiscResourceBtn_Click();
+    void ViewResourceBtn_Click();
+    // 255 nothing selected, 0 events, else the letter of the selected nodes' keys.
+    int SelectedKind() const { return m_selectedKind; }
 
 public slots:
     // Esc, the close box and Exit: the close question, which may keep the editor open.
@@ -71,8 +98,15 @@ private:
     void Title_Change();
     void moveSelected(ctl::ListView& from, ctl::ListView& to);
     void toggleSelectedTick();
-    void FilterResourceTree();
     void handBack();
+    // Tree edits need the save button: a user who may not change the course changes nothing.
+    bool mayChangeTrees() const;
+    void toggleResourceTick();
+    // Asked before what rebuilds the trees from the database: false to stop.
+    bool saveBeforeContinuing();
+    // Both trees afresh from the database, shown through the current filter.
+    void rebuildTrees();
+    void studentButtons();
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_title = nullptr;
@@ -102,6 +136,16 @@ private:
     QPushButton* m_addSExamBtn = nullptr;
     QPushButton* m_remSExamBtn = nullptr;
     QPushButton* m_examInfoBtn = nullptr;
+    QPushButton* m_addResourceBtn = nullptr;
+    QPushButton* m_deleteResourceBtn = nullptr;
+    QPushButton* m_selectAllResourceBtn = nullptr;
+    QPushButton* m_miscResourceBtn = nullptr;
+    QPushButton* m_viewResourceBtn = nullptr;
+    QPushButton* m_expandBtn = nullptr;
+    QPushButton* m_collaspeBtn = nullptr;
+    std::unique_ptr<restree::ResourceTree> m_tree;
+    int m_selectedKind = restree::NothingSelected;
+    bool m_inResourceClick = false;
     QTimer* m_timer1 = nullptr;
     // 0 "Course Name:", 1 "Description:", 2 the limit, 3 "Reference ID:", 6 the fee.
     std::array<QLabel*, 7> m_label{};

@@ -44,6 +44,11 @@ public:
     virtual QAbstractButton& EditBtn() = 0;
     // The course shown; 0 once the student is found not enrolled.
     virtual void setExitBtnTag(qint32 courseRef) = 0;
+    // The opener's row of the student, whose payment state the screen updates after a
+    // payment (itmx); the openers without such a row leave it unset.
+    virtual void setItmx(ctl::ListItem* row) { (void)row; }
+    // The screen's data-changed flag, cleared by the opener once the screen is filled.
+    virtual void setWarn(bool warn) { (void)warn; }
 };
 
 // ---- a payment and its logs

@@ -1,0 +1,234 @@
+// The course editor's "Students" and "Assessments" tabs. What is changed here is written at
+// once by the pickers and the enrolment and candidate procedures, not by the editor's save.
+#include "contacts/ContactModule.h"
+#include "contacts/frmSelectContacts.h"
+#include "core/GlobalCode.h"
+#include "courses/CourseRights.h"
+#include "courses/data/CourseModule.h"
+#include "courses/data/EnrolmentViews.h"
+#include "courses/frmAddCourse.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QSet>
+
+namespace {
+
+// The record key after a row key's first character ("?57!3" gives 57).
+qint32 rowRef(const ctl::ListItem* row)
+{
+    return row ? LeadingNumber(row->key().mid(1)) : 0;
+}
+
+// The chosen row, or nullptr when the list is empty or none is chosen.
+ctl::ListItem* chosenRow(const ctl::ListView& list)
+{
+    if (list.count() == 0)
+        return nullptr;
+    for (ctl::ListItem* row : list.items())
+        if (row->isSelected())
+            return row;
+    return nullptr;
+}
+
+void preselect(frmSelectContacts& picker, const QList<qint32>& contactRefs)
+{
+    QSet<qint32> found;
+    Contact_FillContactInfoList(contactRefs, *picker.SelectedList, found);
+}
+
+// A number as the result columns show it, written plainly ("12.5"); 0 for none.
+QString plainNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    return QString::number(ok ? value : 0.0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- students
+
+void frmAddCourse::studentButtons()
+{
+    const bool any = m_students->count() > 0;
+    m_remBtn->setEnabled(any);
+    m_infoBtn->setEnabled(any);
+    if (any)
+        ApplyUserRights();
+}
+
+void frmAddCourse::AddStudentBtn_Click()
+{
+    if (m_courseRef <= 0)
+        return;
+    const qint32 limit = m_limit->text().trimmed().toInt();
+    DialogResult = 0;
+    {
+        frmSelectContacts picker(this);
+        picker.Form_Setup(SelectEnrolStudents, *m_students, m_courseRef, limit, 0);
+        picker.setWindowTitle(QStringLiteral("Enroll Contacts in ") + m_title->text());
+        QList<qint32> enrolled;
+        for (const ctl::ListItem* row : m_students->items())
+            enrolled.append(rowRef(row));
+        preselect(picker, enrolled);
+        picker.UpdateCount();
+        dlg::showModal(&picker);
+    }
+    Course_ShowEnrolledStudents(m_courseRef, *m_students);
+    studentButtons();
+    if (limit != 0 && limit <= m_students->count())
+        m_addStudentBtn->setEnabled(false);
+}
+
+void frmAddCourse::RemBtn_Click()
+{
+    ctl::ListItem* row = chosenRow(*m_students);
+    if (!row || m_courseRef <= 0 || !m_remBtn->isEnabled())
+        return;
+    if (!Course_RemoveStudent(m_courseRef, rowRef(row)))
+        return; // not removed: the row stays as the database does
+    m_students->removeItem(row->key());
+    if (m_students->count() > 0)
+        m_students->items().first()->setSelected(true);
+    const qint32 limit = m_limit->text().trimmed().toInt();
+    if (limit == 0 || limit > m_students->count())
+        m_addStudentBtn->setEnabled(true);
+    studentButtons();
+    ApplyUserRights();
+}
+
+void frmAddCourse::Students_DblClick()
+{
+    ctl::ListItem* row = chosenRow(*m_students);
+    if (!row)
+        return;
+    QDialog* screen = LoadRegisteredScreen(QStringLiteral("frmStudentInfo"));
+    if (!screen)
+        return;
+    screen->setWindowTitle(screen->windowTitle() + QLatin1Char(' ') + row->text());
+    if (auto* view = dynamic_cast<StudentInfoView*>(screen)) {
+        view->setItmx(row);
+        view->setExitBtnTag(m_courseRef);
+        Course_StudentInfo(*view, m_courseRef, rowRef(row));
+        view->setWarn(false);
+    }
+    dlg::showModal(screen);
+}
+
+// ---------------------------------------------------------------- assessments
+
+void frmAddCourse::AddExamBtn_Click()
+{
+    if (m_courseRef <= 0)
+        return;
+    QDialog* picker = LoadRegisteredScreen(QStringLiteral("frmSelectExams"));
+    if (!picker)
+        return;
+    picker->setWindowTitle(picker->windowTitle() + QLatin1Char(' ') + m_title->text());
+    QMetaObject::invokeMethod(picker, "Form_Setup", Q_ARG(qint32, m_courseRef));
+    // Every linked assessment is listed, so confirming the picker unchanged unlinks nothing.
+    if (auto* selected = picker->findChild<ctl::ListView*>(QStringLiteral("SelectedList")))
+        Course_FillExamInfoAll(m_courseRef, *selected);
+    dlg::showModal(picker);
+    const int before = m_examList->listIndex();
+    Course_ShowExamList(m_courseRef, *m_examList);
+    if (m_examList->count() > 0) {
+        m_examList->setListIndex(0);
+        if (before == 0)
+            ExamList_Click();
+        m_addSExamBtn->setEnabled(true);
+        ApplyUserRights();
+    } else {
+        m_studentExam->clearItems();
+        m_remSExamBtn->setEnabled(false);
+        m_addSExamBtn->setEnabled(false);
+        m_examInfoBtn->setEnabled(false);
+    }
+}
+
+void frmAddCourse::ExamList_Click()
+{
+    if (m_courseRef <= 0 || m_loading)
+        return;
+    Course_ExamStudents(m_courseRef, m_examList->currentData32(), *m_studentExam);
+    const bool any = m_studentExam->count() > 0;
+    m_remSExamBtn->setEnabled(any);
+    m_examInfoBtn->setEnabled(any);
+    ApplyUserRights();
+}
+
+void frmAddCourse::AddSExamBtn_Click()
+{
+    if (m_courseRef <= 0 || m_examList->listIndex() < 0)
+        return;
+    DialogResult = 0;
+    {
+        frmSelectContacts picker(this);
+        picker.Form_Setup(SelectExamCandidates, *m_studentExam, m_courseRef, 0, m_examList->currentData32());
+        picker.setWindowTitle(QStringLiteral("Candidates to take Exam ") + m_examList->currentText());
+        // The current candidates, or for an assessment without any the whole class.
+        const ctl::ListView& from = m_studentExam->count() > 0 ? *m_studentExam : *m_students;
+        QList<qint32> chosen;
+        for (const ctl::ListItem* row : from.items())
+            chosen.append(rowRef(row));
+        preselect(picker, chosen);
+        picker.UpdateCount();
+        dlg::showModal(&picker);
+    }
+    ExamList_Click();
+    ApplyUserRights();
+}
+
+void frmAddCourse::RemSExamBtn_Click()
+{
+    ctl::ListItem* row = chosenRow(*m_studentExam);
+    if (!row || m_courseRef <= 0 || !m_remSExamBtn->isEnabled())
+        return;
+    if (!Course_RemoveStudentExam(m_courseRef, m_examList->currentData32(), rowRef(row)))
+        return;
+    m_studentExam->removeItem(row->key());
+    if (m_studentExam->count() > 0) {
+        m_studentExam->items().first()->setSelected(true);
+        m_remSExamBtn->setEnabled(true);
+        ApplyUserRights();
+    } else {
+        m_remSExamBtn->setEnabled(false);
+        m_examInfoBtn->setEnabled(false);
+    }
+}
+
+void frmAddCourse::StudentExam_DblClick()
+{
+    ctl::ListItem* row = chosenRow(*m_studentExam);
+    if (!row)
+        return;
+    QDialog* info = LoadRegisteredScreen(QStringLiteral("frmExamInfo"));
+    if (!info)
+        return;
+    info->setWindowTitle(info->windowTitle() + QLatin1Char(' ') + row->text());
+    const auto setText = [info](const char* name, const QString& text) {
+        if (auto* box = info->findChild<QLineEdit*>(QLatin1String(name)))
+            box->setText(text);
+    };
+    setText("ExamResult", plainNumber(row->subItem(2)));
+    setText("EstResult", plainNumber(row->subItem(1)));
+    setText("Grade", row->subItem(3));
+    setText("Notes", row->subItem(4));
+    // "Result" and the unit, when the heading carries one.
+    const QString heading = m_studentExam->headerItem()->text(1);
+    const QString unit = heading.mid(heading.indexOf(QLatin1Char(' ')) + 1);
+    for (const char* name : {"Label2", "Label3"})
+        if (auto* label = info->findChild<QLabel*>(QLatin1String(name)))
+            label->setText(unit);
+    info->setProperty("ExamItem", QVariant::fromValue(row));
+    info->setProperty("CourseRef", m_courseRef);
+    info->setProperty("ContactRef", rowRef(row));
+    info->setProperty("ExamRef", m_examList->currentData32());
+    info->setProperty("DataChanged", false);
+    dlg::showModal(info);
+}
