@@ -223,12 +223,15 @@ void frmSchedule::TypeChange()
 {
     const DayColumns& kind = dayColumns(ShowType());
     EventInfo->clearItems();
-    QStringList headers;
-    for (const auto& [caption, width] : kind.columns)
-        headers << QLatin1String(caption);
-    EventInfo->setColumns(headers);
-    for (int i = 0; i < kind.columns.size(); ++i)
-        EventInfo->setColumnWidth(i, pixels(kind.columns[i].second));
+    // The columns of the kind, made afresh only when another kind had the list.
+    if (Frame2->title() != QLatin1String(kind.caption)) {
+        QStringList headers;
+        for (const auto& [caption, width] : kind.columns)
+            headers << QLatin1String(caption);
+        EventInfo->setColumns(headers);
+        for (int i = 0; i < kind.columns.size(); ++i)
+            EventInfo->setColumnWidth(i, pixels(kind.columns[i].second));
+    }
     Frame2->setTitle(QLatin1String(kind.caption));
     EventInfo->setAccessibleName(Frame2->title());
     MarkEventDays();
