@@ -7,7 +7,16 @@
 #include "core/RefTable.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include "core/Schema.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +77,156 @@ TEST_P(ReconnectTest, OneCancelEndsTheOperation)
     r.answerMessage(dlg::Retry);
     EXPECT_GT(Contact_AddContact(contact()), 0);
     EXPECT_EQ(r.messages().size(), 1);
+}
+
+// A PostgreSQL server of the test's own, so that it can be stopped and started again.
+class PrivateServer {
+public:
+    ~PrivateServer()
+    {
+        if (m_started)
+            pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+    bool start()
+    {
+        const QStringList bins
+            = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (bins.isEmpty() || !m_dir.isValid())
+            return false;
+        m_bin = QStringLiteral("/usr/lib/postgresql/") + bins.last() + QStringLiteral("/bin/");
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+        m_port = freePort();
+        if (m_port <= 0)
+            return false;
+        const QString pwfile = m_dir.filePath(QStringLiteral("pw"));
+        QFile pw(pwfile);
+        if (!pw.open(QIODevice::WriteOnly))
+            return false;
+        pw.write("restart");
+        pw.close();
+        if (geteuid() == 0
+            && QProcess::execute(QStringLiteral("chown"),
+                                 {QStringLiteral("-R"), QStringLiteral("postgres:"), m_dir.path()})
+                   != 0)
+            return false;
+        if (!run(QStringLiteral("initdb"),
+                 {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("postgres"),
+                  QStringLiteral("--pwfile=") + pwfile, QStringLiteral("--auth=scram-sha-256"), QStringLiteral("-E"),
+                  QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}))
+            return false;
+        return resume();
+    }
+    bool resume()
+    {
+        m_started = pgCtl(
+            {QStringLiteral("-w"), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")), QStringLiteral("-o"),
+             QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_port).arg(m_dir.path()),
+             QStringLiteral("start")});
+        return m_started;
+    }
+    bool stop()
+    {
+        const bool ok = pgCtl(
+            {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+        m_started = !ok;
+        return ok;
+    }
+    ado::ConnectionSettings settings(const QString& database) const
+    {
+        ado::ConnectionSettings s;
+        s.engine = ado::Engine::Postgres;
+        s.dialect = ado::Dialect::Postgres;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = m_port;
+        s.user = QStringLiteral("postgres");
+        s.password = QStringLiteral("restart");
+        s.database = database;
+        return s;
+    }
+
+private:
+    static int freePort()
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        int port = 0;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
+            && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        close(fd);
+        return port;
+    }
+    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
+    bool pgCtl(QStringList args) const
+    {
+        args.prepend(data());
+        args.prepend(QStringLiteral("-D"));
+        return run(QStringLiteral("pg_ctl"), args);
+    }
+    // As the postgres user when the tests run as root, as the server refuses root.
+    bool run(const QString& tool, const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        if (geteuid() == 0)
+            p.start(QStringLiteral("runuser"),
+                    QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), m_bin + tool}
+                        + args);
+        else
+            p.start(m_bin + tool, args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_bin;
+    int m_port = 0;
+    bool m_started = false;
+};
+
+// The server itself stops and comes back while the program holds its connection: Retry
+// after it is back reopens the connection and saves the contact once.
+TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
+{
+    if (!tbtest::testPgServer().valid && !qEnvironmentVariableIsSet("CI"))
+        GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
+    PrivateServer server;
+    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
+    tbtest::ProgramFolder folder;
+    DiscardDBConnection();
+    {
+        ado::Connection admin;
+        admin.open(server.settings(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("CREATE DATABASE restarted"));
+    }
+    DBConnection().open(server.settings(QStringLiteral("restarted")));
+    CreateSchema(DBConnection(), tbtest::schemaScript());
+    ASSERT_TRUE(CreateSessionTables());
+
+    ASSERT_TRUE(server.stop());
+    dlg::Responder r;
+    bool back = false;
+    r.answerMessageWith([&](const dlg::Asked&) {
+        back = server.resume();
+        return dlg::Retry;
+    });
+    const qint32 key = Contact_AddContact(contact());
+    EXPECT_TRUE(back);
+    EXPECT_GT(key, 0);
+    EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(DBConnection()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = ?"),
+                          {QStringLiteral("Reconnected")})
+                  .toInt(),
+              1);
+    FillRefTable({QStringLiteral("?2")}, QStringLiteral("sel.txt"));
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
+    DiscardDBConnection();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReconnectTest, ::testing::Values(ado::Engine::Postgres), ::tbtest::engineTestName);

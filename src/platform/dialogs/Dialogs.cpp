@@ -68,7 +68,7 @@ QStringList Responder::messageTexts() const
 int Responder::takeMessage(const Asked& a)
 {
     m_asked.append(a);
-    return m_messageAnswers.isEmpty() ? firstButton(a.style) : m_messageAnswers.takeFirst();
+    return m_messageAnswers.isEmpty() ? firstButton(a.style) : m_messageAnswers.takeFirst()(a);
 }
 
 QString Responder::takeInput(const Asked& a, bool* ok)

@@ -61,7 +61,12 @@ public:
 
     // Queued answers, taken in order; with none queued a message box gets its first button
     // (Abort or Cancel where it offers Retry, so nothing retries for ever).
-    void answerMessage(int answer) { m_messageAnswers.append(answer); }
+    void answerMessage(int answer)
+    {
+        m_messageAnswers.append([answer](const Asked&) { return answer; });
+    }
+    // An answer given when the message is shown, for a test that must act in between.
+    void answerMessageWith(std::function<int(const Asked&)> answer) { m_messageAnswers.append(std::move(answer)); }
     void answerInput(const QString& text, bool ok = true) { m_inputAnswers.append({text, ok}); }
     void answerFile(const QString& path) { m_fileAnswers.append(path); }
     void answerColour(const QColor& c) { m_colourAnswers.append(c); }
@@ -89,7 +94,7 @@ public:
 private:
     Responder* m_previous = nullptr;
     QList<Asked> m_asked;
-    QList<int> m_messageAnswers;
+    QList<std::function<int(const Asked&)>> m_messageAnswers;
     QList<QPair<QString, bool>> m_inputAnswers;
     QStringList m_fileAnswers;
     QList<QColor> m_colourAnswers;

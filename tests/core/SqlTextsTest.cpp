@@ -1,0 +1,95 @@
+#include "TestSupport.h"
+
+#include "core/GlobalCode.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+struct SqlText {
+    QString file;
+    int line = 0;
+    QString sql;
+};
+
+// Every whole statement the data layer writes as one literal: the files holding SQL (the
+// data-access files and core). A text completed at run time (%1, or one ending in a
+// keyword or a blank for more to follow) is left out; its parts are tested where they run.
+QList<SqlText> dataLayerStatements()
+{
+    static const QRegularExpression literal(QStringLiteral(R"re(QStringLiteral\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re"));
+    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression statement(QStringLiteral(R"re(^\s*(SELECT|INSERT|UPDATE|DELETE|WITH)\b)re"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression qualified(QStringLiteral(R"re(\b[A-Za-z]\w*\.[A-Za-z]\w*)re"));
+    static const QRegularExpression placeholder(QStringLiteral(R"re(%\d)re"));
+    static const QRegularExpression unfinished(
+        QStringLiteral(R"re((\s|,|\(|\(\?|\bWHERE|\bAND|\bOR|\bFROM|\bBY|=)$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<SqlText> out;
+    QDirIterator it(QStringLiteral(TB_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        if (name.startsWith(QLatin1String("frm"))
+            || (!name.contains(QLatin1String("ODBC")) && !path.contains(QLatin1String("/src/core/"))))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = literal.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            QString sql;
+            for (auto p = piece.globalMatch(match.captured(1)); p.hasNext();)
+                sql += p.next().captured(1);
+            sql.replace(QLatin1String("\\\""), QLatin1String("\""));
+            // Joined to more at run time: a "+" beside it, or columns still waiting for their FROM.
+            const bool joined = text.mid(match.capturedEnd()).trimmed().startsWith(QLatin1Char('+'))
+                                || text.left(match.capturedStart()).trimmed().endsWith(QLatin1Char('+'))
+                                || (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                                    && !sql.contains(QLatin1String(" FROM "), Qt::CaseInsensitive)
+                                    && qualified.match(sql).hasMatch());
+            if (!statement.match(sql).hasMatch() || placeholder.match(sql).hasMatch()
+                || unfinished.match(sql).hasMatch() || joined)
+                continue;
+            out.append({path.mid(QStringLiteral(TB_SOURCE_DIR).size() + 1),
+                        int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1, sql});
+        }
+    }
+    return out;
+}
+
+using SqlTextsTest = tbtest::DbTest;
+
+// Each statement is compiled by the engine against the schema: a misspelt table or column,
+// or a form one engine does not take, shows here rather than in a user's hands.
+TEST_P(SqlTextsTest, EveryStatementOfTheDataLayerPreparesOnTheEngine)
+{
+    ASSERT_TRUE(m_ready);
+    const QList<SqlText> texts = dataLayerStatements();
+    ASSERT_GT(texts.size(), 100) << "the statements were not found in " TB_SOURCE_DIR;
+    // A statement written for one engine only names that engine's own functions.
+    const QString otherEngine = isPostgres() ? QStringLiteral("sqlite_|pragma_") : QStringLiteral("pg_");
+    const QRegularExpression foreign(QStringLiteral("\\b(") + otherEngine + QLatin1Char(')'),
+                                     QRegularExpression::CaseInsensitiveOption);
+    QStringList refused;
+    for (const SqlText& t : texts) {
+        if (foreign.match(t.sql).hasMatch())
+            continue;
+        QSqlQuery q(db().database());
+        if (!q.prepare(t.sql))
+            refused << QStringLiteral("%1:%2: %3\n    %4").arg(t.file).arg(t.line).arg(t.sql, q.lastError().text());
+    }
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+}
+
+TB_ENGINE_TESTS(SqlTextsTest);
+
+} // namespace
