@@ -8,6 +8,7 @@
 #include "courses/EventScreens.h"
 #include "courses/PaymentScreens.h"
 #include "courses/frmCourse.h"
+#include "courses/frmCourseMain.h"
 #include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
 #include "shell/UsersModule.h"
@@ -24,6 +25,7 @@ void RegisterProgramScreens()
     RegisterCustomAttributes();
     RegisterOrganisations();
     RegisterCourseManager();
+    RegisterCourseMaintenance();
     RegisterEventScreens();
     RegisterPayments();
 }

@@ -1,0 +1,45 @@
+#pragma once
+// Course Maintenance: the eight course-side lists (characteristics, assessment subjects and
+// types, awards, venues, facilities, assessments, exclusion dates), each kept through its own
+// editor as the user's rights in its area allow.
+#include <QDialog>
+
+class QPushButton;
+namespace ctl {
+class ComboBox;
+class ListView;
+} // namespace ctl
+
+class frmCourseMain : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmCourseMain(QWidget* parent = nullptr);
+
+    void SecList_Click();
+    void RefBtn_Click() { SecList_Click(); }
+    void AddBtn_Click();
+    void EditBtn_Click();
+    void DelBtn_Click();
+
+    ctl::ComboBox& SecList() { return *m_secList; }
+    ctl::ListView& MainList() { return *m_mainList; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void ApplyUserRights(qint16 level);
+    qint32 currentNumber() const;
+    // Opens the editor of the chosen list on key (0 adds); the editor's DialogResult.
+    int openEditor(qint32 number, qint32 key, const QString& rowText);
+
+    ctl::ComboBox* m_secList = nullptr;
+    ctl::ListView* m_mainList = nullptr;
+    QPushButton *m_addBtn = nullptr, *m_editBtn = nullptr, *m_delBtn = nullptr, *m_refBtn = nullptr,
+                *m_exitBtn = nullptr;
+    bool m_viewOnly = true;
+};
+
+// Puts Course Maintenance on the main window's tool ID_CourseMaintenance.
+void RegisterCourseMaintenance();
