@@ -53,3 +53,14 @@ T* SharedScreen()
     AddSharedScreen(typeid(T).name(), screen);
     return screen;
 }
+
+// A screen loaded anew for each use under its shared name: the instance of the previous use
+// is unloaded first, so nothing of it (captions, hidden controls, held values) carries over.
+template <class T>
+T* ReloadedScreen()
+{
+    delete FindSharedScreen(typeid(T).name());
+    T* screen = new T();
+    AddSharedScreen(typeid(T).name(), screen);
+    return screen;
+}
