@@ -4,6 +4,7 @@
 // fixed list-kind table below. Each procedure reports a database error through
 // HandleError under its own name and then returns its failure value.
 #include "core/Currency.h"
+#include "core/GlobalCode.h"
 #include "core/ListKinds.h"
 #include "platform/controls/Controls.h"
 
@@ -42,13 +43,6 @@ struct ContactRecord {
 // A contact-side reference list: 1 Designation ... 10 RoleTypes (0, the contacts, has its
 // own procedures); ContactListKindOf gives the entry of a kind.
 using ContactListKind = RefListKind;
-
-// The number at the start of text, as item keys carry it after their first character
-// ("57!3" gives 57); 0 when there is none.
-qint32 LeadingNumber(const QString& text);
-// The signed number after a list or tree key's first character ("?57", "A-3;12"); false,
-// leaving number alone, when no digit follows, so a key that names no record is passed over.
-bool KeyNumber(const QString& key, qint32& number);
 
 // ---- contact records
 // New ContactRef, 0 for a duplicate (forename, surname, first address line, reference), -1 on failure.

@@ -166,20 +166,15 @@ qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, q
 
 qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
 {
-    qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Contact_UpdateGroupName"), [&] {
-        result = 0;
-        if (!OpenRecordset(kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"), {name, reference, groupRef})
-                 ->eof())
-            return;
-        DBConnection().execute(
-            QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
-            {name, reference, linkRef, groupRef});
-        // The members move with their group, so deleting the type it left keeps them.
-        DBConnection().execute(QStringLiteral("UPDATE Groups SET LinkRef = ? WHERE GroupRef = ?"), {linkRef, groupRef});
-        result = groupRef;
-    });
-    return ok ? result : -1;
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_Contact_UpdateGroupName"), kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"),
+        {name, reference, groupRef},
+        QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
+        {name, reference, linkRef, groupRef}, groupRef, [&] {
+            // The members move with their group, so deleting the type it left keeps them.
+            DBConnection().execute(QStringLiteral("UPDATE Groups SET LinkRef = ? WHERE GroupRef = ?"),
+                                   {linkRef, groupRef});
+        });
 }
 
 void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)

@@ -1,4 +1,5 @@
 #include "contacts/frmSelectStaff.h"
+#include "core/GlobalCode.h"
 
 #include "contacts/ContactModule.h"
 #include "core/FormSupport.h"

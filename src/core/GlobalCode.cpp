@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 
 #include <QDir>
+#include <climits>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -131,6 +132,32 @@ void ShutdownProgram()
 }
 
 // ---- text helpers ----
+
+qint32 LeadingNumber(const QString& text)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    qint64 n = 0;
+    for (; i < text.size() && text[i].isDigit() && n <= INT_MAX; ++i)
+        n = n * 10 + text[i].digitValue();
+    n = qMin<qint64>(n, INT_MAX);
+    return static_cast<qint32>(negative ? -n : n);
+}
+
+bool KeyNumber(const QString& key, qint32& number)
+{
+    int i = 1;
+    if (i < key.size() && (key[i] == QLatin1Char('-') || key[i] == QLatin1Char('+')))
+        ++i;
+    if (i >= key.size() || !key[i].isDigit())
+        return false;
+    number = LeadingNumber(key.mid(1));
+    return true;
+}
 
 QString SqlQuote(const QVariant& value)
 {

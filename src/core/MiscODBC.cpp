@@ -91,10 +91,13 @@ qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, 
 }
 
 qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
-                             const QString& updateSql, const QVariantList& updateParams, qint32 key)
+                             const QString& updateSql, const QVariantList& updateParams, qint32 key,
+                             const std::function<void()>& alsoDo)
 {
     return changeUnlessDuplicate(procName, duplicateSql, duplicateParams, updateSql, [&] {
         DBConnection().execute(updateSql, updateParams);
+        if (alsoDo)
+            alsoDo();
         return key;
     });
 }

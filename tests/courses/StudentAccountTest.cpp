@@ -205,7 +205,10 @@ TEST_P(StudentAccountTest, AttendanceIsRecordedOnceAndFollowsThePicker)
     ctl::ListView chosen;
     chosen.addItem(QStringLiteral("?%1").arg(bob), QString());
     chosen.addItem(QStringLiteral("?%1").arg(gone), QString());
+    // A row that names no contact is passed over, never stored as contact 0.
+    chosen.addItem(QStringLiteral("?x"), QString());
     EXPECT_TRUE(Course_Attended(c, first, chosen));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE ContactRef = 0")), 0);
     attended(c, ann, second);
 
     ctl::ListView list;

@@ -162,7 +162,8 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
 {
     QList<qint32> chosen;
     for (ctl::ListItem* row : list.items())
-        chosen << row->key().mid(1).toInt();
+        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef))
+            chosen << contactRef;
     EnrolOutcome outcome = EnrolOutcome::Failed;
     const bool done = RunInTransaction(QStringLiteral("ADO_Course_EnrollStudents"), [&] {
         const qint32 places = lockCourse(courseRef, limit);
@@ -356,7 +357,8 @@ bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView&
 {
     QList<qint32> chosen;
     for (ctl::ListItem* row : list.items())
-        chosen << row->key().mid(1).toInt();
+        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef))
+            chosen << contactRef;
     return RunInTransaction(QStringLiteral("ADO_Course_Attended"), [&] {
         ado::Connection& db = DBConnection();
         if (chosen.isEmpty()) {
