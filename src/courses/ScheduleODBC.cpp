@@ -156,7 +156,7 @@ QSet<qint32> ADO_Schedule_EventDays(qint32 firstDate, qint32 lastDate, qint32 sh
     const char* table = bookingTable(showType);
     if (!table)
         return days;
-    RunWithRetry(QStringLiteral("ADO_Schedule_EventToday"), [&] {
+    RunWithRetry(QStringLiteral("ADO_Schedule_EventDays"), [&] {
         days.clear();
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT DISTINCT EDate FROM ") + QLatin1String(table)
                                             + QStringLiteral(" WHERE EDate >= ? AND EDate <= ?"),

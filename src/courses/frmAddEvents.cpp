@@ -86,7 +86,7 @@ frmAddEvents::frmAddEvents(QWidget* parent) : QDialog(parent)
     for (QTimeEdit* t : TimeTo)
         t->installEventFilter(this);
     connect(EventNo, &QLineEdit::textChanged, this, [this] { EventNo_Change(); });
-    connect(EventNo, &QLineEdit::editingFinished, this, [this] { EventNo_Validate(); });
+    EventNo->installEventFilter(this);
     connect(NewDateBtn, &QPushButton::clicked, this, [this] { NewDateBtn_Click(); });
     connect(AddDate, &QPushButton::clicked, this, [this] { AddDate_Click(); });
     connect(DelEBtn, &QPushButton::clicked, this, [this] { DelEBtn_Click(); });
@@ -321,6 +321,9 @@ void frmAddEvents::RegEventChk_Click()
 bool frmAddEvents::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
+        // Left, even unchanged: an empty box reads 0.
+        if (watched == EventNo)
+            EventNo_Validate();
         for (int i = 0; i < 8; ++i)
             if (watched == TimeTo[size_t(i)])
                 TimeTo_LostFocus(i);

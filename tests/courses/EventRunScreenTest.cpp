@@ -226,6 +226,39 @@ TEST_P(EventRunScreenTest, ExclusionRowsAreKeptOncePerStartAndSkippedByThePatter
               1700);
 }
 
+TEST_P(EventRunScreenTest, ANewlyTickedWeekdayTakesTheLastTimesLeft)
+{
+    const qint32 art = course(QStringLiteral("Art"));
+    open(art, [&](frmAddEvents* d) {
+        d->EDate->setValue(QDate(2026, 1, 5)); // a Monday: its pickers show, at 00:00
+        EXPECT_FALSE(d->TimeFrom[0]->isHidden());
+        EXPECT_EQ(d->TimeTo[0]->time(), QTime(0, 0));
+        EXPECT_TRUE(d->TimeFrom[3]->isHidden());
+        d->RegEventChk->setChecked(true);
+        // An end left before its start is put the right way round when its picker is left.
+        times(d, 0, QTime(11, 30), QTime(9, 15));
+        d->TimeTo_LostFocus(0);
+        EXPECT_EQ(d->TimeFrom[0]->time(), QTime(9, 15));
+        EXPECT_EQ(d->TimeTo[0]->time(), QTime(11, 30));
+        d->DayCheck[3]->setChecked(true);
+        EXPECT_TRUE(d->TimeFrom[3]->isVisibleTo(d));
+        EXPECT_TRUE(d->Label[8]->isVisibleTo(d));
+        EXPECT_EQ(d->TimeFrom[3]->time(), QTime(9, 15));
+        EXPECT_EQ(d->TimeTo[3]->time(), QTime(11, 30));
+        // A start date on another weekday ticks that day alone.
+        d->EDate->setValue(QDate(2026, 1, 8));
+        EXPECT_FALSE(d->DayCheck[0]->isChecked());
+        EXPECT_TRUE(d->DayCheck[3]->isChecked());
+        EXPECT_FALSE(d->DayCheck[3]->isEnabled());
+        EXPECT_FALSE(d->TimeFrom[0]->isVisibleTo(d));
+        EXPECT_FALSE(d->Label[1]->isVisibleTo(d));
+        // Leaving the number of events empty makes it 0, which creates nothing.
+        type(d, "EventNo", QString());
+        EXPECT_EQ(d->EventNo->text(), QStringLiteral("0"));
+        EXPECT_FALSE(d->DoBtn->isEnabled());
+    });
+}
+
 TEST_P(EventRunScreenTest, RemovingAnExclusionAsksFirstAndNewNeedsTheRight)
 {
     const qint32 art = course(QStringLiteral("Art"));
