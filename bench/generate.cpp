@@ -558,6 +558,82 @@ public:
                     "%lld enrolments, %lld attendance rows\n",
                     kCourses, links, kEvents, qint64(venueRows.size()), qint64(facilityRows.size()),
                     qint64(staffRows.size()), qint64(enrolled.size()), qint64(attended.size()));
+        openCourses(contacts);
+    }
+
+    // Three open lecture series with thousands of students each, filed at the root, on 25
+    // weekly evenings of 2025 that book nothing; each student attends most of them. With the
+    // rest, enrolment and attendance pass a million rows. Made last, so the rest is as before.
+    void openCourses(const QList<qint32>& contacts)
+    {
+        static const int kStudents[] = {6000, 5000, 4000};
+        constexpr int kWeeks = 25;
+        const QString kSeries = QStringLiteral("Open Lecture Series %");
+        QList<QVariantList> rows;
+        for (int i = 0; i < 3; ++i)
+            rows.append({QStringLiteral("Open Lecture Series %1").arg(i + 1), QString(), QStringLiteral("40.0000"), 0,
+                         QStringLiteral("L%1").arg(i + 1)});
+        insertRows(QStringLiteral("Courses"),
+                   {QStringLiteral("Title"), QStringLiteral("Description"), QStringLiteral("Fee"),
+                    QStringLiteral("\"Limit\""), QStringLiteral("ReferenceID")},
+                   rows);
+        QList<qint32> open;
+        {
+            auto rs = m_db.openRecordset(
+                QStringLiteral("SELECT CourseRef FROM Courses WHERE Title LIKE ? ORDER BY CourseRef"), {kSeries});
+            for (; !rs->eof(); rs->moveNext())
+                open.append(rs->integer(QStringLiteral("CourseRef")));
+        }
+        rows.clear();
+        QList<QVariantList> links;
+        for (qint32 course : open) {
+            links.append({course, 0});
+            for (int w = 0; w < kWeeks; ++w) {
+                const QDate d = QDate(2025, 1, 7).addDays(7 * w);
+                rows.append({course, w + 1, d.year() * 10000 + d.month() * 100 + d.day(), 1800, 2000});
+            }
+        }
+        insertRows(QStringLiteral("CourseEvents"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("EventNo"), QStringLiteral("EDate"),
+                    QStringLiteral("TimeFrom"), QStringLiteral("TimeTo")},
+                   rows);
+        insertRows(QStringLiteral("CoursesRelationships"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("CourseHierarchyRef")}, links);
+        QHash<qint32, QList<qint32>> eventsOf;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT CourseEvents.EventRef, CourseEvents.CourseRef FROM "
+                                                        "CourseEvents INNER JOIN Courses ON CourseEvents.CourseRef = "
+                                                        "Courses.CourseRef WHERE Courses.Title LIKE ? "
+                                                        "ORDER BY CourseEvents.EventRef"),
+                                         {kSeries});
+            for (; !rs->eof(); rs->moveNext())
+                eventsOf[rs->integer(QStringLiteral("CourseRef"))].append(rs->integer(QStringLiteral("EventRef")));
+        }
+        // Paid in full, in part, not at all or in credit, as a class's accounts stand.
+        static const char* const kPaid[] = {"40.0000", "20.0000", "0", "50.0000"};
+        QList<QVariantList> enrolled, attended;
+        for (qsizetype i = 0; i < open.size(); ++i) {
+            QSet<qint32> chosen;
+            while (chosen.size() < qMin(kStudents[i], int(contacts.size())))
+                chosen.insert(contacts[pick(int(contacts.size()))]);
+            QList<qint32> sorted(chosen.begin(), chosen.end());
+            std::sort(sorted.begin(), sorted.end());
+            for (qint32 student : sorted) {
+                enrolled.append(
+                    {open[i], student, QStringLiteral("40.0000"), QStringLiteral("0"), QLatin1String(kPaid[pick(4)])});
+                for (qint32 ev : eventsOf.value(open[i]))
+                    if (chance(800))
+                        attended.append({open[i], student, ev});
+            }
+        }
+        insertRows(QStringLiteral("StudentsEnrolled"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("BasicFee"),
+                    QStringLiteral("Discount"), QStringLiteral("AmountPaid")},
+                   enrolled);
+        insertRows(QStringLiteral("AttendanceRecord"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("EventNo")}, attended);
+        std::printf("%lld open courses with %lld enrolments and %lld attendance rows\n", qint64(open.size()),
+                    qint64(enrolled.size()), qint64(attended.size()));
     }
 
     // The catalogue's folders: a top folder for each of 15 subjects with six level folders

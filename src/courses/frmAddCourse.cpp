@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -306,6 +307,11 @@ void frmAddCourse::Form_Load()
     m_showEventList->addEntry(QStringLiteral("Facilities Only"), 70);
     m_showEventList->addEntry(QStringLiteral("Staff Only"), 83);
     m_showEventList->addEntry(QStringLiteral("Venues Only"), 86);
+    {
+        // Nothing chosen yet, so that the course's loading choosing "All Items" fills the tree.
+        const QSignalBlocker quiet(m_showEventList);
+        m_showEventList->setListIndex(-1);
+    }
     for (int i = 1; i < m_tabs->count(); ++i)
         m_tabs->setTabEnabled(i, false);
     Title_Change();
@@ -334,6 +340,10 @@ void frmAddCourse::Form_Setup()
         Course_ShowCourseRelations(m_courseRef, *m_catList);
     }
     m_catList->setTag(QStringLiteral("0"));
+    if (m_showEventList->listIndex() < 0) {
+        const QSignalBlocker quiet(m_showEventList);
+        m_showEventList->setListIndex(0);
+    }
     const qint32 limit = m_limit->text().toInt();
     if (limit != 0 && limit == m_students->count())
         m_addStudentBtn->setEnabled(false);

@@ -12,31 +12,18 @@ using namespace coursetest;
 
 namespace {
 
-class CourseEditorScreenTest : public CourseScreenTest {
+class CourseEditorScreenTest : public CourseEditorFixture {
 protected:
     void SetUp() override
     {
-        CourseScreenTest::SetUp();
+        CourseEditorFixture::SetUp();
         m_locale = QLocale();
     }
     void TearDown() override
     {
         m_editor.reset();
         QLocale::setDefault(m_locale);
-        CourseScreenTest::TearDown();
-    }
-    // A fresh editor for a new course (preselect: the folder node to tick) or a stored one.
-    frmAddCourse& open(qint32 courseRef = 0, const QString& preselect = QString())
-    {
-        m_editor = std::make_unique<frmAddCourse>();
-        if (courseRef > 0)
-            Course_ShowCourse(*m_editor, courseRef);
-        else
-            m_editor->CatList().setTag(preselect);
-        m_editor->Form_Setup();
-        m_editor->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
-        return *m_editor;
+        CourseEditorFixture::TearDown();
     }
     // A plain click on a folder node, as the user ticks it.
     static void clickNode(ctl::TreeView& tree, const QString& key)
@@ -54,7 +41,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<frmAddCourse> m_editor;
     QLocale m_locale;
 };
 

@@ -2,12 +2,15 @@
 // Driving the course screens as a person does: controls by name, clicks, typing, rights.
 #include "CourseTestSupport.h"
 
+#include "courses/frmAddCourse.h"
+
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <memory>
 
 namespace coursetest {
 
@@ -100,6 +103,31 @@ protected:
     }
 
     dlg::Responder m_responder;
+};
+
+// The course editor opened as its openers do.
+class CourseEditorFixture : public CourseScreenTest {
+protected:
+    void TearDown() override
+    {
+        m_editor.reset();
+        CourseScreenTest::TearDown();
+    }
+    // A fresh editor for a new course (preselect: the folder node to tick) or a stored one.
+    frmAddCourse& open(qint32 courseRef = 0, const QString& preselect = QString())
+    {
+        m_editor = std::make_unique<frmAddCourse>();
+        if (courseRef > 0)
+            Course_ShowCourse(*m_editor, courseRef);
+        else
+            m_editor->CatList().setTag(preselect);
+        m_editor->Form_Setup();
+        m_editor->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_editor.get()));
+        return *m_editor;
+    }
+
+    std::unique_ptr<frmAddCourse> m_editor;
 };
 
 // Keys of a tree's nodes whose tick box is ticked.

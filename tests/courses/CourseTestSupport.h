@@ -4,11 +4,14 @@
 
 #include "core/GlobalCode.h"
 #include "courses/data/CourseModule.h"
+#include "courses/data/EventEditorView.h"
 #include "courses/data/FacilityEditorView.h"
 #include "courses/data/VenueEditorView.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
 
 namespace coursetest {
 
@@ -147,5 +150,51 @@ public:
     QLineEdit& Rate() override { return rate; }
     ctl::ComboBox& OrganList() override { return organList; }
 };
+
+// The event editor's controls, on a plain widget or on a dialog that an opener shows.
+template <class Base>
+class FakeEventEditorOn : public Base, public EventEditorView {
+public:
+    FakeEventEditorOn()
+    {
+        for (const char* name : {"Details", "Students", "Resources"})
+            tabs.addTab(new QWidget, QLatin1String(name));
+    }
+    QString Caption() const override { return caption; }
+    void setCaption(const QString& c) override { caption = c; }
+    bool Warn() const override { return warn; }
+    void setWarn(bool w) override { warn = w; }
+    QTabWidget& TabStrip1() override { return tabs; }
+    void setExitBtnTag(qint32 key) override { exitTag = key; }
+    QLineEdit& EventNo() override { return eventNo; }
+    qint32 EventNoTag() const override { return eventTag; }
+    void setEventNoTag(qint32 key) override { eventTag = key; }
+    QString EventLblTag() const override { return lblTag; }
+    QTimeEdit& TimeFrom() override { return timeFrom; }
+    QTimeEdit& TimeTo() override { return timeTo; }
+    ctl::DatePicker& EDate() override { return eDate; }
+    QLineEdit& Description() override { return description; }
+    ctl::ListView& Students() override { return students; }
+    QAbstractButton& InfoBtn() override { return infoBtn; }
+    ctl::ComboBox& RoleList() override { return roleList; }
+    ctl::ListView& FacAvail() override { return facAvail; }
+    ctl::ListView& FacUsed() override { return facUsed; }
+    ctl::ListView& VenueAvail() override { return venueAvail; }
+    ctl::ListView& VenueUsed() override { return venueUsed; }
+    QAbstractButton& PrevBtn() override { return prevBtn; }
+    QAbstractButton& NextBtn() override { return nextBtn; }
+
+    QString caption, lblTag;
+    bool warn = true;
+    qint32 exitTag = 0, eventTag = 0;
+    QTabWidget tabs;
+    QLineEdit eventNo, description;
+    QTimeEdit timeFrom, timeTo;
+    ctl::DatePicker eDate;
+    ctl::ListView students, facAvail, facUsed, venueAvail, venueUsed;
+    QPushButton infoBtn, prevBtn, nextBtn;
+    ctl::ComboBox roleList;
+};
+using FakeEventEditor = FakeEventEditorOn<QWidget>;
 
 } // namespace coursetest

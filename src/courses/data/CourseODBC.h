@@ -386,6 +386,8 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
 // Refills the list with the course's students, keyed "?" ContactRef ("Surname, Forename"), by
 // name; column 1 their payment status (PaymentStatus). The first is selected.
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
+// The query of that list (the course key bound), for the benchmarks' plain SQL.
+QString EnrolledStudentsQuery();
 // Records one attendance unless it is there. False after a failure.
 bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
 // Makes the event's attendance equal to the list ("?" ContactRef rows; none: the event's

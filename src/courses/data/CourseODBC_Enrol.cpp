@@ -319,17 +319,20 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
 
 // ---------------------------------------------------------------- the list and attendance
 
+QString EnrolledStudentsQuery()
+{
+    return QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentsEnrolled.* "
+                          "FROM StudentsEnrolled INNER JOIN Contacts "
+                          "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
+                          "WHERE StudentsEnrolled.CourseRef = ? "
+                          "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+}
+
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
 {
     RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
         list.clearItems();
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, "
-                                                       "StudentsEnrolled.* FROM StudentsEnrolled INNER JOIN Contacts "
-                                                       "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
-                                                       "WHERE StudentsEnrolled.CourseRef = ? ORDER BY "
-                                                       "Contacts.Cust_Surname, Contacts.Cust_Forename, "
-                                                       "Contacts.ContactRef"),
-                                        {courseRef});
+        RecordsetPtr rs = OpenRecordset(EnrolledStudentsQuery(), {courseRef});
         QList<ctl::ListItem*> items;
         QSet<QString> keys;
         for (; !rs->eof(); rs->moveNext()) {

@@ -1079,9 +1079,23 @@ void TreeView::commitLabelEdit(const QModelIndex& index, const QString& typed)
 
 void TreeView::mouseReleaseEvent(QMouseEvent* event)
 {
-    // With the ticks the screen's, the view's own release would flip a tick box.
-    if (!m_screenTicks)
-        QTreeWidget::mouseReleaseEvent(event);
+    // With the ticks the screen's, the view's own release would flip the tick box under the
+    // pointer: the box is out of the user's reach while the view finishes the click (such as
+    // the choice of one node out of several selected, which waits for the release).
+    TreeNode* under = m_screenTicks ? asNode(itemAt(event->position().toPoint())) : nullptr;
+    const bool boxed = under && (under->flags() & Qt::ItemIsUserCheckable);
+    const QPersistentModelIndex index = boxed ? QPersistentModelIndex(indexFromItem(under)) : QPersistentModelIndex();
+    if (boxed) {
+        QScopedValueRollback<bool> quiet(m_settingImage, true);
+        under->setFlags(under->flags() & ~Qt::ItemIsUserCheckable);
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+    // A handler of the click may have removed the node.
+    if (boxed && index.isValid()) {
+        QScopedValueRollback<bool> quiet(m_settingImage, true);
+        QTreeWidgetItem* item = itemFromIndex(index);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    }
     emit mouseUp(event->button());
 }
 
