@@ -8,6 +8,7 @@
 #include "core/FormSupport.h"
 #include "courses/ResourcePicker.h"
 #include "courses/frmAddCourse.h"
+#include "program/ProgramScreens.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -57,6 +58,8 @@ protected:
         UnregisterScreen(QStringLiteral("frmSelectExams"));
         UnregisterScreen(QStringLiteral("frmEvent"));
         UnregisterScreen(QStringLiteral("frmAddEvents"));
+        // The program's own screens back in place of the stand-ins.
+        RegisterProgramScreens();
         CourseEditorFixture::TearDown();
     }
     void setLimit(qint32 courseRef, qint32 limit)
