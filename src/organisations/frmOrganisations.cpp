@@ -110,6 +110,15 @@ void frmOrganisations::DelBtn_Click()
             ++index;
             continue;
         }
+        const qint32 organRef = organRefOf(item);
+        if (organRef == 1) {
+            // Every delete points its records back to this row: it stays.
+            dlg::messageBox(QStringLiteral("This item cannot be deleted."), dlg::OkOnly | dlg::Information,
+                            QStringLiteral("Confirm Deletion"));
+            item->setSelected(false);
+            ++index;
+            continue;
+        }
         if (dlg::messageBox(QStringLiteral("Okay to delete item '") + item->text() + QLatin1Char('\''),
                             dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
             != dlg::Yes) {
@@ -117,8 +126,12 @@ void frmOrganisations::DelBtn_Click()
             ++index;
             continue;
         }
-        if (!Organisation_Delete(organRefOf(item)))
-            return;
+        // A delete that failed was reported; its row stays and the run goes on with the next.
+        if (!Organisation_Delete(organRef)) {
+            item->setSelected(false);
+            ++index;
+            continue;
+        }
         m_mainList->removeItem(item->key());
     }
     if (m_mainList->count() > 0)

@@ -324,6 +324,47 @@ TEST_P(CourseMaintenanceTest, ATypedOrganisationWhoseInsertFailsChangesNothing)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Facilities")), 0);
 }
 
+TEST_P(CourseMaintenanceTest, TypedOrganisationsAreFoundOrCompletedAtOnce)
+{
+    const qint32 acme = insert(
+        QStringLiteral("INSERT INTO Organisations (OrganName, ReferenceID) VALUES ('Acme', '') RETURNING OrganRef"));
+    frmCourseMain& s = open();
+    chooseList("Facilities");
+    QString orgShown;
+    bool orgEditable = false;
+    const auto typeOrganisation = [](QDialog* d, const QString& text) {
+        auto* organ = static_cast<ctl::ComboBox*>(child<QComboBox>(d, "OrganList"));
+        organ->lineEdit()->selectAll();
+        QTest::keyClicks(organ->lineEdit(), text);
+        QTest::keyClick(organ->lineEdit(), Qt::Key_Return);
+        return organ;
+    };
+    m_step = [&](QDialog* d) {
+        if (d->objectName() == QLatin1String("frmAddOrg")) {
+            orgShown = child<QLineEdit>(d, "OrgName")->text();
+            orgEditable = !child<QLineEdit>(d, "OrgName")->isReadOnly();
+            d->reject();
+            return;
+        }
+        type(d, "FacName", QStringLiteral("Kiln"));
+        // Another letter case finds the listed entry; nothing is added.
+        ctl::ComboBox* organ = typeOrganisation(d, QStringLiteral("ACME"));
+        EXPECT_EQ(organ->currentData32(), acme);
+        EXPECT_EQ(organ->currentText(), QStringLiteral("Acme"));
+        // A new one, completed at once in the organisation editor.
+        m_responder.answerMessage(dlg::Yes);
+        organ = typeOrganisation(d, QStringLiteral("Newco"));
+        EXPECT_EQ(organ->currentText(), QStringLiteral("Newco"));
+        click(d, "AddBtn");
+    };
+    click(&s, "AddBtn");
+    EXPECT_EQ(orgShown, QStringLiteral("Newco"));
+    EXPECT_TRUE(orgEditable);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName = 'Acme'")), 1);
+    const qint32 newco = value(QStringLiteral("SELECT OrganRef FROM Organisations WHERE OrganName = 'Newco'")).toInt();
+    EXPECT_EQ(value(QStringLiteral("SELECT OrganRef FROM Facilities WHERE Name = 'Kiln'")).toInt(), newco);
+}
+
 TEST_P(CourseMaintenanceTest, AnExclusionRangeOpensWithItsStoredValuesWhateverTheRowShows)
 {
     ShowIDs = 0;

@@ -333,6 +333,44 @@ TEST_P(OrganisationScreensTest, RightsDecideViewingEditingAndDeleting)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef > 1")), 1);
 }
 
+TEST_P(OrganisationScreensTest, ADeleteRunPassesOverThePlaceholderAndFailedDeletes)
+{
+    exec(QStringLiteral("UPDATE Organisations SET OrganName = 'None' WHERE OrganRef = 1"));
+    for (const char* name : {"Acme", "Beta", "Gamma"})
+        exec(QStringLiteral("INSERT INTO Organisations (OrganName, ReferenceID) VALUES (?, '')"),
+             {QLatin1String(name)});
+    rights('9');
+    QStringList left;
+    listStep = [&](QDialog* list) {
+        auto& screen = static_cast<frmOrganisations&>(*list);
+        for (ctl::ListItem* item : screen.MainList().items())
+            item->setSelected(true);
+        // Acme: Yes, but its delete fails (Cancel on the error); Beta: Yes; Gamma: Yes.
+        m_responder.answerMessage(dlg::Yes);
+        m_responder.answerMessage(dlg::Cancel);
+        for (int a : {dlg::Yes, dlg::Yes})
+            m_responder.answerMessage(a);
+        int deletes = 0;
+        ado::Connection::setFaultInjector([&deletes](const QString& sql) {
+            return sql.startsWith(QStringLiteral("UPDATE Contacts SET OrganRef = 1")) && deletes++ == 0;
+        });
+        click(list, "DelBtn");
+        ado::Connection::setFaultInjector({});
+        left = texts(screen.MainList());
+        click(list, "ExitBtn");
+    };
+    m_responder.clear();
+    RunRegisteredTool(QStringLiteral("ID_Organisations"));
+    EXPECT_TRUE(m_responder.messageTexts().contains(QStringLiteral("This item cannot be deleted.")));
+    EXPECT_TRUE(m_responder.messageTexts().contains(QStringLiteral("Okay to delete item 'Gamma'")));
+    EXPECT_TRUE(left.contains(QStringLiteral("Acme")));
+    EXPECT_TRUE(left.contains(QStringLiteral("None")));
+    EXPECT_FALSE(left.contains(QStringLiteral("Beta")));
+    EXPECT_FALSE(left.contains(QStringLiteral("Gamma")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName IN ('Acme', 'None')")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName IN ('Beta', 'Gamma')")), 0);
+}
+
 TEST_P(OrganisationScreensTest, TownsAreChosenOrAddedAsTyped)
 {
     const qint32 newtown = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Newtown"),
