@@ -13,11 +13,9 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -76,55 +74,23 @@ frmContactMain::frmContactMain(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Contact Maintenance"));
     m_secList = MakeDropList(this, QStringLiteral("SecList"));
     m_secList->setAccessibleName(QStringLiteral("Section"));
-    m_mainList = Named(new ctl::ListView(this), QStringLiteral("MainList"));
-    m_mainList->setAccessibleName(QStringLiteral("Entries"));
-    m_mainList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_mainList->installEventFilter(this);
-
-    const auto button = [this](const char* name, const char* caption) {
-        QPushButton* b = MakeButton(this, QLatin1String(name), QString::fromUtf8(caption));
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_addBtn = button("AddBtn", "&Add");
-    m_editBtn = button("EditBtn", "&Edit");
-    m_delBtn = button("DelBtn", "&Delete");
-    m_refBtn = button("RefBtn", "&Refresh");
-    m_exitBtn = button("ExitBtn", "E&xit");
-
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_addBtn, m_editBtn, m_delBtn, m_refBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_exitBtn);
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_secList);
-    left->addWidget(m_mainList, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
+    m_list = MakeListScreen(this, m_secList,
+                            {[this] { AddBtn_Click(); }, [this] { EditBtn_Click(); }, [this] { DelBtn_Click(); },
+                             [this] { RefBtn_Click(); }});
+    m_list.mainList->setAccessibleName(QStringLiteral("Entries"));
     resize(480, 420);
 
-    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
-    connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
-    connect(m_delBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
-    connect(m_refBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
-    connect(m_exitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_mainList, &QTreeWidget::itemDoubleClicked, this, [this] { EditBtn_Click(); });
     Form_Load();
     connect(m_secList, &QComboBox::currentIndexChanged, this, [this] { SecList_Click(); });
 }
 
 void frmContactMain::Form_Load()
 {
-    m_mainList->setColumns({QString()});
-    QList<const Section*> sorted;
+    m_list.mainList->setColumns({QString()});
+    QList<QPair<QString, qint32>> entries;
     for (const Section& s : kSections)
-        sorted.append(&s);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Section* a, const Section* b) { return qstrcmp(a->caption, b->caption) < 0; });
-    for (const Section* s : sorted)
-        m_secList->addEntry(QString::fromUtf8(s->caption), s->kind);
+        entries.append({QString::fromUtf8(s.caption), s.kind});
+    AddEntriesSorted(*m_secList, entries);
     m_secList->setListIndex(0);
     SecList_Click();
 }
@@ -144,9 +110,9 @@ void frmContactMain::SecList_Click()
     const Section* section = sectionOf(currentKind());
     if (!section)
         return;
-    m_mainList->setHeaderLabels({sectionCaption()});
+    m_list.mainList->setHeaderLabels({sectionCaption()});
     SetButtonsByRights(GetSecurityRight(qint16(section->area)));
-    FillListViewByKind(section->kind, *m_mainList);
+    FillListViewByKind(section->kind, *m_list.mainList);
 }
 
 void frmContactMain::Form_Refresh()
@@ -158,18 +124,18 @@ void frmContactMain::Form_Refresh()
 
 void frmContactMain::SetButtonsByRights(int level)
 {
-    m_addBtn->setEnabled(level >= 2);
+    m_list.addBtn->setEnabled(level >= 2);
     m_viewOnly = level < 3;
-    m_editBtn->setText(m_viewOnly ? QStringLiteral("&View") : QStringLiteral("&Edit"));
-    m_delBtn->setEnabled(level == 9);
+    m_list.editBtn->setText(m_viewOnly ? QStringLiteral("&View") : QStringLiteral("&Edit"));
+    m_list.delBtn->setEnabled(level == 9);
     // No right at all in the section opens nothing.
-    m_editBtn->setEnabled(level >= 1);
+    m_list.editBtn->setEnabled(level >= 1);
 }
 
 void frmContactMain::AddBtn_Click()
 {
     const Section* section = sectionOf(currentKind());
-    if (!section || !m_addBtn->isEnabled())
+    if (!section || !m_list.addBtn->isEnabled())
         return;
     DialogResult = 0;
     int result = 0;
@@ -197,15 +163,15 @@ void frmContactMain::AddBtn_Click()
     }
     }
     if (result >= 1)
-        m_mainList->addItem(QLatin1Char('!') + QString::number(result), DialogResultText);
+        m_list.mainList->addItem(QLatin1Char('!') + QString::number(result), DialogResultText);
 }
 
 void frmContactMain::EditBtn_Click()
 {
     const Section* section = sectionOf(currentKind());
-    ctl::ListItem* item = m_mainList->selectedItem();
+    ctl::ListItem* item = m_list.mainList->selectedItem();
     // Nothing chosen, or no right in the section, opens nothing.
-    if (!section || !item || !m_editBtn->isEnabled())
+    if (!section || !item || !m_list.editBtn->isEnabled())
         return;
     const qint32 key = rowKey(item);
     DialogResult = 0;
@@ -214,8 +180,8 @@ void frmContactMain::EditBtn_Click()
     case kOrganisations: {
         OpenOrganisationEditor(key, !m_viewOnly, this);
         SecList_Click();
-        m_mainList->setSelectedItem(nullptr);
-        m_mainList->setSelectedItem(m_mainList->findItem(QLatin1Char('?') + QString::number(key)));
+        m_list.mainList->setSelectedItem(nullptr);
+        m_list.mainList->setSelectedItem(m_list.mainList->findItem(QLatin1Char('?') + QString::number(key)));
         return;
     }
     case kGroups: result = OpenGroupNameEditor(key, sectionCaption(), this); break;
@@ -249,21 +215,9 @@ void frmContactMain::EditBtn_Click()
 void frmContactMain::DelBtn_Click()
 {
     const qint32 kind = currentKind();
-    if (!m_delBtn->isEnabled())
+    if (!m_list.delBtn->isEnabled())
         return;
-    for (int index = 1; index <= m_mainList->count();) {
-        ctl::ListItem* item = m_mainList->itemAt(index);
-        if (!item->isSelected()) {
-            ++index;
-            continue;
-        }
-        if (dlg::messageBox(QStringLiteral("Okay to delete item '") + item->text() + QLatin1Char('\''),
-                            dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
-            != dlg::Yes) {
-            item->setSelected(false);
-            ++index;
-            continue;
-        }
+    DeleteSelectedRows(*m_list.mainList, [kind](ctl::ListItem* item) {
         const qint32 key = rowKey(item);
         if (isPlaceholderRow(kind, key)) {
             // Every delete re-points its users to this row: without it they would point nowhere.
@@ -271,7 +225,7 @@ void frmContactMain::DelBtn_Click()
                                 + QStringLiteral("' stands for no entry wherever this list can be left unset, "
                                                  "so it cannot be deleted."),
                             dlg::OkOnly | dlg::Exclamation, QStringLiteral("Confirm Deletion"));
-            return;
+            return RowDeletion::Stop;
         }
         bool deleted = false;
         if (kind == kOrganisations) {
@@ -281,43 +235,20 @@ void frmContactMain::DelBtn_Click()
                 dlg::messageBox(QStringLiteral("Unable to delete Role '") + item->text()
                                     + QStringLiteral("' already in use!"),
                                 dlg::OkOnly | dlg::Information, QStringLiteral("Role Deletion"));
-                item->setSelected(false);
-                ++index;
-                continue;
+                return RowDeletion::Kept;
             }
             deleted = Contact_DeleteRole(key);
         } else {
             deleted = DeleteByKind(kind, key);
         }
-        if (!deleted)
-            return;
-        m_mainList->removeItem(item->key());
-    }
-    if (m_mainList->count() > 0)
-        m_mainList->setSelectedItem(m_mainList->itemAt(1));
+        return deleted ? RowDeletion::Deleted : RowDeletion::Stop;
+    });
 }
 
 void frmContactMain::RefBtn_Click()
 {
     // A repaint only: choosing the section again reads the table.
-    m_mainList->viewport()->update();
-}
-
-bool frmContactMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_mainList && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete) {
-            if (m_delBtn->isEnabled())
-                DelBtn_Click();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            EditBtn_Click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    m_list.mainList->viewport()->update();
 }
 
 void RegisterContactMaintenance()

@@ -1,6 +1,8 @@
 #pragma once
 // Contact Maintenance: the ten contact-side reference lists, each kept as the user's rights
 // in its section allow.
+#include "core/FormSupport.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -23,10 +25,7 @@ public:
     void RefBtn_Click();
 
     ctl::ComboBox& SecList() { return *m_secList; }
-    ctl::ListView& MainList() { return *m_mainList; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    ctl::ListView& MainList() { return *m_list.mainList; }
 
 private:
     void Form_Load();
@@ -35,9 +34,7 @@ private:
     QString sectionCaption() const;
 
     ctl::ComboBox* m_secList = nullptr;
-    ctl::ListView* m_mainList = nullptr;
-    QPushButton *m_addBtn = nullptr, *m_editBtn = nullptr, *m_delBtn = nullptr, *m_refBtn = nullptr,
-                *m_exitBtn = nullptr;
+    ListScreenControls m_list;
     bool m_viewOnly = true;
 };
 

@@ -7,11 +7,14 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -265,4 +268,120 @@ bool MayCloseEditor(bool unsaved, const std::function<bool()>& save)
     if (answer == dlg::Cancel)
         return false;
     return answer != dlg::Yes || save();
+}
+
+bool CloseEditorUnlessKept(bool unsaved, const bool& saved, QTimer* timer, const std::function<bool()>& save)
+{
+    if (!MayCloseEditor(unsaved, save))
+        return false;
+    // Only a save of this opening hands anything back: a refused or failed one leaves 0.
+    if (!saved)
+        DialogResult = 0;
+    timer->stop();
+    return true;
+}
+
+// ---------------------------------------------------------------- the list screens
+
+namespace {
+
+// Delete and Enter on the rows of a list screen.
+class ListScreenKeys : public QObject {
+public:
+    ListScreenKeys(const ListScreenControls& controls, const ListScreenActions& actions)
+        : QObject(controls.mainList), m_delBtn(controls.delBtn), m_actions(actions)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete) {
+            if (m_delBtn->isEnabled())
+                m_actions.del();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_actions.edit();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPushButton* m_delBtn;
+    ListScreenActions m_actions;
+};
+
+} // namespace
+
+ListScreenControls MakeListScreen(QDialog* screen, QWidget* above, const ListScreenActions& actions)
+{
+    ListScreenControls c;
+    c.mainList = Named(new ctl::ListView(screen), QStringLiteral("MainList"));
+    c.mainList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const auto button = [screen](const char* name, const char* caption, const std::function<void()>& action) {
+        QPushButton* b = MakeButton(screen, QLatin1String(name), QString::fromUtf8(caption));
+        b->setAutoDefault(false);
+        if (action)
+            QObject::connect(b, &QPushButton::clicked, screen, action);
+        return b;
+    };
+    c.addBtn = button("AddBtn", "&Add", actions.add);
+    c.editBtn = button("EditBtn", "&Edit", actions.edit);
+    c.delBtn = button("DelBtn", "&Delete", actions.del);
+    c.refBtn = button("RefBtn", "&Refresh", actions.refresh);
+    c.exitBtn = button("ExitBtn", "E&xit", [screen] { screen->reject(); });
+    QObject::connect(c.mainList, &QTreeWidget::itemDoubleClicked, screen, actions.edit);
+    c.mainList->installEventFilter(new ListScreenKeys(c, actions));
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {c.addBtn, c.editBtn, c.delBtn, c.refBtn})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(c.exitBtn);
+    auto* left = new QVBoxLayout;
+    if (above)
+        left->addWidget(above);
+    left->addWidget(c.mainList, 1);
+    auto* layout = new QHBoxLayout(screen);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+    return c;
+}
+
+void AddEntriesSorted(ctl::ComboBox& combo, QList<QPair<QString, qint32>> entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [text, data] : entries)
+        combo.addEntry(text, data);
+}
+
+void DeleteSelectedRows(ctl::ListView& list, const std::function<RowDeletion(ctl::ListItem*)>& del,
+                        const std::function<bool(ctl::ListItem*)>& refused)
+{
+    for (int index = 1; index <= list.count();) {
+        ctl::ListItem* item = list.itemAt(index);
+        if (!item->isSelected()) {
+            ++index;
+            continue;
+        }
+        RowDeletion outcome = RowDeletion::Kept;
+        if (!(refused && refused(item))
+            && dlg::messageBox(QStringLiteral("Okay to delete item '") + item->text() + QLatin1Char('\''),
+                               dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
+                   == dlg::Yes)
+            outcome = del(item);
+        if (outcome == RowDeletion::Stop)
+            return;
+        if (outcome == RowDeletion::Deleted) {
+            list.removeItem(item->key());
+            continue;
+        }
+        item->setSelected(false);
+        ++index;
+    }
+    if (list.count() > 0)
+        list.setSelectedItem(list.itemAt(1));
 }

@@ -17,9 +17,13 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+class QDialog;
+class QEvent;
 namespace ctl {
 class ComboBox;
-}
+class ListItem;
+class ListView;
+} // namespace ctl
 
 // NoTextCol holds red in its low byte, then green, then blue.
 QColor ColourFromRGB(qint32 value);
@@ -98,3 +102,36 @@ int AskToSaveBeforeContinuing();
 // Whether an editor may close: asks when it holds unsaved changes; Yes closes only after save
 // succeeds, Cancel keeps it open.
 bool MayCloseEditor(bool unsaved, const std::function<bool()>& save);
+// An editor closing by its exit button, Esc or its close box: false while MayCloseEditor keeps
+// it open; otherwise DialogResult is 0 unless a save of this opening succeeded (saved, which
+// save sets), and the editor's timer stops.
+bool CloseEditorUnlessKept(bool unsaved, const bool& saved, QTimer* timer, const std::function<bool()>& save);
+
+// ---- the list screens (Contact and Course Maintenance, Organisations)
+// The rows ("MainList", several selectable) beside the buttons "AddBtn", "EditBtn", "DelBtn",
+// "RefBtn" and "ExitBtn" (none a default button: Enter belongs to the rows), laid out under
+// `above` when one is given (the chooser of lists).
+struct ListScreenControls {
+    ctl::ListView* mainList = nullptr;
+    QPushButton *addBtn = nullptr, *editBtn = nullptr, *delBtn = nullptr, *refBtn = nullptr, *exitBtn = nullptr;
+};
+// What the buttons run; a double click and Enter on the rows edit, Delete deletes while
+// "DelBtn" is enabled, "ExitBtn" closes the screen.
+struct ListScreenActions {
+    std::function<void()> add, edit, del, refresh;
+};
+ListScreenControls MakeListScreen(QDialog* screen, QWidget* above, const ListScreenActions& actions);
+// Adds the entries (text, item data) in the order of their texts.
+void AddEntriesSorted(ctl::ComboBox& combo, QList<QPair<QString, qint32>> entries);
+
+// What became of a row the user agreed to delete.
+enum class RowDeletion {
+    Deleted, // the row goes
+    Kept,    // refused or failed (and said so): the row stays, unselected
+    Stop,    // the run ends here
+};
+// The delete of a list screen: for each selected row in order, first `refused` (true keeps
+// the row unselected without a question), then "Okay to delete item '<text>'" under
+// "Confirm Deletion": No unselects the row, Yes runs del. Afterwards the first row is selected.
+void DeleteSelectedRows(ctl::ListView& list, const std::function<RowDeletion(ctl::ListItem*)>& del,
+                        const std::function<bool(ctl::ListItem*)>& refused = {});

@@ -26,158 +26,161 @@ constexpr int kOrganisationLength = 100;
 
 } // namespace
 
-VenueFacilityEditor::VenueFacilityEditor(const Design& design, QWidget* parent) : QDialog(parent)
+VenueFacilityEditor::VenueFacilityEditor(const Design& design, QWidget* parent) : QDialog(parent), m_design(design)
 {
     setObjectName(QLatin1String(design.objectName));
     setWindowTitle(QLatin1String(design.caption));
-    TabFrame = Named(new QFrame(this), QStringLiteral("TabFrame"));
-    NameBox = MakeTextBox(TabFrame, QLatin1String(design.nameBox), 50);
-    RefName = MakeTextBox(TabFrame, QStringLiteral("RefName"), 20);
-    Description = MakeTextBox(TabFrame, QStringLiteral("Description"), 255);
-    Rate = MakeTextBox(TabFrame, QStringLiteral("Rate"), 10);
-    OrganList = MakeLookupCombo(TabFrame, QStringLiteral("OrganList"));
-    Label[0] = MakeLabel(TabFrame, QStringLiteral("Label_0"), QStringLiteral("Name:"), NameBox);
-    Label[3] = MakeLabel(TabFrame, QStringLiteral("Label_3"), QStringLiteral("Reference ID:"), RefName);
-    Label[1] = MakeLabel(TabFrame, QStringLiteral("Label_1"), QStringLiteral("Notes:"), Description);
-    Label[2] = MakeLabel(TabFrame, QStringLiteral("Label_2"), QStringLiteral("Charge Rate"), Rate);
-    Label20 = MakeLabel(TabFrame, QStringLiteral("Label_20"), QStringLiteral("Organisation:"), OrganList);
-    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    CanBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
+    m_tabFrame = Named(new QFrame(this), QStringLiteral("TabFrame"));
+    m_name = MakeTextBox(m_tabFrame, QLatin1String(design.nameBox), 50);
+    m_refName = MakeTextBox(m_tabFrame, QStringLiteral("RefName"), 20);
+    m_description = MakeTextBox(m_tabFrame, QStringLiteral("Description"), 255);
+    m_rate = MakeTextBox(m_tabFrame, QStringLiteral("Rate"), 10);
+    m_organList = MakeLookupCombo(m_tabFrame, QStringLiteral("OrganList"));
+    m_label[0] = MakeLabel(m_tabFrame, QStringLiteral("Label_0"), QStringLiteral("Name:"), m_name);
+    m_label[3] = MakeLabel(m_tabFrame, QStringLiteral("Label_3"), QStringLiteral("Reference ID:"), m_refName);
+    m_label[1] = MakeLabel(m_tabFrame, QStringLiteral("Label_1"), QStringLiteral("Notes:"), m_description);
+    m_label[2] = MakeLabel(m_tabFrame, QStringLiteral("Label_2"), QStringLiteral("Charge Rate"), m_rate);
+    m_label20 = MakeLabel(m_tabFrame, QStringLiteral("Label_20"), QStringLiteral("Organisation:"), m_organList);
+    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
+    m_canBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
     // Enter belongs to the box it is typed in (the organisation box takes it as "look up").
-    AddBtn->setAutoDefault(false);
-    CanBtn->setAutoDefault(false);
+    m_addBtn->setAutoDefault(false);
+    m_canBtn->setAutoDefault(false);
 
-    auto* grid = new QGridLayout(TabFrame);
-    const QList<QPair<QLabel*, QWidget*>> rows = {
-        {Label[0], NameBox}, {Label[3], RefName}, {Label[1], Description}, {Label[2], Rate}, {Label20, OrganList}};
+    auto* grid = new QGridLayout(m_tabFrame);
+    const QList<QPair<QLabel*, QWidget*>> rows = {{m_label[0], m_name},
+                                                  {m_label[3], m_refName},
+                                                  {m_label[1], m_description},
+                                                  {m_label[2], m_rate},
+                                                  {m_label20, m_organList}};
     for (int r = 0; r < rows.size(); ++r) {
         grid->addWidget(rows[r].first, r, 0);
         grid->addWidget(rows[r].second, r, 1);
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(AddBtn);
-    buttons->addWidget(CanBtn);
+    buttons->addWidget(m_addBtn);
+    buttons->addWidget(m_canBtn);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(TabFrame);
+    main->addWidget(m_tabFrame);
     main->addLayout(buttons);
     ctl::nameControlsFromLabels(this);
 
-    Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
-    connect(NameBox, &QLineEdit::textChanged, this, [this] { Name_Change(); });
-    for (QLineEdit* box : {RefName, Description, Rate})
+    m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
+    connect(m_name, &QLineEdit::textChanged, this, [this] { Name_Change(); });
+    for (QLineEdit* box : {m_refName, m_description, m_rate})
         connect(box, &QLineEdit::textChanged, this, [this] { m_dataChanged = true; });
     // Typing marks a change; a pick from the list alone does not.
-    connect(OrganList->lineEdit(), &QLineEdit::textEdited, this, [this] { m_dataChanged = true; });
-    connect(OrganList->lineEdit(), &QLineEdit::editingFinished, this, [this] { OrganList_Validate(); });
-    OrganList->lineEdit()->installEventFilter(this);
-    connect(Rate, &QLineEdit::editingFinished, this, [this] { Rate_Validate(); });
-    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
-    connect(CanBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
+    connect(m_organList->lineEdit(), &QLineEdit::textEdited, this, [this] { m_dataChanged = true; });
+    connect(m_organList->lineEdit(), &QLineEdit::editingFinished, this, [this] { OrganList_Validate(); });
+    m_organList->lineEdit()->installEventFilter(this);
+    connect(m_rate, &QLineEdit::editingFinished, this, [this] { Rate_Validate(); });
+    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(m_canBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
     Form_Load();
 }
 
 void VenueFacilityEditor::Form_Load()
 {
-    Label[2]->setText(Label[2]->text() + QLatin1Char(' ') + GetSystemValue(2));
-    Rate->setText(Currency().toLocaleText(2));
-    FillComboByKind(9, *OrganList, true);
+    m_label[2]->setText(m_label[2]->text() + QLatin1Char(' ') + GetSystemValue(2));
+    m_rate->setText(Currency().toLocaleText(2));
+    FillComboByKind(9, *m_organList, true);
     Name_Change();
     ApplyUserRights();
-    Timer1->start();
+    m_timer1->start();
 }
 
 void VenueFacilityEditor::ApplyUserRights()
 {
     // Typing a new organisation adds one: that needs the right to add organisations.
-    SetLookupClosed(OrganList, GetSecurityRight(OrganisationArea) < 2);
+    SetLookupClosed(m_organList, GetSecurityRight(OrganisationArea) < 2);
 }
 
 void VenueFacilityEditor::Open(const ResourceOpening& opening)
 {
     if (opening.key > 0) {
         m_tag = opening.key;
-        AddBtn->setText(QStringLiteral("&Update"));
-        showRecord(opening.key);
+        m_addBtn->setText(QStringLiteral("&Update"));
+        m_design.show(*this, opening.key);
     }
     if (opening.readOnly) {
         m_readOnly = true;
-        AddBtn->hide();
-        for (QLineEdit* box : {NameBox, RefName, Rate, Description})
+        m_addBtn->hide();
+        for (QLineEdit* box : {m_name, m_refName, m_rate, m_description})
             box->setReadOnly(true);
-        OrganList->setEnabled(false);
+        m_organList->setEnabled(false);
     }
     if (opening.rateLocked)
-        Rate->setReadOnly(true);
+        m_rate->setReadOnly(true);
     m_dataChanged = false;
 }
 
 void VenueFacilityEditor::Name_Change()
 {
-    SetLabelWarned(Label[0], NameBox->text().isEmpty());
+    SetLabelWarned(m_label[0], m_name->text().isEmpty());
     m_dataChanged = true;
 }
 
 void VenueFacilityEditor::Timer1_Timer()
 {
-    PaintSaveButton(AddBtn, m_dataChanged);
+    PaintSaveButton(m_addBtn, m_dataChanged);
 }
 
 void VenueFacilityEditor::Rate_Validate()
 {
-    if (Rate->isReadOnly())
+    if (m_rate->isReadOnly())
         return;
     bool ok = false;
-    const Currency rate = Currency::fromLocaleText(Rate->text(), &ok);
+    const Currency rate = Currency::fromLocaleText(m_rate->text(), &ok);
     const QString shown = (ok ? rate : Currency()).toLocaleText(2);
-    if (Rate->text() != shown)
-        Rate->setText(shown);
+    if (m_rate->text() != shown)
+        m_rate->setText(shown);
 }
 
 bool VenueFacilityEditor::refillOrganisations(qint32 organRef)
 {
-    FillComboByKind(9, *OrganList, true);
-    const int index = OrganList->findEntryData(organRef);
+    FillComboByKind(9, *m_organList, true);
+    const int index = m_organList->findEntryData(organRef);
     if (index >= 0)
-        OrganList->setListIndex(index);
+        m_organList->setListIndex(index);
     return index >= 0;
 }
 
 void VenueFacilityEditor::OrganList_Validate()
 {
-    if (IsLookupClosed(*OrganList) || !OrganList->isEnabled())
+    if (IsLookupClosed(*m_organList) || !m_organList->isEnabled())
         return;
-    const QString text = OrganList->currentText();
+    const QString text = m_organList->currentText();
     SplitCodedName(text);
     const QString reference = CodedNameParts[0];
     const QString name = CodedNameParts[1];
     if (name.isEmpty() || text.isEmpty()) {
-        if (OrganList->count() > 0)
-            OrganList->setListIndex(0);
+        if (m_organList->count() > 0)
+            m_organList->setListIndex(0);
         return;
     }
-    for (int i = 0; i < OrganList->count(); ++i) {
-        if (OrganList->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
-            OrganList->setListIndex(i);
-            OrganList->setEditText(OrganList->itemText(i));
+    for (int i = 0; i < m_organList->count(); ++i) {
+        if (m_organList->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            m_organList->setListIndex(i);
+            m_organList->setEditText(m_organList->itemText(i));
             return;
         }
     }
-    const qint32 chosen = OrganList->currentData32();
+    const qint32 chosen = m_organList->currentData32();
     const qint32 added = Contact_AddItem(9, name, reference);
     if (added < 0) {
         // Nothing was added: the choice stays as it was.
-        const int index = OrganList->currentIndex();
-        OrganList->setEditText(index >= 0 ? OrganList->itemText(index) : QString());
+        const int index = m_organList->currentIndex();
+        m_organList->setEditText(index >= 0 ? m_organList->itemText(index) : QString());
         return;
     }
     if (added == 0) {
         // Stored already (and said so): chosen when listed, else the choice stays.
         const QString upper = text.toUpper();
         refillOrganisations(chosen);
-        for (int i = 0; i < OrganList->count(); ++i)
-            if (OrganList->itemText(i).toUpper() == upper) {
-                OrganList->setListIndex(i);
+        for (int i = 0; i < m_organList->count(); ++i)
+            if (m_organList->itemText(i).toUpper() == upper) {
+                m_organList->setListIndex(i);
                 return;
             }
         return;
@@ -190,14 +193,14 @@ void VenueFacilityEditor::OrganList_Validate()
         refillOrganisations(added);
         return;
     }
-    OrganList->addEntry(text, added);
-    OrganList->setListIndex(OrganList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_organList->addEntry(text, added);
+    m_organList->setListIndex(m_organList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 bool VenueFacilityEditor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == OrganList->lineEdit() && event->type() == QEvent::KeyPress) {
-        switch (TypedLookupKey(*OrganList, *static_cast<QKeyEvent*>(event), kOrganisationLength)) {
+    if (watched == m_organList->lineEdit() && event->type() == QEvent::KeyPress) {
+        switch (TypedLookupKey(*m_organList, *static_cast<QKeyEvent*>(event), kOrganisationLength)) {
         case LookupKey::Discard: return true;
         case LookupKey::Validate: OrganList_Validate(); return true;
         case LookupKey::Pass: break;
@@ -211,18 +214,18 @@ bool VenueFacilityEditor::Save()
     // A read-only editor has no save button, and no other way to save either.
     if (m_readOnly)
         return false;
-    if (ReportMissingFields({Label[0]}, u'\r'))
+    if (ReportMissingFields({m_label[0]}, u'\r'))
         return false;
     bool ok = false;
-    Currency rate = Currency::fromLocaleText(Rate->text(), &ok);
+    Currency rate = Currency::fromLocaleText(m_rate->text(), &ok);
     if (!ok)
         rate = Currency();
     // No organisation chosen is the placeholder row "no organisation".
-    const qint32 organRef = OrganList->currentIndex() >= 0 ? OrganList->currentData32() : 1;
-    const QString name = NameBox->text();
-    const QString reference = RefName->text();
-    DialogResult = m_tag == 0 ? addRecord(name, Description->text(), rate, organRef, reference)
-                              : updateRecord(m_tag, name, Description->text(), rate, organRef, reference);
+    const qint32 organRef = m_organList->currentIndex() >= 0 ? m_organList->currentData32() : 1;
+    const QString name = m_name->text();
+    const QString reference = m_refName->text();
+    DialogResult = m_tag == 0 ? m_design.add(name, m_description->text(), rate, organRef, reference)
+                              : m_design.update(m_tag, name, m_description->text(), rate, organRef, reference);
     if (DialogResult < 1)
         return false;
     DialogResultText = FormatCodedName(reference, name);
@@ -234,7 +237,7 @@ bool VenueFacilityEditor::Save()
 void VenueFacilityEditor::AddBtn_Click()
 {
     if (Save()) {
-        Timer1->stop();
+        m_timer1->stop();
         QDialog::accept();
     }
 }
@@ -247,13 +250,13 @@ void VenueFacilityEditor::CanBtn_Click()
 
 void VenueFacilityEditor::reject()
 {
-    if (m_dataChanged && !m_readOnly && !MayCloseEditor(true, [this] { return Save(); }))
-        return;
-    // Only a save of this opening hands anything back: a refused or failed one leaves 0.
-    if (!m_saved)
-        DialogResult = 0;
-    Timer1->stop();
-    QDialog::reject();
+    if (CloseEditorUnlessKept(m_dataChanged && !m_readOnly, m_saved, m_timer1, [this] { return Save(); }))
+        QDialog::reject();
+}
+
+QAbstractButton& VenueFacilityEditor::AddBtn()
+{
+    return *m_addBtn;
 }
 
 int RunResourceEditor(VenueFacilityEditor& editor, const ResourceOpening& opening)

@@ -1,8 +1,10 @@
 #pragma once
 // The one design of the venue and facility editors: a name, a reference, notes, a charge rate
 // and the organisation that provides the place or the equipment, which may be typed in new.
-// frmVenues and frmFacilities differ only in what VenueFacilityDesign names.
+// frmVenues and frmFacilities differ only in what their Design names.
 #include "core/Currency.h"
+#include "courses/data/FacilityEditorView.h"
+#include "courses/data/VenueEditorView.h"
 
 #include <QDialog>
 #include <array>
@@ -12,9 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-namespace ctl {
-class ComboBox;
-}
 
 // What an opener decides before the editor is shown.
 struct ResourceOpening {
@@ -24,7 +23,7 @@ struct ResourceOpening {
     bool rateLocked = false;
 };
 
-class VenueFacilityEditor : public QDialog {
+class VenueFacilityEditor : public QDialog, public VenueEditorView, public FacilityEditorView {
     Q_OBJECT
 public:
     bool DataChanged() const { return m_dataChanged; }
@@ -41,43 +40,38 @@ public:
     // Finds the typed organisation in the list, or adds it (and may complete it at once).
     void OrganList_Validate();
 
-    QLineEdit* NameBox = nullptr; // VenueName or FacName
-    QLineEdit* RefName = nullptr;
-    QLineEdit* Description = nullptr;
-    QLineEdit* Rate = nullptr;
-    ctl::ComboBox* OrganList = nullptr;
-    QPushButton* AddBtn = nullptr;
-    QPushButton* CanBtn = nullptr;
-    QTimer* Timer1 = nullptr;
-    QFrame* TabFrame = nullptr;
-    // 0 "Name:", 1 "Notes:", 2 "Charge Rate", 3 "Reference ID:".
-    std::array<QLabel*, 4> Label{};
-    QLabel* Label20 = nullptr; // "Organisation:"
+    // ---- VenueEditorView and FacilityEditorView: the name box is VenueName or FacName
+    bool Warn() const override { return m_dataChanged; }
+    void setWarn(bool warn) override { m_dataChanged = warn; }
+    QAbstractButton& AddBtn() override;
+    qint32 AddBtnTag() const override { return m_tag; }
+    void setAddBtnTag(qint32 key) override { m_tag = key; }
+    QLineEdit& VenueName() override { return *m_name; }
+    QLineEdit& FacName() override { return *m_name; }
+    QLineEdit& RefName() override { return *m_refName; }
+    QLineEdit& Description() override { return *m_description; }
+    QLineEdit& Rate() override { return *m_rate; }
+    ctl::ComboBox& OrganList() override { return *m_organList; }
 
 public slots:
     // Esc, the close box and Exit: the close question, which may keep the dialog open.
     void reject() override;
 
 protected:
+    // What tells the venue editor from the facility editor.
     struct Design {
         const char* objectName;
         const char* caption;
         const char* nameBox;
+        void (*show)(VenueFacilityEditor& editor, qint32 key);
+        // The saved key, 0 for a duplicate (said by the service), -1 after a failure.
+        qint32 (*add)(const QString& name, const QString& notes, Currency rate, qint32 organRef,
+                      const QString& reference);
+        qint32 (*update)(qint32 key, const QString& name, const QString& notes, Currency rate, qint32 organRef,
+                         const QString& reference);
     };
     VenueFacilityEditor(const Design& design, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-    // The record's fill (Course_ShowVenue or Course_ShowFacility) and the save services;
-    // the saved key, 0 for a duplicate, -1 after a failure.
-    virtual void showRecord(qint32 key) = 0;
-    virtual qint32 addRecord(const QString& name, const QString& notes, const Currency& rate, qint32 organRef,
-                             const QString& reference)
-        = 0;
-    virtual qint32 updateRecord(qint32 key, const QString& name, const QString& notes, const Currency& rate,
-                                qint32 organRef, const QString& reference)
-        = 0;
-
-    qint32 m_tag = 0; // the record shown; 0 while adding
 
 private:
     void Form_Load();
@@ -87,6 +81,20 @@ private:
     // Fills OrganList and chooses the entry of organRef when it is listed; true when it was.
     bool refillOrganisations(qint32 organRef);
 
+    const Design m_design;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_refName = nullptr;
+    QLineEdit* m_description = nullptr;
+    QLineEdit* m_rate = nullptr;
+    ctl::ComboBox* m_organList = nullptr;
+    QPushButton* m_addBtn = nullptr;
+    QPushButton* m_canBtn = nullptr;
+    QTimer* m_timer1 = nullptr;
+    QFrame* m_tabFrame = nullptr;
+    // 0 "Name:", 1 "Notes:", 2 "Charge Rate", 3 "Reference ID:".
+    std::array<QLabel*, 4> m_label{};
+    QLabel* m_label20 = nullptr; // "Organisation:"
+    qint32 m_tag = 0;            // the record shown; 0 while adding
     bool m_dataChanged = false;
     bool m_readOnly = false;
     bool m_saved = false;

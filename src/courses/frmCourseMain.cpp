@@ -17,11 +17,8 @@
 #include "shell/UsersModule.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -107,55 +104,23 @@ frmCourseMain::frmCourseMain(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Course Maintenance"));
     m_secList = MakeDropList(this, QStringLiteral("SecList"));
     m_secList->setAccessibleName(QStringLiteral("List"));
-    m_mainList = Named(new ctl::ListView(this), QStringLiteral("MainList"));
-    m_mainList->setAccessibleName(QStringLiteral("Entries"));
-    m_mainList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_mainList->installEventFilter(this);
-
-    const auto button = [this](const char* name, const char* caption) {
-        QPushButton* b = MakeButton(this, QLatin1String(name), QString::fromUtf8(caption));
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_addBtn = button("AddBtn", "&Add");
-    m_editBtn = button("EditBtn", "&Edit");
-    m_delBtn = button("DelBtn", "&Delete");
-    m_refBtn = button("RefBtn", "&Refresh");
-    m_exitBtn = button("ExitBtn", "E&xit");
-
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_addBtn, m_editBtn, m_delBtn, m_refBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(m_exitBtn);
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_secList);
-    left->addWidget(m_mainList, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
+    m_list = MakeListScreen(this, m_secList,
+                            {[this] { AddBtn_Click(); }, [this] { EditBtn_Click(); }, [this] { DelBtn_Click(); },
+                             [this] { RefBtn_Click(); }});
+    m_list.mainList->setAccessibleName(QStringLiteral("Entries"));
     resize(480, 420);
 
-    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
-    connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
-    connect(m_delBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
-    connect(m_refBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
-    connect(m_exitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_mainList, &QTreeWidget::itemDoubleClicked, this, [this] { EditBtn_Click(); });
     Form_Load();
     connect(m_secList, &QComboBox::currentIndexChanged, this, [this] { SecList_Click(); });
 }
 
 void frmCourseMain::Form_Load()
 {
-    m_mainList->setColumns({QString()});
-    QList<const Section*> sorted;
+    m_list.mainList->setColumns({QString()});
+    QList<QPair<QString, qint32>> entries;
     for (const Section& s : kSections)
-        sorted.append(&s);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Section* a, const Section* b) { return qstrcmp(a->text, b->text) < 0; });
-    for (const Section* s : sorted)
-        m_secList->addEntry(QLatin1String(s->text), s->number);
+        entries.append({QLatin1String(s.text), s.number});
+    AddEntriesSorted(*m_secList, entries);
     m_secList->setListIndex(0);
     SecList_Click();
 }
@@ -167,30 +132,30 @@ qint32 frmCourseMain::currentNumber() const
 
 void frmCourseMain::SecList_Click()
 {
-    m_mainList->setHeaderLabels({m_secList->currentText()});
+    m_list.mainList->setHeaderLabels({m_secList->currentText()});
     const Section* section = sectionOf(currentNumber());
     if (!section)
         return;
     ApplyUserRights(GetSecurityRight(qint16(section->area)));
-    Course_FillListViewByKind(section->kind, *m_mainList);
+    Course_FillListViewByKind(section->kind, *m_list.mainList);
 }
 
 void frmCourseMain::ApplyUserRights(qint16 level)
 {
-    m_addBtn->setEnabled(false);
-    m_delBtn->setEnabled(false);
-    m_editBtn->setText(QStringLiteral("&View"));
+    m_list.addBtn->setEnabled(false);
+    m_list.delBtn->setEnabled(false);
+    m_list.editBtn->setText(QStringLiteral("&View"));
     m_viewOnly = true;
     if (level < 2)
         return;
-    m_addBtn->setEnabled(true);
+    m_list.addBtn->setEnabled(true);
     if (level < 3)
         return;
     m_viewOnly = false;
-    m_editBtn->setText(QStringLiteral("&Edit"));
+    m_list.editBtn->setText(QStringLiteral("&Edit"));
     if (level != 9)
         return;
-    m_delBtn->setEnabled(true);
+    m_list.delBtn->setEnabled(true);
 }
 
 int frmCourseMain::openEditor(qint32 number, qint32 key, const QString& rowText)
@@ -271,81 +236,46 @@ int frmCourseMain::openEditor(qint32 number, qint32 key, const QString& rowText)
 
 void frmCourseMain::AddBtn_Click()
 {
-    if (!m_addBtn->isEnabled())
+    if (!m_list.addBtn->isEnabled())
         return;
     const int result = openEditor(currentNumber(), 0, QString());
     // Only a save hands back a key: nothing else adds a row.
     const QString key = QLatin1Char('!') + QString::number(result);
-    if (result > 0 && !m_mainList->findItem(key))
-        m_mainList->addItem(key, DialogResultText);
+    if (result > 0 && !m_list.mainList->findItem(key))
+        m_list.mainList->addItem(key, DialogResultText);
 }
 
 void frmCourseMain::EditBtn_Click()
 {
-    ctl::ListItem* item = m_mainList->selectedItem();
-    if (m_mainList->count() == 0 || !item)
+    ctl::ListItem* item = m_list.mainList->selectedItem();
+    if (m_list.mainList->count() == 0 || !item)
         return;
     const QString key = item->key();
     const int result = openEditor(currentNumber(), rowKey(item), item->text());
     // The editor may have been anything; the row is looked up again by its key.
     if (result > 0)
-        if (ctl::ListItem* row = m_mainList->findItem(key))
+        if (ctl::ListItem* row = m_list.mainList->findItem(key))
             row->setText(DialogResultText);
 }
 
 void frmCourseMain::DelBtn_Click()
 {
     const Section* section = sectionOf(currentNumber());
-    if (!section || !m_delBtn->isEnabled())
+    if (!section || !m_list.delBtn->isEnabled())
         return;
-    for (int index = 1; index <= m_mainList->count();) {
-        ctl::ListItem* item = m_mainList->itemAt(index);
-        if (!item->isSelected()) {
-            ++index;
-            continue;
-        }
-        const qint32 key = rowKey(item);
-        if (isPlaceholderRow(section->kind, key)) {
+    DeleteSelectedRows(
+        *m_list.mainList,
+        [section](ctl::ListItem* item) {
+            // A delete that failed was reported; its row stays to show what is stored.
+            return Course_DeleteByKind(section->kind, rowKey(item)) ? RowDeletion::Deleted : RowDeletion::Kept;
+        },
+        [section](ctl::ListItem* item) {
+            if (!isPlaceholderRow(section->kind, rowKey(item)))
+                return false;
             dlg::messageBox(QStringLiteral("This item cannot be deleted."), dlg::OkOnly | dlg::Information,
                             QStringLiteral("Confirm Deletion"));
-            item->setSelected(false);
-            ++index;
-            continue;
-        }
-        if (dlg::messageBox(QStringLiteral("Okay to delete item '") + item->text() + QLatin1Char('\''),
-                            dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
-            != dlg::Yes) {
-            item->setSelected(false);
-            ++index;
-            continue;
-        }
-        // A delete that failed was reported; its row stays to show what is stored.
-        if (!Course_DeleteByKind(section->kind, key)) {
-            item->setSelected(false);
-            ++index;
-            continue;
-        }
-        m_mainList->removeItem(item->key());
-    }
-    if (m_mainList->count() > 0)
-        m_mainList->setSelectedItem(m_mainList->itemAt(1));
-}
-
-bool frmCourseMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_mainList && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete) {
-            if (m_delBtn->isEnabled())
-                DelBtn_Click();
             return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            EditBtn_Click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+        });
 }
 
 void RegisterCourseMaintenance()

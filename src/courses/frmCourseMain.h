@@ -2,6 +2,8 @@
 // Course Maintenance: the eight course-side lists (characteristics, assessment subjects and
 // types, awards, venues, facilities, assessments, exclusion dates), each kept through its own
 // editor as the user's rights in its area allow.
+#include "core/FormSupport.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -22,10 +24,7 @@ public:
     void DelBtn_Click();
 
     ctl::ComboBox& SecList() { return *m_secList; }
-    ctl::ListView& MainList() { return *m_mainList; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    ctl::ListView& MainList() { return *m_list.mainList; }
 
 private:
     void Form_Load();
@@ -35,9 +34,7 @@ private:
     int openEditor(qint32 number, qint32 key, const QString& rowText);
 
     ctl::ComboBox* m_secList = nullptr;
-    ctl::ListView* m_mainList = nullptr;
-    QPushButton *m_addBtn = nullptr, *m_editBtn = nullptr, *m_delBtn = nullptr, *m_refBtn = nullptr,
-                *m_exitBtn = nullptr;
+    ListScreenControls m_list;
     bool m_viewOnly = true;
 };
 

@@ -129,18 +129,8 @@ void frmCourseMainAddEdit::CanBtn_Click()
 
 void frmCourseMainAddEdit::reject()
 {
-    if (m_dataChanged && !m_readOnly) {
-        const int answer = AskToSaveBeforeClosing();
-        if (answer == dlg::Cancel)
-            return;
-        if (answer == dlg::Yes && !Save())
-            return;
-    }
-    // Only a save of this opening hands anything back: a refused or failed one leaves 0.
-    if (!m_saved)
-        DialogResult = 0;
-    Timer1->stop();
-    QDialog::reject();
+    if (CloseEditorUnlessKept(m_dataChanged && !m_readOnly, m_saved, Timer1, [this] { return Save(); }))
+        QDialog::reject();
 }
 
 int OpenCourseItemEditor(const CourseItemOpening& opening, QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 // The organisation list window: every named organisation, opened, added and deleted from here.
+#include "core/FormSupport.h"
+
 #include <QDialog>
 
 class QPushButton;
@@ -19,22 +21,16 @@ public:
     void DelBtn_Click();
     void RefBtn_Click();
 
-    ctl::ListView& MainList() { return *m_mainList; }
+    ctl::ListView& MainList() { return *m_list.mainList; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyUserRights();
     void fill();
 
-    ctl::ListView* m_mainList = nullptr;
-    QPushButton* m_addBtn = nullptr;
-    QPushButton* m_editBtn = nullptr;
-    QPushButton* m_delBtn = nullptr;
-    QPushButton* m_refBtn = nullptr;
-    QPushButton* m_exitBtn = nullptr;
+    ListScreenControls m_list;
     bool m_mayEdit = false;
 };
 
