@@ -2,9 +2,11 @@
 
 #include "courses/frmCreditCardLog.h"
 #include "courses/frmStudentInfo.h"
+#include "courses/frmWaitList.h"
 
 void RegisterPayments()
 {
     RegisterCreditCardLog();
     RegisterStudentInfo();
+    RegisterWaitList();
 }

@@ -8,6 +8,7 @@
 #include "courses/EventScreens.h"
 #include "courses/PaymentScreens.h"
 #include "courses/frmCourse.h"
+#include "courses/frmEvent.h"
 #include "courses/frmCourseMain.h"
 #include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
@@ -28,4 +29,5 @@ void RegisterProgramScreens()
     RegisterCourseMaintenance();
     RegisterEventScreens();
     RegisterPayments();
+    RegisterEventEditor();
 }

@@ -442,6 +442,14 @@ void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
     ADO_Course_ShowCourse(editor, courseRef);
 }
 
+bool Course_SaveEvent(const EventSave& save)
+{
+    const EventSaveResult out = ADO_Course_SaveEvent(save);
+    for (const EventSave::Refusal& refusal : out.refusals)
+        dlg::messageBox(refusal.text, dlg::OkOnly | dlg::Information, refusal.title);
+    return out.saved;
+}
+
 void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
 {
     ADO_Course_ShowEvent(courseRef, eventNo, editor);

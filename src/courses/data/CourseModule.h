@@ -121,6 +121,9 @@ bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree);
 qint32 Course_SaveCourseEditor(const CourseEditorSave& save);
 // Writes the attendance row once (course, event, contact).
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
+// The event editor's save (ADO_Course_SaveEvent), then each refused booking's message under
+// its title. True when saved.
+bool Course_SaveEvent(const EventSave& save);
 
 // ---- the editors' fills
 void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);

@@ -322,6 +322,37 @@ struct CourseEditorSaveResult {
 };
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save);
 
+// ---- the event editor's save
+// The event as the editor holds it: its row, the venues, facilities and, for one role, the
+// staff it books (keys with their list texts), and who attended.
+struct EventSave {
+    struct Item {
+        qint32 key = 0; // VenueRef, FacilityRef or ContactRef (negative: a place to be appointed)
+        QString text;
+    };
+    struct Refusal {
+        QString title, text;
+    };
+    qint32 courseRef = 0;
+    qint32 eventRef = 0;
+    qint32 eventNo = 0; // the ordinal as loaded
+    QString description;
+    qint32 date = 0, timeFrom = 0, timeTo = 0;
+    QList<Item> venues, facilities;
+    qint32 roleTypeRef = 0; // 0: no role shown, every staff booking left alone
+    QList<Item> staff;
+    QList<qint32> attended;
+};
+struct EventSaveResult {
+    bool saved = false;
+    // Bookings refused for a clash, each with its message's title, in list order.
+    QList<EventSave::Refusal> refusals;
+};
+// One transaction: the event's venue, facility and attendance rows and its staff in the role
+// shown are rewritten with the event row; a booking that clashes is refused and the rest
+// saved. Any failure (the event gone, the database) leaves every row as it was.
+EventSaveResult ADO_Course_SaveEvent(const EventSave& save);
+
 // ---- the editors' fills
 class CourseEditorView;
 class EventEditorView;

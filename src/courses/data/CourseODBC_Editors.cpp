@@ -141,8 +141,7 @@ void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& edi
         editor.EDate().setValue(day.isValid() ? day : QDate::currentDate());
 
         ADO_Course_ShowAttendedStudents(courseRef, eventRef, editor.Students());
-        if (editor.Students().count() == 0)
-            editor.InfoBtn().setEnabled(false);
+        editor.InfoBtn().setEnabled(editor.Students().count() > 0);
         Contact_FillRoleTypeList(editor.RoleList(), false);
         Course_FillListViewByKind(5, editor.FacAvail());
         ADO_Course_ShowUsedFacilities(editor.FacAvail(), editor.FacUsed(), courseRef, eventRef);
