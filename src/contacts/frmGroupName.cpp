@@ -98,6 +98,7 @@ frmGroupName::frmGroupName(QWidget* parent) : QDialog(parent)
     connect(m_linkList->lineEdit(), &QLineEdit::editingFinished, this, [this] { LinkList_Validate(); });
     m_linkList->installEventFilter(this);
     m_linkList->lineEdit()->installEventFilter(this);
+    ctl::nameControlsFromLabels(this);
     connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(m_canBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
 

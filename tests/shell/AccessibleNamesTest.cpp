@@ -8,6 +8,30 @@
 #include "contacts/frmContact.h"
 #include "contacts/frmSelectContacts.h"
 #include "contacts/frmSelectStaff.h"
+#include "contacts/frmAddAttribute.h"
+#include "contacts/frmAddAttributeVal.h"
+#include "contacts/frmAddEditRoleTypes.h"
+#include "contacts/frmContactMain.h"
+#include "contacts/frmContactMainAddEdit.h"
+#include "contacts/frmCustomAttributes.h"
+#include "contacts/frmGroupName.h"
+#include "contacts/frmSearchContact.h"
+#include "courses/frmAddCourse.h"
+#include "courses/frmAddEvents.h"
+#include "courses/frmAddExcludeDates.h"
+#include "courses/frmCCard.h"
+#include "courses/frmCourse.h"
+#include "courses/frmCourseMain.h"
+#include "courses/frmCourseMainAddEdit.h"
+#include "courses/frmCreditCardLog.h"
+#include "courses/frmDuplicateOpts.h"
+#include "courses/frmFacilities.h"
+#include "courses/frmPercent.h"
+#include "courses/frmSchedule.h"
+#include "courses/frmSelectFacilities.h"
+#include "courses/frmSelectVenues.h"
+#include "courses/frmStudentInfo.h"
+#include "courses/frmVenues.h"
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
 #include "core/FormSupport.h"
@@ -115,12 +139,48 @@ protected:
 TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
 {
     const std::function<QWidget*()> screens[] = {
-        [] { return new frmAddContact; },   [] { return new frmContact; },       [] { return new frmMain; },
-        [] { return new frmAbout; },        [] { return new frmAddEditUser; },   [] { return new frmDBLogon; },
-        [] { return new frmDBOptions; },    [] { return new frmDBPass; },        [] { return new frmDBProps; },
-        [] { return new frmLocalOptions; }, [] { return new frmODBCLogon; },     [] { return new frmRegisterDB; },
-        [] { return new frmUsers; },        [] { return new frmUsersPassword; }, [] { return new frmSelectContacts; },
-        [] { return new frmSelectStaff; },  [] { return new frmAddOrg; },        [] { return new frmOrganisations; },
+        [] { return new frmAddContact; },
+        [] { return new frmContact; },
+        [] { return new frmMain; },
+        [] { return new frmAbout; },
+        [] { return new frmAddEditUser; },
+        [] { return new frmDBLogon; },
+        [] { return new frmDBOptions; },
+        [] { return new frmDBPass; },
+        [] { return new frmDBProps; },
+        [] { return new frmLocalOptions; },
+        [] { return new frmODBCLogon; },
+        [] { return new frmRegisterDB; },
+        [] { return new frmUsers; },
+        [] { return new frmUsersPassword; },
+        [] { return new frmSelectContacts; },
+        [] { return new frmSelectStaff; },
+        [] { return new frmAddOrg; },
+        [] { return new frmOrganisations; },
+        [] { return new frmAddAttribute; },
+        [] { return new frmAddAttributeVal; },
+        [] { return new frmAddEditRoleTypes; },
+        [] { return new frmContactMain; },
+        [] { return new frmContactMainAddEdit; },
+        [] { return new frmCustomAttributes; },
+        [] { return new frmGroupName; },
+        [] { return new frmSearchContact; },
+        [] { return new frmAddCourse; },
+        [] { return new frmAddEvents; },
+        [] { return new frmAddExcludeDates; },
+        [] { return new frmCCard; },
+        [] { return new frmCourse; },
+        [] { return new frmCourseMain; },
+        [] { return new frmCourseMainAddEdit; },
+        [] { return new frmCreditCardLog; },
+        [] { return new frmDuplicateOpts; },
+        [] { return new frmFacilities; },
+        [] { return new frmPercent; },
+        [] { return new frmSchedule; },
+        [] { return new frmSelectFacilities; },
+        [] { return new frmSelectVenues; },
+        [] { return new frmStudentInfo; },
+        [] { return new frmVenues; },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;
