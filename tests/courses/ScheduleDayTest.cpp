@@ -109,6 +109,20 @@ TEST_P(ScheduleDayTest, ANullOrBadTimeShowsEmptyAndTheListGoesOn)
     EXPECT_EQ(ScheduleTimeText(1730, 1730), QStringLiteral("17:30 - 17:30"));
 }
 
+TEST_P(ScheduleDayTest, TwoEventsSharingAnOrdinalAreBothListed)
+{
+    // Before the course is renumbered, two events of a day can carry the same ordinal.
+    const qint32 art = course(QStringLiteral("Art"));
+    eventAt(art, 20260212, 900, 1000, 1);
+    eventAt(art, 20260212, 1400, 1500, 1);
+    ctl::ListView list;
+    list.setColumns({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    Schedule_DisplayEvents(20260212, list, 1);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.itemAt(1)->key(), QStringLiteral("?%1,1").arg(art));
+    EXPECT_EQ(list.itemAt(2)->subItem(1), QStringLiteral("14:00 - 15:00"));
+}
+
 TEST_P(ScheduleDayTest, DaysAreMarkedByTheirOwnDateInOneReading)
 {
     const qint32 art = course(QStringLiteral("Art"));
