@@ -29,23 +29,6 @@ QString studentKey(qint32 contactRef)
     return QLatin1Char('?') + QString::number(contactRef);
 }
 
-// The payment status of a row of StudentsEnrolled; an empty payment column leaves paid unknown.
-QString accountStatus(const ado::Recordset& rs)
-{
-    const Currency due = TotalDue(NetFee(Currency::fromVariant(rs.value(QStringLiteral("BasicFee"))),
-                                         Currency::fromVariant(rs.value(QStringLiteral("Discount")))),
-                                  Currency::fromVariant(rs.value(QStringLiteral("TaxRate"))));
-    Currency paid;
-    bool known = true;
-    for (const char* column :
-         {"AmountPaid", "ChequePaid", "CCardPaid", "Vouchers", "Vouchers2", "Vouchers3", "Vouchers4", "Vouchers5"}) {
-        const QVariant& v = rs.value(QLatin1String(column));
-        known = known && !v.isNull();
-        paid += Currency::fromVariant(v);
-    }
-    return PaymentStatus(paid, due, known);
-}
-
 } // namespace
 
 namespace coursedb {
@@ -321,7 +304,12 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
 
 QString EnrolledStudentsQuery()
 {
-    return QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentsEnrolled.* "
+    // The list's own columns in a fixed order: the fill reads them by position.
+    return QStringLiteral("SELECT StudentsEnrolled.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                          "StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, StudentsEnrolled.TaxRate, "
+                          "StudentsEnrolled.AmountPaid, StudentsEnrolled.ChequePaid, StudentsEnrolled.CCardPaid, "
+                          "StudentsEnrolled.Vouchers, StudentsEnrolled.Vouchers2, StudentsEnrolled.Vouchers3, "
+                          "StudentsEnrolled.Vouchers4, StudentsEnrolled.Vouchers5 "
                           "FROM StudentsEnrolled INNER JOIN Contacts "
                           "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
                           "WHERE StudentsEnrolled.CourseRef = ? "
@@ -333,16 +321,32 @@ void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
     RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
         list.clearItems();
         RecordsetPtr rs = OpenRecordset(EnrolledStudentsQuery(), {courseRef});
+        // Read by position: a big course lists thousands of students.
+        enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment, PaymentColumns = 8 };
+        const QString comma = QStringLiteral(", ");
         QList<ctl::ListItem*> items;
-        QSet<QString> keys;
+        items.reserve(rs->recordCount());
+        qint32 previous = 0;
         for (; !rs->eof(); rs->moveNext()) {
-            // A pair stored twice by an older database is listed once.
-            const QString key = studentKey(rs->integer(QStringLiteral("ContactRef")));
-            if (keys.contains(key))
+            // A pair stored twice by an older database is listed once: its rows come together.
+            const qint32 contactRef = rs->value(ContactRef).toInt();
+            if (!items.isEmpty() && contactRef == previous)
                 continue;
-            keys.insert(key);
-            ctl::ListItem* item = list.makeItem(key, studentText(*rs));
-            item->setSubItem(1, accountStatus(*rs));
+            previous = contactRef;
+            const Currency due = TotalDue(
+                NetFee(Currency::fromVariant(rs->value(BasicFee)), Currency::fromVariant(rs->value(Discount))),
+                Currency::fromVariant(rs->value(TaxRate)));
+            // An empty payment column leaves paid unknown.
+            Currency paid;
+            bool known = true;
+            for (int c = FirstPayment; c < FirstPayment + PaymentColumns; ++c) {
+                const QVariant& v = rs->value(c);
+                known = known && !v.isNull();
+                paid += Currency::fromVariant(v);
+            }
+            ctl::ListItem* item = list.makeItem(studentKey(contactRef),
+                                                rs->value(Surname).toString() + comma + rs->value(Forename).toString());
+            item->setSubItem(1, PaymentStatus(paid, due, known));
             items.append(item);
         }
         list.addItems(items);
