@@ -1,5 +1,7 @@
 #include "platform/controls/Controls.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -455,6 +457,48 @@ TEST_F(TreeViewControl, AFillKeepsTheTreeFromRedrawingUntilItsEnd)
 }
 
 // ---------------------------------------------------------------- combo box
+
+TEST_F(TreeViewControl, ALabelEditedInPlaceTakesTheHandlersAnswer)
+{
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    TreeNode* node = tree.node(QStringLiteral("!2"));
+    // Without a handler the tree opens nothing; it never starts an edit on its own.
+    EXPECT_FALSE(tree.startLabelEdit(node));
+    QTest::keyClick(&tree, Qt::Key_F2);
+    EXPECT_EQ(tree.labelEditor(), nullptr);
+
+    QStringList asked;
+    tree.setLabelEditHandler([&](TreeNode* n, QString& text) {
+        asked << n->key() + QLatin1Char('=') + text;
+        if (text.startsWith(QLatin1Char('x')))
+            return false;
+        text = text.left(4);
+        return true;
+    });
+    const struct {
+        const char* typed;
+        Qt::Key end;
+        const char* shown;
+    } cases[] = {
+        {"xRefused", Qt::Key_Return, "Type: Work"}, // refused: the old label stays
+        {"Evening", Qt::Key_Return, "Even"},        // the handler's shortened text is shown
+        {"Dropped", Qt::Key_Escape, "Even"},        // Esc ends without asking
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.typed);
+        ASSERT_TRUE(tree.startLabelEdit(node));
+        QLineEdit* box = tree.labelEditor();
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(k.typed));
+        QTest::keyClick(box, k.end);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(node->text(), QLatin1String(k.shown));
+        EXPECT_EQ(tree.labelEditor(), nullptr);
+    }
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("!2=xRefused"), QStringLiteral("!2=Evening")}));
+}
 
 TEST(ComboBoxControl, EntriesCarryTheir32BitItemData)
 {
