@@ -148,29 +148,29 @@ frmEvent::frmEvent(QWidget* parent) : QDialog(parent)
         MakeLabel(staffPage, QStringLiteral("Label8"), QStringLiteral("Available Staff for Role:"), m_staffAvail),
         m_staffAvail, m_label3, m_staffUsed, m_addTBtn, m_remTBtn, m_clearTBtn);
 
-    auto* facilityPage = Named(new QWidget, QStringLiteral("TabFrame_3"));
-    m_facAvail = makeList(facilityPage, QStringLiteral("FacAvail"), {QStringLiteral("Facilities")});
-    m_facUsed = makeList(facilityPage, QStringLiteral("FacUsed"), {QStringLiteral("Facilities")});
-    m_addCBtn = MakeButton(facilityPage, QStringLiteral("AddCBtn"), QStringLiteral("Add"));
-    m_remCBtn = MakeButton(facilityPage, QStringLiteral("RemCBtn"), QStringLiteral("Remove"));
-    m_clearCBtn = MakeButton(facilityPage, QStringLiteral("ClearCBtn"), QStringLiteral("Clear"));
-    bookingPage(facilityPage, nullptr,
-                MakeLabel(facilityPage, QStringLiteral("Label9"), QStringLiteral("Available Facilities:"), m_facAvail),
-                m_facAvail,
-                MakeLabel(facilityPage, QStringLiteral("Label10"), QStringLiteral("Facilities Booked:"), m_facUsed),
-                m_facUsed, m_addCBtn, m_remCBtn, m_clearCBtn);
-
-    auto* venuePage = Named(new QWidget, QStringLiteral("TabFrame_4"));
-    m_venueAvail = makeList(venuePage, QStringLiteral("VenueAvail"), {QStringLiteral("Venues")});
-    m_venueUsed = makeList(venuePage, QStringLiteral("VenueUsed"), {QStringLiteral("Venues")});
-    m_addVBtn = MakeButton(venuePage, QStringLiteral("AddVBtn"), QStringLiteral("Add"));
-    m_remVBtn = MakeButton(venuePage, QStringLiteral("RemVBtn"), QStringLiteral("Remove"));
-    m_clearVBtn = MakeButton(venuePage, QStringLiteral("ClearVBtn"), QStringLiteral("Clear"));
-    bookingPage(venuePage, nullptr,
-                MakeLabel(venuePage, QStringLiteral("Label11"), QStringLiteral("Available Venues:"), m_venueAvail),
-                m_venueAvail,
-                MakeLabel(venuePage, QStringLiteral("Label12"), QStringLiteral("Venues Booked:"), m_venueUsed),
-                m_venueUsed, m_addVBtn, m_remVBtn, m_clearVBtn);
+    // The facilities and the venues: a page each of the same make.
+    const auto resourcePage = [&](const QString& frame, const QString& kind, const QString& column,
+                                  const QString& letter, const QString& availCaption, const QString& usedCaption,
+                                  ctl::ListView*& avail, ctl::ListView*& used, QPushButton*& add, QPushButton*& rem,
+                                  QPushButton*& clear) {
+        auto* page = Named(new QWidget, frame);
+        avail = makeList(page, kind + QStringLiteral("Avail"), {column});
+        used = makeList(page, kind + QStringLiteral("Used"), {column});
+        add = MakeButton(page, QStringLiteral("Add%1Btn").arg(letter), QStringLiteral("Add"));
+        rem = MakeButton(page, QStringLiteral("Rem%1Btn").arg(letter), QStringLiteral("Remove"));
+        clear = MakeButton(page, QStringLiteral("Clear%1Btn").arg(letter), QStringLiteral("Clear"));
+        bookingPage(page, nullptr, MakeLabel(page, kind + QStringLiteral("AvailLbl"), availCaption, avail), avail,
+                    MakeLabel(page, kind + QStringLiteral("UsedLbl"), usedCaption, used), used, add, rem, clear);
+        return page;
+    };
+    QWidget* facilityPage = resourcePage(QStringLiteral("TabFrame_3"), QStringLiteral("Fac"),
+                                         QStringLiteral("Facilities"), QStringLiteral("C"),
+                                         QStringLiteral("Available Facilities:"), QStringLiteral("Facilities Booked:"),
+                                         m_facAvail, m_facUsed, m_addCBtn, m_remCBtn, m_clearCBtn);
+    QWidget* venuePage = resourcePage(QStringLiteral("TabFrame_4"), QStringLiteral("Venue"), QStringLiteral("Venues"),
+                                      QStringLiteral("V"), QStringLiteral("Available Venues:"),
+                                      QStringLiteral("Venues Booked:"), m_venueAvail, m_venueUsed, m_addVBtn, m_remVBtn,
+                                      m_clearVBtn);
 
     m_tabStrip1 = Named(new QTabWidget(this), QStringLiteral("TabStrip1"));
     m_tabStrip1->addTab(eventPage, QStringLiteral("Event"));

@@ -20,9 +20,7 @@ protected:
         if (!m_ready)
             return;
         m_course = course(QStringLiteral("Pottery"));
-        m_student = insert(QStringLiteral("INSERT INTO Contacts (Cust_Surname, Cust_Forename) VALUES (?, ?) "
-                                          "RETURNING ContactRef"),
-                           {QStringLiteral("Smith"), QStringLiteral("Ann")});
+        m_student = contact(QStringLiteral("Smith"));
     }
     qint32 payment(qint32 daysAgo, const char* amount, const QString& number = QStringLiteral("xxxxxxxxxxxx1111"),
                    const QString& address = QStringLiteral("1 High St"), qint32 cleared = 0)
