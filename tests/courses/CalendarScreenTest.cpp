@@ -214,6 +214,33 @@ TEST_P(CalendarScreenTest, ARowOpensItsEventInTheEventEditor)
     EXPECT_EQ(opened, 1);
 }
 
+TEST_P(CalendarScreenTest, TheEventEditorShowsTheListedEvent)
+{
+    const qint32 art = course(QStringLiteral("Art"));
+    eventAt(art, 20240117, 930, 1100, 1);
+    QString caption, courseName;
+    bool browsing = true;
+    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
+        caption = d->windowTitle();
+        courseName = d->findChild<QLabel*>(QStringLiteral("CourseLbl"))->text();
+        browsing = d->findChild<QPushButton*>(QStringLiteral("NextBtn"))->isVisibleTo(d)
+                   || d->findChild<QPushButton*>(QStringLiteral("PrevBtn"))->isVisibleTo(d);
+        d->reject();
+    });
+    frmSchedule* cal = open();
+    show(cal, 1, 2024);
+    cal->SetCurrentCell(3, 3);
+    ASSERT_EQ(cal->EventInfo->count(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cal));
+    // The row's first column: the columns together are wider than the list.
+    const QPoint row(10, cal->EventInfo->visualItemRect(cal->EventInfo->itemAt(1)).center().y());
+    QTest::mouseClick(cal->EventInfo->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(cal->EventInfo->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(caption, QStringLiteral("Event 1"));
+    EXPECT_EQ(courseName, QStringLiteral("Art"));
+    EXPECT_FALSE(browsing);
+}
+
 TEST_P(CalendarScreenTest, TheToolOpensOneSharedCalendarAndExitClosesIt)
 {
     ASSERT_TRUE(RunRegisteredTool(QStringLiteral("ID_ScheduleManager")));
