@@ -500,6 +500,28 @@ TEST_P(EventTreeEditorTest, AddEventsHandsTheCourseAndEventCountAndRebuildsAfter
     EXPECT_FALSE(e.DataChanged());
 }
 
+TEST_P(EventTreeEditorTest, PaymentRecordAndEventInfoOpenTheProgramsOwnScreensFilled)
+{
+    QString studentTitle, eventTag, courseName, ordinal;
+    m_responder.onModal(QStringLiteral("frmStudentInfo"), [&](QDialog* d) { studentTitle = d->windowTitle(); });
+    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
+        eventTag = child<QLabel>(d, "EventLbl")->property("Tag").toString();
+        courseName = child<QLabel>(d, "CourseLbl")->text();
+        ordinal = child<QLineEdit>(d, "EventNo")->text();
+    });
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(2);
+    e.Students().items().first()->setSelected(true);
+    click(&e, "InfoBtn");
+    EXPECT_EQ(studentTitle, QStringLiteral("For Ames, Ann"));
+    showResources(e);
+    clickNode(ev(e2));
+    click(&e, "ViewResourceBtn");
+    EXPECT_EQ(eventTag, QStringLiteral("2"));
+    EXPECT_EQ(courseName, QStringLiteral("Weaving"));
+    EXPECT_TRUE(ordinal.startsWith(QLatin1Char('2'))) << ordinal.toStdString();
+}
+
 TB_ENGINE_TESTS(CourseEditorTabsTest);
 TB_ENGINE_TESTS(EventTreeEditorTest);
 
