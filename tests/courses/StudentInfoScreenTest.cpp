@@ -110,6 +110,55 @@ TEST_P(StudentInfoScreenTest, DiscountRulesWorkTheNetFeeFromTheFee)
     EXPECT_FALSE(child<QGroupBox>(screen, "Frame1")->isHidden());
 }
 
+struct FeeRuleCase {
+    const char* fee;
+    const char* box;
+    const char* typed;
+    const char* shown; // the box after leaving it
+    const char* netFee;
+    const char* totalDue;
+};
+
+TEST_P(StudentInfoScreenTest, FeeRulesHoldTheirBounds)
+{
+    account("200", "0", "0", "0");
+    for (const FeeRuleCase& c : {FeeRuleCase{"200", "HardDiscount", "250", "200.00", "0.00", "0.00"},
+                                 FeeRuleCase{"200", "TaxRate", "150", "100", "200.00", "400.00"},
+                                 FeeRuleCase{"100", "TaxRate", "17.5", "17.50", "100.00", "117.50"},
+                                 FeeRuleCase{"0", "Discount", "50", "50.00", "0.00", "0.00"}}) {
+        exec(QStringLiteral("UPDATE StudentsEnrolled SET BasicFee = ?, Discount = 0, TaxRate = 0"),
+             {QString::fromLatin1(c.fee)});
+        frmStudentInfo* screen = open();
+        click(screen, "EditBtn");
+        type(screen, c.box, QLatin1String(c.typed));
+        EXPECT_EQ(text(screen, c.box), QLatin1String(c.shown)) << c.box << " " << c.typed;
+        EXPECT_EQ(text(screen, "NetFee"), QLatin1String(c.netFee)) << c.box << " " << c.typed;
+        EXPECT_EQ(text(screen, "TotalAmountDue"), QLatin1String(c.totalDue)) << c.box << " " << c.typed;
+        screen->setWarn(false);
+        screen->close();
+    }
+}
+
+TEST_P(StudentInfoScreenTest, EnterInAnOverriddenPaidBoxFormatsAndRecomputes)
+{
+    account("100", "0", "0");
+    frmStudentInfo* screen = open();
+    click(screen, "EditBtn");
+    QLineEdit* cash = child<QLineEdit>(screen, "Cash");
+    cash->setFocus();
+    cash->selectAll();
+    QTest::keyClicks(cash, QStringLiteral("7"));
+    QTest::keyClick(cash, Qt::Key_Return);
+    EXPECT_EQ(cash->text(), QStringLiteral("7.00"));
+    EXPECT_EQ(text(screen, "Paid"), QStringLiteral("7.00"));
+    EXPECT_EQ(text(screen, "Owed"), QStringLiteral("93.00"));
+    // Saved with no new payment: the record only, nothing logged.
+    click(screen, "OkBtn");
+    EXPECT_EQ(stored("AmountPaid"), m("7"));
+    EXPECT_EQ(logged("Transactions"), 0);
+    EXPECT_EQ(m_row->subItem(1), QStringLiteral("Part"));
+}
+
 TEST_P(StudentInfoScreenTest, StudentNotEnrolledIsShownWithNothingToPay)
 {
     frmStudentInfo* screen = open();
