@@ -25,6 +25,7 @@
 #include "courses/frmCourseMainAddEdit.h"
 #include "courses/frmCreditCardLog.h"
 #include "courses/frmDuplicateOpts.h"
+#include "courses/frmEvent.h"
 #include "courses/frmFacilities.h"
 #include "courses/frmPercent.h"
 #include "courses/frmSchedule.h"
@@ -32,6 +33,7 @@
 #include "courses/frmSelectVenues.h"
 #include "courses/frmStudentInfo.h"
 #include "courses/frmVenues.h"
+#include "courses/frmWaitList.h"
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
 #include "core/FormSupport.h"
@@ -181,6 +183,8 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         [] { return new frmSelectVenues; },
         [] { return new frmStudentInfo; },
         [] { return new frmVenues; },
+        [] { return new frmEvent; },
+        [] { return new frmWaitList; },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;
