@@ -95,15 +95,16 @@ void frmContact::buildControls()
     ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
 
     auto* left = new QGridLayout;
+    // Each label above its box: beside it, a half-width window left the boxes too narrow to read.
     left->addWidget(
         MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Sub-set by Characteristic:"), ConcessionList), 0, 0);
-    left->addWidget(ConcessionList, 0, 1);
-    left->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Search for Contact:"), SearchBox), 1, 0);
-    left->addWidget(SearchBox, 1, 1);
-    left->addWidget(MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Available Contacts:"), ContactList2), 2,
-                    0, 1, 2);
-    left->addWidget(ContactList2, 3, 0, 1, 2);
-    left->setRowStretch(3, 1);
+    left->addWidget(ConcessionList, 1, 0);
+    left->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Search for Contact:"), SearchBox), 2, 0);
+    left->addWidget(SearchBox, 3, 0);
+    left->addWidget(MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Available Contacts:"), ContactList2), 4,
+                    0);
+    left->addWidget(ContactList2, 5, 0);
+    left->setRowStretch(5, 1);
 
     auto* middle = new QVBoxLayout;
     middle->addStretch(1);
