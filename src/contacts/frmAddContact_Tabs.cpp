@@ -66,7 +66,12 @@ void frmAddContact::connectTabHandlers()
     connect(m_deleteRoleBtn, &QPushButton::clicked, this, [this] { DeleteRoleBtn_Click(); });
     connect(m_rolesInfo, &QTreeWidget::itemClicked, this, [this] { RolesInfo_Click(); });
 
-    m_coursesText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The statement lines up in columns: ask the font matcher for fixed pitch outright, as
+    // some desktops' monospace font reports itself otherwise.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setFixedPitch(true);
+    m_coursesText->setFont(fixed);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { SSActiveTabs1_Click(); });
 }
 
