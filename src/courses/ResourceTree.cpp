@@ -184,10 +184,15 @@ void ResourceTree::filter(int code, bool copyExpanded)
         if (ctl::TreeNode* shown = m_visible.findNode(key))
             shown->setExpanded(open);
     if (code != 0) {
-        for (ctl::TreeNode* node : m_visible.nodesInAddOrder()) {
-            ctl::TreeNode* parent = node->parentNode();
-            if (parent && letterOf(node) != code && letterOf(parent) != code && m_visible.findNode(node->key()))
-                m_visible.removeNode(node->key());
+        // By key: removing a node takes its children with it, so a list of nodes would dangle.
+        QStringList keys;
+        for (ctl::TreeNode* node : m_visible.nodesInAddOrder())
+            keys.append(node->key());
+        for (const QString& key : std::as_const(keys)) {
+            ctl::TreeNode* node = key.isEmpty() ? nullptr : m_visible.findNode(key);
+            ctl::TreeNode* parent = node ? node->parentNode() : nullptr;
+            if (parent && letterOf(node) != code && letterOf(parent) != code)
+                m_visible.removeNode(key);
         }
     }
     m_visible.setTag(QStringLiteral("0"));

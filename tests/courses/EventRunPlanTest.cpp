@@ -12,7 +12,7 @@ struct PlanCase {
     QDate start;
     int count;
     bool regular;
-    std::initializer_list<int> days;
+    QList<int> days; // a list, not an initializer_list: its array would not outlive the table
     int period;
     QList<ExclusionRange> exclusions;
     QList<QDate> expected; // empty: see offsets
