@@ -134,13 +134,8 @@ void frmAddExcludeDates::CanBtn_Click()
 
 void frmAddExcludeDates::reject()
 {
-    if (!AddBtn->isHidden() && !MayCloseEditor(m_warn, [this] { return Save(); }))
-        return;
-    // Only a save of this opening hands anything back.
-    if (!m_saved)
-        DialogResult = 0;
-    Timer1->stop();
-    QDialog::reject();
+    if (CloseEditorUnlessKept(m_warn && !AddBtn->isHidden(), m_saved, Timer1, [this] { return Save(); }))
+        QDialog::reject();
 }
 
 void RegisterExclusionDates()
