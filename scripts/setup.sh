@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   libsodium-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql postgresql-contrib xvfb xauth shared-mime-info
+  postgresql postgresql-contrib xvfb xauth shared-mime-info python3
 )
 missing=()
 for p in "${packages[@]}"; do

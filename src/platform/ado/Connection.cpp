@@ -33,6 +33,23 @@ QVariant bindable(const QVariant& v)
 }
 } // namespace
 
+QString engineName(Engine e);
+
+namespace {
+// PostgreSQL cannot store a NUL character and SQLite would cut the text at it; both
+// engines refuse it alike, before anything runs.
+void refuseNulTexts(Engine engine, const QVariantList& params)
+{
+    for (const QVariant& p : params) {
+        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0))) {
+            throw InputRefused(engineName(engine),
+                               QStringLiteral("The text holds a NUL character, which cannot be stored. "
+                                              "Remove it and try again."));
+        }
+    }
+}
+} // namespace
+
 QString engineName(Engine e)
 {
     switch (e) {
@@ -281,15 +298,7 @@ void Connection::checkFault(const QString& sql)
 
 QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params)
 {
-    // PostgreSQL cannot store a NUL character and SQLite would cut the text at it; both
-    // engines refuse it alike, before anything runs.
-    for (const QVariant& p : params) {
-        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0))) {
-            throw InputRefused(engineName(m_settings.engine),
-                               QStringLiteral("The text holds a NUL character, which cannot be stored. "
-                                              "Remove it and try again."));
-        }
-    }
+    refuseNulTexts(m_settings.engine, params);
     checkFault(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
@@ -368,6 +377,57 @@ QVariant Connection::insertReturning(const QString& sql, const QVariantList& par
         return scalar(QStringLiteral("SELECT last_insert_rowid()"));
     }
     return scalar(sql, params);
+}
+
+std::unique_ptr<Statement> Connection::prepareStatement(const QString& sql)
+{
+    return std::unique_ptr<Statement>(new Statement(*this, sql));
+}
+
+Statement::Statement(Connection& connection, const QString& sql) : m_c(connection), m_sql(sql), m_query(connection.m_db)
+{
+    m_query.setForwardOnly(true);
+}
+
+void Statement::run(const QString& sql, const QVariantList& params)
+{
+    // The same checks as every other statement: NUL texts refused, faults injected.
+    refuseNulTexts(m_c.engine(), params);
+    m_c.checkFault(sql);
+    if (!m_prepared) {
+        if (!m_query.prepare(sql))
+            m_c.fail(m_query.lastError(), sql);
+        m_prepared = true;
+    }
+    for (int i = 0; i < params.size(); ++i)
+        m_query.bindValue(i, bindable(params[i]));
+    if (!m_query.exec()) {
+        if (m_c.m_depth > 0)
+            m_c.m_rollbackOnly = true;
+        m_c.fail(m_query.lastError(), sql);
+    }
+}
+
+int Statement::execute(const QVariantList& params)
+{
+    run(m_sql, params);
+    return m_query.numRowsAffected();
+}
+
+QVariant Statement::insertReturning(const QVariantList& params)
+{
+    if (m_c.engine() == Engine::Odbc && m_c.dialect() == Dialect::Sqlite) {
+        static const QRegularExpression returning(QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QString insert = m_sql;
+        insert.remove(returning);
+        run(insert, params);
+        return m_c.scalar(QStringLiteral("SELECT last_insert_rowid()"));
+    }
+    run(m_sql, params);
+    const QVariant key = m_query.next() ? m_query.value(0) : QVariant();
+    m_query.finish();
+    return key;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)

@@ -39,6 +39,27 @@ struct ConnectionSettings {
     }
 };
 
+class Connection;
+
+// A statement prepared once and run for many rows with new values each time (an import):
+// the engine parses it once. Made by Connection::prepareStatement; lives no longer than it.
+class Statement {
+public:
+    // Runs with the values; returns the number of rows changed.
+    int execute(const QVariantList& params);
+    // Runs "INSERT ... RETURNING keyColumn" with the values and gives the new key.
+    QVariant insertReturning(const QVariantList& params);
+
+private:
+    friend class Connection;
+    Statement(Connection& connection, const QString& sql);
+    void run(const QString& sql, const QVariantList& params);
+    Connection& m_c;
+    QString m_sql;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
+
 // The one facade over every engine. Values are always bound, never spliced into SQL.
 class Connection {
 public:
@@ -75,6 +96,8 @@ public:
     QVariant insertReturning(const QString& sql, const QVariantList& params = {});
     // First column of the first row, or an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // A statement to run many times; see Statement.
+    std::unique_ptr<Statement> prepareStatement(const QString& sql);
 
     // Transactions nest by depth: only the outermost begin/commit reach the engine.
     void beginTransaction();
@@ -99,6 +122,7 @@ public:
     static void setFaultInjector(FaultInjector injector);
 
 private:
+    friend class Statement;
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);
     class QSqlQuery prepare(const QString& sql, const QVariantList& params);
     void checkFault(const QString& sql);

@@ -141,4 +141,22 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
         connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key});
 }
 
+void runReadOnly(Connection& connection, const std::function<void()>& work)
+{
+    if (connection.dialect() == Dialect::Postgres) {
+        Transaction tx(connection); // never committed: rolled back when work ends
+        connection.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
+        work();
+        return;
+    }
+    connection.execute(QStringLiteral("PRAGMA query_only = 1"));
+    try {
+        work();
+    } catch (...) {
+        connection.execute(QStringLiteral("PRAGMA query_only = 0"));
+        throw;
+    }
+    connection.execute(QStringLiteral("PRAGMA query_only = 0"));
+}
+
 } // namespace ado

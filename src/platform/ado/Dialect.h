@@ -38,4 +38,9 @@ void widenToMoney(Connection& connection, const QString& table, const QString& c
 // table and keyColumn are the caller's own names, never user input.
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
 
+// Runs work where the connection cannot write, for a statement the program did not write
+// itself (an export set's SELECT): SQLite's query_only setting, a read-only PostgreSQL
+// transaction. Not inside another transaction.
+void runReadOnly(Connection& connection, const std::function<void()>& work);
+
 } // namespace ado

@@ -1,0 +1,105 @@
+#pragma once
+// The CSV text form of the export and the import: RFC 4180 fields and records, UTF-8, CR LF.
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <functional>
+
+namespace ctl {
+class ListView;
+}
+
+// The text in double quotes, inner double quotes doubled.
+QString QuoteCsvField(const QString& text);
+// Number of fields of one record's text (0 for an empty one).
+qint16 CountCsvFields(const QString& line, const QString& delimiter);
+// Field fieldNo (from 1) of one record's text, unquoted; "" when there is no such field.
+QString GetCsvField(const QString& line, const QString& delimiter, qint16 fieldNo);
+// Lists the named columns of the file's first record in headerList, keyed "?" + position.
+// Shows its own message (title "CSV Import") and returns false when the file is of no use.
+bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList);
+
+// Reads records out of a whole file's text: quoted fields may hold the delimiter, doubled
+// quotes and line breaks; lines end in CR LF or LF. Records are counted, not lines.
+class CsvReader {
+public:
+    explicit CsvReader(QString text, QChar delimiter = u',');
+    // The next record's fields; false at the end of the text.
+    bool next(QStringList& fields);
+    // How many records next() has given so far.
+    qint64 recordNumber() const { return m_records; }
+    // The text of the record last read, as it stood in the file.
+    QStringView lastRecordText() const { return m_last; }
+    // How far through the text the reader is, for progress.
+    qsizetype position() const { return m_pos; }
+    qsizetype size() const { return m_text.size(); }
+
+private:
+    QString m_text;
+    QChar m_delimiter;
+    qsizetype m_pos = 0;
+    qint64 m_records = 0;
+    QStringView m_last;
+};
+
+// A file's bytes as text: UTF-8, with or without its byte-order mark.
+QString CsvTextFromBytes(const QByteArray& bytes);
+// One record's line as written: fields joined by commas, ended by CR LF.
+QString CsvRecordLine(const QStringList& fields);
+
+// ---- the export and import engines
+
+// Tells how far a long run has come; false once the user has cancelled.
+using CsvProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// A field of the export wizard's list: its column (capitals), its title and its tick.
+struct CsvExportField {
+    QString key;
+    QString title;
+    bool ticked = false;
+};
+// Runs sql, when it is a statement a set may hold, read-only, handing each row to onRow;
+// false, with nothing run, when it is refused.
+bool OpenSelectRecordset(const QString& sql, const std::function<void(const QSqlQuery& row)>& onRow);
+// Writes the ticked fields of every row of sql to fileName and tells the user how it went.
+// The file is written aside and takes the name only when complete, so a failed or cancelled
+// export leaves an existing file as it was. safeCells: a text starting with =, +, - or @
+// gets a leading ' so a spreadsheet shows it rather than running it. Returns the number of
+// rows written, or -1 when no file was written.
+qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fields, const QString& sql, bool safeCells,
+                       const CsvProgress& progress = {});
+
+// A column of the import wizard's list: key "?3" (no target) or "*3-CUST_SURNAME" (role,
+// file column, field), and its tick.
+struct CsvImportItem {
+    QString key;
+    bool ticked = false;
+};
+struct CsvImportTotals {
+    qint64 imported = 0, updated = 0, skipped = 0, refused = 0;
+    bool committed = false;
+    QString errorFile; // beside the file, when lines were refused
+};
+// What the user sees before an import is kept: the totals and its first rows.
+struct CsvImportPreview {
+    qint64 imported = 0, updated = 0, skipped = 0, refused = 0;
+    QStringList columns;
+    QList<QStringList> rows;
+};
+constexpr int CsvPreviewRows = 20;
+// Imports fileName into targetTable (Contacts or Organisations) as one transaction: new rows
+// inserted, rows with the same keys updated when the user agrees, exact copies skipped, and
+// refused lines written with their reasons to "<file>.errors.csv". confirm sees the totals
+// and first rows before anything is kept; false rolls everything back.
+CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportItem>& importSel,
+                                const QString& selectText, const QString& keyColumn, const QString& targetTable,
+                                const CsvProgress& progress = {},
+                                const std::function<bool(const CsvImportPreview&)>& confirm = {});
+// The key of the look-up row named value (letter case ignored), adding it when missing; 1,
+// the placeholder row, for an empty name. cache holds the names read so far, in folded case.
+qint32 Table_Fix(QHash<QString, qint32>& cache, const QString& value, const QString& tableName,
+                 const QString& nameColumn, const QString& idColumn, const QString& flag);
+qint32 ADO_Table_Fix(const QString& value, const QString& tableName, const QString& nameColumn, const QString& idColumn,
+                     const QString& flag);

@@ -1,0 +1,169 @@
+#include "core/DbRetry.h"
+#include "core/DecodeDateFunc.h"
+#include "platform/dialogs/Dialogs.h"
+#include "transfer/CSV_Text_Support.h"
+#include "transfer/CsvMap.h"
+#include "transfer/TransferODBC_p.h"
+
+#include <QLocale>
+#include <QSaveFile>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+void exportMessage(const QString& text, int icon = dlg::Information)
+{
+    dlg::messageBox(text, icon, QStringLiteral("CSV Export"));
+}
+
+enum class Cell { Plain, Sex, Date };
+
+// One value in the file's form: texts quoted, numbers in C form with ".", whatever the
+// user's locale; an empty text "", an empty number 0.
+QString fieldText(const QVariant& value, Cell cell, bool textColumn, bool safeCells)
+{
+    if (cell == Cell::Sex) {
+        const qint64 code = value.isNull() ? 0 : value.toLongLong();
+        return code == 1   ? QStringLiteral("\"Female\"")
+               : code == 2 ? QStringLiteral("\"Male\"")
+                           : QStringLiteral("\"Not Specified\"");
+    }
+    if (cell == Cell::Date) {
+        // 0 is the stored form of no date: nothing is invented for it.
+        if (value.isNull() || value.toLongLong() == 0)
+            return QStringLiteral("\"\"");
+        return QuoteCsvField(LongToDateString(value));
+    }
+    if (value.isNull())
+        return textColumn ? QStringLiteral("\"\"") : QStringLiteral("0");
+    // A number column may come back as digits in text (PostgreSQL's NUMERIC): already C form.
+    if (!textColumn && value.typeId() == QMetaType::QString)
+        return value.toString();
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (safeCells && !text.isEmpty() && QStringLiteral("=+-@").contains(text.at(0)))
+            return QuoteCsvField(QLatin1Char('\'') + text);
+        return QuoteCsvField(text);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return value.toString();
+    default: return QuoteCsvField(value.toString());
+    }
+}
+
+struct ColumnOut {
+    int index = -1;
+    Cell cell = Cell::Plain;
+    bool text = false;
+};
+
+} // namespace
+
+qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fields, const QString& sql, bool safeCells,
+                       const CsvProgress& progress)
+{
+    const QString failed = QStringLiteral("Export failed, maybe an invalid SQL query was passed.");
+    QList<CsvExportField> ticked;
+    for (const CsvExportField& f : fields) {
+        if (f.ticked)
+            ticked << f;
+    }
+    qint64 total = 0;
+    bool accepted = false;
+    if (!RunWithRetry(QStringLiteral("Export_CSV_File"), [&] {
+            accepted = IsAcceptableSelect(sql);
+            if (accepted)
+                total = CountSelectRows(sql);
+        }))
+        return -1;
+    if (!accepted) {
+        exportMessage(failed, dlg::Exclamation);
+        return -1;
+    }
+    if (total == 0) {
+        exportMessage(QStringLiteral("No Records found in database."));
+        return -1;
+    }
+    if (ticked.isEmpty())
+        return -1;
+
+    qint64 written = 0;
+    bool cancelled = false, unknownColumn = false, writeFailed = false;
+    std::unique_ptr<QSaveFile> file;
+    const bool ran = RunWithRetry(QStringLiteral("Export_CSV_File"), [&] {
+        written = 0;
+        cancelled = unknownColumn = writeFailed = false;
+        file = std::make_unique<QSaveFile>(fileName); // a retry starts the file afresh
+        if (!file->open(QIODevice::WriteOnly)) {
+            writeFailed = true;
+            return;
+        }
+        QStringList header;
+        for (const CsvExportField& f : ticked)
+            header << QuoteCsvField(f.title);
+        file->write(CsvRecordLine(header).toUtf8());
+
+        QVector<ColumnOut> out;
+        QString line;
+        OpenSelectRecordset(sql, [&](const QSqlQuery& row) {
+            if (cancelled || unknownColumn || writeFailed)
+                return;
+            if (out.isEmpty()) {
+                const QSqlRecord rec = row.record();
+                for (const CsvExportField& f : ticked) {
+                    ColumnOut c;
+                    for (int i = 0; i < rec.count() && c.index < 0; ++i) {
+                        if (rec.fieldName(i).toUpper() == f.key)
+                            c.index = i;
+                    }
+                    if (c.index < 0) {
+                        unknownColumn = true;
+                        return;
+                    }
+                    c.cell = f.key == QLatin1String("CUST_SEX")   ? Cell::Sex
+                             : f.key == QLatin1String("CUST_DOB") ? Cell::Date
+                                                                  : Cell::Plain;
+                    c.text = rec.field(c.index).metaType().id() == QMetaType::QString;
+                    out << c;
+                }
+            }
+            line.clear();
+            for (int i = 0; i < out.size(); ++i) {
+                if (i)
+                    line += u',';
+                line += fieldText(row.value(out[i].index), out[i].cell, out[i].text, safeCells);
+            }
+            line += QLatin1String("\r\n");
+            if (file->write(line.toUtf8()) < 0)
+                writeFailed = true;
+            ++written;
+            if (progress && (written % 256 == 0 || written == total) && !progress(written, total))
+                cancelled = true;
+        });
+    });
+    if (!ran || cancelled || unknownColumn || writeFailed) {
+        if (file)
+            file->cancelWriting();
+        if (unknownColumn)
+            exportMessage(failed, dlg::Exclamation);
+        else if (writeFailed)
+            exportMessage(QStringLiteral("Unable to write '") + fileName + QStringLiteral("'."), dlg::Exclamation);
+        else if (cancelled)
+            exportMessage(QStringLiteral("The export was cancelled; no file was written."));
+        return -1;
+    }
+    if (!file->commit()) {
+        exportMessage(QStringLiteral("Unable to write '") + fileName + QStringLiteral("'."), dlg::Exclamation);
+        return -1;
+    }
+    exportMessage(QStringLiteral("Export complete:\n") + QString::number(written)
+                  + QStringLiteral(" Records where exported."));
+    return written;
+}

@@ -1,0 +1,80 @@
+#include "core/GlobalCode.h"
+#include "platform/ado/Dialect.h"
+#include "transfer/CSV_Text_Support.h"
+#include "transfer/CsvMap.h"
+#include "transfer/TransferODBC_p.h"
+
+bool OpenSelectRecordset(const QString& sql, const std::function<void(const QSqlQuery& row)>& onRow)
+{
+    if (!IsAcceptableSelect(sql))
+        return false;
+    ado::Connection& c = DBConnection();
+    ado::runReadOnly(c, [&] { c.readRows(sql, {}, onRow); });
+    return true;
+}
+
+qint64 CountSelectRows(const QString& sql)
+{
+    qint64 count = 0;
+    ado::Connection& c = DBConnection();
+    ado::runReadOnly(c, [&] {
+        count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(") q")).toLongLong();
+    });
+    return count;
+}
+
+qint32 ADO_Table_Fix(const QString& value, const QString& tableName, const QString& nameColumn, const QString& idColumn,
+                     const QString& flag)
+{
+    ado::Connection& c = DBConnection();
+    // The name column ignores letter case on both engines, so "leeds" finds "Leeds".
+    const QVariant found = c.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1").arg(idColumn, tableName, nameColumn), {value});
+    if (found.isValid())
+        return found.toInt();
+    const QVariant key
+        = flag.isEmpty()
+              ? c.insertReturning(
+                  QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING %3").arg(tableName, nameColumn, idColumn),
+                  {value})
+              : c.insertReturning(QStringLiteral("INSERT INTO %1 (%2, Addr1) VALUES (?, 'Not Known') RETURNING %3")
+                                      .arg(tableName, nameColumn, idColumn),
+                                  {value});
+    return key.isValid() ? key.toInt() : 1;
+}
+
+QHash<QString, qint32> ReadLookupNames(const QString& table, const QString& nameColumn, const QString& idColumn)
+{
+    QHash<QString, qint32> names;
+    DBConnection().readRows(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > 1 ORDER BY %1").arg(idColumn, nameColumn, table), {},
+        [&](const QSqlQuery& row) {
+            const QString name = row.value(1).toString().toCaseFolded();
+            if (!names.contains(name))
+                names.insert(name, row.value(0).toInt());
+        });
+    return names;
+}
+
+void ReadImportRows(const QString& table, const QString& keyColumn, const QStringList& columns,
+                    const std::function<void(const QSqlQuery& row)>& onRow)
+{
+    DBConnection().readRows(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > 1 ORDER BY %1")
+                                .arg(keyColumn, columns.join(QStringLiteral(", ")), table),
+                            {}, onRow);
+}
+
+QString ImportInsertSql(const QString& table, const QString& keyColumn, const QStringList& columns)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), keyColumn);
+}
+
+QString ImportUpdateSql(const QString& table, const QString& keyColumn, const QStringList& columns)
+{
+    return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+        .arg(table, columns.join(QStringLiteral(" = ?, ")), keyColumn);
+}

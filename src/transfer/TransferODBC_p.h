@@ -1,0 +1,20 @@
+#pragma once
+// The statements of the CSV engines; each raises DbError on failure, for the caller's retry.
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+// Rows of an accepted set statement: how many there are.
+qint64 CountSelectRows(const QString& sql);
+// Every name of a look-up table by its folded letter case, with its key (the lowest key
+// where a name stands twice).
+QHash<QString, qint32> ReadLookupNames(const QString& table, const QString& nameColumn, const QString& idColumn);
+// The rows of an import's table (the placeholder row left out): key first, then columns.
+void ReadImportRows(const QString& table, const QString& keyColumn, const QStringList& columns,
+                    const std::function<void(const QSqlQuery& row)>& onRow);
+// The texts of an import's statements; table and columns come from the import whitelist.
+QString ImportInsertSql(const QString& table, const QString& keyColumn, const QStringList& columns);
+QString ImportUpdateSql(const QString& table, const QString& keyColumn, const QStringList& columns);

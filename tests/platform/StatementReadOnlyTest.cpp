@@ -1,0 +1,50 @@
+#include "EngineSupport.h"
+#include "platform/ado/Dialect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatementReadOnly : public tbtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (m_ready)
+            db().execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
+    }
+};
+
+TEST_P(StatementReadOnly, APreparedStatementRunsForManyRowsAndChecksEachOne)
+{
+    if (!m_ready)
+        return;
+    auto insert = db().prepareStatement(QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?) RETURNING id"));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(insert->insertReturning({i, QStringLiteral("n%1").arg(i)}).toInt(), i);
+    EXPECT_THROW(insert->insertReturning({4, QStringLiteral("a") + QChar(0)}), ado::InputRefused);
+    ado::Connection::setFaultInjector([](const QString& sql) { return sql.startsWith(QLatin1String("UPDATE")); });
+    auto update = db().prepareStatement(QStringLiteral("UPDATE t SET name = ? WHERE id = ?"));
+    EXPECT_THROW(update->execute({QStringLiteral("x"), 1}), ado::DbError);
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(update->execute({QStringLiteral("x"), 1}), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3);
+}
+
+TEST_P(StatementReadOnly, ReadOnlyWorkReadsButCannotWrite)
+{
+    if (!m_ready)
+        return;
+    db().execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'a')"));
+    int rows = 0;
+    ado::runReadOnly(db(), [&] { rows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(); });
+    EXPECT_EQ(rows, 1);
+    EXPECT_THROW(ado::runReadOnly(db(), [&] { db().execute(QStringLiteral("DELETE FROM t")); }), ado::DbError);
+    // Writing works again afterwards.
+    db().execute(QStringLiteral("INSERT INTO t (id, name) VALUES (2, 'b')"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
+}
+
+TB_ENGINE_TESTS(StatementReadOnly);
+
+} // namespace

@@ -1,0 +1,193 @@
+#include "TransferTestSupport.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace {
+
+using namespace tbtest;
+
+const QByteArray Header = "\"Forename\",\"Surname\",\"City\",\"Notes\",\"Date of Birth\",\"Sex\"\r\n";
+
+class CsvImport : public DbTest {
+protected:
+    QString path() const { return m_folder->file(QStringLiteral("in.csv")); }
+    CsvImportTotals import(const QByteArray& bytes, const std::function<bool(const CsvImportPreview&)>& confirm = {},
+                           const CsvProgress& progress = {})
+    {
+        writeFile(path(), bytes);
+        const CsvSet set = shippedSet(QStringLiteral("Contacts"));
+        CsvReader reader(CsvTextFromBytes(bytes));
+        QStringList header;
+        reader.next(header);
+        return Import_CSV_File(path(), mapByTitle(set, header), set.selectText, set.keyColumn, set.table, progress,
+                               confirm);
+    }
+    QStringList contacts()
+    {
+        QStringList out;
+        auto rs = db().openRecordset(QStringLiteral(
+            "SELECT c.Cust_Forename, c.Cust_Surname, ci.City, c.Cust_Notes, c.Cust_DOB, c.Cust_Sex FROM Contacts c "
+            "JOIN City ci ON ci.City_ID = c.Cust_City WHERE c.ContactRef > 1 ORDER BY c.ContactRef"));
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                row << rs->value(i).toString();
+            out << row.join(u'|');
+        }
+        return out;
+    }
+};
+
+TEST_P(CsvImport, AHeaderAloneHasNothingToImport)
+{
+    if (!m_ready)
+        return;
+    dlg::Responder r;
+    const QStringList before = tablesPicture(db());
+    for (const QByteArray& bytes : {Header, Header + "\r\n\r\n"}) {
+        r.clear();
+        EXPECT_FALSE(import(bytes).committed);
+        EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("No Records found to import.")});
+        EXPECT_EQ(r.messages()[0].title, QStringLiteral("CSV Import"));
+    }
+    EXPECT_EQ(tablesPicture(db()), before);
+}
+
+TEST_P(CsvImport, DuplicatesUpdatesLookupsAndRefusedLines)
+{
+    if (!m_ready)
+        return;
+    db().execute(QStringLiteral("INSERT INTO City (City) VALUES ('Leeds')"));
+    // An older contact without a forename is no business of the import.
+    db().execute(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname) VALUES ('', 'Older')"));
+    dlg::Responder r;
+    const CsvImportTotals first = import(Header
+                                         + "\"Ann\",\"Lee\",\"leeds\",\"n1\",\"29/02/2000\",\"Female\"\r\n"
+                                           "\"Bob\",\"\",\"York\",\"\",\"\",\"m\"\r\n"
+                                           "\"Cy\",\"Day\",\"\",\"\",\"31/02/2000\",\"\"\r\n"
+                                           "\"Dee\",\"Eve\",\"YORK\",\"\",\"20010101\",\"x\"\r\n");
+    EXPECT_TRUE(first.committed);
+    EXPECT_EQ(first.imported, 2);
+    EXPECT_EQ(first.refused, 2);
+    EXPECT_EQ(contacts(), (QStringList{"|Older|||0|0", "Ann|Lee|Leeds|n1|20000229|1", "Dee|Eve|YORK||20010101|0"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM City WHERE City = 'Leeds'")).toInt(), 1);
+    const QString errors = path() + QStringLiteral(".errors.csv");
+    EXPECT_EQ(first.errorFile, errors);
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(errors)),
+        QStringLiteral("\"Line\",\"Reason\",\"Forename\",\"Surname\",\"City\",\"Notes\",\"Date of Birth\",\"Sex\"\r\n"
+                       "3,\"Surname is empty.\",\"Bob\",\"\",\"York\",\"\",\"\",\"m\"\r\n"
+                       "4,\"Date of Birth: '31/02/2000' is no date (DD/MM/YYYY).\",\"Cy\",\"Day\",\"\",\"\","
+                       "\"31/02/2000\",\"\"\r\n"));
+    ASSERT_FALSE(r.messageTexts().isEmpty());
+    EXPECT_EQ(r.messageTexts().last(), QStringLiteral("Import complete:\n2 Records where imported.\n0 Records where "
+                                                      "updated.\n0 Records where skipped.\n2 Records where refused; "
+                                                      "each is listed with its reason in '")
+                                           + errors + QStringLiteral("'."));
+
+    // The same line again is skipped; the same keys with other fields ask, and Yes updates.
+    r.clear();
+    r.answerMessage(dlg::Yes);
+    r.answerMessage(dlg::No);
+    const CsvImportTotals second = import(Header
+                                          + "\"ann\",\"LEE\",\"Leeds\",\"N1\",\"29/02/2000\",\"f\"\r\n"
+                                            "\"Ann\",\"Lee\",\"Leeds\",\"n2\",\"29/02/2000\",\"Female\"\r\n"
+                                            "\"Dee\",\"Eve\",\"York\",\"other\",\"\",\"\"\r\n");
+    EXPECT_EQ(second.skipped, 1);
+    EXPECT_EQ(second.updated, 1);
+    EXPECT_EQ(second.imported, 0);
+    const QStringList asked = r.messageTexts();
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0], QStringLiteral("Ann,Lee already exists.\nOkay to update?"));
+    EXPECT_EQ(r.messages()[0].style, dlg::YesNo + dlg::Question);
+    EXPECT_EQ(asked[1], QStringLiteral("Dee,Eve already exists.\nOkay to update?"));
+    EXPECT_EQ(contacts(), (QStringList{"|Older|||0|0", "Ann|Lee|Leeds|n2|20000229|1", "Dee|Eve|YORK||20010101|0"}));
+}
+
+TEST_P(CsvImport, CancelledImportsLeaveEveryTableAsItWas)
+{
+    if (!m_ready)
+        return;
+    db().execute(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname) VALUES ('Ann', 'Lee')"));
+    QByteArray bytes = Header;
+    for (int i = 0; i < 600; ++i)
+        bytes += QStringLiteral("\"F%1\",\"S%1\",\"Town%1\",\"\",\"\",\"\"\r\n").arg(i).toUtf8();
+    const QStringList before = tablesPicture(db());
+
+    { // "&Cancel" in the preview, after seeing the totals and the first rows
+        dlg::Responder r;
+        CsvImportPreview seen;
+        EXPECT_FALSE(import(bytes, [&](const CsvImportPreview& p) {
+                         seen = p;
+                         return false;
+                     }).committed);
+        EXPECT_EQ(seen.imported, 600);
+        EXPECT_EQ(seen.rows.size(), CsvPreviewRows);
+        EXPECT_EQ(seen.columns, (QStringList{"Forename", "Surname", "City", "Notes", "Date of Birth", "Sex"}));
+        EXPECT_EQ(seen.rows[2], (QStringList{"F2", "S2", "Town2", "", "", ""}));
+        EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("The import was cancelled; nothing was changed.")});
+        EXPECT_EQ(tablesPicture(db()), before);
+    }
+    { // Cancel in the progress dialog
+        dlg::Responder r;
+        EXPECT_FALSE(import(bytes, {}, [](qint64 done, qint64 total) { return done < total / 2; }).committed);
+        EXPECT_EQ(tablesPicture(db()), before);
+    }
+    { // a failure at line 3, answered Cancel
+        dlg::Responder r;
+        r.answerMessage(dlg::Cancel);
+        int inserts = 0;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            return sql.startsWith(QLatin1String("INSERT INTO Contacts")) && ++inserts == 3;
+        });
+        EXPECT_FALSE(import(bytes).committed);
+        ado::Connection::setFaultInjector({});
+        ASSERT_FALSE(r.messages().isEmpty());
+        EXPECT_EQ(r.messages()[0].style & dlg::RetryCancel, dlg::RetryCancel);
+        EXPECT_EQ(tablesPicture(db()), before);
+    }
+    { // the same failure answered Retry imports everything once
+        dlg::Responder r;
+        r.answerMessage(dlg::Retry);
+        int inserts = 0;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            return sql.startsWith(QLatin1String("INSERT INTO Contacts")) && ++inserts == 3;
+        });
+        EXPECT_TRUE(import(bytes).committed);
+        ado::Connection::setFaultInjector({});
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts")).toInt(), 602);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM City")).toInt(), 601);
+    }
+}
+
+TEST_P(CsvImport, OrganisationsGetTheirLookupsAndSignedNumbers)
+{
+    if (!m_ready)
+        return;
+    const CsvSet set = shippedSet(QStringLiteral("Organisations"));
+    writeFile(path(),
+              "\"Name\",\"City\",\"Board\"\r\n\"Acme\",\"Leeds\",-3\r\n\"\",\"York\",1\r\n\"Beta\",\"\",\"x\"\r\n");
+    dlg::Responder r;
+    const CsvImportTotals t = Import_CSV_File(path(), {{"*1-ORGANNAME", true}, {"?2-CITY5", true}, {"?3-BOARD", true}},
+                                              set.selectText, set.keyColumn, set.table);
+    EXPECT_EQ(t.imported, 1);
+    EXPECT_EQ(t.refused, 2);
+    auto rs = db().openRecordset(QStringLiteral(
+        "SELECT o.OrganName, ci.City, o.Board FROM Organisations o JOIN City ci ON ci.City_ID = o.City WHERE o.OrganRef > 1"));
+    ASSERT_FALSE(rs->eof());
+    EXPECT_EQ(rs->text("OrganName"), QStringLiteral("Acme"));
+    EXPECT_EQ(rs->value(1).toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(rs->value(2).toInt(), -3);
+    EXPECT_EQ(rs->recordCount(), 1);
+    // A set may not write beyond its table, whatever the list says.
+    r.clear();
+    const QStringList before = tablesPicture(db());
+    EXPECT_FALSE(Import_CSV_File(path(), {{"*1-ORGANNAME", true}}, set.selectText, QStringLiteral("UserRef"),
+                                 QStringLiteral("Users"))
+                     .committed);
+    EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("Import failed, maybe an invalid SQL query was passed.")});
+    EXPECT_EQ(tablesPicture(db()), before);
+}
+
+TB_ENGINE_TESTS(CsvImport);
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "TestSupport.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+#include "transfer/CSV_Text_Support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CsvText, QuoteCsvFieldDoublesInnerQuotes)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"", "\"\""}, {"\"", "\"\"\"\""}, {"a,b", "\"a,b\""}, {"O\"Brien", "\"O\"\"Brien\""}, {"a\r\nb", "\"a\r\nb\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuoteCsvField(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(CsvText, FieldsAreCountedAndTakenByRfc4180)
+{
+    const QString comma = QStringLiteral(",");
+    const struct {
+        const char* line;
+        int count;
+        QStringList fields;
+    } cases[] = {
+        {"", 0, {}},
+        {"a", 1, {"a"}},
+        {"a,b,", 3, {"a", "b", ""}},
+        {"1,\"x,y\",3", 3, {"1", "x,y", "3"}},
+        {"\"a\"\"b\"", 1, {"a\"b"}},
+        {"\"\"", 1, {""}},
+        {"  \" a b \"  ,c", 2, {" a b ", "c"}},
+        {"5\"x,y", 2, {"5\"x", "y"}},
+        {"\"a\",", 2, {"a", ""}},
+        {"\"line\r\nbreak\",z", 2, {"line\r\nbreak", "z"}},
+        {"\"never closed,x", 1, {"never closed,x"}},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        EXPECT_EQ(CountCsvFields(line, comma), c.count) << c.line;
+        for (int i = 0; i < c.fields.size(); ++i)
+            EXPECT_EQ(GetCsvField(line, comma, qint16(i + 1)), c.fields[i]) << c.line << " field " << i + 1;
+        EXPECT_EQ(GetCsvField(line, comma, 0), QString()) << c.line;
+        EXPECT_EQ(GetCsvField(line, comma, qint16(c.count + 1)), QString()) << c.line;
+    }
+}
+
+TEST(CsvText, ReaderCountsRecordsNotLinesWithAnyLineEnd)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray body = "\"Name\",\"Notes\"\r\n\"Zo\xC3\xAB\",\"two\r\nlines\"\r\n\"O\"\"Brien\",\"a,b\"\r\n";
+    QByteArray lf = body;
+    lf.replace("\r\n", "\n");
+    for (const QByteArray& bytes : {body, bom + body, lf, bom + lf}) {
+        CsvReader reader(CsvTextFromBytes(bytes));
+        QList<QStringList> records;
+        QStringList fields;
+        while (reader.next(fields))
+            records << fields;
+        ASSERT_EQ(records.size(), 3);
+        EXPECT_EQ(records[0], (QStringList{"Name", "Notes"}));
+        EXPECT_EQ(records[1][0], QString::fromUtf8("Zo\xC3\xAB"));
+        EXPECT_TRUE(records[1][1] == QStringLiteral("two\r\nlines") || records[1][1] == QStringLiteral("two\nlines"));
+        EXPECT_EQ(records[2], (QStringList{"O\"Brien", "a,b"}));
+        EXPECT_EQ(reader.recordNumber(), 3);
+    }
+}
+
+TEST(CsvText, RecordLineEndsInCrLf)
+{
+    EXPECT_EQ(CsvRecordLine({QuoteCsvField("a"), QStringLiteral("1.5")}), QStringLiteral("\"a\",1.5\r\n"));
+}
+
+class CsvHeader : public ::testing::Test {
+protected:
+    QString write(const QByteArray& bytes, const char* name = "in.csv")
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+    dlg::Responder m_responder;
+    ctl::ListView m_list;
+};
+
+TEST_F(CsvHeader, ListsNamedColumnsByTheirPosition)
+{
+    m_list.setColumns({QStringLiteral("Text Field"), QStringLiteral("Tolvenbrook Field")});
+    ASSERT_TRUE(LoadCsvHeader(write("Name,,Town\r\n1,2,3\r\n"), m_list));
+    EXPECT_EQ(tbtest::listItems(m_list), (QStringList{"?1=Name", "?3=Town"}));
+    EXPECT_TRUE(m_responder.messages().isEmpty());
+}
+
+TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
+{
+    const QString missing = m_dir.filePath(QStringLiteral("none.csv"));
+    const struct {
+        QString path;
+        QString message;
+        bool listKept;
+    } cases[] = {
+        {missing, QStringLiteral("Unable to open '") + missing + QStringLiteral("'."), true},
+        {m_dir.path(), QStringLiteral("Unable to open '") + m_dir.path() + QStringLiteral("'."), true},
+        {write("", "empty.csv"), QStringLiteral("File contains no data."), true},
+        {write(" , ,\r\n1,2\r\n", "blank.csv"), QStringLiteral("No field header names found."), false},
+    };
+    for (const auto& c : cases) {
+        m_list.clearItems();
+        m_list.addItem(QStringLiteral("?9"), QStringLiteral("before"));
+        m_responder.clear();
+        EXPECT_FALSE(LoadCsvHeader(c.path, m_list));
+        ASSERT_EQ(m_responder.messages().size(), 1);
+        EXPECT_EQ(m_responder.messages()[0].text, c.message);
+        EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("CSV Import"));
+        EXPECT_EQ(m_list.count(), c.listKept ? 1 : 0) << c.message.toStdString();
+    }
+}
+
+} // namespace
