@@ -740,10 +740,35 @@ CREATE TABLE Audit_AwardsIssued (
 
 CREATE INDEX ix_Audit_AwardsIssued_ContactRef ON Audit_AwardsIssued (ContactRef);
 
--- The report and certificate documents; row 1 is the placeholder for none.
+-- The document library: documents, files and web addresses by name; row 1 is
+-- the placeholder for no certificate and is never listed. Filename is what
+-- the document opens.
 CREATE TABLE Reports (
     ReportRef AUTOKEY,
-    ReportName NCTEXT NOT NULL DEFAULT ''
+    ReportName NCTEXT NOT NULL DEFAULT '',
+    Filename NCTEXT NOT NULL DEFAULT '',
+    SQLstring NCTEXT NOT NULL DEFAULT ''
 );
 
+CREATE UNIQUE INDEX ux_Reports_ReportName ON Reports (ReportName);
+
 INSERT INTO Reports (ReportRef, ReportName) VALUES (1, '');
+
+-- Document folders, a tree; Parent 0 is a top-level folder. A label is unique
+-- among the folders of one parent.
+CREATE TABLE ReportHierarchy (
+    HRef AUTOKEY,
+    Label NCTEXT NOT NULL DEFAULT '',
+    Parent INTEGER NOT NULL DEFAULT 0,
+    Description NCTEXT NOT NULL DEFAULT '',
+    CONSTRAINT uq_ReportHierarchy_Label UNIQUE (Parent, Label)
+);
+
+-- The folders a document is filed in; ReportHierarchyRef 0 is the root.
+CREATE TABLE ReportRelationships (
+    ReportRef INTEGER NOT NULL,
+    ReportHierarchyRef INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE UNIQUE INDEX ux_ReportRelationships_Pair ON ReportRelationships (ReportRef, ReportHierarchyRef);
+CREATE INDEX ix_ReportRelationships_Folder ON ReportRelationships (ReportHierarchyRef);

@@ -261,8 +261,9 @@ void addMissingTable(ado::Connection& c, const QString& table)
 {
     if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::tableExists(c, table))
         return;
-    const QRegularExpression mine(QStringLiteral("^CREATE\\s+(TABLE\\s+%1\\b|INDEX\\s+\\w+\\s+ON\\s+%1\\b)").arg(table),
-                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression mine(
+        QStringLiteral("^CREATE\\s+(TABLE\\s+%1\\b|(UNIQUE\\s+)?INDEX\\s+\\w+\\s+ON\\s+%1\\b)").arg(table),
+        QRegularExpression::CaseInsensitiveOption);
     ado::Transaction tx(c);
     for (const QString& s : ado::schemaStatements(SchemaScript(), c.dialect())) {
         if (mine.match(s).hasMatch())
@@ -360,6 +361,14 @@ void upgradeSteps()
             if (s.contains(QStringLiteral("'reports'")))
                 c.execute(s);
     });
+    // The document library: the file of each document, its folders and its links.
+    upgradeStep([](ado::Connection& c) {
+        const QString text = ado::textColumnType(c.dialect()) + QStringLiteral(" NOT NULL DEFAULT ''");
+        addColumn(c, QStringLiteral("Reports"), QStringLiteral("Filename"), text);
+        addColumn(c, QStringLiteral("Reports"), QStringLiteral("SQLstring"), text);
+    });
+    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("ReportHierarchy")); });
+    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("ReportRelationships")); });
     // The duplicate tests of organisation characteristics, assessments, enrolments, attendance,
     // the waiting list and the links are backed by unique indexes, left out while an older
     // database holds a pair twice (the add still tests first).
@@ -375,7 +384,8 @@ void upgradeSteps()
                      {"Awards", "ExamRef, AwardRef", "ux_Awards_Pair"},
                      {"StudentsEnrolled", "CourseRef, ContactRef", "ux_StudentsEnrolled_Pair"},
                      {"AttendanceRecord", "CourseRef, EventNo, ContactRef", "ux_AttendanceRecord_Row"},
-                     {"WaitingList", "CourseRef, ContactRef", "ux_WaitingList_Pair"}};
+                     {"WaitingList", "CourseRef, ContactRef", "ux_WaitingList_Pair"},
+                     {"Reports", "ReportName", "ux_Reports_ReportName"}};
         for (const auto& p : pairs) {
             const QString table = QLatin1String(p.table);
             const QString columns = QLatin1String(p.columns);

@@ -4,6 +4,7 @@
 #include "core/GlobalCode.h"
 #include "core/TreeHelpers.h"
 #include "courses/data/CourseModule.h"
+#include "documents/DocumentModule.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -99,7 +100,10 @@ frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialo
 
 void frmCategory::Form_Setup()
 {
-    Course_ShowFolders(*CatList, true, true);
+    if (m_opening.documents)
+        Document_ShowFolders(*CatList, true, true);
+    else
+        Course_ShowFolders(*CatList, true, true);
     if (!m_opening.preselect.isEmpty()) {
         for (ctl::TreeNode* node : CatList->nodesInAddOrder()) {
             const bool chosen = node->key() == m_opening.preselect;
@@ -142,12 +146,15 @@ bool frmCategory::Save()
     if (m_opening.folderKey == 0) {
         // Without an opener's tree the new nodes go to a tree of the dialog's own.
         ctl::TreeView scratch;
-        Course_AddCat(CatName->text(), Description->toPlainText(), *CatList,
-                      m_opening.openerTree ? *m_opening.openerTree : scratch);
+        ctl::TreeView& target = m_opening.openerTree ? *m_opening.openerTree : scratch;
+        if (m_opening.documents)
+            Document_AddCat(CatName->text(), Description->toPlainText(), *CatList, target);
+        else
+            Course_AddCat(CatName->text(), Description->toPlainText(), *CatList, target);
         DialogResult = 0;
     } else {
-        DialogResult = Course_UpdateFolder(CatName->text(), Description->toPlainText(), m_opening.folderKey,
-                                           m_opening.parentKey);
+        const auto update = m_opening.documents ? &Document_UpdateFolder : &Course_UpdateFolder;
+        DialogResult = update(CatName->text(), Description->toPlainText(), m_opening.folderKey, m_opening.parentKey);
         if (DialogResult < 1)
             return false;
         DialogResultText = CatName->text();

@@ -1,7 +1,7 @@
 #pragma once
 // The folder dialog: a new course folder made under every ticked folder (or at the root), or
 // a folder's name and description changed. Made anew for each opening through FolderOpening.
-// Document folders are not served yet: the document library does not exist.
+// The same dialog serves the document library's folders.
 #include <QDialog>
 #include <array>
 
@@ -21,6 +21,8 @@ struct FolderOpening {
     QString preselect;    // the node to tick and select: "!0" the root level, "!" HRef a folder
     QString name, description;
     bool readOnly = false;
+    // Document folders rather than course folders.
+    bool documents = false;
     // The opener's tree, which gets the new folders' nodes.
     ctl::TreeView* openerTree = nullptr;
 };

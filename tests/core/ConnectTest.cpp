@@ -152,6 +152,14 @@ void expectUpgraded(ado::Connection& c)
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Reports WHERE ReportRef = 1 AND ReportName = ''")).toInt(),
               1);
     c.execute(QStringLiteral("INSERT INTO Reports (ReportName) VALUES ('Certificate')"));
+    EXPECT_TRUE(hasColumn(c, "Reports", "Filename"));
+    EXPECT_TRUE(hasColumn(c, "Reports", "SQLstring"));
+    EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO Reports (ReportName) VALUES ('CERTIFICATE')")), ado::DbError);
+    c.execute(QStringLiteral("INSERT INTO ReportHierarchy (Label, Parent) VALUES ('Forms', 0)"));
+    c.execute(QStringLiteral("INSERT INTO ReportRelationships (ReportRef, ReportHierarchyRef) VALUES (2, 0)"));
+    EXPECT_THROW(
+        c.execute(QStringLiteral("INSERT INTO ReportRelationships (ReportRef, ReportHierarchyRef) VALUES (2, 0)")),
+        ado::DbError);
     // A link held once gains its unique index; one already held twice is left as it was.
     c.execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (1, 2)"));
     EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (1, 2)")), ado::DbError);

@@ -12,9 +12,6 @@ const QString kItemExists = QStringLiteral("Item already exists in database.");
 const QString kRangeExists = QStringLiteral("Same exclude dates already exist in database.");
 const QString kFacilityExists = QStringLiteral("Facility already exists in database.");
 const QString kVenueExists = QStringLiteral("Venue already exists in database.");
-const QString kFolderCopy = QStringLiteral("Folder Copy");
-const QString kCopyFailed = QStringLiteral("Folder copying terminated unexpectly.");
-const QString kFolderExists = QStringLiteral("Folder with this name already exists in the database at this level.");
 
 bool oneOf(qint32 kind, std::initializer_list<qint32> kinds)
 {
@@ -90,14 +87,13 @@ void Course_AddCat(const QString& label, const QString& description, const ctl::
 
 qint32 Course_UpdateFolder(const QString& label, const QString& description, qint32 href, qint32 parent)
 {
-    return ReportDuplicate(ADO_Course_UpdateFolder(label, description, href, parent), kFolderExists,
-                           QStringLiteral("Update Folder"));
+    return folders::ReportFolderExists(ADO_Course_UpdateFolder(label, description, href, parent),
+                                       QStringLiteral("Update Folder"));
 }
 
 qint32 Course_RenameFolder(const QString& label, qint32 href, qint32 parent)
 {
-    return ReportDuplicate(ADO_Course_RenameFolder(label, href, parent), kFolderExists,
-                           QStringLiteral("Rename Folder"));
+    return folders::ReportFolderExists(ADO_Course_RenameFolder(label, href, parent), QStringLiteral("Rename Folder"));
 }
 
 bool Course_CheckFolder(qint32 href)
@@ -139,21 +135,12 @@ bool Course_DeleteFolder(qint32 href)
 
 qint32 Course_CopyFolder(qint32 source, qint32 target, bool copyLinks)
 {
-    const qint32 result = ADO_Course_CopyFolder(source, target, copyLinks);
-    if (result == -1)
-        dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
-    return result;
+    return folders::ReportCopy(ADO_Course_CopyFolder(source, target, copyLinks));
 }
 
 qint32 Course_MoveFolder(qint32 source, qint32 target)
 {
-    const qint32 result = ADO_Course_MoveFolder(source, target);
-    if (result == 0)
-        dlg::messageBox(QStringLiteral("A folder cannot be pasted into itself or into one of its sub-folders."),
-                        dlg::OkOnly | dlg::Exclamation, kFolderCopy);
-    else if (result == -1)
-        dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
-    return result > 0 ? result : -1;
+    return folders::ReportMove(ADO_Course_MoveFolder(source, target));
 }
 
 // ---------------------------------------------------------------- course duplication

@@ -4,6 +4,7 @@
 // only from CourseListKindOf. Each procedure reports a database error through HandleError
 // under its own name and then returns its failure value.
 #include "core/Currency.h"
+#include "core/FolderODBC.h"
 #include "core/ListKinds.h"
 #include "courses/data/EnrolmentViews.h"
 #include "platform/controls/Controls.h"
@@ -76,7 +77,7 @@ void ADO_Course_ShowCourseRelations(qint32 courseRef, ctl::TreeView& tree);
 // Files the course in the ticked folders of tree, at the root when none is, in one
 // transaction; false (links as they were) after a failure.
 bool ADO_Course_UpdateCourseRelations(qint32 courseRef, const ctl::TreeView& tree);
-enum class CourseLinkResult { Added, AlreadyFiled, Failed };
+using CourseLinkResult = folders::LinkResult;
 CourseLinkResult ADO_Course_AddCourseRelations(qint32 courseRef, qint32 href);
 // Leaves a course without any link as it is (the repair files it).
 bool ADO_Course_RemoveCourseRelations(qint32 courseRef, qint32 href);

@@ -469,15 +469,5 @@ void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessio
 
 void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs)
 {
-    QList<qint32> folders;
-    for (qint32 f : folderRefs)
-        if (!folders.contains(f))
-            folders.append(f);
-    if (folders.isEmpty())
-        folders.append(0);
-    DBConnection().execute(QStringLiteral("DELETE FROM CoursesRelationships WHERE CourseRef = ?"), {courseRef});
-    for (qint32 f : folders)
-        DBConnection().execute(
-            QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, ?)"),
-            {courseRef, f});
+    folders::writeLinks(courseFolders(), courseRef, folderRefs);
 }

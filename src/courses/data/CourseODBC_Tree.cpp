@@ -9,15 +9,14 @@
 #include <QSqlQuery>
 
 using namespace coursedb;
+using folders::folderKey;
+using folders::FolderQueries;
+using folders::NodeList;
+using folders::selectFirstNode;
+using folders::showAndSelect;
 
 namespace {
 
-const QString kRootKey = QStringLiteral("!0");
-const QString kTopFolders = QStringLiteral("SELECT HRef, Label FROM CoursesHierarchy WHERE Parent = 0 "
-                                           "ORDER BY Label, HRef");
-// By key: a folder is always made after its parent, so a parent comes before its children.
-const QString kSubFolders = QStringLiteral("SELECT HRef, Label, Parent FROM CoursesHierarchy WHERE Parent > 0 "
-                                           "ORDER BY HRef");
 // Every course with each of its links (a NULL folder for a course without one), in one query.
 const QString kCoursesWithLinks = QStringLiteral(
     "SELECT Courses.CourseRef, Courses.Title, CoursesRelationships.CourseHierarchyRef "
@@ -31,11 +30,6 @@ const QString kUnfiledCourses = QStringLiteral(
 const QString kFileAtRoot = QStringLiteral(
     "INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) SELECT CourseRef, 0 FROM Courses "
     "WHERE CourseRef = ? AND NOT EXISTS (SELECT CourseRef FROM CoursesRelationships WHERE CourseRef = ?)");
-
-QString folderKey(qint64 href)
-{
-    return QLatin1Char('!') + QString::number(href);
-}
 
 QString courseKey(qint64 courseRef)
 {
@@ -59,107 +53,18 @@ ctl::NodeSpec courseNode(const QString& parent, const QString& key, const QStrin
     return spec;
 }
 
-ctl::NodeSpec folderNode(const QString& parent, const QString& key, const QString& label, bool tickBoxes, bool top)
-{
-    ctl::NodeSpec spec;
-    spec.parentKey = parent;
-    spec.key = key;
-    spec.text = label;
-    if (tickBoxes) {
-        spec.image = ImgUncheck;
-        spec.secondImage = 3;
-    } else {
-        spec.picture = top ? QStringLiteral("rootclosed") : QStringLiteral("closed");
-        spec.selectedPicture = top ? QStringLiteral("rootopen") : QStringLiteral("open");
-    }
-    return spec;
-}
-
-// The nodes of a fill, checked as they come: a node whose parent is neither in the tree
-// nor among the new ones, or whose key is taken, is passed over.
-class NodeList {
-public:
-    explicit NodeList(const ctl::TreeView& tree) : m_tree(tree) {}
-    bool has(const QString& key) const { return m_keys.contains(key) || m_tree.findNode(key); }
-    bool add(ctl::NodeSpec spec)
-    {
-        if ((!spec.parentKey.isEmpty() && !has(spec.parentKey)) || has(spec.key))
-            return false;
-        m_keys.insert(spec.key);
-        m_specs.append(std::move(spec));
-        return true;
-    }
-    void clear()
-    {
-        m_specs.clear();
-        m_keys.clear();
-    }
-    void reserve(qsizetype n)
-    {
-        m_specs.reserve(n);
-        m_keys.reserve(n);
-    }
-    const QList<ctl::NodeSpec>& specs() const { return m_specs; }
-
-private:
-    const ctl::TreeView& m_tree;
-    QList<ctl::NodeSpec> m_specs;
-    QSet<QString> m_keys;
-};
-
-void selectFirstNode(ctl::TreeView& tree)
-{
-    if (QTreeWidgetItem* first = tree.topLevelItem(0))
-        tree.setSelectedNode(ctl::TreeView::asNode(first));
-}
-
-void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node)
-{
-    if (!node)
-        return;
-    tree.scrollToItem(node);
-    tree.setSelectedNode(node);
-}
-
 } // namespace
 
 QStringList CourseTreeQueries(bool flat)
 {
-    return flat ? QStringList{kCourses} : QStringList{kTopFolders, kSubFolders, kCoursesWithLinks};
+    return flat ? QStringList{kCourses} : FolderQueries(courseFolders()) << kCoursesWithLinks;
 }
 
 // ---------------------------------------------------------------- folder nodes
 
 void ADO_Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes)
 {
-    struct Folder {
-        qint32 href, parent;
-        QString label;
-    };
-    QList<Folder> top, sub;
-    const ctl::TreeFill fill(tree);
-    tree.clearNodes();
-    RunWithRetry(QStringLiteral("ADO_Course_ShowFolders"), [&] {
-        top.clear();
-        sub.clear();
-        DBConnection().readRows(kTopFolders, {}, [&](const QSqlQuery& q) {
-            top.append({q.value(0).toInt(), 0, q.value(1).toString()});
-        });
-        DBConnection().readRows(kSubFolders, {}, [&](const QSqlQuery& q) {
-            sub.append({q.value(0).toInt(), q.value(2).toInt(), q.value(1).toString()});
-        });
-    });
-
-    NodeList nodes(tree);
-    nodes.reserve(top.size() + sub.size() + 1);
-    if (withRoot)
-        nodes.add(folderNode(QString(), kRootKey, QStringLiteral("Root Level"), tickBoxes, true));
-    for (const Folder& f : top)
-        nodes.add(folderNode(withRoot ? kRootKey : QString(), folderKey(f.href), f.label, tickBoxes, !withRoot));
-    // A folder whose parent is gone is passed over, and so its whole subtree.
-    for (const Folder& f : sub)
-        nodes.add(folderNode(folderKey(f.parent), folderKey(f.href), f.label, tickBoxes, false));
-    tree.addNodes(nodes.specs());
+    folders::ShowFolders(courseFolders(), tree, withRoot, tickBoxes);
 }
 
 // ---------------------------------------------------------------- course nodes
@@ -259,74 +164,28 @@ void ADO_Course_NewCourseToList(ctl::TreeView& tree, qint32 courseRef, const QSt
 
 // ---------------------------------------------------------------- folder records
 
-qint32 coursedb::addFolder(qint32 parent, const QString& label, const QString& description)
-{
-    if (!OpenRecordset(QStringLiteral("SELECT HRef FROM CoursesHierarchy WHERE Label = ? AND Parent = ?"),
-                       {label, parent})
-             ->eof())
-        return 0;
-    return InsertReturningKey(QStringLiteral("ADO_Course_AddFolder"),
-                              QStringLiteral("INSERT INTO CoursesHierarchy (Label, Parent, Description) "
-                                             "VALUES (?, ?, ?) RETURNING HRef"),
-                              {label, parent, description});
-}
-
 qint32 ADO_Course_AddFolder(qint32 parent, const QString& label, const QString& description)
 {
-    qint32 result = -1;
-    const bool ok = RunInTransaction(QStringLiteral("ADO_Course_AddFolder"),
-                                     [&] { result = addFolder(parent, label, description); });
-    return ok ? result : -1;
+    return folders::AddFolder(courseFolders(), parent, label, description);
 }
 
 void ADO_Course_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,
                        ctl::TreeView& target)
 {
-    QList<QString> parents;
-    for (const ctl::TreeNode* n : tickTree.nodesInAddOrder())
-        if (IsNodeTicked(n))
-            parents.append(n->key());
-    const bool none = parents.isEmpty();
-    if (none)
-        parents.append(kRootKey);
-    for (const QString& parentKey : parents) {
-        const qint32 href = ADO_Course_AddFolder(parentKey.mid(1).toInt(), label, description);
-        if (href <= 0)
-            continue;
-        const bool top = parentKey == kRootKey;
-        // A folder whose parent has no node (a flat course list) is stored without one.
-        if (!top && !target.findNode(parentKey))
-            continue;
-        ctl::TreeNode* n = target.addNode(top ? QString() : parentKey, folderKey(href), label,
-                                          top ? QStringLiteral("rootclosed") : QStringLiteral("closed"),
-                                          top ? QStringLiteral("rootopen") : QStringLiteral("open"));
-        showAndSelect(target, n);
-    }
+    folders::AddCat(courseFolders(), label, description, tickTree, target);
 }
 
 qint32 ADO_Course_UpdateFolder(const QString& label, const QString& description, qint32 href, qint32 parent)
 {
-    return UpdateUnlessDuplicate(
-        QStringLiteral("ADO_Course_UpdateFolder"),
-        QStringLiteral("SELECT HRef FROM CoursesHierarchy WHERE Label = ? AND HRef <> ? AND Parent = ?"),
-        {label, href, parent}, QStringLiteral("UPDATE CoursesHierarchy SET Description = ?, Label = ? WHERE HRef = ?"),
-        {description, label, href}, href);
+    return folders::UpdateFolder(courseFolders(), label, description, href, parent);
 }
 
 qint32 ADO_Course_RenameFolder(const QString& label, qint32 href, qint32 parent)
 {
-    return UpdateUnlessDuplicate(
-        QStringLiteral("ADO_Course_RenameFolder"),
-        QStringLiteral("SELECT HRef FROM CoursesHierarchy WHERE Label = ? AND HRef <> ? AND Parent = ?"),
-        {label, href, parent}, QStringLiteral("UPDATE CoursesHierarchy SET Label = ? WHERE HRef = ?"), {label, href},
-        href);
+    return folders::RenameFolder(courseFolders(), label, href, parent);
 }
 
 bool ADO_Course_CheckFolder(qint32 href)
 {
-    bool result = true;
-    RunWithRetry(QStringLiteral("ADO_Course_CheckFolder"), [&] {
-        result = !OpenRecordset(QStringLiteral("SELECT HRef FROM CoursesHierarchy WHERE HRef = ?"), {href})->eof();
-    });
-    return result;
+    return folders::CheckFolder(courseFolders(), href);
 }

@@ -2,6 +2,7 @@
 // Helpers shared by the CourseODBC sources.
 #include "core/DbRetry.h"
 #include "core/ErrorHandler.h"
+#include "core/FolderODBC.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 #include "courses/data/CourseODBC.h"
@@ -82,12 +83,8 @@ qint32 logCardPayment(const CardPaymentLog& log);
 // The course with everything hung on it but its money record (payments, card payments, the
 // waiting list).
 void deleteCourse(qint32 courseRef);
-// The folder and every folder below it, level by level from the folder given, each level's
-// children by key; empty when the folder does not exist.
-QList<qint32> folderSubtree(qint32 href);
-
-// A folder under parent: its new HRef, 0 when parent has a folder of that label.
-qint32 addFolder(qint32 parent, const QString& label, const QString& description);
+// The course folders and their links, for the shared folder procedures.
+const FolderTables& courseFolders();
 
 // The duplication's steps, raising the engine's error, for the paste's one transaction.
 qint32 dupeCourse(qint32 source, const QString& title);

@@ -1,0 +1,429 @@
+#include "core/FolderODBC.h"
+
+#include "core/DbRetry.h"
+#include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
+#include "core/TreeHelpers.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int kLabelLength = 50;
+constexpr int kUnticked = 6;
+constexpr int kTicked = 7;
+constexpr int kTickTopImage = 3;
+const QString kRootKey = QStringLiteral("!0");
+
+// The procedure's name; "%" stands for the item word.
+QString proc(const FolderTables& t, const char* name)
+{
+    return QLatin1String(t.procPrefix)
+           + QString(QLatin1String(name)).replace(QLatin1Char('%'), QLatin1String(t.itemWord));
+}
+
+// The statement with the tables' names put in: %F folders, %L links, %I item, %C link column.
+QString sql(const FolderTables& t, const char* text)
+{
+    QString s = QLatin1String(text);
+    s.replace(QLatin1String("%F"), QLatin1String(t.folders));
+    s.replace(QLatin1String("%L"), QLatin1String(t.links));
+    s.replace(QLatin1String("%I"), QLatin1String(t.itemColumn));
+    s.replace(QLatin1String("%C"), QLatin1String(t.linkColumn));
+    return s;
+}
+
+ctl::NodeSpec folderNode(const FolderTables& t, const QString& parent, const QString& key, const QString& label,
+                         bool tickBoxes, bool top)
+{
+    ctl::NodeSpec spec;
+    spec.parentKey = parent;
+    spec.key = key;
+    spec.text = label;
+    if (tickBoxes) {
+        spec.image = kUnticked;
+        spec.secondImage = top ? kTickTopImage : t.tickSubFolderImage;
+    } else {
+        spec.picture = top ? QStringLiteral("rootclosed") : QStringLiteral("closed");
+        spec.selectedPicture = top ? QStringLiteral("rootopen") : QStringLiteral("open");
+    }
+    return spec;
+}
+
+// A folder row as the copy reads it.
+struct FolderRow {
+    qint32 parent = 0;
+    QString label, description;
+};
+
+QHash<qint32, FolderRow> readFolders(const FolderTables& t)
+{
+    QHash<qint32, FolderRow> out;
+    RecordsetPtr rs = OpenRecordset(sql(t, "SELECT HRef, Parent, Label, Description FROM %F"));
+    for (; !rs->eof(); rs->moveNext())
+        out.insert(rs->integer(QStringLiteral("HRef")),
+                   {rs->integer(QStringLiteral("Parent")), rs->text(QStringLiteral("Label")),
+                    rs->text(QStringLiteral("Description"))});
+    return out;
+}
+
+QList<qint32> itemsFiledIn(const FolderTables& t, qint32 href)
+{
+    QList<qint32> out;
+    RecordsetPtr rs = OpenRecordset(sql(t, "SELECT %I FROM %L WHERE %C = ? ORDER BY %I"), {href});
+    for (; !rs->eof(); rs->moveNext())
+        out.append(rs->integer(QLatin1String(t.itemColumn)));
+    return out;
+}
+
+// The subtree with every item filed only there (the root counts as elsewhere), deepest
+// folders first, each folder's links just before it.
+void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree)
+{
+    const QSet<qint32> inside(subtree.begin(), subtree.end());
+    QSet<qint32> seen;
+    for (qint32 href : subtree)
+        for (qint32 itemRef : itemsFiledIn(t, href)) {
+            if (seen.contains(itemRef))
+                continue;
+            seen.insert(itemRef);
+            RecordsetPtr rs = OpenRecordset(sql(t, "SELECT %C FROM %L WHERE %I = ?"), {itemRef});
+            bool elsewhere = false;
+            for (; !rs->eof() && !elsewhere; rs->moveNext())
+                elsewhere = !inside.contains(rs->integer(QLatin1String(t.linkColumn)));
+            if (!elsewhere)
+                t.deleteItem(itemRef);
+        }
+    for (qsizetype i = subtree.size() - 1; i >= 0; --i) {
+        DBConnection().execute(sql(t, "DELETE FROM %L WHERE %C = ?"), {subtree[i]});
+        DBConnection().execute(sql(t, "DELETE FROM %F WHERE HRef = ?"), {subtree[i]});
+    }
+}
+
+// Copies the subtree as it is now under target; the new top folder's key, -1 when the source
+// does not exist. A copy beside its source is "Copy of" it, then "Copy (2) of" ...; elsewhere
+// its own label, then "Copy (0) of" ...; names cut to 50 characters.
+qint32 copySubtree(const FolderTables& t, qint32 source, qint32 target, bool copyLinks)
+{
+    const QList<qint32> tree = folders::subtree(t, source);
+    if (tree.isEmpty())
+        return -1;
+    const QHash<qint32, FolderRow> rows = readFolders(t);
+    QHash<qint32, qint32> newKeys;
+    for (qint32 href : tree) {
+        const FolderRow row = rows.value(href);
+        int counter = row.parent == target ? 2 : 0;
+        // Its parent's copy when the parent is in the subtree, else the target.
+        const qint32 newParent = newKeys.value(row.parent, target);
+        QString name = (counter > 0 ? QStringLiteral("Copy of ") + row.label : row.label).left(kLabelLength);
+        qint32 key = folders::addFolder(t, newParent, name, row.description);
+        while (key == 0) {
+            name = (QStringLiteral("Copy (") + QString::number(counter++) + QStringLiteral(") of ") + row.label)
+                       .left(kLabelLength);
+            key = folders::addFolder(t, newParent, name, row.description);
+        }
+        newKeys.insert(href, key);
+        if (copyLinks)
+            for (qint32 itemRef : itemsFiledIn(t, href))
+                DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, key});
+    }
+    return newKeys.value(source);
+}
+
+} // namespace
+
+namespace folders {
+
+bool NodeList::add(ctl::NodeSpec spec)
+{
+    if ((!spec.parentKey.isEmpty() && !has(spec.parentKey)) || has(spec.key))
+        return false;
+    m_keys.insert(spec.key);
+    m_specs.append(std::move(spec));
+    return true;
+}
+
+void NodeList::clear()
+{
+    m_specs.clear();
+    m_keys.clear();
+}
+
+void NodeList::reserve(qsizetype n)
+{
+    m_specs.reserve(n);
+    m_keys.reserve(n);
+}
+
+QString folderKey(qint64 href)
+{
+    return QLatin1Char('!') + QString::number(href);
+}
+
+void selectFirstNode(ctl::TreeView& tree)
+{
+    if (QTreeWidgetItem* first = tree.topLevelItem(0))
+        tree.setSelectedNode(ctl::TreeView::asNode(first));
+}
+
+void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node)
+{
+    if (!node)
+        return;
+    tree.scrollToItem(node);
+    tree.setSelectedNode(node);
+}
+
+QStringList FolderQueries(const FolderTables& t)
+{
+    // By key: a folder is always made after its parent, so a parent comes before its children.
+    return {sql(t, "SELECT HRef, Label FROM %F WHERE Parent = 0 ORDER BY Label, HRef"),
+            sql(t, "SELECT HRef, Label, Parent FROM %F WHERE Parent > 0 ORDER BY HRef")};
+}
+
+void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes)
+{
+    struct Folder {
+        qint32 href, parent;
+        QString label;
+    };
+    QList<Folder> top, sub;
+    const ctl::TreeFill fill(tree);
+    tree.clearNodes();
+    const QStringList queries = FolderQueries(t);
+    RunWithRetry(proc(t, "ShowFolders"), [&] {
+        top.clear();
+        sub.clear();
+        DBConnection().readRows(queries[0], {}, [&](const QSqlQuery& q) {
+            top.append({q.value(0).toInt(), 0, q.value(1).toString()});
+        });
+        DBConnection().readRows(queries[1], {}, [&](const QSqlQuery& q) {
+            sub.append({q.value(0).toInt(), q.value(2).toInt(), q.value(1).toString()});
+        });
+    });
+
+    NodeList nodes(tree);
+    nodes.reserve(top.size() + sub.size() + 1);
+    if (withRoot)
+        nodes.add(folderNode(t, QString(), kRootKey, QStringLiteral("Root Level"), tickBoxes, true));
+    for (const Folder& f : top)
+        nodes.add(folderNode(t, withRoot ? kRootKey : QString(), folderKey(f.href), f.label, tickBoxes, !withRoot));
+    // A folder whose parent is gone is passed over, and so its whole subtree.
+    for (const Folder& f : sub)
+        nodes.add(folderNode(t, folderKey(f.parent), folderKey(f.href), f.label, tickBoxes, false));
+    tree.addNodes(nodes.specs());
+}
+
+qint32 addFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description)
+{
+    if (!OpenRecordset(sql(t, "SELECT HRef FROM %F WHERE Label = ? AND Parent = ?"), {label, parent})->eof())
+        return 0;
+    return InsertReturningKey(proc(t, "AddFolder"),
+                              sql(t, "INSERT INTO %F (Label, Parent, Description) VALUES (?, ?, ?) RETURNING HRef"),
+                              {label, parent, description});
+}
+
+qint32 AddFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description)
+{
+    qint32 result = -1;
+    const bool ok = RunInTransaction(proc(t, "AddFolder"), [&] { result = addFolder(t, parent, label, description); });
+    return ok ? result : -1;
+}
+
+void AddCat(const FolderTables& t, const QString& label, const QString& description, const ctl::TreeView& tickTree,
+            ctl::TreeView& target)
+{
+    QList<QString> parents;
+    for (const ctl::TreeNode* n : tickTree.nodesInAddOrder())
+        if (IsNodeTicked(n))
+            parents.append(n->key());
+    if (parents.isEmpty())
+        parents.append(kRootKey);
+    for (const QString& parentKey : parents) {
+        const qint32 href = AddFolder(t, parentKey.mid(1).toInt(), label, description);
+        if (href <= 0)
+            continue;
+        const bool top = parentKey == kRootKey;
+        // A folder whose parent has no node (a flat list) is stored without one.
+        if (!top && !target.findNode(parentKey))
+            continue;
+        ctl::TreeNode* n = target.addNode(top ? QString() : parentKey, folderKey(href), label,
+                                          top ? QStringLiteral("rootclosed") : QStringLiteral("closed"),
+                                          top ? QStringLiteral("rootopen") : QStringLiteral("open"));
+        showAndSelect(target, n);
+    }
+}
+
+qint32 UpdateFolder(const FolderTables& t, const QString& label, const QString& description, qint32 href, qint32 parent)
+{
+    return UpdateUnlessDuplicate(
+        proc(t, "UpdateFolder"), sql(t, "SELECT HRef FROM %F WHERE Label = ? AND HRef <> ? AND Parent = ?"),
+        {label, href, parent}, sql(t, "UPDATE %F SET Description = ?, Label = ? WHERE HRef = ?"),
+        {description, label, href}, href);
+}
+
+qint32 RenameFolder(const FolderTables& t, const QString& label, qint32 href, qint32 parent)
+{
+    return UpdateUnlessDuplicate(
+        proc(t, "RenameFolder"), sql(t, "SELECT HRef FROM %F WHERE Label = ? AND HRef <> ? AND Parent = ?"),
+        {label, href, parent}, sql(t, "UPDATE %F SET Label = ? WHERE HRef = ?"), {label, href}, href);
+}
+
+bool CheckFolder(const FolderTables& t, qint32 href)
+{
+    bool result = true;
+    RunWithRetry(proc(t, "CheckFolder"),
+                 [&] { result = !OpenRecordset(sql(t, "SELECT HRef FROM %F WHERE HRef = ?"), {href})->eof(); });
+    return result;
+}
+
+QList<qint32> subtree(const FolderTables& t, qint32 href)
+{
+    QHash<qint32, QList<qint32>> children;
+    bool found = false;
+    RecordsetPtr rs = OpenRecordset(sql(t, "SELECT HRef, Parent FROM %F ORDER BY HRef"));
+    for (; !rs->eof(); rs->moveNext()) {
+        const qint32 key = rs->integer(QStringLiteral("HRef"));
+        found = found || key == href;
+        children[rs->integer(QStringLiteral("Parent"))].append(key);
+    }
+    if (!found)
+        return {};
+    QList<qint32> out{href};
+    for (qsizetype i = 0; i < out.size(); ++i)
+        for (qint32 child : children.value(out[i]))
+            if (!out.contains(child)) // a damaged table with a loop still ends
+                out.append(child);
+    return out;
+}
+
+void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree)
+{
+    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
+    for (ctl::TreeNode* n : nodes) {
+        n->setImage(kUnticked);
+        n->setExpanded(true);
+    }
+    QList<qint32> links;
+    RunWithRetry(proc(t, "Show%Relations"), [&] {
+        links.clear();
+        RecordsetPtr rs = OpenRecordset(sql(t, "SELECT %C FROM %L WHERE %I = ? ORDER BY %C"), {itemRef});
+        for (; !rs->eof(); rs->moveNext())
+            links.append(rs->integer(QLatin1String(t.linkColumn)));
+    });
+    for (qint32 href : links)
+        if (ctl::TreeNode* n = tree.findNode(folderKey(href))) {
+            n->setImage(kTicked);
+            showAndSelect(tree, n);
+        }
+}
+
+void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs)
+{
+    QList<qint32> chosen;
+    for (qint32 f : folderRefs)
+        if (!chosen.contains(f))
+            chosen.append(f);
+    if (chosen.isEmpty())
+        chosen.append(0);
+    DBConnection().execute(sql(t, "DELETE FROM %L WHERE %I = ?"), {itemRef});
+    for (qint32 f : chosen)
+        DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, f});
+}
+
+bool UpdateRelations(const FolderTables& t, qint32 itemRef, const ctl::TreeView& tree)
+{
+    QList<qint32> chosen;
+    for (const ctl::TreeNode* n : tree.nodesInAddOrder())
+        if (IsNodeTicked(n) && n->key().startsWith(QLatin1Char('!')))
+            chosen.append(n->key().mid(1).toInt());
+    return RunInTransaction(proc(t, "Update%Relations"), [&] { writeLinks(t, itemRef, chosen); });
+}
+
+LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href)
+{
+    LinkResult result = LinkResult::Failed;
+    const bool ok = RunInTransaction(proc(t, "Add%Relations"), [&] {
+        result = LinkResult::Failed;
+        if (!OpenRecordset(sql(t, "SELECT %I FROM %L WHERE %I = ? AND %C = ?"), {itemRef, href})->eof()) {
+            result = LinkResult::AlreadyFiled;
+            return;
+        }
+        DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, href});
+        result = LinkResult::Added;
+    });
+    return ok ? result : LinkResult::Failed;
+}
+
+bool RemoveRelation(const FolderTables& t, qint32 itemRef, qint32 href)
+{
+    return RunWithRetry(proc(t, "Remove%Relations"), [&] {
+        DBConnection().execute(sql(t, "DELETE FROM %L WHERE %I = ? AND %C = ?"), {itemRef, href});
+    });
+}
+
+bool DeleteFolder(const FolderTables& t, qint32 href)
+{
+    return RunInTransaction(proc(t, "DeleteFolder"), [&] { deleteSubtree(t, subtree(t, href)); });
+}
+
+qint32 CopyFolder(const FolderTables& t, qint32 source, qint32 target, bool copyLinks)
+{
+    DialogResult = -1;
+    qint32 result = -1;
+    const bool ok = RunInTransaction(proc(t, "CopyFolder"),
+                                     [&] { result = copySubtree(t, source, target, copyLinks); });
+    DialogResult = ok ? result : -1;
+    return DialogResult;
+}
+
+qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target)
+{
+    DialogResult = -1;
+    qint32 result = -1;
+    const bool ok = RunInTransaction(proc(t, "MoveFolder"), [&] {
+        result = -1;
+        const QList<qint32> moved = subtree(t, source);
+        if (moved.isEmpty() || moved.contains(target)) {
+            result = moved.isEmpty() ? -1 : 0;
+            return;
+        }
+        // The links go along: the items filed only in the folder stay filed.
+        result = copySubtree(t, source, target, true);
+        deleteSubtree(t, moved);
+    });
+    DialogResult = ok && result > 0 ? result : -1;
+    return ok ? result : -1;
+}
+
+namespace {
+const QString kFolderCopy = QStringLiteral("Folder Copy");
+const QString kCopyFailed = QStringLiteral("Folder copying terminated unexpectly.");
+} // namespace
+
+qint32 ReportCopy(qint32 result)
+{
+    if (result == -1)
+        dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    return result;
+}
+
+qint32 ReportMove(qint32 result)
+{
+    if (result == 0)
+        dlg::messageBox(QStringLiteral("A folder cannot be pasted into itself or into one of its sub-folders."),
+                        dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    else if (result == -1)
+        dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    return result > 0 ? result : -1;
+}
+
+qint32 ReportFolderExists(qint32 result, const QString& title)
+{
+    return ReportDuplicate(
+        result, QStringLiteral("Folder with this name already exists in the database at this level."), title);
+}
+
+} // namespace folders

@@ -1,0 +1,110 @@
+#pragma once
+// The folder trees of the course catalogue and of the document library: one implementation
+// of folders, their links and whole-folder delete, copy and move over either pair of tables.
+// Every value is bound; table and column names come only from a FolderTables.
+#include "platform/controls/Controls.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// A pair of folder and link tables, and what the procedures over them are called.
+struct FolderTables {
+    const char* folders;    // HRef, Label, Parent, Description
+    const char* links;      // item and folder key, one row a link; folder 0 the root
+    const char* itemColumn; // the filed item's key in links
+    const char* linkColumn; // the folder's key in links
+    const char* procPrefix; // "ADO_Course_": the procedure names HandleError reports
+    const char* itemWord;   // "Course": ADO_Course_ShowCourseRelations and the like
+    // The second picture of a folder below the top in a tick tree.
+    int tickSubFolderImage;
+    // Deletes an item filed nowhere but in a deleted subtree, with its own rows; raises.
+    void (*deleteItem)(qint32 itemRef);
+};
+
+namespace folders {
+
+// The nodes of a fill, checked as they come: a node whose parent is neither in the tree
+// nor among the new ones, or whose key is taken, is passed over.
+class NodeList {
+public:
+    explicit NodeList(const ctl::TreeView& tree) : m_tree(tree) {}
+    bool has(const QString& key) const { return m_keys.contains(key) || m_tree.findNode(key); }
+    bool add(ctl::NodeSpec spec);
+    void clear();
+    void reserve(qsizetype n);
+    const QList<ctl::NodeSpec>& specs() const { return m_specs; }
+
+private:
+    const ctl::TreeView& m_tree;
+    QList<ctl::NodeSpec> m_specs;
+    QSet<QString> m_keys;
+};
+
+QString folderKey(qint64 href);
+void selectFirstNode(ctl::TreeView& tree);
+void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node);
+
+// The queries of the folder nodes, in order: for the benchmarks beside the fills.
+QStringList FolderQueries(const FolderTables& t);
+
+// Clears the tree and adds the folders: top-level ones by label, each sub-folder under its
+// parent, read in key order (a folder whose parent is gone is left out with its subtree). A
+// plain tree has the folder pictures; a tick tree unticked boxes (6) with second picture 3 at
+// the top and tickSubFolderImage below.
+void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes);
+
+// ---- folder records
+// Raising helper for a bigger unit: the new HRef, 0 when parent has a folder of that label.
+qint32 addFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description);
+// New HRef; 0 when parent has a folder of that label (letter case aside); -1 on failure.
+qint32 AddFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description);
+// Adds the folder under each ticked node of tickTree (none: at the top level) and shows each
+// new folder in target, selecting the last.
+void AddCat(const FolderTables& t, const QString& label, const QString& description, const ctl::TreeView& tickTree,
+            ctl::TreeView& target);
+// href; 0 when a sibling has the label; -1 on failure.
+qint32 UpdateFolder(const FolderTables& t, const QString& label, const QString& description, qint32 href,
+                    qint32 parent);
+qint32 RenameFolder(const FolderTables& t, const QString& label, qint32 href, qint32 parent);
+// False only when the folder is known to be missing.
+bool CheckFolder(const FolderTables& t, qint32 href);
+// The folder and every folder below it, level by level from the folder given, each level's
+// children by key; empty when the folder does not exist.
+QList<qint32> subtree(const FolderTables& t, qint32 href);
+
+// ---- the links of one item
+// Unticks every node (expanding it), then ticks and selects the node of each folder the
+// item is filed in ("!0" for the root); links without a node are passed over.
+void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree);
+// Raising helper: the item's links become folders (0 the root; none gives the root).
+void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs);
+// Files the item in the ticked folders of tree, at the root when none is, in one
+// transaction; false (links as they were) after a failure.
+bool UpdateRelations(const FolderTables& t, qint32 itemRef, const ctl::TreeView& tree);
+enum class LinkResult { Added, AlreadyFiled, Failed };
+LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href);
+bool RemoveRelation(const FolderTables& t, qint32 itemRef, qint32 href);
+
+// ---- whole folders, each one transaction
+// Deletes the folder, its sub-folders and their links, and each item filed nowhere else
+// (deleteItem).
+bool DeleteFolder(const FolderTables& t, qint32 href);
+// Copies the folder and its sub-folders under target (0 the top level), with their links
+// when copyLinks; the new top folder's key, -1 when nothing was copied. DialogResult holds
+// the same.
+qint32 CopyFolder(const FolderTables& t, qint32 source, qint32 target, bool copyLinks);
+// A paste after a cut: the copy with its links, then the delete of the source, as one change.
+// The new key; 0 when target is the folder or below it (nothing changed); -1 on failure.
+qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target);
+
+// The service procedures' messages over the copy and the move, under "Folder Copy".
+// The copy's key, or -1 after "Folder copying terminated unexpectly.".
+qint32 ReportCopy(qint32 result);
+// The move's key, or -1 after the refusal of a paste into the folder itself or below it, or
+// after the copy's failure message.
+qint32 ReportMove(qint32 result);
+// "Folder with this name already exists in the database at this level." under title for 0.
+qint32 ReportFolderExists(qint32 result, const QString& title);
+
+} // namespace folders

@@ -1,0 +1,171 @@
+// Documents, their links and their folders; each change all or nothing.
+#include "documents/DocumentODBC.h"
+
+#include "core/DbRetry.h"
+#include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
+
+namespace {
+
+const QString kNameTaken = QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName = ?");
+const QString kInsertDoc = QStringLiteral("INSERT INTO Reports (ReportName, Filename, SQLstring) VALUES (?, ?, ?) "
+                                          "RETURNING ReportRef");
+
+// The document with its links; awards naming it as their certificate name none.
+void deleteDocument(qint32 reportRef)
+{
+    DBConnection().execute(QStringLiteral("DELETE FROM ReportRelationships WHERE ReportRef = ?"), {reportRef});
+    DBConnection().execute(QStringLiteral("UPDATE AwardNames SET ReportRef = 1 WHERE ReportRef = ?"), {reportRef});
+    DBConnection().execute(QStringLiteral("DELETE FROM Reports WHERE ReportRef = ?"), {reportRef});
+}
+
+} // namespace
+
+const FolderTables& DocumentFolders()
+{
+    static const FolderTables tables{
+        "ReportHierarchy", "ReportRelationships", "ReportRef", "ReportHierarchyRef", "ADO_Document_", "Doc", 1,
+        &deleteDocument};
+    return tables;
+}
+
+// ---------------------------------------------------------------- document records
+
+bool ADO_Document_CheckDoc(qint32 reportRef)
+{
+    bool result = true;
+    RunWithRetry(QStringLiteral("ADO_Document_CheckDoc"), [&] {
+        result
+            = !OpenRecordset(QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportRef = ?"), {reportRef})->eof();
+    });
+    return result;
+}
+
+qint32 ADO_Document_AddDoc(const QString& reportName, const QString& fileName, const QString& sqlString)
+{
+    return AddUnlessDuplicate(QStringLiteral("ADO_Document_AddDoc"), kNameTaken, {reportName}, kInsertDoc,
+                              {reportName, fileName, sqlString});
+}
+
+qint32 ADO_Document_AddDoc_DragDrop(const QString& reportName, const QString& fileName, const QString& sqlString)
+{
+    const QString proc = QStringLiteral("ADO_Document_AddDoc_DragDrop");
+    return RunDuplicateChecked(proc, QStringLiteral("Reports"), [&]() -> qint32 {
+        RecordsetPtr rs = OpenRecordset(kNameTaken, {reportName});
+        if (!rs->eof())
+            return rs->integer(QStringLiteral("ReportRef"));
+        return InsertReturningKey(proc, kInsertDoc, {reportName, fileName, sqlString});
+    });
+}
+
+qint32 ADO_Document_UpdateDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
+                              const QString& sqlString)
+{
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_Document_UpdateDoc"),
+        QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName = ? AND ReportRef <> ?"),
+        {reportName, reportRef},
+        QStringLiteral("UPDATE Reports SET ReportName = ?, Filename = ?, SQLstring = ? WHERE ReportRef = ?"),
+        {reportName, fileName, sqlString, reportRef}, reportRef);
+}
+
+qint32 ADO_Document_RenameDoc(const QString& reportName, qint32 reportRef)
+{
+    return UpdateUnlessDuplicate(
+        QStringLiteral("ADO_Document_RenameDoc"),
+        QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName = ? AND ReportRef <> ?"),
+        {reportName, reportRef}, QStringLiteral("UPDATE Reports SET ReportName = ? WHERE ReportRef = ?"),
+        {reportName, reportRef}, reportRef);
+}
+
+bool ADO_Document_DeleteDoc(qint32 reportRef)
+{
+    return RunInTransaction(QStringLiteral("ADO_Document_DeleteDoc"), [&] { deleteDocument(reportRef); });
+}
+
+bool ADO_Document_UpdateDocRelations(qint32 reportRef, const ctl::TreeView& tree)
+{
+    return folders::UpdateRelations(DocumentFolders(), reportRef, tree);
+}
+
+folders::LinkResult ADO_Document_AddDocRelations(qint32 reportRef, qint32 href)
+{
+    return folders::AddRelation(DocumentFolders(), reportRef, href);
+}
+
+bool ADO_Document_RemoveDocRelations(qint32 reportRef, qint32 href)
+{
+    return folders::RemoveRelation(DocumentFolders(), reportRef, href);
+}
+
+// ---------------------------------------------------------------- folders
+
+void ADO_Document_ShowFolders(ctl::TreeView& tree, bool showRoot, bool tickBoxes)
+{
+    folders::ShowFolders(DocumentFolders(), tree, showRoot, tickBoxes);
+}
+
+void ADO_Document_ShowDocRelations(qint32 reportRef, ctl::TreeView& tree)
+{
+    folders::ShowRelations(DocumentFolders(), reportRef, tree);
+}
+
+QVariant ADO_Document_GetItem(qint32 kind, qint32 key)
+{
+    QString sql;
+    if (kind == FolderDescription)
+        sql = QStringLiteral("SELECT Description FROM ReportHierarchy WHERE HRef = ?");
+    else if (kind == DocumentFile)
+        sql = QStringLiteral("SELECT Filename FROM Reports WHERE ReportRef = ?");
+    else
+        return {};
+    QVariant result;
+    RunWithRetry(QStringLiteral("ADO_Document_GetItem"), [&] {
+        result = QVariant();
+        RecordsetPtr rs = OpenRecordset(sql, {key});
+        if (!rs->eof())
+            result = rs->value(0).isNull() ? QStringLiteral("") : rs->value(0).toString();
+    });
+    return result;
+}
+
+bool ADO_Document_CheckFolder(qint32 href)
+{
+    return folders::CheckFolder(DocumentFolders(), href);
+}
+
+qint32 ADO_Document_AddFolder(qint32 parent, const QString& label, const QString& description)
+{
+    return folders::AddFolder(DocumentFolders(), parent, label, description);
+}
+
+void ADO_Document_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,
+                         ctl::TreeView& docTree)
+{
+    folders::AddCat(DocumentFolders(), label, description, tickTree, docTree);
+}
+
+qint32 ADO_Document_UpdateFolder(const QString& label, const QString& description, qint32 href, qint32 parent)
+{
+    return folders::UpdateFolder(DocumentFolders(), label, description, href, parent);
+}
+
+qint32 ADO_Document_RenameFolder(const QString& label, qint32 href, qint32 parent)
+{
+    return folders::RenameFolder(DocumentFolders(), label, href, parent);
+}
+
+bool ADO_Document_DeleteFolder(qint32 href)
+{
+    return folders::DeleteFolder(DocumentFolders(), href);
+}
+
+qint32 ADO_Document_CopyFolder(qint32 source, qint32 target, bool copyLinks)
+{
+    return folders::CopyFolder(DocumentFolders(), source, target, copyLinks);
+}
+
+qint32 ADO_Document_MoveFolder(qint32 source, qint32 target)
+{
+    return folders::MoveFolder(DocumentFolders(), source, target);
+}

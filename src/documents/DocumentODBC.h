@@ -1,0 +1,74 @@
+#pragma once
+// Data access of the document library: documents (Reports), their folders (ReportHierarchy)
+// and the links that file them (ReportRelationships), and the document trees. Every value is
+// bound; each procedure reports a database error through HandleError under its own name and
+// then returns its failure value. The folders share the course folders' implementation.
+#include "core/FileIcons.h"
+#include "core/FolderODBC.h"
+#include "platform/controls/Controls.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Folder nodes are "!" HRef ("!0" the root level); document nodes "?" ReportRef at the top
+// level and "?" ReportRef "!" HRef under a folder.
+const FolderTables& DocumentFolders();
+
+// ---- document records
+// False only when the document is known to be missing.
+bool ADO_Document_CheckDoc(qint32 reportRef);
+// New ReportRef; 0 when a document has the name (letter case aside); -1 on failure.
+qint32 ADO_Document_AddDoc(const QString& reportName, const QString& fileName, const QString& sqlString);
+// The same, but a taken name gives that document's key and leaves it as it is.
+qint32 ADO_Document_AddDoc_DragDrop(const QString& reportName, const QString& fileName, const QString& sqlString);
+// reportRef; 0 when another document has the name; -1 on failure.
+qint32 ADO_Document_UpdateDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
+                              const QString& sqlString);
+qint32 ADO_Document_RenameDoc(const QString& reportName, qint32 reportRef);
+// The document's links and row, and every award naming it as certificate names the
+// placeholder 1 instead: one transaction. False after a failure (nothing changed).
+bool ADO_Document_DeleteDoc(qint32 reportRef);
+// Files the document in the ticked folders of tree ("!0" the root), at the root when none is,
+// in one transaction; false (links as they were) after a failure.
+bool ADO_Document_UpdateDocRelations(qint32 reportRef, const ctl::TreeView& tree);
+folders::LinkResult ADO_Document_AddDocRelations(qint32 reportRef, qint32 href);
+bool ADO_Document_RemoveDocRelations(qint32 reportRef, qint32 href);
+
+// ---- folders
+void ADO_Document_ShowFolders(ctl::TreeView& tree, bool showRoot, bool tickBoxes);
+void ADO_Document_ShowDocRelations(qint32 reportRef, ctl::TreeView& tree);
+// What Document_GetItem reads: 0 a folder's Description, 1 a document's Filename.
+enum DocumentItemKind : qint32 { FolderDescription = 0, DocumentFile = 1 };
+// The value as text; an invalid QVariant when no row has the key or for another kind.
+QVariant ADO_Document_GetItem(qint32 kind, qint32 key);
+bool ADO_Document_CheckFolder(qint32 href);
+qint32 ADO_Document_AddFolder(qint32 parent, const QString& label, const QString& description);
+void ADO_Document_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,
+                         ctl::TreeView& docTree);
+qint32 ADO_Document_UpdateFolder(const QString& label, const QString& description, qint32 href, qint32 parent);
+qint32 ADO_Document_RenameFolder(const QString& label, qint32 href, qint32 parent);
+// The folder with its sub-folders and their links, and each document filed nowhere else (as
+// the document delete), in one transaction.
+bool ADO_Document_DeleteFolder(qint32 href);
+qint32 ADO_Document_CopyFolder(qint32 source, qint32 target, bool copyLinks);
+// 0 when target is the folder or below it (nothing changed).
+qint32 ADO_Document_MoveFolder(qint32 source, qint32 target);
+
+// ---- the document trees
+// The second image of a document node whose file is not there: the "none" mark.
+constexpr int kDocMissingImage = 16;
+// Whether a document's target is a web address ("http://" or "https://", any case).
+bool IsWebAddress(const QString& target);
+// Simple list: clears the tree and lists every named document once by name. Tree form: adds
+// each named document under each folder node it is filed in and at the top level when filed
+// at the root; one without a link shows at the top and is filed at the root. New pictures
+// join images and the tree. The first node is selected.
+void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images);
+// Renews the nodes of one document (its old ones go; none when the row is gone), each new
+// one shown and the last selected. Keys of other documents ("?120" for 12) stay.
+void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simpleList, ImageList& images);
+// Files each named document without a link at the root and shows it; deletes nothing.
+void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images);
+// The queries of a fill in order, for the benchmark beside it.
+QStringList DocumentTreeQueries(bool simpleList);

@@ -1,0 +1,223 @@
+// The document trees: documents under their folders, or every document once as a flat list.
+#include "documents/DocumentODBC.h"
+
+#include "core/DbRetry.h"
+#include "core/File_Tools.h"
+#include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
+
+#include <QSqlQuery>
+
+using folders::folderKey;
+using folders::NodeList;
+
+namespace {
+
+// Every named document with each of its links (a NULL folder for one without), in one query.
+const QString kDocsWithLinks = QStringLiteral(
+    "SELECT Reports.ReportRef, Reports.ReportName, Reports.Filename, ReportRelationships.ReportHierarchyRef "
+    "FROM Reports LEFT JOIN ReportRelationships ON ReportRelationships.ReportRef = Reports.ReportRef "
+    "WHERE Reports.ReportName <> '' "
+    "ORDER BY Reports.ReportName, Reports.ReportRef, ReportRelationships.ReportHierarchyRef");
+const QString kDocs = QStringLiteral("SELECT ReportRef, ReportName, Filename FROM Reports WHERE ReportName <> '' "
+                                     "ORDER BY ReportName, ReportRef");
+const QString kUnfiledDocs = QStringLiteral(
+    "SELECT ReportRef, ReportName, Filename FROM Reports WHERE ReportName <> '' AND NOT EXISTS "
+    "(SELECT ReportRef FROM ReportRelationships WHERE ReportRelationships.ReportRef = Reports.ReportRef) "
+    "ORDER BY ReportName, ReportRef");
+// Files a document at the root unless something filed it meanwhile.
+const QString kFileAtRoot = QStringLiteral(
+    "INSERT INTO ReportRelationships (ReportRef, ReportHierarchyRef) SELECT ReportRef, 0 FROM Reports "
+    "WHERE ReportRef = ? AND NOT EXISTS (SELECT ReportRef FROM ReportRelationships WHERE ReportRef = ?)");
+
+QString docKey(qint64 reportRef)
+{
+    return QLatin1Char('?') + QString::number(reportRef);
+}
+
+// The record key of a document node: the digits after "?" up to the first other character.
+qint32 recordKeyOf(const QString& key)
+{
+    qsizetype end = 1;
+    while (end < key.size() && key.at(end).isDigit())
+        ++end;
+    return key.mid(1, end - 1).toInt();
+}
+
+// How a document looks: the picture of its type and whether its target is there.
+struct DocLook {
+    QString picture;
+    bool present = false;
+};
+
+class Looks {
+public:
+    Looks(ctl::TreeView& tree, ImageList& images) : m_tree(tree), m_images(images) {}
+    DocLook of(const QString& target)
+    {
+        const bool web = IsWebAddress(target);
+        const qsizetype before = m_images.size();
+        const QString picture = QLatin1Char('!') + GetDocumentImageKey(web ? QStringLiteral(".URL") : target, m_images);
+        // A type met for the first time brings its picture to the tree before any node uses it.
+        if (m_images.size() != before)
+            m_tree.setPictureIcon(picture, m_images.value(picture));
+        return {picture, web || FileExists(target)};
+    }
+
+private:
+    ctl::TreeView& m_tree;
+    ImageList& m_images;
+};
+
+ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& name, const DocLook& look)
+{
+    ctl::NodeSpec spec;
+    spec.parentKey = parent;
+    spec.key = key;
+    spec.text = name;
+    spec.picture = look.picture;
+    if (!look.present)
+        spec.secondImage = kDocMissingImage;
+    return spec;
+}
+
+} // namespace
+
+bool IsWebAddress(const QString& target)
+{
+    return target.contains(QLatin1String("http://"), Qt::CaseInsensitive)
+           || target.contains(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+QStringList DocumentTreeQueries(bool simpleList)
+{
+    return simpleList ? QStringList{kDocs} : folders::FolderQueries(DocumentFolders()) << kDocsWithLinks;
+}
+
+void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images)
+{
+    const QString proc = QStringLiteral("ADO_Document_FillDocList");
+    const ctl::TreeFill fill(tree);
+    if (simpleList)
+        tree.clearNodes();
+    NodeList nodes(tree);
+    QList<qint32> unfiled;
+    Looks looks(tree, images);
+    RunWithRetry(proc, [&] {
+        nodes.clear();
+        unfiled.clear();
+        if (simpleList) {
+            DBConnection().readRows(kDocs, {}, [&](const QSqlQuery& q) {
+                nodes.add(docNode(QString(), docKey(q.value(0).toInt()), q.value(1).toString(),
+                                  looks.of(q.value(2).toString())));
+            });
+            return;
+        }
+        qint32 current = 0;
+        DocLook look;
+        DBConnection().readRows(kDocsWithLinks, {}, [&](const QSqlQuery& q) {
+            const qint32 reportRef = q.value(0).toInt();
+            if (reportRef != current) {
+                current = reportRef;
+                look = looks.of(q.value(2).toString());
+            }
+            const QVariant folder = q.value(3);
+            if (folder.isNull())
+                unfiled.append(reportRef);
+            const qint32 href = folder.toInt();
+            if (href == 0) {
+                nodes.add(docNode(QString(), docKey(reportRef), q.value(1).toString(), look));
+                return;
+            }
+            // A link to a folder without a node adds nothing.
+            const QString parent = folderKey(href);
+            if (nodes.has(parent))
+                nodes.add(docNode(parent, docKey(reportRef) + parent, q.value(1).toString(), look));
+        });
+    });
+    tree.addNodes(nodes.specs());
+    // A document without a folder is filed at the root from now on.
+    if (!unfiled.isEmpty())
+        RunInTransaction(proc, [&] {
+            for (qint32 reportRef : unfiled)
+                DBConnection().execute(kFileAtRoot, {reportRef, reportRef});
+        });
+    folders::selectFirstNode(tree);
+}
+
+void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simpleList, ImageList& images)
+{
+    const QString proc = QStringLiteral("ADO_Document_UpdateDocList");
+    QStringList old;
+    for (const ctl::TreeNode* n : tree.nodesInAddOrder())
+        if (n->key().startsWith(QLatin1Char('?')) && recordKeyOf(n->key()) == reportRef)
+            old.append(n->key());
+    for (const QString& key : old)
+        tree.removeNode(key);
+
+    bool found = false;
+    QString name, target;
+    QList<qint32> links;
+    const bool ok = RunWithRetry(proc, [&] {
+        found = false;
+        links.clear();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ReportName, Filename FROM Reports WHERE ReportRef = ?"),
+                                        {reportRef});
+        if (rs->eof())
+            return;
+        found = true;
+        name = rs->text(QStringLiteral("ReportName"));
+        target = rs->text(QStringLiteral("Filename"));
+        if (simpleList)
+            return;
+        RecordsetPtr ls = OpenRecordset(QStringLiteral("SELECT ReportHierarchyRef FROM ReportRelationships "
+                                                       "WHERE ReportRef = ? ORDER BY ReportHierarchyRef"),
+                                        {reportRef});
+        for (; !ls->eof(); ls->moveNext())
+            links.append(ls->integer(QStringLiteral("ReportHierarchyRef")));
+    });
+    if (!ok || !found)
+        return;
+    Looks looks(tree, images);
+    const DocLook look = looks.of(target);
+    const bool unfiled = !simpleList && links.isEmpty();
+    if (simpleList || unfiled)
+        links = {0};
+    NodeList nodes(tree);
+    QStringList added;
+    for (qint32 href : links) {
+        const QString parent = href == 0 ? QString() : folderKey(href);
+        const QString key = docKey(reportRef) + parent;
+        if (nodes.add(docNode(parent, key, name, look)))
+            added.append(key);
+    }
+    tree.addNodes(nodes.specs());
+    for (const QString& key : added)
+        folders::showAndSelect(tree, tree.findNode(key));
+    if (unfiled)
+        RunWithRetry(proc, [&] { DBConnection().execute(kFileAtRoot, {reportRef, reportRef}); });
+}
+
+void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images)
+{
+    struct Filed {
+        qint32 reportRef;
+        QString name, target;
+    };
+    QList<Filed> filed;
+    RunInTransaction(QStringLiteral("ADO_Document_RepairDocList"), [&] {
+        filed.clear();
+        RecordsetPtr rs = OpenRecordset(kUnfiledDocs);
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 reportRef = rs->integer(QStringLiteral("ReportRef"));
+            if (DBConnection().execute(kFileAtRoot, {reportRef, reportRef}) > 0)
+                filed.append({reportRef, rs->text(QStringLiteral("ReportName")), rs->text(QStringLiteral("Filename"))});
+        }
+    });
+    const ctl::TreeFill fill(tree);
+    Looks looks(tree, images);
+    NodeList nodes(tree);
+    for (const Filed& f : filed)
+        nodes.add(docNode(QString(), docKey(f.reportRef), f.name, looks.of(f.target)));
+    tree.addNodes(nodes.specs());
+}
