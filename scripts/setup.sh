@@ -9,6 +9,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   libsodium-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib xvfb xauth shared-mime-info python3
+  tidy
 )
 missing=()
 for p in "${packages[@]}"; do

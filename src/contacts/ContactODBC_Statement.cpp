@@ -15,35 +15,6 @@ namespace {
 const QString kBreak = QStringLiteral("\r\n");
 const QChar kTab = QLatin1Char('\t');
 
-// Two places, no grouping, no zero before the separator below one: 0.75 reads ".75".
-QString amountText(Currency value)
-{
-    QString text = value.toText(2);
-    if (text.startsWith(QLatin1String("0.")))
-        text.remove(0, 1);
-    else if (text.startsWith(QLatin1String("-0.")))
-        text.remove(1, 1);
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
-// Right-aligned in nine characters; a longer amount stands whole rather than lose digits.
-QString amountColumn(Currency value)
-{
-    const QString text = amountText(value);
-    return text.size() >= 9 ? text : PadToWidth(text, 9, 2);
-}
-
-// A rate as stored, in its shortest form: 17.5, 20.
-QString rateText(Currency value)
-{
-    QString text = value.toText(4);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
 // fee less percent per cent of it, rounded half away from zero to whole cents.
 Currency discounted(Currency fee, Currency percent)
 {
@@ -132,51 +103,51 @@ QString BuildContactStatement(qint32 contactRef)
 
             Currency fee = e.fee;
             out += e.title + dates + kBreak;
-            out += kTab + QStringLiteral("Course Fee ") + cur + QStringLiteral(": ") + kTab + kTab + amountColumn(fee)
+            out += kTab + QStringLiteral("Course Fee ") + cur + QStringLiteral(": ") + kTab + kTab + AmountColumn(fee)
                    + kBreak;
             if (e.discount > zero) {
                 fee = discounted(fee, e.discount);
-                out += kTab + QStringLiteral("Discount%: ") + kTab + kTab + kTab + amountColumn(e.discount) + kTab
+                out += kTab + QStringLiteral("Discount%: ") + kTab + kTab + kTab + AmountColumn(e.discount) + kTab
                        + QLatin1Char('(') + e.concession + QLatin1Char(')') + kBreak;
             }
             if (e.taxRate > zero) {
                 const Currency tax = fee.percentOf(e.taxRate);
                 fee += tax;
-                out += kTab + PadToWidth(e.taxName + QLatin1Char(':'), 15, 1) + kTab + kTab + amountColumn(tax) + kTab
-                       + QLatin1Char('(') + rateText(e.taxRate) + QStringLiteral("%)") + kBreak;
+                out += kTab + PadToWidth(e.taxName + QLatin1Char(':'), 15, 1) + kTab + kTab + AmountColumn(tax) + kTab
+                       + QLatin1Char('(') + RateText(e.taxRate) + QStringLiteral("%)") + kBreak;
             }
             if (e.taxRate > zero || e.discount > zero)
                 out += kTab + QStringLiteral("Amount Due ") + cur + QStringLiteral(": ") + kTab + kTab
-                       + amountColumn(fee) + kBreak;
+                       + AmountColumn(fee) + kBreak;
             if (e.cash > zero) {
                 fee -= e.cash;
                 out += kTab + QStringLiteral("Amount Paid in Cash ") + cur + QStringLiteral(": ") + kTab
-                       + amountColumn(e.cash) + kBreak;
+                       + AmountColumn(e.cash) + kBreak;
             }
             if (e.cheque > zero) {
                 fee -= e.cheque;
-                out += kTab + QStringLiteral("Amount Paid by Cheque ") + cur + QLatin1Char(':') + amountColumn(e.cheque)
+                out += kTab + QStringLiteral("Amount Paid by Cheque ") + cur + QLatin1Char(':') + AmountColumn(e.cheque)
                        + kBreak;
             }
             if (e.card > zero) {
                 fee -= e.card;
                 out += kTab + QStringLiteral("Amount Paid by Credit ") + cur + QStringLiteral(": ") + kTab
-                       + amountColumn(e.card) + kBreak;
+                       + AmountColumn(e.card) + kBreak;
             }
             for (int v = 0; v < 5; ++v) {
                 if (e.vouchers[v] > zero) {
                     fee -= e.vouchers[v];
                     out += kTab + PadToWidth(voucherLabels[v] + QLatin1Char(' ') + cur + QStringLiteral(": "), 20, 1)
-                           + kTab + amountColumn(e.vouchers[v]) + kBreak;
+                           + kTab + AmountColumn(e.vouchers[v]) + kBreak;
                 }
             }
-            out += kTab + QStringLiteral("Amount Owing ") + cur + QStringLiteral(": ") + kTab + kTab + amountColumn(fee)
+            out += kTab + QStringLiteral("Amount Owing ") + cur + QStringLiteral(": ") + kTab + kTab + AmountColumn(fee)
                    + kBreak + kBreak;
             total += fee;
         }
         if (total > zero)
             out += kBreak + QStringLiteral("Total Amount Owing ") + cur + QStringLiteral(": ") + kTab + kTab
-                   + amountColumn(total) + kBreak;
+                   + AmountColumn(total) + kBreak;
     });
     return ok ? out : QString();
 }

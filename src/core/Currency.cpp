@@ -1,5 +1,7 @@
 #include "core/Currency.h"
 
+#include "core/GlobalCode.h"
+
 #include <QMetaType>
 
 #include <limits>
@@ -257,4 +259,32 @@ QString PaymentStatus(Currency paid, Currency due, bool paidKnown)
     if (paidKnown && paid == due)
         return QStringLiteral("Yes");
     return QStringLiteral("Part");
+}
+
+QString AmountText(Currency value, bool leadingZero)
+{
+    QString text = value.toText(2);
+    if (!leadingZero) {
+        if (text.startsWith(QLatin1String("0.")))
+            text.remove(0, 1);
+        else if (text.startsWith(QLatin1String("-0.")))
+            text.remove(1, 1);
+    }
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+QString AmountColumn(Currency value, bool leadingZero)
+{
+    const QString text = AmountText(value, leadingZero);
+    return text.size() >= 9 ? text : PadToWidth(text, 9, 2);
+}
+
+QString RateText(Currency value)
+{
+    QString text = value.toText(4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }

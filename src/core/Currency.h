@@ -74,5 +74,14 @@ inline void PrintTo(const Currency& c, std::ostream* os)
 Currency NetFee(Currency basicFee, Currency discount);
 // The net fee with its tax, rounded once to cents.
 Currency TotalDue(Currency netFee, Currency taxRate);
+// ---- amounts as statements and reports line them up
+// Two places, no grouping, the regional separator; below one no zero before the separator
+// unless leadingZero (0.75 reads ".75").
+QString AmountText(Currency value, bool leadingZero = false);
+// AmountText right-aligned in nine characters; a longer amount stands whole rather than lose digits.
+QString AmountColumn(Currency value, bool leadingZero = false);
+// A rate as stored, in its shortest form: 17.5, 20.
+QString RateText(Currency value);
+
 // "No", "In Credit", "Yes" or "Part"; paidKnown false when a payment column is empty.
 QString PaymentStatus(Currency paid, Currency due, bool paidKnown = true);

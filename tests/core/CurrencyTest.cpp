@@ -196,6 +196,33 @@ TEST(CurrencyTest, AStudentsAccount)
     }
 }
 
+TEST(CurrencyTest, AmountsLinedUpForStatementsAndReports)
+{
+    struct Case {
+        const char* value;
+        bool leadingZero;
+        const char* text;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"12.5", false, "12.50", "    12.50"},
+        {"0.75", false, ".75", "      .75"},
+        {"0.5", true, "0.50", "     0.50"},
+        {"-0.5", false, "-.50", "     -.50"},
+        {"0", false, ".00", "      .00"},
+        {"1250000", false, "1250000.00", "1250000.00"},
+        {"-123456.78", false, "-123456.78", "-123456.78"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Currency v = Currency::fromText(QString::fromLatin1(c.value));
+        EXPECT_EQ(AmountText(v, c.leadingZero), QString::fromLatin1(c.text));
+        EXPECT_EQ(AmountColumn(v, c.leadingZero), QString::fromLatin1(c.column));
+    }
+    EXPECT_EQ(RateText(Currency::fromText(QStringLiteral("17.5"))), QStringLiteral("17.5"));
+    EXPECT_EQ(RateText(Currency::fromText(QStringLiteral("20"))), QStringLiteral("20"));
+}
+
 TEST(CurrencyTest, LocaleTextsInBritishAndGerman)
 {
     const QLocale gb(QLocale::English, QLocale::UnitedKingdom);

@@ -77,6 +77,13 @@ public:
         m_modalHandlers.append({objectName, std::move(handler)});
     }
 
+    // Presses Cancel of the progress window (Progress.h) when its bar reaches value; the
+    // next progress window shown takes it.
+    void cancelProgressAt(int value) { m_cancelProgressAt = value; }
+    int cancelProgressAt() const { return m_cancelProgressAt; }
+    // Called by the progress window when it is shown (kind "progress", its title and label).
+    void noteProgress(const Asked& a) { m_asked.append(a); }
+
     const QList<Asked>& asked() const { return m_asked; }
     QList<Asked> messages() const;
     QStringList messageTexts() const;
@@ -99,6 +106,7 @@ private:
     QStringList m_fileAnswers;
     QList<QColor> m_colourAnswers;
     QList<QPair<QString, std::function<void(QDialog*)>>> m_modalHandlers;
+    int m_cancelProgressAt = -1;
 };
 
 } // namespace dlg

@@ -1,0 +1,296 @@
+#include "reports/HTMLscript.h"
+
+#include "core/ErrorHandler.h"
+#include "core/File_Tools.h"
+#include "core/GlobalCode.h"
+#include "platform/ado/Recordset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <memory>
+
+namespace {
+
+// Path/file access error, as a failure to write a file is numbered elsewhere.
+constexpr long kFileError = 75;
+
+struct Page {
+    QString path;
+    QSaveFile file;
+    QByteArray pending;
+    explicit Page(const QString& p) : path(p), file(p) {}
+};
+std::unique_ptr<Page> g_page;
+
+const char* const kHorizontal[] = {"left", "center", "right", "justify", "char"};
+const char* const kVertical[] = {"top", "middle", "bottom", "baseline"};
+
+void fail(const QString& what)
+{
+    throw AppError(kFileError, QStringLiteral("HTMLscript"), what);
+}
+
+Page& page()
+{
+    if (!g_page)
+        fail(QStringLiteral("No report page is open."));
+    return *g_page;
+}
+
+// Lines are gathered and written in blocks: a report of every contact writes millions.
+void flush(Page& p)
+{
+    if (p.pending.isEmpty())
+        return;
+    if (p.file.write(p.pending) != p.pending.size())
+        fail(QStringLiteral("Unable to write the report page %1: %2").arg(p.path, p.file.errorString()));
+    p.pending.clear();
+}
+
+void line(const QString& text)
+{
+    Page& p = page();
+    p.pending += text.toUtf8();
+    p.pending += "\r\n";
+    if (p.pending.size() >= 256 * 1024)
+        flush(p);
+}
+
+QString horizontalWord(qint16 code)
+{
+    return code >= 0 && code < 5 ? QLatin1String(kHorizontal[code]) : QString();
+}
+
+QString verticalWord(qint16 code)
+{
+    return code >= 0 && code < 4 ? QLatin1String(kVertical[code]) : QString();
+}
+
+} // namespace
+
+QString HtmlReportPath()
+{
+    return AppFile(QStringLiteral("Reports/temp.htm"));
+}
+
+QString HtmlHeaderPath()
+{
+    return AppFile(QStringLiteral("Reports/header.htm"));
+}
+
+bool HtmlReportOpen()
+{
+    return bool(g_page);
+}
+
+QString HtmlText(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+QString HtmlLines(const QString& text)
+{
+    QString flat = text;
+    flat.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList parts = flat.split(QLatin1Char('\n'));
+    for (QString& part : parts)
+        part = HtmlText(part);
+    return parts.join(QLatin1String("<BR>"));
+}
+
+QString OpenHtmlReport(const QString& heading, const QString& title)
+{
+    // A page left open by a report that never ended is dropped, not shown.
+    g_page.reset();
+    const QString path = HtmlReportPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        fail(QStringLiteral("Unable to make the report folder %1.").arg(QFileInfo(path).absolutePath()));
+    auto fresh = std::make_unique<Page>(path);
+    // Written aside and renamed into place at the end, so a half-written page never shows.
+    if (!fresh->file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Unable to create the report page %1: %2").arg(path, fresh->file.errorString()));
+    g_page = std::move(fresh);
+
+    static const char* const head[] = {
+        "<!DOCTYPE html>",
+        "<html>",
+        "<head>",
+        "<meta charset=\"utf-8\">",
+    };
+    for (const char* l : head)
+        line(QLatin1String(l));
+    line(QStringLiteral("<title>") + HtmlText(title) + QStringLiteral("</title>"));
+    static const char* const style[] = {
+        "<style>",
+        "<!--",
+        "@font-face",
+        "{font-family:Verdana;",
+        "panose-1:2 11 6 4 3 5 4 4 2 4;",
+        "mso-font-charset:0;",
+        "mso-generic-font-family:swiss;",
+        "mso-font-pitch:variable;",
+        "mso-font-signature:647 0 0 0 159 0;}",
+        "p.MsoNormal , li.MsoNormal, div.MsoNormal",
+        "{mso-style-parent:\"\";",
+        "margin:0cm;",
+        "margin-bottom:.0001pt;",
+        "mso-pagination:widow-orphan;",
+        "font-size:9.0pt;",
+        "mso-bidi-font-size:12.0pt;",
+        "font-family:Verdana;",
+        "mso-fareast-font-family:\"Times New Roman\";",
+        "mso-bidi-font-family:\"Times New Roman\"}",
+        "-->",
+        "</style>",
+        "</head>",
+        "<body lang=EN-GB style='tab-interval:36.0pt'>",
+    };
+    for (const char* l : style)
+        line(QLatin1String(l));
+
+    QFile header(HtmlHeaderPath());
+    if (header.exists() && header.open(QIODevice::ReadOnly)) {
+        while (!header.atEnd()) {
+            QByteArray raw = header.readLine();
+            while (raw.endsWith('\n') || raw.endsWith('\r'))
+                raw.chop(1);
+            line(QString::fromUtf8(raw));
+        }
+    }
+
+    WriteHtmlPara(5, 1, heading);
+    return path;
+}
+
+QString FontSizeStyle(qint16 size)
+{
+    static const int points[] = {7, 8, 9, 10, 12, 14};
+    if (size < 1 || size > 6)
+        return QString();
+    return QStringLiteral("font-size:%1.0pt;mso-bidi-font-size:12.0pt").arg(points[size - 1]);
+}
+
+void WriteHtmlPara(qint16 size, qint16 bold, const QString& text)
+{
+    if (size == 0) {
+        line(text);
+        return;
+    }
+    // An empty span or bold element is refused by validators; an empty paragraph is not.
+    if (text.isEmpty()) {
+        line(QStringLiteral("<p class=MsoNormal></p>"));
+        return;
+    }
+    const bool b = bold == 1;
+    line(QStringLiteral("<p class=MsoNormal>") + (b ? QStringLiteral("<b>") : QString())
+         + QStringLiteral("<span style='") + FontSizeStyle(size) + QStringLiteral("'>") + text
+         + QStringLiteral("</span>") + (b ? QStringLiteral("</b>") : QString()) + QStringLiteral("</p>"));
+}
+
+void OpenHtmlTable()
+{
+    // The table's spacing and border go in its style: the page is HTML5.
+    line(QStringLiteral("<table style='border-collapse:collapse;border:none;border-spacing:0;"
+                        "mso-border-alt:solid windowtext .5pt;mso-padding-alt:3pt 3pt 3pt 3pt'>"));
+}
+
+void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
+                   const QString& text)
+{
+    const QString border = HtmlTableBorder == 1 ? QStringLiteral("solid windowtext .5pt") : QStringLiteral("none");
+    QString tag = QStringLiteral("<td");
+    if (span > 1)
+        tag += QStringLiteral(" colspan=") + QString::number(span);
+    tag += QStringLiteral(" style='");
+    if (width > 0)
+        tag += QStringLiteral("width:") + QString::number(width) + QStringLiteral("px;");
+    const QString v = verticalWord(vAlign);
+    if (!v.isEmpty())
+        tag += QStringLiteral("vertical-align:") + v + QLatin1Char(';');
+    const QString h = horizontalWord(hAlign);
+    if (!h.isEmpty() && h != QLatin1String("char"))
+        tag += QStringLiteral("text-align:") + h + QLatin1Char(';');
+    tag += QStringLiteral("border:") + border + QStringLiteral(";border-left:none;mso-border-left-alt:") + border
+           + QStringLiteral(";padding:2pt 2pt 2pt 2pt'>");
+    line(tag);
+    WriteHtmlPara(size, bold, text);
+    line(QStringLiteral("</td>"));
+}
+
+void WriteLabelValueRow(const QString& label, const QString& value)
+{
+    OpenHtmlRow();
+    WriteHtmlCell(1, 2, 0, 0, 1, 100, QStringLiteral("&nbsp;"));
+    WriteHtmlCell(1, 2, 0, 0, 1, 200, label);
+    WriteHtmlCell(1, 2, 0, 0, 0, 200, value);
+    CloseHtmlRow();
+}
+
+QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName)
+{
+    const QVariant& raw = rs.value(fieldName);
+    const QString value = raw.isNull() ? QString() : raw.toString();
+    if (value.trimmed().isEmpty())
+        return HtmlText(value);
+    const QString upper = fieldName.toUpper();
+    QString target;
+    if (upper.contains(QLatin1String("EMAIL")))
+        target = MailtoAddress(value);
+    else if (upper.contains(QLatin1String("URL")) || upper.contains(QLatin1String("WEB")))
+        target = WebAddress(value.trimmed());
+    else
+        return HtmlText(value);
+    return QStringLiteral("<a href=\"") + HtmlText(target) + QStringLiteral("\">") + HtmlText(value)
+           + QStringLiteral("</a>");
+}
+
+void OpenHtmlRow()
+{
+    line(QStringLiteral("<TR>"));
+}
+
+void CloseHtmlRow()
+{
+    line(QStringLiteral("</TR>"));
+}
+
+void CloseHtmlTable()
+{
+    line(QStringLiteral("</TABLE>"));
+}
+
+void WriteEmptyHtmlRow()
+{
+    OpenHtmlRow();
+    WriteHtmlCell(1, 2, 0, 0, 0, 0, QStringLiteral("&nbsp;"));
+    CloseHtmlRow();
+}
+
+void WriteHtmlRule()
+{
+    line(QStringLiteral("<HR>"));
+}
+
+bool CloseHtmlReport(QWidget* owner)
+{
+    if (!g_page)
+        return false;
+    WriteHtmlPara(0, 0, QStringLiteral("</body>"));
+    WriteHtmlPara(0, 0, QStringLiteral("</html>"));
+    std::unique_ptr<Page> done = std::move(g_page);
+    flush(*done);
+    if (!done->file.commit())
+        fail(QStringLiteral("Unable to write the report page %1: %2").arg(done->path, done->file.errorString()));
+    QString path = done->path;
+    if (FileExists(path))
+        OpenDocument(owner, path);
+    return true;
+}
+
+void DiscardHtmlReport()
+{
+    if (g_page)
+        g_page->file.cancelWriting();
+    g_page.reset();
+}

@@ -1,0 +1,121 @@
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Progress.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QDialog* shownProgressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("ProgressDialog") && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+TEST(Progress, ShowsTitleLabelAndValueAndClosesWhenDone)
+{
+    dlg::Responder responder;
+    QProgressBar mirror;
+    {
+        dlg::Progress progress(QStringLiteral("Report Wizard"), QStringLiteral("Processing Report"), 4, nullptr,
+                               &mirror);
+        QDialog* window = shownProgressWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Report Wizard"));
+        EXPECT_TRUE(window->isModal());
+        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("LabelText"))->text(), QStringLiteral("Processing Report"));
+        EXPECT_FALSE(window->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->accessibleName().isEmpty());
+        EXPECT_TRUE(progress.step());
+        EXPECT_TRUE(progress.step(2));
+        EXPECT_EQ(progress.value(), 3);
+        EXPECT_EQ(window->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->value(), 3);
+        EXPECT_EQ(mirror.maximum(), 4);
+        EXPECT_EQ(mirror.value(), 3);
+        // Past the maximum the bar stays full rather than failing.
+        EXPECT_TRUE(progress.setValue(9));
+        EXPECT_EQ(mirror.value(), 4);
+    }
+    EXPECT_EQ(shownProgressWindow(), nullptr);
+    ASSERT_EQ(responder.asked().size(), 1);
+    EXPECT_EQ(responder.asked().first().kind, QStringLiteral("progress"));
+    EXPECT_EQ(responder.asked().first().text, QStringLiteral("Processing Report"));
+}
+
+// The ways a person or a test stops the job: each makes step() answer false from then on.
+struct CancelCase {
+    const char* name;
+    std::function<void(dlg::Responder&)> arrange;
+    int stopsAt; // the value whose step returns false
+};
+
+class ProgressCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(ProgressCancel, StepAnswersFalseOnceCancelled)
+{
+    dlg::Responder responder;
+    GetParam().arrange(responder);
+    dlg::Progress progress(QStringLiteral("Export Wizard"), QStringLiteral("Exporting"), 10);
+    int stoppedAt = -1;
+    for (int i = 1; i <= 10; ++i) {
+        if (!progress.step()) {
+            stoppedAt = i;
+            break;
+        }
+    }
+    EXPECT_EQ(stoppedAt, GetParam().stopsAt);
+    EXPECT_TRUE(progress.cancelled());
+    EXPECT_FALSE(progress.step());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProgressCancel,
+    ::testing::Values(CancelCase{"ResponderAtValue", [](dlg::Responder& r) { r.cancelProgressAt(5); }, 5},
+                      CancelCase{"CancelButtonClicked",
+                                 [](dlg::Responder&) {
+                                     QTimer::singleShot(0, [] {
+                                         if (QDialog* w = shownProgressWindow())
+                                             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("CancelBtn")),
+                                                               Qt::LeftButton);
+                                     });
+                                 },
+                                 1},
+                      CancelCase{"EscapePressed",
+                                 [](dlg::Responder&) {
+                                     QTimer::singleShot(0, [] {
+                                         if (QDialog* w = shownProgressWindow())
+                                             QTest::keyClick(w, Qt::Key_Escape);
+                                     });
+                                 },
+                                 1},
+                      CancelCase{"WindowClosed",
+                                 [](dlg::Responder&) {
+                                     QTimer::singleShot(0, [] {
+                                         if (QDialog* w = shownProgressWindow())
+                                             w->close();
+                                     });
+                                 },
+                                 1}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+TEST(Progress, ResponderCancelIsTakenOnce)
+{
+    dlg::Responder responder;
+    responder.cancelProgressAt(1);
+    {
+        dlg::Progress first(QString(), QStringLiteral("One"), 2);
+        EXPECT_FALSE(first.step());
+    }
+    dlg::Progress second(QString(), QStringLiteral("Two"), 2);
+    EXPECT_TRUE(second.step());
+    EXPECT_TRUE(second.step());
+}
+
+} // namespace
