@@ -36,6 +36,17 @@ QString MoneyText(Currency amount)
     return amount.rounded(2).toLocaleText(2);
 }
 
+void ShowAsFigure(QLineEdit* box, bool amount)
+{
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    box->setPalette(p);
+    if (amount)
+        box->setAlignment(Qt::AlignRight);
+}
+
 void ResetIfNoMoney(QLineEdit& box)
 {
     bool ok = false;

@@ -32,18 +32,6 @@ bool fullRight(qint16 area)
     return GetSecurityRight(area) == 9;
 }
 
-// A box that shows a figure: locked, out of the tab order, on the button face.
-void setShown(QLineEdit* box, bool amount)
-{
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    box->setPalette(p);
-    if (amount)
-        box->setAlignment(Qt::AlignRight);
-}
-
 // A box open for typing: unlocked, in the tab order, on the window background.
 void setTyped(QLineEdit* box, bool amount)
 {
@@ -67,7 +55,7 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
     const auto figure = [&](const QString& name, const QString& labelName, const QString& caption, int maxLength,
                             bool amount, bool withSymbol = true) {
         QLineEdit* box = MakeTextBox(this, name, maxLength);
-        setShown(box, amount);
+        ShowAsFigure(box, amount);
         QLabel* label = MakeLabel(this, labelName, caption + (withSymbol ? symbol : QString()), box);
         grid->addWidget(label, row, 0);
         grid->addWidget(box, row, 1);
@@ -77,9 +65,9 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
     m_basicFee = figure(QStringLiteral("BasicFee"), QStringLiteral("LblCourseFee"), QStringLiteral("Course Fee"), 14,
                         true);
     m_discount = MakeTextBox(this, QStringLiteral("Discount"), 5);
-    setShown(m_discount, true);
+    ShowAsFigure(m_discount, true);
     m_hardDiscount = MakeTextBox(this, QStringLiteral("HardDiscount"), 14);
-    setShown(m_hardDiscount, true);
+    ShowAsFigure(m_hardDiscount, true);
     m_hardDiscount->setAccessibleName(QStringLiteral("Discount amount"));
     auto* discountRow = new QHBoxLayout;
     discountRow->addWidget(m_discount);
@@ -398,7 +386,7 @@ void frmStudentInfo::EditBtn_Click()
         if (open)
             setTyped(box, amount);
         else
-            setShown(box, amount);
+            ShowAsFigure(box, amount);
     };
     if (fullRight(RightsArea::CharacteristicDiscounts)) {
         apply(m_discount, true);

@@ -27,6 +27,7 @@
 #include "courses/frmDuplicateOpts.h"
 #include "courses/frmEvent.h"
 #include "courses/frmFacilities.h"
+#include "courses/frmFastEnroll.h"
 #include "courses/frmPercent.h"
 #include "courses/frmSchedule.h"
 #include "courses/frmSelectFacilities.h"
@@ -177,6 +178,7 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         [] { return new frmCreditCardLog; },
         [] { return new frmDuplicateOpts; },
         [] { return new frmFacilities; },
+        [] { return new frmFastEnroll; },
         [] { return new frmPercent; },
         [] { return new frmSchedule; },
         [] { return new frmSelectFacilities; },

@@ -600,9 +600,9 @@ bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef)
     return ADO_Course_RemoveStudent(courseRef, contactRef);
 }
 
-bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef)
+bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed)
 {
-    return ADO_Course_IsEnrolled(courseRef, contactRef);
+    return ADO_Course_IsEnrolled(courseRef, contactRef, failed);
 }
 
 qint32 Course_PlacesLeft(qint32 courseRef)

@@ -169,7 +169,7 @@ bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDa
 // written.
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith);
 bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
-bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef);
+bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
 qint32 Course_PlacesLeft(qint32 courseRef);
 void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
 

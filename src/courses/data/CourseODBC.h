@@ -393,8 +393,8 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
 qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, qint32 limit = 0);
 // Takes the student off the course; attendance and payment logs stay. False after a failure.
 bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
-// True also after a failure, so that nobody is offered for enrolment twice.
-bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef);
+// True also after a failure, so that nobody is offered for enrolment twice; *failed then true.
+bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
 // Places left: above 0 that many, 0 no limit, below 0 full (-Limit when exactly full,
 // Limit less the count when over it). -1 after a failure.
 qint32 ADO_Course_PlacesLeft(qint32 courseRef);

@@ -196,10 +196,13 @@ bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef)
     });
 }
 
-bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef)
+bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed)
 {
     bool enrolled = true;
-    RunWithRetry(QStringLiteral("ADO_Course_IsEnrolled"), [&] { enrolled = isEnrolled(courseRef, contactRef); });
+    const bool done = RunWithRetry(QStringLiteral("ADO_Course_IsEnrolled"),
+                                   [&] { enrolled = isEnrolled(courseRef, contactRef); });
+    if (failed)
+        *failed = !done;
     return enrolled;
 }
 

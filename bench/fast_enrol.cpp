@@ -1,0 +1,172 @@
+// What a user of the fast-enrolment screen waits for, beside the plain SQL doing the same work
+// on the same engine:
+//   open     the screen made and shown until its contact list and course tree are filled,
+//            beside the plain SQL reading the same contacts, folders, courses and links;
+//   enrol    one student: the course's node found and ticked, the contact chosen, the pair
+//            added and "E&NROL" pressed until the enrolment is stored, beside the plain
+//            statements of the same checks and writes in one transaction.
+// Each figure is the median of --runs runs (default 7) after one warm-up run.
+//
+//   tbbench_fastenrol --sqlite FILE [--runs N]
+//   tbbench_fastenrol --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+#include "BenchSupport.h"
+
+#include "contacts/ContactListModel.h"
+#include "courses/data/CourseODBC.h"
+#include "courses/frmFastEnroll.h"
+#include "platform/ado/Dialect.h"
+#include "platform/controls/Controls.h"
+
+#include <QApplication>
+#include <QDate>
+
+namespace {
+
+using namespace bench;
+
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+qint32 scalarInt(const QString& sql, const QVariantList& params = {})
+{
+    return DBConnection().scalar(sql, params).toInt();
+}
+
+// The checks and writes of one enrolment as plain statements: the course and contact exist,
+// places left, not enrolled, the fee rule's reads; then the enrolment with its account and its
+// payment log, the course locked, in one transaction.
+void plainEnrol(qint32 course, qint32 contact)
+{
+    ado::Connection& db = DBConnection();
+    plainQuery(QStringLiteral("SELECT CourseRef FROM Courses WHERE CourseRef = ?"), {course});
+    plainQuery(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {course});
+    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {course});
+    plainQuery(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef = ?"), {contact});
+    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+               {course, contact});
+    plainQuery(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {course});
+    plainQuery(QStringLiteral("SELECT Concessions.Name, Concessions.Percentage, Concessions.HardDiscount FROM "
+                              "Concessions INNER JOIN ContactConcession ON Concessions.ConcessionRef = "
+                              "ContactConcession.ConcessionRef WHERE ContactConcession.ContactRef = ? ORDER BY "
+                              "Concessions.ConcessionRef"),
+               {contact});
+    db.beginTransaction();
+    ado::lockRowForUpdate(db, QStringLiteral("Courses"), QStringLiteral("CourseRef"), course);
+    plainQuery(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {course});
+    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+               {course, contact});
+    db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"), {course, contact});
+    db.execute(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = ?, BasicFee = ?, Discount = ?, Vouchers = 0, "
+                              "Vouchers2 = 0, Vouchers3 = 0, Vouchers4 = 0, Vouchers5 = 0, ChequePaid = 0, "
+                              "CCardPaid = 0, ConcessionType = '', ReceiptNo = '', Notes = '', TaxName = '', "
+                              "TaxRate = 0 WHERE CourseRef = ? AND ContactRef = ?"),
+               {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), course, contact});
+    db.execute(QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef, DateTrn, ReceiptNo, MoneyPaid, "
+                              "ChequePaid, CCardPaid, CreditCardRef, VouchersPaid, Vouchers2Paid, Vouchers3Paid, "
+                              "Vouchers4Paid, Vouchers5Paid, Vouchers1Label, Vouchers2Label, Vouchers3Label, "
+                              "Vouchers4Label, Vouchers5Label) VALUES (?, ?, ?, '', 0, 0, 0, 0, 0, 0, 0, 0, 0, '', "
+                              "'', '', '', '')"),
+               {course, contact, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt()});
+    db.commitTransaction();
+}
+
+void forget(qint32 course, const QList<qint32>& contacts)
+{
+    for (qint32 contact : contacts) {
+        DBConnection().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                               {course, contact});
+        DBConnection().execute(QStringLiteral("DELETE FROM Transactions WHERE CourseRef = ? AND ContactRef = ?"),
+                               {course, contact});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::prepareScreenBench();
+    QApplication app(argc, argv);
+    bench::ScreenBench setup;
+    if (const int failed = bench::startScreenBench("tbbench_fastenrol", setup))
+        return failed;
+    const int runs = setup.runs;
+    const ado::ConnectionSettings& db = setup.db;
+
+    // A course filed in a folder with two places left, and two named contacts not on it.
+    const qint32 course = scalarInt(
+        QStringLiteral("SELECT Courses.CourseRef FROM Courses INNER JOIN CoursesRelationships ON Courses.CourseRef = "
+                       "CoursesRelationships.CourseRef WHERE CoursesRelationships.CourseHierarchyRef > 0 AND "
+                       "(Courses.\"Limit\" IS NULL OR Courses.\"Limit\" = 0 OR Courses.\"Limit\" > 1 + (SELECT "
+                       "COUNT(*) FROM StudentsEnrolled WHERE StudentsEnrolled.CourseRef = Courses.CourseRef)) "
+                       "ORDER BY Courses.CourseRef LIMIT 1"));
+    if (course == 0) {
+        std::fprintf(stderr, "tbbench_fastenrol: the database holds no courses in folders; run tbgenerate first\n");
+        return 1;
+    }
+    const QString notOn = QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname <> '' AND Cust_Forename "
+                                         "<> '' AND ContactRef NOT IN (SELECT ContactRef FROM StudentsEnrolled WHERE "
+                                         "CourseRef = ?) ORDER BY ContactRef DESC LIMIT 1 OFFSET ?");
+    const qint32 mine = scalarInt(notOn, {course, 0}), plain = scalarInt(notOn, {course, 1});
+
+    frmFastEnroll* screen = nullptr;
+    std::printf("Fast enrolment on %s (%s): course %d, contacts %d and %d; median of %d runs\n", engineName(db),
+                qPrintable(db.database), course, mine, plain, runs);
+    std::printf("  %-30s %13s %13s %7s\n", "", "screen", "plain SQL", "ratio");
+    report(QStringLiteral("open"), measure(
+                                       runs,
+                                       [&] {
+                                           delete screen;
+                                           screen = nullptr;
+                                           settle();
+                                       },
+                                       [&] {
+                                           screen = new frmFastEnroll();
+                                           screen->show();
+                                           QApplication::processEvents();
+                                       },
+                                       [] {
+                                           plainQuery(ContactListQuery(), {});
+                                           for (const QString& sql : CourseTreeQueries(false))
+                                               plainQuery(sql, {});
+                                       }));
+    std::printf("  %-30s %d contacts, %d nodes\n", "lists", screen->ContactList->count(),
+                screen->CourseList->nodeCount());
+
+    const QString prefix = QLatin1Char('?') + QString::number(course);
+    report(QStringLiteral("enrol one"),
+           measure(
+               runs,
+               [&] {
+                   forget(course, {mine, plain});
+                   screen->ClearCourseBtn_Click();
+                   screen->ClearConBtn_Click();
+                   settle();
+               },
+               [&] {
+                   for (ctl::TreeNode* node : screen->CourseList->nodesInAddOrder()) {
+                       const QString key = node->key();
+                       if (key == prefix || key.startsWith(prefix + QLatin1Char('!'))) {
+                           node->setImage(7);
+                           break;
+                       }
+                   }
+                   screen->ContactList->setRowSelected(screen->ContactList->contacts().findKey(mine), true);
+                   screen->EnrollBtn_Click();
+                   screen->OkBtn_Click();
+                   QApplication::processEvents();
+               },
+               [&] { plainEnrol(course, plain); }));
+    if (screen->EnrollInfo->count() != 0
+        || scalarInt(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                     {course, mine})
+               != 1)
+        std::fprintf(stderr, "tbbench_fastenrol: the enrolment was not stored\n");
+    forget(course, {mine, plain});
+    delete screen;
+    std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
+    DiscardDBConnection();
+    return 0;
+}
