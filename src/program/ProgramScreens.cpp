@@ -15,6 +15,7 @@
 #include "shell/UsersModule.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
+#include "transfer/TransferScreens.h"
 
 void RegisterProgramScreens()
 {
@@ -30,4 +31,5 @@ void RegisterProgramScreens()
     RegisterEventScreens();
     RegisterPayments();
     RegisterEventEditor();
+    RegisterTransfer();
 }

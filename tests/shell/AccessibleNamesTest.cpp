@@ -53,6 +53,10 @@
 #include "shell/frmRegisterDB.h"
 #include "shell/frmUsers.h"
 #include "shell/frmUsersPassword.h"
+#include "transfer/frmChangeMap.h"
+#include "transfer/frmExportWiz.h"
+#include "transfer/frmImportPreview.h"
+#include "transfer/frmImportWiz.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -187,6 +191,13 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         [] { return new frmVenues; },
         [] { return new frmEvent; },
         [] { return new frmWaitList; },
+        [] { return new frmExportWiz; },
+        [] { return new frmImportWiz; },
+        [] { return new frmChangeMap; },
+        [] {
+            return new frmImportPreview(
+                CsvImportPreview{1, 0, 0, 0, {QStringLiteral("Surname")}, {{QStringLiteral("Lee")}}});
+        },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;

@@ -1,0 +1,10 @@
+#include "transfer/TransferScreens.h"
+
+#include "transfer/frmExportWiz.h"
+#include "transfer/frmImportWiz.h"
+
+void RegisterTransfer()
+{
+    RegisterExportWizard();
+    RegisterImportWizard();
+}

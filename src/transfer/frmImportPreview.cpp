@@ -1,0 +1,51 @@
+#include "transfer/frmImportPreview.h"
+
+#include "core/FormSupport.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmImportPreview::frmImportPreview(const CsvImportPreview& preview, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmImportPreview"));
+    setWindowTitle(QStringLiteral("Import Preview"));
+    auto* layout = new QVBoxLayout(this);
+    Totals = MakeLabel(this, QStringLiteral("Totals"),
+                       QString::number(preview.imported) + QStringLiteral(" Records will be imported.\n")
+                           + QString::number(preview.updated) + QStringLiteral(" Records will be updated.\n")
+                           + QString::number(preview.skipped) + QStringLiteral(" Records will be skipped.\n")
+                           + QString::number(preview.refused) + QStringLiteral(" Records are refused."));
+    layout->addWidget(Totals);
+    Rows = Named(new ctl::ListView(this), QStringLiteral("Rows"));
+    Rows->setColumns(preview.columns);
+    QList<ctl::ListItem*> items;
+    for (const QStringList& row : preview.rows) {
+        ctl::ListItem* item = Rows->makeItem(QString(), row.value(0));
+        for (int i = 1; i < row.size(); ++i)
+            item->setSubItem(i, row[i]);
+        items << item;
+    }
+    Rows->addItems(items);
+    layout->addWidget(MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("The first rows to be kept:"), Rows));
+    Rows->setAccessibleName(QStringLiteral("The first rows to be kept"));
+    layout->addWidget(Rows, 1);
+    CommitBtn = MakeButton(this, QStringLiteral("CommitBtn"), QStringLiteral("&Commit"));
+    CanBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("&Cancel"));
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(CommitBtn, QDialogButtonBox::AcceptRole);
+    buttons->addButton(CanBtn, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(CommitBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CanBtn, &QPushButton::clicked, this, &QDialog::reject);
+    resize(640, 420);
+}
+
+bool ConfirmImport(const CsvImportPreview& preview)
+{
+    frmImportPreview dialog(preview);
+    return dlg::showModal(&dialog) == QDialog::Accepted;
+}

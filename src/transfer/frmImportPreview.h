@@ -1,0 +1,26 @@
+#pragma once
+// Shown before an import is kept: its totals and first rows, with "&Commit" and "&Cancel"
+// (the close box too), which rolls the whole import back.
+#include "transfer/CSV_Text_Support.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+namespace ctl {
+class ListView;
+}
+
+class frmImportPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmImportPreview(const CsvImportPreview& preview, QWidget* parent = nullptr);
+
+    QLabel* Totals = nullptr;
+    ctl::ListView* Rows = nullptr;
+    QPushButton* CommitBtn = nullptr;
+    QPushButton* CanBtn = nullptr;
+};
+
+// True when the user chose "&Commit".
+bool ConfirmImport(const CsvImportPreview& preview);
