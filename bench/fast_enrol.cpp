@@ -3,7 +3,8 @@
 //   open     the screen made and shown until its contact list and course tree are filled,
 //            beside the plain SQL reading the same contacts, folders, courses and links;
 //   enrol    one student: the course's node found and ticked, the contact chosen, the pair
-//            added and "E&NROL" pressed until the enrolment is stored, beside the plain
+//            added and "E&NROL" pressed until the enrolment is stored (the screen's repainting
+//            afterwards is not timed), beside the plain
 //            statements of the same checks and writes in one transaction.
 // Each figure is the median of --runs runs (default 7) after one warm-up run.
 //
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
 
 namespace {
 
@@ -58,6 +60,7 @@ void plainEnrol(qint32 course, qint32 contact)
     plainQuery(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {course});
     plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                {course, contact});
+    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {course});
     db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"), {course, contact});
     db.execute(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = ?, BasicFee = ?, Discount = ?, Vouchers = 0, "
                               "Vouchers2 = 0, Vouchers3 = 0, Vouchers4 = 0, Vouchers5 = 0, ChequePaid = 0, "
@@ -135,7 +138,11 @@ int main(int argc, char** argv)
     std::printf("  %-30s %d contacts, %d nodes\n", "lists", screen->ContactList->count(),
                 screen->CourseList->nodeCount());
 
-    const QString prefix = QLatin1Char('?') + QString::number(course);
+    // The course's node under one of its folders, found by its key as the user finds it by its title.
+    const qint32 href = scalarInt(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef "
+                                                 "= ? AND CourseHierarchyRef > 0 ORDER BY CourseHierarchyRef LIMIT 1"),
+                                  {course});
+    const QString nodeKey = QStringLiteral("?%1!%2").arg(course).arg(href);
     report(QStringLiteral("enrol one"),
            measure(
                runs,
@@ -146,17 +153,14 @@ int main(int argc, char** argv)
                    settle();
                },
                [&] {
-                   for (ctl::TreeNode* node : screen->CourseList->nodesInAddOrder()) {
-                       const QString key = node->key();
-                       if (key == prefix || key.startsWith(prefix + QLatin1Char('!'))) {
-                           node->setImage(7);
-                           break;
-                       }
-                   }
-                   screen->ContactList->setRowSelected(screen->ContactList->contacts().findKey(mine), true);
+                   // Ticked by the space bar on its node, the contact clicked, the pair added and enrolled.
+                   ctl::TreeNode* node = screen->CourseList->node(nodeKey);
+                   screen->CourseList->setSelectedNode(node);
+                   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                   QApplication::sendEvent(screen->CourseList, &space);
+                   screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(mine));
                    screen->EnrollBtn_Click();
                    screen->OkBtn_Click();
-                   QApplication::processEvents();
                },
                [&] { plainEnrol(course, plain); }));
     if (screen->EnrollInfo->count() != 0

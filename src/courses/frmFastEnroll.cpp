@@ -24,9 +24,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -301,10 +304,26 @@ void frmFastEnroll::NewConBtn_Click()
 QList<qint32> frmFastEnroll::tickedCourses() const
 {
     QList<qint32> keys;
-    for (const ctl::TreeNode* node : CourseList->nodesInAddOrder())
-        if (isCourseKey(node->key()) && node->image() == 7 && !keys.contains(courseOfKey(node->key())))
+    for (const ctl::TreeNode* node : tickedNodes())
+        if (!keys.contains(courseOfKey(node->key())))
             keys << courseOfKey(node->key());
     return keys;
+}
+
+QList<ctl::TreeNode*> frmFastEnroll::tickedNodes() const
+{
+    QList<ctl::TreeNode*> out;
+    // Kept as the ticks change, so a tree of thousands of courses is not walked at each press.
+    for (const QString& key : m_ticked) {
+        ctl::TreeNode* node = CourseList->findNode(key);
+        if (node && node->image() == 7)
+            out << node;
+    }
+    // In the order the nodes were added, as the tree counts them.
+    std::stable_sort(out.begin(), out.end(), [](const ctl::TreeNode* a, const ctl::TreeNode* b) {
+        return a->data(0, ctl::AddOrderRole).toLongLong() < b->data(0, ctl::AddOrderRole).toLongLong();
+    });
+    return out;
 }
 
 void frmFastEnroll::rebuildCourses(const QList<qint32>& ticked)
@@ -313,15 +332,18 @@ void frmFastEnroll::rebuildCourses(const QList<qint32>& ticked)
     {
         const ctl::TreeFill fill(*CourseList);
         const bool simple = CheckView->isChecked();
+        m_ticked.clear();
         if (simple) {
             CourseList->clearNodes();
         } else {
             Course_ShowFolders(*CourseList, false, false);
         }
+        // The fill gives every course node an unticked box.
         Course_FillCourseList(*CourseList, simple, true);
-        for (ctl::TreeNode* node : CourseList->nodesInAddOrder())
-            if (isCourseKey(node->key()))
-                node->setImage(ticked.contains(courseOfKey(node->key())) ? 7 : 6);
+        if (!ticked.isEmpty())
+            for (ctl::TreeNode* node : CourseList->nodes())
+                if (isCourseKey(node->key()) && ticked.contains(courseOfKey(node->key())))
+                    setTick(node, true);
     }
     if (CourseList->nodeCount() > 0)
         ExpandAllNodes(CourseList);
@@ -333,23 +355,32 @@ void frmFastEnroll::toggleSelectedTick()
 {
     ctl::TreeNode* node = CourseList->selectedNode();
     if (node && isCourseKey(node->key()))
-        ToggleNodeTick(node);
+        setTick(node, node->image() == 6);
+}
+
+void frmFastEnroll::setTick(ctl::TreeNode* node, bool ticked)
+{
+    node->setImage(ticked ? 7 : 6);
+    if (ticked)
+        m_ticked.insert(node->key());
+    else
+        m_ticked.remove(node->key());
 }
 
 void frmFastEnroll::AllCourseBtn_Click()
 {
     WaitCursor wait;
-    for (ctl::TreeNode* node : CourseList->nodesInAddOrder())
-        if (isCourseKey(node->key()))
-            node->setImage(7);
+    for (ctl::TreeNode* node : CourseList->nodes())
+        if (isCourseKey(node->key()) && node->image() != 7)
+            setTick(node, true);
 }
 
 void frmFastEnroll::ClearCourseBtn_Click()
 {
     WaitCursor wait;
-    for (ctl::TreeNode* node : CourseList->nodesInAddOrder())
-        if (HasNodeTickBox(node))
-            node->setImage(6);
+    for (ctl::TreeNode* node : tickedNodes())
+        setTick(node, false);
+    m_ticked.clear();
 }
 
 void frmFastEnroll::CheckView_Click()
@@ -456,11 +487,12 @@ int frmFastEnroll::listedEnrolments(qint32 courseRef) const
 void frmFastEnroll::addEnrolmentRow(qint32 courseRef, const QString& courseText, qint32 contactRef,
                                     const QString& contactText)
 {
-    ctl::ListItem* item = EnrollInfo->addItem(FastEnrolKey(courseRef, contactRef), contactText);
+    // Made whole before it joins the list, so the list redraws it once.
+    ctl::ListItem* item = EnrollInfo->makeItem(FastEnrolKey(courseRef, contactRef), contactText);
     FastEnrolRow row;
     row.courseRef = courseRef;
     row.contactRef = contactRef;
-    SetFastEnrolRow(*item, row);
+    item->setTag(QVariant::fromValue(row));
     item->setSubItem(1, courseText);
     Course_DummyEnrollStudent(courseRef, contactRef, *item);
     row = FastEnrolRowOf(*item);
@@ -471,6 +503,7 @@ void frmFastEnroll::addEnrolmentRow(qint32 courseRef, const QString& courseText,
     if (NotesCheck->isChecked())
         row.notes = Info->toPlainText();
     SetFastEnrolRow(*item, row);
+    EnrollInfo->addItems({item});
 }
 
 void frmFastEnroll::addWaitingRow(qint32 courseRef, const QString& courseText, qint32 contactRef,
@@ -497,9 +530,7 @@ void frmFastEnroll::EnrollBtn_Click()
     {
         WaitCursor wait;
         const QList<int> contactRows = ContactList->selectedRowNumbers();
-        for (const ctl::TreeNode* node : CourseList->nodesInAddOrder()) {
-            if (!isCourseKey(node->key()) || node->image() != 7)
-                continue;
+        for (const ctl::TreeNode* node : tickedNodes()) {
             const qint32 courseRef = courseOfKey(node->key());
             const QString courseText = node->text();
             if (!Course_CheckCourse(courseRef)) {
@@ -568,9 +599,13 @@ void frmFastEnroll::RemBtn_Click()
     if (EnrollInfo->count() == 0)
         return;
     settleEdits();
-    for (ctl::ListItem* item : EnrollInfo->items())
-        if (item->isSelected())
-            EnrollInfo->removeItem(item->key());
+    {
+        // One refresh for the whole change, not one a row.
+        const QSignalBlocker quiet(EnrollInfo);
+        for (ctl::ListItem* item : EnrollInfo->items())
+            if (item->isSelected())
+                EnrollInfo->removeItem(item->key());
+    }
     if (EnrollInfo->count() > 0) {
         EnrollInfo->setSelectedItem(EnrollInfo->itemAt(1));
         EnrollInfo->scrollToItem(EnrollInfo->itemAt(1));
@@ -590,7 +625,10 @@ void frmFastEnroll::EnrolSelAll_Click()
 void frmFastEnroll::EnrolClear_Click()
 {
     settleEdits();
-    EnrollInfo->clearItems();
+    {
+        const QSignalBlocker quiet(EnrollInfo);
+        EnrollInfo->clearItems();
+    }
     EnrollInfo_Click();
 }
 
@@ -599,6 +637,7 @@ void frmFastEnroll::OkBtn_Click()
     settleEdits();
     {
         WaitCursor wait;
+        const QSignalBlocker quiet(EnrollInfo);
         Course_FastEnroll(*EnrollInfo);
     }
     // The panel shows a row still listed, never one that has gone.

@@ -7,6 +7,7 @@
 #include "courses/data/EnrolmentViews.h"
 
 #include <QDialog>
+#include <QSet>
 #include <array>
 
 class ContactListView;
@@ -106,9 +107,12 @@ private:
     // The tree rebuilt in the view CheckView names, the remembered courses ticked again.
     void rebuildCourses(const QList<qint32>& ticked);
     QList<qint32> tickedCourses() const;
+    // The ticked course nodes in the tree's order.
+    QList<ctl::TreeNode*> tickedNodes() const;
     QList<qint32> selectedContacts() const;
     void selectContacts(const QList<qint32>& keys);
     void toggleSelectedTick();
+    void setTick(ctl::TreeNode* node, bool ticked);
     void removeCourseNodes(qint32 courseRef);
 
     // Adds one pair's row; false when the pair is left out.
@@ -133,6 +137,7 @@ private:
     bool mayClose();
 
     QString m_shownKey;
+    QSet<QString> m_ticked; // keys of the ticked course nodes
     bool m_suppressTick = false;
     bool m_closing = false;
     int m_hiddenVouchers = 0;

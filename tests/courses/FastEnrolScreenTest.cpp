@@ -527,6 +527,65 @@ TEST_P(FastEnrolScreenTest, PanelHandlersWithoutARowDoNothingAndEscAsksBeforeDro
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
 }
 
+TEST_P(FastEnrolScreenTest, ACardTotalAsksForTheCardOnceAndGivesItToEveryChosenRow)
+{
+    SetSystemValue(17, QStringLiteral("0"));
+    LoadSystemValues();
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
+    frmFastEnroll& s = open();
+    tick(QStringLiteral("?%1").arg(pottery));
+    pick(ann);
+    pick(bob);
+    add();
+    choose(row(pottery, ann));
+    choose(row(pottery, bob), true);
+    const auto modals = [this] {
+        int n = 0;
+        for (const dlg::Asked& a : m_responder.asked())
+            n += a.kind == QLatin1String("modal") ? 1 : 0;
+        return n;
+    };
+
+    // The card dialog left without a number: no card payment on any row.
+    bool enter = false;
+    m_responder.onModal(QStringLiteral("frmCCard"), [&enter](QDialog* d) {
+        if (enter)
+            fillCard(d, QStringLiteral("4111111111111111"));
+        else
+            d->close();
+    });
+    s.SCash->setText(QStringLiteral("0"));
+    s.SCCard->setText(QStringLiteral("50"));
+    QTest::mouseClick(s.Command1, Qt::LeftButton);
+    EXPECT_EQ(modals(), 1);
+    EXPECT_EQ(s.SCCard->text(), QStringLiteral("0.00"));
+    for (qint32 who : {ann, bob}) {
+        EXPECT_EQ(FastEnrolRowOf(*row(pottery, who)).paid.card, Currency());
+        EXPECT_FALSE(FastEnrolRowOf(*row(pottery, who)).card.entered());
+        EXPECT_EQ(row(pottery, who)->subItem(5), QStringLiteral("0.00"));
+    }
+
+    // Entered once, the card goes on both rows with their shares.
+    enter = true;
+    s.SCCard->setText(QStringLiteral("50"));
+    QTest::mouseClick(s.Command1, Qt::LeftButton);
+    EXPECT_EQ(modals(), 2);
+    for (qint32 who : {ann, bob}) {
+        const FastEnrolRow r = FastEnrolRowOf(*row(pottery, who));
+        EXPECT_EQ(r.paid.card, m("25"));
+        EXPECT_EQ(r.card.number, QStringLiteral("4111111111111111"));
+        EXPECT_EQ(row(pottery, who)->subItem(15), QStringLiteral("A Holder"));
+        EXPECT_FALSE(row(pottery, who)->key().contains(QLatin1Char('@')));
+    }
+    // A card held already is not asked for again.
+    s.SCCard->setText(QStringLiteral("60"));
+    QTest::mouseClick(s.Command1, Qt::LeftButton);
+    EXPECT_EQ(modals(), 2);
+    EXPECT_EQ(FastEnrolRowOf(*row(pottery, ann)).paid.card, m("30"));
+    EXPECT_EQ(s.SCCard->text(), QStringLiteral("60.00"));
+}
+
 TB_ENGINE_TESTS(FastEnrolScreenTest);
 TB_ENGINE_TESTS(FastEnrolSpreadTest);
 
