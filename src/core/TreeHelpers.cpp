@@ -83,11 +83,8 @@ bool SaveTreeState(ctl::TreeView* tree, const QString& fileName)
     if (!tree)
         return false;
     QByteArray content;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        ctl::TreeNode* node = ctl::TreeView::asNode(*it);
-        if (node && node->isExpanded())
-            content += node->key().toUtf8() + "\r\n";
-    }
+    for (const ctl::TreeNode* node : tree->expandedNodes())
+        content += node->key().toUtf8() + "\r\n";
     QSaveFile file(stateFilePath(fileName));
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -198,10 +198,15 @@ void frmCourse::Form_Refresh()
 
 void frmCourse::RefBtn_Click()
 {
-    WaitCursor wait;
     // One state file in the program folder for every caller.
     if (!simpleList())
         SaveTreeState(m_courseList, kTreeStateFile);
+    refill();
+}
+
+void frmCourse::refill()
+{
+    WaitCursor wait;
     rebuild();
     if (m_courseList->nodeCount() > 0)
         CourseList_NodeClick(m_courseList->selectedNode());
@@ -210,21 +215,17 @@ void frmCourse::RefBtn_Click()
 
 void frmCourse::CheckView_Click()
 {
+    // The state is saved from the tree only: the simple list shown on the way back has no
+    // open folders, and saving it would close every folder the tree had open.
     if (simpleList()) {
         SaveTreeState(m_courseList, kTreeStateFile);
         m_courseList->setRootIsDecorated(false);
         m_addCat->setEnabled(false);
-        // The flat list was never saved as a tree: the refresh must not overwrite the state.
-        WaitCursor wait;
-        rebuild();
-        if (m_courseList->nodeCount() > 0)
-            CourseList_NodeClick(m_courseList->selectedNode());
-        clearClipboard();
-        return;
+    } else {
+        m_courseList->setRootIsDecorated(true);
+        m_addCat->setEnabled(true);
     }
-    m_courseList->setRootIsDecorated(true);
-    m_addCat->setEnabled(true);
-    RefBtn_Click();
+    refill();
 }
 
 void frmCourse::ExpandBtn_Click()

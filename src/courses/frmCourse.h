@@ -67,6 +67,8 @@ private:
     void ApplyUserRights();
     bool simpleList() const;
     void rebuild();
+    // Rebuilds the tree in the chosen view and selects as a refresh does, saving nothing.
+    void refill();
     void setStatus(const QString& text);
     void selectFirstAndRefresh();
     void removeCourseNodes(qint32 courseRef);

@@ -61,6 +61,12 @@ TEST_P(CourseManagerTest, CoursesShowInEveryFolderTheyAreFiledInAndOnceInTheSimp
         texts << n->key() + QLatin1Char('=') + n->text();
     EXPECT_EQ(texts, (QStringList{QStringLiteral("?%1=Top").arg(top), QStringLiteral("?%1=Twelve").arg(c)}));
     EXPECT_FALSE(child<QPushButton>(&again, "AddCat")->isEnabled());
+
+    // Back from the simple list, the folders open before it are open again.
+    QTest::mouseClick(child<QCheckBox>(&again, "CheckView"), Qt::LeftButton);
+    EXPECT_TRUE(again.CourseList().node(fk(f7))->isExpanded());
+    EXPECT_FALSE(again.CourseList().node(fk(f5))->isExpanded());
+    EXPECT_TRUE(child<QPushButton>(&again, "AddCat")->isEnabled());
 }
 
 TEST_P(CourseManagerTest, ANewCourseStartsInTheSelectedCoursesFolderAndIsSelectedThere)

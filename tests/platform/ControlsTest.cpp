@@ -291,6 +291,7 @@ TEST_F(TreeViewControl, RemovingANodeFreesItsKeyAndTheKeysBelowIt)
         {"removeNode", [](TreeView& t) { t.removeNode(QStringLiteral("!9!1")); }},
         {"delete", [](TreeView& t) { delete t.node(QStringLiteral("!9!1")); }},
         {"takeChild", [](TreeView& t) { delete t.node(QStringLiteral("!1"))->takeChild(0); }},
+        {"delete its parent's first child", [](TreeView& t) { delete t.node(QStringLiteral("!1"))->child(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -305,6 +306,41 @@ TEST_F(TreeViewControl, RemovingANodeFreesItsKeyAndTheKeysBelowIt)
     }
 }
 
+TEST_F(TreeViewControl, AFillPassingOverBadNodesLeavesOutThemAndWhatHangsUnderThem)
+{
+    tree.addNodes({{QStringLiteral("!7"), QStringLiteral("!7!1"), QStringLiteral("Orphan")},
+                   {QStringLiteral("!7!1"), QStringLiteral("?1!7"), QStringLiteral("Under the orphan")},
+                   {QString(), QStringLiteral("!2"), QStringLiteral("Taken key")},
+                   {QStringLiteral("!2"), QStringLiteral("?5!2"), QStringLiteral("Five")},
+                   {QStringLiteral("?5!2"), QStringLiteral("?6!2"), QStringLiteral("Six")}},
+                  TreeView::BadNodes::PassOver);
+    EXPECT_EQ(keys(), (QStringList{"!1", "!9!1", "?57!0", "?12!1", "!8!1", "?57!2", "!2", "?5!2", "?6!2"}));
+    EXPECT_EQ(tree.nodeCount(), 9);
+    EXPECT_EQ(tree.node(QStringLiteral("!2"))->text(), QStringLiteral("Type: Work"));
+    EXPECT_EQ(tree.findNode(QStringLiteral("!7!1")), nullptr);
+    EXPECT_EQ(tree.findNode(QStringLiteral("?1!7")), nullptr);
+}
+
+TEST_F(TreeViewControl, ExpandedNodesAreTheOpenNodesInTreeOrder)
+{
+    tree.show();
+    for (const char* key : {"!8!1", "!1", "?57!0"})
+        tree.node(QString::fromLatin1(key))->setExpanded(true);
+    tree.node(QStringLiteral("!2"))->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("not a node")}));
+    tree.node(QStringLiteral("!2"))->setExpanded(true);
+    tree.node(QStringLiteral("!2"))->child(0)->setExpanded(true);
+    QStringList expected;
+    for (TreeNode* n : tree.nodes())
+        if (n->isExpanded())
+            expected << n->key();
+    QStringList open;
+    for (TreeNode* n : tree.expandedNodes())
+        open << n->key();
+    EXPECT_EQ(open, expected);
+    EXPECT_TRUE(open.contains(QStringLiteral("!1")) && open.contains(QStringLiteral("!8!1")));
+    EXPECT_EQ(open.indexOf(QStringLiteral("!1")), 0);
+}
+
 TEST_F(TreeViewControl, ANodeMovedWithQtCallsIsFoundWhereItNowIs)
 {
     TreeNode* book = tree.node(QStringLiteral("!8!1"));
@@ -314,6 +350,16 @@ TEST_F(TreeViewControl, ANodeMovedWithQtCallsIsFoundWhereItNowIs)
     EXPECT_EQ(tree.node(QStringLiteral("?57!2"))->parentNode(), book);
     EXPECT_EQ(book->parentNode(), tree.node(QStringLiteral("!2")));
     EXPECT_EQ(tree.nodeCount(), 7);
+}
+
+TEST_F(TreeViewControl, DeletingATopLevelNodeFreesItsKeyAndTheKeysBelowIt)
+{
+    delete tree.node(QStringLiteral("!1"));
+    EXPECT_EQ(keys(), QStringList{"!2"});
+    EXPECT_EQ(tree.nodeCount(), 1);
+    for (const char* gone : {"!1", "!9!1", "?57!0", "?12!1", "!8!1", "?57!2"})
+        EXPECT_EQ(tree.findNode(QString::fromLatin1(gone)), nullptr) << gone;
+    EXPECT_NE(tree.addNode(QString(), QStringLiteral("!1"), QStringLiteral("Type: Friends")), nullptr);
 }
 
 TEST_F(TreeViewControl, ClearingFreesEveryKeyWhicheverClearIsCalled)

@@ -5,6 +5,7 @@
 #include "core/TreeHelpers.h"
 #include "courses/data/CourseODBC_p.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -75,14 +76,18 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     const ctl::TreeFill fill(tree);
     if (flat)
         tree.clearNodes();
-    NodeList nodes(tree);
+    // Checked by the tree as it adds them, each key looked up once: a node whose parent is
+    // missing or whose key is taken is passed over.
+    QList<ctl::NodeSpec> nodes;
     QList<qint32> unfiled;
+    // Each folder's key made once: thousands of course nodes name their folder.
+    QHash<qint32, QString> folderKeys;
     RunWithRetry(proc, [&] {
         nodes.clear();
         unfiled.clear();
         if (flat) {
             DBConnection().readRows(kCourses, {}, [&](const QSqlQuery& q) {
-                nodes.add(courseNode(QString(), courseKey(q.value(0).toInt()), q.value(1).toString(), tickBoxes));
+                nodes.append(courseNode(QString(), courseKey(q.value(0).toInt()), q.value(1).toString(), tickBoxes));
             });
             return;
         }
@@ -91,21 +96,23 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
             const QVariant folder = q.value(2);
             if (folder.isNull()) {
                 unfiled.append(courseRef);
-                nodes.add(courseNode(QString(), courseKey(courseRef), q.value(1).toString(), tickBoxes));
+                nodes.append(courseNode(QString(), courseKey(courseRef), q.value(1).toString(), tickBoxes));
                 return;
             }
             const qint32 href = folder.toInt();
             if (href == 0) {
-                nodes.add(courseNode(QString(), courseKey(courseRef), q.value(1).toString(), tickBoxes));
+                nodes.append(courseNode(QString(), courseKey(courseRef), q.value(1).toString(), tickBoxes));
                 return;
             }
             // A link to a folder without a node adds nothing.
-            const QString parent = folderKey(href);
-            if (nodes.has(parent))
-                nodes.add(courseNode(parent, courseKey(courseRef) + parent, q.value(1).toString(), tickBoxes));
+            auto parent = folderKeys.constFind(href);
+            if (parent == folderKeys.constEnd())
+                parent = folderKeys.insert(href, folderKey(href));
+            nodes.append(
+                courseNode(parent.value(), courseKey(courseRef) + parent.value(), q.value(1).toString(), tickBoxes));
         });
     });
-    tree.addNodes(nodes.specs());
+    tree.addNodes(nodes, ctl::TreeView::BadNodes::PassOver);
     // A course without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {

@@ -629,6 +629,8 @@ QVariant TreeNode::data(int column, int role) const
             break;
         case Qt::CheckStateRole: return m_check;
         case KeyRole: return m_key.isEmpty() ? QVariant() : QVariant(m_key);
+        case PictureRole: return m_picture.isEmpty() ? QVariant() : QVariant(m_picture);
+        case SelectedPictureRole: return m_selectedPicture.isEmpty() ? QVariant() : QVariant(m_selectedPicture);
         case ImageRole: return m_image;
         case SecondImageRole: return m_secondImage != 0 ? QVariant(m_secondImage) : QVariant();
         case AddOrderRole: return m_addOrder;
@@ -674,8 +676,17 @@ void TreeNode::setData(int column, int role, const QVariant& value)
         if (value.toString() == m_key)
             return;
         m_key = value.toString();
-        QTreeWidgetItem::setData(column, role, value);
-        return;
+        break;
+    case PictureRole:
+        if (value.toString() == m_picture)
+            return;
+        m_picture = value.toString();
+        break;
+    case SelectedPictureRole:
+        if (value.toString() == m_selectedPicture)
+            return;
+        m_selectedPicture = value.toString();
+        break;
     case ImageRole:
         if (value.toInt() == m_image)
             return;
@@ -690,6 +701,20 @@ void TreeNode::setData(int column, int role, const QVariant& value)
     default: QTreeWidgetItem::setData(column, role, value); return;
     }
     emitDataChanged();
+}
+
+TreeNode::~TreeNode()
+{
+    // The node leaves its tree while still whole: the tree reads the keys of the nodes it
+    // lets go, and they are this node's members. A node whose tree is being cleared has no
+    // tree any more and goes without a word.
+    QTreeWidget* view = treeWidget();
+    if (!view)
+        return;
+    if (QTreeWidgetItem* p = QTreeWidgetItem::parent())
+        p->removeChild(this);
+    else
+        view->takeTopLevelItem(view->indexOfTopLevelItem(this));
 }
 
 void TreeNode::setImage(int image)
@@ -839,9 +864,19 @@ TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const 
     return findNode(key);
 }
 
-const QIcon& TreeView::nodeIcon(const NodeSpec& spec)
+int TreeView::cachedPictureNumber(const QString& name)
 {
-    const int image = spec.image != 0 ? spec.image : pictureNumber(spec.picture);
+    if (name.isEmpty())
+        return 0;
+    if (name != m_lastPictureName) {
+        m_lastPictureName = name;
+        m_lastPictureNumber = pictureNumber(name);
+    }
+    return m_lastPictureNumber;
+}
+
+const QIcon& TreeView::nodeIcon(const NodeSpec& spec, int image)
+{
     const bool tickBox = isTickImage(image) && m_tickBoxes;
     if (spec.picture.isEmpty() || tickBox) {
         // By number, with no text made for the look-up: the common case of a big fill.
@@ -851,6 +886,19 @@ const QIcon& TreeView::nodeIcon(const NodeSpec& spec)
             found = m_imageIconCache.insert(shown, imageIcon(shown));
         return found.value();
     }
+    // Nodes of a fill mostly come in runs of one picture: the last one is held apart, so
+    // they need no text made for the look-up.
+    if (m_hasLastIcon && spec.picture == m_lastIconPicture && spec.selectedPicture == m_lastIconSelected)
+        return m_lastIcon;
+    m_lastIcon = pictureNodeIcon(spec);
+    m_lastIconPicture = spec.picture;
+    m_lastIconSelected = spec.selectedPicture;
+    m_hasLastIcon = true;
+    return m_lastIcon;
+}
+
+const QIcon& TreeView::pictureNodeIcon(const NodeSpec& spec)
+{
     const QString cacheKey = spec.picture + QLatin1Char('|') + spec.selectedPicture;
     auto found = m_iconCache.constFind(cacheKey);
     if (found != m_iconCache.constEnd())
@@ -876,19 +924,13 @@ TreeNode* TreeView::makeNode(const NodeSpec& spec)
     // Set before the node is in the tree, so no signal runs for it.
     n->m_text = spec.text;
     n->m_key = spec.key;
-    // Kept in the item's own list too: a node being deleted is past its members when the
-    // tree frees its key.
-    if (!spec.key.isEmpty())
-        n->QTreeWidgetItem::setData(0, KeyRole, spec.key);
-    const int image = spec.image != 0 ? spec.image : pictureNumber(spec.picture);
+    n->m_picture = spec.picture;
+    n->m_selectedPicture = spec.selectedPicture;
+    const int image = spec.image != 0 ? spec.image : cachedPictureNumber(spec.picture);
     n->m_image = image;
     n->m_addOrder = ++m_addSerial;
     n->m_secondImage = spec.secondImage;
-    if (!spec.picture.isEmpty())
-        n->QTreeWidgetItem::setData(0, PictureRole, spec.picture);
-    if (!spec.selectedPicture.isEmpty())
-        n->QTreeWidgetItem::setData(0, SelectedPictureRole, spec.selectedPicture);
-    n->m_icon = nodeIcon(spec);
+    n->m_icon = nodeIcon(spec, image);
     if (isTickImage(image) && m_tickBoxes)
         n->m_check = QVariant::fromValue(image == 7 ? Qt::Checked : Qt::Unchecked);
     else
@@ -896,8 +938,9 @@ TreeNode* TreeView::makeNode(const NodeSpec& spec)
     return n;
 }
 
-void TreeView::addNodes(const QList<NodeSpec>& specs)
+void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
 {
+    const bool passOver = bad == BadNodes::PassOver;
     // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
     // whole, so it adds nothing.
     QList<TreeNode*> made;
@@ -929,6 +972,8 @@ void TreeView::addNodes(const QList<NodeSpec>& specs)
             }
             parent = lastParent;
             if (!parent) {
+                if (passOver)
+                    continue;
                 undo();
                 elementNotFound(kTreeView);
             }
@@ -939,6 +984,8 @@ void TreeView::addNodes(const QList<NodeSpec>& specs)
         } else {
             TreeNode*& slot = m_keys[spec.key];
             if (slot) {
+                if (passOver)
+                    continue;
                 undo();
                 keyNotUnique(kTreeView);
             }
@@ -1016,6 +1063,27 @@ QList<TreeNode*> TreeView::nodes() const
     for (QTreeWidgetItemIterator it(const_cast<TreeView*>(this)); *it; ++it)
         if (TreeNode* n = asNode(*it))
             out.append(n);
+    return out;
+}
+
+QList<TreeNode*> TreeView::expandedNodes() const
+{
+    // Walked by model rows: a node's own isExpanded() first searches its parent's children
+    // for it, which over thousands of nodes under one parent adds up.
+    QList<TreeNode*> out;
+    const QAbstractItemModel* m = model();
+    QList<QModelIndex> stack;
+    stack.reserve(m_nodeCount);
+    for (int row = m->rowCount() - 1; row >= 0; --row)
+        stack.append(m->index(row, 0));
+    while (!stack.isEmpty()) {
+        const QModelIndex index = stack.takeLast();
+        if (isExpanded(index))
+            if (TreeNode* n = asNode(itemFromIndex(index)))
+                out.append(n);
+        for (int row = m->rowCount(index) - 1; row >= 0; --row)
+            stack.append(m->index(row, 0, index));
+    }
     return out;
 }
 
@@ -1120,6 +1188,7 @@ void TreeView::setImageIcon(int image, const QIcon& icon)
     m_icons.insert(image, icon);
     m_iconCache.clear();
     m_imageIconCache.clear();
+    m_hasLastIcon = false;
 }
 
 QIcon TreeView::pictureIcon(const QString& name) const
@@ -1138,6 +1207,7 @@ void TreeView::setPictureIcon(const QString& name, const QIcon& icon)
     m_pictures.insert(name, icon);
     m_iconCache.clear();
     m_imageIconCache.clear();
+    m_hasLastIcon = false;
 }
 
 void TreeView::beginFill()

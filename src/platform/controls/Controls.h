@@ -165,12 +165,14 @@ public:
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
 
+    ~TreeNode() override;
+
 private:
     friend class TreeView;
     TreeNode() : QTreeWidgetItem(Type) {}
     // What every node has is held here rather than in the item's list of roles: a fill makes
     // thousands of nodes, and that list costs allocations and a search for each role.
-    QString m_key, m_text;
+    QString m_key, m_text, m_picture, m_selectedPicture;
     QIcon m_icon;
     QVariant m_check; // Qt::CheckState; none without a tick box
     qint64 m_addOrder = 0;
@@ -204,14 +206,17 @@ public:
                       const QString& selectedPicture);
     // Adds the nodes in their order in one insertion, however many: for big fills. A parent
     // is a node already in the tree or an earlier one of the list. A missing parent raises
-    // 35601, a key already used 35602, and then none is added.
-    void addNodes(const QList<NodeSpec>& specs);
+    // 35601, a key already used 35602, and then none is added; with PassOver such a node
+    // (and so every node under it) is left out and the rest added.
+    enum class BadNodes { Raise, PassOver };
+    void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
     void removeNode(const QString& key);          // with its children
     void clearNodes();
     int nodeCount() const { return m_nodeCount; } // keyed or not
     QList<TreeNode*> nodes() const;               // every node, depth first
+    QList<TreeNode*> expandedNodes() const;       // every expanded node, depth first
     // Every node in the order it was added (positions count from 1 in this order).
     QList<TreeNode*> nodesInAddOrder() const;
     // The node at that position in the order of adding, from 1; a missing position raises 35601.
@@ -279,7 +284,9 @@ private:
     TreeNode* makeNode(const NodeSpec& spec);
     // The icon of a node: its pictures by name, else its image number; the second picture
     // for a tick box. Cached: a fill of thousands of nodes looks each up once.
-    const QIcon& nodeIcon(const NodeSpec& spec);
+    const QIcon& nodeIcon(const NodeSpec& spec, int image);
+    const QIcon& pictureNodeIcon(const NodeSpec& spec);
+    int cachedPictureNumber(const QString& name);
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
@@ -293,6 +300,11 @@ private:
     bool m_keyedAhead = false;
     QHash<QString, QIcon> m_pictures;
     QHash<QString, QIcon> m_iconCache;
+    QString m_lastIconPicture, m_lastIconSelected;
+    QIcon m_lastIcon;
+    bool m_hasLastIcon = false;
+    QString m_lastPictureName;
+    int m_lastPictureNumber = 0;
     int m_filling = 0;
     QVariant m_tag;
     qint64 m_addSerial = 0;
