@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QSet>
 #include <array>
+#include <functional>
 
 class ContactListView;
 class QCheckBox;
@@ -129,6 +130,8 @@ private:
     void cardLeft();
     void receiptLeft();
     void notesLeft();
+    // Writes into the shown row, or with everyRow into every row but the waiting ones.
+    void writeToRows(bool everyRow, const std::function<void(FastEnrolRow&)>& write);
     bool overPaid(QLineEdit* box);
     QList<QLineEdit*> paymentBoxes() const;
     QList<QLineEdit*> selectedTotalBoxes() const;

@@ -429,28 +429,25 @@ void frmFastEnroll::cardLeft()
 
 void frmFastEnroll::receiptLeft()
 {
-    ctl::ListItem* shown = shownRow();
-    if (!shown)
-        return;
-    for (ctl::ListItem* item : EnrollInfo->items()) {
-        FastEnrolRow row = FastEnrolRowOf(*item);
-        if (item != shown && (!ReceiptCheck->isChecked() || row.waiting))
-            continue;
-        row.receiptNo = Receipt->text();
-        SetFastEnrolRow(*item, row);
-    }
+    writeToRows(ReceiptCheck->isChecked(), [this](FastEnrolRow& row) { row.receiptNo = Receipt->text(); });
 }
 
 void frmFastEnroll::notesLeft()
+{
+    writeToRows(NotesCheck->isChecked(), [this](FastEnrolRow& row) { row.notes = Info->toPlainText(); });
+}
+
+void frmFastEnroll::writeToRows(bool everyRow, const std::function<void(FastEnrolRow&)>& write)
 {
     ctl::ListItem* shown = shownRow();
     if (!shown)
         return;
     for (ctl::ListItem* item : EnrollInfo->items()) {
         FastEnrolRow row = FastEnrolRowOf(*item);
-        if (item != shown && (!NotesCheck->isChecked() || row.waiting))
+        // Waiting rows keep their own texts.
+        if (item != shown && (!everyRow || row.waiting))
             continue;
-        row.notes = Info->toPlainText();
+        write(row);
         SetFastEnrolRow(*item, row);
     }
 }

@@ -77,6 +77,16 @@ protected:
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
     }
     void add() { QTest::mouseClick(m_screen->EnrollBtn, Qt::LeftButton); }
+    // The screen opened, the course ticked, the contacts picked and added.
+    frmFastEnroll& openWithRows(qint32 courseRef, const QList<qint32>& contacts)
+    {
+        frmFastEnroll& s = open();
+        tick(QStringLiteral("?%1").arg(courseRef));
+        for (qint32 who : contacts)
+            pick(who);
+        add();
+        return s;
+    }
     ctl::ListItem* row(qint32 courseRef, qint32 contactRef)
     {
         return m_screen->EnrollInfo->findItem(FastEnrolKey(courseRef, contactRef));
@@ -179,11 +189,7 @@ TEST_P(FastEnrolScreenTest, NewRowsArePricedByTheFeeRuleAndAnEnrolledPairIsSkipp
                  cat = contact(QStringLiteral("Cox"));
     concession(ann, QStringLiteral("Senior"), QStringLiteral("10"));
     enrol(pottery, cat);
-    frmFastEnroll& s = open();
-    tick(QStringLiteral("?%1").arg(pottery));
-    pick(ann);
-    pick(cat);
-    add();
+    frmFastEnroll& s = openWithRows(pottery, {ann, cat});
     EXPECT_EQ(shown(m_responder), (QStringList{QStringLiteral("Warning|'Cox, Ann' is already enrolled on course "
                                                               "'Pottery'\nItem skipped")}));
     ctl::ListItem* item = row(pottery, ann);
@@ -266,11 +272,7 @@ TEST_P(FastEnrolScreenTest, ThePanelChecksPaymentsAgainstTheDueAndReadsTheLocale
 {
     const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
     const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
-    frmFastEnroll& s = open();
-    tick(QStringLiteral("?%1").arg(pottery));
-    pick(ann);
-    pick(bob);
-    add();
+    frmFastEnroll& s = openWithRows(pottery, {ann, bob});
     choose(row(pottery, ann));
     EXPECT_TRUE(s.PaymentTab->isVisible());
     EXPECT_FALSE(s.SelectedFrame->isVisible());
@@ -467,10 +469,7 @@ TEST_P(FastEnrolScreenTest, APlaceTakenBeforeEnrolKeepsTheRowWithTheLimit)
 {
     const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"), 1);
     const qint32 mine = contact(QStringLiteral("Lee"));
-    frmFastEnroll& s = open();
-    tick(QStringLiteral("?%1").arg(pottery));
-    pick(mine);
-    add();
+    frmFastEnroll& s = openWithRows(pottery, {mine});
     ASSERT_EQ(s.EnrollInfo->count(), 1);
     // Another user takes the last place meanwhile.
     enrol(pottery, contact(QStringLiteral("Theirs")));
@@ -533,11 +532,7 @@ TEST_P(FastEnrolScreenTest, ACardTotalAsksForTheCardOnceAndGivesItToEveryChosenR
     LoadSystemValues();
     const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
     const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
-    frmFastEnroll& s = open();
-    tick(QStringLiteral("?%1").arg(pottery));
-    pick(ann);
-    pick(bob);
-    add();
+    frmFastEnroll& s = openWithRows(pottery, {ann, bob});
     choose(row(pottery, ann));
     choose(row(pottery, bob), true);
     const auto modals = [this] {
@@ -584,6 +579,51 @@ TEST_P(FastEnrolScreenTest, ACardTotalAsksForTheCardOnceAndGivesItToEveryChosenR
     EXPECT_EQ(modals(), 2);
     EXPECT_EQ(FastEnrolRowOf(*row(pottery, ann)).paid.card, m("30"));
     EXPECT_EQ(s.SCCard->text(), QStringLiteral("60.00"));
+}
+
+TEST_P(FastEnrolScreenTest, AFreeCourseCarriesNoTaxAndAWaitingRowTakesNoSpreadMoney)
+{
+    const qint32 openDay = pricedCourse(QStringLiteral("Open Day"), QStringLiteral("0"));
+    const qint32 full = pricedCourse(QStringLiteral("Welding"), QStringLiteral("80"), 1);
+    enrol(full, contact(QStringLiteral("Other")));
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
+    m_responder.answerMessage(dlg::Yes);
+    m_responder.onModal(QStringLiteral("frmWaitList"),
+                        [](QDialog* d) { qobject_cast<frmWaitList*>(d)->ExitBtn->click(); });
+    frmFastEnroll& s = openWithRows(openDay, {ann});
+    tick(QStringLiteral("?%1").arg(openDay));
+    tick(QStringLiteral("?%1").arg(full));
+    s.ContactList->deselectAll();
+    pick(bob);
+    add();
+    ctl::ListItem* free = row(openDay, ann);
+    ctl::ListItem* waiting = row(full, bob);
+    ASSERT_NE(free, nullptr);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(free->subItem(4), QStringLiteral("0.00"));
+    choose(free);
+    EXPECT_EQ(s.TaxName->text(), QString());
+    EXPECT_EQ(s.TaxRate->text(), QStringLiteral("0.00"));
+    EXPECT_EQ(s.TotalAmountDue->text(), QStringLiteral("0.00"));
+
+    // Both chosen: the waiting row takes nothing of a total, the free row nothing above its due.
+    choose(waiting, true);
+    m_responder.clear();
+    s.SCash->setText(QStringLiteral("30"));
+    QTest::mouseClick(s.Command1, Qt::LeftButton);
+    EXPECT_EQ(FastEnrolRowOf(*waiting).paid.total(), Currency());
+    EXPECT_EQ(waiting->subItem(5), QString());
+    EXPECT_EQ(FastEnrolRowOf(*free).paid.cash, Currency());
+    EXPECT_EQ(shown(m_responder).value(0).section(u'|', 0, 0), QStringLiteral("Boundary limits"));
+
+    QTest::mouseClick(s.OkBtn, Qt::LeftButton);
+    EXPECT_EQ(s.EnrollInfo->count(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT TaxName FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}).toString(),
+              QString());
+    EXPECT_EQ(Currency::fromVariant(
+                  value(QStringLiteral("SELECT TaxRate FROM StudentsEnrolled WHERE ContactRef = ?"), {ann})),
+              Currency());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WaitingList WHERE ContactRef = ?"), {bob}), 1);
 }
 
 TB_ENGINE_TESTS(FastEnrolScreenTest);
