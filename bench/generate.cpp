@@ -395,6 +395,82 @@ public:
                     qint64(contacts.size()), qint64(held.size()), qint64(roles.size()), qint64(applied.size()),
                     qint64(organisations.size()), qint64(cities.size()));
         courses(contacts, organisations, roles);
+        documents();
+    }
+
+    // The document library: 5,000 documents in 500 folders three deep (20 at the top, four
+    // under each, five under each of those); most filed in one folder, every tenth in a
+    // second one too, every twenty-fifth at the root alone; files of several types and some
+    // web addresses. Made last and without the random source, so the rest is as before.
+    void documents()
+    {
+        constexpr int kDocuments = 5000;
+        static const char* const kTypes[] = {".pdf", ".odt", ".doc", ".xlsx", ".htm", ".txt", ".url", ""};
+        const auto hrefs = [this](const char* where) {
+            QList<qint32> out;
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT HRef FROM ReportHierarchy WHERE ")
+                                         + QLatin1String(where) + QStringLiteral(" ORDER BY HRef"));
+            for (; !rs->eof(); rs->moveNext())
+                out.append(rs->integer(QStringLiteral("HRef")));
+            return out;
+        };
+        const QStringList columns = {QStringLiteral("Label"), QStringLiteral("Parent"), QStringLiteral("Description")};
+        QList<QVariantList> rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append({QStringLiteral("Library %1").arg(i + 1, 2, 10, QLatin1Char('0')), 0,
+                         QStringLiteral("Documents of area %1").arg(i + 1)});
+        insertRows(QStringLiteral("ReportHierarchy"), columns, rows);
+        QList<qint32> level = hrefs("Parent = 0");
+        QList<qint32> all = level;
+        for (int width : {4, 5}) {
+            rows.clear();
+            for (qint32 parent : level)
+                for (int j = 0; j < width; ++j)
+                    rows.append({QStringLiteral("Section %1").arg(j + 1), parent, QString()});
+            insertRows(QStringLiteral("ReportHierarchy"), columns, rows);
+            QList<qint32> next;
+            for (qint32 parent : level) {
+                auto rs = m_db.openRecordset(
+                    QStringLiteral("SELECT HRef FROM ReportHierarchy WHERE Parent = ? ORDER BY HRef"), {parent});
+                for (; !rs->eof(); rs->moveNext())
+                    next.append(rs->integer(QStringLiteral("HRef")));
+            }
+            all += next;
+            level = next;
+        }
+        rows.clear();
+        for (int i = 0; i < kDocuments; ++i) {
+            const QString type = QLatin1String(kTypes[i % std::size(kTypes)]);
+            const QString file = i % 20 == 7
+                                     ? QStringLiteral("https://intranet.example.org/doc/%1").arg(i)
+                                     : QStringLiteral("/srv/library/%1/document %2%3").arg(i % 97).arg(i).arg(type);
+            rows.append({QStringLiteral("Document %1").arg(i + 1, 5, 10, QLatin1Char('0')), file, QString()});
+        }
+        insertRows(QStringLiteral("Reports"),
+                   {QStringLiteral("ReportName"), QStringLiteral("Filename"), QStringLiteral("SQLstring")}, rows);
+        QList<qint32> docs;
+        {
+            auto rs = m_db.openRecordset(
+                QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName <> '' ORDER BY ReportRef"));
+            for (; !rs->eof(); rs->moveNext())
+                docs.append(rs->integer(QStringLiteral("ReportRef")));
+        }
+        rows.clear();
+        for (qsizetype i = 0; i < docs.size(); ++i) {
+            if (i % 25 == 0) {
+                rows.append({docs[i], 0});
+                continue;
+            }
+            const qint32 home = all[i % all.size()];
+            rows.append({docs[i], home});
+            if (i % 10 == 1)
+                rows.append({docs[i], all[(i * 7 + 3) % all.size()] == home ? all[(i + 1) % all.size()]
+                                                                            : all[(i * 7 + 3) % all.size()]});
+        }
+        insertRows(QStringLiteral("ReportRelationships"),
+                   {QStringLiteral("ReportRef"), QStringLiteral("ReportHierarchyRef")}, rows);
+        std::printf("%lld documents in %lld folders, %lld document links\n", qint64(docs.size()), qint64(all.size()),
+                    qint64(rows.size()));
     }
 
     // 10,000 courses; 50,000 events over them (the first course has 200) on weekdays of

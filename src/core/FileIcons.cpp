@@ -90,7 +90,12 @@ QString GetFileTypeKey(const QString& extension)
 
 QString GetDocumentImageKey(const QString& path, ImageList& imageList)
 {
-    if (FolderExists(path))
+    return GetDocumentImageKey(path, FolderExists(path), imageList);
+}
+
+QString GetDocumentImageKey(const QString& path, bool isFolder, ImageList& imageList)
+{
+    if (isFolder)
         return QStringLiteral("folder");
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     QString type = dot < 0 ? QString() : path.mid(dot).toUpper();

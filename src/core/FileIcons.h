@@ -24,3 +24,6 @@ QString GetFileTypeKey(const QString& extension);
 // The type text under which imageList holds the picture of path (the key is "!" and
 // the type text); adds the picture on first use of the type. Folders are "folder".
 QString GetDocumentImageKey(const QString& path, ImageList& imageList);
+// The same for a path already known to be a folder or not (a fill of thousands of documents
+// asks the file system once each).
+QString GetDocumentImageKey(const QString& path, bool isFolder, ImageList& imageList);

@@ -5,6 +5,7 @@
 #include "platform/shell/Shell.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -15,6 +16,8 @@ constexpr qint32 kOpened = 33;
 constexpr qint32 kNoAssociation = 31;
 constexpr qint32 kFileNotFound = 2;
 constexpr qint32 kUnknownType = 14;
+// A program refused: the code of a file the shell may not open.
+constexpr qint32 kNotStarted = 5;
 
 struct ShellError {
     qint32 code;
@@ -74,6 +77,31 @@ QString nameWithoutFolder(const QString& path)
     return path.mid(cut + 1);
 }
 
+// What the desktop would run rather than open: programs, scripts and launchers.
+bool isProgram(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    if (info.isExecutable())
+        return true;
+    static const char* const kinds[] = {"application/x-executable",
+                                        "application/x-sharedlib",
+                                        "application/x-pie-executable",
+                                        "application/x-shellscript",
+                                        "application/x-desktop",
+                                        "application/x-ms-dos-executable",
+                                        "application/x-msdownload",
+                                        "application/vnd.microsoft.portable-executable",
+                                        "application/x-msi",
+                                        "application/x-bat"};
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
+    for (const char* kind : kinds)
+        if (mime.inherits(QLatin1String(kind)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameters)
@@ -95,6 +123,12 @@ qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameter
             reportShellError(kFileNotFound, fileName);
             return kFileNotFound;
         }
+    }
+
+    if (!address && isProgram(fileName)) {
+        dlg::messageBox(QStringLiteral("This file is a program; Tolvenbrook does not start programs."), dlg::OkOnly,
+                        QStringLiteral("Error running ") + fileName);
+        return kNotStarted;
     }
 
     if (shell::openUrl(urlFor(fileName)))

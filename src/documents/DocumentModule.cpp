@@ -35,6 +35,13 @@ qint32 Document_RenameDoc(const QString& reportName, qint32 reportRef)
                            QStringLiteral("Rename Document"));
 }
 
+qint32 Document_SaveDoc(qint32 reportRef, const QString& reportName, const QString& fileName, const QString& sqlString,
+                        const QList<qint32>& folders)
+{
+    return ReportDuplicate(ADO_Document_SaveDoc(reportRef, reportName, fileName, sqlString, folders), kDocumentExists,
+                           reportRef == 0 ? QStringLiteral("Add Document") : QStringLiteral("Update Document"));
+}
+
 bool Document_DeleteDoc(qint32 reportRef)
 {
     return ADO_Document_DeleteDoc(reportRef);

@@ -83,6 +83,27 @@ bool ADO_Document_DeleteDoc(qint32 reportRef)
     return RunInTransaction(QStringLiteral("ADO_Document_DeleteDoc"), [&] { deleteDocument(reportRef); });
 }
 
+qint32 ADO_Document_SaveDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
+                            const QString& sqlString, const QList<qint32>& folders)
+{
+    const QString proc = QStringLiteral("ADO_Document_SaveDoc");
+    return RunDuplicateChecked(proc, QStringLiteral("Reports"), [&]() -> qint32 {
+        if (!OpenRecordset(QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName = ? AND ReportRef <> ?"),
+                           {reportName, reportRef})
+                 ->eof())
+            return 0;
+        qint32 key = reportRef;
+        if (reportRef == 0)
+            key = InsertReturningKey(proc, kInsertDoc, {reportName, fileName, sqlString});
+        else
+            DBConnection().execute(
+                QStringLiteral("UPDATE Reports SET ReportName = ?, Filename = ?, SQLstring = ? WHERE ReportRef = ?"),
+                {reportName, fileName, sqlString, reportRef});
+        folders::writeLinks(DocumentFolders(), key, folders);
+        return key;
+    });
+}
+
 bool ADO_Document_UpdateDocRelations(qint32 reportRef, const ctl::TreeView& tree)
 {
     return folders::UpdateRelations(DocumentFolders(), reportRef, tree);

@@ -32,6 +32,11 @@ bool ADO_Document_DeleteDoc(qint32 reportRef);
 // Files the document in the ticked folders of tree ("!0" the root), at the root when none is,
 // in one transaction; false (links as they were) after a failure.
 bool ADO_Document_UpdateDocRelations(qint32 reportRef, const ctl::TreeView& tree);
+// The document dialog's save as one change: the row (a new one when reportRef is 0) and its
+// links, the folders given (0 the root; none gives the root). The key; 0 when another
+// document has the name (nothing written); -1 after a failure (nothing written).
+qint32 ADO_Document_SaveDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
+                            const QString& sqlString, const QList<qint32>& folders);
 folders::LinkResult ADO_Document_AddDocRelations(qint32 reportRef, qint32 href);
 bool ADO_Document_RemoveDocRelations(qint32 reportRef, qint32 href);
 

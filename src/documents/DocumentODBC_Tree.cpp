@@ -6,6 +6,7 @@
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 
 using folders::folderKey;
@@ -56,12 +57,20 @@ public:
     DocLook of(const QString& target)
     {
         const bool web = IsWebAddress(target);
+        bool present = web, folder = false;
+        if (!web && !target.isEmpty()) {
+            // One look at the file system for both questions.
+            const QFileInfo info(target);
+            folder = info.isDir();
+            present = folder || info.exists();
+        }
         const qsizetype before = m_images.size();
-        const QString picture = QLatin1Char('!') + GetDocumentImageKey(web ? QStringLiteral(".URL") : target, m_images);
+        const QString picture = QLatin1Char('!')
+                                + GetDocumentImageKey(web ? QStringLiteral(".URL") : target, folder, m_images);
         // A type met for the first time brings its picture to the tree before any node uses it.
         if (m_images.size() != before)
             m_tree.setPictureIcon(picture, m_images.value(picture));
-        return {picture, web || FileExists(target)};
+        return {picture, present};
     }
 
 private:
@@ -85,8 +94,15 @@ ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& 
 
 bool IsWebAddress(const QString& target)
 {
-    return target.contains(QLatin1String("http://"), Qt::CaseInsensitive)
-           || target.contains(QLatin1String("https://"), Qt::CaseInsensitive);
+    // Found by its "://" first: a case-blind search of every text costs a fill of thousands.
+    for (qsizetype at = target.indexOf(QLatin1String("://")); at >= 0;
+         at = target.indexOf(QLatin1String("://"), at + 1)) {
+        const QStringView before = QStringView(target).left(at);
+        if (before.endsWith(QLatin1String("http"), Qt::CaseInsensitive)
+            || before.endsWith(QLatin1String("https"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 QStringList DocumentTreeQueries(bool simpleList)

@@ -10,6 +10,8 @@
 #include "courses/frmCourse.h"
 #include "courses/frmEvent.h"
 #include "courses/frmCourseMain.h"
+#include "documents/frmDoc.h"
+#include "documents/frmSelectFile.h"
 #include "organisations/frmOrganisations.h"
 #include "shell/AdminScreens.h"
 #include "shell/UsersModule.h"
@@ -32,4 +34,6 @@ void RegisterProgramScreens()
     RegisterPayments();
     RegisterEventEditor();
     RegisterTransfer();
+    RegisterDocuments();
+    RegisterDocumentPicker();
 }

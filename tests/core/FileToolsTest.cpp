@@ -153,6 +153,33 @@ TEST_F(FileTools, ExistingFileIsHandedOverAsAFileUrlWhateverItsName)
     EXPECT_EQ(m_opened[0].toLocalFile(), odd);
 }
 
+TEST_F(FileTools, ProgramsScriptsAndLaunchersAreNeverStarted)
+{
+    const QString runnable = docFile(QStringLiteral("tool.dat"));
+    QFile(runnable).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto withText = [this](const char* name, const char* text) {
+        const QString path = docFile(QLatin1String(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    };
+    const QString targets[] = {runnable, withText("setup.sh", "#!/bin/sh\necho hi\n"),
+                               withText("app.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n"),
+                               withText("SETUP.EXE", "MZ")};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        m_dialogs.clear();
+        QString fileName = target;
+        EXPECT_LE(OpenDocument(nullptr, fileName), 31);
+        const auto shown = m_dialogs.messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QStringLiteral("This file is a program; Tolvenbrook does not start programs."));
+        EXPECT_EQ(shown[0].title, QStringLiteral("Error running ") + target);
+    }
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
 TEST_F(FileTools, DesktopWithoutAProgramForTheFileIsReported)
 {
     m_accept = false;

@@ -35,6 +35,8 @@
 #include "courses/frmStudentInfo.h"
 #include "courses/frmVenues.h"
 #include "courses/frmWaitList.h"
+#include "documents/frmDoc.h"
+#include "documents/frmSelectFile.h"
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
 #include "core/FormSupport.h"
@@ -198,6 +200,8 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
             return new frmImportPreview(
                 CsvImportPreview{1, 0, 0, 0, {QStringLiteral("Surname")}, {{QStringLiteral("Lee")}}});
         },
+        [] { return new frmDoc; },
+        [] { return new frmSelectFile; },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;
