@@ -398,6 +398,17 @@ qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target)
     return ok ? result : -1;
 }
 
+qint32 AddNewFolder(const std::function<qint32(const QString&)>& add, QString& name)
+{
+    name = QStringLiteral("New Folder");
+    qint32 href = add(name);
+    for (qint32 counter = 2; href == 0 && counter < 65535; ++counter) {
+        name = QStringLiteral("New Folder (") + QString::number(counter) + QLatin1Char(')');
+        href = add(name);
+    }
+    return href;
+}
+
 namespace {
 const QString kFolderCopy = QStringLiteral("Folder Copy");
 const QString kCopyFailed = QStringLiteral("Folder copying terminated unexpectly.");

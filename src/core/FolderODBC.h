@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 // A pair of folder and link tables, and what the procedures over them are called.
 struct FolderTables {
@@ -97,6 +98,12 @@ qint32 CopyFolder(const FolderTables& t, qint32 source, qint32 target, bool copy
 // A paste after a cut: the copy with its links, then the delete of the source, as one change.
 // The new key; 0 when target is the folder or below it (nothing changed); -1 on failure.
 qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target);
+
+// A new folder named "New Folder", or "New Folder (2)", "(3)" ... while add (which makes the
+// folder of that name under the chosen parent: its HRef, 0 when the name is taken there)
+// finds the name taken; gives up at 65535. The HRef, name set to the name used; 0 or less
+// when none was made.
+qint32 AddNewFolder(const std::function<qint32(const QString&)>& add, QString& name);
 
 // The service procedures' messages over the copy and the move, under "Folder Copy".
 // The copy's key, or -1 after "Folder copying terminated unexpectly.".

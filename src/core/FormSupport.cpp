@@ -6,15 +6,18 @@
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 #include <cmath>
 
 namespace {
@@ -384,4 +387,28 @@ void DeleteSelectedRows(ctl::ListView& list, const std::function<RowDeletion(ctl
     }
     if (list.count() > 0)
         list.setSelectedItem(list.itemAt(1));
+}
+
+// ---------------------------------------------------------------- pop-up menus of tools
+
+QAction* AddMenuTool(QMenu* menu, const char* id, const char* caption, const std::function<void(const QString&)>& click)
+{
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QLatin1String(id));
+    QObject::connect(action, &QAction::triggered, menu, [click, id] { click(QLatin1String(id)); });
+    return action;
+}
+
+QLineEdit* AddFindTool(QMenu* menu, const std::function<void()>& enter)
+{
+    auto* box = Named(new QLineEdit, QStringLiteral("ID_FindBox"));
+    box->setPlaceholderText(QStringLiteral("Find"));
+    box->setAccessibleName(QStringLiteral("Find"));
+    auto* find = new QWidgetAction(menu);
+    find->setObjectName(QStringLiteral("ID_Find"));
+    find->setText(QStringLiteral("Find"));
+    find->setDefaultWidget(box);
+    menu->addAction(find);
+    QObject::connect(box, &QLineEdit::returnPressed, menu, enter);
+    return box;
 }

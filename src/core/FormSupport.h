@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAbstractButton;
+class QAction;
+class QMenu;
 class QComboBox;
 class QDialogButtonBox;
 class QGridLayout;
@@ -74,6 +76,13 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
 ctl::ComboBox* MakeLookupCombo(QWidget* parent, const QString& name);
 // A drop-down list of fixed entries.
 ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name);
+
+// ---- pop-up menus of tools
+// A tool of a pop-up menu: a QAction named by its tool ID ("ID_Cut"), run through click.
+QAction* AddMenuTool(QMenu* menu, const char* id, const char* caption,
+                     const std::function<void(const QString&)>& click);
+// The text-entry tool "ID_Find" (its box "ID_FindBox"): Enter in the box runs enter.
+QLineEdit* AddFindTool(QMenu* menu, const std::function<void()>& enter);
 
 // ---- typing into a lookup combo
 enum class LookupKey {

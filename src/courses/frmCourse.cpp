@@ -28,7 +28,6 @@
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 namespace {
 
@@ -526,9 +525,7 @@ void frmCourse::buildMenu()
 {
     m_menu = Named(new QMenu(this), QStringLiteral("ID_Folder"));
     const auto tool = [this](QMenu* menu, const char* id, const char* caption) {
-        QAction* action = menu->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QLatin1String(id));
-        connect(action, &QAction::triggered, this, [this, id] { Menu_ToolClick(QLatin1String(id)); });
+        AddMenuTool(menu, id, caption, [this](const QString& toolId) { Menu_ToolClick(toolId); });
     };
     m_newMenu = Named(m_menu->addMenu(QStringLiteral("New")), QStringLiteral("ID_NewMenu"));
     m_newMenu->menuAction()->setObjectName(QStringLiteral("ID_New"));
@@ -551,16 +548,7 @@ void frmCourse::buildMenu()
     tool(m_menu, "ID_Rename", "Rename");
     m_menu->addSeparator();
     // The text-entry tool: typing and Enter search the tree.
-    m_findBox = Named(new QLineEdit, QStringLiteral("ID_FindBox"));
-    m_findBox->setPlaceholderText(QStringLiteral("Find"));
-    m_findBox->setAccessibleName(QStringLiteral("Find"));
-    auto* find = new QWidgetAction(m_menu);
-    find->setObjectName(QStringLiteral("ID_Find"));
-    find->setText(QStringLiteral("Find"));
-    find->setDefaultWidget(m_findBox);
-    m_menu->addAction(find);
-    connect(m_findBox, &QLineEdit::returnPressed, this,
-            [this] { Menu_ToolKeyDown(QStringLiteral("ID_Find"), Qt::Key_Return); });
+    m_findBox = AddFindTool(m_menu, [this] { Menu_ToolKeyDown(QStringLiteral("ID_Find"), Qt::Key_Return); });
     m_menu->addSeparator();
     tool(m_menu, "ID_Refresh", "Refresh");
 }
@@ -859,12 +847,9 @@ void frmCourse::NewFolder(ctl::TreeNode* node, bool underNode)
         CourseList_NodeClick(m_courseList->selectedNode());
         return;
     }
-    QString name = QStringLiteral("New Folder");
-    qint32 href = Course_AddFolder(parent, name, QString());
-    for (qint32 counter = 2; href == 0 && counter < 65535; ++counter) {
-        name = QStringLiteral("New Folder (") + QString::number(counter) + QLatin1Char(')');
-        href = Course_AddFolder(parent, name, QString());
-    }
+    QString name;
+    const qint32 href = folders::AddNewFolder(
+        [parent](const QString& label) { return Course_AddFolder(parent, label, QString()); }, name);
     if (href <= 0)
         return;
     ctl::TreeNode* made = nullptr;

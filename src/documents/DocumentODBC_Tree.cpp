@@ -36,15 +36,6 @@ QString docKey(qint64 reportRef)
     return QLatin1Char('?') + QString::number(reportRef);
 }
 
-// The record key of a document node: the digits after "?" up to the first other character.
-qint32 recordKeyOf(const QString& key)
-{
-    qsizetype end = 1;
-    while (end < key.size() && key.at(end).isDigit())
-        ++end;
-    return key.mid(1, end - 1).toInt();
-}
-
 // How a document looks: the picture of its type and whether its target is there.
 struct DocLook {
     QString picture;
@@ -166,7 +157,7 @@ void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simp
     const QString proc = QStringLiteral("ADO_Document_UpdateDocList");
     QStringList old;
     for (const ctl::TreeNode* n : tree.nodesInAddOrder())
-        if (n->key().startsWith(QLatin1Char('?')) && recordKeyOf(n->key()) == reportRef)
+        if (n->key().startsWith(QLatin1Char('?')) && LeadingNumber(n->key().mid(1)) == reportRef)
             old.append(n->key());
     for (const QString& key : old)
         tree.removeNode(key);

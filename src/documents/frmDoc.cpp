@@ -6,6 +6,7 @@
 #include "core/RightsAreas.h"
 #include "core/TreeHelpers.h"
 #include "documents/DocumentModule.h"
+#include "documents/DocumentNodes.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -33,23 +34,6 @@ const QString kDocument = QStringLiteral("Document");
 // Names and labels typed in place are stored to this length.
 constexpr int kNameLength = 100;
 
-// The record key of a node: the digits after its first character.
-qint32 nodeNumber(const ctl::TreeNode* node)
-{
-    if (!node)
-        return 0;
-    const QString key = node->key();
-    qint64 value = 0;
-    for (qsizetype i = 1; i < key.size() && key[i].isDigit() && value < 1000000000; ++i)
-        value = value * 10 + key[i].digitValue();
-    return qint32(value);
-}
-
-bool isDocument(const ctl::TreeNode* node)
-{
-    return node && node->key().startsWith(QLatin1Char('?'));
-}
-
 } // namespace
 
 frmDoc::frmDoc(QWidget* parent) : QWidget(parent)
@@ -57,6 +41,7 @@ frmDoc::frmDoc(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmDoc"));
     setWindowTitle(QStringLiteral("Document Manager"));
     buildControls();
+    buildMenu();
     // ImageList1 starts with the pictures of a folder document and of a missing one.
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     m_images.insert(QStringLiteral("!folder"), folderIcon);
@@ -118,12 +103,21 @@ void frmDoc::buildControls()
             DocList_NodeClick(ctl::TreeView::asNode(item));
     });
     connect(m_docList, &QTreeWidget::itemDoubleClicked, this, [this] { DocList_DblClick(); });
+    connect(m_docList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { DocList_MouseUp(b); });
     connect(m_docList, &ctl::TreeView::keyDown, this, [this](int key) {
         if (key == Qt::Key_F2)
             Rename();
+        else if (key == Qt::Key_Menu)
+            DocList_MouseUp(Qt::RightButton);
     });
+    m_docList->viewport()->setAcceptDrops(true);
+    m_docList->viewport()->installEventFilter(this);
     m_docList->setLabelEditHandler(
         [this](ctl::TreeNode* node, QString& text) { return DocList_AfterLabelEdit(node, text); });
+    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(m_addCat, &QPushButton::clicked, this, [this] { AddCat_Click(); });
+    connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
+    connect(m_delBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
     connect(m_expandBtn, &QPushButton::clicked, this, [this] { ExpandBtn_Click(); });
     connect(m_collapseBtn, &QPushButton::clicked, this, [this] { CollaspeBtn_Click(); });
     connect(m_refBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
@@ -171,6 +165,7 @@ void frmDoc::Form_Refresh()
     rebuild();
     if (m_docList->nodeCount() > 0)
         DocList_NodeClick(m_docList->selectedNode());
+    clearClipboard();
     ApplyUserRights();
 }
 
@@ -182,6 +177,7 @@ void frmDoc::RefBtn_Click()
     rebuild();
     if (m_docList->nodeCount() > 0)
         DocList_NodeClick(m_docList->selectedNode());
+    clearClipboard();
 }
 
 void frmDoc::CheckView_Click()
@@ -195,6 +191,7 @@ void frmDoc::CheckView_Click()
         rebuild();
         if (m_docList->nodeCount() > 0)
             DocList_NodeClick(m_docList->selectedNode());
+        clearClipboard();
         return;
     }
     m_docList->setRootIsDecorated(true);
@@ -231,6 +228,8 @@ void frmDoc::closeEvent(QCloseEvent* event)
 {
     if (!simpleList())
         SaveTreeState(m_docList, kTreeStateFile);
+    clearClipboard();
+    m_clipboard.reset();
     event->accept();
 }
 
@@ -249,7 +248,7 @@ void frmDoc::removeDocumentNodes(qint32 reportRef)
 {
     QScopedValueRollback<bool> quiet(m_inNodeClick, true);
     for (ctl::TreeNode* node : m_docList->nodesInAddOrder())
-        if (isDocument(node) && nodeNumber(node) == reportRef && m_docList->findNode(node->key()))
+        if (IsDocumentNode(node) && NodeNumber(node) == reportRef && m_docList->findNode(node->key()))
             m_docList->removeNode(node->key());
 }
 
@@ -263,9 +262,9 @@ void frmDoc::DocList_NodeClick(ctl::TreeNode* node)
             setStatus(QString());
             return;
         }
-        const qint32 number = nodeNumber(node);
+        const qint32 number = NodeNumber(node);
         const bool topLevel = node->parentNode() == nullptr;
-        if (isDocument(node)) {
+        if (IsDocumentNode(node)) {
             if (Document_CheckDoc(number)) {
                 setStatus(node->text()
                           + (topLevel ? QStringLiteral(" (Document)") : QStringLiteral(" (Document in Folder)")));
@@ -298,9 +297,9 @@ void frmDoc::DocList_NodeClick(ctl::TreeNode* node)
 void frmDoc::DocList_DblClick()
 {
     ctl::TreeNode* selected = m_docList->selectedNode();
-    if (!isDocument(selected))
+    if (!IsDocumentNode(selected))
         return;
-    QString target = Document_GetItem(DocumentFile, nodeNumber(selected)).toString();
+    QString target = Document_GetItem(DocumentFile, NodeNumber(selected)).toString();
     OpenDocument(this, target, QString());
 }
 
@@ -325,17 +324,17 @@ bool frmDoc::DocList_AfterLabelEdit(ctl::TreeNode* node, QString& text)
     if (!mayRename())
         return false;
     text = text.left(kNameLength);
-    const qint32 number = nodeNumber(node);
+    const qint32 number = NodeNumber(node);
     // The node's own key decides: a stale kind must never rename a document as a folder.
-    if (isDocument(node)) {
+    if (IsDocumentNode(node)) {
         if (Document_RenameDoc(text, number) < 1)
             return false;
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
         for (ctl::TreeNode* n : m_docList->nodesInAddOrder())
-            if (isDocument(n) && nodeNumber(n) == number)
+            if (IsDocumentNode(n) && NodeNumber(n) == number)
                 n->setText(text);
     } else {
-        const qint32 parent = node->parentNode() ? nodeNumber(node->parentNode()) : 0;
+        const qint32 parent = node->parentNode() ? NodeNumber(node->parentNode()) : 0;
         if (Document_RenameFolder(text, number, parent) < 1)
             return false;
         node->setText(text);

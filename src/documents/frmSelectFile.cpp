@@ -3,6 +3,7 @@
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "documents/DocumentModule.h"
+#include "documents/DocumentNodes.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -12,24 +13,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-qint32 documentNumber(const ctl::TreeNode* node)
-{
-    const QString key = node ? node->key() : QString();
-    qint64 value = 0;
-    for (qsizetype i = 1; i < key.size() && key[i].isDigit() && value < 1000000000; ++i)
-        value = value * 10 + key[i].digitValue();
-    return qint32(value);
-}
-
-bool isDocument(const ctl::TreeNode* node)
-{
-    return node && node->key().startsWith(QLatin1Char('?'));
-}
-
-} // namespace
 
 frmSelectFile::frmSelectFile(QWidget* parent) : QDialog(parent)
 {
@@ -85,7 +68,7 @@ void frmSelectFile::fill()
 void frmSelectFile::Preset(qint32 reportRef)
 {
     for (ctl::TreeNode* node : m_docList->nodesInAddOrder())
-        if (isDocument(node) && documentNumber(node) == reportRef) {
+        if (IsDocumentNode(node) && NodeNumber(node) == reportRef) {
             m_docList->scrollToItem(node);
             m_docList->setSelectedNode(node);
             m_docList->setTag(QString::number(reportRef));
@@ -106,11 +89,11 @@ void frmSelectFile::DocList_NodeClick(ctl::TreeNode* node)
 {
     if (!node)
         return;
-    if (!isDocument(node)) {
+    if (!IsDocumentNode(node)) {
         m_exitBtn->setEnabled(false);
         return;
     }
-    const qint32 number = documentNumber(node);
+    const qint32 number = NodeNumber(node);
     if (Document_CheckDoc(number)) {
         m_exitBtn->setEnabled(true);
         m_docList->setTag(QString::number(number));
@@ -120,7 +103,7 @@ void frmSelectFile::DocList_NodeClick(ctl::TreeNode* node)
     dlg::messageBox(QStringLiteral("Document has been deleted."), dlg::OkOnly | dlg::Information,
                     QStringLiteral("Document"));
     for (ctl::TreeNode* n : m_docList->nodesInAddOrder())
-        if (isDocument(n) && documentNumber(n) == number && m_docList->findNode(n->key()))
+        if (IsDocumentNode(n) && NodeNumber(n) == number && m_docList->findNode(n->key()))
             m_docList->removeNode(n->key());
     if (m_docList->nodeCount() > 0) {
         ctl::TreeNode* first = m_docList->nodesInAddOrder().value(0);

@@ -35,6 +35,7 @@
 #include "courses/frmStudentInfo.h"
 #include "courses/frmVenues.h"
 #include "courses/frmWaitList.h"
+#include "documents/frmAddDoc.h"
 #include "documents/frmDoc.h"
 #include "documents/frmSelectFile.h"
 #include "organisations/frmAddOrg.h"
@@ -202,6 +203,7 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         },
         [] { return new frmDoc; },
         [] { return new frmSelectFile; },
+        [] { return new frmAddDoc(DocumentOpening{}); },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;
