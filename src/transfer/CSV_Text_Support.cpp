@@ -88,11 +88,10 @@ QString QuoteCsvField(const QString& text)
     QString out;
     out.reserve(text.size() + 2);
     out += u'"';
-    for (QChar c : text) {
-        out += c;
-        if (c == u'"')
-            out += u'"';
-    }
+    if (text.contains(u'"'))
+        out += QString(text).replace(u'"', QLatin1String("\"\""));
+    else
+        out += text;
     out += u'"';
     return out;
 }

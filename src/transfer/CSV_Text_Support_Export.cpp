@@ -75,20 +75,8 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
         if (f.ticked)
             ticked << f;
     }
-    qint64 total = 0;
-    bool accepted = false;
-    if (!RunWithRetry(QStringLiteral("Export_CSV_File"), [&] {
-            accepted = IsAcceptableSelect(sql);
-            if (accepted)
-                total = CountSelectRows(sql);
-        }))
-        return -1;
-    if (!accepted) {
+    if (!IsAcceptableSelect(sql)) {
         exportMessage(failed, dlg::Exclamation);
-        return -1;
-    }
-    if (total == 0) {
-        exportMessage(QStringLiteral("No Records found in database."));
         return -1;
     }
     if (ticked.isEmpty())
@@ -144,10 +132,17 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
             if (file->write(line.toUtf8()) < 0)
                 writeFailed = true;
             ++written;
-            if (progress && (written % 256 == 0 || written == total) && !progress(written, total))
+            // The rows are read once, so their number is known only at the end.
+            if (progress && written % 256 == 0 && !progress(written, 0))
                 cancelled = true;
         });
     });
+    if (ran && !cancelled && !unknownColumn && !writeFailed && written == 0) {
+        file->cancelWriting(); // the file of that name stays as it was
+        file->commit();
+        exportMessage(QStringLiteral("No Records found in database."));
+        return -1;
+    }
     if (!ran || cancelled || unknownColumn || writeFailed) {
         if (file)
             file->cancelWriting();

@@ -8,8 +8,8 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <map>
 
 namespace {
 
@@ -30,35 +30,44 @@ struct Mapping {
 // Stands for an empty value in the texts the duplicate tests compare.
 const QString NullMark = QStringLiteral("\x01");
 
-// What the duplicate tests compare: texts without letter case, numbers as digits.
+// A value as the tests compare it: texts as they are (joinKey drops letter case), numbers as
+// digits.
 QString comparable(const QVariant& value, CsvColumnKind kind)
 {
     if (value.isNull())
         return NullMark;
     if (kind == CsvColumnKind::Text)
-        return value.toString().toCaseFolded();
+        return value.toString();
     return QString::number(value.toLongLong());
 }
 
 // "DD/MM/YYYY" first, then the stored form YYYYMMDD; 0 for an empty text.
 bool readDate(const QString& text, qint32& out)
 {
-    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression ymd(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     if (text.isEmpty()) {
         out = 0;
         return true;
     }
-    QRegularExpressionMatch m = dmy.match(text);
-    int d = 0, mo = 0, y = 0;
-    if (m.hasMatch()) {
-        d = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        y = m.captured(3).toInt();
-    } else if ((m = ymd.match(text)).hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        d = m.captured(3).toInt();
+    int parts[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, part = 0;
+    for (QChar c : text) {
+        if (c == u'/') {
+            if (++part > 2)
+                return false;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++digits[part] > 8)
+            return false;
+        parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+    }
+    int y = 0, mo = 0, d = 0;
+    if (part == 2 && digits[0] >= 1 && digits[0] <= 2 && digits[1] >= 1 && digits[1] <= 2 && digits[2] == 4) {
+        d = parts[0];
+        mo = parts[1];
+        y = parts[2];
+    } else if (part == 0 && digits[0] == 8) {
+        y = parts[0] / 10000;
+        mo = parts[0] / 100 % 100;
+        d = parts[0] % 100;
     } else {
         return false;
     }
@@ -66,6 +75,21 @@ bool readDate(const QString& text, qint32& out)
         return false;
     out = y * 10000 + mo * 100 + d;
     return true;
+}
+
+// What the duplicate tests compare of several values, without letter case: each value's
+// length goes before it, so no text inside a value can pass for a boundary.
+QString joinKey(const QStringList& values)
+{
+    QString key;
+    key.reserve(256);
+    for (const QString& v : values) {
+        const QString folded = v.toCaseFolded();
+        key += QString::number(folded.size());
+        key += u':';
+        key += folded;
+    }
+    return key;
 }
 
 struct Refusal {
@@ -102,7 +126,7 @@ public:
                 if (m_map[i].role != Role::Plain)
                     keys << v;
             }
-            remember(row.value(0).toLongLong(), full.join(u'\x1f'), keys.join(u'\x1f'));
+            remember(row.value(0).toLongLong(), full, joinKey(full), joinKey(keys));
         });
         for (const Mapping& m : m_map) {
             if (m.target->kind == CsvColumnKind::Lookup && !m_lookups.contains(m.target->lookupTable))
@@ -157,8 +181,8 @@ public:
                 shown << texts[i];
             values << v;
         }
-        const QString fullKey = full.join(u'\x1f');
-        const QString keyText = keys.join(u'\x1f');
+        const QString fullKey = joinKey(full);
+        const QString keyText = joinKey(keys);
         if (m_full.value(fullKey) > 0) {
             ++totals.skipped;
             return;
@@ -169,16 +193,27 @@ public:
                                                dlg::YesNo + dlg::Question, QStringLiteral("CSV Import"));
             if (answer != dlg::Yes)
                 return;
-            if (!m_update)
-                m_update = DBConnection().prepareStatement(ImportUpdateSql(m_table, m_keyColumn, m_columns));
-            m_update->execute(values + QVariantList{existing});
+            // Only the columns that differ are written, so indexes of the others stay as they are.
+            const QStringList before = m_rowFull.value(existing);
+            QStringList columns;
+            QVariantList changed;
+            for (int i = 0; i < m_map.size(); ++i) {
+                if (before.value(i) != full[i]) {
+                    columns << m_columns[i];
+                    changed << values[i];
+                }
+            }
+            std::unique_ptr<ado::Statement>& update = m_updates[columns.join(u',')];
+            if (!update)
+                update = DBConnection().prepareStatement(ImportUpdateSql(m_table, m_keyColumn, columns));
+            update->execute(changed + QVariantList{existing});
             forget(existing);
-            remember(existing, fullKey, keyText);
+            remember(existing, full, fullKey, keyText);
             ++totals.updated;
         } else {
             if (!m_insert)
                 m_insert = DBConnection().prepareStatement(ImportInsertSql(m_table, m_keyColumn, m_columns));
-            remember(m_insert->insertReturning(values).toLongLong(), fullKey, keyText);
+            remember(m_insert->insertReturning(values).toLongLong(), full, fullKey, keyText);
             ++totals.imported;
         }
         if (preview.rows.size() < CsvPreviewRows) {
@@ -224,16 +259,16 @@ private:
         return {};
     }
 
-    void remember(qint64 key, const QString& full, const QString& keys)
+    void remember(qint64 key, const QStringList& full, const QString& fullKey, const QString& keys)
     {
-        m_full[full] += 1;
+        m_full[fullKey] += 1;
         m_rowFull.insert(key, full);
         if (!keys.isEmpty() && !m_byKeys.contains(keys))
             m_byKeys.insert(keys, key);
     }
     void forget(qint64 key)
     {
-        const QString old = m_rowFull.take(key);
+        const QString old = joinKey(m_rowFull.take(key));
         if (--m_full[old] <= 0)
             m_full.remove(old);
     }
@@ -243,11 +278,12 @@ private:
     QStringList m_columns;
     bool m_contacts = true;
     QList<int> m_names;
-    QHash<QString, int> m_full; // rows by every mapped value
-    QHash<qint64, QString> m_rowFull;
-    QHash<QString, qint64> m_byKeys; // first row by its keys
+    QHash<QString, int> m_full;           // rows by every mapped value
+    QHash<qint64, QStringList> m_rowFull; // every mapped value of a row, as compared
+    QHash<QString, qint64> m_byKeys;      // first row by its keys
     QHash<QString, QHash<QString, qint32>> m_lookups;
-    std::unique_ptr<ado::Statement> m_insert, m_update;
+    std::unique_ptr<ado::Statement> m_insert;
+    std::map<QString, std::unique_ptr<ado::Statement>> m_updates; // by the columns they write
 };
 
 // The refused lines with their reasons, beside the file; false when it cannot be written.

@@ -13,16 +13,6 @@ bool OpenSelectRecordset(const QString& sql, const std::function<void(const QSql
     return true;
 }
 
-qint64 CountSelectRows(const QString& sql)
-{
-    qint64 count = 0;
-    ado::Connection& c = DBConnection();
-    ado::runReadOnly(c, [&] {
-        count = c.scalar(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(") q")).toLongLong();
-    });
-    return count;
-}
-
 qint32 ADO_Table_Fix(const QString& value, const QString& tableName, const QString& nameColumn, const QString& idColumn,
                      const QString& flag)
 {

@@ -7,8 +7,6 @@
 #include <QVariantList>
 #include <functional>
 
-// Rows of an accepted set statement: how many there are.
-qint64 CountSelectRows(const QString& sql);
 // Every name of a look-up table by its folded letter case, with its key (the lowest key
 // where a name stands twice).
 QHash<QString, qint32> ReadLookupNames(const QString& table, const QString& nameColumn, const QString& idColumn);

@@ -4,6 +4,7 @@
 #include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Progress.h"
 #include "shell/SSWizardNavBar.h"
 #include "shell/ScreenRegistry.h"
 #include "transfer/CSV_Text_Support.h"
@@ -107,14 +108,7 @@ void frmExportWiz::Form_Load()
 
 void frmExportWiz::FillExportSets(const QString& section)
 {
-    ExportList->clear();
-    QString problem;
-    if (!ReadCsvMap(CsvMapPath(), section, m_sets, problem)) {
-        wizardMessage(problem);
-        return;
-    }
-    for (const CsvSet& s : m_sets)
-        ExportList->addEntry(s.name, s.number);
+    m_sets = FillSetList(ExportList, section, windowTitle());
 }
 
 void frmExportWiz::FillExportFields(const QString& section, qint32 setNo)
@@ -255,11 +249,12 @@ void frmExportWiz::SSWizardNavBar1_OnNavButton(int index)
         for (ctl::ListItem* item : ExportSel->items())
             fields << CsvExportField{item->key(), item->text(), item->isChecked()};
         ProgBar->setValue(0);
+        dlg::Progress progress(windowTitle(), m_titles[3], 0, this, ProgBar);
         Export_CSV_File(Filename->text(), fields, m_selectText, SafeCells->isChecked(),
-                        [this](qint64 done, qint64 total) {
-                            ProgBar->setMaximum(int(qMin<qint64>(total, INT_MAX)));
-                            ProgBar->setValue(int(qMin<qint64>(done, INT_MAX)));
-                            return true;
+                        [&progress](qint64 done, qint64) {
+                            // A busy bar: the rows are counted as they are written.
+                            progress.setLabel(QString::number(done) + QStringLiteral(" Records exported"));
+                            return progress.setValue(int(qMin<qint64>(done, INT_MAX)));
                         });
         setButtons();
         return;

@@ -4,6 +4,7 @@
 #include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Progress.h"
 #include "shell/SSWizardNavBar.h"
 #include "shell/ScreenRegistry.h"
 #include "transfer/CSV_Text_Support.h"
@@ -115,14 +116,7 @@ void frmImportWiz::Form_Load()
 
 void frmImportWiz::FillImportSets(const QString& section)
 {
-    ImportList->clear();
-    QString problem;
-    if (!ReadCsvMap(CsvMapPath(), section, m_sets, problem)) {
-        wizardMessage(problem);
-        return;
-    }
-    for (const CsvSet& s : m_sets)
-        ImportList->addEntry(s.name, s.number);
+    m_sets = FillSetList(ImportList, section, windowTitle());
 }
 
 void frmImportWiz::FillImportFields(const QString& section, qint32 setNo)
@@ -266,14 +260,18 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
         for (ctl::ListItem* row : ImportSel->items())
             items << CsvImportItem{MappingKey(row).isEmpty() ? row->key() : MappingKey(row), row->isChecked()};
         ProgBar->setValue(0);
+        // The bar counts thousandths of the file; the preview takes its place at the end.
+        auto progress = std::make_unique<dlg::Progress>(windowTitle(), m_pageTitles[3], 1000, this, ProgBar);
         Import_CSV_File(
             Filename->text(), items, m_selectText, m_keyColumn, m_targetTable,
-            [this](qint64 done, qint64 total) {
-                ProgBar->setMaximum(1000);
-                ProgBar->setValue(total > 0 ? int(done * 1000 / total) : 0);
-                return true;
+            [&progress](qint64 done, qint64 total) {
+                return !progress || progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
             },
-            ConfirmImport);
+            [&progress](const CsvImportPreview& preview) {
+                progress.reset();
+                return ConfirmImport(preview);
+            });
+        progress.reset();
         setButtons();
         return;
     }

@@ -90,8 +90,8 @@ TEST_P(CsvExport, ACancelledExportLeavesTheFileAsItWas)
     qint64 calls = 0;
     EXPECT_EQ(Export_CSV_File(path(), everyField(set), set.selectText, false,
                               [&](qint64 done, qint64 total) {
-                                  EXPECT_EQ(total, 600);
-                                  return ++calls < 2 && done < total;
+                                  EXPECT_EQ(total, 0); // the number of rows is known only at the end
+                                  return ++calls < 2 && done > 0;
                               }),
               -1);
     EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("The export was cancelled; no file was written.")});

@@ -103,6 +103,39 @@ TEST_P(CsvImport, DuplicatesUpdatesLookupsAndRefusedLines)
     EXPECT_EQ(contacts(), (QStringList{"|Older|||0|0", "Ann|Lee|Leeds|n2|20000229|1", "Dee|Eve|YORK||20010101|0"}));
 }
 
+TEST_P(CsvImport, DatesAreReadAsDayMonthYearFirst)
+{
+    if (!m_ready)
+        return;
+    const struct {
+        const char* text;
+        int stored; // -1: the line is refused
+    } cases[] = {
+        {"29/02/2000", 20000229}, {"1/2/2003", 20030201}, {"20240131", 20240131}, {"", 0},         {"29/02/2001", -1},
+        {"2000-02-29", -1},       {"31/12/99", -1},       {"1/2/3/2004", -1},     {"2024013", -1}, {"x", -1},
+    };
+    dlg::Responder r;
+    QByteArray bytes = Header;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        bytes += QStringLiteral("\"F%1\",\"S\",\"\",\"\",\"%2\",\"\"\r\n")
+                     .arg(i)
+                     .arg(QLatin1String(cases[i].text))
+                     .toUtf8();
+    const CsvImportTotals t = import(bytes);
+    int refused = 0;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QVariant dob = db().scalar(QStringLiteral("SELECT Cust_DOB FROM Contacts WHERE Cust_Forename = ?"),
+                                         {QStringLiteral("F%1").arg(i)});
+        if (cases[i].stored < 0) {
+            ++refused;
+            EXPECT_FALSE(dob.isValid()) << cases[i].text;
+        } else {
+            EXPECT_EQ(dob.toInt(), cases[i].stored) << cases[i].text;
+        }
+    }
+    EXPECT_EQ(t.refused, refused);
+}
+
 TEST_P(CsvImport, CancelledImportsLeaveEveryTableAsItWas)
 {
     if (!m_ready)

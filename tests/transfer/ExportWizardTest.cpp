@@ -15,13 +15,6 @@ namespace {
 
 using namespace tbtest;
 
-void clickNav(SSWizardNavBar* bar, int button)
-{
-    QPushButton* b = bar->cmdNav(button);
-    ASSERT_TRUE(b->isEnabled()) << "button " << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 QList<bool> ticks(const ctl::ListView& list)
 {
     QList<bool> out;
@@ -99,6 +92,27 @@ TEST_P(ExportWizard, ExportsTheTickedFieldsOfTheChosenSet)
     EXPECT_TRUE(wiz.SSWizardNavBar1->cmdNav(SSWizardNavBar::Back)->isEnabled());
     clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Back);
     EXPECT_EQ(wiz.Title->text(), QStringLiteral("CSV Export"));
+}
+
+TEST_P(ExportWizard, CancelInTheProgressWindowLeavesTheFileAsItWas)
+{
+    if (!m_ready)
+        return;
+    for (int i = 0; i < 600; ++i)
+        db().execute(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname) VALUES (?, 'Lee')"),
+                     {QStringLiteral("F%1").arg(i)});
+    const QString out = m_folder->file(QStringLiteral("people.csv"));
+    writeFile(out, "kept");
+    dlg::Responder r;
+    r.cancelProgressAt(1);
+    frmExportWiz wiz;
+    wiz.show();
+    clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Next);
+    clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Next);
+    wiz.Filename->setText(out);
+    clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Finish);
+    EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("The export was cancelled; no file was written.")});
+    EXPECT_EQ(readFile(out), QByteArray("kept"));
 }
 
 TEST_P(ExportWizard, TicksAreRememberedPastARestartOnlyWhenConfirmed)

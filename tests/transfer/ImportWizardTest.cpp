@@ -16,13 +16,6 @@ namespace {
 
 using namespace tbtest;
 
-void clickNav(SSWizardNavBar* bar, int button)
-{
-    QPushButton* b = bar->cmdNav(button);
-    ASSERT_TRUE(b->isEnabled()) << "button " << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 // Each row as "text=label=mapping key" plus "+" when ticked.
 QStringList rows(const ctl::ListView& list)
 {
@@ -164,6 +157,23 @@ TEST_P(ImportWizard, ThePreviewCommitsOrRollsBack)
         }
         EXPECT_TRUE(wiz.SSWizardNavBar1->cmdNav(SSWizardNavBar::Back)->isEnabled());
     }
+}
+
+TEST_P(ImportWizard, CancelInTheProgressWindowRollsEverythingBack)
+{
+    if (!m_ready)
+        return;
+    QByteArray file = "\"Forename\",\"Surname\",\"City\"\r\n";
+    for (int i = 0; i < 600; ++i)
+        file += QStringLiteral("\"F%1\",\"S%1\",\"Town%1\"\r\n").arg(i).toUtf8();
+    const QStringList before = tablesPicture(db());
+    dlg::Responder r;
+    r.cancelProgressAt(1);
+    frmImportWiz wiz;
+    toMapping(wiz, file);
+    clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Finish);
+    EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("The import was cancelled; nothing was changed.")});
+    EXPECT_EQ(tablesPicture(db()), before);
 }
 
 TEST_P(ImportWizard, AFileOfNoUseKeepsTheFilePage)

@@ -5,10 +5,13 @@
 #include "core/GlobalCode.h"
 #include "platform/ado/Connection.h"
 #include "transfer/CSV_Text_Support.h"
+#include "shell/SSWizardNavBar.h"
 #include "transfer/CsvMap.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace tbtest {
@@ -85,6 +88,14 @@ inline QStringList tablesPicture(ado::Connection& db)
         }
     }
     return out;
+}
+
+// Clicks a button of a wizard's navigation bar, which must be enabled.
+inline void clickNav(SSWizardNavBar* bar, int button)
+{
+    QPushButton* b = bar->cmdNav(button);
+    ASSERT_TRUE(b->isEnabled()) << "button " << button;
+    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 class LocaleScope {

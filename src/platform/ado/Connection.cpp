@@ -416,12 +416,18 @@ int Statement::execute(const QVariantList& params)
 
 QVariant Statement::insertReturning(const QVariantList& params)
 {
-    if (m_c.engine() == Engine::Odbc && m_c.dialect() == Dialect::Sqlite) {
-        static const QRegularExpression returning(QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        QString insert = m_sql;
-        insert.remove(returning);
-        run(insert, params);
+    if (m_c.dialect() == Dialect::Sqlite) {
+        // SQLite keeps the new row's key on the connection; reading it is cheaper than a
+        // RETURNING row, and the SQLite ODBC driver returns no row for RETURNING at all.
+        if (m_insert.isEmpty()) {
+            static const QRegularExpression returning(QStringLiteral("\\s+RETURNING\\s+\\w+\\s*$"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+            m_insert = m_sql;
+            m_insert.remove(returning);
+        }
+        run(m_insert, params);
+        if (m_c.engine() == Engine::Sqlite)
+            return m_query.lastInsertId();
         return m_c.scalar(QStringLiteral("SELECT last_insert_rowid()"));
     }
     run(m_sql, params);

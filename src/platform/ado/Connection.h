@@ -56,6 +56,7 @@ private:
     void run(const QString& sql, const QVariantList& params);
     Connection& m_c;
     QString m_sql;
+    QString m_insert; // m_sql without RETURNING, where the key is read otherwise
     QSqlQuery m_query;
     bool m_prepared = false;
 };

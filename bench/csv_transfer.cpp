@@ -1,0 +1,202 @@
+// What a user of the CSV wizards waits for, each beside plain SQL on the same engine:
+//   export  the "Contacts" set with every field ticked written to a file, beside the plain
+//           SQL reading the same rows and columns (a forward-only QSqlQuery);
+//   import  that file imported into a database without those contacts, with the duplicate
+//           and key tests and the look-ups, beside a prepared INSERT of the same rows (the
+//           values the import writes, every line inserted) in one transaction; with the rows
+//           a second.
+// The import's target is emptied before each run (untimed). Each figure is the median of
+// --runs runs (default 5) after one warm-up run.
+//
+//   tbbench_csv --sqlite FILE [--runs N]
+//   tbbench_csv --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+// The database is one made by tbgenerate; the import runs in a copy of it (SQLite) or in a
+// database of its own made beside it (PostgreSQL), so the generated one is left as it was.
+#include "BenchSupport.h"
+
+#include "core/Schema.h"
+#include "platform/dialogs/Dialogs.h"
+#include "transfer/CSV_Text_Support.h"
+#include "transfer/CsvMap.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSqlError>
+
+namespace {
+
+using bench::measure;
+using bench::plainQuery;
+using bench::report;
+
+const char* const kEmpty[] = {
+    "DELETE FROM Contacts WHERE ContactRef > 1",  "DELETE FROM Organisations WHERE OrganRef > 1",
+    "DELETE FROM City WHERE City_ID > 1",         "DELETE FROM County WHERE County_ID > 1",
+    "DELETE FROM Country WHERE Country_ID > 1",   "DELETE FROM Designation WHERE Designation_ID > 1",
+    "DELETE FROM EthnicGroup WHERE Ethnic_ID > 1"};
+
+void emptyTarget()
+{
+    ado::Transaction tx(DBConnection());
+    for (const char* sql : kEmpty)
+        DBConnection().execute(QString::fromLatin1(sql));
+    tx.commit();
+}
+
+// The import wizard's automatic mapping of a file written by the export.
+QList<CsvImportItem> mapping(const CsvSet& set)
+{
+    QList<CsvImportItem> items;
+    for (int i = 0; i < set.fields.size(); ++i) {
+        const CsvSetField& f = set.fields[i];
+        items << CsvImportItem{(f.isKey ? QStringLiteral("*") : QStringLiteral("?")) + QString::number(i + 1)
+                                   + QLatin1Char('-') + f.key,
+                               true};
+    }
+    return items;
+}
+
+// The rows the import writes, made ready for the plain INSERT beside it: the file's texts,
+// each name of a look-up as the key the import left for it, codes and dates converted.
+QList<QVariantList> plainRows(const QString& file, const CsvSet& set)
+{
+    QHash<QString, QHash<QString, int>> keys;
+    for (const CsvSetField& f : set.fields) {
+        const CsvTargetColumn* c = CsvImportColumn(set.table, f.key);
+        if (c->kind != CsvColumnKind::Lookup || keys.contains(c->lookupTable))
+            continue;
+        QHash<QString, int>& names = keys[c->lookupTable];
+        DBConnection().readRows(
+            QStringLiteral("SELECT %1, %2 FROM %3").arg(c->lookupKey, c->lookupName, c->lookupTable), {},
+            [&](const QSqlQuery& row) { names.insert(row.value(1).toString().toCaseFolded(), row.value(0).toInt()); });
+    }
+    QFile in(file);
+    in.open(QIODevice::ReadOnly);
+    CsvReader reader(CsvTextFromBytes(in.readAll()));
+    QStringList fields;
+    reader.next(fields);
+    QList<QVariantList> rows;
+    while (reader.next(fields)) {
+        QVariantList row;
+        for (int i = 0; i < set.fields.size(); ++i) {
+            const CsvTargetColumn* c = CsvImportColumn(set.table, set.fields[i].key);
+            const QString text = fields.value(i);
+            switch (c->kind) {
+            case CsvColumnKind::Lookup:
+                row << (text.isEmpty() ? 1 : keys[c->lookupTable].value(text.toCaseFolded(), 1));
+                break;
+            case CsvColumnKind::Sex: row << (text.startsWith(u'M') ? 2 : text.startsWith(u'F') ? 1 : 0); break;
+            case CsvColumnKind::Date:
+                row << (text.size() == 10
+                            ? text.mid(6).toInt() * 10000 + text.mid(3, 2).toInt() * 100 + text.left(2).toInt()
+                            : 0);
+                break;
+            default: row << (text.isNull() ? QStringLiteral("") : text); break;
+            }
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+// A prepared INSERT of the rows in one transaction.
+void plainInserts(const QList<QVariantList>& rows, const CsvSet& set)
+{
+    QStringList columns;
+    for (const CsvSetField& f : set.fields)
+        columns << CsvImportColumn(set.table, f.key)->column;
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    QSqlDatabase& db = DBConnection().database();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')));
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row[i]);
+        if (!q.exec())
+            qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+    }
+    db.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::prepareScreenBench();
+    QApplication app(argc, argv);
+    bench::ScreenBench setup;
+    setup.runs = 5;
+    if (const int failed = bench::startScreenBench("tbbench_csv", setup))
+        return failed;
+    dlg::Responder quiet; // answers the engines' messages: completion, "Okay to update?" Yes
+    const ado::ConnectionSettings source = setup.db;
+    QList<CsvSet> sets;
+    QString problem;
+    if (!ReadCsvMap(QStringLiteral(TB_SOURCE_DIR "/data/system/csvmap.dat"), QStringLiteral("English"), sets, problem))
+        qFatal("%s", qPrintable(problem));
+    const CsvSet set = sets.value(0);
+    QList<CsvExportField> fields;
+    for (const CsvSetField& f : set.fields)
+        fields << CsvExportField{f.key, f.title, true};
+    const QString file = setup.folder.filePath(QStringLiteral("contacts.csv"));
+
+    qint64 rows = 0;
+    const bench::Pair exported = measure(
+        setup.runs, [] {}, [&] { rows = Export_CSV_File(file, fields, set.selectText, false); },
+        [&] { plainQuery(set.selectText, {}); });
+    std::printf("CSV transfer on %s (%s): %lld contacts, median of %d runs\n", bench::engineName(source),
+                qPrintable(source.database), rows, setup.runs);
+    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    report(QStringLiteral("export (every field)"), exported);
+
+    // The import's own database.
+    ado::ConnectionSettings target = source;
+    if (source.engine == ado::Engine::Postgres) {
+        target.database = source.database + QStringLiteral("_csv");
+        DBConnection().execute(QStringLiteral("DROP DATABASE IF EXISTS ") + target.database);
+        DBConnection().execute(QStringLiteral("CREATE DATABASE ") + target.database);
+    } else {
+        target.database = setup.folder.filePath(QStringLiteral("import.db"));
+        QFile::copy(source.database, target.database);
+    }
+    DiscardDBConnection();
+    DBConnection().open(target);
+    CreateSessionTables();
+    if (source.engine == ado::Engine::Postgres) {
+        QFile script(QStringLiteral(TB_SOURCE_DIR "/data/schema/schema.sql"));
+        script.open(QIODevice::ReadOnly);
+        CreateSchema(DBConnection(), QString::fromUtf8(script.readAll()));
+    }
+    const QList<CsvImportItem> items = mapping(set);
+    CsvImportTotals totals;
+    // Each run of either starts from the emptied target, untimed.
+    QList<double> program, plain;
+    for (int i = 0; i <= setup.runs; ++i) {
+        emptyTarget();
+        const double a = bench::milliseconds(
+            [&] { totals = Import_CSV_File(file, items, set.selectText, set.keyColumn, set.table); });
+        const QList<QVariantList> rows = plainRows(file, set);
+        DBConnection().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
+        const double b = bench::milliseconds([&] { plainInserts(rows, set); });
+        if (i > 0) {
+            program << a;
+            plain << b;
+        }
+    }
+    const bench::Pair imported{bench::median(program), bench::median(plain)};
+    report(QStringLiteral("import (with the duplicate test)"), imported);
+    std::printf("  import: %lld imported, %lld updated, %lld skipped, %lld refused; %.0f rows a second\n",
+                totals.imported, totals.updated, totals.skipped, totals.refused,
+                imported.manager > 0
+                    ? (totals.imported + totals.updated + totals.skipped + totals.refused) / (imported.manager / 1000.0)
+                    : 0.0);
+    std::printf("  peak memory %ld MB\n", bench::peakMegabytes());
+    DiscardDBConnection();
+    if (source.engine == ado::Engine::Postgres) {
+        DBConnection().open(source);
+        DBConnection().execute(QStringLiteral("DROP DATABASE IF EXISTS ") + target.database);
+        DiscardDBConnection(); // before the application's end, which the driver needs
+    }
+    return 0;
+}
