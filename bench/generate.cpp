@@ -1,7 +1,8 @@
 // Fills a new database with a realistic training organisation: towns, titles, counties,
 // countries, organisations, characteristics, role types and (by default) 100,000 contacts,
 // each with a few characteristics, some with roles; venues, facilities, 10,000 courses with
-// 50,000 events, their bookings, enrolments and attendance. The same seed gives the same data.
+// 50,000 events, their bookings, enrolments and attendance, and assessments with more than a
+// million candidates. The same seed gives the same data.
 //
 //   tbgenerate --sqlite FILE [--contacts N] [--seed S]
 //   tbgenerate --pg "host=H port=P user=U password=W" --database NAME [--contacts N] [--seed S]
@@ -635,6 +636,7 @@ public:
                     kCourses, links, kEvents, qint64(venueRows.size()), qint64(facilityRows.size()),
                     qint64(staffRows.size()), qint64(enrolled.size()), qint64(attended.size()));
         openCourses(contacts);
+        assessments();
     }
 
     // Three open lecture series with thousands of students each, filed at the root, on 25
@@ -710,6 +712,133 @@ public:
                    {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("EventNo")}, attended);
         std::printf("%lld open courses with %lld enrolments and %lld attendance rows\n", qint64(open.size()),
                     qint64(enrolled.size()), qint64(attended.size()));
+    }
+
+    // Assessments: 2,000 over a dozen subjects and five types, each leading to an award, with
+    // four grade bands; every course of the catalogue takes seven of them and its students are
+    // their candidates, which passes a million StudentExams rows. The first open lecture series
+    // ends with one assessment of its thousands of students. Made last, so the rest is as before.
+    void assessments()
+    {
+        constexpr int kExams = 2000, kPerCourse = 7;
+        static const char* const kExamSubjects[] = {"Theory",   "Practical Skills", "Safety",   "Calculation",
+                                                    "Language", "Design",           "Hygiene",  "Law",
+                                                    "Drawing",  "Communication",    "Planning", "Inspection"};
+        static const char* const kExamTypes[] = {"Written", "Practical", "Oral", "Online", "Portfolio"};
+        QStringList names;
+        for (const char* n : kExamSubjects)
+            names.append(QLatin1String(n));
+        const QList<qint32> subjects = lookup(QStringLiteral("ExamName"), QStringLiteral("ExamNameRef"),
+                                              QStringLiteral("Name"), names);
+        names.clear();
+        for (const char* n : kExamTypes)
+            names.append(QLatin1String(n));
+        const QList<qint32> types = lookup(QStringLiteral("ExamType"), QStringLiteral("ExamTypeRef"),
+                                           QStringLiteral("Type"), names);
+        QList<QVariantList> rows;
+        for (int i = 0; i < 20; ++i)
+            rows.append({QStringLiteral("Certificate %1").arg(i + 1), QStringLiteral("AW%1").arg(i + 1), 0});
+        insertRows(QStringLiteral("AwardNames"),
+                   {QStringLiteral("AwardName"), QStringLiteral("ReferenceID"), QStringLiteral("Board")}, rows);
+        QList<qint32> awards;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT AwardRef FROM AwardNames ORDER BY AwardRef"));
+            for (; !rs->eof(); rs->moveNext())
+                awards.append(rs->integer(QStringLiteral("AwardRef")));
+        }
+
+        const QStringList examColumns = {
+            QStringLiteral("ExamName"),    QStringLiteral("ReferenceID"), QStringLiteral("ExamNameRef"),
+            QStringLiteral("ExamTypeRef"), QStringLiteral("OrganRef"),    QStringLiteral("VenueRef"),
+            QStringLiteral("DateFrom"),    QStringLiteral("DateTo"),      QStringLiteral("ResultFormat"),
+            QStringLiteral("ScoreAbove0"), QStringLiteral("AwardGrade0"), QStringLiteral("ScoreAbove1"),
+            QStringLiteral("AwardGrade1"), QStringLiteral("ScoreAbove2"), QStringLiteral("AwardGrade2"),
+            QStringLiteral("ScoreAbove3"), QStringLiteral("AwardGrade3")};
+        const auto examRow = [&](const QString& name, const QString& reference, const QDate& from, const QDate& to) {
+            return QVariantList{name,
+                                reference,
+                                subjects[pick(int(subjects.size()))],
+                                types[pick(int(types.size()))],
+                                0,
+                                1,
+                                from.year() * 10000 + from.month() * 100 + from.day(),
+                                to.year() * 10000 + to.month() * 100 + to.day(),
+                                QStringLiteral("%"),
+                                40.0,
+                                QStringLiteral("Pass"),
+                                55.0,
+                                QStringLiteral("Merit"),
+                                70.0,
+                                QStringLiteral("Distinction"),
+                                85.5,
+                                QStringLiteral("Star")};
+        };
+        rows.clear();
+        for (int i = 0; i < kExams; ++i) {
+            const QDate from = QDate(2024, 1, 8).addDays(pick(1000));
+            rows.append(examRow(QStringLiteral("Assessment %1").arg(i + 1),
+                                QStringLiteral("A%1").arg(i + 1, 5, 10, QLatin1Char('0')), from,
+                                from.addDays(pick(5))));
+        }
+        rows.append(examRow(QStringLiteral("Open Lecture Series 1 Final Assessment"), QStringLiteral("L1F"),
+                            QDate(2025, 6, 30), QDate(2025, 6, 30)));
+        insertRows(QStringLiteral("Exam"), examColumns, rows);
+        QList<qint32> exams;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT ExamRef FROM Exam ORDER BY ExamRef"));
+            for (; !rs->eof(); rs->moveNext())
+                exams.append(rs->integer(QStringLiteral("ExamRef")));
+        }
+        const qint32 ended = exams.takeLast();
+        rows.clear();
+        for (qsizetype i = 0; i < exams.size(); ++i)
+            rows.append({exams[i], awards[i % awards.size()]});
+        rows.append({ended, awards.first()});
+        insertRows(QStringLiteral("Awards"), {QStringLiteral("ExamRef"), QStringLiteral("AwardRef")}, rows);
+
+        // The catalogue's courses take seven each; the first open series takes the ended one.
+        const QStringList candidateColumns = {QStringLiteral("CourseRef"),       QStringLiteral("ExamRef"),
+                                              QStringLiteral("ContactRef"),      QStringLiteral("ExamResult"),
+                                              QStringLiteral("EstimatedResult"), QStringLiteral("ResultFormat")};
+        QList<QVariantList> links, candidates;
+        qint64 written = 0;
+        qint32 course = 0, courseIndex = -1;
+        QList<qint32> takes;
+        const auto result = [this] { return double(pick(1001)) / 10.0; };
+        auto rs = m_db.openRecordset(QStringLiteral(
+            "SELECT StudentsEnrolled.CourseRef, StudentsEnrolled.ContactRef, Courses.Title FROM StudentsEnrolled "
+            "INNER JOIN Courses ON StudentsEnrolled.CourseRef = Courses.CourseRef "
+            "ORDER BY StudentsEnrolled.CourseRef, StudentsEnrolled.ContactRef"));
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 c = rs->integer(QStringLiteral("CourseRef"));
+            if (c != course) {
+                course = c;
+                takes.clear();
+                const QString title = rs->text(QStringLiteral("Title"));
+                if (title == QLatin1String("Open Lecture Series 1")) {
+                    takes.append(ended);
+                } else if (!title.startsWith(QLatin1String("Open Lecture Series"))) {
+                    ++courseIndex;
+                    for (int k = 0; k < kPerCourse; ++k)
+                        takes.append(exams[(courseIndex * kPerCourse + k) % exams.size()]);
+                }
+                for (qint32 e : takes)
+                    links.append({course, e});
+            }
+            const qint32 student = rs->integer(QStringLiteral("ContactRef"));
+            for (qint32 e : takes)
+                candidates.append({course, e, student, result(), result(), QStringLiteral("%")});
+            if (candidates.size() >= 100000) {
+                insertRows(QStringLiteral("StudentExams"), candidateColumns, candidates);
+                written += candidates.size();
+                candidates.clear();
+            }
+        }
+        insertRows(QStringLiteral("StudentExams"), candidateColumns, candidates);
+        written += candidates.size();
+        insertRows(QStringLiteral("CourseExams"), {QStringLiteral("CourseRef"), QStringLiteral("ExamRef")}, links);
+        std::printf("%d assessments on %lld course links with %lld candidates\n", kExams + 1, qint64(links.size()),
+                    written);
     }
 
     // The catalogue's folders: a top folder for each of 15 subjects with six level folders

@@ -706,12 +706,16 @@ CREATE TABLE Awards (
 CREATE UNIQUE INDEX ux_Awards_Pair ON Awards (ExamRef, AwardRef);
 CREATE INDEX ix_Awards_AwardRef ON Awards (AwardRef);
 
--- Awards issued to contacts. IssueDate YYYYMMDD.
+-- Awards issued to contacts. IssueDate YYYYMMDD. IssueNo counts the issues of
+-- one award to one contact: 1 for the first, 2 for a re-issue, and so on.
 CREATE TABLE IssuedAwards (
     ContactRef INTEGER NOT NULL,
     AwardRef INTEGER NOT NULL,
-    IssueDate INTEGER DEFAULT 0
+    IssueDate INTEGER DEFAULT 0,
+    IssueNo INTEGER DEFAULT 1
 );
+
+CREATE UNIQUE INDEX ux_IssuedAwards_Issue ON IssuedAwards (ContactRef, AwardRef, IssueNo);
 
 CREATE INDEX ix_IssuedAwards_ContactRef ON IssuedAwards (ContactRef, AwardRef);
 CREATE INDEX ix_IssuedAwards_AwardRef ON IssuedAwards (AwardRef);

@@ -369,6 +369,17 @@ void upgradeSteps()
     });
     upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("ReportHierarchy")); });
     upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("ReportRelationships")); });
+    // Each issue of an award to a contact is numbered; earlier issues by their dates (those of
+    // one day share a number, and the unique index below then waits for them).
+    upgradeStep([](ado::Connection& c) {
+        const QStringList cols = ado::tableColumns(c, QStringLiteral("IssuedAwards"));
+        if (cols.isEmpty() || cols.contains(QStringLiteral("IssueNo"), Qt::CaseInsensitive))
+            return;
+        c.execute(QStringLiteral("ALTER TABLE IssuedAwards ADD COLUMN IssueNo INTEGER DEFAULT 1"));
+        c.execute(QStringLiteral("UPDATE IssuedAwards SET IssueNo = 1 + (SELECT COUNT(*) FROM IssuedAwards b "
+                                 "WHERE b.ContactRef = IssuedAwards.ContactRef AND b.AwardRef = IssuedAwards.AwardRef "
+                                 "AND COALESCE(b.IssueDate, 0) < COALESCE(IssuedAwards.IssueDate, 0))"));
+    });
     // The duplicate tests of organisation characteristics, assessments, enrolments, attendance,
     // the waiting list and the links are backed by unique indexes, left out while an older
     // database holds a pair twice (the add still tests first).
@@ -385,7 +396,8 @@ void upgradeSteps()
                      {"StudentsEnrolled", "CourseRef, ContactRef", "ux_StudentsEnrolled_Pair"},
                      {"AttendanceRecord", "CourseRef, EventNo, ContactRef", "ux_AttendanceRecord_Row"},
                      {"WaitingList", "CourseRef, ContactRef", "ux_WaitingList_Pair"},
-                     {"Reports", "ReportName", "ux_Reports_ReportName"}};
+                     {"Reports", "ReportName", "ux_Reports_ReportName"},
+                     {"IssuedAwards", "ContactRef, AwardRef, IssueNo", "ux_IssuedAwards_Issue"}};
         for (const auto& p : pairs) {
             const QString table = QLatin1String(p.table);
             const QString columns = QLatin1String(p.columns);

@@ -200,6 +200,16 @@ QString Currency::toText(int decimals) const
     return out;
 }
 
+QString Currency::toShortText() const
+{
+    QString out = toText(kPlaces);
+    while (out.endsWith(QLatin1Char('0')))
+        out.chop(1);
+    if (out.endsWith(QLatin1Char('.')))
+        out.chop(1);
+    return out;
+}
+
 QString Currency::toLocaleText(int decimals, const QLocale& locale) const
 {
     const QString plain = toText(decimals);

@@ -30,6 +30,8 @@ public:
     QVariant toVariant() const;
     QString toText(int decimals = 4) const;
     QString toLocaleText(int decimals = 2, const QLocale& locale = QLocale()) const;
+    // The shortest plain form, "." as the point in every locale: "49.8", "50", "-0.25".
+    QString toShortText() const;
     // Display and percentage arithmetic only; never for storing.
     double toDouble() const { return double(m_value) / Scale; }
 

@@ -209,6 +209,58 @@ bool IsLookupClosed(const QComboBox& combo)
     return !combo.property("Tag").toString().isEmpty();
 }
 
+void CheckLookupText(ctl::ComboBox& combo, const LookupAddition& addition)
+{
+    if (IsLookupClosed(combo))
+        return;
+    const QString typed = combo.currentText();
+    SplitCodedName(typed);
+    const QString reference = CodedNameParts[0];
+    const QString name = CodedNameParts[1];
+    const auto chooseListed = [&combo](const QString& text) {
+        for (int i = 0; i < combo.count(); ++i) {
+            if (combo.itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+                combo.setListIndex(i);
+                combo.setEditText(combo.itemText(i));
+                return true;
+            }
+        }
+        return false;
+    };
+    if (typed.isEmpty() || name.isEmpty()) {
+        if (combo.count() > 0) {
+            combo.setListIndex(0);
+            combo.setEditText(combo.itemText(0));
+        }
+        return;
+    }
+    if (chooseListed(typed))
+        return;
+    const qint32 key = addition.add(name, reference);
+    if (key > 0) {
+        if (addition.added && addition.added(key, typed))
+            return;
+        combo.addEntry(typed, key);
+        combo.setListIndex(combo.count() - 1);
+        combo.setEditText(typed);
+    } else if (key == 0) {
+        // The refill chose its first entry, which stays when the stored one is not listed.
+        addition.refill();
+        chooseListed(typed);
+    } else {
+        combo.setListIndex(-1);
+        combo.setEditText(QString());
+    }
+}
+
+qint32 ChosenLookupData(const ctl::ComboBox& combo, qint32 none)
+{
+    const int index = combo.currentIndex();
+    if (index < 0 || (combo.isEditable() && combo.currentText() != combo.itemText(index)))
+        return none;
+    return combo.entryData(index);
+}
+
 LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textLimit)
 {
     const int k = key.key();

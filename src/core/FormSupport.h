@@ -96,6 +96,26 @@ LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textL
 // add entries) still offers its listed entries.
 void SetLookupClosed(QComboBox* combo, bool closed);
 bool IsLookupClosed(const QComboBox& combo);
+// What the check of a lookup combo does with a text it does not list.
+struct LookupAddition {
+    // Stores the typed entry: its key (above 0), 0 when it is stored already (the procedure
+    // said so), below 0 after a failure.
+    std::function<qint32(const QString& name, const QString& reference)> add;
+    // Fills the list again from the database.
+    std::function<void()> refill;
+    // For a new key, before the typed text is listed: true when it chose the entry itself
+    // (an editor opened on it and the list refilled).
+    std::function<bool(qint32 key, const QString& typed)> added;
+};
+// The check of a lookup combo, as its focus leaves or on Enter: nothing when it is closed to
+// typed values; an empty name chooses the first entry; a listed text, in any letter case, is
+// chosen; any other is added: a new entry is listed as typed and chosen, one stored already
+// is chosen after a refill (else the refill's first entry), and after a failure nothing is
+// chosen.
+void CheckLookupText(ctl::ComboBox& combo, const LookupAddition& addition);
+// The chosen entry's item data, or none when the text shows no listed entry (cleared or typed
+// and not yet checked).
+qint32 ChosenLookupData(const ctl::ComboBox& combo, qint32 none);
 
 // ---- unsaved changes of an editor
 // The editor's timer "Timer1": it runs tick twice a second, which paints the save button.

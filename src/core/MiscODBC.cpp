@@ -8,6 +8,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
 
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params)
@@ -174,4 +175,82 @@ bool ADO_CreditCard_PaymentCleared(qint32 creditCardRef)
             QStringLiteral("UPDATE CreditCardTransaction SET PaymentCleared = -1 WHERE CreditCardRef = ?"),
             {creditCardRef});
     });
+}
+
+void ADO_Assessments(ctl::ListView& list, qint32 examTypeRef, qint32 fromDate, qint32 toDate)
+{
+    list.clearItems();
+    QString sql = QStringLiteral(
+        "SELECT Exam.ExamRef, Exam.ReferenceID, Exam.ExamName, Exam.DateFrom, Exam.DateTo, ExamName.Name, "
+        "ExamType.Type, Venues.Description, AwardNames.AwardName FROM Exam "
+        "LEFT JOIN ExamName ON Exam.ExamNameRef = ExamName.ExamNameRef "
+        "LEFT JOIN ExamType ON Exam.ExamTypeRef = ExamType.ExamTypeRef "
+        "LEFT JOIN Venues ON Exam.VenueRef = Venues.VenueRef "
+        "INNER JOIN Awards ON Exam.ExamRef = Awards.ExamRef "
+        "INNER JOIN AwardNames ON Awards.AwardRef = AwardNames.AwardRef "
+        "WHERE Exam.DateFrom >= ? AND Exam.DateTo <= ?");
+    QVariantList params{fromDate, toDate};
+    if (examTypeRef != 0) {
+        sql += QStringLiteral(" AND Exam.ExamTypeRef = ?");
+        params << examTypeRef;
+    }
+    // An assessment's rows come together, its awards by name, so its first row names the first.
+    sql += QStringLiteral(" ORDER BY Exam.ExamName, Exam.ExamRef, AwardNames.AwardName, AwardNames.AwardRef");
+    const auto dateText = [](const ado::Recordset& rs, const char* column) {
+        const qint32 date = rs.integer(QLatin1String(column));
+        return date > 0 ? LongToDateString(QVariant(date)) : QString();
+    };
+    RunWithRetry(QStringLiteral("ADO_Assessments"), [&] {
+        RecordsetPtr rs = OpenRecordset(sql, params);
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString key = QLatin1Char('?') + QString::number(rs->integer(QStringLiteral("ExamRef")));
+            if (list.findItem(key))
+                continue;
+            QString text = rs->text(QStringLiteral("ExamName"));
+            const QString reference = rs->text(QStringLiteral("ReferenceID"));
+            if (!reference.isEmpty())
+                text += QStringLiteral(" (") + reference + QLatin1Char(')');
+            ctl::ListItem* item = list.addItem(key, text);
+            item->setSubItem(1, rs->text(QStringLiteral("Name")));
+            item->setSubItem(2, rs->text(QStringLiteral("Type")));
+            item->setSubItem(3, rs->text(QStringLiteral("AwardName")));
+            item->setSubItem(4, rs->text(QStringLiteral("Description")));
+            item->setSubItem(5, dateText(*rs, "DateFrom"));
+            item->setSubItem(6, dateText(*rs, "DateTo"));
+            item->setSelected(false);
+        }
+    });
+}
+
+void ADO_Assessment_CopyGrade(qint32 examRef, QWidget& target)
+{
+    QList<QPair<QLineEdit*, QLineEdit*>> bands;
+    // Exam holds ten bands, ScoreAbove0 to ScoreAbove9.
+    for (int band = 0; band < 10; ++band) {
+        auto* score = target.findChild<QLineEdit*>(QStringLiteral("ScoreText_%1").arg(band));
+        auto* grade = target.findChild<QLineEdit*>(QStringLiteral("GradeText_%1").arg(band));
+        if (!score || !grade)
+            break;
+        bands.append(qMakePair(score, grade));
+    }
+    QStringList scores, grades;
+    const bool read = RunWithRetry(QStringLiteral("ADO_Assessment_CopyGrade"), [&] {
+        scores.clear();
+        grades.clear();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+        if (rs->eof())
+            return;
+        for (int band = 0; band < bands.size(); ++band) {
+            const QVariant threshold = rs->value(QStringLiteral("ScoreAbove%1").arg(band));
+            scores << (threshold.isNull() ? QStringLiteral("0") : Currency::fromVariant(threshold).toShortText());
+            grades << rs->text(QStringLiteral("AwardGrade%1").arg(band));
+        }
+    });
+    if (!read)
+        return;
+    // Set as typed, so the target's own change handling marks its data changed.
+    for (int band = 0; band < scores.size(); ++band) {
+        bands[band].first->setText(scores[band]);
+        bands[band].second->setText(grades[band].isNull() ? QStringLiteral("") : grades[band]);
+    }
 }

@@ -49,10 +49,12 @@ bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<cons
 // text under title, with the information icon. Returns result.
 qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title);
 
-// ---- the card payment log (CreditCardTransaction)
 namespace ctl {
 class ListView;
 }
+class QWidget;
+
+// ---- the card payment log (CreditCardTransaction)
 // Refills list with the card payments of FirstDate to LastDate (YYYYMMDD, both included),
 // by date and then key: key "?" CreditCardRef, the date, the amount after the currency
 // symbol, holder, address on one line, card type, course, contact and the card number,
@@ -61,3 +63,14 @@ class ListView;
 void ADO_CreditCard_History(ctl::ListView& list, qint32 firstDate, qint32 lastDate, bool fullNumbers);
 // Marks the payment cleared; false after a failure (the payment stays as it was).
 bool ADO_CreditCard_PaymentCleared(qint32 creditCardRef);
+
+// ---- the assessments whose grade bands can be copied
+// Refills list with the assessments lying wholly inside fromDate..toDate (YYYYMMDD) that lead
+// to an award, of one type (examTypeRef 0: every type), by name: key "?" ExamRef, the name
+// with " (reference)" when there is one, subject, type, the first award by name, venue, and
+// both dates ("" for none). Each assessment is listed once; rows added before a failure stay.
+void ADO_Assessments(ctl::ListView& list, qint32 examTypeRef, qint32 fromDate, qint32 toDate);
+// Writes the grade bands of examRef into target's boxes "ScoreText_<n>" and "GradeText_<n>",
+// n from 0 for as many as target has: thresholds as plain numbers with "." in every locale,
+// an empty threshold as "0" and an empty grade as "". A missing assessment changes nothing.
+void ADO_Assessment_CopyGrade(qint32 examRef, QWidget& target);

@@ -4,6 +4,7 @@
 #include "contacts/frmSelectContacts.h"
 #include "core/GlobalCode.h"
 #include "courses/CourseRights.h"
+#include "courses/ScoreBox.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/EnrolmentViews.h"
 #include "courses/frmAddCourse.h"
@@ -41,12 +42,11 @@ void preselect(frmSelectContacts& picker, const QList<qint32>& contactRefs)
     Contact_FillContactInfoList(contactRefs, *picker.SelectedList, found);
 }
 
-// A number as the result columns show it, written plainly ("12.5"); 0 for none.
+// A number as the result columns show it, "." in every locale, written plainly ("12.5"); 0
+// for none.
 QString plainNumber(const QString& text)
 {
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    return QString::number(ok ? value : 0.0);
+    return ScoreOf(text.trimmed()).toShortText();
 }
 
 } // namespace
@@ -219,9 +219,10 @@ void frmAddCourse::StudentExam_DblClick()
     setText("EstResult", plainNumber(row->subItem(1)));
     setText("Grade", row->subItem(3));
     setText("Notes", row->subItem(4));
-    // "Result" and the unit, when the heading carries one.
+    // The unit after "Est Result ", when the heading carries one.
     const QString heading = m_studentExam->headerItem()->text(1);
-    const QString unit = heading.mid(heading.indexOf(QLatin1Char(' ')) + 1);
+    const QString caption = QStringLiteral("Est Result ");
+    const QString unit = heading.startsWith(caption) ? heading.mid(caption.size()) : QString();
     for (const char* name : {"Label2", "Label3"})
         if (auto* label = info->findChild<QLabel*>(QLatin1String(name)))
             label->setText(unit);

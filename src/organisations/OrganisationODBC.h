@@ -90,8 +90,10 @@ void ADO_Organisation_ShowVenues(ctl::ListView& all, ctl::ListView& used, qint32
 // ---- award boards (row 1 is never listed)
 // The award boards by name, item data their OrganRef; the first one chosen.
 void ADO_Organisation_FillListAwardBoard(ctl::ComboBox& combo);
-// Appends every organisation not listed yet ("?" + OrganRef), ticked for award boards.
-void ADO_Organisations_GetAll(ctl::ListView& list);
-// Writes every listed organisation's tick back as its award-board flag, in one go.
-void ADO_Organisations_SetAwardFlag(const ctl::ListView& list);
+// Appends every organisation not listed yet ("?" + OrganRef), ticked for award boards. False
+// when the fill stopped at a failure, so the list does not hold every organisation.
+bool ADO_Organisations_GetAll(ctl::ListView& list);
+// Writes every listed organisation's tick back as its award-board flag, in one go; false
+// after a failure (nothing written).
+bool ADO_Organisations_SetAwardFlag(const ctl::ListView& list);
 void ADO_Organisations_MarkAwardBoard(qint32 organRef);

@@ -29,9 +29,9 @@ void ADO_Organisation_FillListAwardBoard(ctl::ComboBox& combo)
         combo.setListIndex(0);
 }
 
-void ADO_Organisations_GetAll(ctl::ListView& list)
+bool ADO_Organisations_GetAll(ctl::ListView& list)
 {
-    RunWithRetry(QStringLiteral("ADO_Organisations_GetAll"), [&] {
+    return RunWithRetry(QStringLiteral("ADO_Organisations_GetAll"), [&] {
         for (RecordsetPtr rs = OpenRecordset(
                  QStringLiteral("SELECT OrganRef, OrganName, ReferenceID, Board FROM Organisations "
                                 "WHERE OrganRef > 1 ORDER BY OrganName ASC, OrganRef"));
@@ -46,12 +46,12 @@ void ADO_Organisations_GetAll(ctl::ListView& list)
     });
 }
 
-void ADO_Organisations_SetAwardFlag(const ctl::ListView& list)
+bool ADO_Organisations_SetAwardFlag(const ctl::ListView& list)
 {
     QList<QPair<qint32, qint32>> flags;
     for (ctl::ListItem* item : list.items())
         flags.append({item->key().mid(1).toInt(), item->isChecked() ? 1 : 0});
-    RunInTransaction(QStringLiteral("ADO_Organisations_SetAwardFlag"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Organisations_SetAwardFlag"), [&] {
         for (const auto& [organRef, board] : flags)
             DBConnection().execute(QStringLiteral("UPDATE Organisations SET Board = ? WHERE OrganRef = ?"),
                                    {board, organRef});

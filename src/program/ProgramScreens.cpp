@@ -9,6 +9,7 @@
 #include "courses/PaymentScreens.h"
 #include "courses/frmCourse.h"
 #include "courses/frmEvent.h"
+#include "courses/frmExam.h"
 #include "courses/frmCourseMain.h"
 #include "documents/frmDoc.h"
 #include "documents/frmSelectFile.h"
@@ -36,4 +37,5 @@ void RegisterProgramScreens()
     RegisterTransfer();
     RegisterDocuments();
     RegisterDocumentPicker();
+    RegisterExamScreens();
 }

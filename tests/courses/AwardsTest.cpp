@@ -63,9 +63,11 @@ TEST_P(AwardsTest, AwardsAreKeptByNameAndReferenceAndTheirHistoryOutlivesThem)
     ASSERT_TRUE(Course_AddExamCert(examRef, pass));
     const qint32 smith = contact(QStringLiteral("Smith"));
     EXPECT_FALSE(Course_AlreadySentAward(smith, pass));
-    ASSERT_TRUE(Course_IssueCeritificate(smith, pass, 20240305));
-    ASSERT_TRUE(Audit_IssuedAwards(smith, pass, 20240305));
+    // The issue writes its audit row with it; a first issue of a pair issued already writes nothing.
+    ASSERT_EQ(Course_IssueCeritificate(smith, pass, 20240305, false), IssueOutcome::Issued);
     EXPECT_TRUE(Course_AlreadySentAward(smith, pass));
+    EXPECT_EQ(Course_IssueCeritificate(smith, pass, 20240306, false), IssueOutcome::AlreadyIssued);
+    EXPECT_EQ(rows("IssuedAwards", pass), 1);
 
     EXPECT_TRUE(Course_DeleteByKind(9, pass));
     EXPECT_EQ(rows("Awards", pass), 0);

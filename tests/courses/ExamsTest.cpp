@@ -212,7 +212,7 @@ TEST_P(ExamsTest, TheEditorIsFilledAndShowsResultsOnlyAfterTheLastDay)
     EXPECT_EQ(editor.dateTo.value(), QDate::currentDate().addDays(-1));
     EXPECT_TRUE(editor.dateFrom.isEmpty());
     EXPECT_TRUE(editor.resultsShown);
-    EXPECT_EQ(editor.frame5.title(), QStringLiteral("Smith, Ann (resit)"));
+    EXPECT_EQ(editor.frame5.title(), QStringLiteral("Smith, Ann (Welding)"));
     EXPECT_EQ(editor.examResult.text(), QStringLiteral("55"));
     EXPECT_EQ(editor.grade.text(), QStringLiteral("C"));
 

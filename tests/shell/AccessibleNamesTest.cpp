@@ -25,7 +25,14 @@
 #include "courses/frmCourseMainAddEdit.h"
 #include "courses/frmCreditCardLog.h"
 #include "courses/frmDuplicateOpts.h"
+#include "courses/frmAward.h"
+#include "courses/frmAwardBoard.h"
+#include "courses/frmCopyGrade.h"
 #include "courses/frmEvent.h"
+#include "courses/frmExam.h"
+#include "courses/frmExamInfo.h"
+#include "courses/frmIssueAward.h"
+#include "courses/frmSelectExams.h"
 #include "courses/frmFacilities.h"
 #include "courses/frmFastEnroll.h"
 #include "courses/frmPercent.h"
@@ -204,6 +211,13 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         [] { return new frmDoc; },
         [] { return new frmSelectFile; },
         [] { return new frmAddDoc(DocumentOpening{}); },
+        [] { return new frmExam; },
+        [] { return new frmAward; },
+        [] { return new frmCopyGrade; },
+        [] { return new frmSelectExams; },
+        [] { return new frmExamInfo; },
+        [] { return new frmAwardBoard; },
+        [] { return new frmIssueAward; },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;

@@ -6,9 +6,9 @@
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 
-bool ADO_Audit_IssuedAwards(qint32 contactRef, qint32 awardRef, qint32 issueDate)
+void auditdb::writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueDate)
 {
-    return RunInTransaction(QStringLiteral("ADO_Audit_IssuedAwards"), [&] {
+    {
         // Lookups joined loosely: a contact whose county or title row is gone still gets its row.
         RecordsetPtr contact = OpenRecordset(
             QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, Contacts.Cust_Addr1, "
@@ -42,5 +42,11 @@ bool ADO_Audit_IssuedAwards(qint32 contactRef, qint32 awardRef, qint32 issueDate
              text(*contact, "Cust_Addr3"), text(*contact, "Cust_Addr4"), text(*contact, "City"),
              text(*contact, "County"), text(*contact, "Cust_Postcode"), text(*contact, "Country"),
              text(*award, "AwardName"), text(*award, "ReferenceID"), issued, text(*award, "Notes")});
-    });
+    }
+}
+
+bool ADO_Audit_IssuedAwards(qint32 contactRef, qint32 awardRef, qint32 issueDate)
+{
+    return RunInTransaction(QStringLiteral("ADO_Audit_IssuedAwards"),
+                            [&] { auditdb::writeIssuedAward(contactRef, awardRef, issueDate); });
 }

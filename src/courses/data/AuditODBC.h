@@ -6,3 +6,9 @@
 // the contact's title, name and address and the award's texts as they stand now. Nothing is
 // written when the contact or the award is missing; false after a failure.
 bool ADO_Audit_IssuedAwards(qint32 contactRef, qint32 awardRef, qint32 issueDate);
+
+namespace auditdb {
+// The statement behind ADO_Audit_IssuedAwards, raising the engine's error, for the issue's own
+// transaction; nothing is written when the contact or the award is missing.
+void writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueDate);
+} // namespace auditdb

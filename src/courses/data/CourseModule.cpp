@@ -469,6 +469,12 @@ qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNam
                            kExamExists, QStringLiteral("Update Exam"));
 }
 
+qint32 Course_SaveExam(const ExamSave& save)
+{
+    return ReportDuplicate(ADO_Course_SaveExam(save), kExamExists,
+                           save.examRef > 0 ? QStringLiteral("Update Exam") : QStringLiteral("Add Exam"));
+}
+
 void Course_ShowExam(qint32 examRef, ExamEditorView& editor)
 {
     ADO_Course_ShowExam(editor, examRef);
@@ -517,6 +523,11 @@ void Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo)
 bool Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list)
 {
     return ADO_Course_AddCourseExam(courseRef, list);
+}
+
+bool Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs)
+{
+    return ADO_Course_SetCourseExams(courseRef, examRefs);
 }
 
 bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list)
@@ -579,9 +590,9 @@ bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef)
     return ADO_Course_AlreadySentAward(contactRef, awardRef);
 }
 
-bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate)
+IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate, bool reissue)
 {
-    return ADO_Course_IssueCeritificate(contactRef, awardRef, issueDate);
+    return ADO_Course_IssueCeritificate(contactRef, awardRef, issueDate, reissue);
 }
 
 // ---------------------------------------------------------------- picker hand-backs

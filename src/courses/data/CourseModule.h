@@ -137,6 +137,9 @@ qint32 Course_AddExam(const QString& examName, qint32 examNameRef, qint32 examTy
 qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNameRef, qint32 examTypeRef,
                          qint32 organRef, qint32 venueRef, qint32 dateTo, qint32 dateFrom, const QString& resultFormat,
                          const QString& notes, const QString& reference);
+// The editor's whole save (ADO_Course_SaveExam), with "Exam already exists in database." under
+// "Add Exam" or "Update Exam" for a duplicate.
+qint32 Course_SaveExam(const ExamSave& save);
 void Course_ShowExam(qint32 examRef, ExamEditorView& editor);
 bool Course_CheckExam(qint32 examRef);
 bool Course_ExamCertWipe(qint32 examRef);
@@ -147,6 +150,7 @@ void Course_FillExamInfo(qint32 examRef, ctl::ListView& list);
 void Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list);
 void Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);
 bool Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list);
+bool Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs);
 bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list);
 bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
 bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
@@ -161,7 +165,7 @@ void Course_ShowCompletedExams(qint32 date, ctl::ComboBox& combo);
 void Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo);
 void Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list);
 bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
-bool Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate);
+IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate, bool reissue);
 
 // ---- enrolment
 // The picker's hand-back (ADO_Course_EnrollStudents); a course that would go over its limit

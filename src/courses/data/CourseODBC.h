@@ -517,6 +517,34 @@ bool ADO_Course_AddExamGrade(qint32 examRef, double score, const QString& grade,
 // The grade of the highest band the score reaches; when that is empty, the candidate's recorded grade.
 QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef, double score);
 
+// The assessment editor's save, read from the screen before it starts.
+struct ExamBand {
+    Currency score;
+    QString grade;
+};
+struct CandidateResult {
+    qint32 contactRef = 0;
+    qint32 courseRef = 0;
+    Currency result, estimated;
+    QString notes, grade;
+};
+struct ExamSave {
+    qint32 examRef = 0;          // 0 adds a new assessment
+    bool writeDefinition = true; // false: a stored assessment's results alone
+    QString examName, reference, resultFormat, notes;
+    qint32 examNameRef = 1, examTypeRef = 1, venueRef = 1;
+    qint32 dateFrom = 0, dateTo = 0; // YYYYMMDD
+    qint32 awardRef = 0;             // the award it leads to; 0 for none
+    QList<ExamBand> bands;           // band 0 first, at most ten
+    bool writeResults = false;       // the candidates' rows below too
+    QList<CandidateResult> results;
+};
+// The row, its award link, its bands (writeDefinition) and every candidate's row
+// (writeResults), in one
+// transaction: the key, 0 when another assessment has the name and reference (nothing
+// written), -1 after a failure (nothing written).
+qint32 ADO_Course_SaveExam(const ExamSave& save);
+
 // ---- a course's assessments and their candidates
 // Rows "?" ExamRef with subject, type, organisation and venue; keys already listed are skipped.
 void ADO_Course_FillExamInfo(qint32 examRef, ctl::ListView& list);
@@ -524,6 +552,8 @@ void ADO_Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list);
 // Makes the course's assessments those of the list ("?" ExamRef rows), in one transaction; an
 // assessment taken off loses its candidates on the course.
 bool ADO_Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list);
+// The same for a list of ExamRefs.
+bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs);
 // Makes the assessment's candidates on the course those of the list ("?" ContactRef rows), in
 // one transaction; a new candidate starts at 0, 0 with the assessment's unit.
 bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list);
@@ -532,6 +562,8 @@ bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 ex
                                   double estimatedResult, const QString& notes, const QString& awardGrade);
 // The candidates ("?" ContactRef "!" CourseRef); course 0 lists every course, with the title.
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
+// The candidates' query of ADO_Course_ExamStudents (oneCourse: a second parameter, the course).
+QString ExamCandidatesQuery(bool oneCourse);
 
 // ---- awards and issuing
 qint32 ADO_Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes,
@@ -546,4 +578,13 @@ void ADO_Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo);
 void ADO_Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list);
 // True also after a cancelled error, so nobody is issued twice unasked.
 bool ADO_Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
-bool ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate);
+// What became of an award to issue.
+enum class IssueOutcome {
+    Issued,
+    AlreadyIssued, // a first issue of a pair issued meanwhile: nothing written
+    Failed,        // reported; nothing written
+};
+// Records the award as issued to the contact on issueDate (YYYYMMDD) with its audit row, in
+// one transaction, numbered (IssueNo) after the pair's earlier issues. reissue false asks for
+// a first issue only.
+IssueOutcome ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate, bool reissue);

@@ -1,6 +1,7 @@
 // Awards, the assessments an award-issuing screen lists, and the record of issued awards.
 #include "courses/data/CourseODBC.h"
 
+#include "courses/data/AuditODBC.h"
 #include "courses/data/AwardEditorView.h"
 #include "courses/data/CourseODBC_p.h"
 
@@ -149,11 +150,37 @@ bool ADO_Course_AlreadySentAward(qint32 contactRef, qint32 awardRef)
     return sent;
 }
 
-bool ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate)
+IssueOutcome ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate, bool reissue)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_IssueCeritificate"), [&] {
-        DBConnection().execute(
-            QStringLiteral("INSERT INTO IssuedAwards (ContactRef, AwardRef, IssueDate) VALUES (?, ?, ?)"),
-            {contactRef, awardRef, issueDate});
+    IssueOutcome outcome = IssueOutcome::Failed;
+    const bool ok = RunWithRetry(QStringLiteral("ADO_Course_IssueCeritificate"), [&] {
+        outcome = IssueOutcome::Failed;
+        try {
+            ado::Transaction tx(DBConnection());
+            // Numbered under the table's lock: two users issuing the pair at once record one
+            // first issue, and the other meets the re-issue path.
+            LockTableForDuplicateCheck(QStringLiteral("IssuedAwards"));
+            const qint32 last = DBConnection()
+                                    .scalar(QStringLiteral("SELECT COALESCE(MAX(IssueNo), 0) FROM IssuedAwards "
+                                                           "WHERE ContactRef = ? AND AwardRef = ?"),
+                                            {contactRef, awardRef})
+                                    .toInt();
+            if (last > 0 && !reissue) {
+                outcome = IssueOutcome::AlreadyIssued;
+                return;
+            }
+            DBConnection().execute(QStringLiteral("INSERT INTO IssuedAwards (ContactRef, AwardRef, IssueDate, IssueNo) "
+                                                  "VALUES (?, ?, ?, ?)"),
+                                   {contactRef, awardRef, issueDate, last + 1});
+            auditdb::writeIssuedAward(contactRef, awardRef, issueDate);
+            tx.commit();
+            outcome = IssueOutcome::Issued;
+        } catch (const ado::DbError& e) {
+            // Another copy of the program numbered the same issue first.
+            if (!e.isUniqueViolation())
+                throw;
+            outcome = IssueOutcome::AlreadyIssued;
+        }
     });
+    return ok ? outcome : IssueOutcome::Failed;
 }

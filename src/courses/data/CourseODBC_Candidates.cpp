@@ -83,7 +83,11 @@ void ADO_Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list)
 
 bool ADO_Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list)
 {
-    const QList<qint32> wanted = rowKeys(list);
+    return ADO_Course_SetCourseExams(courseRef, rowKeys(list));
+}
+
+bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& wanted)
+{
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddCourseExam"), [&] {
         ado::Connection& db = DBConnection();
@@ -151,16 +155,34 @@ bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 conta
     });
 }
 
+void coursedb::writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+                                    double estimatedResult, const QString& notes, const QString& awardGrade)
+{
+    DBConnection().execute(QStringLiteral("UPDATE StudentExams SET ExamResult = ?, EstimatedResult = ?, Notes = ?, "
+                                          "AwardGrade = ? WHERE ExamRef = ? AND ContactRef = ? AND CourseRef = ?"),
+                           {examResult, estimatedResult, notes.isNull() ? QStringLiteral("") : notes,
+                            awardGrade.isNull() ? QStringLiteral("") : awardGrade, examRef, contactRef, courseRef});
+}
+
 bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                                   double estimatedResult, const QString& notes, const QString& awardGrade)
 {
     return RunWithRetry(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
-        DBConnection().execute(QStringLiteral("UPDATE StudentExams SET ExamResult = ?, EstimatedResult = ?, "
-                                              "Notes = ?, AwardGrade = ? WHERE ExamRef = ? AND ContactRef = ? AND "
-                                              "CourseRef = ?"),
-                               {examResult, estimatedResult, notes.isNull() ? QStringLiteral("") : notes,
-                                awardGrade.isNull() ? QStringLiteral("") : awardGrade, examRef, contactRef, courseRef});
+        writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade);
     });
+}
+
+QString ExamCandidatesQuery(bool oneCourse)
+{
+    return QStringLiteral(
+               "SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentExams.ContactRef, "
+               "StudentExams.CourseRef, StudentExams.ExamResult, StudentExams.EstimatedResult, "
+               "StudentExams.AwardGrade, StudentExams.Notes, Courses.Title "
+               "FROM StudentExams INNER JOIN Contacts ON StudentExams.ContactRef = Contacts.ContactRef "
+               "INNER JOIN Courses ON StudentExams.CourseRef = Courses.CourseRef WHERE StudentExams.ExamRef = ?")
+           + (oneCourse ? QStringLiteral(" AND StudentExams.CourseRef = ?") : QString())
+           + QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, StudentExams.ContactRef, "
+                            "StudentExams.CourseRef");
 }
 
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list)
@@ -172,31 +194,27 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
         RecordsetPtr exam = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
         if (exam->eof())
             return;
-        QString sql = QStringLiteral(
-            "SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentExams.*, Courses.Title "
-            "FROM StudentExams INNER JOIN Contacts ON StudentExams.ContactRef = Contacts.ContactRef "
-            "INNER JOIN Courses ON StudentExams.CourseRef = Courses.CourseRef WHERE StudentExams.ExamRef = ?");
         QVariantList params{examRef};
-        if (!allCourses) {
-            sql += QStringLiteral(" AND StudentExams.CourseRef = ?");
+        if (!allCourses)
             params << courseRef;
-        }
-        sql += QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, StudentExams.ContactRef, "
-                              "StudentExams.CourseRef");
-        RecordsetPtr rs = OpenRecordset(sql, params);
+        RecordsetPtr rs = OpenRecordset(ExamCandidatesQuery(!allCourses), params);
         if (!rs->eof()) {
-            const QString unit = rs->text(QStringLiteral("ResultFormat"));
+            const QString unit = exam->text(QStringLiteral("ResultFormat"));
             QTreeWidgetItem* header = list.headerItem();
             for (int column : {1, 2})
                 header->setText(column, withUnit(header->text(column), unit));
         }
+        // The rows are made apart and join the list in one insertion: thousands of candidates.
+        QList<ctl::ListItem*> rows;
+        QSet<QString> keys;
         for (; !rs->eof(); rs->moveNext()) {
             const QString key = QLatin1Char('?') + rs->text(QStringLiteral("ContactRef")) + QLatin1Char('!')
                                 + rs->text(QStringLiteral("CourseRef"));
-            if (list.findItem(key))
+            if (keys.contains(key))
                 continue;
-            ctl::ListItem* row = list.addItem(key, rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
-                                                       + rs->text(QStringLiteral("Cust_Forename")));
+            keys.insert(key);
+            ctl::ListItem* row = list.makeItem(key, rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
+                                                        + rs->text(QStringLiteral("Cust_Forename")));
             row->setSubItem(1, numberText(rs->value(QStringLiteral("EstimatedResult"))));
             row->setSubItem(2, numberText(rs->value(QStringLiteral("ExamResult"))));
             // The grade recorded for the candidate comes first; the bands only fill a blank.
@@ -210,8 +228,9 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
             } else {
                 row->setSubItem(4, rs->text(QStringLiteral("Notes")));
             }
-            row->setSelected(false);
+            rows.append(row);
         }
+        list.addItems(rows);
     });
     selectFirst(list);
 }

@@ -21,6 +21,16 @@ const char* const kGradeColumns[kExamBands] = {"AwardGrade0", "AwardGrade1", "Aw
 
 const QString kDuplicateExam = QStringLiteral("SELECT ExamRef FROM Exam WHERE ExamName = ? AND ReferenceID = ?");
 
+const QString kExamColumns = QStringLiteral(
+    "ExamName = ?, ReferenceID = ?, ExamNameRef = ?, ExamTypeRef = ?, OrganRef = ?, VenueRef = ?, DateFrom = ?, "
+    "DateTo = ?, ResultFormat = ?, Notes = ?");
+
+// Texts are stored as '' rather than NULL.
+QString stored(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 void chooseEntry(ctl::ComboBox& combo, qint32 itemData)
 {
     const int index = combo.findEntryData(itemData);
@@ -36,14 +46,15 @@ QString bandGrade(const ado::Recordset& exam, const QVariant& score)
 {
     if (score.isNull())
         return {};
-    const double result = score.toDouble();
-    double best = -1;
+    // Fixed-point, so a result typed as 49.8 reaches a threshold stored as 49.8.
+    const Currency result = Currency::fromVariant(score);
+    Currency best = Currency::fromUnits(-1);
     QString grade;
     for (int band = 0; band < kExamBands; ++band) {
         const QVariant threshold = exam.value(QLatin1String(kScoreColumns[band]));
         if (threshold.isNull())
             continue; // never reached
-        const double t = threshold.toDouble();
+        const Currency t = Currency::fromVariant(threshold);
         if (result >= t && t > best) {
             best = t;
             grade = exam.text(QLatin1String(kGradeColumns[band]));
@@ -52,9 +63,16 @@ QString bandGrade(const ado::Recordset& exam, const QVariant& score)
     return grade;
 }
 
+void writeBand(qint32 examRef, int band, double score, const QString& grade)
+{
+    const QString sql = QStringLiteral("UPDATE Exam SET %1 = ?, %2 = ? WHERE ExamRef = ?")
+                            .arg(QLatin1String(kScoreColumns[band]), QLatin1String(kGradeColumns[band]));
+    DBConnection().execute(sql, {score, stored(grade), examRef});
+}
+
 QString numberText(const QVariant& value)
 {
-    return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
+    return value.isNull() ? QString() : Currency::fromVariant(value).toShortText();
 }
 
 } // namespace coursedb
@@ -119,11 +137,7 @@ bool ADO_Course_AddExamGrade(qint32 examRef, double score, const QString& grade,
 {
     if (band < 0 || band >= kExamBands)
         return false;
-    const QString sql = QStringLiteral("UPDATE Exam SET %1 = ?, %2 = ? WHERE ExamRef = ?")
-                            .arg(QLatin1String(kScoreColumns[band]), QLatin1String(kGradeColumns[band]));
-    return RunWithRetry(QStringLiteral("ADO_Course_AddExamGrade"), [&] {
-        DBConnection().execute(sql, {score, grade, examRef});
-    });
+    return RunWithRetry(QStringLiteral("ADO_Course_AddExamGrade"), [&] { writeBand(examRef, band, score, grade); });
 }
 
 QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef, double score)
@@ -142,6 +156,52 @@ QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef,
             grade = rs->text(QStringLiteral("AwardGrade"));
     });
     return grade;
+}
+
+qint32 ADO_Course_SaveExam(const ExamSave& save)
+{
+    const QString proc = QStringLiteral("ADO_Course_SaveExam");
+    // The editor has no organisation field: 0 on every save.
+    const QVariantList values{
+        save.examName, stored(save.reference), save.examNameRef, save.examTypeRef,          0,
+        save.venueRef, save.dateFrom,          save.dateTo,      stored(save.resultFormat), stored(save.notes)};
+    return RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
+        ado::Connection& db = DBConnection();
+        qint32 key = save.examRef;
+        if (!save.writeDefinition) {
+            if (key <= 0)
+                return -1;
+        } else if (key > 0) {
+            if (!OpenRecordset(kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"),
+                               {save.examName, stored(save.reference), key})
+                     ->eof())
+                return 0;
+            db.execute(QStringLiteral("UPDATE Exam SET ") + kExamColumns + QStringLiteral(" WHERE ExamRef = ?"),
+                       values + QVariantList{key});
+        } else {
+            if (!OpenRecordset(kDuplicateExam, {save.examName, stored(save.reference)})->eof())
+                return 0;
+            key = InsertReturningKey(
+                proc,
+                QStringLiteral("INSERT INTO Exam (ExamName, ReferenceID, ExamNameRef, ExamTypeRef, OrganRef, VenueRef, "
+                               "DateFrom, DateTo, ResultFormat, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                               "RETURNING ExamRef"),
+                values);
+        }
+        if (save.writeDefinition) {
+            db.execute(QStringLiteral("DELETE FROM Awards WHERE ExamRef = ?"), {key});
+            if (save.awardRef > 0)
+                db.execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (?, ?)"),
+                           {key, save.awardRef});
+            for (int band = 0; band < qMin<int>(save.bands.size(), kExamBands); ++band)
+                writeBand(key, band, save.bands[band].score.toDouble(), save.bands[band].grade);
+        }
+        if (save.writeResults)
+            for (const CandidateResult& r : save.results)
+                writeCandidateResult(r.contactRef, r.courseRef, key, r.result.toDouble(), r.estimated.toDouble(),
+                                     r.notes, r.grade);
+        return key;
+    });
 }
 
 void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
@@ -187,7 +247,7 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
         editor.Frame5().setEnabled(false);
         return;
     }
-    editor.Frame5().setTitle(row->text() + QStringLiteral(" (") + row->subItem(5) + QLatin1Char(')'));
+    editor.Frame5().setTitle(row->text() + QStringLiteral(" (") + row->subItem(4) + QLatin1Char(')'));
     editor.ExamResult().setText(row->subItem(2));
     editor.EstResult().setText(row->subItem(1));
     editor.Grade().setText(row->subItem(3));

@@ -105,7 +105,12 @@ constexpr int kExamBands = 10;
 // equal thresholds the lower band wins. exam is a row of Exam; a null score reaches nothing.
 QString bandGrade(const ado::Recordset& exam, const QVariant& score);
 
-// A stored number as plain decimal text; no value gives empty text.
+// The statement helpers of the assessment editor's save, raising the engine's error.
+void writeBand(qint32 examRef, int band, double score, const QString& grade);
+void writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+                          double estimatedResult, const QString& notes, const QString& awardGrade);
+
+// A stored number as plain decimal text ("." in every locale); no value gives empty text.
 QString numberText(const QVariant& value);
 
 } // namespace coursedb

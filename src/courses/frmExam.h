@@ -1,0 +1,103 @@
+#pragma once
+// The assessment editor: an assessment's definition, its ten grade bands and, once its last
+// day has passed, its candidates' results, all saved as one change. Filled by Course_ShowExam;
+// the record's key is the "Tag" text of AddBtn ("" for a new assessment).
+#include "courses/data/ExamEditorView.h"
+
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+struct ExamSave;
+
+class frmExam : public QDialog, public ExamEditorView {
+    Q_OBJECT
+    Q_PROPERTY(bool DataChanged READ DataChanged WRITE setDataChanged)
+public:
+    explicit frmExam(QWidget* parent = nullptr);
+
+    bool DataChanged() const { return m_dataChanged; }
+    void setDataChanged(bool changed) { m_dataChanged = changed; }
+    // The user's rights over a stored assessment, after the filler.
+    Q_INVOKABLE void Form_Security();
+
+    // ---- ExamEditorView
+    void setCaption(const QString& caption) override { setWindowTitle(caption); }
+    QLineEdit& ExamName() override { return *m_examName; }
+    QLineEdit& RefName() override { return *m_refName; }
+    QLineEdit& ResultFormat() override { return *m_resultFormat; }
+    QLineEdit& Notes() override { return *m_notes; }
+    ctl::ComboBox& ExamNameList() override { return *m_lists[0]; }
+    ctl::ComboBox& ExamTypeList() override { return *m_lists[1]; }
+    ctl::ComboBox& AwardList() override { return *m_lists[2]; }
+    ctl::ComboBox& VenueList() override { return *m_lists[3]; }
+    ctl::DatePicker& DateFrom() override { return *m_dateFrom; }
+    ctl::DatePicker& DateTo() override { return *m_dateTo; }
+    QLineEdit& ScoreText(int band) override { return *m_scores[band]; }
+    QLineEdit& GradeText(int band) override { return *m_grades[band]; }
+    void showResultsTab() override;
+    ctl::ListView& ResultInfo() override { return *m_resultInfo; }
+    QGroupBox& Frame5() override { return *m_frame5; }
+    QLineEdit& ExamResult() override { return *m_examResult; }
+    QLineEdit& EstResult() override { return *m_estResult; }
+    QLineEdit& Grade() override { return *m_grade; }
+
+    // ---- handlers (public for the openers and for tests)
+    // The save; false when it was refused or failed, the editor staying open with its input.
+    bool AddBtn_Click();
+    void EditBtn_Click();
+    void CanBtn_Click();
+    void CopyBtn_Click();
+    void UpdateBtn_Click();
+    void ResultInfo_Click();
+    void Timer1_Timer();
+    bool ResultsVisible() const;
+    // The stored assessment's key; 0 for a new one.
+    qint32 ExamKey() const;
+
+public slots:
+    // Esc, the close box and "E&xit": asks about unsaved changes, which may keep it open.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildScreen();
+    void ExamName_Change();
+    void DateFrom_Change();
+    void SSActiveTabs1_Click(int tab);
+    void CheckList(int list);
+    bool AwardAdded(qint32 awardRef, const QString& typed);
+    void lookUpGrade();
+    void loadRow(ctl::ListItem* row);
+    void lockDefinition(bool locked);
+    void showResultEntry();
+    bool Save();
+    ExamSave gather() const;
+
+    bool m_dataChanged = false;
+    bool m_saved = false;
+    bool m_overridden = false;
+    bool m_checking = false; // a list's check is running (its question takes the focus)
+    QTabWidget* m_tabs = nullptr;
+    QLineEdit *m_examName, *m_refName, *m_resultFormat, *m_notes;
+    std::array<ctl::ComboBox*, 4> m_lists{};
+    ctl::DatePicker *m_dateFrom, *m_dateTo;
+    std::array<QLineEdit*, 10> m_scores{}, m_grades{};
+    std::array<QLabel*, 10> m_label{};
+    QLabel *m_label6, *m_label7;
+    ctl::ListView* m_resultInfo;
+    QGroupBox* m_frame5;
+    QLineEdit *m_examResult, *m_estResult, *m_grade;
+    QPushButton *m_copyBtn, *m_updateBtn, *m_addBtn, *m_editBtn, *m_canBtn;
+    QTimer* m_timer1;
+};
+
+// The screens of assessments and awards: "frmExam", "frmAward", "frmCopyGrade",
+// "frmSelectExams" and "frmExamInfo", each loaded anew for every opening, and the tools
+// "ID_AwardBoard" and "ID_IssueAwards".
+void RegisterExamScreens();

@@ -1,0 +1,54 @@
+#pragma once
+// One candidate's result in one assessment on one course: result, estimated result, grade and
+// notes. The course editor fills the boxes from its row and sets the keys; a save writes the
+// StudentExams row and then the opener's row (the "ExamItem" property), so it needs no refresh.
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+namespace ctl {
+class ListItem;
+}
+
+class frmExamInfo : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(bool DataChanged READ DataChanged WRITE setDataChanged)
+    Q_PROPERTY(qint32 ContactRef MEMBER m_contactRef)
+    Q_PROPERTY(qint32 CourseRef MEMBER m_courseRef)
+    Q_PROPERTY(qint32 ExamRef MEMBER m_examRef)
+public:
+    explicit frmExamInfo(QWidget* parent = nullptr);
+
+    bool DataChanged() const { return m_dataChanged; }
+    void setDataChanged(bool changed) { m_dataChanged = changed; }
+    // The opener's row, updated after a save (the "ExamItem" property when it is not set here).
+    ctl::ListItem* ExamItem() const;
+    void setExamItem(ctl::ListItem* row) { m_examItem = row; }
+
+    // ---- handlers (public for tests)
+    // The save; false when it failed, the dialog staying open and the opener's row unchanged.
+    bool OkBtn_Click();
+    void ExitBtn_Click();
+    void Timer1_Timer();
+
+public slots:
+    // Esc, the close box and "&Cancel": asks about unsaved changes, which may keep it open.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyUserRights();
+    void lookUpGrade();
+    bool save();
+
+    bool m_dataChanged = false;
+    qint32 m_contactRef = 0, m_courseRef = 0, m_examRef = 0;
+    ctl::ListItem* m_examItem = nullptr;
+    QLineEdit *m_examResult, *m_estResult, *m_grade, *m_notes;
+    QPushButton *m_okBtn, *m_exitBtn;
+    QTimer* m_timer1;
+};
