@@ -127,7 +127,10 @@ void makeOldLayout(const ado::ConnectionSettings& settings)
                             "CREATE TABLE Contacts (ContactRef INTEGER PRIMARY KEY)",
                             "CREATE TABLE CourseExams (CourseRef INTEGER, ExamRef INTEGER)",
                             "CREATE TABLE Awards (ExamRef INTEGER, AwardRef INTEGER)",
-                            "INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2), (1, 2)"})
+                            "INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2), (1, 2)",
+                            "CREATE TABLE IssuedAwards (ContactRef INTEGER, AwardRef INTEGER, IssueDate INTEGER)",
+                            "INSERT INTO IssuedAwards (ContactRef, AwardRef, IssueDate) VALUES (5, 2, 20240301), "
+                            "(5, 2, 20240101), (6, 2, 20240101)"})
         c.execute(QLatin1String(sql));
 }
 
@@ -164,6 +167,14 @@ void expectUpgraded(ado::Connection& c)
     c.execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (1, 2)"));
     EXPECT_THROW(c.execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (1, 2)")), ado::DbError);
     c.execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2)"));
+    // Issued awards numbered by date, each pair's numbers unique.
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT IssueNo FROM IssuedAwards WHERE ContactRef = 5 AND IssueDate = 20240301"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SUM(IssueNo) FROM IssuedAwards")).toInt(), 4);
+    EXPECT_THROW(c.execute(QStringLiteral(
+                     "INSERT INTO IssuedAwards (ContactRef, AwardRef, IssueDate, IssueNo) VALUES (5, 2, 20250101, 2)")),
+                 ado::DbError);
 }
 
 // The upgrade on the engine of settings (already named in the connection globals): a
