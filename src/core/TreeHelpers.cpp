@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTreeWidgetItemIterator>
+#include <cstdio>
 
 namespace {
 
@@ -85,11 +85,21 @@ bool SaveTreeState(ctl::TreeView* tree, const QString& fileName)
     QByteArray content;
     for (const ctl::TreeNode* node : tree->expandedNodes())
         content += node->key().toUtf8() + "\r\n";
-    QSaveFile file(stateFilePath(fileName));
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside the old state and put in its place whole, but not forced to the disk: a
+    // state lost in a power cut only leaves folders closed, and a switch of view then waits
+    // for no disk.
+    const QString path = stateFilePath(fileName);
+    QFile file(path + QStringLiteral(".new"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(content);
-    return file.commit();
+    const bool written = file.write(content) == content.size() && file.flush();
+    file.close();
+    if (!written
+        || std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        file.remove();
+        return false;
+    }
+    return true;
 }
 
 void LoadTreeState(ctl::TreeView* tree, const QString& fileName)

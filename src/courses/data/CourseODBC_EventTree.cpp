@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 
 using namespace coursedb;
 
@@ -46,15 +47,16 @@ QString num(qint32 n)
     return QString::number(n);
 }
 
-// Columns are read by position: the build reads thousands of rows.
-qint32 intAt(const ado::Recordset& rs, int column)
+// Rows are read straight from the query and their columns by position: the build reads
+// thousands of rows.
+qint32 intAt(const QSqlQuery& q, int column)
 {
-    return rs.value(column).toInt();
+    return q.value(column).toInt();
 }
 
-QString personText(const ado::Recordset& rs, int surname, int forename)
+QString personText(const QSqlQuery& q, int surname, int forename)
 {
-    return rs.value(surname).toString() + QStringLiteral(", ") + rs.value(forename).toString();
+    return q.value(surname).toString() + QStringLiteral(", ") + q.value(forename).toString();
 }
 
 const QString kEvents = QStringLiteral("SELECT EventRef, EDate FROM CourseEvents WHERE CourseRef = ? "
@@ -96,39 +98,30 @@ const QString kStaff = QStringLiteral("SELECT StaffEmployed.ContactRef, Contacts
 
 void readRows(qint32 courseRef, TreeRows& rows)
 {
-    RecordsetPtr rs = OpenRecordset(kEvents, {courseRef});
-    for (; !rs->eof(); rs->moveNext())
-        rows.events.append({intAt(*rs, 0), intAt(*rs, 1)});
+    ado::Connection& db = DBConnection();
+    const QVariantList course{courseRef};
+    db.readRows(kEvents, course, [&](const QSqlQuery& q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); });
     if (rows.events.isEmpty())
         return;
-
-    rs = OpenRecordset(kRoles);
-    for (; !rs->eof(); rs->moveNext())
-        rows.roles.append({intAt(*rs, 1), rs->value(0).toString()});
-
-    rs = OpenRecordset(kStudents, {courseRef});
-    for (; !rs->eof(); rs->moveNext())
-        rows.students.append({intAt(*rs, 0), personText(*rs, 2, 1)});
-
-    rs = OpenRecordset(kAttendance, {courseRef});
-    for (; !rs->eof(); rs->moveNext())
-        rows.attendance.append({intAt(*rs, 0), intAt(*rs, 1), personText(*rs, 2, 3)});
-
-    rs = OpenRecordset(kFacilities, {courseRef});
-    for (; !rs->eof(); rs->moveNext())
-        rows.facilities.append({intAt(*rs, 2), intAt(*rs, 1), 0, rs->value(0).toString()});
-
-    rs = OpenRecordset(kVenues, {courseRef});
-    for (; !rs->eof(); rs->moveNext())
-        rows.venues.append({intAt(*rs, 2), intAt(*rs, 1), 0, rs->value(0).toString()});
-
+    db.readRows(kRoles, {}, [&](const QSqlQuery& q) { rows.roles.append({intAt(q, 1), q.value(0).toString()}); });
+    db.readRows(kStudents, course, [&](const QSqlQuery& q) {
+        rows.students.append({intAt(q, 0), personText(q, 2, 1)});
+    });
+    db.readRows(kAttendance, course, [&](const QSqlQuery& q) {
+        rows.attendance.append({intAt(q, 0), intAt(q, 1), personText(q, 2, 3)});
+    });
+    db.readRows(kFacilities, course, [&](const QSqlQuery& q) {
+        rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.value(0).toString()});
+    });
+    db.readRows(kVenues, course, [&](const QSqlQuery& q) {
+        rows.venues.append({intAt(q, 2), intAt(q, 1), 0, q.value(0).toString()});
+    });
     // Places to be appointed have no contact: they are read too, so a save keeps them.
-    rs = OpenRecordset(kStaff, {courseRef});
-    for (; !rs->eof(); rs->moveNext()) {
-        const qint32 contactRef = intAt(*rs, 0);
-        rows.staff.append({contactRef, intAt(*rs, 4), intAt(*rs, 3),
-                           contactRef < 0 ? ToBeAppointedText(contactRef) : personText(*rs, 2, 1)});
-    }
+    db.readRows(kStaff, course, [&](const QSqlQuery& q) {
+        const qint32 contactRef = intAt(q, 0);
+        rows.staff.append({contactRef, intAt(q, 4), intAt(q, 3),
+                           contactRef < 0 ? ToBeAppointedText(contactRef) : personText(q, 2, 1)});
+    });
 }
 
 // The nodes of the tree in the order they are added, with their keys checked as they come.

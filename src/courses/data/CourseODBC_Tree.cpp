@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
+#include <charconv>
 
 using namespace coursedb;
 using folders::folderKey;
@@ -32,9 +34,19 @@ const QString kFileAtRoot = QStringLiteral(
     "INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) SELECT CourseRef, 0 FROM Courses "
     "WHERE CourseRef = ? AND NOT EXISTS (SELECT CourseRef FROM CoursesRelationships WHERE CourseRef = ?)");
 
-QString courseKey(qint64 courseRef)
+// "?" and the course's number, then the folder's key when given: made in one piece, as a
+// fill makes thousands.
+QString courseKey(qint64 courseRef, const QString& folder = QString())
 {
-    return QLatin1Char('?') + QString::number(courseRef);
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, courseRef).ptr;
+    QString key(1 + (end - digits) + folder.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    *out++ = QLatin1Char('?');
+    for (const char* d = digits; d != end; ++d)
+        *out++ = QLatin1Char(*d);
+    std::copy(folder.cbegin(), folder.cend(), out);
+    return key;
 }
 
 // A course node in the style asked for: the card pictures, or an unticked box.
@@ -109,7 +121,7 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
             nodes.append(
-                courseNode(parent.value(), courseKey(courseRef) + parent.value(), q.value(1).toString(), tickBoxes));
+                courseNode(parent.value(), courseKey(courseRef, parent.value()), q.value(1).toString(), tickBoxes));
         });
     });
     tree.addNodes(nodes, ctl::TreeView::BadNodes::PassOver);

@@ -97,18 +97,34 @@ void walk(QTreeWidgetItem* item, Visit visit)
     }
 }
 
-// Pictures for the image numbers the screens use most; screens may supply their own.
-QIcon builtInIcon(int image)
+// A picture of the application's style, made once for that style: every new window's tree
+// would otherwise draw the same pictures again.
+QIcon styleIcon(QStyle::StandardPixmap which)
 {
     QStyle* style = QApplication::style();
     if (!style)
         return {};
+    static QPointer<QStyle> madeFor;
+    static QHash<int, QIcon> made;
+    if (madeFor != style) {
+        made.clear();
+        madeFor = style;
+    }
+    auto found = made.constFind(which);
+    if (found == made.constEnd())
+        found = made.insert(which, style->standardIcon(which));
+    return found.value();
+}
+
+// Pictures for the image numbers the screens use most; screens may supply their own.
+QIcon builtInIcon(int image)
+{
     switch (image) {
     case 1:
-    case 3: return style->standardIcon(QStyle::SP_DirClosedIcon);
+    case 3: return styleIcon(QStyle::SP_DirClosedIcon);
     case 2:
-    case 4: return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case 5: return style->standardIcon(QStyle::SP_FileIcon);
+    case 4: return styleIcon(QStyle::SP_DirOpenIcon);
+    case 5: return styleIcon(QStyle::SP_FileIcon);
     default: return {}; // 0: no picture; 6 and 7: the tick box is the picture
     }
 }
@@ -116,15 +132,12 @@ QIcon builtInIcon(int image)
 // The picture of a name: the folders, the course card, else the picture of its number.
 QIcon builtInPicture(const QString& name)
 {
-    QStyle* style = QApplication::style();
-    if (!style)
-        return {};
     if (name == QLatin1String("closed") || name == QLatin1String("rootclosed"))
-        return style->standardIcon(QStyle::SP_DirClosedIcon);
+        return styleIcon(QStyle::SP_DirClosedIcon);
     if (name == QLatin1String("open") || name == QLatin1String("rootopen"))
-        return style->standardIcon(QStyle::SP_DirOpenIcon);
+        return styleIcon(QStyle::SP_DirOpenIcon);
     if (name == QLatin1String("card") || name == QLatin1String("cardselect"))
-        return style->standardIcon(QStyle::SP_FileIcon);
+        return styleIcon(QStyle::SP_FileIcon);
     return builtInIcon(pictureNumber(name));
 }
 
