@@ -229,7 +229,11 @@ void WriteLabelValueRow(const QString& label, const QString& value)
 
 QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName)
 {
-    const QVariant& raw = rs.value(fieldName);
+    return FieldAsHtml(fieldName, rs.value(fieldName));
+}
+
+QString FieldAsHtml(const QString& fieldName, const QVariant& raw)
+{
     const QString value = raw.isNull() ? QString() : raw.toString();
     if (value.trimmed().isEmpty())
         return HtmlText(value);

@@ -7,6 +7,7 @@
 // put in place and opened) or, on Cancel or a failure, DiscardHtmlReport (nothing is shown).
 // A failure to make or write the page raises AppError.
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 namespace ado {
@@ -27,6 +28,8 @@ void WriteLabelValueRow(const QString& label, const QString& value);
 // The field of the current row as page text: escaped, and a link for a non-empty field whose
 // name holds "EMAIL" (mailto) or "URL" / "WEB" (web address).
 QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName);
+// The same for a value read otherwise.
+QString FieldAsHtml(const QString& fieldName, const QVariant& value);
 void OpenHtmlRow();
 void CloseHtmlRow();
 void CloseHtmlTable();

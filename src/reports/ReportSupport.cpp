@@ -1,0 +1,112 @@
+#include "reports/ReportSupport.h"
+
+#include "core/DbRetry.h"
+#include "core/DecodeDateFunc.h"
+#include "core/ErrorHandler.h"
+#include "core/GlobalCode.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Progress.h"
+#include "reports/HTMLscript.h"
+
+#include <QSqlRecord>
+
+namespace {
+// Thrown through the reading of rows when Cancel is pressed; never leaves RunHtmlReport.
+struct ReportCancelled {};
+} // namespace
+
+void ReportStep(dlg::Progress& progress, int count)
+{
+    if (!progress.step(count))
+        throw ReportCancelled();
+}
+
+bool RunHtmlReport(const QString& procName, const ReportRun& run, const std::function<void(dlg::Progress&)>& body)
+{
+    dlg::Progress progress(run.title, QStringLiteral("The report is being generated..."), 0, run.owner, run.bar);
+    bool finished = false;
+    const bool ok = RunWithRetry(procName, [&] {
+        progress.setValue(0);
+        try {
+            body(progress);
+            finished = true;
+        } catch (const ReportCancelled&) {
+            finished = false;
+        }
+        if (finished)
+            finished = CloseHtmlReport(run.owner);
+        else
+            DiscardHtmlReport();
+    });
+    if (!ok) {
+        DiscardHtmlReport();
+        return false;
+    }
+    return finished;
+}
+
+void ShowNoReportInformation()
+{
+    dlg::messageBox(QStringLiteral("No available information for this report."), dlg::Information);
+}
+
+const QVariant& ReportRow::value(const QString& name) const
+{
+    const auto it = m_columns.constFind(name.toLower());
+    if (it == m_columns.constEnd())
+        throw AppError(3265, QStringLiteral("ReportRow"), QStringLiteral("Item not found in this collection: ") + name);
+    m_value = m_query->value(*it);
+    return m_value;
+}
+
+bool ReportRow::has(const QString& name) const
+{
+    return m_columns.contains(name.toLower());
+}
+
+QString ReportRow::text(const QString& name) const
+{
+    return value(name).toString();
+}
+
+qint64 ReportRow::number(const QString& name) const
+{
+    return value(name).toLongLong();
+}
+
+Currency ReportRow::money(const QString& name) const
+{
+    return Currency::fromVariant(value(name));
+}
+
+QString ReportRow::html(const QString& name) const
+{
+    return FieldAsHtml(name, value(name));
+}
+
+int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow)
+{
+    ReportRow row;
+    bool first = true;
+    return DBConnection().readRows(sql, params, [&](const QSqlQuery& q) {
+        if (first) {
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                row.m_columns.insert(record.fieldName(i).toLower(), i);
+            row.m_query = &q;
+            first = false;
+        }
+        onRow(row);
+    });
+}
+
+qint64 CountReportRows(const QString& sql, const QVariantList& params)
+{
+    return DBConnection().scalar(sql, params).toLongLong();
+}
+
+QString ReportDate(const QVariant& value)
+{
+    qint32 date = value.toInt();
+    return date == 0 ? QString() : LongToDateString(date);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// What every report procedure of the two wizards shares: the frame a report runs in (its
+// progress window, retry loop and closing steps) and rows read forward only by column name.
+#include "core/Currency.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QProgressBar;
+class QWidget;
+namespace dlg {
+class Progress;
+}
+
+// What a wizard hands to the report it runs.
+struct ReportRun {
+    QWidget* owner = nullptr;    // the page opens over it
+    QProgressBar* bar = nullptr; // the wizard's own bar, following the progress window
+    QString title = QStringLiteral("Report Wizard");
+};
+
+// Runs one report: shows the progress window, runs body (which opens the page with
+// OpenHtmlReport and moves the progress on with ReportStep) inside the retry loop, then puts
+// the page in place and opens it. Retry writes the page again from its start; Cancel in the
+// progress window, or giving up after a failure, drops the page and opens nothing. True when
+// the page was opened.
+bool RunHtmlReport(const QString& procName, const ReportRun& run, const std::function<void(dlg::Progress&)>& body);
+// Moves the progress on; once Cancel was pressed it ends the report (nothing is shown).
+void ReportStep(dlg::Progress& progress, int count = 1);
+
+// The message of a report that found nothing to list.
+void ShowNoReportInformation();
+
+// One row of a query read forward only; columns are found by name without regard to case.
+class ReportRow {
+public:
+    const QVariant& value(const QString& name) const;
+    QString text(const QString& name) const;
+    qint64 number(const QString& name) const;
+    Currency money(const QString& name) const;
+    // The value as page text: escaped, a link for an address (FieldAsHtml).
+    QString html(const QString& name) const;
+    bool has(const QString& name) const;
+
+private:
+    friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);
+    const QSqlQuery* m_query = nullptr;
+    QHash<QString, int> m_columns;
+    mutable QVariant m_value;
+};
+
+// Runs sql on DBConnection forward only and hands every row to onRow; returns the count.
+int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow);
+// The one value of a counting query.
+qint64 CountReportRows(const QString& sql, const QVariantList& params = {});
+
+// A date YYYYMMDD as DD/MM/YYYY; empty for 0 or none (never today).
+QString ReportDate(const QVariant& value);
