@@ -14,6 +14,7 @@
 #include "documents/frmDoc.h"
 #include "documents/frmSelectFile.h"
 #include "organisations/frmOrganisations.h"
+#include "reports/ReportScreens.h"
 #include "shell/AdminScreens.h"
 #include "shell/UsersModule.h"
 #include "shell/frmMain.h"
@@ -38,4 +39,5 @@ void RegisterProgramScreens()
     RegisterDocuments();
     RegisterDocumentPicker();
     RegisterExamScreens();
+    RegisterReportScreens();
 }

@@ -47,6 +47,7 @@
 #include "documents/frmSelectFile.h"
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
+#include "reports/frmContactWiz.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
@@ -218,6 +219,11 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         [] { return new frmExamInfo; },
         [] { return new frmAwardBoard; },
         [] { return new frmIssueAward; },
+        [] {
+            auto* w = new frmContactWiz;
+            w->Form_Load();
+            return w;
+        },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
     QStringList unnamed;

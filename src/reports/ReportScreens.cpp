@@ -1,0 +1,8 @@
+#include "reports/ReportScreens.h"
+
+#include "reports/frmContactWiz.h"
+
+void RegisterReportScreens()
+{
+    RegisterContactReportWizard();
+}
