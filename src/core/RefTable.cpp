@@ -38,6 +38,25 @@ bool CreateSessionTables()
     });
 }
 
+bool FillCourseSubset(const QList<qint32>& courses)
+{
+    return RunInTransaction(QStringLiteral("FillCourseSubset"), [&] {
+        ado::Connection& db = DBConnection();
+        db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CourseSubset (CourseRef INTEGER NOT NULL)"));
+        db.execute(QStringLiteral("DELETE FROM CourseSubset"));
+        for (qsizetype start = 0; start < courses.size(); start += kRowsPerInsert) {
+            const qsizetype count = qMin<qsizetype>(kRowsPerInsert, courses.size() - start);
+            QString sql = QStringLiteral("INSERT INTO CourseSubset (CourseRef) VALUES (?)");
+            QVariantList params{courses[start]};
+            for (qsizetype i = 1; i < count; ++i) {
+                sql += QStringLiteral(", (?)");
+                params.append(courses[start + i]);
+            }
+            db.execute(sql, params);
+        }
+    });
+}
+
 void FillRefTable(const QStringList& rowKeys, const QString& fileName)
 {
     QList<qint32> contacts;

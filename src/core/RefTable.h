@@ -14,6 +14,11 @@ bool CreateSessionTables();
 // and writes the same keys, one a line, to temp/fileName in the program folder.
 void FillRefTable(const QStringList& rowKeys, const QString& fileName);
 
+// Replaces this connection's own CourseSubset table (one CourseRef a row, made when missing)
+// with the courses, so reports read them as "CourseRef IN (SELECT CourseRef FROM
+// CourseSubset)". A failure is reported through HandleError and gives false.
+bool FillCourseSubset(const QList<qint32>& courses);
+
 // Loads entry key of the contact-side list kind (1 to 8) into the editor's CatName and
 // RefName; other kinds do nothing.
 void GetContactRefListTable(qint32 kind, qint32 key, QWidget* editor);

@@ -125,6 +125,12 @@ LayoutQuery layoutQuery(const std::array<QString, 4>& altRefLabels)
     return {c, j};
 }
 
+QString mainSql(const LayoutQuery& q, const QString& where)
+{
+    return q.columns + QStringLiteral(" FROM ") + q.joins + QLatin1Char(' ') + where
+           + QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+}
+
 // The selection with the placeholder contact left out, wherever it would sort.
 QString whereWithoutPlaceholder(const QString& selection)
 {
@@ -151,70 +157,81 @@ struct SubLists {
     QHash<qint32, QVector<Staffed>> staffed;
 };
 
+QString characteristicsSql(const QString& contactSet)
+{
+    return QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name FROM ContactConcession INNER JOIN "
+                          "Concessions ON ContactConcession.ConcessionRef = Concessions.ConcessionRef WHERE "
+                          "ContactConcession.ContactRef IN (")
+           + contactSet
+           + QStringLiteral(") ORDER BY ContactConcession.ContactRef, Concessions.Name, Concessions.ConcessionRef");
+}
+
+QString enrolmentsSql(const QString& contactSet)
+{
+    return QStringLiteral(
+               "SELECT StudentsEnrolled.ContactRef, Courses.Title, StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, "
+               "StudentsEnrolled.ConcessionType, StudentsEnrolled.TaxName, StudentsEnrolled.TaxRate, "
+               "StudentsEnrolled.AmountPaid, StudentsEnrolled.ChequePaid, StudentsEnrolled.CCardPaid, "
+               "StudentsEnrolled.Vouchers, StudentsEnrolled.Vouchers2, StudentsEnrolled.Vouchers3, "
+               "StudentsEnrolled.Vouchers4, StudentsEnrolled.Vouchers5, Span.FirstDate, Span.LastDate FROM "
+               "StudentsEnrolled INNER JOIN Courses ON StudentsEnrolled.CourseRef = Courses.CourseRef LEFT JOIN (SELECT "
+               "CourseRef, MIN(EDate) AS FirstDate, MAX(EDate) AS LastDate FROM CourseEvents GROUP BY CourseRef) Span "
+               "ON Span.CourseRef = StudentsEnrolled.CourseRef WHERE StudentsEnrolled.ContactRef IN (")
+           + contactSet
+           + QStringLiteral(") ORDER BY StudentsEnrolled.ContactRef, Courses.Title, StudentsEnrolled.CourseRef");
+}
+
+QString staffedSql(const QString& contactSet)
+{
+    return QStringLiteral("SELECT DISTINCT CourseStaff.ContactRef, RoleTypes.Name, Courses.Title, CourseEvents.EDate "
+                          "FROM CourseStaff INNER JOIN Courses ON CourseStaff.CourseRef = Courses.CourseRef "
+                          "INNER JOIN CourseEvents ON Courses.CourseRef = CourseEvents.CourseRef "
+                          "LEFT JOIN RoleTypes ON CourseStaff.RoleTypeRef = RoleTypes.RoleTypeRef "
+                          "WHERE CourseEvents.EventNo = 1 AND CourseStaff.ContactRef IN (")
+           + contactSet
+           + QStringLiteral(") ORDER BY CourseStaff.ContactRef, CourseEvents.EDate, Courses.Title, RoleTypes.Name");
+}
+
+QString contactSetOf(const QString& where)
+{
+    return QStringLiteral("SELECT Contacts.ContactRef FROM Contacts ") + where;
+}
+
 // Each sub-list in one query over every contact of the report, not one per contact.
 SubLists readSubLists(const QString& contactSet)
 {
     SubLists out;
     if (ticked(12))
-        ReadReportRows(QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name FROM ContactConcession "
-                                      "INNER JOIN Concessions ON ContactConcession.ConcessionRef = "
-                                      "Concessions.ConcessionRef WHERE ContactConcession.ContactRef IN (")
-                           + contactSet
-                           + QStringLiteral(") ORDER BY ContactConcession.ContactRef, Concessions.Name, "
-                                            "Concessions.ConcessionRef"),
-                       {}, [&](const ReportRow& r) {
-                           out.characteristics[qint32(r.number(QStringLiteral("ContactRef")))].append(
-                               r.html(QStringLiteral("Name")));
-                       });
+        ReadReportRows(characteristicsSql(contactSet), {}, [&](const ReportRow& r) {
+            out.characteristics[qint32(r.number(QStringLiteral("ContactRef")))].append(r.html(QStringLiteral("Name")));
+        });
     if (ticked(13))
-        ReadReportRows(
-            QStringLiteral(
-                "SELECT StudentsEnrolled.ContactRef, Courses.Title, StudentsEnrolled.BasicFee, "
-                "StudentsEnrolled.Discount, StudentsEnrolled.ConcessionType, StudentsEnrolled.TaxName, "
-                "StudentsEnrolled.TaxRate, StudentsEnrolled.AmountPaid, StudentsEnrolled.ChequePaid, "
-                "StudentsEnrolled.CCardPaid, StudentsEnrolled.Vouchers, StudentsEnrolled.Vouchers2, "
-                "StudentsEnrolled.Vouchers3, StudentsEnrolled.Vouchers4, StudentsEnrolled.Vouchers5, "
-                "Span.FirstDate, Span.LastDate FROM StudentsEnrolled INNER JOIN Courses ON StudentsEnrolled.CourseRef = "
-                "Courses.CourseRef LEFT JOIN (SELECT CourseRef, MIN(EDate) AS FirstDate, MAX(EDate) AS LastDate FROM "
-                "CourseEvents GROUP BY CourseRef) Span ON Span.CourseRef = StudentsEnrolled.CourseRef "
-                "WHERE StudentsEnrolled.ContactRef IN (")
-                + contactSet
-                + QStringLiteral(") ORDER BY StudentsEnrolled.ContactRef, Courses.Title, StudentsEnrolled.CourseRef"),
-            {}, [&](const ReportRow& r) {
-                Enrolment e;
-                e.title = r.html(QStringLiteral("Title"));
-                if (!r.value(QStringLiteral("FirstDate")).isNull())
-                    e.title += QStringLiteral(" (") + ReportDate(r.value(QStringLiteral("FirstDate")))
-                               + QStringLiteral(" to ") + ReportDate(r.value(QStringLiteral("LastDate")))
-                               + QLatin1Char(')');
-                e.fee = r.money(QStringLiteral("BasicFee"));
-                e.discount = r.money(QStringLiteral("Discount"));
-                e.taxRate = r.money(QStringLiteral("TaxRate"));
-                e.cash = r.money(QStringLiteral("AmountPaid"));
-                e.cheque = r.money(QStringLiteral("ChequePaid"));
-                e.card = r.money(QStringLiteral("CCardPaid"));
-                e.vouchers = {r.money(QStringLiteral("Vouchers")), r.money(QStringLiteral("Vouchers2")),
-                              r.money(QStringLiteral("Vouchers3")), r.money(QStringLiteral("Vouchers4")),
-                              r.money(QStringLiteral("Vouchers5"))};
-                e.concession = r.html(QStringLiteral("ConcessionType"));
-                e.taxName = r.text(QStringLiteral("TaxName"));
-                out.enrolments[qint32(r.number(QStringLiteral("ContactRef")))].append(e);
-            });
+        ReadReportRows(enrolmentsSql(contactSet), {}, [&](const ReportRow& r) {
+            Enrolment e;
+            e.title = r.html(QStringLiteral("Title"));
+            if (!r.value(QStringLiteral("FirstDate")).isNull())
+                e.title += QStringLiteral(" (") + ReportDate(r.value(QStringLiteral("FirstDate")))
+                           + QStringLiteral(" to ") + ReportDate(r.value(QStringLiteral("LastDate")))
+                           + QLatin1Char(')');
+            e.fee = r.money(QStringLiteral("BasicFee"));
+            e.discount = r.money(QStringLiteral("Discount"));
+            e.taxRate = r.money(QStringLiteral("TaxRate"));
+            e.cash = r.money(QStringLiteral("AmountPaid"));
+            e.cheque = r.money(QStringLiteral("ChequePaid"));
+            e.card = r.money(QStringLiteral("CCardPaid"));
+            e.vouchers = {r.money(QStringLiteral("Vouchers")), r.money(QStringLiteral("Vouchers2")),
+                          r.money(QStringLiteral("Vouchers3")), r.money(QStringLiteral("Vouchers4")),
+                          r.money(QStringLiteral("Vouchers5"))};
+            e.concession = r.html(QStringLiteral("ConcessionType"));
+            e.taxName = r.text(QStringLiteral("TaxName"));
+            out.enrolments[qint32(r.number(QStringLiteral("ContactRef")))].append(e);
+        });
     if (ticked(15))
-        ReadReportRows(
-            QStringLiteral("SELECT DISTINCT CourseStaff.ContactRef, RoleTypes.Name, Courses.Title, CourseEvents.EDate "
-                           "FROM CourseStaff INNER JOIN Courses ON CourseStaff.CourseRef = Courses.CourseRef "
-                           "INNER JOIN CourseEvents ON Courses.CourseRef = CourseEvents.CourseRef "
-                           "LEFT JOIN RoleTypes ON CourseStaff.RoleTypeRef = RoleTypes.RoleTypeRef "
-                           "WHERE CourseEvents.EventNo = 1 AND CourseStaff.ContactRef IN (")
-                + contactSet
-                + QStringLiteral(
-                    ") ORDER BY CourseStaff.ContactRef, CourseEvents.EDate, Courses.Title, RoleTypes.Name"),
-            {}, [&](const ReportRow& r) {
-                out.staffed[qint32(r.number(QStringLiteral("ContactRef")))].append(
-                    {r.html(QStringLiteral("Name")), r.html(QStringLiteral("Title")),
-                     ReportDate(r.value(QStringLiteral("EDate")))});
-            });
+        ReadReportRows(staffedSql(contactSet), {}, [&](const ReportRow& r) {
+            out.staffed[qint32(r.number(QStringLiteral("ContactRef")))].append(
+                {r.html(QStringLiteral("Name")), r.html(QStringLiteral("Title")),
+                 ReportDate(r.value(QStringLiteral("EDate")))});
+        });
     return out;
 }
 
@@ -782,6 +799,19 @@ QString BuildOrgSqlString()
 
 // ---------------------------------------------------------------- contact reports
 
+QStringList ContactReportQueries(const ContactReportChoices& choices, const QString& selection)
+{
+    const QString where = whereWithoutPlaceholder(selection);
+    QStringList out{mainSql(layoutQuery(choices.altRefLabels), where)};
+    if (ticked(12))
+        out << characteristicsSql(contactSetOf(where));
+    if (ticked(13))
+        out << enrolmentsSql(contactSetOf(where));
+    if (ticked(15))
+        out << staffedSql(contactSetOf(where));
+    return out;
+}
+
 bool Contact_Rep_HTML(bool tabular, const QString& selection, const QString& title, const ContactReportChoices& choices,
                       const ReportRun& run)
 {
@@ -799,14 +829,11 @@ bool Contact_Rep_HTML(bool tabular, const QString& selection, const QString& tit
         }
         progress.setMaximum(int(count) + 1);
         ReportStep(progress);
-        const SubLists subs = readSubLists(QStringLiteral("SELECT Contacts.ContactRef FROM Contacts ") + where);
-        ReadReportRows(
-            q.columns + QStringLiteral(" FROM ") + q.joins + QLatin1Char(' ') + where
-                + QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef"),
-            {}, [&](const ReportRow& r) {
-                writeContactBlock(r, page, subs);
-                ReportStep(progress);
-            });
+        const SubLists subs = readSubLists(contactSetOf(where));
+        ReadReportRows(mainSql(q, where), {}, [&](const ReportRow& r) {
+            writeContactBlock(r, page, subs);
+            ReportStep(progress);
+        });
     });
 }
 
@@ -850,7 +877,7 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
         }
         progress.setMaximum(int(count) + 1);
         ReportStep(progress);
-        const SubLists subs = readSubLists(QStringLiteral("SELECT Contacts.ContactRef FROM Contacts ") + where);
+        const SubLists subs = readSubLists(contactSetOf(where));
 
         const QList<Heading> headings = tabularHeadings(choices);
         OpenHtmlTable();

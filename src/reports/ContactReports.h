@@ -5,6 +5,7 @@
 #include "reports/ReportSupport.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // The wizard's other choices that the contact reports read.
@@ -33,6 +34,8 @@ bool Contact_Rep_HTML(bool tabular, const QString& selection, const QString& tit
 // Tabular: 1 plain, 2 by characteristic, 3 by group type then group, 4 by group then group type.
 bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString& title,
                               const ContactReportChoices& choices, const ReportRun& run);
+// What "Contact Details" one item per line reads, for the benchmark's plain SQL.
+QStringList ContactReportQueries(const ContactReportChoices& choices, const QString& selection);
 bool Org_Report_HTML(const ReportRun& run);
 bool Org_Report_Tabular_HTML(const ReportRun& run);
 bool Concession_Rep_HTML(const QString& currencySymbol, const ReportRun& run);

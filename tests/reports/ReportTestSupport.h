@@ -54,7 +54,7 @@ inline QString tidyComplaints(const QString& path)
     return out;
 }
 
-#define EXPECT_PAGE_VALID(path) EXPECT_EQ(::tbtest::tidyComplaints(path), QString())
+#define EXPECT_PAGE_VALID(path) EXPECT_EQ(::tbtest::tidyComplaints(path).toStdString(), std::string())
 
 } // namespace tbtest
 

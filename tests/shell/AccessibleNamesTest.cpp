@@ -48,6 +48,7 @@
 #include "organisations/frmAddOrg.h"
 #include "organisations/frmOrganisations.h"
 #include "reports/frmContactWiz.h"
+#include "reports/frmCourseWiz.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
@@ -221,6 +222,11 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         [] { return new frmIssueAward; },
         [] {
             auto* w = new frmContactWiz;
+            w->Form_Load();
+            return w;
+        },
+        [] {
+            auto* w = new frmCourseWiz;
             w->Form_Load();
             return w;
         },

@@ -1,0 +1,1017 @@
+#include "reports/CourseReports.h"
+
+#include "core/DecodeDateFunc.h"
+#include "core/GlobalCode.h"
+#include "core/System.h"
+#include "platform/dialogs/Progress.h"
+#include "reports/HTMLscript.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QVector>
+#include <cmath>
+
+namespace {
+
+const QString kNbsp = QStringLiteral("&nbsp;");
+const QString kSubset = QStringLiteral("(SELECT CourseRef FROM CourseSubset)");
+
+// The period as bound values, and the condition on a date column it adds.
+struct Period {
+    bool on = false;
+    qint32 from = 0, to = 0;
+
+    explicit Period(const CourseReportChoices& c)
+        : on(!c.noDates), from(DateToLong(c.fromDate)), to(DateToLong(c.toDate))
+    {
+    }
+    QString condition(const QString& column) const
+    {
+        return on ? QStringLiteral(" AND ") + column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" <= ?")
+                  : QString();
+    }
+    QVariantList params() const { return on ? QVariantList{from, to} : QVariantList{}; }
+};
+
+void cell(qint16 align, bool bold, qint16 width, const QString& text, qint16 size = 2)
+{
+    WriteHtmlCell(1, size, align, 0, bold ? 1 : 0, width, text.isEmpty() ? kNbsp : text);
+}
+
+QString fullName(const ReportRow& r, const QString& between = QStringLiteral(" "))
+{
+    return r.html(QStringLiteral("Cust_Forename")) + between + r.html(QStringLiteral("Cust_Surname"));
+}
+
+QString timesText(const ReportRow& r)
+{
+    return FormatHHMM(qint32(r.number(QStringLiteral("TimeFrom")))) + QStringLiteral(" - ")
+           + FormatHHMM(qint32(r.number(QStringLiteral("TimeTo"))));
+}
+
+// The courses of the subset, in title order.
+struct Course {
+    qint32 ref = 0;
+    QString title, reference, description, fee, limit;
+};
+
+QVector<Course> subsetCourses()
+{
+    QVector<Course> out;
+    ReadReportRows(QStringLiteral("SELECT CourseRef, Title, ReferenceID, Description, Fee, \"Limit\" FROM Courses "
+                                  "WHERE CourseRef IN ")
+                       + kSubset + QStringLiteral(" ORDER BY Title, CourseRef"),
+                   {}, [&](const ReportRow& r) {
+                       Course c;
+                       c.ref = qint32(r.number(QStringLiteral("CourseRef")));
+                       c.title = r.html(QStringLiteral("Title"));
+                       c.reference = r.html(QStringLiteral("ReferenceID"));
+                       c.description = r.html(QStringLiteral("Description"));
+                       c.fee = AmountText(r.money(QStringLiteral("Fee")), true);
+                       c.limit = r.html(QStringLiteral("Limit"));
+                       out.append(c);
+                   });
+    return out;
+}
+
+QString regionalMoney(const QString& symbol, Currency amount)
+{
+    return symbol + amount.toLocaleText(2);
+}
+
+// ---------------------------------------------------------------- course details
+
+struct Student {
+    QString name, receipt;
+    Currency fee, discount, paid;
+};
+
+struct CourseEvent {
+    qint32 ref = 0;
+    QString number, date, times, description;
+};
+
+const QString kStudentsSql = QStringLiteral(
+    "SELECT StudentsEnrolled.CourseRef, Contacts.Cust_Forename, Contacts.Cust_Surname, StudentsEnrolled.BasicFee, "
+    "StudentsEnrolled.Discount, StudentsEnrolled.AmountPaid, StudentsEnrolled.ChequePaid, StudentsEnrolled.CCardPaid, "
+    "StudentsEnrolled.Vouchers, StudentsEnrolled.Vouchers2, StudentsEnrolled.Vouchers3, StudentsEnrolled.Vouchers4, "
+    "StudentsEnrolled.Vouchers5, StudentsEnrolled.ReceiptNo FROM StudentsEnrolled INNER JOIN Contacts ON "
+    "StudentsEnrolled.ContactRef = Contacts.ContactRef WHERE StudentsEnrolled.CourseRef IN (SELECT CourseRef FROM "
+    "CourseSubset) ORDER BY StudentsEnrolled.CourseRef, Contacts.Cust_Forename, Contacts.Cust_Surname, "
+    "Contacts.ContactRef");
+const QString kCharsSql = QStringLiteral(
+    "SELECT CourseChar.CourseRef, CourseCharNames.Name FROM CourseChar INNER JOIN CourseCharNames ON "
+    "CourseChar.ConcessionRef = CourseCharNames.ConcessionRef WHERE CourseChar.CourseRef IN (SELECT CourseRef FROM "
+    "CourseSubset) ORDER BY CourseChar.CourseRef, CourseCharNames.Name");
+const QString kStaffSql = QStringLiteral(
+    "SELECT CourseStaff.CourseRef, Contacts.Cust_Forename, Contacts.Cust_Surname, RoleTypes.Name FROM (CourseStaff "
+    "INNER JOIN Contacts ON CourseStaff.ContactRef = Contacts.ContactRef) INNER JOIN RoleTypes ON "
+    "CourseStaff.RoleTypeRef = RoleTypes.RoleTypeRef WHERE CourseStaff.CourseRef IN (SELECT CourseRef FROM "
+    "CourseSubset) ORDER BY CourseStaff.CourseRef, Contacts.Cust_Surname, Contacts.Cust_Forename, RoleTypes.Name");
+
+QString eventsSql(const Period& p)
+{
+    return QStringLiteral("SELECT EventRef, CourseRef, EventNo, EDate, TimeFrom, TimeTo, Description FROM CourseEvents "
+                          "WHERE CourseRef IN (SELECT CourseRef FROM CourseSubset)")
+           + p.condition(QStringLiteral("EDate")) + QStringLiteral(" ORDER BY CourseRef, EventNo, EventRef");
+}
+
+QString bookedNamesSql(const char* table, const char* resources, const char* key, const char* name)
+{
+    return QStringLiteral("SELECT %1.EventNo, %2.%4 AS BookedName FROM %1 INNER JOIN %2 ON %1.%3 = %2.%3 WHERE "
+                          "%1.CourseRef IN (SELECT CourseRef FROM CourseSubset) ORDER BY %1.EventNo, %2.%4")
+        .arg(QLatin1String(table), QLatin1String(resources), QLatin1String(key), QLatin1String(name));
+}
+
+void moneyHeader()
+{
+    OpenHtmlRow();
+    cell(0, true, 130, QStringLiteral("Name"));
+    cell(2, true, 100, QStringLiteral("Discount"));
+    cell(2, true, 100, QStringLiteral("Net Fee"));
+    cell(2, true, 100, QStringLiteral("Amount Paid"));
+    cell(1, true, 100, QStringLiteral("Receipt"));
+    cell(2, true, 100, QStringLiteral("To Pay"));
+    CloseHtmlRow();
+}
+
+} // namespace
+
+QList<QPair<QString, QVariantList>> CourseDetailsQueries(const CourseReportChoices& choices)
+{
+    const Period period(choices);
+    QList<QPair<QString, QVariantList>> out;
+    out.append({QStringLiteral("SELECT CourseRef, Title, ReferenceID, Description, Fee, \"Limit\" FROM Courses WHERE "
+                               "CourseRef IN ")
+                    + kSubset + QStringLiteral(" ORDER BY Title, CourseRef"),
+                {}});
+    if (CourseReportFields[1])
+        out.append({kCharsSql, {}});
+    if (CourseReportFields[2])
+        out.append({kStudentsSql, {}});
+    if (CourseReportFields[3])
+        out.append({kStaffSql, {}});
+    if (CourseReportFields[4]) {
+        out.append({eventsSql(period), period.params()});
+        out.append({bookedNamesSql("VenuesEmployed", "Venues", "VenueRef", "Description"), {}});
+        out.append({bookedNamesSql("FacilitiesEmployed", "Facilities", "FacilityRef", "Name"), {}});
+    }
+    return out;
+}
+
+bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choices, const ReportRun& run)
+{
+    return RunHtmlReport(QStringLiteral("Course_Report_HTML"), run, [&](dlg::Progress& progress) {
+        const Period period(choices);
+        const QString symbol = HtmlText(choices.currencySymbol);
+        OpenHtmlReport(heading, QStringLiteral("Courses"));
+        const QVector<Course> courses = subsetCourses();
+        if (courses.isEmpty())
+            return;
+        progress.setMaximum(int(courses.size()) + 1);
+        ReportStep(progress);
+
+        // Each section in one query over every course, kept by course.
+        QHash<qint32, QStringList> characteristics;
+        if (CourseReportFields[1])
+            ReadReportRows(kCharsSql, {}, [&](const ReportRow& r) {
+                characteristics[qint32(r.number(QStringLiteral("CourseRef")))].append(r.html(QStringLiteral("Name")));
+            });
+        QHash<qint32, QVector<Student>> students;
+        if (CourseReportFields[2])
+            ReadReportRows(kStudentsSql, {}, [&](const ReportRow& r) {
+                Student s;
+                s.name = fullName(r, kNbsp);
+                s.receipt = r.html(QStringLiteral("ReceiptNo"));
+                s.fee = r.money(QStringLiteral("BasicFee"));
+                s.discount = r.money(QStringLiteral("Discount"));
+                // Every way of paying counts as paid.
+                for (const char* column : {"AmountPaid", "ChequePaid", "CCardPaid", "Vouchers", "Vouchers2",
+                                           "Vouchers3", "Vouchers4", "Vouchers5"})
+                    s.paid += r.money(QLatin1String(column));
+                students[qint32(r.number(QStringLiteral("CourseRef")))].append(s);
+            });
+        QHash<qint32, QList<QPair<QString, QString>>> staff;
+        if (CourseReportFields[3])
+            ReadReportRows(kStaffSql, {}, [&](const ReportRow& r) {
+                staff[qint32(r.number(QStringLiteral("CourseRef")))].append(
+                    {fullName(r, kNbsp), r.html(QStringLiteral("Name"))});
+            });
+        QHash<qint32, QVector<CourseEvent>> events;
+        QHash<qint32, QString> venues, facilities;
+        if (CourseReportFields[4]) {
+            ReadReportRows(eventsSql(period), period.params(), [&](const ReportRow& r) {
+                CourseEvent e;
+                e.ref = qint32(r.number(QStringLiteral("EventRef")));
+                e.number = r.html(QStringLiteral("EventNo"));
+                e.date = ReportDate(r.value(QStringLiteral("EDate")));
+                e.times = QStringLiteral("&nbsp;&nbsp;") + timesText(r);
+                e.description = r.html(QStringLiteral("Description"));
+                events[qint32(r.number(QStringLiteral("CourseRef")))].append(e);
+            });
+            const auto names = [](QHash<qint32, QString>& into) {
+                return [&into](const ReportRow& r) {
+                    into[qint32(r.number(QStringLiteral("EventNo")))] += r.html(QStringLiteral("BookedName"))
+                                                                         + QStringLiteral("<BR>");
+                };
+            };
+            ReadReportRows(bookedNamesSql("VenuesEmployed", "Venues", "VenueRef", "Description"), {}, names(venues));
+            ReadReportRows(bookedNamesSql("FacilitiesEmployed", "Facilities", "FacilityRef", "Name"), {},
+                           names(facilities));
+        }
+
+        Currency grandDiscount, grandNet, grandPaid;
+        for (const Course& c : courses) {
+            WriteHtmlRule();
+            WriteHtmlPara(4, 1, c.title);
+            WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+            if (CourseReportFields[0]) {
+                OpenHtmlTable();
+                OpenHtmlRow();
+                cell(0, true, 130, QStringLiteral("Description:"));
+                cell(0, false, 200, c.description);
+                CloseHtmlRow();
+                OpenHtmlRow();
+                cell(0, true, 200, QStringLiteral("Fee:"));
+                cell(0, false, 200, symbol + c.fee);
+                CloseHtmlRow();
+                OpenHtmlRow();
+                cell(0, true, 130, QStringLiteral("Limit:"));
+                cell(0, false, 200, c.limit);
+                CloseHtmlRow();
+                CloseHtmlTable();
+            }
+            if (CourseReportFields[1] && characteristics.contains(c.ref)) {
+                OpenHtmlTable();
+                OpenHtmlRow();
+                cell(0, true, 200, QStringLiteral("Course Characteristics:"));
+                cell(0, false, 200, characteristics.value(c.ref).join(QStringLiteral("<BR>")) + QStringLiteral("<BR>"));
+                CloseHtmlRow();
+                CloseHtmlTable();
+            }
+            if (CourseReportFields[2] && students.contains(c.ref)) {
+                Currency discount, net, paid;
+                WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
+                WriteHtmlPara(3, 1, QStringLiteral("Students Enrolled"));
+                OpenHtmlTable();
+                moneyHeader();
+                for (const Student& s : students.value(c.ref)) {
+                    const Currency studentNet = NetFee(s.fee, s.discount).rounded(2);
+                    const Currency studentDiscount = s.fee - studentNet;
+                    discount += studentDiscount;
+                    net += studentNet;
+                    paid += s.paid;
+                    OpenHtmlRow();
+                    cell(0, false, 0, s.name);
+                    cell(2, false, 0, regionalMoney(symbol, studentDiscount));
+                    cell(2, false, 0, regionalMoney(symbol, studentNet));
+                    cell(2, false, 0, regionalMoney(symbol, s.paid));
+                    cell(1, false, 0, s.receipt);
+                    cell(2, false, 0, regionalMoney(symbol, studentNet - s.paid));
+                    CloseHtmlRow();
+                }
+                OpenHtmlRow();
+                cell(0, true, 0, QStringLiteral("TOTALS"));
+                cell(2, true, 0, regionalMoney(symbol, discount));
+                cell(2, true, 0, regionalMoney(symbol, net));
+                cell(2, true, 0, regionalMoney(symbol, paid));
+                cell(0, true, 0, kNbsp);
+                cell(2, true, 0, regionalMoney(symbol, net - paid));
+                CloseHtmlRow();
+                CloseHtmlTable();
+                grandDiscount += discount;
+                grandNet += net;
+                grandPaid += paid;
+            }
+            if (CourseReportFields[3] && staff.contains(c.ref)) {
+                WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
+                WriteHtmlPara(3, 1, QStringLiteral("Staff Employed"));
+                OpenHtmlTable();
+                for (const auto& person : staff.value(c.ref)) {
+                    OpenHtmlRow();
+                    cell(0, false, 0, person.first);
+                    cell(0, false, 0, person.second);
+                    CloseHtmlRow();
+                }
+                CloseHtmlTable();
+            }
+            if (CourseReportFields[4] && events.contains(c.ref)) {
+                WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
+                WriteHtmlPara(3, 1,
+                              choices.noDates ? QStringLiteral("Events")
+                                              : QStringLiteral("Events from ") + HtmlText(choices.fromDate)
+                                                    + QStringLiteral(" to ") + HtmlText(choices.toDate));
+                OpenHtmlTable();
+                OpenHtmlRow();
+                cell(0, true, 20, QStringLiteral("Event"));
+                cell(2, true, 80, QStringLiteral("Date"));
+                cell(0, true, 120, QStringLiteral("&nbsp;&nbsp;Time"));
+                cell(0, true, 200, QStringLiteral("Venue"));
+                cell(0, true, 200, QStringLiteral("Facilities"));
+                cell(0, true, 200, QStringLiteral("Description"));
+                CloseHtmlRow();
+                for (const CourseEvent& e : events.value(c.ref)) {
+                    OpenHtmlRow();
+                    cell(0, false, 20, e.number);
+                    cell(0, false, 80, e.date);
+                    cell(0, false, 120, e.times);
+                    cell(0, false, 200, venues.value(e.ref));
+                    cell(0, false, 200, facilities.value(e.ref));
+                    cell(0, false, 200, e.description);
+                    CloseHtmlRow();
+                }
+                CloseHtmlTable();
+            }
+            WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+            ReportStep(progress);
+        }
+        if (grandNet > Currency()) {
+            WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
+            OpenHtmlTable();
+            OpenHtmlRow();
+            cell(0, true, 0, QStringLiteral("Overall Cash Status"), 3);
+            CloseHtmlRow();
+            CloseHtmlTable();
+            OpenHtmlTable();
+            OpenHtmlRow();
+            cell(0, false, 130, kNbsp);
+            cell(2, true, 100, QStringLiteral("Discount"));
+            cell(2, true, 100, QStringLiteral("Net Fee"));
+            cell(2, true, 100, QStringLiteral("Amount Paid"));
+            cell(0, false, 100, kNbsp);
+            cell(2, true, 100, QStringLiteral("Amount Unpaid"));
+            CloseHtmlRow();
+            OpenHtmlRow();
+            cell(0, true, 130, QStringLiteral("GRAND TOTALS"));
+            cell(2, true, 100, regionalMoney(symbol, grandDiscount));
+            cell(2, true, 100, regionalMoney(symbol, grandNet));
+            cell(2, true, 100, regionalMoney(symbol, grandPaid));
+            cell(0, true, 100, kNbsp);
+            cell(2, true, 100, regionalMoney(symbol, grandNet - grandPaid));
+            CloseHtmlRow();
+            CloseHtmlTable();
+        }
+    });
+}
+
+// ---------------------------------------------------------------- accounts
+
+double HoursBetween(qint32 start, qint32 end)
+{
+    const qint32 startMinutes = (start / 100) * 60 + start % 100;
+    const qint32 endMinutes = (end / 100) * 60 + end % 100;
+    return (endMinutes - startMinutes) / 60.0;
+}
+
+namespace {
+
+// rate an hour for the booked time, to the ten-thousandth.
+Currency costOf(Currency rate, qint32 from, qint32 to)
+{
+    const qint32 minutes = qint32(std::lround(HoursBetween(from, to) * 60));
+    return Currency::fromRaw(qint64(std::llround(double(rate.raw()) * minutes / 60.0)));
+}
+
+struct Account {
+    Currency income, discounts, staff, venues, facilities;
+    qint64 places = 0;
+
+    void add(const Account& o)
+    {
+        income += o.income;
+        discounts += o.discounts;
+        staff += o.staff;
+        venues += o.venues;
+        facilities += o.facilities;
+        places += o.places;
+    }
+    Currency expenses() const { return staff + venues + facilities; }
+};
+
+struct RoleRate {
+    Currency rate;
+    qint32 start = 0, end = 0;
+};
+
+QString amount(Currency value)
+{
+    return AmountText(value, true);
+}
+
+void accountTables(const Account& a, const QString& symbol, bool summary)
+{
+    const auto lead = [&](qint16 width = 100) { cell(0, false, width, QStringLiteral("&nbsp;&nbsp;&nbsp;")); };
+    const auto title = [&](const QString& text) {
+        if (summary)
+            WriteHtmlCell(3, 3, 0, 0, 1, 0, text);
+        else
+            cell(0, true, 100, text, 3);
+    };
+    if (a.places > 0 || summary) {
+        if (!summary)
+            OpenHtmlTable();
+        OpenHtmlRow();
+        title(QStringLiteral("Income"));
+        CloseHtmlRow();
+        OpenHtmlRow();
+        lead();
+        cell(0, false, 200, QStringLiteral("Student Fee income, %1 places").arg(a.places));
+        cell(2, false, 80, amount(a.income));
+        CloseHtmlRow();
+        OpenHtmlRow();
+        lead();
+        cell(0, false, 200, QStringLiteral("Less: Total Discounts"));
+        cell(2, false, 80, amount(a.discounts));
+        CloseHtmlRow();
+        OpenHtmlRow();
+        lead(summary ? 120 : 100);
+        cell(0, true, 200, QStringLiteral("Total Income"));
+        cell(0, false, 80, kNbsp);
+        cell(2, true, 80, symbol + amount(a.income - a.discounts));
+        CloseHtmlRow();
+        if (!summary)
+            CloseHtmlTable();
+    }
+    if (!summary)
+        OpenHtmlTable();
+    OpenHtmlRow();
+    title(QStringLiteral("Expenses"));
+    CloseHtmlRow();
+    const std::pair<const char*, Currency> costs[] = {
+        {"Staff Costs", a.staff}, {"Venue Costs", a.venues}, {"Facility Costs", a.facilities}};
+    for (const auto& [label, cost] : costs) {
+        if (!summary && cost <= Currency())
+            continue;
+        OpenHtmlRow();
+        lead();
+        cell(0, false, 200, QLatin1String(label));
+        cell(2, false, 80, amount(cost));
+        CloseHtmlRow();
+    }
+    OpenHtmlRow();
+    lead();
+    cell(0, true, 200, QStringLiteral("Total Expenses"));
+    cell(0, false, 80, kNbsp);
+    cell(2, true, 80, symbol + amount(a.expenses()));
+    CloseHtmlRow();
+    OpenHtmlRow();
+    cell(0, true, 100, QStringLiteral("Contribution"), 3);
+    cell(0, false, 200, kNbsp);
+    cell(0, false, 80, kNbsp);
+    cell(2, true, 80, symbol + amount(a.income - a.discounts - a.expenses()), summary ? 3 : 2);
+    CloseHtmlRow();
+    CloseHtmlTable();
+}
+
+// Bookings of the subset's events in the period, with their course, rate and times.
+QString bookingCostsSql(const char* table, const char* resources, const char* key, const Period& p)
+{
+    return QStringLiteral("SELECT %1.CourseRef, %2.ChargeRate, %1.TimeFrom, %1.TimeTo FROM (%1 INNER JOIN %2 ON "
+                          "%1.%3 = %2.%3) INNER JOIN CourseEvents ON %1.EventNo = CourseEvents.EventRef WHERE "
+                          "%1.CourseRef IN (SELECT CourseRef FROM CourseSubset)")
+               .arg(QLatin1String(table), QLatin1String(resources), QLatin1String(key))
+           + p.condition(QStringLiteral("CourseEvents.EDate"));
+}
+
+} // namespace
+
+bool Course_Accounts_Report_HTML(const QString& heading, const CourseReportChoices& choices, const ReportRun& run)
+{
+    return RunHtmlReport(QStringLiteral("Course_Accounts_Report_HTML"), run, [&](dlg::Progress& progress) {
+        const Period period(choices);
+        const QString symbol = HtmlText(choices.currencySymbol);
+        OpenHtmlReport(heading, QStringLiteral("IncomeExpenses"));
+        const QVector<Course> courses = subsetCourses();
+        if (courses.isEmpty())
+            return;
+        progress.setMaximum(int(courses.size()) + 1);
+        ReportStep(progress);
+
+        QHash<qint32, Account> accounts;
+        ReadReportRows(QStringLiteral("SELECT StudentsEnrolled.CourseRef, StudentsEnrolled.BasicFee, "
+                                      "StudentsEnrolled.Discount FROM StudentsEnrolled INNER JOIN Contacts ON "
+                                      "StudentsEnrolled.ContactRef = Contacts.ContactRef WHERE "
+                                      "StudentsEnrolled.CourseRef IN ")
+                           + kSubset,
+                       {}, [&](const ReportRow& r) {
+                           Account& a = accounts[qint32(r.number(QStringLiteral("CourseRef")))];
+                           const Currency fee = r.money(QStringLiteral("BasicFee"));
+                           a.income += fee;
+                           a.discounts += fee - NetFee(fee, r.money(QStringLiteral("Discount")));
+                           ++a.places;
+                       });
+        ReadReportRows(bookingCostsSql("VenuesEmployed", "Venues", "VenueRef", period), period.params(),
+                       [&](const ReportRow& r) {
+                           accounts[qint32(r.number(QStringLiteral("CourseRef")))].venues += costOf(
+                               r.money(QStringLiteral("ChargeRate")), qint32(r.number(QStringLiteral("TimeFrom"))),
+                               qint32(r.number(QStringLiteral("TimeTo"))));
+                       });
+        ReadReportRows(bookingCostsSql("FacilitiesEmployed", "Facilities", "FacilityRef", period), period.params(),
+                       [&](const ReportRow& r) {
+                           accounts[qint32(r.number(QStringLiteral("CourseRef")))].facilities += costOf(
+                               r.money(QStringLiteral("ChargeRate")), qint32(r.number(QStringLiteral("TimeFrom"))),
+                               qint32(r.number(QStringLiteral("TimeTo"))));
+                       });
+        // A booking costs once, at the person's rate in the booked role: the role row covering
+        // the booking's date, else the first.
+        QHash<QPair<qint32, qint32>, QVector<RoleRate>> rates;
+        ReadReportRows(
+            QStringLiteral("SELECT ContactRef, RoleTypeRef, ChargeRate, StartDate, EndDate FROM ContactRoles "
+                           "WHERE ContactRef IN (SELECT ContactRef FROM StaffEmployed WHERE CourseRef IN ")
+                + kSubset + QStringLiteral(") ORDER BY ContactRef, RoleTypeRef, StartDate, EndDate"),
+            {}, [&](const ReportRow& r) {
+                rates[{qint32(r.number(QStringLiteral("ContactRef"))), qint32(r.number(QStringLiteral("RoleTypeRef")))}]
+                    .append({r.money(QStringLiteral("ChargeRate")), qint32(r.number(QStringLiteral("StartDate"))),
+                             qint32(r.number(QStringLiteral("EndDate")))});
+            });
+        ReadReportRows(
+            QStringLiteral("SELECT StaffEmployed.CourseRef, StaffEmployed.ContactRef, StaffEmployed.RoleTypeRef, "
+                           "StaffEmployed.EDate, StaffEmployed.TimeFrom, StaffEmployed.TimeTo FROM StaffEmployed "
+                           "INNER JOIN CourseEvents ON StaffEmployed.EventNo = CourseEvents.EventRef WHERE "
+                           "StaffEmployed.CourseRef IN ")
+                + kSubset + period.condition(QStringLiteral("CourseEvents.EDate")),
+            period.params(), [&](const ReportRow& r) {
+                const auto found = rates.constFind(
+                    {qint32(r.number(QStringLiteral("ContactRef"))), qint32(r.number(QStringLiteral("RoleTypeRef")))});
+                if (found == rates.constEnd() || found->isEmpty())
+                    return;
+                const qint32 day = qint32(r.number(QStringLiteral("EDate")));
+                Currency rate = found->first().rate;
+                for (const RoleRate& held : *found) {
+                    if ((held.start == 0 || held.start <= day) && (held.end == 0 || day <= held.end)) {
+                        rate = held.rate;
+                        break;
+                    }
+                }
+                accounts[qint32(r.number(QStringLiteral("CourseRef")))].staff += costOf(
+                    rate, qint32(r.number(QStringLiteral("TimeFrom"))), qint32(r.number(QStringLiteral("TimeTo"))));
+            });
+
+        Account grand;
+        for (const Course& c : courses) {
+            const Account a = accounts.value(c.ref);
+            WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+            WriteHtmlRule();
+            WriteHtmlPara(4, 1,
+                          c.title
+                              + (c.reference.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("&nbsp;&nbsp;[") + c.reference + QLatin1Char(']')));
+            WriteHtmlPara(2, 0, QStringLiteral("<br>"));
+            accountTables(a, symbol, false);
+            WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+            grand.add(a);
+            ReportStep(progress);
+        }
+        if (courses.size() > 1) {
+            WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+            WriteHtmlRule();
+            WriteHtmlPara(4, 1, QStringLiteral("Summary"));
+            WriteHtmlPara(2, 0, QStringLiteral("<br>"));
+            OpenHtmlTable();
+            accountTables(grand, symbol, true);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- attendance
+
+bool Attend_Report_HTML(const CourseReportChoices& choices, const ReportRun& run)
+{
+    return RunHtmlReport(QStringLiteral("Attend_Report_HTML"), run, [&](dlg::Progress& progress) {
+        const Period period(choices);
+        OpenHtmlReport(QStringLiteral("Course Attendance"), QStringLiteral("CourseAttendance"));
+        const QVector<Course> courses = subsetCourses();
+        if (courses.isEmpty())
+            return;
+        progress.setMaximum(int(courses.size()) + 1);
+        ReportStep(progress);
+
+        struct Event {
+            qint32 ref = 0, date = 0;
+        };
+        QHash<qint32, QVector<Event>> events;
+        ReadReportRows(eventsSql(period), period.params(), [&](const ReportRow& r) {
+            events[qint32(r.number(QStringLiteral("CourseRef")))].append(
+                {qint32(r.number(QStringLiteral("EventRef"))), qint32(r.number(QStringLiteral("EDate")))});
+        });
+        // Who attended what, by course and contact; the register lists contacts by name.
+        struct Attendee {
+            qint32 contact = 0;
+            QString name;
+            QSet<qint32> events;
+        };
+        QHash<qint32, QVector<Attendee>> register_;
+        QHash<QPair<qint32, qint32>, QSet<qint32>> attended;
+        ReadReportRows(QStringLiteral("SELECT AttendanceRecord.CourseRef, AttendanceRecord.ContactRef, "
+                                      "AttendanceRecord.EventNo, Contacts.Cust_Forename, Contacts.Cust_Surname FROM "
+                                      "AttendanceRecord INNER JOIN Contacts ON AttendanceRecord.ContactRef = "
+                                      "Contacts.ContactRef WHERE AttendanceRecord.CourseRef IN ")
+                           + kSubset
+                           + QStringLiteral(" ORDER BY AttendanceRecord.CourseRef, Contacts.Cust_Surname, "
+                                            "Contacts.Cust_Forename, AttendanceRecord.ContactRef"),
+                       {}, [&](const ReportRow& r) {
+                           const qint32 course = qint32(r.number(QStringLiteral("CourseRef")));
+                           const qint32 contact = qint32(r.number(QStringLiteral("ContactRef")));
+                           const qint32 event = qint32(r.number(QStringLiteral("EventNo")));
+                           QVector<Attendee>& list = register_[course];
+                           if (list.isEmpty() || list.last().contact != contact)
+                               list.append({contact, fullName(r), {}});
+                           list.last().events.insert(event);
+                           attended[{course, contact}].insert(event);
+                       });
+        QHash<qint32, QVector<QPair<qint32, QString>>> students;
+        ReadReportRows(QStringLiteral("SELECT StudentsEnrolled.CourseRef, Contacts.ContactRef, Contacts.Cust_Forename, "
+                                      "Contacts.Cust_Surname FROM StudentsEnrolled INNER JOIN Contacts ON "
+                                      "StudentsEnrolled.ContactRef = Contacts.ContactRef WHERE "
+                                      "StudentsEnrolled.CourseRef IN ")
+                           + kSubset
+                           + QStringLiteral(" ORDER BY StudentsEnrolled.CourseRef, Contacts.Cust_Forename, "
+                                            "Contacts.Cust_Surname, Contacts.ContactRef"),
+                       {}, [&](const ReportRow& r) {
+                           students[qint32(r.number(QStringLiteral("CourseRef")))].append(
+                               {qint32(r.number(QStringLiteral("ContactRef"))), fullName(r)});
+                       });
+
+        const QChar point = QLocale().decimalPoint().at(0);
+        for (const Course& c : courses) {
+            WriteHtmlPara(0, 0, QStringLiteral("<br><hr>"));
+            WriteHtmlPara(4, 1, c.title);
+            const QVector<Event> list = events.value(c.ref);
+            const int count = int(list.size());
+            const QVector<QPair<qint32, QString>> enrolled = students.value(c.ref);
+            if (count > 0 && !enrolled.isEmpty()) {
+                WriteHtmlPara(3, 1, QStringLiteral("<BR>Attendance by Student"));
+                OpenHtmlTable();
+                OpenHtmlRow();
+                cell(0, true, 150, QStringLiteral("Name"));
+                cell(2, true, 50, QStringLiteral("Attendance"));
+                cell(2, true, 50, kNbsp);
+                CloseHtmlRow();
+                for (const auto& s : enrolled) {
+                    const QSet<qint32> mine = attended.value({c.ref, s.first});
+                    int present = 0;
+                    for (const Event& e : list)
+                        if (mine.contains(e.ref))
+                            ++present;
+                    OpenHtmlRow();
+                    cell(0, false, 150, s.second);
+                    cell(2, false, 50,
+                         QString::number(100.0 * present / count, 'f', 1).replace(QLatin1Char('.'), point)
+                             + QLatin1Char('%'));
+                    cell(2, false, 50, QLocale().toString(present) + QLatin1Char('/') + QLocale().toString(count));
+                    CloseHtmlRow();
+                }
+                CloseHtmlTable();
+            }
+            // One register row a contact, an "X" under each listed event attended.
+            QVector<Attendee> rows;
+            for (const Attendee& a : register_.value(c.ref)) {
+                for (const Event& e : list) {
+                    if (a.events.contains(e.ref)) {
+                        rows.append(a);
+                        break;
+                    }
+                }
+            }
+            if (count > 0 && !rows.isEmpty()) {
+                WriteHtmlPara(0, 0, QStringLiteral("<BR>"));
+                WriteHtmlPara(3, 1, QStringLiteral("Attendance Register"));
+                OpenHtmlTable();
+                OpenHtmlRow();
+                cell(0, true, 150, QStringLiteral("Name"));
+                for (int n = 1; n <= count; ++n)
+                    cell(1, true, 30, QString::number(n));
+                CloseHtmlRow();
+                const QString firstYear = QString::number(list.first().date / 10000);
+                const QString lastYear = QString::number(list.last().date / 10000);
+                OpenHtmlRow();
+                cell(2, false, 150,
+                     (firstYear == lastYear ? firstYear : firstYear + QLatin1Char('/') + lastYear) + QLatin1Char(':'),
+                     1);
+                for (const Event& e : list)
+                    cell(1, false, 30, ReportDate(e.date).left(5), 1);
+                CloseHtmlRow();
+                for (const Attendee& a : rows) {
+                    OpenHtmlRow();
+                    cell(0, false, 150, a.name);
+                    for (const Event& e : list)
+                        cell(1, false, 30, a.events.contains(e.ref) ? QStringLiteral("X") : kNbsp, 1);
+                    CloseHtmlRow();
+                }
+                CloseHtmlTable();
+            }
+            WriteHtmlPara(0, 0, QStringLiteral("<br><br>"));
+            ReportStep(progress);
+        }
+    });
+}
+
+// ---------------------------------------------------------------- utilisation
+
+namespace {
+
+struct UtilisationColumn {
+    const char* heading;
+    qint16 width;
+};
+
+// The bookings of one kind of resource grouped by it: a heading and a table per run of rows.
+bool utilisation(const QString& procName, const QString& heading, const QString& title, const QString& sql,
+                 const QVariantList& params, const QList<UtilisationColumn>& columns,
+                 const std::function<QString(const ReportRow&)>& groupKey,
+                 const std::function<QString(const ReportRow&)>& groupName,
+                 const std::function<QStringList(const ReportRow&)>& cells, const ReportRun& run)
+{
+    return RunHtmlReport(procName, run, [&](dlg::Progress& progress) {
+        OpenHtmlReport(heading, title);
+        const qint64 count = CountReportRows(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(") Q"),
+                                             params);
+        if (count == 0)
+            return;
+        progress.setMaximum(int(count) + 1);
+        ReportStep(progress);
+        QString current;
+        bool open = false;
+        ReadReportRows(sql + QString(), params, [&](const ReportRow& r) {
+            const QString key = groupKey(r);
+            if (!key.isEmpty()) {
+                if (!open || key != current) {
+                    current = key;
+                    if (open)
+                        CloseHtmlTable();
+                    WriteHtmlRule();
+                    WriteHtmlPara(4, 1, groupName(r));
+                    WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+                    OpenHtmlTable();
+                    OpenHtmlRow();
+                    for (const UtilisationColumn& c : columns)
+                        cell(0, true, c.width, QLatin1String(c.heading));
+                    CloseHtmlRow();
+                    open = true;
+                }
+                const QStringList values = cells(r);
+                OpenHtmlRow();
+                for (int i = 0; i < values.size(); ++i)
+                    cell(0, false, columns[i].width, values[i]);
+                CloseHtmlRow();
+            }
+            ReportStep(progress);
+        });
+        if (open)
+            CloseHtmlTable();
+    });
+}
+
+QString bookingsSql(const char* table, const char* resources, const char* key, const char* name, const Period& p)
+{
+    return QStringLiteral("SELECT %1.%3 AS ResourceRef, %2.%4 AS ResourceName, %1.EDate, %1.TimeFrom, %1.TimeTo, "
+                          "Courses.Title FROM (%1 INNER JOIN %2 ON %1.%3 = %2.%3) LEFT JOIN Courses ON %1.CourseRef = "
+                          "Courses.CourseRef WHERE 1 = 1")
+               .arg(QLatin1String(table), QLatin1String(resources), QLatin1String(key), QLatin1String(name))
+           + p.condition(QLatin1String(table) + QStringLiteral(".EDate"))
+           + QStringLiteral(" ORDER BY %2.%4, %1.%3, %1.EDate, %1.TimeFrom")
+                 .arg(QLatin1String(table), QLatin1String(resources), QLatin1String(key), QLatin1String(name));
+}
+
+} // namespace
+
+bool Venue_Report_HTML(const QString& heading, const CourseReportChoices& choices, const ReportRun& run)
+{
+    const Period period(choices);
+    return utilisation(
+        QStringLiteral("Venue_Report_HTML"), heading, QStringLiteral("VenueUtilisation"),
+        bookingsSql("VenuesEmployed", "Venues", "VenueRef", "Description", period), period.params(),
+        {{"Date", 150}, {"Times", 150}, {"Course", 150}},
+        // The placeholder venue's bookings are not listed.
+        [](const ReportRow& r) {
+            const qint64 venue = r.number(QStringLiteral("ResourceRef"));
+            return venue > 1 ? QString::number(venue) : QString();
+        },
+        [](const ReportRow& r) { return r.html(QStringLiteral("ResourceName")); },
+        [](const ReportRow& r) {
+            return QStringList{ReportDate(r.value(QStringLiteral("EDate"))), timesText(r),
+                               r.html(QStringLiteral("Title"))};
+        },
+        run);
+}
+
+bool Fac_Report_HTML(const QString& heading, const CourseReportChoices& choices, const ReportRun& run)
+{
+    const Period period(choices);
+    return utilisation(
+        QStringLiteral("Fac_Report_HTML"), heading, QStringLiteral("FacilitiesReport"),
+        bookingsSql("FacilitiesEmployed", "Facilities", "FacilityRef", "Name", period), period.params(),
+        {{"Date", 100}, {"Times", 150}, {"Course", 300}},
+        [](const ReportRow& r) { return QString::number(r.number(QStringLiteral("ResourceRef"))); },
+        [](const ReportRow& r) { return r.html(QStringLiteral("ResourceName")); },
+        [](const ReportRow& r) {
+            return QStringList{ReportDate(r.value(QStringLiteral("EDate"))), timesText(r),
+                               r.html(QStringLiteral("Title"))};
+        },
+        run);
+}
+
+bool Staff_Report_HTML(const CourseReportChoices& choices, const ReportRun& run)
+{
+    const Period period(choices);
+    // A person booked in two roles stands under a heading in each role's run.
+    const QString sql = QStringLiteral(
+                            "SELECT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname, "
+                            "StaffEmployed.RoleTypeRef, RoleTypes.Name AS RoleTypeName, StaffEmployed.EDate, "
+                            "StaffEmployed.TimeFrom, StaffEmployed.TimeTo, StaffEmployed.EventNo, "
+                            "Courses.Title FROM ((StaffEmployed INNER JOIN Contacts ON "
+                            "StaffEmployed.ContactRef = Contacts.ContactRef) INNER JOIN RoleTypes ON "
+                            "StaffEmployed.RoleTypeRef = RoleTypes.RoleTypeRef) LEFT JOIN Courses ON "
+                            "StaffEmployed.CourseRef = Courses.CourseRef WHERE 1 = 1")
+                        + period.condition(QStringLiteral("StaffEmployed.EDate"))
+                        + QStringLiteral(" ORDER BY RoleTypes.Name, StaffEmployed.RoleTypeRef, Contacts.Cust_Surname, "
+                                         "Contacts.Cust_Forename, Contacts.ContactRef, StaffEmployed.EDate, "
+                                         "StaffEmployed.TimeFrom, StaffEmployed.EventNo");
+    return utilisation(
+        QStringLiteral("Staff_Report_HTML"), QStringLiteral("Staff Utilisation"), QStringLiteral("StaffUtilisation"),
+        sql, period.params(), {{"Date", 100}, {"Times", 100}, {"Role", 150}, {"Course", 250}},
+        [](const ReportRow& r) {
+            return QString::number(r.number(QStringLiteral("RoleTypeRef"))) + QLatin1Char(':')
+                   + QString::number(r.number(QStringLiteral("ContactRef")));
+        },
+        [](const ReportRow& r) { return fullName(r); },
+        [](const ReportRow& r) {
+            return QStringList{ReportDate(r.value(QStringLiteral("EDate"))), timesText(r),
+                               r.html(QStringLiteral("RoleTypeName")), r.html(QStringLiteral("Title"))};
+        },
+        run);
+}
+
+// ---------------------------------------------------------------- lists
+
+namespace {
+
+bool resourceList(bool venues, const CourseReportChoices& choices, const ReportRun& run)
+{
+    const QString what = venues ? QStringLiteral("Venues") : QStringLiteral("Facilities");
+    return RunHtmlReport(
+        venues ? QStringLiteral("ListVenue_Rep_HTML") : QStringLiteral("ListFac_Rep_HTML"), run,
+        [&](dlg::Progress& progress) {
+            OpenHtmlReport(what, what);
+            WriteHtmlRule();
+            const QString sql = venues ? QStringLiteral("SELECT Description AS ItemName, ReferenceID, ChargeRate FROM "
+                                                        "Venues ORDER BY Description, VenueRef")
+                                       : QStringLiteral("SELECT Name AS ItemName, ReferenceID, ChargeRate, Description "
+                                                        "FROM Facilities ORDER BY Name, FacilityRef");
+            const qint64 count = CountReportRows(QStringLiteral("SELECT COUNT(*) FROM ") + what);
+            if (count == 0)
+                return;
+            progress.setMaximum(int(count) + 1);
+            ReportStep(progress);
+            const QString symbol = HtmlText(choices.currencySymbol);
+            OpenHtmlTable();
+            OpenHtmlRow();
+            cell(0, true, 150, QStringLiteral("Item"));
+            cell(0, true, 150, QStringLiteral("Reference ID"));
+            cell(2, true, 100, QStringLiteral("Charge Rate<br>per hour "));
+            if (!venues)
+                cell(0, true, 300, QStringLiteral("Description"));
+            CloseHtmlRow();
+            ReadReportRows(sql, {}, [&](const ReportRow& r) {
+                const QString name = r.html(QStringLiteral("ItemName"));
+                if (!name.trimmed().isEmpty()) {
+                    const Currency rate = r.money(QStringLiteral("ChargeRate"));
+                    OpenHtmlRow();
+                    cell(0, false, 150, name);
+                    cell(0, false, 150, r.html(QStringLiteral("ReferenceID")));
+                    cell(2, false, 100, rate == Currency() ? QString() : symbol + AmountText(rate));
+                    if (!venues)
+                        cell(0, false, 300, r.html(QStringLiteral("Description")));
+                    CloseHtmlRow();
+                }
+                ReportStep(progress);
+            });
+            CloseHtmlTable();
+        });
+}
+
+} // namespace
+
+bool ListVenue_Rep_HTML(const CourseReportChoices& choices, const ReportRun& run)
+{
+    return resourceList(true, choices, run);
+}
+
+bool ListFac_Rep_HTML(const CourseReportChoices& choices, const ReportRun& run)
+{
+    return resourceList(false, choices, run);
+}
+
+// ---------------------------------------------------------------- transactions
+
+bool Transactions_HTML(const CourseReportChoices& choices, const ReportRun& run)
+{
+    return RunHtmlReport(QStringLiteral("Transactions_HTML"), run, [&](dlg::Progress& progress) {
+        const Period period(choices);
+        const QString heading = choices.noDates ? QStringLiteral("Transactions")
+                                                : QStringLiteral("Transactions,  ") + HtmlText(choices.fromDate)
+                                                      + QStringLiteral(" to ") + HtmlText(choices.toDate);
+        OpenHtmlReport(heading, QStringLiteral("CashTransactions"));
+        WriteHtmlRule();
+        // A payment whose contact, course or town is gone still counts.
+        struct Payment {
+            QString date, contact, course;
+            std::array<Currency, 8> amounts{};
+        };
+        QVector<Payment> payments;
+        std::array<bool, 5> voucherUsed{};
+        static const char* const columns[] = {"MoneyPaid",     "ChequePaid",    "CCardPaid",     "VouchersPaid",
+                                              "Vouchers2Paid", "Vouchers3Paid", "Vouchers4Paid", "Vouchers5Paid"};
+        ReadReportRows(QStringLiteral("SELECT Transactions.DateTrn, Transactions.MoneyPaid, Transactions.ChequePaid, "
+                                      "Transactions.CCardPaid, Transactions.VouchersPaid, Transactions.Vouchers2Paid, "
+                                      "Transactions.Vouchers3Paid, Transactions.Vouchers4Paid, "
+                                      "Transactions.Vouchers5Paid, Designation.Title AS ContactTitle, "
+                                      "Contacts.Cust_Forename, Contacts.Cust_Surname, Courses.Title AS CourseTitle "
+                                      "FROM Transactions LEFT JOIN Contacts ON Transactions.ContactRef = "
+                                      "Contacts.ContactRef LEFT JOIN Courses ON Transactions.CourseRef = "
+                                      "Courses.CourseRef LEFT JOIN Designation ON Contacts.Cust_Designation = "
+                                      "Designation.Designation_ID WHERE 1 = 1")
+                           + period.condition(QStringLiteral("Transactions.DateTrn"))
+                           + QStringLiteral(" ORDER BY Transactions.DateTrn, Contacts.Cust_Surname, "
+                                            "Contacts.Cust_Forename, Transactions.ContactRef, Courses.Title"),
+                       period.params(), [&](const ReportRow& r) {
+                           Payment p;
+                           p.date = ReportDate(r.value(QStringLiteral("DateTrn")));
+                           p.contact = r.html(QStringLiteral("ContactTitle")) + QLatin1Char(' ')
+                                       + r.html(QStringLiteral("Cust_Forename")) + QLatin1Char(' ')
+                                       + r.html(QStringLiteral("Cust_Surname"));
+                           p.course = r.html(QStringLiteral("CourseTitle"));
+                           for (int i = 0; i < 8; ++i)
+                               p.amounts[size_t(i)] = r.money(QLatin1String(columns[i]));
+                           for (int k = 0; k < 5; ++k)
+                               voucherUsed[size_t(k)] = voucherUsed[size_t(k)]
+                                                        || p.amounts[size_t(3 + k)] != Currency();
+                           payments.append(p);
+                       });
+        if (payments.isEmpty())
+            return;
+        progress.setMaximum(int(payments.size()) + 1);
+        ReportStep(progress);
+        // A voucher kind shows when it has a label, or amounts under a label of its own.
+        QStringList labels;
+        QList<int> kinds;
+        for (int k = 0; k < 5; ++k) {
+            const QString label = GetSystemValue(10 + k);
+            if (!label.isEmpty() || voucherUsed[size_t(k)]) {
+                kinds.append(k);
+                labels.append(label.isEmpty() ? QStringLiteral("Vouchers %1").arg(k + 1) : HtmlText(label));
+            }
+        }
+        OpenHtmlTable();
+        OpenHtmlRow();
+        cell(0, true, 80, QStringLiteral("Date"));
+        cell(0, true, 200, QStringLiteral("Contact"));
+        cell(0, true, 250, QStringLiteral("Course"));
+        cell(2, true, 80, QStringLiteral("Cash"));
+        cell(2, true, 80, QStringLiteral("Cheque"));
+        cell(2, true, 80, QStringLiteral("Credit"));
+        for (const QString& label : labels)
+            cell(2, true, 80, label);
+        cell(2, true, 80, QStringLiteral("Total"));
+        CloseHtmlRow();
+        std::array<Currency, 8> totals{};
+        for (const Payment& p : payments) {
+            OpenHtmlRow();
+            cell(0, false, 80, p.date);
+            cell(0, false, 200, p.contact.trimmed().isEmpty() ? QString() : p.contact);
+            cell(0, false, 250, p.course);
+            Currency rowTotal;
+            for (int i = 0; i < 3; ++i) {
+                cell(2, false, 80, AmountText(p.amounts[size_t(i)], true));
+                rowTotal += p.amounts[size_t(i)];
+                totals[size_t(i)] += p.amounts[size_t(i)];
+            }
+            for (int k : kinds) {
+                cell(2, false, 80, AmountText(p.amounts[size_t(3 + k)], true));
+                rowTotal += p.amounts[size_t(3 + k)];
+                totals[size_t(3 + k)] += p.amounts[size_t(3 + k)];
+            }
+            cell(2, false, 80, AmountText(rowTotal, true));
+            CloseHtmlRow();
+            ReportStep(progress);
+        }
+        OpenHtmlRow();
+        cell(0, true, 80, kNbsp);
+        cell(0, true, 200, kNbsp);
+        cell(0, true, 250, kNbsp);
+        Currency grand;
+        for (int i = 0; i < 3; ++i) {
+            cell(2, true, 80, AmountText(totals[size_t(i)], true));
+            grand += totals[size_t(i)];
+        }
+        for (int k : kinds) {
+            cell(2, true, 80, AmountText(totals[size_t(3 + k)], true));
+            grand += totals[size_t(3 + k)];
+        }
+        cell(2, true, 80, AmountText(grand, true));
+        CloseHtmlRow();
+        CloseHtmlTable();
+    });
+}

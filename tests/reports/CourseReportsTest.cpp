@@ -1,0 +1,264 @@
+// The course reports without their wizard: one table of cases per report.
+#include "ReportTestSupport.h"
+
+#include "core/RefTable.h"
+#include "core/System.h"
+#include "reports/CourseReports.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class CourseReportsTest : public tbtest::ReportDbTest {
+protected:
+    void SetUp() override
+    {
+        tbtest::ReportDbTest::SetUp();
+        CourseReportFields.fill(0);
+    }
+    CourseReportChoices choices(bool noDates = true) const
+    {
+        CourseReportChoices c;
+        c.noDates = noDates;
+        c.fromDate = QStringLiteral("01/03/2025");
+        c.toDate = QStringLiteral("31/03/2025");
+        c.currencySymbol = QStringLiteral("£");
+        return c;
+    }
+    qint32 course(const QString& title, const QString& reference = QString())
+    {
+        return insert(QStringLiteral("INSERT INTO Courses (Title, ReferenceID, Fee) VALUES (?, ?, '1250000') "
+                                     "RETURNING CourseRef"),
+                      {title, reference});
+    }
+    qint32 event(qint32 course, int number, qint32 date, qint32 from = 930, qint32 to = 1200)
+    {
+        return insert(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) VALUES "
+                                     "(?, ?, ?, ?, ?) RETURNING EventRef"),
+                      {course, number, date, from, to});
+    }
+    void enrol(qint32 course, qint32 contact, const char* fee, const char* discount, const char* cash = "0",
+               const char* card = "0")
+    {
+        exec(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, AmountPaid, "
+                            "CCardPaid) VALUES (?, ?, ?, ?, ?, ?)"),
+             {course, contact, QLatin1String(fee), QLatin1String(discount), QLatin1String(cash), QLatin1String(card)});
+    }
+    qint32 venue(const QString& name, const char* rate)
+    {
+        return insert(QStringLiteral("INSERT INTO Venues (Description, ChargeRate) VALUES (?, ?) RETURNING VenueRef"),
+                      {name, QLatin1String(rate)});
+    }
+    void bookVenue(qint32 course, qint32 eventRef, qint32 venueRef, qint32 date, qint32 from = 930, qint32 to = 1200)
+    {
+        exec(QStringLiteral("INSERT INTO VenuesEmployed (CourseRef, EventNo, VenueRef, EDate, TimeFrom, TimeTo) VALUES "
+                            "(?, ?, ?, ?, ?, ?)"),
+             {course, eventRef, venueRef, date, from, to});
+    }
+    qint32 role(const QString& name)
+    {
+        return named(QStringLiteral("RoleTypes"), QStringLiteral("Name"), name, QStringLiteral("RoleTypeRef"));
+    }
+    void subset(const QList<qint32>& courses) { ASSERT_TRUE(FillCourseSubset(courses)); }
+    static bool has(const QString& page, const char* text) { return page.contains(QString::fromUtf8(text)); }
+};
+
+TEST_P(CourseReportsTest, CourseDetailsMoneyTimesAndPeriod)
+{
+    const qint32 c = course(QStringLiteral("Pottery"));
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Day"));
+    const qint32 cy = contact(QStringLiteral("Cy"), QStringLiteral("Fox"));
+    enrol(c, ann, "100", "15", "30", "20");
+    enrol(c, bob, "99.99", "33.333");
+    enrol(c, cy, "1250000", "0");
+    event(c, 1, 20250228);
+    event(c, 2, 20250301);
+    event(c, 3, 20250331);
+    event(c, 4, 20250401);
+    subset({c});
+    CourseReportFields = {1, 0, 1, 0, 1, 0, 0};
+    ASSERT_TRUE(Course_Report_HTML(QStringLiteral("Course Details"), choices(false), ReportRun()));
+    QString p = page();
+    for (const char* text : {">£15.00<", ">£85.00<", ">£50.00<", ">£35.00<", ">£66.66<", ">£33.33<", ">£1,250,000.00<",
+                             ">£1250000.00<", ">&nbsp;&nbsp;09:30 - 12:00<", ">Events from 01/03/2025 to 31/03/2025<",
+                             ">01/03/2025<", ">31/03/2025<", ">Overall Cash Status<"})
+        EXPECT_TRUE(has(p, text)) << text;
+    EXPECT_FALSE(has(p, ">28/02/2025<"));
+    EXPECT_FALSE(has(p, ">01/04/2025<"));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+
+    ASSERT_TRUE(Course_Report_HTML(QStringLiteral("Course Details"), choices(true), ReportRun()));
+    p = page();
+    EXPECT_TRUE(has(p, ">Events<"));
+    EXPECT_TRUE(has(p, ">28/02/2025<"));
+    EXPECT_TRUE(has(p, ">01/04/2025<"));
+}
+
+TEST_P(CourseReportsTest, AccountsCostsAndSummary)
+{
+    EXPECT_DOUBLE_EQ(HoursBetween(930, 1200), 2.5);
+    EXPECT_DOUBLE_EQ(HoursBetween(1300, 1345), 0.75);
+    EXPECT_DOUBLE_EQ(HoursBetween(1200, 930), -2.5);
+
+    const qint32 c = course(QStringLiteral("Pottery"), QStringLiteral("ABC"));
+    const qint32 e = event(c, 1, 20250310);
+    bookVenue(c, e, venue(QStringLiteral("Hall"), "20"), 20250310);
+    const qint32 tutor = role(QStringLiteral("Tutor"));
+    const qint32 lead = role(QStringLiteral("Lead"));
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    exec(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate) VALUES (?, ?, 15), (?, ?, 25)"),
+         {ann, tutor, ann, lead});
+    exec(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, TimeFrom, "
+                        "TimeTo) VALUES (?, ?, ?, ?, 20250310, 1000, 1200)"),
+         {c, e, ann, lead});
+    subset({c});
+    ASSERT_TRUE(Course_Accounts_Report_HTML(QStringLiteral("Course Income & Expenses"), choices(), ReportRun()));
+    QString p = page();
+    EXPECT_TRUE(has(p, ">Pottery&nbsp;&nbsp;[ABC]<"));
+    EXPECT_TRUE(p.contains(QRegularExpression(
+        QStringLiteral(">Venue Costs<.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^>]*><span[^>]*>50.00<"))));
+    EXPECT_TRUE(p.contains(QRegularExpression(
+        QStringLiteral(">Staff Costs<.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^>]*><span[^>]*>50.00<"))));
+    EXPECT_TRUE(has(p, ">£100.00<"));
+    EXPECT_FALSE(has(p, ">Summary<"));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+
+    subset({c, course(QStringLiteral("Weaving"))});
+    ASSERT_TRUE(Course_Accounts_Report_HTML(QStringLiteral("Course Income & Expenses"), choices(), ReportRun()));
+    p = page();
+    EXPECT_TRUE(has(p, ">Summary<"));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+}
+
+TEST_P(CourseReportsTest, AttendanceShareYearsAndOneRowAContact)
+{
+    const qint32 c = course(QStringLiteral("Pottery"));
+    // The keys run against the ordinals: event 1 has the highest key.
+    const qint32 e3 = event(c, 3, 20050110);
+    const qint32 e2 = event(c, 2, 20041210);
+    const qint32 e1 = event(c, 1, 20041201);
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    enrol(c, ann, "10", "0");
+    for (qint32 e : {e1, e3})
+        exec(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+             {c, ann, e});
+    Q_UNUSED(e2);
+    subset({c});
+    ASSERT_TRUE(Attend_Report_HTML(choices(), ReportRun()));
+    const QString p = page();
+    EXPECT_TRUE(has(p, ">66.7%<"));
+    EXPECT_TRUE(has(p, ">2/3<"));
+    EXPECT_TRUE(has(p, ">2004/2005:<"));
+    EXPECT_EQ(p.count(QStringLiteral(">Ann Lee<")), 2); // by student, and one register row
+    const qsizetype row = p.lastIndexOf(QStringLiteral(">Ann Lee<"));
+    const QString marks = p.mid(row, p.indexOf(QStringLiteral("</TR>"), row) - row);
+    EXPECT_EQ(marks.count(QStringLiteral(">X<")), 2);
+    EXPECT_LT(marks.indexOf(QStringLiteral(">X<")), marks.indexOf(QStringLiteral(">&nbsp;<")));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+}
+
+TEST_P(CourseReportsTest, Utilisation)
+{
+    const qint32 c = course(QStringLiteral("Pottery"));
+    const qint32 e = event(c, 1, 20250310);
+    bookVenue(c, e, 1, 20250310);
+    bookVenue(c, e, venue(QStringLiteral("Hall"), "20"), 20250310, 900, 1330);
+    ASSERT_TRUE(Venue_Report_HTML(QStringLiteral("Venue Utilisation"), choices(), ReportRun()));
+    QString p = page();
+    EXPECT_EQ(p.count(QStringLiteral("<HR>")), 1);
+    EXPECT_TRUE(has(p, ">Hall<"));
+    EXPECT_TRUE(has(p, ">09:00 - 13:30<"));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    for (const char* name : {"Tutor", "Assessor"})
+        exec(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, TimeFrom, "
+                            "TimeTo) VALUES (?, ?, ?, ?, 20250310, 1000, 1200)"),
+             {c, e, ann, role(QLatin1String(name))});
+    ASSERT_TRUE(Staff_Report_HTML(choices(false), ReportRun()));
+    p = page();
+    EXPECT_TRUE(has(p, ">Staff Utilisation<"));
+    EXPECT_EQ(p.count(QStringLiteral(">Ann Lee<")), 2);
+    EXPECT_LT(p.indexOf(QStringLiteral(">Assessor<")), p.indexOf(QStringLiteral(">Tutor<")));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+}
+
+TEST_P(CourseReportsTest, ListsOfVenuesAndFacilities)
+{
+    venue(QStringLiteral("Annex"), "12.5");
+    venue(QStringLiteral("Barn"), "0.75");
+    venue(QStringLiteral("Cellar"), "0");
+    venue(QStringLiteral("<br>Den"), "1");
+    ASSERT_TRUE(ListVenue_Rep_HTML(choices(), ReportRun()));
+    const QString p = page();
+    EXPECT_TRUE(has(p, ">£12.50<"));
+    EXPECT_TRUE(has(p, ">£.75<"));
+    EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral(
+        ">Cellar<.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^\\n]*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^>]*><span[^>]*>&nbsp;<"))));
+    EXPECT_TRUE(has(p, ">&lt;br&gt;Den<"));
+    // The placeholder venue has no name: it is left out.
+    EXPECT_EQ(p.count(QStringLiteral("<TR>")), 5);
+    EXPECT_PAGE_VALID(HtmlReportPath());
+
+    exec(QStringLiteral("INSERT INTO Facilities (Name, ChargeRate) VALUES ('Kiln', 3)"));
+    ASSERT_TRUE(ListFac_Rep_HTML(choices(), ReportRun()));
+    EXPECT_TRUE(has(page(), ">Kiln<"));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+}
+
+TEST_P(CourseReportsTest, Transactions)
+{
+    ASSERT_TRUE(SetSystemValue(10, QStringLiteral("Gift")));
+    ASSERT_TRUE(SetSystemValue(11, QString()));
+    for (int k = 12; k <= 14; ++k)
+        ASSERT_TRUE(SetSystemValue(k, QString()));
+    const qint32 c = course(QStringLiteral("Pottery"));
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    exec(QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef, DateTrn, MoneyPaid, VouchersPaid) VALUES "
+                        "(?, ?, 20250310, 10, 5.5)"),
+         {c, ann});
+    exec(QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef, DateTrn, MoneyPaid, Vouchers2Paid, "
+                        "ChequePaid) VALUES (?, 99999, 20250311, NULL, 2, 1)"),
+         {c});
+    ASSERT_TRUE(Transactions_HTML(choices(), ReportRun()));
+    QString p = page();
+    EXPECT_TRUE(has(p, ">Transactions<"));
+    QStringList cells;
+    const QRegularExpression span(QStringLiteral("<span[^>]*>([^<]*)</span>"));
+    for (auto it = span.globalMatch(p); it.hasNext();)
+        cells << it.next().captured(1);
+    const qsizetype first = cells.indexOf(QStringLiteral("10/03/2025"));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(cells.mid(first + 3, 6),
+              (QStringList{QStringLiteral("10.00"), QStringLiteral("0.00"), QStringLiteral("0.00"),
+                           QStringLiteral("5.50"), QStringLiteral("0.00"), QStringLiteral("15.50")}));
+    EXPECT_TRUE(cells.contains(QStringLiteral("Gift")));
+    EXPECT_TRUE(cells.contains(QStringLiteral("Vouchers 2")));
+    const qsizetype second = cells.indexOf(QStringLiteral("11/03/2025"));
+    ASSERT_GE(second, 0); // the deleted contact's payment is listed
+    EXPECT_EQ(cells.mid(second + 3, 6),
+              (QStringList{QStringLiteral("0.00"), QStringLiteral("1.00"), QStringLiteral("0.00"),
+                           QStringLiteral("0.00"), QStringLiteral("2.00"), QStringLiteral("3.00")}));
+    EXPECT_EQ(cells.last(), QStringLiteral("18.50"));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+
+    ASSERT_TRUE(Transactions_HTML(choices(false), ReportRun()));
+    EXPECT_TRUE(has(page(), ">Transactions,  01/03/2025 to 31/03/2025<"));
+}
+
+TEST_P(CourseReportsTest, ManyTickedCoursesRunOnTheEngine)
+{
+    QList<qint32> courses;
+    for (int i = 0; i < 1500; ++i)
+        courses << 100000 + i;
+    courses << course(QStringLiteral("Pottery"));
+    subset(courses);
+    CourseReportFields = {1, 1, 1, 1, 1, 0, 0};
+    ASSERT_TRUE(Course_Report_HTML(QStringLiteral("Course Details"), choices(), ReportRun()));
+    EXPECT_TRUE(has(page(), ">Pottery<"));
+}
+
+TB_ENGINE_TESTS(CourseReportsTest);
+
+} // namespace
