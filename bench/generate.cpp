@@ -637,6 +637,7 @@ public:
                     qint64(staffRows.size()), qint64(enrolled.size()), qint64(attended.size()));
         openCourses(contacts);
         assessments();
+        reportData();
     }
 
     // Three open lecture series with thousands of students each, filed at the root, on 25
@@ -878,6 +879,67 @@ public:
         insertRows(QStringLiteral("CoursesRelationships"),
                    {QStringLiteral("CourseRef"), QStringLiteral("CourseHierarchyRef")}, rows);
         return int(rows.size());
+    }
+
+    // What the course reports read besides: course characteristics, the staff of each course
+    // in a role they hold, payments by cheque, card and voucher on some enrolments, and the
+    // payment log of every enrolment that paid. Made last, so the rest is as before.
+    void reportData()
+    {
+        static const char* const kCourseChars[] = {"Accredited",  "Beginners",    "Advanced",  "Online",
+                                                   "Residential", "Weekend",      "Evening",   "Funded",
+                                                   "Assessed",    "Short Course", "Practical", "Certificate"};
+        QList<QVariantList> rows;
+        for (const char* name : kCourseChars)
+            rows.append({QLatin1String(name), QString()});
+        insertRows(QStringLiteral("CourseCharNames"), {QStringLiteral("Name"), QStringLiteral("ReferenceID")}, rows);
+        QList<qint32> names;
+        {
+            auto rs = m_db.openRecordset(
+                QStringLiteral("SELECT ConcessionRef FROM CourseCharNames ORDER BY ConcessionRef"));
+            for (; !rs->eof(); rs->moveNext())
+                names.append(rs->integer(QStringLiteral("ConcessionRef")));
+        }
+        QList<qint32> courses;
+        {
+            auto rs = m_db.openRecordset(QStringLiteral("SELECT CourseRef FROM Courses ORDER BY CourseRef"));
+            for (; !rs->eof(); rs->moveNext())
+                courses.append(rs->integer(QStringLiteral("CourseRef")));
+        }
+        QList<QPair<qint32, qint32>> holders;
+        {
+            auto rs = m_db.openRecordset(
+                QStringLiteral("SELECT ContactRef, RoleTypeRef FROM ContactRoles ORDER BY ContactRef, RoleTypeRef"));
+            for (; !rs->eof(); rs->moveNext())
+                holders.append({rs->integer(QStringLiteral("ContactRef")), rs->integer(QStringLiteral("RoleTypeRef"))});
+        }
+        rows.clear();
+        QList<QVariantList> staff;
+        for (qint32 course : courses) {
+            QSet<qint32> chosen;
+            for (int i = pick(4); i > 0; --i)
+                chosen.insert(names[pick(int(names.size()))]);
+            for (qint32 c : chosen)
+                rows.append({course, c});
+            for (int i = 1 + pick(2); i > 0 && !holders.isEmpty(); --i) {
+                const auto& h = holders[pick(int(holders.size()))];
+                staff.append({course, h.first, h.second});
+            }
+        }
+        insertRows(QStringLiteral("CourseChar"), {QStringLiteral("CourseRef"), QStringLiteral("ConcessionRef")}, rows);
+        insertRows(QStringLiteral("CourseStaff"),
+                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("RoleTypeRef")}, staff);
+        m_db.execute(QStringLiteral(
+            "UPDATE StudentsEnrolled SET ChequePaid = CASE WHEN (ContactRef + CourseRef) % 7 = 0 THEN 10 ELSE 0 END, "
+            "CCardPaid = CASE WHEN (ContactRef + CourseRef) % 5 = 1 THEN 15 ELSE 0 END, Vouchers = CASE WHEN "
+            "(ContactRef + CourseRef) % 11 = 2 THEN 5 ELSE 0 END"));
+        const int payments = m_db.execute(QStringLiteral(
+            "INSERT INTO Transactions (CourseRef, ContactRef, DateTrn, ReceiptNo, MoneyPaid, ChequePaid, CCardPaid, "
+            "VouchersPaid) SELECT CourseRef, ContactRef, COALESCE((SELECT MIN(EDate) FROM CourseEvents WHERE "
+            "CourseEvents.CourseRef = StudentsEnrolled.CourseRef), 20250101), '', AmountPaid, ChequePaid, CCardPaid, "
+            "Vouchers FROM StudentsEnrolled WHERE AmountPaid + ChequePaid + CCardPaid + Vouchers > 0"));
+        std::printf("%lld course characteristics, %lld course staff, %d payments\n", qint64(rows.size()),
+                    qint64(staff.size()), payments);
     }
 
 private:

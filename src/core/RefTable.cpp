@@ -28,6 +28,23 @@ void viewList(const RefListKind* list, qint32 key, QWidget* editor)
 // Rows per INSERT: a long selection goes over in a few statements.
 constexpr int kRowsPerInsert = 500;
 
+// Replaces the rows of a one-column selection table with keys.
+void refillKeys(ado::Connection& db, const QString& table, const QString& column, const QList<qint32>& keys)
+{
+    db.execute(QStringLiteral("DELETE FROM ") + table);
+    for (qsizetype start = 0; start < keys.size(); start += kRowsPerInsert) {
+        const qsizetype count = qMin<qsizetype>(kRowsPerInsert, keys.size() - start);
+        QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + column
+                      + QStringLiteral(") VALUES (?)");
+        QVariantList params{keys[start]};
+        for (qsizetype i = 1; i < count; ++i) {
+            sql += QStringLiteral(", (?)");
+            params.append(keys[start + i]);
+        }
+        db.execute(sql, params);
+    }
+}
+
 } // namespace
 
 bool CreateSessionTables()
@@ -43,17 +60,7 @@ bool FillCourseSubset(const QList<qint32>& courses)
     return RunInTransaction(QStringLiteral("FillCourseSubset"), [&] {
         ado::Connection& db = DBConnection();
         db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CourseSubset (CourseRef INTEGER NOT NULL)"));
-        db.execute(QStringLiteral("DELETE FROM CourseSubset"));
-        for (qsizetype start = 0; start < courses.size(); start += kRowsPerInsert) {
-            const qsizetype count = qMin<qsizetype>(kRowsPerInsert, courses.size() - start);
-            QString sql = QStringLiteral("INSERT INTO CourseSubset (CourseRef) VALUES (?)");
-            QVariantList params{courses[start]};
-            for (qsizetype i = 1; i < count; ++i) {
-                sql += QStringLiteral(", (?)");
-                params.append(courses[start + i]);
-            }
-            db.execute(sql, params);
-        }
+        refillKeys(db, QStringLiteral("CourseSubset"), QStringLiteral("CourseRef"), courses);
     });
 }
 
@@ -83,18 +90,7 @@ void FillRefTable(const QStringList& rowKeys, const QString& fileName)
     }
 
     RunInTransaction(QStringLiteral("FillRefTable"), [&] {
-        ado::Connection& db = DBConnection();
-        db.execute(QStringLiteral("DELETE FROM Ref"));
-        for (qsizetype start = 0; start < contacts.size(); start += kRowsPerInsert) {
-            const qsizetype count = qMin<qsizetype>(kRowsPerInsert, contacts.size() - start);
-            QString sql = QStringLiteral("INSERT INTO Ref (ContactRef) VALUES (?)");
-            QVariantList params{contacts[start]};
-            for (qsizetype i = 1; i < count; ++i) {
-                sql += QStringLiteral(", (?)");
-                params.append(contacts[start + i]);
-            }
-            db.execute(sql, params);
-        }
+        refillKeys(DBConnection(), QStringLiteral("Ref"), QStringLiteral("ContactRef"), contacts);
     });
 }
 

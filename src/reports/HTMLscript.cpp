@@ -23,9 +23,6 @@ struct Page {
 };
 std::unique_ptr<Page> g_page;
 
-const char* const kHorizontal[] = {"left", "center", "right", "justify", "char"};
-const char* const kVertical[] = {"top", "middle", "bottom", "baseline"};
-
 void fail(const QString& what)
 {
     throw AppError(kFileError, QStringLiteral("HTMLscript"), what);
@@ -55,16 +52,6 @@ void line(const QString& text)
     p.pending += "\r\n";
     if (p.pending.size() >= 256 * 1024)
         flush(p);
-}
-
-QString horizontalWord(qint16 code)
-{
-    return code >= 0 && code < 5 ? QLatin1String(kHorizontal[code]) : QString();
-}
-
-QString verticalWord(qint16 code)
-{
-    return code >= 0 && code < 4 ? QLatin1String(kVertical[code]) : QString();
 }
 
 } // namespace
@@ -131,9 +118,8 @@ QString OpenHtmlReport(const QString& heading, const QString& title)
         "mso-generic-font-family:swiss;",
         "mso-font-pitch:variable;",
         "mso-font-signature:647 0 0 0 159 0;}",
-        "p.MsoNormal , li.MsoNormal, div.MsoNormal",
-        "{mso-style-parent:\"\";",
-        "margin:0cm;",
+        "p",
+        "{margin:0cm;",
         "margin-bottom:.0001pt;",
         "mso-pagination:widow-orphan;",
         "font-size:9.0pt;",
@@ -141,13 +127,27 @@ QString OpenHtmlReport(const QString& heading, const QString& title)
         "font-family:Verdana;",
         "mso-fareast-font-family:\"Times New Roman\";",
         "mso-bidi-font-family:\"Times New Roman\"}",
+        "table.t{border-collapse:collapse;border:none;border-spacing:0;mso-border-alt:solid windowtext .5pt;"
+        "mso-padding-alt:3pt 3pt 3pt 3pt}",
+        "td{vertical-align:top;text-align:left;border:none;mso-border-left-alt:none;padding:2pt 2pt 2pt 2pt}",
+        "td.e{border:solid windowtext .5pt;border-left:none;mso-border-left-alt:solid windowtext .5pt}",
+        "td.c{text-align:center}",
+        "td.r{text-align:right}",
+        "td.j{text-align:justify}",
+        "td.m{vertical-align:middle}",
+        "td.b{vertical-align:bottom}",
+        "td.s{vertical-align:baseline}",
         "-->",
         "</style>",
         "</head>",
         "<body lang=EN-GB style='tab-interval:36.0pt'>",
     };
-    for (const char* l : style)
+    for (const char* l : style) {
+        if (qstrcmp(l, "-->") == 0)
+            for (qint16 size = 1; size <= 6; ++size)
+                line(QStringLiteral(".s%1{").arg(size) + FontSizeStyle(size) + QLatin1Char('}'));
         line(QLatin1String(l));
+    }
 
     QFile header(HtmlHeaderPath());
     if (header.exists() && header.open(QIODevice::ReadOnly)) {
@@ -171,51 +171,79 @@ QString FontSizeStyle(qint16 size)
     return QStringLiteral("font-size:%1.0pt;mso-bidi-font-size:12.0pt").arg(points[size - 1]);
 }
 
+namespace {
+
+// One paragraph: its size as a class of the page's style (none outside 1 to 6), bold when 1.
+void appendPara(QString& out, qint16 size, qint16 bold, const QString& text)
+{
+    if (size >= 1 && size <= 6) {
+        out += QStringLiteral("<p class=s");
+        out += QChar(u'0' + size);
+        out += QLatin1Char('>');
+    } else {
+        out += QStringLiteral("<p>");
+    }
+    // An empty bold element is refused by validators; an empty paragraph is not.
+    const bool b = bold == 1 && !text.isEmpty();
+    if (b)
+        out += QStringLiteral("<b>");
+    out += text;
+    if (b)
+        out += QStringLiteral("</b>");
+    out += QStringLiteral("</p>");
+}
+
+} // namespace
+
 void WriteHtmlPara(qint16 size, qint16 bold, const QString& text)
 {
     if (size == 0) {
         line(text);
         return;
     }
-    // An empty span or bold element is refused by validators; an empty paragraph is not.
-    if (text.isEmpty()) {
-        line(QStringLiteral("<p class=MsoNormal></p>"));
-        return;
-    }
-    const bool b = bold == 1;
-    line(QStringLiteral("<p class=MsoNormal>") + (b ? QStringLiteral("<b>") : QString())
-         + QStringLiteral("<span style='") + FontSizeStyle(size) + QStringLiteral("'>") + text
-         + QStringLiteral("</span>") + (b ? QStringLiteral("</b>") : QString()) + QStringLiteral("</p>"));
+    QString out;
+    appendPara(out, size, bold, text);
+    line(out);
 }
 
 void OpenHtmlTable()
 {
-    // The table's spacing and border go in its style: the page is HTML5.
-    line(QStringLiteral("<table style='border-collapse:collapse;border:none;border-spacing:0;"
-                        "mso-border-alt:solid windowtext .5pt;mso-padding-alt:3pt 3pt 3pt 3pt'>"));
+    line(QStringLiteral("<table class=t>"));
 }
 
 void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
                    const QString& text)
 {
-    const QString border = HtmlTableBorder == 1 ? QStringLiteral("solid windowtext .5pt") : QStringLiteral("none");
-    QString tag = QStringLiteral("<td");
+    // The page's style holds what cells share; a cell names only how it differs.
+    static const char kHorizontal[] = {0, 'c', 'r', 'j'};
+    static const char kVertical[] = {0, 'm', 'b', 's'};
+    QString classes;
+    const auto add = [&](char c) {
+        if (!classes.isEmpty())
+            classes += QLatin1Char(' ');
+        classes += QLatin1Char(c);
+    };
+    if (hAlign >= 1 && hAlign <= 3)
+        add(kHorizontal[hAlign]);
+    if (vAlign >= 1 && vAlign <= 3)
+        add(kVertical[vAlign]);
+    if (HtmlTableBorder == 1)
+        add('e');
+    QString out = QStringLiteral("<td");
     if (span > 1)
-        tag += QStringLiteral(" colspan=") + QString::number(span);
-    tag += QStringLiteral(" style='");
+        out += QStringLiteral(" colspan=") + QString::number(span);
+    if (!classes.isEmpty())
+        out += classes.size() == 1 ? QStringLiteral(" class=") + classes
+                                   : QStringLiteral(" class=\"") + classes + QLatin1Char('"');
     if (width > 0)
-        tag += QStringLiteral("width:") + QString::number(width) + QStringLiteral("px;");
-    const QString v = verticalWord(vAlign);
-    if (!v.isEmpty())
-        tag += QStringLiteral("vertical-align:") + v + QLatin1Char(';');
-    const QString h = horizontalWord(hAlign);
-    if (!h.isEmpty() && h != QLatin1String("char"))
-        tag += QStringLiteral("text-align:") + h + QLatin1Char(';');
-    tag += QStringLiteral("border:") + border + QStringLiteral(";border-left:none;mso-border-left-alt:") + border
-           + QStringLiteral(";padding:2pt 2pt 2pt 2pt'>");
-    line(tag);
-    WriteHtmlPara(size, bold, text);
-    line(QStringLiteral("</td>"));
+        out += QStringLiteral(" style='width:") + QString::number(width) + QStringLiteral("px'");
+    out += QLatin1Char('>');
+    if (size == 0)
+        out += text;
+    else
+        appendPara(out, size, bold, text);
+    out += QStringLiteral("</td>");
+    line(out);
 }
 
 void WriteLabelValueRow(const QString& label, const QString& value)

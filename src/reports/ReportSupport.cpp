@@ -50,18 +50,28 @@ void ShowNoReportInformation()
     dlg::messageBox(QStringLiteral("No available information for this report."), dlg::Information);
 }
 
+int ReportRow::column(const QString& name) const
+{
+    const auto asked = m_asked.constFind(name);
+    if (asked != m_asked.constEnd())
+        return *asked;
+    const int index = m_columns.value(name.toLower(), -1);
+    m_asked.insert(name, index);
+    return index;
+}
+
 const QVariant& ReportRow::value(const QString& name) const
 {
-    const auto it = m_columns.constFind(name.toLower());
-    if (it == m_columns.constEnd())
+    const int index = column(name);
+    if (index < 0)
         throw AppError(3265, QStringLiteral("ReportRow"), QStringLiteral("Item not found in this collection: ") + name);
-    m_value = m_query->value(*it);
+    m_value = m_query->value(index);
     return m_value;
 }
 
 bool ReportRow::has(const QString& name) const
 {
-    return m_columns.contains(name.toLower());
+    return column(name) >= 0;
 }
 
 QString ReportRow::text(const QString& name) const

@@ -47,8 +47,11 @@ public:
 
 private:
     friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);
+    int column(const QString& name) const;
     const QSqlQuery* m_query = nullptr;
     QHash<QString, int> m_columns;
+    // Names as asked, so each is lowered once a query rather than once a row.
+    mutable QHash<QString, int> m_asked;
     mutable QVariant m_value;
 };
 

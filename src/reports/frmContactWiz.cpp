@@ -133,21 +133,11 @@ QRadioButton* option(QWidget* parent, const QString& name, const char* caption, 
 
 frmContactWiz::frmContactWiz(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmContactWiz"));
-    setWindowTitle(QStringLiteral("Report Wizard"));
-    Title = Named(new QLabel(this), QStringLiteral("Title"));
-    QFont big = Title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    Title->setFont(big);
-    SSActiveTabs1 = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
-    // The wizard turns its pages itself: no tab headers to click.
-    SSActiveTabs1->tabBar()->hide();
-    QWidget* pages[5];
-    for (int i = 0; i < 5; ++i) {
-        pages[i] = Named(new QWidget(SSActiveTabs1), QStringLiteral("SSActiveTabPanel%1").arg(i + 1));
-        SSActiveTabs1->addTab(pages[i], QString::number(i + 1));
-    }
+    const WizardFrame frame = MakeWizardFrame(this, QStringLiteral("frmContactWiz"), 5);
+    Title = frame.title;
+    SSActiveTabs1 = frame.tabs;
+    SSWizardNavBar1 = frame.bar;
+    const QList<QWidget*>& pages = frame.pages;
 
     // Page 1: the report.
     {
@@ -214,14 +204,6 @@ frmContactWiz::frmContactWiz(QWidget* parent) : QDialog(parent)
     LayOpt[0]->setChecked(true);
     LayOpt[3]->setChecked(true);
     nameOpt[3]->setChecked(true);
-
-    SSWizardNavBar1 = new SSWizardNavBar(this);
-    SSWizardNavBar1->cmdNav(SSWizardNavBar::Help)->show();
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(Title);
-    main->addWidget(SSActiveTabs1, 1);
-    main->addWidget(SSWizardNavBar1);
-    resize(520, 480);
 
     connect(SSWizardNavBar1, &SSWizardNavBar::OnNavButton, this, [this](int i) { SSWizardNavBar1_OnNavButton(i); });
     connect(RepList, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { RepList_Click(); });

@@ -67,20 +67,11 @@ QDate dateOfText(const QString& text)
 
 frmCourseWiz::frmCourseWiz(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmCourseWiz"));
-    setWindowTitle(QStringLiteral("Report Wizard"));
-    Title = Named(new QLabel(this), QStringLiteral("Title"));
-    QFont big = Title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    Title->setFont(big);
-    SSActiveTabs1 = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
-    SSActiveTabs1->tabBar()->hide();
-    QWidget* pages[5];
-    for (int i = 0; i < 5; ++i) {
-        pages[i] = Named(new QWidget(SSActiveTabs1), QStringLiteral("SSActiveTabPanel%1").arg(i + 1));
-        SSActiveTabs1->addTab(pages[i], QString::number(i + 1));
-    }
+    const WizardFrame frame = MakeWizardFrame(this, QStringLiteral("frmCourseWiz"), 5);
+    Title = frame.title;
+    SSActiveTabs1 = frame.tabs;
+    SSWizardNavBar1 = frame.bar;
+    const QList<QWidget*>& pages = frame.pages;
     {
         auto* grid = new QGridLayout(pages[0]);
         RepList = MakeDropList(pages[0], QStringLiteral("RepList"));
@@ -141,13 +132,6 @@ frmCourseWiz::frmCourseWiz(QWidget* parent) : QDialog(parent)
         box->addWidget(ProgBar);
         box->addStretch();
     }
-    SSWizardNavBar1 = new SSWizardNavBar(this);
-    SSWizardNavBar1->cmdNav(SSWizardNavBar::Help)->show();
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(Title);
-    main->addWidget(SSActiveTabs1, 1);
-    main->addWidget(SSWizardNavBar1);
-    resize(560, 500);
 
     connect(SSWizardNavBar1, &SSWizardNavBar::OnNavButton, this, [this](int i) { SSWizardNavBar1_OnNavButton(i); });
     connect(RepList, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { RepList_Click(); });

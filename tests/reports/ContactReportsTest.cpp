@@ -115,12 +115,9 @@ TEST_P(ContactReportsTest, OneItemPerLineNameGenderAddressAndAmounts)
     tick({0});
     ASSERT_TRUE(details(choices(1)));
     QString p = page();
-    EXPECT_TRUE(
-        p.contains(QStringLiteral("<HR>\r\n<p class=MsoNormal><b><span "
-                                  "style='font-size:10.0pt;mso-bidi-font-size:12.0pt'>Ann Lee</span></b></p>\r\n"
-                                  "<br>\r\n<table")));
-    EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral(">Gender:</span>.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p "
-                                                             "class=MsoNormal><span[^>]*>Female</span>"))));
+    EXPECT_TRUE(p.contains(QStringLiteral("<HR>\r\n<p class=s4><b>Ann Lee</b></p>\r\n<br>\r\n<table class=t>")));
+    EXPECT_TRUE(p.contains(QStringLiteral("<p class=s2><b>Gender:</b></p></td>\r\n<td style='width:200px'><p "
+                                          "class=s2>Female</p></td>")));
     EXPECT_PAGE_VALID(HtmlReportPath());
 
     ContactReportFields.fill(0);
@@ -133,8 +130,8 @@ TEST_P(ContactReportsTest, OneItemPerLineNameGenderAddressAndAmounts)
     p = page();
     EXPECT_TRUE(p.contains(QStringLiteral(">1 High St<BR>Springfield<")));
     // No date of birth is an empty one, never today's.
-    EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral(">Date of Birth:</span>.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n"
-                                                             "<p class=MsoNormal></p>"))));
+    EXPECT_TRUE(p.contains(QStringLiteral("<p class=s2><b>Date of Birth:</b></p></td>\r\n<td style='width:200px'><p "
+                                          "class=s2></p></td>")));
     for (const char* expected :
          {">Amount Due:<", ">£   108.00<", ">Amount Owing:<", ">Total Amount Owing:<", ">£1250000.00<",
           ">Amount Paid in Cash:<", ">£     0.50<", ">£1249999.50<", ">£1250107.50<", "VAT:"})
@@ -218,8 +215,7 @@ TEST_P(ContactReportsTest, ByCharacteristicAContactStandsInEachBlock)
     for (const char* name : {"Alpha", "Beta", "Gamma"}) {
         // A one-cell row of "&nbsp;", then the block's first row with its name.
         const QRegularExpression block(
-            QStringLiteral("<TR>\\r\\n<td[^\\n]*\\r\\n<p[^\\n]*&nbsp;</span></p>\\r\\n</td>\\r\\n"
-                           "</TR>\\r\\n<TR>\\r\\n<td[^\\n]*\\r\\n<p[^\\n]*>%1<")
+            QStringLiteral("<TR>\\r\\n<td[^\\n]*>&nbsp;</p></td>\\r\\n</TR>\\r\\n<TR>\\r\\n<td[^>]*><p[^>]*>%1</p>")
                 .arg(QLatin1String(name)));
         EXPECT_TRUE(p.contains(block)) << name;
     }
@@ -261,7 +257,7 @@ TEST_P(ContactReportsTest, Organisations)
     OrgReportFields[9] = 1;
     ASSERT_TRUE(Org_Report_Tabular_HTML(ReportRun()));
     QString p = page();
-    const QRegularExpression headings(QStringLiteral("<b><span[^>]*>([^<]*)</span></b>"));
+    const QRegularExpression headings(QStringLiteral("<b>([^<]*)</b>"));
     QStringList found;
     for (auto it = headings.globalMatch(p); it.hasNext();)
         found << it.next().captured(1);

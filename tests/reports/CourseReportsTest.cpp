@@ -116,10 +116,8 @@ TEST_P(CourseReportsTest, AccountsCostsAndSummary)
     ASSERT_TRUE(Course_Accounts_Report_HTML(QStringLiteral("Course Income & Expenses"), choices(), ReportRun()));
     QString p = page();
     EXPECT_TRUE(has(p, ">Pottery&nbsp;&nbsp;[ABC]<"));
-    EXPECT_TRUE(p.contains(QRegularExpression(
-        QStringLiteral(">Venue Costs<.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^>]*><span[^>]*>50.00<"))));
-    EXPECT_TRUE(p.contains(QRegularExpression(
-        QStringLiteral(">Staff Costs<.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^>]*><span[^>]*>50.00<"))));
+    EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral(">Venue Costs</p></td>\\r\\n<td[^>]*><p[^>]*>50.00<"))));
+    EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral(">Staff Costs</p></td>\\r\\n<td[^>]*><p[^>]*>50.00<"))));
     EXPECT_TRUE(has(p, ">£100.00<"));
     EXPECT_FALSE(has(p, ">Summary<"));
     EXPECT_PAGE_VALID(HtmlReportPath());
@@ -194,8 +192,8 @@ TEST_P(CourseReportsTest, ListsOfVenuesAndFacilities)
     const QString p = page();
     EXPECT_TRUE(has(p, ">£12.50<"));
     EXPECT_TRUE(has(p, ">£.75<"));
-    EXPECT_TRUE(p.contains(QRegularExpression(QStringLiteral(
-        ">Cellar<.*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^\\n]*\\r\\n</td>\\r\\n<td[^\\n]*\\r\\n<p[^>]*><span[^>]*>&nbsp;<"))));
+    EXPECT_TRUE(p.contains(
+        QRegularExpression(QStringLiteral(">Cellar</p></td>\\r\\n<td[^\\n]*\\r\\n<td[^>]*><p[^>]*>&nbsp;<"))));
     EXPECT_TRUE(has(p, ">&lt;br&gt;Den<"));
     // The placeholder venue has no name: it is left out.
     EXPECT_EQ(p.count(QStringLiteral("<TR>")), 5);
@@ -225,7 +223,7 @@ TEST_P(CourseReportsTest, Transactions)
     QString p = page();
     EXPECT_TRUE(has(p, ">Transactions<"));
     QStringList cells;
-    const QRegularExpression span(QStringLiteral("<span[^>]*>([^<]*)</span>"));
+    const QRegularExpression span(QStringLiteral("<p[^>]*>(?:<b>)?([^<]*)(?:</b>)?</p>"));
     for (auto it = span.globalMatch(p); it.hasNext();)
         cells << it.next().captured(1);
     const qsizetype first = cells.indexOf(QStringLiteral("10/03/2025"));

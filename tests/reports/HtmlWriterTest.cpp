@@ -46,7 +46,7 @@ TEST_F(HtmlWriter, WritesAValidUtf8PageWithCrLfInTheReportsFolderAndOpensIt)
     EXPECT_TRUE(bytes.startsWith("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"));
     EXPECT_TRUE(bytes.endsWith("</body>\r\n</html>\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
-    EXPECT_TRUE(tbtest::pageText(path).contains(QStringLiteral(">Zoë £5</span>")));
+    EXPECT_TRUE(tbtest::pageText(path).contains(QStringLiteral("<p class=s2>Zoë £5</p>")));
     EXPECT_TRUE(bytes.contains("<title>Contact Details &amp; more</title>"));
     EXPECT_PAGE_VALID(path);
     EXPECT_EQ(opened.opened(), QStringList{path});
@@ -65,11 +65,9 @@ TEST_F(HtmlWriter, AHeaderFragmentFollowsTheBodyTagLineForLine)
     const QStringList lines = tbtest::pageText(path).split(QStringLiteral("\r\n"));
     const int body = lines.indexOf(QStringLiteral("<body lang=EN-GB style='tab-interval:36.0pt'>"));
     ASSERT_GT(body, 0);
-    EXPECT_EQ(
-        lines.mid(body + 1, 4),
-        (QStringList{QStringLiteral("<p>Tolvenbrook \"Training\", Ltd</p>"), QString(), QStringLiteral("<p>Zoë</p>"),
-                     QStringLiteral("<p class=MsoNormal><b><span style='font-size:12.0pt;mso-bidi-font-size:12.0pt'>"
-                                    "Heading</span></b></p>")}));
+    EXPECT_EQ(lines.mid(body + 1, 4),
+              (QStringList{QStringLiteral("<p>Tolvenbrook \"Training\", Ltd</p>"), QString(),
+                           QStringLiteral("<p>Zoë</p>"), QStringLiteral("<p class=s5><b>Heading</b></p>")}));
     EXPECT_PAGE_VALID(path);
 }
 
@@ -92,17 +90,13 @@ TEST_F(HtmlWriter, ParagraphSizes)
     };
     const Case cases[] = {
         {0, 1, "raw <i>text</i>"},
-        {1, 0, "<p class=MsoNormal><span style='font-size:7.0pt;mso-bidi-font-size:12.0pt'>raw <i>text</i></span></p>"},
-        {2, 1,
-         "<p class=MsoNormal><b><span style='font-size:8.0pt;mso-bidi-font-size:12.0pt'>raw <i>text</i></span></b></p>"},
-        {3, 2, "<p class=MsoNormal><span style='font-size:9.0pt;mso-bidi-font-size:12.0pt'>raw <i>text</i></span></p>"},
-        {4, 0,
-         "<p class=MsoNormal><span style='font-size:10.0pt;mso-bidi-font-size:12.0pt'>raw <i>text</i></span></p>"},
-        {5, 0,
-         "<p class=MsoNormal><span style='font-size:12.0pt;mso-bidi-font-size:12.0pt'>raw <i>text</i></span></p>"},
-        {6, 0,
-         "<p class=MsoNormal><span style='font-size:14.0pt;mso-bidi-font-size:12.0pt'>raw <i>text</i></span></p>"},
-        {7, 0, "<p class=MsoNormal><span style=''>raw <i>text</i></span></p>"},
+        {1, 0, "<p class=s1>raw <i>text</i></p>"},
+        {2, 1, "<p class=s2><b>raw <i>text</i></b></p>"},
+        {3, 2, "<p class=s3>raw <i>text</i></p>"},
+        {4, 0, "<p class=s4>raw <i>text</i></p>"},
+        {5, 0, "<p class=s5>raw <i>text</i></p>"},
+        {6, 0, "<p class=s6>raw <i>text</i></p>"},
+        {7, 0, "<p>raw <i>text</i></p>"},
     };
     OpenHtmlReport(QStringLiteral("Heading"), QStringLiteral("T"));
     for (const Case& c : cases)
@@ -114,8 +108,15 @@ TEST_F(HtmlWriter, ParagraphSizes)
     ASSERT_EQ(body.size(), int(std::size(cases)) + 1);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(body[int(i)], QString::fromUtf8(cases[i].line)) << "size " << cases[i].size;
-    EXPECT_EQ(body.last(), QStringLiteral("<p class=MsoNormal></p>"));
+    EXPECT_EQ(body.last(), QStringLiteral("<p class=s2></p>"));
     EXPECT_EQ(FontSizeStyle(-1), QString());
+    EXPECT_EQ(FontSizeStyle(7), QString());
+    // The sizes are the page's own classes.
+    const QString page = tbtest::pageText(HtmlReportPath());
+    for (const char* size :
+         {".s1{font-size:7.0pt;mso-bidi-font-size:12.0pt}", ".s2{font-size:8.0pt;", ".s3{font-size:9.0pt;",
+          ".s4{font-size:10.0pt;", ".s5{font-size:12.0pt;", ".s6{font-size:14.0pt;"})
+        EXPECT_TRUE(page.contains(QLatin1String(size))) << size;
     EXPECT_PAGE_VALID(HtmlReportPath());
 }
 
@@ -127,18 +128,11 @@ TEST_F(HtmlWriter, CellsTable)
         const char* tag;
     };
     const Case cases[] = {
-        {1, 2, 0, 0, 0, 300, 0,
-         "<td style='width:300px;vertical-align:top;text-align:left;border:none;border-left:none;"
-         "mso-border-left-alt:none;padding:2pt 2pt 2pt 2pt'>"},
-        {0, 2, 2, 1, 0, 0, 0,
-         "<td style='vertical-align:middle;text-align:right;border:none;border-left:none;"
-         "mso-border-left-alt:none;padding:2pt 2pt 2pt 2pt'>"},
-        {3, 2, 1, 2, 0, 1500, 1,
-         "<td colspan=3 style='width:1500px;vertical-align:bottom;text-align:center;border:solid windowtext .5pt;"
-         "border-left:none;mso-border-left-alt:solid windowtext .5pt;padding:2pt 2pt 2pt 2pt'>"},
-        {1, 0, 9, 9, 1, -4, 1,
-         "<td style='border:solid windowtext .5pt;border-left:none;mso-border-left-alt:solid windowtext .5pt;"
-         "padding:2pt 2pt 2pt 2pt'>"},
+        {1, 2, 0, 0, 0, 300, 0, "<td style='width:300px'><p class=s2>x</p></td>"},
+        {0, 2, 2, 1, 0, 0, 0, "<td class=\"r m\"><p class=s2>x</p></td>"},
+        {3, 2, 1, 2, 0, 1500, 1, "<td colspan=3 class=\"c b e\" style='width:1500px'><p class=s2>x</p></td>"},
+        // Size 0 puts the raw text in the cell, bold or not.
+        {1, 0, 9, 9, 1, -4, 1, "<td class=e>x</td>"},
     };
     OpenHtmlReport(QStringLiteral("Heading"), QStringLiteral("T"));
     OpenHtmlTable();
@@ -151,16 +145,18 @@ TEST_F(HtmlWriter, CellsTable)
     CloseHtmlTable();
     CloseHtmlReport(nullptr);
     const QStringList body = bodyLines();
-    ASSERT_EQ(body.size(), 2 + 5 * int(std::size(cases)));
-    EXPECT_TRUE(body.first().startsWith(QStringLiteral("<table style='border-collapse:collapse;")));
+    ASSERT_EQ(body.size(), 2 + 3 * int(std::size(cases)));
+    EXPECT_EQ(body.first(), QStringLiteral("<table class=t>"));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(body[1 + 5 * int(i)], QStringLiteral("<TR>"));
-        EXPECT_EQ(body[2 + 5 * int(i)], QString::fromUtf8(cases[i].tag)) << "case " << i;
-        EXPECT_EQ(body[4 + 5 * int(i)], QStringLiteral("</td>"));
+        EXPECT_EQ(body[1 + 3 * int(i)], QStringLiteral("<TR>"));
+        EXPECT_EQ(body[2 + 3 * int(i)], QString::fromUtf8(cases[i].tag)) << "case " << i;
+        EXPECT_EQ(body[3 + 3 * int(i)], QStringLiteral("</TR>"));
     }
-    // Size 0 puts the raw text in the cell, bold or not.
-    EXPECT_EQ(body[3 + 15], QStringLiteral("x"));
     EXPECT_EQ(body.last(), QStringLiteral("</TABLE>"));
+    // What cells share is the page's style: left, top, no border unless marked.
+    const QString page = tbtest::pageText(HtmlReportPath());
+    EXPECT_TRUE(page.contains(QStringLiteral("td{vertical-align:top;text-align:left;border:none;")));
+    EXPECT_TRUE(page.contains(QStringLiteral("td.e{border:solid windowtext .5pt;border-left:none;")));
     EXPECT_PAGE_VALID(HtmlReportPath());
 }
 
@@ -174,11 +170,9 @@ TEST_F(HtmlWriter, LabelValueEmptyRowAndRule)
     WriteHtmlRule();
     CloseHtmlReport(nullptr);
     const QString body = bodyLines().join(QLatin1Char('\n'));
-    EXPECT_TRUE(body.contains(QStringLiteral("width:100px;vertical-align:top;text-align:left;")));
-    EXPECT_TRUE(
-        body.contains(QStringLiteral("<b><span style='font-size:8.0pt;mso-bidi-font-size:12.0pt'>Email:</span></b>")));
-    EXPECT_TRUE(
-        body.contains(QStringLiteral("<span style='font-size:8.0pt;mso-bidi-font-size:12.0pt'>a@x.org</span></p>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<td style='width:100px'><p class=s2><b>&nbsp;</b></p></td>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<td style='width:200px'><p class=s2><b>Email:</b></p></td>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<td style='width:200px'><p class=s2>a@x.org</p></td>")));
     EXPECT_EQ(body.count(QStringLiteral("<TR>")), 2);
     EXPECT_EQ(body.count(QStringLiteral("&nbsp;")), 2);
     EXPECT_TRUE(body.endsWith(QStringLiteral("</TABLE>\n<HR>")));
