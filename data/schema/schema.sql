@@ -50,6 +50,12 @@ CREATE TABLE Ref (
 
 CREATE INDEX ix_Ref_ContactRef ON Ref (ContactRef);
 
+-- The courses ticked for a course report; each connection works on a TEMP table of this
+-- name of its own, so two users' choices never meet.
+CREATE TABLE CourseSubset (
+    CourseRef INTEGER NOT NULL
+);
+
 
 -- ---------------------------------------------------------------------------
 -- Contact-side reference lists

@@ -52,6 +52,8 @@ bool CreateSessionTables()
     // No fallback to the shared table: two users' selections would overwrite each other.
     return RunWithRetry(QStringLiteral("CreateSessionTables"), [] {
         DBConnection().execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Ref (ContactRef INTEGER NOT NULL)"));
+        DBConnection().execute(
+            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CourseSubset (CourseRef INTEGER NOT NULL)"));
     });
 }
 
