@@ -18,7 +18,7 @@ constexpr long kFileError = 75;
 struct Page {
     QString path;
     QSaveFile file;
-    QByteArray pending;
+    QString pending;
     explicit Page(const QString& p) : path(p), file(p) {}
 };
 std::unique_ptr<Page> g_page;
@@ -40,16 +40,17 @@ void flush(Page& p)
 {
     if (p.pending.isEmpty())
         return;
-    if (p.file.write(p.pending) != p.pending.size())
+    const QByteArray bytes = p.pending.toUtf8();
+    if (p.file.write(bytes) != bytes.size())
         fail(QStringLiteral("Unable to write the report page %1: %2").arg(p.path, p.file.errorString()));
-    p.pending.clear();
+    p.pending.resize(0);
 }
 
 void line(const QString& text)
 {
     Page& p = page();
-    p.pending += text.toUtf8();
-    p.pending += "\r\n";
+    p.pending += text;
+    p.pending += QLatin1String("\r\n");
     if (p.pending.size() >= 256 * 1024)
         flush(p);
 }
@@ -73,7 +74,12 @@ bool HtmlReportOpen()
 
 QString HtmlText(const QString& text)
 {
-    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    // Most stored texts hold nothing to escape: they go through as they are.
+    for (const QChar c : text) {
+        if (c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\'')
+            return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    }
+    return text;
 }
 
 QString HtmlLines(const QString& text)
