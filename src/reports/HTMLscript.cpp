@@ -235,7 +235,9 @@ void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint1
         add(kVertical[vAlign]);
     if (HtmlTableBorder == 1)
         add('e');
-    QString out = QStringLiteral("<td");
+    QString out;
+    out.reserve(72 + text.size());
+    out += QStringLiteral("<td");
     if (span > 1)
         out += QStringLiteral(" colspan=") + QString::number(span);
     if (!classes.isEmpty())
@@ -269,13 +271,20 @@ QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName)
 QString FieldAsHtml(const QString& fieldName, const QVariant& raw)
 {
     const QString value = raw.isNull() ? QString() : raw.toString();
-    if (value.trimmed().isEmpty())
+    bool blank = true;
+    for (const QChar c : value) {
+        if (!c.isSpace()) {
+            blank = false;
+            break;
+        }
+    }
+    if (blank)
         return HtmlText(value);
-    const QString upper = fieldName.toUpper();
     QString target;
-    if (upper.contains(QLatin1String("EMAIL")))
+    if (fieldName.contains(QLatin1String("EMAIL"), Qt::CaseInsensitive))
         target = MailtoAddress(value);
-    else if (upper.contains(QLatin1String("URL")) || upper.contains(QLatin1String("WEB")))
+    else if (fieldName.contains(QLatin1String("URL"), Qt::CaseInsensitive)
+             || fieldName.contains(QLatin1String("WEB"), Qt::CaseInsensitive))
         target = WebAddress(value.trimmed());
     else
         return HtmlText(value);
