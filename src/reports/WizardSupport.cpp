@@ -1,43 +1,9 @@
 #include "reports/WizardSupport.h"
 
 #include "core/ErrorHandler.h"
-#include "core/FormSupport.h"
 #include "platform/dialogs/Dialogs.h"
-#include "shell/SSWizardNavBar.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
-WizardFrame MakeWizardFrame(QDialog* wizard, const QString& objectName, int pageCount)
-{
-    WizardFrame f;
-    wizard->setObjectName(objectName);
-    wizard->setWindowTitle(QStringLiteral("Report Wizard"));
-    f.title = Named(new QLabel(wizard), QStringLiteral("Title"));
-    QFont big = f.title->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
-    f.title->setFont(big);
-    f.tabs = Named(new QTabWidget(wizard), QStringLiteral("SSActiveTabs1"));
-    f.tabs->tabBar()->hide();
-    for (int i = 0; i < pageCount; ++i) {
-        QWidget* page = Named(new QWidget(f.tabs), QStringLiteral("SSActiveTabPanel%1").arg(i + 1));
-        f.tabs->addTab(page, QString::number(i + 1));
-        f.pages.append(page);
-    }
-    f.bar = new SSWizardNavBar(wizard);
-    f.bar->cmdNav(SSWizardNavBar::Help)->show();
-    auto* main = new QVBoxLayout(wizard);
-    main->addWidget(f.title);
-    main->addWidget(f.tabs, 1);
-    main->addWidget(f.bar);
-    wizard->resize(560, 500);
-    return f;
-}
+#include <QWidget>
 
 void ShowWizardHelp(QWidget* wizard)
 {

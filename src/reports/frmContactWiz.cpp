@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ContactReports.h"
 #include "reports/WizardSupport.h"
+#include "transfer/WizardFrame.h"
 #include "shell/SSWizardNavBar.h"
 #include "shell/ScreenRegistry.h"
 
@@ -133,11 +134,18 @@ QRadioButton* option(QWidget* parent, const QString& name, const char* caption, 
 
 frmContactWiz::frmContactWiz(QWidget* parent) : QDialog(parent)
 {
-    const WizardFrame frame = MakeWizardFrame(this, QStringLiteral("frmContactWiz"), 5);
+    setObjectName(QStringLiteral("frmContactWiz"));
+    setWindowTitle(QStringLiteral("Report Wizard"));
+    // The frame the CSV wizards use too; the report wizards show its Help button.
+    const WizardFrame frame = MakeWizardFrame(
+        this, {QStringLiteral("Welcome to the Contact Report Wizard"), QStringLiteral("Contact Report"),
+               QStringLiteral("Selecting Relevant Information"), QStringLiteral("Processing Report"),
+               QStringLiteral("Organisations")});
     Title = frame.title;
-    SSActiveTabs1 = frame.tabs;
-    SSWizardNavBar1 = frame.bar;
-    const QList<QWidget*>& pages = frame.pages;
+    SSActiveTabs1 = frame.pages;
+    SSWizardNavBar1 = frame.navBar;
+    SSWizardNavBar1->cmdNav(SSWizardNavBar::Help)->show();
+    const QList<QWidget*>& pages = frame.page;
 
     // Page 1: the report.
     {

@@ -13,6 +13,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "reports/CourseReports.h"
 #include "reports/WizardSupport.h"
+#include "transfer/WizardFrame.h"
 #include "shell/SSWizardNavBar.h"
 #include "shell/ScreenRegistry.h"
 
@@ -67,11 +68,18 @@ QDate dateOfText(const QString& text)
 
 frmCourseWiz::frmCourseWiz(QWidget* parent) : QDialog(parent)
 {
-    const WizardFrame frame = MakeWizardFrame(this, QStringLiteral("frmCourseWiz"), 5);
+    setObjectName(QStringLiteral("frmCourseWiz"));
+    setWindowTitle(QStringLiteral("Report Wizard"));
+    // The frame the CSV wizards use too; the report wizards show its Help button.
+    const WizardFrame frame = MakeWizardFrame(
+        this, {QStringLiteral("Welcome to the Course Report Wizard"), QStringLiteral("Selecting Courses Subset"),
+               QStringLiteral("Selecting Relevant Information"), QStringLiteral("Selecting Date Period"),
+               QStringLiteral("Processing Report")});
     Title = frame.title;
-    SSActiveTabs1 = frame.tabs;
-    SSWizardNavBar1 = frame.bar;
-    const QList<QWidget*>& pages = frame.pages;
+    SSActiveTabs1 = frame.pages;
+    SSWizardNavBar1 = frame.navBar;
+    SSWizardNavBar1->cmdNav(SSWizardNavBar::Help)->show();
+    const QList<QWidget*>& pages = frame.page;
     {
         auto* grid = new QGridLayout(pages[0]);
         RepList = MakeDropList(pages[0], QStringLiteral("RepList"));
