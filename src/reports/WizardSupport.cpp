@@ -1,9 +1,27 @@
 #include "reports/WizardSupport.h"
 
 #include "core/ErrorHandler.h"
+#include "core/FormSupport.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QWidget>
+
+ReportChoicePage MakeReportChoicePage(QWidget* page, const QString& label)
+{
+    ReportChoicePage p;
+    auto* grid = new QGridLayout(page);
+    p.repList = MakeDropList(page, QStringLiteral("RepList"));
+    grid->addWidget(MakeLabel(page, QStringLiteral("Label1"), label, p.repList), 0, 0);
+    grid->addWidget(p.repList, 1, 0);
+    p.htmlOpt = Named(new QCheckBox(QStringLiteral("Use Table Border.."), page), QStringLiteral("HTMLopt"));
+    grid->addWidget(p.htmlOpt, 2, 0);
+    grid->setRowStretch(3, 1);
+    return p;
+}
 
 void ShowWizardHelp(QWidget* wizard)
 {

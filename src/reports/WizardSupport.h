@@ -3,7 +3,19 @@
 #include <QString>
 #include <functional>
 
+class QCheckBox;
 class QWidget;
+namespace ctl {
+class ComboBox;
+}
+
+// The first page of a report wizard: the list "RepList" of reports under its label, and the
+// check box "HTMLopt" "Use Table Border..".
+struct ReportChoicePage {
+    ctl::ComboBox* repList = nullptr;
+    QCheckBox* htmlOpt = nullptr;
+};
+ReportChoicePage MakeReportChoicePage(QWidget* page, const QString& label);
 
 // "Help not available." under the wizard's caption.
 void ShowWizardHelp(QWidget* wizard);

@@ -149,13 +149,9 @@ frmContactWiz::frmContactWiz(QWidget* parent) : QDialog(parent)
 
     // Page 1: the report.
     {
-        auto* grid = new QGridLayout(pages[0]);
-        RepList = MakeDropList(pages[0], QStringLiteral("RepList"));
-        grid->addWidget(MakeLabel(pages[0], QStringLiteral("Label1"), QStringLiteral("Select report:"), RepList), 0, 0);
-        grid->addWidget(RepList, 1, 0);
-        HTMLopt = Named(new QCheckBox(QStringLiteral("Use Table Border.."), pages[0]), QStringLiteral("HTMLopt"));
-        grid->addWidget(HTMLopt, 2, 0);
-        grid->setRowStretch(3, 1);
+        const ReportChoicePage first = MakeReportChoicePage(pages[0], QStringLiteral("Select report:"));
+        RepList = first.repList;
+        HTMLopt = first.htmlOpt;
     }
     // Page 2: contacts, layout, name format.
     {

@@ -81,13 +81,9 @@ frmCourseWiz::frmCourseWiz(QWidget* parent) : QDialog(parent)
     SSWizardNavBar1->cmdNav(SSWizardNavBar::Help)->show();
     const QList<QWidget*>& pages = frame.page;
     {
-        auto* grid = new QGridLayout(pages[0]);
-        RepList = MakeDropList(pages[0], QStringLiteral("RepList"));
-        grid->addWidget(MakeLabel(pages[0], QStringLiteral("Label1"), QStringLiteral("Select Report:"), RepList), 0, 0);
-        grid->addWidget(RepList, 1, 0);
-        HTMLopt = Named(new QCheckBox(QStringLiteral("Use Table Border.."), pages[0]), QStringLiteral("HTMLopt"));
-        grid->addWidget(HTMLopt, 2, 0);
-        grid->setRowStretch(3, 1);
+        const ReportChoicePage first = MakeReportChoicePage(pages[0], QStringLiteral("Select Report:"));
+        RepList = first.repList;
+        HTMLopt = first.htmlOpt;
     }
     {
         auto* grid = new QGridLayout(pages[1]);
