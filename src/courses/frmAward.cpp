@@ -168,18 +168,10 @@ void frmAward::FileBtn_Click()
     QDialog* picker = LoadRegisteredScreen(QStringLiteral("frmSelectFile"));
     if (!picker)
         return;
+    // Opened on the current template, when there is one.
     const qint32 current = FilenameTag();
-    if (current > 1) {
-        auto* tree = picker->findChild<ctl::TreeView*>(QStringLiteral("DocList"));
-        ctl::TreeNode* node = tree ? tree->findNode(QLatin1Char('?') + QString::number(current)) : nullptr;
-        if (node) {
-            tree->setSelectedNode(node);
-            tree->scrollToItem(node);
-            tree->setTag(QString::number(current));
-            if (auto* ok = picker->findChild<QAbstractButton*>(QStringLiteral("ExitBtn")))
-                ok->setEnabled(true);
-        }
-    }
+    if (current > 1)
+        QMetaObject::invokeMethod(picker, "Preset", Q_ARG(qint32, current));
     dlg::showModal(picker);
     if (DialogResult > 0) {
         setFilenameTag(DialogResult);

@@ -12,6 +12,7 @@ namespace {
 
 // The document picker as the award editor uses it: its tree of documents and its OK button.
 class FilePickerDouble : public QDialog {
+    Q_OBJECT
 public:
     explicit FilePickerDouble(qint32 reportRef)
     {
@@ -22,6 +23,13 @@ public:
         tree->addNode(QString(), QStringLiteral("?%1").arg(reportRef), QStringLiteral("Certificate.odt"));
         ok = Named(new QPushButton(QStringLiteral("&Ok"), this), QStringLiteral("ExitBtn"));
         ok->setEnabled(false);
+    }
+    Q_INVOKABLE void Preset(qint32 reportRef)
+    {
+        if (ctl::TreeNode* node = tree->findNode(QStringLiteral("?%1").arg(reportRef))) {
+            tree->setSelectedNode(node);
+            ok->setEnabled(true);
+        }
     }
     ctl::TreeView* tree = nullptr;
     QPushButton* ok = nullptr;
@@ -181,6 +189,35 @@ TEST_P(AwardEditorTest, TheCertificateTemplateIsChosenClearedOrKept)
     }
 }
 
+// The program's own document picker: opened on the current template, "&None" clears it.
+TEST_P(AwardEditorTest, TheDocumentPickerChoosesAndClearsTheTemplate)
+{
+    const qint32 report = insert(QStringLiteral(
+        "INSERT INTO Reports (ReportName, Filename) VALUES ('Certificate.odt', 'cert.odt') RETURNING ReportRef"));
+    exec(QStringLiteral("INSERT INTO ReportRelationships (ReportRef, ReportHierarchyRef) VALUES (?, 0)"), {report});
+    const qint32 stored = award(QStringLiteral("Gold"));
+    exec(QStringLiteral("UPDATE AwardNames SET ReportRef = ? WHERE AwardRef = ?"), {report, stored});
+    for (const char* button : {"ExitBtn", "ClearBtn"}) {
+        SCOPED_TRACE(button);
+        onScreen("frmSelectFile", [&](QDialog* p) {
+            EXPECT_EQ(p->windowTitle(), QStringLiteral("Select File"));
+            EXPECT_TRUE(child<QPushButton>(p, "ExitBtn")->isEnabled());
+            click(p, button);
+        });
+        openEditor("frmAward", stored, [&](QDialog* d) {
+            EXPECT_EQ(child<QLineEdit>(d, "Filename")->text(), QStringLiteral("Certificate.odt"));
+            click(d, "FileBtn");
+            EXPECT_EQ(child<QLineEdit>(d, "Filename")->text(), QLatin1String(button) == QLatin1String("ExitBtn")
+                                                                   ? QStringLiteral("Certificate.odt")
+                                                                   : QString());
+            click(d, "AddBtn");
+        });
+    }
+    EXPECT_EQ(awardColumn(stored, "ReportRef").toInt(), 1);
+}
+
 TB_ENGINE_TESTS(AwardEditorTest);
 
 } // namespace
+
+#include "AwardEditorTest.moc"

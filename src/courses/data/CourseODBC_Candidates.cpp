@@ -204,29 +204,39 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
             for (int column : {1, 2})
                 header->setText(column, withUnit(header->text(column), unit));
         }
-        // The rows are made apart and join the list in one insertion: thousands of candidates.
+        // The rows are made apart and join the list in one insertion: thousands of candidates,
+        // read by column position against bands read once.
+        const GradeBands bands(*exam);
+        const int surname = rs->fieldIndex(QStringLiteral("Cust_Surname")),
+                  forename = rs->fieldIndex(QStringLiteral("Cust_Forename")),
+                  contact = rs->fieldIndex(QStringLiteral("ContactRef")),
+                  course = rs->fieldIndex(QStringLiteral("CourseRef")),
+                  result = rs->fieldIndex(QStringLiteral("ExamResult")),
+                  estimated = rs->fieldIndex(QStringLiteral("EstimatedResult")),
+                  awardGrade = rs->fieldIndex(QStringLiteral("AwardGrade")),
+                  notes = rs->fieldIndex(QStringLiteral("Notes")), title = rs->fieldIndex(QStringLiteral("Title"));
         QList<ctl::ListItem*> rows;
         QSet<QString> keys;
         for (; !rs->eof(); rs->moveNext()) {
-            const QString key = QLatin1Char('?') + rs->text(QStringLiteral("ContactRef")) + QLatin1Char('!')
-                                + rs->text(QStringLiteral("CourseRef"));
+            const QString key = QLatin1Char('?') + rs->value(contact).toString() + QLatin1Char('!')
+                                + rs->value(course).toString();
             if (keys.contains(key))
                 continue;
             keys.insert(key);
-            ctl::ListItem* row = list.makeItem(key, rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
-                                                        + rs->text(QStringLiteral("Cust_Forename")));
-            row->setSubItem(1, numberText(rs->value(QStringLiteral("EstimatedResult"))));
-            row->setSubItem(2, numberText(rs->value(QStringLiteral("ExamResult"))));
+            ctl::ListItem* row = list.makeItem(key, rs->value(surname).toString() + QStringLiteral(", ")
+                                                        + rs->value(forename).toString());
+            row->setSubItem(1, numberText(rs->value(estimated)));
+            row->setSubItem(2, numberText(rs->value(result)));
             // The grade recorded for the candidate comes first; the bands only fill a blank.
-            QString grade = rs->text(QStringLiteral("AwardGrade"));
+            QString grade = rs->value(awardGrade).toString();
             if (grade.isEmpty())
-                grade = bandGrade(*exam, rs->value(QStringLiteral("ExamResult")));
+                grade = bands.gradeFor(rs->value(result));
             row->setSubItem(3, grade);
             if (allCourses) {
-                row->setSubItem(4, rs->text(QStringLiteral("Title")));
-                row->setSubItem(5, rs->text(QStringLiteral("Notes")));
+                row->setSubItem(4, rs->value(title).toString());
+                row->setSubItem(5, rs->value(notes).toString());
             } else {
-                row->setSubItem(4, rs->text(QStringLiteral("Notes")));
+                row->setSubItem(4, rs->value(notes).toString());
             }
             rows.append(row);
         }

@@ -42,7 +42,16 @@ void chooseEntry(ctl::ComboBox& combo, qint32 itemData)
 
 namespace coursedb {
 
-QString bandGrade(const ado::Recordset& exam, const QVariant& score)
+GradeBands::GradeBands(const ado::Recordset& exam)
+{
+    for (int band = 0; band < kExamBands; ++band) {
+        const QVariant threshold = exam.value(QLatin1String(kScoreColumns[band]));
+        if (!threshold.isNull()) // never reached
+            m_bands.append({Currency::fromVariant(threshold), exam.text(QLatin1String(kGradeColumns[band]))});
+    }
+}
+
+QString GradeBands::gradeFor(const QVariant& score) const
 {
     if (score.isNull())
         return {};
@@ -50,17 +59,18 @@ QString bandGrade(const ado::Recordset& exam, const QVariant& score)
     const Currency result = Currency::fromVariant(score);
     Currency best = Currency::fromUnits(-1);
     QString grade;
-    for (int band = 0; band < kExamBands; ++band) {
-        const QVariant threshold = exam.value(QLatin1String(kScoreColumns[band]));
-        if (threshold.isNull())
-            continue; // never reached
-        const Currency t = Currency::fromVariant(threshold);
-        if (result >= t && t > best) {
-            best = t;
-            grade = exam.text(QLatin1String(kGradeColumns[band]));
+    for (const auto& [threshold, bandGrade] : m_bands) {
+        if (result >= threshold && threshold > best) {
+            best = threshold;
+            grade = bandGrade;
         }
     }
     return grade;
+}
+
+QString bandGrade(const ado::Recordset& exam, const QVariant& score)
+{
+    return GradeBands(exam).gradeFor(score);
 }
 
 void writeBand(qint32 examRef, int band, double score, const QString& grade)

@@ -104,6 +104,15 @@ constexpr int kExamBands = 10;
 // The grade of the highest band threshold that score reaches, thresholds held exactly; of two
 // equal thresholds the lower band wins. exam is a row of Exam; a null score reaches nothing.
 QString bandGrade(const ado::Recordset& exam, const QVariant& score);
+// The same bands read once, for many scores.
+class GradeBands {
+public:
+    explicit GradeBands(const ado::Recordset& exam);
+    QString gradeFor(const QVariant& score) const;
+
+private:
+    QList<QPair<Currency, QString>> m_bands; // band order; unset thresholds left out
+};
 
 // The statement helpers of the assessment editor's save, raising the engine's error.
 void writeBand(qint32 examRef, int band, double score, const QString& grade);
