@@ -250,12 +250,15 @@ void frmExportWiz::SSWizardNavBar1_OnNavButton(int index)
             fields << CsvExportField{item->key(), item->text(), item->isChecked()};
         ProgBar->setValue(0);
         dlg::Progress progress(windowTitle(), m_titles[3], 0, this, ProgBar);
-        Export_CSV_File(Filename->text(), fields, m_selectText, SafeCells->isChecked(),
-                        [&progress](qint64 done, qint64) {
-                            // A busy bar: the rows are counted as they are written.
-                            progress.setLabel(QString::number(done) + QStringLiteral(" Records exported"));
-                            return progress.setValue(int(qMin<qint64>(done, INT_MAX)));
-                        });
+        const qint64 written = Export_CSV_File(
+            Filename->text(), fields, m_selectText, SafeCells->isChecked(), [&progress](qint64 done, qint64) {
+                // A busy bar: the rows are counted as they are written.
+                progress.setLabel(QString::number(done) + QStringLiteral(" Records exported"));
+                return progress.setValue(int(qMin<qint64>(done, INT_MAX)));
+            });
+        // The page's bar stops moving once the export has ended: full when a file was written.
+        ProgBar->setRange(0, 1);
+        ProgBar->setValue(written >= 0 ? 1 : 0);
         setButtons();
         return;
     }

@@ -89,6 +89,8 @@ TEST_P(ExportWizard, ExportsTheTickedFieldsOfTheChosenSet)
     EXPECT_EQ(wiz.Title->text(), QStringLiteral("Exporting Data..."));
     EXPECT_EQ(r.messageTexts().last(), QStringLiteral("Export complete:\n1 Records where exported."));
     EXPECT_EQ(readFile(out), QByteArray("\"Surname\",\"Sex\"\r\n\"Lee\",\"Female\"\r\n"));
+    EXPECT_EQ(wiz.ProgBar->maximum(), 1); // ended, not a busy bar
+    EXPECT_EQ(wiz.ProgBar->value(), 1);
     EXPECT_TRUE(wiz.SSWizardNavBar1->cmdNav(SSWizardNavBar::Back)->isEnabled());
     clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Back);
     EXPECT_EQ(wiz.Title->text(), QStringLiteral("CSV Export"));
@@ -113,6 +115,8 @@ TEST_P(ExportWizard, CancelInTheProgressWindowLeavesTheFileAsItWas)
     clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Finish);
     EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("The export was cancelled; no file was written.")});
     EXPECT_EQ(readFile(out), QByteArray("kept"));
+    EXPECT_EQ(wiz.ProgBar->maximum(), 1);
+    EXPECT_EQ(wiz.ProgBar->value(), 0);
 }
 
 TEST_P(ExportWizard, TicksAreRememberedPastARestartOnlyWhenConfirmed)
