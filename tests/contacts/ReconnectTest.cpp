@@ -50,6 +50,7 @@ TEST_P(ReconnectTest, RetryReopensALostConnectionAndSavesOnce)
     EXPECT_GT(key, 0);
     ASSERT_EQ(r.messages().size(), 1);
     EXPECT_EQ(r.messages()[0].style & dlg::RetryCancel, dlg::RetryCancel);
+    EXPECT_FALSE(r.messages()[0].text.endsWith(QLatin1String("()"))) << r.messages()[0].text.toStdString();
     EXPECT_TRUE(DBConnection().isAlive());
     EXPECT_EQ(DBConnection()
                   .scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = ?"),

@@ -271,6 +271,9 @@ void Connection::fail(const QSqlError& error, const QString& context)
         item.number = 0;
     item.source = engineName(m_settings.engine);
     QString text = error.databaseText().trimmed();
+    // The PostgreSQL driver appends the SQLSTATE in brackets, empty when a lost session has none.
+    if (text.endsWith(QLatin1String("()")))
+        text = text.chopped(2).trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
     if (text.isEmpty())
