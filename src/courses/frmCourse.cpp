@@ -14,45 +14,42 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/UsersModule.h"
 
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStatusBar>
-#include <QVBoxLayout>
 
 namespace {
 
-const QString kTreeStateFile = QStringLiteral("coursetree.tmp");
 const QString kCourses = QStringLiteral("Courses");
+const QString kFolderCopy = QStringLiteral("Folder Copy");
 
-// The number of a node: its key after the first character, up to the first non-digit.
-qint32 keyNumber(const QString& key);
-
-qint32 nodeNumber(const ctl::TreeNode* node)
+TreeManagerKind courseKind()
 {
-    return keyNumber(node ? node->key() : QString());
-}
-
-bool isCourse(const ctl::TreeNode* node)
-{
-    return node && node->key().startsWith(QLatin1Char('?'));
-}
-
-qint32 keyNumber(const QString& key)
-{
-    qint64 value = 0;
-    for (qsizetype i = 1; i < key.size() && key[i].isDigit() && value < 1000000000; ++i)
-        value = value * 10 + key[i].digitValue();
-    return qint32(value);
+    TreeManagerKind kind;
+    kind.frameCaption = QStringLiteral("Available Course(s):");
+    kind.listName = QStringLiteral("CourseList");
+    kind.listAccessibleName = QStringLiteral("Available Course(s)");
+    kind.addCaption = QStringLiteral("&New Course");
+    kind.stateFile = QStringLiteral("coursetree.tmp");
+    kind.messageTitle = kCourses;
+    kind.itemStatus = QStringLiteral(" (Course)");
+    kind.itemInFolderStatus = QStringLiteral(" (Course in Folder)");
+    kind.itemDeleted = QStringLiteral("Course has been deleted.");
+    kind.rights = [] { return GetSecurityRight(CourseEditArea); };
+    kind.checkItem = Course_CheckCourse;
+    kind.checkFolder = Course_CheckFolder;
+    kind.itemDescription = [](qint32 courseRef) { return Course_GetItem(0, courseRef).toString(); };
+    kind.folderDescription = [](qint32 href) { return Course_GetItem(6, href).toString(); };
+    kind.fill = [](ctl::TreeView& tree, bool simpleList) {
+        if (!simpleList)
+            Course_ShowFolders(tree, false, false);
+        Course_FillCourseList(tree, simpleList, false);
+    };
+    kind.renameItem = Course_RenameCourse;
+    kind.renameFolder = Course_RenameFolder;
+    return kind;
 }
 
 QString folderKey(qint32 href)
@@ -60,17 +57,14 @@ QString folderKey(qint32 href)
     return QLatin1Char('!') + QString::number(href);
 }
 
-// Titles and labels typed in place are stored to this length.
-constexpr int kNameLength = 100;
-const QString kFolderCopy = QStringLiteral("Folder Copy");
-
 } // namespace
 
-frmCourse::frmCourse(QWidget* parent) : QWidget(parent)
+frmCourse::frmCourse(QWidget* parent) : TreeManager(courseKind(), parent)
 {
     setObjectName(QStringLiteral("frmCourse"));
     setWindowTitle(QStringLiteral("Course Manager"));
-    buildControls();
+    m_repBtn = addSideButton(QStringLiteral("RepBtn"), QStringLiteral("Reports"));
+    connectControls();
     buildMenu();
     // Form_Load
     bool registered = false;
@@ -78,275 +72,39 @@ frmCourse::frmCourse(QWidget* parent) : QWidget(parent)
     Form_Refresh();
 }
 
-void frmCourse::buildControls()
+void frmCourse::connectControls()
 {
-    auto* frame = Named(new QGroupBox(QStringLiteral("Available Course(s):"), this), QStringLiteral("Frame1"));
-    m_courseList = Named(new ctl::TreeView(frame), QStringLiteral("CourseList"));
-    m_courseList->setAccessibleName(QStringLiteral("Available Course(s)"));
-    m_courseList->setHeaderHidden(true);
-    auto* frameBox = new QVBoxLayout(frame);
-    frameBox->addWidget(m_courseList);
-    m_description = Named(new QPlainTextEdit(this), QStringLiteral("Description"));
-    m_description->setReadOnly(true);
-    m_description->setAccessibleName(QStringLiteral("Description"));
-    m_description->setMaximumHeight(80);
-    m_statBar = Named(new QStatusBar(this), QStringLiteral("StatBar"));
-    m_status = Named(new QLabel(m_statBar), QStringLiteral("StatBarPanel1"));
-    m_statBar->addWidget(m_status, 1);
-    m_statBar->setSizeGripEnabled(false);
-
-    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&New Course"));
-    m_addCat = MakeButton(this, QStringLiteral("AddCat"), QStringLiteral("New &Folder"));
-    m_editBtn = MakeButton(this, QStringLiteral("EditBtn"), QStringLiteral("&Edit/View"));
-    m_delBtn = MakeButton(this, QStringLiteral("DelBtn"), QStringLiteral("&Delete"));
-    m_expandBtn = MakeButton(this, QStringLiteral("ExpandBtn"), QStringLiteral("Expand"));
-    m_collapseBtn = MakeButton(this, QStringLiteral("CollaspeBtn"), QStringLiteral("Collapse"));
-    m_refBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
-    m_repBtn = MakeButton(this, QStringLiteral("RepBtn"), QStringLiteral("Reports"));
-    m_checkView = Named(new QCheckBox(QStringLiteral("Simple List"), this), QStringLiteral("CheckView"));
-    m_exitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
-
-    auto* side = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_addBtn, m_addCat, m_editBtn, m_delBtn, m_expandBtn,
-                                                      m_collapseBtn, m_refBtn, m_repBtn, m_checkView})
-        side->addWidget(w);
-    side->addStretch(1);
-    side->addWidget(m_exitBtn);
-    auto* row = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(frame, 1);
-    left->addWidget(m_description);
-    row->addLayout(left, 1);
-    row->addLayout(side);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(row, 1);
-    main->addWidget(m_statBar);
-
-    connect(m_courseList, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { CourseList_NodeClick(ctl::TreeView::asNode(item)); });
-    // Moving through the tree by keyboard selects as a click does.
-    connect(m_courseList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!m_inNodeClick && item && m_courseList->hasFocus())
-            CourseList_NodeClick(ctl::TreeView::asNode(item));
-    });
-    connect(m_courseList, &QTreeWidget::itemDoubleClicked, this, [this] { CourseList_DblClick(); });
-    connect(m_courseList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { CourseList_MouseUp(b); });
-    connect(m_courseList, &ctl::TreeView::keyDown, this, [this](int key) {
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { CourseList_DblClick(); });
+    connect(m_list, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { CourseList_MouseUp(b); });
+    connect(m_list, &ctl::TreeView::keyDown, this, [this](int key) {
         if (key == Qt::Key_F2)
             Rename();
         else if (key == Qt::Key_Menu)
             CourseList_MouseUp(Qt::RightButton);
     });
-    m_courseList->setLabelEditHandler(
-        [this](ctl::TreeNode* node, QString& text) { return CourseList_AfterLabelEdit(node, text); });
     connect(m_repBtn, &QPushButton::clicked, this, [this] { RepBtn_Click(); });
     connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(m_addCat, &QPushButton::clicked, this, [this] { AddCat_Click(); });
     connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
     connect(m_delBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
-    connect(m_expandBtn, &QPushButton::clicked, this, [this] { ExpandBtn_Click(); });
-    connect(m_collapseBtn, &QPushButton::clicked, this, [this] { CollaspeBtn_Click(); });
-    connect(m_refBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
-    connect(m_checkView, &QCheckBox::clicked, this, [this] { CheckView_Click(); });
-    connect(m_exitBtn, &QPushButton::clicked, this, [this] {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            frame->close(); // the main window's frame deletes itself and this window with it
-            return;
-        }
-        close();
-        deleteLater();
-    });
-}
-
-QString frmCourse::StatusText() const
-{
-    return m_status->text();
-}
-
-void frmCourse::setStatus(const QString& text)
-{
-    m_status->setText(text);
-}
-
-bool frmCourse::simpleList() const
-{
-    return m_checkView->isChecked();
-}
-
-void frmCourse::rebuild()
-{
-    QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-    if (!simpleList()) {
-        Course_ShowFolders(*m_courseList, false, false);
-        Course_FillCourseList(*m_courseList, false, false);
-        LoadTreeState(m_courseList, kTreeStateFile);
-    } else {
-        Course_FillCourseList(*m_courseList, true, false);
-    }
-}
-
-void frmCourse::Form_Refresh()
-{
-    WaitCursor wait;
-    rebuild();
-    if (m_courseList->nodeCount() > 0)
-        CourseList_NodeClick(m_courseList->selectedNode());
-    clearClipboard();
-    ApplyUserRights();
-}
-
-void frmCourse::RefBtn_Click()
-{
-    // One state file in the program folder for every caller.
-    if (!simpleList())
-        SaveTreeState(m_courseList, kTreeStateFile);
-    refill();
-}
-
-void frmCourse::refill()
-{
-    WaitCursor wait;
-    rebuild();
-    if (m_courseList->nodeCount() > 0)
-        CourseList_NodeClick(m_courseList->selectedNode());
-    clearClipboard();
-}
-
-void frmCourse::CheckView_Click()
-{
-    // The state is saved from the tree only: the simple list shown on the way back has no
-    // open folders, and saving it would close every folder the tree had open.
-    if (simpleList()) {
-        SaveTreeState(m_courseList, kTreeStateFile);
-        m_courseList->setRootIsDecorated(false);
-        m_addCat->setEnabled(false);
-    } else {
-        m_courseList->setRootIsDecorated(true);
-        m_addCat->setEnabled(true);
-    }
-    refill();
-}
-
-void frmCourse::ExpandBtn_Click()
-{
-    if (m_courseList->nodeCount() == 0)
-        return;
-    ExpandAllNodes(m_courseList);
-    CourseList_NodeClick(m_courseList->selectedNode());
-}
-
-void frmCourse::CollaspeBtn_Click()
-{
-    if (m_courseList->nodeCount() == 0)
-        return;
-    WaitCursor wait;
-    CollapseAllNodes(m_courseList);
-    CourseList_NodeClick(m_courseList->selectedNode());
 }
 
 void frmCourse::ApplyUserRights()
 {
-    m_addBtn->setEnabled(false);
-    m_delBtn->setEnabled(false);
-    m_repBtn->setEnabled(false);
-    const qint16 level = GetSecurityRight(CourseEditArea);
-    if (level >= 2)
-        m_addBtn->setEnabled(true);
-    if (level == 9)
-        m_delBtn->setEnabled(true);
-    // A new folder needs the same right as a new course.
-    m_addCat->setEnabled(level >= 2 && !simpleList());
-    if (GetSecurityRight(CourseReportsArea) == 9)
-        m_repBtn->setEnabled(true);
-}
-
-void frmCourse::closeEvent(QCloseEvent* event)
-{
-    if (!simpleList())
-        SaveTreeState(m_courseList, kTreeStateFile);
-    clearClipboard();
-    m_clipboard.reset();
-    event->accept();
-}
-
-void frmCourse::selectFirstAndRefresh()
-{
-    if (m_courseList->nodeCount() > 0) {
-        m_courseList->setSelectedNode(m_courseList->nodesInAddOrder().value(0));
-        CourseList_NodeClick(m_courseList->selectedNode());
-    } else {
-        m_description->clear();
-        setStatus(QString());
-    }
-}
-
-void frmCourse::removeCourseNodes(qint32 courseRef)
-{
-    QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-    for (ctl::TreeNode* node : m_courseList->nodesInAddOrder())
-        if (isCourse(node) && nodeNumber(node) == courseRef && m_courseList->findNode(node->key()))
-            m_courseList->removeNode(node->key());
-}
-
-void frmCourse::CourseList_NodeClick(ctl::TreeNode* node)
-{
-    bool gone = false;
-    {
-        QScopedValueRollback<bool> busy(m_inNodeClick, true);
-        if (!m_courseList->selectedNode() || !node) {
-            m_description->clear();
-            setStatus(QString());
-            return;
-        }
-        const qint32 number = nodeNumber(node);
-        const bool topLevel = node->parentNode() == nullptr;
-        if (isCourse(node)) {
-            if (Course_CheckCourse(number)) {
-                setStatus(node->text()
-                          + (topLevel ? QStringLiteral(" (Course)") : QStringLiteral(" (Course in Folder)")));
-                m_kindTag = QStringLiteral("1");
-                m_courseList->setTag(m_kindTag);
-                m_description->setPlainText(Course_GetItem(0, number).toString());
-                return;
-            }
-            dlg::messageBox(QStringLiteral("Course has been deleted."), dlg::OkOnly | dlg::Information, kCourses);
-            removeCourseNodes(number);
-        } else {
-            if (Course_CheckFolder(number)) {
-                m_kindTag = QStringLiteral("2");
-                m_courseList->setTag(m_kindTag);
-                setStatus(node->text()
-                          + (topLevel ? QStringLiteral(" (Root Folder)") : QStringLiteral(" (Sub Folder)")));
-                m_description->setPlainText(Course_GetItem(6, number).toString());
-                return;
-            }
-            dlg::messageBox(QStringLiteral("Folder has been deleted."), dlg::OkOnly | dlg::Information, kCourses);
-            if (ctl::TreeNode* selected = m_courseList->selectedNode())
-                m_courseList->removeNode(selected->key());
-        }
-        gone = true;
-    }
-    if (gone)
-        selectFirstAndRefresh();
-}
-
-QString frmCourse::targetFolderKey(const ctl::TreeNode* node) const
-{
-    if (isCourse(node))
-        return node->parentNode() ? node->parentNode()->key() : QStringLiteral("!0");
-    return node->key();
+    TreeManager::ApplyUserRights();
+    m_repBtn->setEnabled(GetSecurityRight(CourseReportsArea) == 9);
 }
 
 void frmCourse::CourseList_DblClick()
 {
-    if (isCourse(m_courseList->selectedNode()))
+    if (IsItemNode(m_list->selectedNode()))
         EditBtn_Click();
 }
 
 void frmCourse::AddBtn_Click()
 {
     frmAddCourse editor(this);
-    if (ctl::TreeNode* selected = m_courseList->selectedNode())
+    if (ctl::TreeNode* selected = m_list->selectedNode())
         editor.CatList().setTag(targetFolderKey(selected));
     editor.Form_Setup();
     DialogResult = 0;
@@ -358,41 +116,41 @@ void frmCourse::AddBtn_Click()
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
         if (!simpleList()) {
-            Course_NewCourseToList(*m_courseList, key, title);
+            Course_NewCourseToList(*m_list, key, title);
         } else {
-            ctl::TreeNode* node = m_courseList->addNode(QString(), QLatin1Char('?') + QString::number(key), title,
-                                                        QStringLiteral("card"), QStringLiteral("cardselect"));
-            m_courseList->scrollToItem(node);
-            m_courseList->setSelectedNode(node);
+            ctl::TreeNode* node = m_list->addNode(QString(), QLatin1Char('?') + QString::number(key), title,
+                                                  QStringLiteral("card"), QStringLiteral("cardselect"));
+            m_list->scrollToItem(node);
+            m_list->setSelectedNode(node);
         }
     }
-    CourseList_NodeClick(m_courseList->selectedNode());
+    CourseList_NodeClick(m_list->selectedNode());
 }
 
 void frmCourse::AddCat_Click()
 {
     FolderOpening opening;
-    ctl::TreeNode* selected = m_courseList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     opening.preselect = selected ? targetFolderKey(selected) : QStringLiteral("!0");
-    opening.openerTree = m_courseList;
+    opening.openerTree = m_list;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
         OpenFolderDialog(opening, this);
     }
     DialogResult = 0;
-    if (m_courseList->nodeCount() > 0)
-        CourseList_NodeClick(m_courseList->selectedNode());
+    if (m_list->nodeCount() > 0)
+        CourseList_NodeClick(m_list->selectedNode());
 }
 
 void frmCourse::EditBtn_Click()
 {
-    ctl::TreeNode* selected = m_courseList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected)
         return;
-    const qint32 number = nodeNumber(selected);
+    const qint32 number = TreeNodeNumber(selected);
     // The node's own key decides: a stale kind must never send a course's number to a folder
     // procedure.
-    if (isCourse(selected)) {
+    if (IsItemNode(selected)) {
         if (!Course_CheckCourse(number)) {
             CourseList_NodeClick(selected);
             return;
@@ -410,12 +168,12 @@ void frmCourse::EditBtn_Click()
             selected->setText(title);
             return;
         }
-        removeCourseNodes(key);
+        removeItemNodes(key);
         {
             QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-            Course_NewCourseToList(*m_courseList, key, title);
+            Course_NewCourseToList(*m_list, key, title);
         }
-        CourseList_NodeClick(m_courseList->selectedNode());
+        CourseList_NodeClick(m_list->selectedNode());
         return;
     }
     if (!Course_CheckFolder(number)) {
@@ -424,13 +182,13 @@ void frmCourse::EditBtn_Click()
     }
     FolderOpening opening;
     ctl::TreeNode* parent = selected->parentNode();
-    opening.parentKey = parent ? nodeNumber(parent) : 0;
+    opening.parentKey = parent ? TreeNodeNumber(parent) : 0;
     opening.preselect = parent ? parent->key() : QStringLiteral("!0");
     opening.folderKey = number;
     opening.name = selected->text();
     opening.description = Course_GetItem(6, number).toString();
     opening.readOnly = GetSecurityRight(CourseEditArea) < 3;
-    opening.openerTree = m_courseList;
+    opening.openerTree = m_list;
     const qint32 result = OpenFolderDialog(opening, this);
     const QString label = DialogResultText;
     DialogResult = 0;
@@ -442,20 +200,20 @@ void frmCourse::EditBtn_Click()
 
 void frmCourse::DelBtn_Click()
 {
-    ctl::TreeNode* selected = m_courseList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (selected) {
-        const qint32 number = nodeNumber(selected);
+        const qint32 number = TreeNodeNumber(selected);
         const QString text = selected->text();
         // The node's own key decides: a stale kind must never send a course's number to a folder
         // procedure.
-        if (isCourse(selected)) {
+        if (IsItemNode(selected)) {
             if (dlg::messageBox(QStringLiteral("Okay to delete course '") + text + QLatin1Char('\''),
                                 dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
                 == dlg::Yes) {
                 WaitCursor wait;
                 // A failed delete is reported by the service; the tree keeps showing what is stored.
                 if (Course_DeleteCourse(number)) {
-                    removeCourseNodes(number);
+                    removeItemNodes(number);
                     selectFirstAndRefresh();
                 }
             }
@@ -468,55 +226,15 @@ void frmCourse::DelBtn_Click()
                 const bool hadChildren = selected->childCount() > 0;
                 {
                     QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-                    m_courseList->removeNode(selected->key());
+                    m_list->removeNode(selected->key());
                     if (hadChildren)
-                        Course_RepairCourseList(*m_courseList, true);
+                        Course_RepairCourseList(*m_list, true);
                 }
                 selectFirstAndRefresh();
             }
         }
     }
     clearClipboard();
-}
-
-// ---------------------------------------------------------------- renaming in place
-
-bool frmCourse::mayRename() const
-{
-    return GetSecurityRight(CourseEditArea) >= 3;
-}
-
-void frmCourse::Rename()
-{
-    if (ctl::TreeNode* selected = m_courseList->selectedNode(); selected && mayRename())
-        m_courseList->startLabelEdit(selected);
-}
-
-bool frmCourse::CourseList_AfterLabelEdit(ctl::TreeNode* node, QString& text)
-{
-    if (!node || text.isEmpty())
-        return false;
-    // The rights may have changed while the box was open.
-    if (!mayRename())
-        return false;
-    text = text.left(kNameLength);
-    const qint32 number = nodeNumber(node);
-    // The node's own key decides: a stale kind must never rename a course as a folder.
-    if (isCourse(node)) {
-        if (Course_RenameCourse(text, number) < 1)
-            return false;
-        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        for (ctl::TreeNode* n : m_courseList->nodesInAddOrder())
-            if (isCourse(n) && nodeNumber(n) == number)
-                n->setText(text);
-    } else {
-        const qint32 parent = node->parentNode() ? nodeNumber(node->parentNode()) : 0;
-        if (Course_RenameFolder(text, number, parent) < 1)
-            return false;
-        node->setText(text);
-    }
-    CourseList_NodeClick(m_courseList->selectedNode());
-    return true;
 }
 
 // ---------------------------------------------------------------- the pop-up menu
@@ -560,16 +278,16 @@ QAction* frmCourse::Tool(const QString& toolId) const
 
 void frmCourse::CourseList_MouseUp(Qt::MouseButton button)
 {
-    ctl::TreeNode* selected = m_courseList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (button != Qt::RightButton || simpleList() || !selected)
         return;
     // A right click selects without a click of its own: the kind must be the selected node's.
     CourseList_NodeClick(selected);
-    selected = m_courseList->selectedNode();
+    selected = m_list->selectedNode();
     if (!selected)
         return;
     const qint16 level = GetSecurityRight(CourseEditArea);
-    const bool course = isCourse(selected);
+    const bool course = IsItemNode(selected);
     Tool(QStringLiteral("ID_DeleteLink"))->setVisible(course);
     Tool(QStringLiteral("ID_DuplicateOptions"))->setVisible(course);
     Tool(QStringLiteral("ID_Delete"))->setEnabled(m_delBtn->isEnabled());
@@ -597,17 +315,17 @@ void frmCourse::CourseList_MouseUp(Qt::MouseButton button)
     Tool(QStringLiteral("ID_PasteDuplicate"))
         ->setVisible(m_copyPending && m_clipboard && m_clipboard->key.startsWith(QLatin1Char('?')));
 
-    const QRect rect = m_courseList->visualItemRect(selected);
-    m_menu->popup(m_courseList->viewport()->mapToGlobal(rect.center()));
+    const QRect rect = m_list->visualItemRect(selected);
+    m_menu->popup(m_list->viewport()->mapToGlobal(rect.center()));
 }
 
 void frmCourse::Menu_ToolClick(const QString& id)
 {
     m_menu->hide();
     if (id == QLatin1String("ID_NewRootFolder"))
-        NewFolder(m_courseList->selectedNode(), false);
+        NewFolder(m_list->selectedNode(), false);
     else if (id == QLatin1String("ID_NewFolder"))
-        NewFolder(m_courseList->selectedNode(), true);
+        NewFolder(m_list->selectedNode(), true);
     else if (id == QLatin1String("ID_SubItem"))
         AddBtn_Click();
     else if (id == QLatin1String("ID_Cut"))
@@ -638,14 +356,14 @@ void frmCourse::Menu_ToolKeyDown(const QString& id, int keyCode)
 {
     if (id != QLatin1String("ID_Find") || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
         return;
-    ctl::TreeNode* before = m_courseList->selectedNode();
+    ctl::TreeNode* before = m_list->selectedNode();
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        SelectNodeByText(m_courseList, m_findBox->text());
+        SelectNodeByText(m_list, m_findBox->text());
     }
     m_menu->hide();
-    if (m_courseList->selectedNode() != before)
-        CourseList_NodeClick(m_courseList->selectedNode());
+    if (m_list->selectedNode() != before)
+        CourseList_NodeClick(m_list->selectedNode());
 }
 
 void frmCourse::RepBtn_Click()
@@ -656,30 +374,13 @@ void frmCourse::RepBtn_Click()
 
 // ---------------------------------------------------------------- the clipboard
 
-void frmCourse::clearClipboard()
-{
-    m_cutPending = false;
-    m_copyPending = false;
-}
-
-void frmCourse::selectAndRefresh(ctl::TreeNode* node)
-{
-    {
-        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        if (node)
-            m_courseList->scrollToItem(node);
-        m_courseList->setSelectedNode(node);
-    }
-    CourseList_NodeClick(node);
-}
-
 void frmCourse::CutOrCopy(bool cut)
 {
-    ctl::TreeNode* selected = m_courseList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected)
         return;
-    const qint32 number = nodeNumber(selected);
-    if (isCourse(selected) ? !Course_CheckCourse(number) : !Course_CheckFolder(number)) {
+    const qint32 number = TreeNodeNumber(selected);
+    if (IsItemNode(selected) ? !Course_CheckCourse(number) : !Course_CheckFolder(number)) {
         CourseList_NodeClick(selected);
         return;
     }
@@ -689,20 +390,21 @@ void frmCourse::CutOrCopy(bool cut)
                                 selected->text(),
                                 selected->picture(),
                                 selected->selectedPicture(),
+                                0,
                                 selected->parentNode() ? selected->parentNode()->key() : QString(),
                                 selected->childCount() > 0};
 }
 
 void frmCourse::PasteItem()
 {
-    ctl::TreeNode* selected = m_courseList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected)
         return;
-    if (isCourse(selected) && !selected->parentNode()) {
+    if (IsItemNode(selected) && !selected->parentNode()) {
         PasteOnRoot();
         return;
     }
-    paste(isCourse(selected) ? nodeNumber(selected->parentNode()) : nodeNumber(selected));
+    paste(IsItemNode(selected) ? TreeNodeNumber(selected->parentNode()) : TreeNodeNumber(selected));
 }
 
 void frmCourse::PasteOnRoot()
@@ -722,9 +424,9 @@ void frmCourse::paste(qint32 target)
 
 void frmCourse::pasteFolder(qint32 target)
 {
-    const qint32 source = keyNumber(m_clipboard->key);
+    const qint32 source = LeadingNumber(m_clipboard->key.mid(1));
     if (!Course_CheckFolder(source)) {
-        CourseList_NodeClick(m_courseList->selectedNode());
+        CourseList_NodeClick(m_list->selectedNode());
         clearClipboard();
         return;
     }
@@ -734,7 +436,7 @@ void frmCourse::pasteFolder(qint32 target)
         WaitCursor wait;
         copy = Course_MoveFolder(source, target);
     } else {
-        const ctl::TreeNode* node = m_courseList->findNode(m_clipboard->key);
+        const ctl::TreeNode* node = m_list->findNode(m_clipboard->key);
         const bool hasChildren = node ? node->childCount() > 0 : m_clipboard->hadChildren;
         const bool links = hasChildren
                            && dlg::messageBox(QStringLiteral("Copy all Course Links as well?"),
@@ -750,22 +452,22 @@ void frmCourse::pasteFolder(qint32 target)
     WaitCursor wait;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        Course_ShowFolders(*m_courseList, false, false);
-        Course_FillCourseList(*m_courseList, simpleList(), false);
-        ExpandAllNodes(m_courseList);
+        Course_ShowFolders(*m_list, false, false);
+        Course_FillCourseList(*m_list, simpleList(), false);
+        ExpandAllNodes(m_list);
     }
-    ctl::TreeNode* made = m_courseList->findNode(folderKey(copy));
+    ctl::TreeNode* made = m_list->findNode(folderKey(copy));
     if (made)
         selectAndRefresh(made);
     else
-        m_courseList->setSelectedNode(nullptr);
+        m_list->setSelectedNode(nullptr);
 }
 
 void frmCourse::pasteCourse(qint32 target)
 {
-    const qint32 courseRef = keyNumber(m_clipboard->key);
+    const qint32 courseRef = LeadingNumber(m_clipboard->key.mid(1));
     if (!Course_CheckCourse(courseRef)) {
-        CourseList_NodeClick(m_courseList->selectedNode());
+        CourseList_NodeClick(m_list->selectedNode());
         clearClipboard();
         return;
     }
@@ -782,19 +484,19 @@ void frmCourse::pasteCourse(qint32 target)
     ctl::TreeNode* node = nullptr;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        if (parentKey.isEmpty() || m_courseList->findNode(parentKey))
-            node = m_courseList->addNode(parentKey, key, m_clipboard->text, m_clipboard->picture,
-                                         m_clipboard->selectedPicture);
+        if (parentKey.isEmpty() || m_list->findNode(parentKey))
+            node = m_list->addNode(parentKey, key, m_clipboard->text, m_clipboard->picture,
+                                   m_clipboard->selectedPicture);
     }
     if (m_copyPending) {
         m_copyPending = false;
     } else {
         m_cutPending = false;
-        const qint32 from = m_clipboard->parentKey.isEmpty() ? 0 : keyNumber(m_clipboard->parentKey);
+        const qint32 from = m_clipboard->parentKey.isEmpty() ? 0 : LeadingNumber(m_clipboard->parentKey.mid(1));
         if (from != target && Course_RemoveCourseRelations(courseRef, from)) {
             QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-            if (m_courseList->findNode(m_clipboard->key))
-                m_courseList->removeNode(m_clipboard->key);
+            if (m_list->findNode(m_clipboard->key))
+                m_list->removeNode(m_clipboard->key);
         }
     }
     if (node)
@@ -805,21 +507,21 @@ void frmCourse::pasteCourse(qint32 target)
 
 void frmCourse::DeleteLink()
 {
-    ctl::TreeNode* selected = m_courseList->selectedNode();
-    if (!isCourse(selected))
+    ctl::TreeNode* selected = m_list->selectedNode();
+    if (!IsItemNode(selected))
         return;
-    const qint32 courseRef = nodeNumber(selected);
-    const qint32 folder = selected->parentNode() ? nodeNumber(selected->parentNode()) : 0;
+    const qint32 courseRef = TreeNodeNumber(selected);
+    const qint32 folder = selected->parentNode() ? TreeNodeNumber(selected->parentNode()) : 0;
     if (!Course_RemoveCourseRelations(courseRef, folder))
         return;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        m_courseList->removeNode(selected->key());
-        Course_RepairCourseList(*m_courseList, false);
+        m_list->removeNode(selected->key());
+        Course_RepairCourseList(*m_list, false);
     }
     ctl::TreeNode* found = nullptr;
-    for (ctl::TreeNode* n : m_courseList->nodesInAddOrder())
-        if (isCourse(n) && nodeNumber(n) == courseRef) {
+    for (ctl::TreeNode* n : m_list->nodesInAddOrder())
+        if (IsItemNode(n) && TreeNodeNumber(n) == courseRef) {
             found = n;
             break;
         }
@@ -827,7 +529,7 @@ void frmCourse::DeleteLink()
         selectAndRefresh(found);
     } else {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        m_courseList->setSelectedNode(nullptr);
+        m_list->setSelectedNode(nullptr);
     }
 }
 
@@ -837,14 +539,14 @@ void frmCourse::NewFolder(ctl::TreeNode* node, bool underNode)
 {
     qint32 parent = 0;
     if (underNode && node) {
-        if (isCourse(node))
-            parent = node->parentNode() ? nodeNumber(node->parentNode()) : 0;
+        if (IsItemNode(node))
+            parent = node->parentNode() ? TreeNodeNumber(node->parentNode()) : 0;
         else
-            parent = nodeNumber(node);
+            parent = TreeNodeNumber(node);
     }
     // A folder deleted meanwhile gets no sub-folder: the selection handler says it has gone.
     if (parent != 0 && !Course_CheckFolder(parent)) {
-        CourseList_NodeClick(m_courseList->selectedNode());
+        CourseList_NodeClick(m_list->selectedNode());
         return;
     }
     QString name;
@@ -856,11 +558,11 @@ void frmCourse::NewFolder(ctl::TreeNode* node, bool underNode)
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
         const QString parentKey = parent == 0 ? QString() : folderKey(parent);
-        if (parentKey.isEmpty() || m_courseList->findNode(parentKey))
-            made = parent == 0 ? m_courseList->addNode(QString(), folderKey(href), name, QStringLiteral("rootclosed"),
-                                                       QStringLiteral("rootopen"))
-                               : m_courseList->addNode(parentKey, folderKey(href), name, QStringLiteral("closed"),
-                                                       QStringLiteral("open"));
+        if (parentKey.isEmpty() || m_list->findNode(parentKey))
+            made = parent == 0 ? m_list->addNode(QString(), folderKey(href), name, QStringLiteral("rootclosed"),
+                                                 QStringLiteral("rootopen"))
+                               : m_list->addNode(parentKey, folderKey(href), name, QStringLiteral("closed"),
+                                                 QStringLiteral("open"));
     }
     if (!made)
         return;
@@ -870,13 +572,13 @@ void frmCourse::NewFolder(ctl::TreeNode* node, bool underNode)
 
 void frmCourse::PasteDuplicate()
 {
-    ctl::TreeNode* selected = m_courseList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected || !m_clipboard || !m_copyPending)
         return;
-    qint32 target = nodeNumber(selected);
-    if (isCourse(selected))
-        target = selected->parentNode() ? nodeNumber(selected->parentNode()) : 0;
-    const qint32 source = keyNumber(m_clipboard->key);
+    qint32 target = TreeNodeNumber(selected);
+    if (IsItemNode(selected))
+        target = selected->parentNode() ? TreeNodeNumber(selected->parentNode()) : 0;
+    const qint32 source = LeadingNumber(m_clipboard->key.mid(1));
     if (!Course_CheckCourse(source)) {
         CourseList_NodeClick(selected);
         clearClipboard();
@@ -892,9 +594,9 @@ void frmCourse::PasteDuplicate()
         return;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        Course_NewCourseToList(*m_courseList, copy.courseRef, copy.title);
+        Course_NewCourseToList(*m_list, copy.courseRef, copy.title);
     }
-    CourseList_NodeClick(m_courseList->selectedNode());
+    CourseList_NodeClick(m_list->selectedNode());
     Rename();
 }
 

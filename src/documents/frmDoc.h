@@ -5,47 +5,24 @@
 // copy and paste links and folders through a clipboard of one entry; local files dropped on
 // the tree become documents. A child window of the main window with one shared instance.
 #include "core/FileIcons.h"
-
-#include <QWidget>
-
-#include <optional>
+#include "core/TreeManager.h"
 
 class QAction;
-class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-namespace ctl {
-class TreeView;
-class TreeNode;
-} // namespace ctl
 
-class frmDoc : public QWidget {
+class frmDoc : public TreeManager {
     Q_OBJECT
 public:
     explicit frmDoc(QWidget* parent = nullptr);
 
-    ctl::TreeView& DocList() { return *m_docList; }
-    // The first panel of the status bar: what is selected.
-    QString StatusText() const;
-    // "1" a document, "2" a folder: the kind of the last selection found in the database.
-    QString KindTag() const { return m_kindTag; }
+    ctl::TreeView& DocList() { return *m_list; }
 
     // The selection handler every action runs afterwards.
-    void DocList_NodeClick(ctl::TreeNode* node);
+    void DocList_NodeClick(ctl::TreeNode* node) { NodeClick(node); }
     void DocList_DblClick();
     // The end of an in-place edit: false keeps the old label; text may be shortened.
-    bool DocList_AfterLabelEdit(ctl::TreeNode* node, QString& text);
-    // Opens the selected node's label for typing (F2, "Rename"), with level 3 in the
-    // documents area.
-    void Rename();
-    void CheckView_Click();
-    void ExpandBtn_Click();
-    void CollaspeBtn_Click();
-    void RefBtn_Click();
+    bool DocList_AfterLabelEdit(ctl::TreeNode* node, QString& text) { return AfterLabelEdit(node, text); }
 
     // ---- the commands
     void AddBtn_Click();
@@ -65,30 +42,16 @@ public:
     QAction* Tool(const QString& toolId) const;
     QLineEdit& FindBox() { return *m_findBox; }
 
-public slots:
-    // Rebuilds the tree from the database; the main window runs it after a database switch.
-    void Form_Refresh();
-
 protected:
-    void closeEvent(QCloseEvent* event) override;
     // Files dragged over and dropped on the tree.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
+    // The document library's texts and procedures for the shared tree manager; self is only
+    // kept, as it is not yet made.
+    static TreeManagerKind kind(frmDoc* self);
+    void connectControls();
     void buildMenu();
-    void ApplyUserRights();
-    bool simpleList() const;
-    void rebuild();
-    void setStatus(const QString& text);
-    void selectFirstAndRefresh();
-    // Selects node (nothing when nullptr) and runs the selection handler on it.
-    void selectAndRefresh(ctl::TreeNode* node);
-    void removeDocumentNodes(qint32 reportRef);
-    bool mayRename() const;
-    // The folder a new item goes in by default: "!0" for a top-level document, the parent's
-    // key for a document in a folder, a folder's own key.
-    QString defaultFolderKey(const ctl::TreeNode* node) const;
 
     void CutOrCopy(bool cut);
     void PasteInFolder();
@@ -101,40 +64,12 @@ private:
     // A folder "New Folder" (then "New Folder (2)" ...) under the node's folder, or at the
     // root level when underNode is false; its label opened for typing.
     void NewFolder(ctl::TreeNode* node, bool underNode);
-    void clearClipboard();
 
-    ctl::TreeView* m_docList = nullptr;
-    QPlainTextEdit* m_description = nullptr;
-    QStatusBar* m_statBar = nullptr;
-    QLabel* m_status = nullptr;
-    QPushButton* m_addBtn = nullptr;
-    QPushButton* m_addCat = nullptr;
-    QPushButton* m_editBtn = nullptr;
-    QPushButton* m_delBtn = nullptr;
-    QPushButton* m_expandBtn = nullptr;
-    QPushButton* m_collapseBtn = nullptr;
-    QPushButton* m_refBtn = nullptr;
-    QCheckBox* m_checkView = nullptr;
-    QPushButton* m_exitBtn = nullptr;
     QMenu* m_menu = nullptr;
     QMenu* m_newMenu = nullptr;
     QLineEdit* m_findBox = nullptr;
     // ImageList1: the pictures of the document types met so far, by "!" and type.
     ImageList m_images;
-
-    // What Cut or Copy chose: kept by value, as a rebuild or a delete replaces the nodes.
-    struct ClipboardNode {
-        QString key, text, picture;
-        int secondImage = 0;
-        QString parentKey; // empty at the top level
-        bool hadChildren = false;
-    };
-    std::optional<ClipboardNode> m_clipboard;
-
-    QString m_kindTag;
-    bool m_cutPending = false;
-    bool m_copyPending = false;
-    bool m_inNodeClick = false;
 };
 
 // The shared Document Manager, shown as a child window.

@@ -9,7 +9,6 @@
 #include "core/TreeHelpers.h"
 #include "courses/frmCategory.h"
 #include "documents/DocumentModule.h"
-#include "documents/DocumentNodes.h"
 #include "documents/frmAddDoc.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -34,31 +33,7 @@ QString folderKey(qint32 href)
     return QLatin1Char('!') + QString::number(href);
 }
 
-qint16 level()
-{
-    return GetSecurityRight(RightsArea::Documents);
-}
-
 } // namespace
-
-// "!0" for a top-level document, the parent's key for a document in a folder, a folder's own.
-QString frmDoc::defaultFolderKey(const ctl::TreeNode* node) const
-{
-    if (IsDocumentNode(node))
-        return node->parentNode() ? node->parentNode()->key() : QStringLiteral("!0");
-    return node ? node->key() : QStringLiteral("!0");
-}
-
-void frmDoc::selectAndRefresh(ctl::TreeNode* node)
-{
-    {
-        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        if (node)
-            m_docList->scrollToItem(node);
-        m_docList->setSelectedNode(node);
-    }
-    DocList_NodeClick(node);
-}
 
 // ---------------------------------------------------------------- the buttons
 
@@ -68,17 +43,17 @@ void frmDoc::AddBtn_Click()
     if (level() < 2)
         return;
     DocumentOpening opening;
-    if (ctl::TreeNode* selected = m_docList->selectedNode())
-        opening.preselect = defaultFolderKey(selected);
+    if (ctl::TreeNode* selected = m_list->selectedNode())
+        opening.preselect = targetFolderKey(selected);
     const qint32 key = OpenDocumentDialog(opening, this);
     DialogResult = 0;
     if (key <= 0)
         return;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        Document_UpdateDocList(key, *m_docList, simpleList(), m_images);
+        Document_UpdateDocList(key, *m_list, simpleList(), m_images);
     }
-    DocList_NodeClick(m_docList->selectedNode());
+    DocList_NodeClick(m_list->selectedNode());
 }
 
 void frmDoc::AddCat_Click()
@@ -87,28 +62,28 @@ void frmDoc::AddCat_Click()
         return;
     FolderOpening opening;
     opening.documents = true;
-    ctl::TreeNode* selected = m_docList->selectedNode();
-    opening.preselect = selected ? defaultFolderKey(selected) : QStringLiteral("!0");
-    opening.openerTree = m_docList;
+    ctl::TreeNode* selected = m_list->selectedNode();
+    opening.preselect = selected ? targetFolderKey(selected) : QStringLiteral("!0");
+    opening.openerTree = m_list;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
         OpenFolderDialog(opening, this);
     }
     DialogResult = 0;
-    if (m_docList->nodeCount() > 0)
-        DocList_NodeClick(m_docList->selectedNode());
+    if (m_list->nodeCount() > 0)
+        DocList_NodeClick(m_list->selectedNode());
 }
 
 void frmDoc::EditBtn_Click()
 {
-    ctl::TreeNode* selected = m_docList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected)
         return;
-    const qint32 number = NodeNumber(selected);
+    const qint32 number = TreeNodeNumber(selected);
     const bool readOnly = level() < 3;
     // The node's own key decides: a stale kind must never send a document's number to a
     // folder procedure.
-    if (IsDocumentNode(selected)) {
+    if (IsItemNode(selected)) {
         if (!Document_CheckDoc(number)) {
             DocList_NodeClick(selected);
             return;
@@ -123,9 +98,9 @@ void frmDoc::EditBtn_Click()
             return;
         {
             QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-            Document_UpdateDocList(key, *m_docList, simpleList(), m_images);
+            Document_UpdateDocList(key, *m_list, simpleList(), m_images);
         }
-        DocList_NodeClick(m_docList->selectedNode());
+        DocList_NodeClick(m_list->selectedNode());
         return;
     }
     if (!Document_CheckFolder(number)) {
@@ -135,13 +110,13 @@ void frmDoc::EditBtn_Click()
     FolderOpening opening;
     opening.documents = true;
     ctl::TreeNode* parent = selected->parentNode();
-    opening.parentKey = parent ? NodeNumber(parent) : 0;
+    opening.parentKey = parent ? TreeNodeNumber(parent) : 0;
     opening.preselect = parent ? parent->key() : QStringLiteral("!0");
     opening.folderKey = number;
     opening.name = selected->text();
     opening.description = Document_GetItem(FolderDescription, number).toString();
     opening.readOnly = readOnly;
-    opening.openerTree = m_docList;
+    opening.openerTree = m_list;
     const qint32 result = OpenFolderDialog(opening, this);
     const QString label = DialogResultText;
     DialogResult = 0;
@@ -153,16 +128,16 @@ void frmDoc::EditBtn_Click()
 
 void frmDoc::DelBtn_Click()
 {
-    ctl::TreeNode* selected = m_docList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (selected && level() == 9) {
-        const qint32 number = NodeNumber(selected);
+        const qint32 number = TreeNodeNumber(selected);
         const QString text = selected->text();
-        if (IsDocumentNode(selected)) {
+        if (IsItemNode(selected)) {
             if (dlg::messageBox(QStringLiteral("Okay to delete document '") + text + QLatin1Char('\''),
                                 dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
                     == dlg::Yes
                 && Document_DeleteDoc(number)) {
-                removeDocumentNodes(number);
+                removeItemNodes(number);
                 selectFirstAndRefresh();
             }
         } else if (dlg::messageBox(QStringLiteral("Are you sure you want to remove '") + text
@@ -176,19 +151,19 @@ void frmDoc::DelBtn_Click()
             QList<ctl::TreeNode*> below = selected->children();
             while (!below.isEmpty()) {
                 ctl::TreeNode* n = below.takeLast();
-                if (IsDocumentNode(n))
-                    inside.insert(NodeNumber(n));
+                if (IsItemNode(n))
+                    inside.insert(TreeNodeNumber(n));
                 below += n->children();
             }
             if (Document_DeleteFolder(number)) {
                 {
                     QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-                    m_docList->removeNode(selected->key());
+                    m_list->removeNode(selected->key());
                 }
                 // The documents filed only there went with it, and so do their other nodes.
                 for (qint32 reportRef : inside)
                     if (!Document_CheckDoc(reportRef))
-                        removeDocumentNodes(reportRef);
+                        removeItemNodes(reportRef);
                 selectFirstAndRefresh();
             }
         }
@@ -237,16 +212,16 @@ QAction* frmDoc::Tool(const QString& toolId) const
 
 void frmDoc::DocList_MouseUp(Qt::MouseButton button)
 {
-    ctl::TreeNode* selected = m_docList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (button != Qt::RightButton || simpleList() || !selected)
         return;
     // A right click selects without a click of its own: the kind must be the selected node's.
     DocList_NodeClick(selected);
-    selected = m_docList->selectedNode();
+    selected = m_list->selectedNode();
     if (!selected)
         return;
     const qint16 rights = level();
-    const bool document = IsDocumentNode(selected);
+    const bool document = IsItemNode(selected);
     for (const char* id : {"ID_DeleteLink", "ID_View", "ID_Properties"})
         Tool(QLatin1String(id))->setVisible(document);
     if (document) {
@@ -269,17 +244,17 @@ void frmDoc::DocList_MouseUp(Qt::MouseButton button)
     if (paste->isVisible())
         paste->setText(QStringLiteral("Paste in ") + (document ? parent->text() : selected->text()));
 
-    const QRect rect = m_docList->visualItemRect(selected);
-    m_menu->popup(m_docList->viewport()->mapToGlobal(rect.center()));
+    const QRect rect = m_list->visualItemRect(selected);
+    m_menu->popup(m_list->viewport()->mapToGlobal(rect.center()));
 }
 
 void frmDoc::Menu_ToolClick(const QString& id)
 {
     m_menu->hide();
     if (id == QLatin1String("ID_NewRootFolder"))
-        NewFolder(m_docList->selectedNode(), false);
+        NewFolder(m_list->selectedNode(), false);
     else if (id == QLatin1String("ID_NewFolder"))
-        NewFolder(m_docList->selectedNode(), true);
+        NewFolder(m_list->selectedNode(), true);
     else if (id == QLatin1String("ID_SubItem"))
         AddBtn_Click();
     else if (id == QLatin1String("ID_Cut"))
@@ -303,8 +278,8 @@ void frmDoc::Menu_ToolClick(const QString& id)
     else if (id == QLatin1String("ID_View"))
         DocList_DblClick();
     else if (id == QLatin1String("ID_Properties")) {
-        if (ctl::TreeNode* selected = m_docList->selectedNode(); IsDocumentNode(selected))
-            ShowFileProperties(Document_GetItem(DocumentFile, NodeNumber(selected)).toString(), this);
+        if (ctl::TreeNode* selected = m_list->selectedNode(); IsItemNode(selected))
+            ShowFileProperties(Document_GetItem(DocumentFile, TreeNodeNumber(selected)).toString(), this);
     }
 }
 
@@ -312,52 +287,45 @@ void frmDoc::Menu_ToolKeyDown(const QString& id, int keyCode)
 {
     if (id != QLatin1String("ID_Find") || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
         return;
-    ctl::TreeNode* before = m_docList->selectedNode();
+    ctl::TreeNode* before = m_list->selectedNode();
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        SelectNodeByText(m_docList, m_findBox->text());
+        SelectNodeByText(m_list, m_findBox->text());
     }
     m_menu->hide();
-    if (m_docList->selectedNode() != before)
-        DocList_NodeClick(m_docList->selectedNode());
+    if (m_list->selectedNode() != before)
+        DocList_NodeClick(m_list->selectedNode());
 }
 
 // ---------------------------------------------------------------- the clipboard
 
-void frmDoc::clearClipboard()
-{
-    m_cutPending = false;
-    m_copyPending = false;
-}
-
 void frmDoc::CutOrCopy(bool cut)
 {
-    ctl::TreeNode* selected = m_docList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected || level() < 3)
         return;
-    const qint32 number = NodeNumber(selected);
-    if (IsDocumentNode(selected) ? !Document_CheckDoc(number) : !Document_CheckFolder(number)) {
+    const qint32 number = TreeNodeNumber(selected);
+    if (IsItemNode(selected) ? !Document_CheckDoc(number) : !Document_CheckFolder(number)) {
         DocList_NodeClick(selected);
         return;
     }
     m_cutPending = cut;
     m_copyPending = !cut;
-    m_clipboard = ClipboardNode{selected->key(),
-                                selected->text(),
-                                selected->picture(),
-                                selected->secondImage(),
-                                selected->parentNode() ? selected->parentNode()->key() : QString(),
-                                selected->childCount() > 0};
+    m_clipboard = ClipboardNode{
+        selected->key(),           selected->text(),
+        selected->picture(),       selected->selectedPicture(),
+        selected->secondImage(),   selected->parentNode() ? selected->parentNode()->key() : QString(),
+        selected->childCount() > 0};
 }
 
 void frmDoc::PasteInFolder()
 {
-    ctl::TreeNode* selected = m_docList->selectedNode();
+    ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected)
         return;
-    if (IsDocumentNode(selected) && !selected->parentNode())
+    if (IsItemNode(selected) && !selected->parentNode())
         return; // a top-level document has no folder to paste in
-    paste(IsDocumentNode(selected) ? NodeNumber(selected->parentNode()) : NodeNumber(selected));
+    paste(IsItemNode(selected) ? TreeNodeNumber(selected->parentNode()) : TreeNodeNumber(selected));
 }
 
 void frmDoc::PasteAtRoot()
@@ -375,8 +343,8 @@ void frmDoc::paste(qint32 target)
                         QStringLiteral("Document"));
         {
             QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-            if (m_docList->findNode(folderKey(target)))
-                m_docList->removeNode(folderKey(target));
+            if (m_list->findNode(folderKey(target)))
+                m_list->removeNode(folderKey(target));
         }
         selectFirstAndRefresh();
         return;
@@ -391,7 +359,7 @@ void frmDoc::pasteFolder(qint32 target)
 {
     const qint32 source = LeadingNumber(m_clipboard->key.mid(1));
     if (!Document_CheckFolder(source)) {
-        DocList_NodeClick(m_docList->selectedNode());
+        DocList_NodeClick(m_list->selectedNode());
         clearClipboard();
         return;
     }
@@ -401,7 +369,7 @@ void frmDoc::pasteFolder(qint32 target)
         WaitCursor wait;
         copy = Document_MoveFolder(source, target);
     } else {
-        const ctl::TreeNode* node = m_docList->findNode(m_clipboard->key);
+        const ctl::TreeNode* node = m_list->findNode(m_clipboard->key);
         const bool hasChildren = node ? node->childCount() > 0 : m_clipboard->hadChildren;
         const bool links = hasChildren
                            && dlg::messageBox(QStringLiteral("Copy all Document Links as well?"),
@@ -417,11 +385,11 @@ void frmDoc::pasteFolder(qint32 target)
     WaitCursor wait;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        Document_ShowFolders(*m_docList, false, false);
-        Document_FillDocList(*m_docList, false, m_images);
-        ExpandAllNodes(m_docList);
+        Document_ShowFolders(*m_list, false, false);
+        Document_FillDocList(*m_list, false, m_images);
+        ExpandAllNodes(m_list);
     }
-    if (ctl::TreeNode* made = m_docList->findNode(folderKey(copy)))
+    if (ctl::TreeNode* made = m_list->findNode(folderKey(copy)))
         selectAndRefresh(made);
 }
 
@@ -429,7 +397,7 @@ void frmDoc::pasteDocument(qint32 target)
 {
     const qint32 reportRef = LeadingNumber(m_clipboard->key.mid(1));
     if (!Document_CheckDoc(reportRef)) {
-        DocList_NodeClick(m_docList->selectedNode());
+        DocList_NodeClick(m_list->selectedNode());
         clearClipboard();
         return;
     }
@@ -445,15 +413,16 @@ void frmDoc::pasteDocument(qint32 target)
     ctl::TreeNode* node = nullptr;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        if (parentKey.isEmpty() || m_docList->findNode(parentKey)) {
+        if (parentKey.isEmpty() || m_list->findNode(parentKey)) {
             ctl::NodeSpec spec;
             spec.parentKey = parentKey;
             spec.key = key;
             spec.text = m_clipboard->text;
             spec.picture = m_clipboard->picture;
+            spec.selectedPicture = m_clipboard->selectedPicture;
             spec.secondImage = m_clipboard->secondImage;
-            m_docList->addNodes({spec});
-            node = m_docList->findNode(key);
+            m_list->addNodes({spec});
+            node = m_list->findNode(key);
         }
     }
     if (m_copyPending) {
@@ -464,8 +433,8 @@ void frmDoc::pasteDocument(qint32 target)
         const qint32 from = m_clipboard->parentKey.isEmpty() ? 0 : LeadingNumber(m_clipboard->parentKey.mid(1));
         if (from != target && Document_RemoveDocRelations(reportRef, from)) {
             QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-            if (m_docList->findNode(m_clipboard->key))
-                m_docList->removeNode(m_clipboard->key);
+            if (m_list->findNode(m_clipboard->key))
+                m_list->removeNode(m_clipboard->key);
         }
     }
     if (node)
@@ -476,20 +445,20 @@ void frmDoc::pasteDocument(qint32 target)
 
 void frmDoc::DeleteLink()
 {
-    ctl::TreeNode* selected = m_docList->selectedNode();
-    if (!IsDocumentNode(selected) || level() < 3)
+    ctl::TreeNode* selected = m_list->selectedNode();
+    if (!IsItemNode(selected) || level() < 3)
         return;
-    const qint32 reportRef = NodeNumber(selected);
-    const qint32 folder = selected->parentNode() ? NodeNumber(selected->parentNode()) : 0;
+    const qint32 reportRef = TreeNodeNumber(selected);
+    const qint32 folder = selected->parentNode() ? TreeNodeNumber(selected->parentNode()) : 0;
     if (!Document_RemoveDocRelations(reportRef, folder))
         return;
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        m_docList->removeNode(selected->key());
-        Document_RepairDocList(*m_docList, m_images);
+        m_list->removeNode(selected->key());
+        Document_RepairDocList(*m_list, m_images);
     }
-    for (ctl::TreeNode* n : m_docList->nodesInAddOrder())
-        if (IsDocumentNode(n) && NodeNumber(n) == reportRef) {
+    for (ctl::TreeNode* n : m_list->nodesInAddOrder())
+        if (IsItemNode(n) && TreeNodeNumber(n) == reportRef) {
             selectAndRefresh(n);
             return;
         }
@@ -501,14 +470,14 @@ void frmDoc::NewFolder(ctl::TreeNode* node, bool underNode)
         return;
     qint32 parent = 0;
     if (underNode && node) {
-        if (IsDocumentNode(node))
-            parent = node->parentNode() ? NodeNumber(node->parentNode()) : 0;
+        if (IsItemNode(node))
+            parent = node->parentNode() ? TreeNodeNumber(node->parentNode()) : 0;
         else
-            parent = NodeNumber(node);
+            parent = TreeNodeNumber(node);
     }
     // A folder deleted meanwhile gets no sub-folder: the selection handler says it has gone.
     if (parent != 0 && !Document_CheckFolder(parent)) {
-        DocList_NodeClick(m_docList->selectedNode());
+        DocList_NodeClick(m_list->selectedNode());
         return;
     }
     QString name;
@@ -520,11 +489,11 @@ void frmDoc::NewFolder(ctl::TreeNode* node, bool underNode)
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
         const QString parentKey = parent == 0 ? QString() : folderKey(parent);
-        if (parentKey.isEmpty() || m_docList->findNode(parentKey))
-            made = parent == 0 ? m_docList->addNode(QString(), folderKey(href), name, QStringLiteral("rootclosed"),
-                                                    QStringLiteral("rootopen"))
-                               : m_docList->addNode(parentKey, folderKey(href), name, QStringLiteral("closed"),
-                                                    QStringLiteral("open"));
+        if (parentKey.isEmpty() || m_list->findNode(parentKey))
+            made = parent == 0 ? m_list->addNode(QString(), folderKey(href), name, QStringLiteral("rootclosed"),
+                                                 QStringLiteral("rootopen"))
+                               : m_list->addNode(parentKey, folderKey(href), name, QStringLiteral("closed"),
+                                                 QStringLiteral("open"));
     }
     if (!made)
         return;
@@ -536,7 +505,7 @@ void frmDoc::NewFolder(ctl::TreeNode* node, bool underNode)
 
 bool frmDoc::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_docList->viewport())
+    if (watched != m_list->viewport())
         return QWidget::eventFilter(watched, event);
     const auto localFiles = [](const QMimeData* data) {
         QStringList paths;
@@ -577,13 +546,13 @@ void frmDoc::DocList_OLEDragDrop(const QStringList& paths)
         const qint32 reportRef = Document_AddDoc_DragDrop(path, path, QString());
         if (reportRef <= 0)
             continue;
-        if (ctl::TreeNode* selected = m_docList->selectedNode())
-            folder = LeadingNumber(defaultFolderKey(selected).mid(1));
+        if (ctl::TreeNode* selected = m_list->selectedNode())
+            folder = LeadingNumber(targetFolderKey(selected).mid(1));
         const qint32 target = folder != 0 && Document_CheckFolder(folder) ? folder : 0;
         Document_AddDocRelations(reportRef, target);
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        Document_UpdateDocList(reportRef, *m_docList, simpleList(), m_images);
+        Document_UpdateDocList(reportRef, *m_list, simpleList(), m_images);
     }
     if (!paths.isEmpty())
-        DocList_NodeClick(m_docList->selectedNode());
+        DocList_NodeClick(m_list->selectedNode());
 }

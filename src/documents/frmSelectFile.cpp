@@ -2,8 +2,8 @@
 
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/TreeManager.h"
 #include "documents/DocumentModule.h"
-#include "documents/DocumentNodes.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -68,7 +68,7 @@ void frmSelectFile::fill()
 void frmSelectFile::Preset(qint32 reportRef)
 {
     for (ctl::TreeNode* node : m_docList->nodesInAddOrder())
-        if (IsDocumentNode(node) && NodeNumber(node) == reportRef) {
+        if (IsItemNode(node) && TreeNodeNumber(node) == reportRef) {
             m_docList->scrollToItem(node);
             m_docList->setSelectedNode(node);
             m_docList->setTag(QString::number(reportRef));
@@ -89,11 +89,11 @@ void frmSelectFile::DocList_NodeClick(ctl::TreeNode* node)
 {
     if (!node)
         return;
-    if (!IsDocumentNode(node)) {
+    if (!IsItemNode(node)) {
         m_exitBtn->setEnabled(false);
         return;
     }
-    const qint32 number = NodeNumber(node);
+    const qint32 number = TreeNodeNumber(node);
     if (Document_CheckDoc(number)) {
         m_exitBtn->setEnabled(true);
         m_docList->setTag(QString::number(number));
@@ -102,9 +102,7 @@ void frmSelectFile::DocList_NodeClick(ctl::TreeNode* node)
     }
     dlg::messageBox(QStringLiteral("Document has been deleted."), dlg::OkOnly | dlg::Information,
                     QStringLiteral("Document"));
-    for (ctl::TreeNode* n : m_docList->nodesInAddOrder())
-        if (IsDocumentNode(n) && NodeNumber(n) == number && m_docList->findNode(n->key()))
-            m_docList->removeNode(n->key());
+    RemoveItemNodes(*m_docList, number);
     if (m_docList->nodeCount() > 0) {
         ctl::TreeNode* first = m_docList->nodesInAddOrder().value(0);
         m_docList->setSelectedNode(first);

@@ -224,6 +224,25 @@ TEST_P(CourseManagerTest, RightsDecideWhatTheButtonsAndTheFolderDialogAllow)
     EXPECT_TRUE(child<QPushButton>(&m, "RepBtn")->isEnabled());
 }
 
+TEST_P(CourseManagerTest, TheWayBackFromTheSimpleListGivesNewFolderOnlyToThoseWhoMayAdd)
+{
+    folder(QStringLiteral("A"));
+    const struct {
+        char level;
+        bool add;
+    } cases[] = {{'1', false}, {'2', true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        rights({{CourseEditArea, c.level}});
+        frmCourse& m = open();
+        auto* view = child<QCheckBox>(&m, "CheckView");
+        QTest::mouseClick(view, Qt::LeftButton);
+        EXPECT_FALSE(child<QPushButton>(&m, "AddCat")->isEnabled());
+        QTest::mouseClick(view, Qt::LeftButton);
+        EXPECT_EQ(child<QPushButton>(&m, "AddCat")->isEnabled(), c.add);
+    }
+}
+
 TEST_P(CourseManagerTest, ACourseDeletedElsewhereLosesItsNodes)
 {
     const qint32 a = folder(QStringLiteral("A"));

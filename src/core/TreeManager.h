@@ -1,0 +1,141 @@
+#pragma once
+// The body shared by the managers of a library of items filed in folders (the courses, the
+// documents): the tree or the simple list with its buttons, the open folders kept between
+// uses, the selection handler with its status texts, and renaming in place. Each screen
+// passes its texts and data procedures in a TreeManagerKind and keeps its own handler names.
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QVBoxLayout;
+namespace ctl {
+class TreeView;
+class TreeNode;
+} // namespace ctl
+
+// How a tree of items reads its nodes: "?" ItemRef (then "!" HRef inside a folder) for an
+// item, "!" HRef for a folder.
+bool IsItemNode(const ctl::TreeNode* node);
+// The record key of a node: the number after its first character ("?12!3" gives 12).
+qint32 TreeNodeNumber(const ctl::TreeNode* node);
+// Removes every node of the item.
+void RemoveItemNodes(ctl::TreeView& tree, qint32 itemRef);
+
+// What one manager shows and how it reaches its data.
+struct TreeManagerKind {
+    QString frameCaption;       // above the tree: "Available Course(s):"
+    QString listName;           // the tree's objectName
+    QString listAccessibleName; // the tree's name to a screen reader
+    QString addCaption;         // AddBtn's caption
+    QString stateFile;          // the open folders, in the program folder
+    // Coming back from the simple list, the refresh saves the list's state (no folder open)
+    // over the tree's, so the tree returns closed.
+    bool listForgetsOpenFolders = false;
+    // The selection handler's texts.
+    QString messageTitle;       // of "... has been deleted."
+    QString itemStatus;         // after a top-level item's text: " (Course)"
+    QString itemInFolderStatus; // after an item's text in a folder
+    QString itemDeleted;        // "Course has been deleted."
+
+    // The user's level in the screen's rights area: 2 adds, 3 edits, 9 deletes.
+    std::function<qint16()> rights;
+    std::function<bool(qint32 itemRef)> checkItem;
+    std::function<bool(qint32 href)> checkFolder;
+    std::function<QString(qint32 itemRef)> itemDescription;
+    std::function<QString(qint32 href)> folderDescription;
+    // Clears the tree and fills it: every folder and each item under every folder it is filed
+    // in, or each item once at the top level for the simple list.
+    std::function<void(ctl::TreeView& tree, bool simpleList)> fill;
+    // Below 1 refuses the name (the procedure has said why).
+    std::function<qint32(const QString& name, qint32 itemRef)> renameItem;
+    std::function<qint32(const QString& label, qint32 href, qint32 parent)> renameFolder;
+};
+
+class TreeManager : public QWidget {
+    Q_OBJECT
+public:
+    // The first panel of the status bar: what is selected.
+    QString StatusText() const;
+    // "1" an item, "2" a folder: the kind of the last selection found in the database.
+    QString KindTag() const { return m_kindTag; }
+
+    void CheckView_Click();
+    void ExpandBtn_Click();
+    void CollaspeBtn_Click();
+    void RefBtn_Click();
+    // Opens the selected node's label for typing (F2, "Rename"), with level 3.
+    void Rename();
+
+public slots:
+    // Rebuilds the tree from the database; the main window runs it after a database switch.
+    void Form_Refresh();
+
+protected:
+    TreeManager(TreeManagerKind kind, QWidget* parent);
+
+    void closeEvent(QCloseEvent* event) override;
+    // Enables the buttons by the user's rights; a screen with more buttons adds to it.
+    virtual void ApplyUserRights();
+
+    // The selection handler every action runs afterwards.
+    void NodeClick(ctl::TreeNode* node);
+    // The end of an in-place edit: false keeps the old label; text may be shortened.
+    bool AfterLabelEdit(ctl::TreeNode* node, QString& text);
+
+    // A button of the screen's own, placed above "Simple List".
+    QPushButton* addSideButton(const QString& name, const QString& caption);
+    qint16 level() const { return m_kind.rights(); }
+    bool simpleList() const;
+    void setStatus(const QString& text);
+    // Rebuilds the tree in the chosen view and selects as a refresh does, saving nothing.
+    void refill();
+    void selectFirstAndRefresh();
+    // Selects node (nothing when nullptr) and runs the selection handler on it.
+    void selectAndRefresh(ctl::TreeNode* node);
+    void removeItemNodes(qint32 itemRef);
+    bool mayRename() const;
+    // The folder a new entry goes in by default: "!0" for a top-level item, the parent's key
+    // for an item in a folder, a folder's own key.
+    QString targetFolderKey(const ctl::TreeNode* node) const;
+    void clearClipboard();
+
+    const TreeManagerKind m_kind;
+    ctl::TreeView* m_list = nullptr;
+    QPlainTextEdit* m_description = nullptr;
+    QStatusBar* m_statBar = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_addBtn = nullptr;
+    QPushButton* m_addCat = nullptr;
+    QPushButton* m_editBtn = nullptr;
+    QPushButton* m_delBtn = nullptr;
+    QPushButton* m_expandBtn = nullptr;
+    QPushButton* m_collapseBtn = nullptr;
+    QPushButton* m_refBtn = nullptr;
+    QCheckBox* m_checkView = nullptr;
+    QPushButton* m_exitBtn = nullptr;
+    QVBoxLayout* m_side = nullptr;
+
+    // What Cut or Copy chose: kept by value, as a rebuild or a delete replaces the nodes.
+    struct ClipboardNode {
+        QString key, text, picture, selectedPicture;
+        int secondImage = 0;
+        QString parentKey; // empty at the top level
+        bool hadChildren = false;
+    };
+    std::optional<ClipboardNode> m_clipboard;
+    QString m_kindTag;
+    bool m_cutPending = false;
+    bool m_copyPending = false;
+    // Set while the tree changes from code, so that its signals run no selection handler.
+    bool m_inNodeClick = false;
+
+private:
+    void buildControls();
+    void rebuild();
+};
