@@ -49,6 +49,22 @@ TEST(Progress, ShowsTitleLabelAndValueAndClosesWhenDone)
     EXPECT_EQ(responder.asked().first().text, QStringLiteral("Processing Report"));
 }
 
+TEST(Progress, ALongJobsBarFollowsWithinAThousandthAndEndsFull)
+{
+    dlg::Responder responder;
+    QProgressBar mirror;
+    dlg::Progress progress(QString(), QStringLiteral("Processing Report"), 100000, nullptr, &mirror);
+    EXPECT_EQ(mirror.value(), 0);
+    for (int i = 0; i < 50000; ++i)
+        ASSERT_TRUE(progress.step());
+    EXPECT_EQ(progress.value(), 50000);
+    EXPECT_LE(qAbs(mirror.value() - 50000), 100);
+    EXPECT_TRUE(progress.setValue(100000));
+    EXPECT_EQ(mirror.value(), 100000);
+    EXPECT_TRUE(progress.setValue(0));
+    EXPECT_EQ(mirror.value(), 0);
+}
+
 // The ways a person or a test stops the job: each makes step() answer false from then on.
 struct CancelCase {
     const char* name;

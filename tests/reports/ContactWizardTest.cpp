@@ -9,10 +9,12 @@
 #include "shell/SSWizardNavBar.h"
 #include "shell/ScreenRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -211,6 +213,33 @@ TEST_P(ContactWizardTest, FromTheMainWindowsToolThereIsNoSelectionToOffer)
     });
     EXPECT_TRUE(RunRegisteredTool(QStringLiteral("ID_ContactReports")));
     EXPECT_TRUE(shown);
+}
+
+TEST_P(ContactWizardTest, TheItemListsOpenAtTheirTop)
+{
+    struct Case {
+        const char* report;
+        int nexts;
+        const char* list;
+    };
+    const Case cases[] = {{"Contact Details", 2, "Basic"}, {"Staff Details", 2, "Basic"}};
+    ContactReportFields.fill(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        frmContactWiz* w = load();
+        choose(w, c.report);
+        for (int i = 0; i < c.nexts; ++i)
+            press(w, SSWizardNavBar::Next);
+        QApplication::processEvents();
+        auto* list = w->findChild<ctl::ListView*>(QLatin1String(c.list));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->isVisible());
+        // Longer than it can show, so that where it starts is seen.
+        EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(list->indexAt(QPoint(2, 2)).row(), 0);
+        press(w, SSWizardNavBar::Cancel);
+    }
 }
 
 TB_ENGINE_TESTS(ContactWizardTest);

@@ -7,9 +7,12 @@
 #include "shell/SSWizardNavBar.h"
 #include "shell/ScreenRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -182,6 +185,33 @@ TEST_P(CourseWizardTest, TheTickedCoursesAreRememberedInCourseDat)
     press(w, SSWizardNavBar::Finish);
     EXPECT_EQ(courseDat(), QByteArray("12,15,\r\n"));
     press(w, SSWizardNavBar::Cancel);
+}
+
+TEST_P(CourseWizardTest, TheCourseListOpensAtItsTop)
+{
+    const qint32 art = folder(QStringLiteral("Art"));
+    for (qint32 ref = 100; ref < 140; ++ref)
+        course(ref, QStringLiteral("Course %1").arg(ref), {art});
+    // A remembered course far down the list.
+    QFile dat(m_folder->file(QStringLiteral("course.dat")));
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+    dat.write("138,\r\n");
+    dat.close();
+    for (bool simple : {false, true}) {
+        SCOPED_TRACE(simple);
+        frmCourseWiz* w = load();
+        w->resize(480, 360);
+        press(w, SSWizardNavBar::Next);
+        if (simple)
+            w->CheckView->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->CourseList->isVisible());
+        EXPECT_GT(w->CourseList->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(w->CourseList->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(w->CourseList->itemAt(QPoint(2, 2)), w->CourseList->topLevelItem(0));
+        EXPECT_EQ(ticked(w).size(), 1);
+        press(w, SSWizardNavBar::Cancel);
+    }
 }
 
 TEST_P(CourseWizardTest, TheCourseManagersReportsButtonOpensIt)

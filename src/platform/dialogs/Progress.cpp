@@ -50,11 +50,19 @@ struct Progress::Impl {
     QElapsedTimer sinceEvents;
     int value = 0;
     int maximum = 0;
+    int lastShown = -1;
     bool cancelled = false;
 
-    void showValue()
+    // A bar moves visibly once in a thousandth at most; between those moves a job of
+    // millions of steps leaves it alone, as the bar's own check measures its text each time.
+    void showValue(bool always = false)
     {
         const int shown = maximum > 0 ? qMin(value, maximum) : 0;
+        const int stride = maximum / 1000;
+        if (!always && stride > 1 && shown != 0 && shown != maximum && lastShown >= 0
+            && qAbs(shown - lastShown) < stride)
+            return;
+        lastShown = shown;
         bar->setValue(shown);
         if (mirror)
             mirror->setValue(shown);
@@ -113,7 +121,7 @@ void Progress::setMaximum(int maximum)
     d->bar->setRange(0, qMax(maximum, 0));
     if (d->mirror)
         d->mirror->setRange(0, qMax(maximum, 0));
-    d->showValue();
+    d->showValue(true);
 }
 
 int Progress::maximum() const
