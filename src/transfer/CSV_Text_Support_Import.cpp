@@ -130,9 +130,13 @@ public:
         });
         for (const Mapping& m : m_map) {
             if (m.target->kind == CsvColumnKind::Lookup && !m_lookups.contains(m.target->lookupTable))
-                m_lookups.insert(m.target->lookupTable,
-                                 ReadLookupNames(m.target->lookupTable, m.target->lookupName, m.target->lookupKey));
+                m_lookups[m.target->lookupTable].folded = ReadLookupNames(m.target->lookupTable, m.target->lookupName,
+                                                                          m.target->lookupKey);
         }
+        // Taken once all are read: m_lookups takes no more entries, so they stay where they are.
+        m_lookupOf.clear();
+        for (const Mapping& m : m_map)
+            m_lookupOf << (m.target->kind == CsvColumnKind::Lookup ? &m_lookups[m.target->lookupTable] : nullptr);
     }
 
     // One record: refused, skipped, updated on the user's word, or inserted.
@@ -168,10 +172,17 @@ public:
             case CsvColumnKind::Number:
                 v = texts[i].isEmpty() ? QVariant() : QVariant(QLocale::c().toLongLong(texts[i]));
                 break;
-            case CsvColumnKind::Lookup:
-                v = Table_Fix(m_lookups[t.lookupTable], texts[i], t.lookupTable, t.lookupName, t.lookupKey,
-                              t.newRowAddress ? QStringLiteral(" ") : QString());
+            case CsvColumnKind::Lookup: {
+                // Most lines repeat a name exactly as an earlier line wrote it: no folding then.
+                Lookup& names = *m_lookupOf[i];
+                auto known = names.exact.constFind(texts[i]);
+                if (known == names.exact.constEnd())
+                    known = names.exact.insert(texts[i], Table_Fix(names.folded, texts[i], t.lookupTable, t.lookupName,
+                                                                   t.lookupKey,
+                                                                   t.newRowAddress ? QStringLiteral(" ") : QString()));
+                v = known.value();
                 break;
+            }
             }
             const QString c = comparable(v, t.kind);
             full << c;
@@ -281,7 +292,12 @@ private:
     QHash<QString, int> m_full;           // rows by every mapped value
     QHash<qint64, QStringList> m_rowFull; // every mapped value of a row, as compared
     QHash<QString, qint64> m_byKeys;      // first row by its keys
-    QHash<QString, QHash<QString, qint32>> m_lookups;
+    struct Lookup {
+        QHash<QString, qint32> folded; // every name by its folded letter case
+        QHash<QString, qint32> exact;  // the names met so far, as written
+    };
+    QHash<QString, Lookup> m_lookups; // by table
+    QList<Lookup*> m_lookupOf;        // by mapping, for its look-up columns
     std::unique_ptr<ado::Statement> m_insert;
     std::map<QString, std::unique_ptr<ado::Statement>> m_updates; // by the columns they write
 };
