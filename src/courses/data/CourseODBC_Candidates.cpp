@@ -3,7 +3,10 @@
 
 #include "courses/data/CourseODBC_p.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <cstring>
 
 using namespace coursedb;
 
@@ -55,6 +58,47 @@ QString withUnit(const QString& header, const QString& unit)
         return header;
     return header + QLatin1Char(' ') + unit;
 }
+
+// Thousands of candidates share a few results: each stored number is turned into text, and
+// its band looked up, once.
+class ScoreTexts {
+public:
+    explicit ScoreTexts(const GradeBands& bands) : m_bands(bands) {}
+    QString text(const QVariant& score) { return entry(score).text; }
+    QString grade(const QVariant& score)
+    {
+        Entry& e = entry(score);
+        if (!e.graded) {
+            e.grade = m_bands.gradeFor(score);
+            e.graded = true;
+        }
+        return e.grade;
+    }
+
+private:
+    struct Entry {
+        QString text, grade;
+        bool graded = false;
+    };
+    Entry& entry(const QVariant& score)
+    {
+        // Only doubles are remembered (by their bits); other forms are worked out each time.
+        if (score.isNull() || score.typeId() != QMetaType::Double) {
+            m_other = Entry{numberText(score), QString(), false};
+            return m_other;
+        }
+        const double d = score.toDouble();
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        auto it = m_doubles.find(bits);
+        if (it == m_doubles.end())
+            it = m_doubles.insert(bits, Entry{numberText(score), QString(), false});
+        return *it;
+    }
+    const GradeBands& m_bands;
+    QHash<quint64, Entry> m_doubles;
+    Entry m_other;
+};
 
 } // namespace
 
@@ -207,6 +251,7 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
         // The rows are made apart and join the list in one insertion: thousands of candidates,
         // read by column position against bands read once.
         const GradeBands bands(*exam);
+        ScoreTexts scores(bands);
         const int surname = rs->fieldIndex(QStringLiteral("Cust_Surname")),
                   forename = rs->fieldIndex(QStringLiteral("Cust_Forename")),
                   contact = rs->fieldIndex(QStringLiteral("ContactRef")),
@@ -225,12 +270,13 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
             keys.insert(key);
             ctl::ListItem* row = list.makeItem(key, rs->value(surname).toString() + QStringLiteral(", ")
                                                         + rs->value(forename).toString());
-            row->setSubItem(1, numberText(rs->value(estimated)));
-            row->setSubItem(2, numberText(rs->value(result)));
+            const QVariant score = rs->value(result);
+            row->setSubItem(1, scores.text(rs->value(estimated)));
+            row->setSubItem(2, scores.text(score));
             // The grade recorded for the candidate comes first; the bands only fill a blank.
             QString grade = rs->value(awardGrade).toString();
             if (grade.isEmpty())
-                grade = bands.gradeFor(rs->value(result));
+                grade = scores.grade(score);
             row->setSubItem(3, grade);
             if (allCourses) {
                 row->setSubItem(4, rs->value(title).toString());

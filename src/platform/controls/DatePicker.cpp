@@ -33,7 +33,8 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
     m_setting = false;
     m_empty = true;
     connect(this, &QDateEdit::dateChanged, this, &DatePicker::onDateChanged);
-    watchCalendar();
+    // The calendar is watched from the first click or key that may open it: made here, it
+    // would cost every screen with a picker a calendar of its own before it is shown.
 }
 
 QDate DatePicker::value() const
@@ -90,6 +91,7 @@ void DatePicker::onDateChanged(const QDate& d)
 
 void DatePicker::keyPressEvent(QKeyEvent* event)
 {
+    watchCalendar();
     switch (event->key()) {
     case Qt::Key_Delete:
         if (m_allowEmpty && !isReadOnly()) {
@@ -118,6 +120,7 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
 
 void DatePicker::mousePressEvent(QMouseEvent* event)
 {
+    watchCalendar();
     if (!m_empty || isReadOnly() || !isEnabled()) {
         QDateEdit::mousePressEvent(event);
         return;
@@ -146,6 +149,8 @@ void DatePicker::restoreBlank()
 
 void DatePicker::watchCalendar()
 {
+    if (m_calendarWindow)
+        return;
     QCalendarWidget* calendar = calendarWidget();
     if (!calendar || calendar->property("tbWatched").toBool())
         return;
@@ -162,13 +167,14 @@ void DatePicker::watchCalendar()
     };
     connect(calendar, &QCalendarWidget::clicked, this, chosen);
     connect(calendar, &QCalendarWidget::activated, this, chosen);
-    calendar->window()->installEventFilter(this);
+    m_calendarWindow = calendar->window();
+    m_calendarWindow->installEventFilter(this);
 }
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event)
 {
     // Closed without a choice: still empty. Checked after the choice's own signals ran.
-    if (event->type() == QEvent::Hide && calendarWidget() && watched == calendarWidget()->window())
+    if (event->type() == QEvent::Hide && m_calendarWindow && watched == m_calendarWindow)
         QTimer::singleShot(0, this, [this] { restoreBlank(); });
     return QDateEdit::eventFilter(watched, event);
 }

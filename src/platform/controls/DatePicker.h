@@ -2,6 +2,7 @@
 // A date picker that can hold no date: empty, it shows a blank field and gives a null
 // QDate, so "no date" is never mistaken for today.
 #include <QDateEdit>
+#include <QPointer>
 
 namespace ctl {
 
@@ -43,6 +44,8 @@ private:
     bool m_allowEmpty = true;
     bool m_setting = false;
     bool m_clicking = false;
+    // The calendar's window once watched.
+    QPointer<QWidget> m_calendarWindow;
 };
 
 } // namespace ctl
