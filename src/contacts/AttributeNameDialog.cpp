@@ -5,22 +5,17 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 AttributeNameDialog::AttributeNameDialog(QWidget* parent) : QDialog(parent)
 {
     AttribName = MakeTextBox(this, QStringLiteral("AttribName"), 50);
     Label0 = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Name:"), AttribName);
-    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    AddBtn->setDefault(true);
-    CanBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
-    CanBtn->setAutoDefault(false);
+    MakeAddExitButtons(this, AddBtn, CanBtn);
     Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
 
     connect(AttribName, &QLineEdit::textChanged, this, [this] { AttribName_Change(); });
@@ -34,15 +29,7 @@ void AttributeNameDialog::layOut(QWidget* middle)
     auto* name = new QHBoxLayout;
     name->addWidget(Label0);
     name->addWidget(AttribName, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddBtn);
-    buttons->addWidget(CanBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(name);
-    if (middle)
-        main->addWidget(middle, 1);
-    main->addLayout(buttons);
+    LayOutEditor(this, name, AddBtn, CanBtn, middle);
 }
 
 void AttributeNameDialog::Form_Load()

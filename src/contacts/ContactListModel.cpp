@@ -134,6 +134,14 @@ void Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list)
     ADO_Contact_Fill_Concession(concessionRef, list);
 }
 
+void FillAvailableContacts(qint32 concessionRef, ContactListModel& list)
+{
+    if (concessionRef == 0)
+        FillListViewByKind(0, list);
+    else
+        Contact_Fill_Concession(concessionRef, list);
+}
+
 // ---------------------------------------------------------------- the chosen list
 
 namespace {

@@ -52,6 +52,9 @@ qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference)
 // The list-kind fill of the available list (kind 0, every contact).
 void FillListViewByKind(qint32 listKind, ContactListModel& list);
 void Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list);
+// The available list under the chooser of characteristics: the holders of the one chosen,
+// every contact for the blank entry (0).
+void FillAvailableContacts(qint32 concessionRef, ContactListModel& list);
 
 // ---- the chosen list beside an available list (contact manager, contact picker)
 // Adds the selected available contacts to chosen (none twice; read a few hundred a statement)

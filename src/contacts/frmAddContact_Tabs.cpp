@@ -33,22 +33,6 @@ QDate roleDate(const QString& text)
     return LongToDate(DateToLong(text));
 }
 
-// Moves the selected rows of from to the end of to, in their order.
-void moveSelected(ctl::ListView& from, ctl::ListView& to)
-{
-    for (int index = 1; index <= from.count();) {
-        ctl::ListItem* item = from.itemAt(index);
-        if (!item->isSelected()) {
-            ++index;
-            continue;
-        }
-        const QString key = item->key();
-        const QString text = item->text();
-        from.removeItem(key);
-        to.addItem(key, text);
-    }
-}
-
 } // namespace
 
 void frmAddContact::connectTabHandlers()
@@ -80,14 +64,14 @@ void frmAddContact::connectTabHandlers()
 void frmAddContact::AddCBtn_Click()
 {
     WaitCursor wait;
-    moveSelected(*m_availCriteria, *m_usedCriteria);
+    MoveSelectedRows(*m_availCriteria, *m_usedCriteria);
     m_warn = true;
 }
 
 void frmAddContact::RemCBtn_Click()
 {
     WaitCursor wait;
-    moveSelected(*m_usedCriteria, *m_availCriteria);
+    MoveSelectedRows(*m_usedCriteria, *m_availCriteria);
     m_warn = true;
 }
 

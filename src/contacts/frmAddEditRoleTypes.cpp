@@ -7,13 +7,10 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 QString NormalisedRate(const QString& text)
 {
@@ -39,26 +36,14 @@ frmAddEditRoleTypes::frmAddEditRoleTypes(QWidget* parent) : QDialog(parent)
     m_label[2] = MakeLabel(this, QStringLiteral("Label_2"), QStringLiteral("Charge Rate"), m_rate);
     m_label[3] = MakeLabel(this, QStringLiteral("Label_3"), QStringLiteral("Active:"), m_activeList);
     m_label[4] = MakeLabel(this, QStringLiteral("Label_4"), QStringLiteral("Reference:"), m_refName);
-    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    m_addBtn->setDefault(true);
-    m_canBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
-    m_canBtn->setAutoDefault(false);
-
-    auto* grid = new QGridLayout;
-    const std::pair<int, QWidget*> rows[] = {
-        {0, m_roleName}, {4, m_refName}, {1, m_description}, {2, m_rate}, {3, m_activeList}};
-    int row = 0;
-    for (const auto& [label, field] : rows) {
-        grid->addWidget(m_label[label], row, 0);
-        grid->addWidget(field, row++, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_addBtn);
-    buttons->addWidget(m_canBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    MakeAddExitButtons(this, m_addBtn, m_canBtn);
+    LayOutEditor(this,
+                 MakeFieldGrid({{m_label[0], m_roleName},
+                                {m_label[4], m_refName},
+                                {m_label[1], m_description},
+                                {m_label[2], m_rate},
+                                {m_label[3], m_activeList}}),
+                 m_addBtn, m_canBtn);
 
     m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
     connect(m_roleName, &QLineEdit::textChanged, this, [this] { RoleName_Change(); });
@@ -139,10 +124,7 @@ bool frmAddEditRoleTypes::Save()
 
 void frmAddEditRoleTypes::AddBtn_Click()
 {
-    if (Save()) {
-        m_timer1->stop();
-        QDialog::accept();
-    }
+    AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
 }
 
 void frmAddEditRoleTypes::CanBtn_Click()

@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSet>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,12 +77,11 @@ void frmContact::buildControls()
     CharList = MakeLookupCombo(this, QStringLiteral("CharList"));
     AddToConBtn = MakeButton(this, QStringLiteral("AddToConBtn"), QStringLiteral("Apply"));
 
-    AddCBtn = MakeButton(this, QStringLiteral("AddCBtn"), QStringLiteral("Add"));
-    AddCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    RemCBtn = MakeButton(this, QStringLiteral("RemCBtn"), QStringLiteral("Remove"));
-    RemCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    ClearCBtn = MakeButton(this, QStringLiteral("ClearCBtn"), QStringLiteral("Clear"));
-    ClearCBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    const MoveButtons moves = MakeMoveButtons(this, QStringLiteral("AddCBtn"), QStringLiteral("RemCBtn"),
+                                              QStringLiteral("ClearCBtn"));
+    AddCBtn = moves.add;
+    RemCBtn = moves.remove;
+    ClearCBtn = moves.clear;
 
     AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&New Contact"));
     ViewBtn = MakeButton(this, QStringLiteral("ViewBtn"), QStringLiteral("&View Contact(s)"));
@@ -106,13 +104,6 @@ void frmContact::buildControls()
     left->addWidget(ContactList2, 5, 0);
     left->setRowStretch(5, 1);
 
-    auto* middle = new QVBoxLayout;
-    middle->addStretch(1);
-    middle->addWidget(AddCBtn);
-    middle->addWidget(RemCBtn);
-    middle->addWidget(ClearCBtn);
-    middle->addStretch(1);
-
     auto* apply = new QHBoxLayout;
     apply->addWidget(MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("Apply Characteristic:"), CharList));
     apply->addWidget(CharList, 1);
@@ -125,7 +116,7 @@ void frmContact::buildControls()
 
     auto* lists = new QHBoxLayout;
     lists->addLayout(left, 1);
-    lists->addLayout(middle);
+    lists->addLayout(moves.column);
     lists->addLayout(right, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -138,35 +129,23 @@ void frmContact::buildControls()
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {ConcessionList, SearchBox, ContactList2, AddCBtn, RemCBtn, ClearCBtn, ContactInfo, CharList,
-                        AddToConBtn,    AddBtn,    ViewBtn,      DelCBtn, FindBtn, RepBtn,    RefBtn,      ExitBtn};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    SetTabOrder({ConcessionList, SearchBox, ContactList2, AddCBtn, RemCBtn, ClearCBtn, ContactInfo, CharList,
+                 AddToConBtn, AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn, ExitBtn});
 
     // The pop-up menu of both lists.
     Menu = new QMenu(this);
     Menu->setObjectName(QStringLiteral("ID_Menu"));
-    const struct {
-        const char* id;
-        const char* caption;
-        bool separatorAfter;
-    } tools[] = {
-        {"ID_NewContact", "New Contact", true},
-        {"ID_Add", "Add Selected Contact(s)", false},
-        {"ID_Remove", "Remove Selected Contact(s)", true},
-        {"ID_SelectAll", "Select All", true},
-        {"ID_Delete", "Delete Contact", true},
-        {"ID_Find", "Find", true},
-        {"ID_Refresh", "Refresh", false},
-    };
-    for (const auto& t : tools) {
-        QAction* a = Menu->addAction(QLatin1String(t.caption));
-        const QString id = QLatin1String(t.id);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { Menu_ToolClick(id); });
-        if (t.separatorAfter)
-            Menu->addSeparator();
-    }
+    AddMenuTools(Menu,
+                 {
+                     {"ID_NewContact", "New Contact", true},
+                     {"ID_Add", "Add Selected Contact(s)", false},
+                     {"ID_Remove", "Remove Selected Contact(s)", true},
+                     {"ID_SelectAll", "Select All", true},
+                     {"ID_Delete", "Delete Contact", true},
+                     {"ID_Find", "Find", true},
+                     {"ID_Refresh", "Refresh", false},
+                 },
+                 [this](const QString& id) { Menu_ToolClick(id); });
     Menu->findChild<QAction*>(QStringLiteral("ID_Find"))->setVisible(false);
 
     connect(ConcessionList, &QComboBox::currentIndexChanged, this, [this] {
@@ -286,11 +265,7 @@ void frmContact::applyRights()
 void frmContact::ConcessionList_Click()
 {
     WaitCursor wait;
-    const qint32 concessionRef = ConcessionList->currentData32();
-    if (concessionRef == 0)
-        FillListViewByKind(0, ContactList2->contacts());
-    else
-        Contact_Fill_Concession(concessionRef, ContactList2->contacts());
+    FillAvailableContacts(ConcessionList->currentData32(), ContactList2->contacts());
 }
 
 void frmContact::RefBtn_Click()

@@ -9,13 +9,10 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -88,30 +85,15 @@ frmContactMainAddEdit::frmContactMainAddEdit(QWidget* parent) : QDialog(parent)
     Label[1] = MakeLabel(this, QStringLiteral("Label_1"), QStringLiteral("Discount %"), Percentage);
     Label[2] = MakeLabel(this, QStringLiteral("Label_2"), QStringLiteral("Discount Amount"), HardDiscount);
     Label[3] = MakeLabel(this, QStringLiteral("Label_3"), QStringLiteral("Reference ID:"), RefName);
-    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    AddBtn->setDefault(true);
-    CanBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
-    CanBtn->setAutoDefault(false);
+    MakeAddExitButtons(this, AddBtn, CanBtn);
     for (QWidget* w : {static_cast<QWidget*>(Label[1]), static_cast<QWidget*>(Percentage),
                        static_cast<QWidget*>(Label[2]), static_cast<QWidget*>(HardDiscount)})
         w->hide();
 
-    auto* grid = new QGridLayout;
-    grid->addWidget(Label[3], 0, 0);
-    grid->addWidget(RefName, 0, 1);
-    grid->addWidget(Label[0], 1, 0);
-    grid->addWidget(CatName, 1, 1);
-    grid->addWidget(Label[1], 2, 0);
-    grid->addWidget(Percentage, 2, 1);
-    grid->addWidget(Label[2], 3, 0);
-    grid->addWidget(HardDiscount, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddBtn);
-    buttons->addWidget(CanBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    LayOutEditor(
+        this,
+        MakeFieldGrid({{Label[3], RefName}, {Label[0], CatName}, {Label[1], Percentage}, {Label[2], HardDiscount}}),
+        AddBtn, CanBtn);
 
     Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
     connect(CatName, &QLineEdit::textChanged, this, [this] { CatName_Change(); });
@@ -228,10 +210,7 @@ bool frmContactMainAddEdit::Save()
 
 void frmContactMainAddEdit::AddBtn_Click()
 {
-    if (Save()) {
-        Timer1->stop();
-        QDialog::accept();
-    }
+    AcceptWhenSaved(this, Timer1, [this] { return Save(); });
 }
 
 void frmContactMainAddEdit::CanBtn_Click()

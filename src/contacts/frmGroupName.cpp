@@ -6,14 +6,11 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -71,25 +68,9 @@ frmGroupName::frmGroupName(QWidget* parent) : QDialog(parent)
     m_label[0] = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Group Name:"), m_groupName);
     m_label[1] = MakeLabel(this, QStringLiteral("Label_1"), QStringLiteral("Group Type:"), m_linkList);
     m_label[2] = MakeLabel(this, QStringLiteral("Label_2"), QStringLiteral("Reference ID:"), m_refName);
-    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    m_addBtn->setDefault(true);
-    m_canBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
-    m_canBtn->setAutoDefault(false);
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(m_label[0], 0, 0);
-    grid->addWidget(m_groupName, 0, 1);
-    grid->addWidget(m_label[2], 1, 0);
-    grid->addWidget(m_refName, 1, 1);
-    grid->addWidget(m_label[1], 2, 0);
-    grid->addWidget(m_linkList, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_addBtn);
-    buttons->addWidget(m_canBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    MakeAddExitButtons(this, m_addBtn, m_canBtn);
+    LayOutEditor(this, MakeFieldGrid({{m_label[0], m_groupName}, {m_label[2], m_refName}, {m_label[1], m_linkList}}),
+                 m_addBtn, m_canBtn);
 
     m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
     connect(m_groupName, &QLineEdit::textChanged, this, [this] { GroupName_Change(); });
@@ -194,10 +175,7 @@ bool frmGroupName::Save()
 
 void frmGroupName::AddBtn_Click()
 {
-    if (Save()) {
-        m_timer1->stop();
-        QDialog::accept();
-    }
+    AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
 }
 
 void frmGroupName::CanBtn_Click()

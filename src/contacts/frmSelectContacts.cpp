@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,12 +52,11 @@ void frmSelectContacts::buildScreen()
     SelectedList->setAccessibleName(QStringLiteral("Selected Contacts"));
     SelectedLabel = Named(new QLabel(this), QStringLiteral("SelectedLabel"));
 
-    AddCBtn = MakeButton(this, QStringLiteral("AddCBtn"), QStringLiteral("Add"));
-    AddCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    RemCBtn = MakeButton(this, QStringLiteral("RemCBtn"), QStringLiteral("Remove"));
-    RemCBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    ClearCBtn = MakeButton(this, QStringLiteral("ClearCBtn"), QStringLiteral("Clear"));
-    ClearCBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    const MoveButtons moves = MakeMoveButtons(this, QStringLiteral("AddCBtn"), QStringLiteral("RemCBtn"),
+                                              QStringLiteral("ClearCBtn"));
+    AddCBtn = moves.add;
+    RemCBtn = moves.remove;
+    ClearCBtn = moves.clear;
     AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&New Contact"));
     ViewBtn = MakeButton(this, QStringLiteral("ViewBtn"), QStringLiteral("&View Contact"));
     FindBtn = MakeButton(this, QStringLiteral("FindBtn"), QStringLiteral("&Find"));
@@ -73,12 +71,6 @@ void frmSelectContacts::buildScreen()
     left->addWidget(ContactList, 2, 0, 1, 2);
     left->setRowStretch(2, 1);
 
-    auto* middle = new QVBoxLayout;
-    middle->addStretch(1);
-    for (QPushButton* b : {AddCBtn, RemCBtn, ClearCBtn})
-        middle->addWidget(b);
-    middle->addStretch(1);
-
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Selected Contacts:"), SelectedList));
     countRow->addWidget(SelectedLabel);
@@ -89,7 +81,7 @@ void frmSelectContacts::buildScreen()
 
     auto* lists = new QHBoxLayout;
     lists->addLayout(left, 1);
-    lists->addLayout(middle);
+    lists->addLayout(moves.column);
     lists->addLayout(right, 2);
 
     auto* buttons = new QHBoxLayout;
@@ -102,33 +94,21 @@ void frmSelectContacts::buildScreen()
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
-    QWidget* order[] = {ConcessionList, SearchBox, ContactList, AddCBtn, RemCBtn, ClearCBtn,
-                        SelectedList,   AddBtn,    ViewBtn,     FindBtn, RefBtn,  ExitBtn};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    SetTabOrder({ConcessionList, SearchBox, ContactList, AddCBtn, RemCBtn, ClearCBtn, SelectedList, AddBtn, ViewBtn,
+                 FindBtn, RefBtn, ExitBtn});
     ExitBtn->setDefault(false);
     ExitBtn->setAutoDefault(false);
 
     Menu = Named(new QMenu(this), QStringLiteral("ID_Menu"));
-    const struct {
-        const char* id;
-        const char* caption;
-        bool separatorAfter;
-    } tools[] = {
-        {"ID_New", "New Contact", true},
-        {"ID_Add", "Add Selected Contact(s)", false},
-        {"ID_Remove", "Remove Selected Contact(s)", true},
-        {"ID_SelectAll", "Select All", true},
-        {"ID_Refresh", "Refresh", false},
-    };
-    for (const auto& t : tools) {
-        QAction* a = Menu->addAction(QLatin1String(t.caption));
-        const QString id = QLatin1String(t.id);
-        a->setObjectName(id);
-        connect(a, &QAction::triggered, this, [this, id] { Menu_ToolClick(id); });
-        if (t.separatorAfter)
-            Menu->addSeparator();
-    }
+    AddMenuTools(Menu,
+                 {
+                     {"ID_New", "New Contact", true},
+                     {"ID_Add", "Add Selected Contact(s)", false},
+                     {"ID_Remove", "Remove Selected Contact(s)", true},
+                     {"ID_SelectAll", "Select All", true},
+                     {"ID_Refresh", "Refresh", false},
+                 },
+                 [this](const QString& id) { Menu_ToolClick(id); });
 
     connect(ConcessionList, &QComboBox::currentIndexChanged, this, [this] { ConcessionList_Click(); });
     connect(SearchBox, &QLineEdit::textChanged, this, [this] { SearchBox_Change(); });
@@ -233,11 +213,7 @@ void frmSelectContacts::UpdateCount()
 void frmSelectContacts::ConcessionList_Click()
 {
     WaitCursor wait;
-    const qint32 concessionRef = ConcessionList->currentData32();
-    if (concessionRef == 0)
-        FillListViewByKind(0, ContactList->contacts());
-    else
-        Contact_Fill_Concession(concessionRef, ContactList->contacts());
+    FillAvailableContacts(ConcessionList->currentData32(), ContactList->contacts());
 }
 
 void frmSelectContacts::SearchBox_Change()

@@ -13,26 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
-
-namespace {
-
-// Moves the selected rows, in list order, to the end of the other list.
-void moveSelected(ctl::ListView& from, ctl::ListView& to)
-{
-    for (ctl::ListItem* item : from.items()) {
-        if (!item->isSelected())
-            continue;
-        const QString key = item->key();
-        const QString text = item->text();
-        from.removeItem(key);
-        if (!to.findItem(key))
-            to.addItem(key, text);
-    }
-}
-
-} // namespace
 
 frmSelectStaff::frmSelectStaff(QWidget* parent) : QDialog(parent)
 {
@@ -52,28 +33,22 @@ frmSelectStaff::frmSelectStaff(QWidget* parent) : QDialog(parent)
     auto* availLabel = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Available Staff for Role Type:"),
                                  StaffAvail);
     Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Staff:"), StaffUsed);
-    AddTBtn = MakeButton(this, QStringLiteral("AddTBtn"), QStringLiteral("Add"));
-    AddTBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    RemTBtn = MakeButton(this, QStringLiteral("RemTBtn"), QStringLiteral("Remove"));
-    RemTBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    ClearTBtn = MakeButton(this, QStringLiteral("ClearTBtn"), QStringLiteral("Clear"));
-    ClearTBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    const MoveButtons moves = MakeMoveButtons(this, QStringLiteral("AddTBtn"), QStringLiteral("RemTBtn"),
+                                              QStringLiteral("ClearTBtn"));
+    AddTBtn = moves.add;
+    RemTBtn = moves.remove;
+    ClearTBtn = moves.clear;
     ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
     // Enter in a list presses no button behind the user's back.
     for (QPushButton* b : {AddTBtn, RemTBtn, ClearTBtn, ExitBtn})
         b->setAutoDefault(false);
 
-    auto* middle = new QVBoxLayout;
-    middle->addStretch(1);
-    for (QPushButton* b : {AddTBtn, RemTBtn, ClearTBtn})
-        middle->addWidget(b);
-    middle->addStretch(1);
     auto* lists = new QGridLayout;
     lists->addWidget(RoleList, 0, 0, 1, 3);
     lists->addWidget(availLabel, 1, 0);
     lists->addWidget(Label3, 1, 2);
     lists->addWidget(StaffAvail, 2, 0);
-    lists->addLayout(middle, 2, 1);
+    lists->addLayout(moves.column, 2, 1);
     lists->addWidget(StaffUsed, 2, 2);
     lists->setRowStretch(2, 1);
     auto* buttons = new QHBoxLayout;
@@ -82,9 +57,7 @@ frmSelectStaff::frmSelectStaff(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
-    QWidget* order[] = {RoleList, StaffAvail, AddTBtn, RemTBtn, ClearTBtn, StaffUsed, ExitBtn};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    SetTabOrder({RoleList, StaffAvail, AddTBtn, RemTBtn, ClearTBtn, StaffUsed, ExitBtn});
     ctl::nameControlsFromLabels(this);
 
     connect(RoleList, &QComboBox::currentIndexChanged, this, [this] { RoleList_Click(); });
@@ -92,14 +65,8 @@ frmSelectStaff::frmSelectStaff(QWidget* parent) : QDialog(parent)
     connect(RemTBtn, &QPushButton::clicked, this, [this] { RemTBtn_Click(); });
     connect(ClearTBtn, &QPushButton::clicked, this, [this] { ClearTBtn_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
-    connect(StaffAvail, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (AddTBtn->isEnabled())
-            AddTBtn_Click();
-    });
-    connect(StaffUsed, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (RemTBtn->isEnabled())
-            RemTBtn_Click();
-    });
+    PressOnDoubleClick(StaffAvail, AddTBtn);
+    PressOnDoubleClick(StaffUsed, RemTBtn);
     resize(560, 400);
 }
 
@@ -132,12 +99,12 @@ void frmSelectStaff::RoleList_Click()
 
 void frmSelectStaff::AddTBtn_Click()
 {
-    moveSelected(*StaffAvail, *StaffUsed);
+    MoveSelectedRows(*StaffAvail, *StaffUsed);
 }
 
 void frmSelectStaff::RemTBtn_Click()
 {
-    moveSelected(*StaffUsed, *StaffAvail);
+    MoveSelectedRows(*StaffUsed, *StaffAvail);
 }
 
 void frmSelectStaff::ClearTBtn_Click()

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -275,6 +276,67 @@ LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textL
     return !erase && combo.currentText().size() >= textLimit ? LookupKey::Discard : LookupKey::Pass;
 }
 
+// ---------------------------------------------------------------- the small editors
+
+QGridLayout* MakeFieldGrid(std::initializer_list<std::pair<QWidget*, QWidget*>> rows, QWidget* parent)
+{
+    auto* grid = parent ? new QGridLayout(parent) : new QGridLayout;
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row++, 1);
+    }
+    return grid;
+}
+
+void MakeAddExitButtons(QWidget* editor, QPushButton*& add, QPushButton*& exit, bool enterSaves)
+{
+    add = MakeButton(editor, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
+    exit = MakeButton(editor, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
+    if (enterSaves)
+        add->setDefault(true);
+    else
+        add->setAutoDefault(false);
+    exit->setAutoDefault(false);
+}
+
+namespace {
+
+QVBoxLayout* layOutButtonsBelow(QWidget* editor, QPushButton* add, QPushButton* exit)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(add);
+    buttons->addWidget(exit);
+    auto* main = new QVBoxLayout(editor);
+    main->addLayout(buttons);
+    return main;
+}
+
+} // namespace
+
+void LayOutEditor(QWidget* editor, QLayout* fields, QPushButton* add, QPushButton* exit, QWidget* middle)
+{
+    QVBoxLayout* main = layOutButtonsBelow(editor, add, exit);
+    main->insertLayout(0, fields);
+    if (middle)
+        main->insertWidget(1, middle, 1);
+}
+
+void LayOutEditor(QWidget* editor, QWidget* fields, QPushButton* add, QPushButton* exit)
+{
+    layOutButtonsBelow(editor, add, exit)->insertWidget(0, fields);
+}
+
+bool AcceptWhenSaved(QDialog* editor, QTimer* timer, const std::function<bool()>& save)
+{
+    if (!save())
+        return false;
+    timer->stop();
+    editor->QDialog::accept();
+    return true;
+}
+
 QTimer* MakeEditorTimer(QObject* owner, const std::function<void()>& tick)
 {
     auto* timer = new QTimer(owner);
@@ -451,6 +513,15 @@ QAction* AddMenuTool(QMenu* menu, const char* id, const char* caption, const std
     return action;
 }
 
+void AddMenuTools(QMenu* menu, std::initializer_list<MenuTool> tools, const std::function<void(const QString&)>& click)
+{
+    for (const MenuTool& tool : tools) {
+        AddMenuTool(menu, tool.id, tool.caption, click);
+        if (tool.separatorAfter)
+            menu->addSeparator();
+    }
+}
+
 QLineEdit* AddFindTool(QMenu* menu, const std::function<void()>& enter)
 {
     auto* box = Named(new QLineEdit, QStringLiteral("ID_FindBox"));
@@ -463,4 +534,53 @@ QLineEdit* AddFindTool(QMenu* menu, const std::function<void()>& enter)
     menu->addAction(find);
     QObject::connect(box, &QLineEdit::returnPressed, menu, enter);
     return box;
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> widgets)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+// ---------------------------------------------------------------- the pickers of two lists
+
+MoveButtons MakeMoveButtons(QWidget* parent, const QString& addName, const QString& removeName,
+                            const QString& clearName)
+{
+    MoveButtons b;
+    QStyle* style = parent->style();
+    b.add = MakeButton(parent, addName, QStringLiteral("Add"));
+    b.add->setIcon(style->standardIcon(QStyle::SP_ArrowRight));
+    b.remove = MakeButton(parent, removeName, QStringLiteral("Remove"));
+    b.remove->setIcon(style->standardIcon(QStyle::SP_ArrowLeft));
+    b.clear = MakeButton(parent, clearName, QStringLiteral("Clear"));
+    b.clear->setIcon(style->standardIcon(QStyle::SP_DialogResetButton));
+    b.column = new QVBoxLayout;
+    b.column->addStretch(1);
+    for (QPushButton* button : {b.add, b.remove, b.clear})
+        b.column->addWidget(button);
+    b.column->addStretch(1);
+    return b;
+}
+
+void MoveSelectedRows(ctl::ListView& from, ctl::ListView& to)
+{
+    for (ctl::ListItem* item : from.items()) {
+        if (!item->isSelected())
+            continue;
+        const QString key = item->key();
+        const QString text = item->text();
+        from.removeItem(key);
+        if (!to.findItem(key))
+            to.addItem(key, text);
+    }
+}
+
+void PressOnDoubleClick(QTreeWidget* list, QAbstractButton* button)
+{
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, button, [button] { button->click(); });
 }

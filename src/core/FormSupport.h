@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QAbstractButton;
 class QAction;
@@ -15,9 +17,12 @@ class QDialogButtonBox;
 class QGridLayout;
 class QKeyEvent;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+class QTreeWidget;
+class QVBoxLayout;
 class QWidget;
 class QDialog;
 class QEvent;
@@ -77,10 +82,35 @@ ctl::ComboBox* MakeLookupCombo(QWidget* parent, const QString& name);
 // A drop-down list of fixed entries.
 ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name);
 
+// Tab moves through widgets in the order given.
+void SetTabOrder(std::initializer_list<QWidget*> widgets);
+
 // ---- pop-up menus of tools
 // A tool of a pop-up menu: a QAction named by its tool ID ("ID_Cut"), run through click.
 QAction* AddMenuTool(QMenu* menu, const char* id, const char* caption,
                      const std::function<void(const QString&)>& click);
+struct MenuTool {
+    const char* id;
+    const char* caption;
+    bool separatorAfter = false;
+};
+// The tools in their order, each run through click, with a separator after those that ask.
+void AddMenuTools(QMenu* menu, std::initializer_list<MenuTool> tools, const std::function<void(const QString&)>& click);
+
+// ---- the pickers of two lists: the rows to choose from beside the chosen ones
+// "Add", "Remove" and "Clear" under the names given, with their arrow and reset pictures,
+// stacked between stretches in `column`, the picker's middle.
+struct MoveButtons {
+    QPushButton *add = nullptr, *remove = nullptr, *clear = nullptr;
+    QVBoxLayout* column = nullptr;
+};
+MoveButtons MakeMoveButtons(QWidget* parent, const QString& addName, const QString& removeName,
+                            const QString& clearName);
+// Moves the selected rows, in list order, to the end of the other list; a key listed there
+// already is not listed twice.
+void MoveSelectedRows(ctl::ListView& from, ctl::ListView& to);
+// A double click on a row presses button, which does nothing while the button is disabled.
+void PressOnDoubleClick(QTreeWidget* list, QAbstractButton* button);
 // The text-entry tool "ID_Find" (its box "ID_FindBox"): Enter in the box runs enter.
 QLineEdit* AddFindTool(QMenu* menu, const std::function<void()>& enter);
 
@@ -116,6 +146,20 @@ void CheckLookupText(ctl::ComboBox& combo, const LookupAddition& addition);
 // The chosen entry's item data, or none when the text shows no listed entry (cleared or typed
 // and not yet checked).
 qint32 ChosenLookupData(const ctl::ComboBox& combo, qint32 none);
+
+// ---- the small editors: their fields over a save button and an exit button
+// A grid of label and field pairs, one pair a row in the order given; on parent when given.
+QGridLayout* MakeFieldGrid(std::initializer_list<std::pair<QWidget*, QWidget*>> rows, QWidget* parent = nullptr);
+// "&Add" ("AddBtn") and "E&xit" ("CanBtn"). With enterSaves the save button is the default,
+// so Enter in a field saves; otherwise Enter stays with the field it is typed in.
+void MakeAddExitButtons(QWidget* editor, QPushButton*& add, QPushButton*& exit, bool enterSaves = true);
+// The editor's fields over its two buttons, which stand at the right; `middle`, when given,
+// takes the height between them.
+void LayOutEditor(QWidget* editor, QLayout* fields, QPushButton* add, QPushButton* exit, QWidget* middle = nullptr);
+void LayOutEditor(QWidget* editor, QWidget* fields, QPushButton* add, QPushButton* exit);
+// The save button of an editor: once save succeeds, the editor's timer stops and the editor
+// closes accepted; true then.
+bool AcceptWhenSaved(QDialog* editor, QTimer* timer, const std::function<bool()>& save);
 
 // ---- unsaved changes of an editor
 // The editor's timer "Timer1": it runs tick twice a second, which paints the save button.

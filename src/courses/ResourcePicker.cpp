@@ -12,24 +12,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
-
-// Moves the selected rows, in list order, to the end of the other list.
-void moveSelected(ctl::ListView& from, ctl::ListView& to)
-{
-    for (ctl::ListItem* item : from.items()) {
-        if (!item->isSelected())
-            continue;
-        const QString key = item->key();
-        const QString text = item->text();
-        from.removeItem(key);
-        if (!to.findItem(key))
-            to.addItem(key, text);
-    }
-}
 
 QString name(const char* a, const char* b)
 {
@@ -56,27 +41,22 @@ ResourcePicker::ResourcePicker(const ResourcePickerKind& kind, QWidget* parent) 
     auto* availLabel = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Available ") + noun + QLatin1Char(':'),
                                  m_avail);
     auto* usedLabel = MakeLabel(this, QStringLiteral("Label2"), noun + QStringLiteral(" Used:"), m_used);
-    m_addBtn = MakeButton(this, name("Add", kind.shortName) + QStringLiteral("Btn"), QStringLiteral("Add"));
-    m_addBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    m_remBtn = MakeButton(this, name("Rem", kind.shortName) + QStringLiteral("Btn"), QStringLiteral("Remove"));
-    m_remBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    m_clearBtn = MakeButton(this, name("Clear", kind.shortName) + QStringLiteral("Btn"), QStringLiteral("Clear"));
-    m_clearBtn->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    const MoveButtons moves = MakeMoveButtons(this, name("Add", kind.shortName) + QStringLiteral("Btn"),
+                                              name("Rem", kind.shortName) + QStringLiteral("Btn"),
+                                              name("Clear", kind.shortName) + QStringLiteral("Btn"));
+    m_addBtn = moves.add;
+    m_remBtn = moves.remove;
+    m_clearBtn = moves.clear;
     m_exitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
     // Enter in a list presses no button behind the user's back.
     for (QPushButton* b : {m_addBtn, m_remBtn, m_clearBtn, m_exitBtn})
         b->setAutoDefault(false);
 
-    auto* middle = new QVBoxLayout;
-    middle->addStretch(1);
-    for (QPushButton* b : {m_addBtn, m_remBtn, m_clearBtn})
-        middle->addWidget(b);
-    middle->addStretch(1);
     auto* lists = new QGridLayout;
     lists->addWidget(availLabel, 0, 0);
     lists->addWidget(usedLabel, 0, 2);
     lists->addWidget(m_avail, 1, 0);
-    lists->addLayout(middle, 1, 1);
+    lists->addLayout(moves.column, 1, 1);
     lists->addWidget(m_used, 1, 2);
     lists->setRowStretch(1, 1);
     auto* buttons = new QHBoxLayout;
@@ -85,23 +65,15 @@ ResourcePicker::ResourcePicker(const ResourcePickerKind& kind, QWidget* parent) 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
-    QWidget* order[] = {m_avail, m_addBtn, m_remBtn, m_clearBtn, m_used, m_exitBtn};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    SetTabOrder({m_avail, m_addBtn, m_remBtn, m_clearBtn, m_used, m_exitBtn});
     ctl::nameControlsFromLabels(this);
 
     connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(m_remBtn, &QPushButton::clicked, this, [this] { RemBtn_Click(); });
     connect(m_clearBtn, &QPushButton::clicked, this, [this] { ClearBtn_Click(); });
     connect(m_exitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
-    connect(m_avail, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_addBtn->isEnabled())
-            AddBtn_Click();
-    });
-    connect(m_used, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_remBtn->isEnabled())
-            RemBtn_Click();
-    });
+    PressOnDoubleClick(m_avail, m_addBtn);
+    PressOnDoubleClick(m_used, m_remBtn);
     resize(520, 380);
 }
 
@@ -119,12 +91,12 @@ void ResourcePicker::Form_Setup(ctl::TreeView& target)
 
 void ResourcePicker::AddBtn_Click()
 {
-    moveSelected(*m_avail, *m_used);
+    MoveSelectedRows(*m_avail, *m_used);
 }
 
 void ResourcePicker::RemBtn_Click()
 {
-    moveSelected(*m_used, *m_avail);
+    MoveSelectedRows(*m_used, *m_avail);
 }
 
 void ResourcePicker::ClearBtn_Click()

@@ -10,14 +10,11 @@
 #include "shell/UsersModule.h"
 
 #include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,29 +38,15 @@ VenueFacilityEditor::VenueFacilityEditor(const Design& design, QWidget* parent) 
     m_label[1] = MakeLabel(m_tabFrame, QStringLiteral("Label_1"), QStringLiteral("Notes:"), m_description);
     m_label[2] = MakeLabel(m_tabFrame, QStringLiteral("Label_2"), QStringLiteral("Charge Rate"), m_rate);
     m_label20 = MakeLabel(m_tabFrame, QStringLiteral("Label_20"), QStringLiteral("Organisation:"), m_organList);
-    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    m_canBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
     // Enter belongs to the box it is typed in (the organisation box takes it as "look up").
-    m_addBtn->setAutoDefault(false);
-    m_canBtn->setAutoDefault(false);
-
-    auto* grid = new QGridLayout(m_tabFrame);
-    const QList<QPair<QLabel*, QWidget*>> rows = {{m_label[0], m_name},
-                                                  {m_label[3], m_refName},
-                                                  {m_label[1], m_description},
-                                                  {m_label[2], m_rate},
-                                                  {m_label20, m_organList}};
-    for (int r = 0; r < rows.size(); ++r) {
-        grid->addWidget(rows[r].first, r, 0);
-        grid->addWidget(rows[r].second, r, 1);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_addBtn);
-    buttons->addWidget(m_canBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(m_tabFrame);
-    main->addLayout(buttons);
+    MakeAddExitButtons(this, m_addBtn, m_canBtn, false);
+    MakeFieldGrid({{m_label[0], m_name},
+                   {m_label[3], m_refName},
+                   {m_label[1], m_description},
+                   {m_label[2], m_rate},
+                   {m_label20, m_organList}},
+                  m_tabFrame);
+    LayOutEditor(this, m_tabFrame, m_addBtn, m_canBtn);
     ctl::nameControlsFromLabels(this);
 
     m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
@@ -236,10 +219,7 @@ bool VenueFacilityEditor::Save()
 
 void VenueFacilityEditor::AddBtn_Click()
 {
-    if (Save()) {
-        m_timer1->stop();
-        QDialog::accept();
-    }
+    AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
 }
 
 void VenueFacilityEditor::CanBtn_Click()

@@ -99,17 +99,12 @@ void frmAddCourse::buildControls()
     m_catList = Named(new ctl::TreeView(course), QStringLiteral("CatList"));
     m_catList->setAccessibleName(QStringLiteral("Folders"));
     m_catList->setScreenTicks(true);
-    auto* grid = new QGridLayout(course);
-    grid->addWidget(m_label[0], 0, 0);
-    grid->addWidget(m_title, 0, 1);
-    grid->addWidget(m_label[3], 1, 0);
-    grid->addWidget(m_refName, 1, 1);
-    grid->addWidget(m_label[1], 2, 0);
-    grid->addWidget(m_descript, 2, 1);
-    grid->addWidget(m_label[6], 3, 0);
-    grid->addWidget(m_fee, 3, 1);
-    grid->addWidget(m_label[2], 4, 0);
-    grid->addWidget(m_limit, 4, 1);
+    QGridLayout* grid = MakeFieldGrid({{m_label[0], m_title},
+                                       {m_label[3], m_refName},
+                                       {m_label[1], m_descript},
+                                       {m_label[6], m_fee},
+                                       {m_label[2], m_limit}},
+                                      course);
     grid->addWidget(m_catList, 0, 2, 5, 1);
     m_tabs->addTab(course, QStringLiteral("Course"));
 
@@ -239,14 +234,8 @@ void frmAddCourse::buildControls()
     connect(m_remCBtn, &QPushButton::clicked, this, [this] { RemCBtn_Click(); });
     connect(m_clearCBtn, &QPushButton::clicked, this, [this] { ClearCBtn_Click(); });
     connect(m_newCBtn, &QPushButton::clicked, this, [this] { NewCBtn_Click(); });
-    connect(m_availChar, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_addCBtn->isEnabled())
-            AddCBtn_Click();
-    });
-    connect(m_usedChar, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_remCBtn->isEnabled())
-            RemCBtn_Click();
-    });
+    PressOnDoubleClick(m_availChar, m_addCBtn);
+    PressOnDoubleClick(m_usedChar, m_remCBtn);
     // A click that opens or closes a branch never changes a tick.
     const auto suppress = [this] { m_catList->setTag(QStringLiteral("1")); };
     connect(m_catList, &QTreeWidget::itemExpanded, this, suppress);
@@ -469,15 +458,7 @@ void frmAddCourse::toggleSelectedTick()
 void frmAddCourse::moveSelected(ctl::ListView& from, ctl::ListView& to)
 {
     WaitCursor wait;
-    for (ctl::ListItem* item : from.items()) {
-        if (!item->isSelected())
-            continue;
-        const QString key = item->key();
-        const QString text = item->text();
-        from.removeItem(key);
-        if (!to.findItem(key))
-            to.addItem(key, text);
-    }
+    MoveSelectedRows(from, to);
     m_dataChanged = true;
 }
 

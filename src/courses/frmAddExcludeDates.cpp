@@ -9,13 +9,10 @@
 #include "shell/ScreenRegistry.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 QString PlainDateText(const QDate& date)
 {
@@ -32,25 +29,14 @@ frmAddExcludeDates::frmAddExcludeDates(QWidget* parent) : QDialog(parent)
     ToDate = Named(new ctl::DatePicker(this), QStringLiteral("ToDate"));
     FromDate->setAllowEmpty(false);
     ToDate->setAllowEmpty(false);
-    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    AddBtn->setDefault(true);
-    CanBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
-    CanBtn->setAutoDefault(false);
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Reference ID:"), RefName), 0, 0);
-    grid->addWidget(RefName, 0, 1);
-    grid->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Exclude From:"), FromDate), 1, 0);
-    grid->addWidget(FromDate, 1, 1);
-    grid->addWidget(MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("To:"), ToDate), 2, 0);
-    grid->addWidget(ToDate, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(AddBtn);
-    buttons->addWidget(CanBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    MakeAddExitButtons(this, AddBtn, CanBtn);
+    LayOutEditor(this,
+                 MakeFieldGrid({
+                     {MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Reference ID:"), RefName), RefName},
+                     {MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Exclude From:"), FromDate), FromDate},
+                     {MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("To:"), ToDate), ToDate},
+                 }),
+                 AddBtn, CanBtn);
 
     Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
     connect(RefName, &QLineEdit::textChanged, this, [this] { m_warn = true; });
@@ -120,10 +106,7 @@ bool frmAddExcludeDates::Save()
 
 void frmAddExcludeDates::AddBtn_Click()
 {
-    if (Save()) {
-        Timer1->stop();
-        QDialog::accept();
-    }
+    AcceptWhenSaved(this, Timer1, [this] { return Save(); });
 }
 
 void frmAddExcludeDates::CanBtn_Click()

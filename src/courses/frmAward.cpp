@@ -14,14 +14,12 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -61,18 +59,10 @@ frmAward::frmAward(QWidget* parent) : QDialog(parent)
     grid->addWidget(m_label[1], 4, 0);
     grid->addWidget(m_notes, 4, 1, 1, 2);
 
-    m_addBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&Add"));
-    m_canBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("E&xit"));
-    for (QPushButton* b : {m_fileBtn, m_addBtn, m_canBtn})
-        b->setAutoDefault(false);
+    MakeAddExitButtons(this, m_addBtn, m_canBtn, false);
+    m_fileBtn->setAutoDefault(false);
     m_addBtn->setProperty("Tag", QString());
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_addBtn);
-    buttons->addWidget(m_canBtn);
-    auto* main = new QVBoxLayout(this);
-    main->addWidget(frame);
-    main->addLayout(buttons);
+    LayOutEditor(this, frame, m_addBtn, m_canBtn);
 
     ctl::nameControlsFromLabels(this);
     m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
@@ -208,11 +198,7 @@ bool frmAward::Save()
 
 bool frmAward::AddBtn_Click()
 {
-    if (!Save())
-        return false;
-    m_timer1->stop();
-    QDialog::accept();
-    return true;
+    return AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
 }
 
 void frmAward::CanBtn_Click()

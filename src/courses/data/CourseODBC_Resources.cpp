@@ -13,12 +13,28 @@ const QString kDuplicateFacility = QStringLiteral(
     "SELECT FacilityRef FROM Facilities WHERE Name = ? AND ReferenceID = ?");
 const QString kDuplicateVenue = QStringLiteral("SELECT VenueRef FROM Venues WHERE Description = ? AND ReferenceID = ?");
 
-// Chooses the entry of the stored organisation; one not listed leaves the choice alone.
-void chooseOrganisation(ctl::ComboBox& combo, qint32 organRef)
+// Fills a facility or venue editor (FacilityEditorView, VenueEditorView) from the record
+// that sql reads: its name column into nameBox, its notes column into Description.
+template <class View>
+void showResource(const QString& procName, const QString& sql, qint32 key, View& editor, QLineEdit& nameBox,
+                  const QString& nameColumn, const QString& notesColumn)
 {
-    const int index = combo.findEntryData(organRef);
-    if (index >= 0)
-        combo.setListIndex(index);
+    RunWithRetry(procName, [&] {
+        RecordsetPtr rs = OpenRecordset(sql, {key});
+        if (rs->eof())
+            return;
+        nameBox.setText(rs->text(nameColumn));
+        editor.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
+        editor.Description().setText(rs->text(notesColumn));
+        editor.Rate().setText(rateText(rs->value(QStringLiteral("ChargeRate"))));
+        // The entry of the stored organisation; one not listed leaves the choice alone.
+        ctl::ComboBox& organisations = editor.OrganList();
+        if (const int index = organisations.findEntryData(rs->integer(QStringLiteral("OrganRef"))); index >= 0)
+            organisations.setListIndex(index);
+        editor.setAddBtnTag(key);
+        // Showing the stored record is not an edit.
+        editor.setWarn(false);
+    });
 }
 
 } // namespace
@@ -46,21 +62,10 @@ qint32 ADO_Course_UpdateFacility(qint32 facilityRef, const QString& name, const 
 
 void ADO_Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Course_ShowFacility"), [&] {
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Name, ReferenceID, Description, ChargeRate, OrganRef "
-                                                       "FROM Facilities WHERE FacilityRef = ?"),
-                                        {facilityRef});
-        if (rs->eof())
-            return;
-        editor.FacName().setText(rs->text(QStringLiteral("Name")));
-        editor.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
-        editor.Description().setText(rs->text(QStringLiteral("Description")));
-        editor.Rate().setText(rateText(rs->value(QStringLiteral("ChargeRate"))));
-        chooseOrganisation(editor.OrganList(), rs->integer(QStringLiteral("OrganRef")));
-        editor.setAddBtnTag(facilityRef);
-        // Showing the stored record is not an edit.
-        editor.setWarn(false);
-    });
+    showResource(QStringLiteral("ADO_Course_ShowFacility"),
+                 QStringLiteral("SELECT Name, ReferenceID, Description, ChargeRate, OrganRef FROM Facilities "
+                                "WHERE FacilityRef = ?"),
+                 facilityRef, editor, editor.FacName(), QStringLiteral("Name"), QStringLiteral("Description"));
 }
 
 qint32 ADO_Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
@@ -86,18 +91,8 @@ qint32 ADO_Course_UpdateVenue(qint32 venueRef, const QString& name, const QStrin
 
 void ADO_Course_ShowVenue(VenueEditorView& editor, qint32 venueRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Course_ShowVenue"), [&] {
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Description, ReferenceID, Notes, ChargeRate, OrganRef "
-                                                       "FROM Venues WHERE VenueRef = ?"),
-                                        {venueRef});
-        if (rs->eof())
-            return;
-        editor.VenueName().setText(rs->text(QStringLiteral("Description")));
-        editor.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
-        editor.Description().setText(rs->text(QStringLiteral("Notes")));
-        editor.Rate().setText(rateText(rs->value(QStringLiteral("ChargeRate"))));
-        chooseOrganisation(editor.OrganList(), rs->integer(QStringLiteral("OrganRef")));
-        editor.setAddBtnTag(venueRef);
-        editor.setWarn(false);
-    });
+    showResource(QStringLiteral("ADO_Course_ShowVenue"),
+                 QStringLiteral("SELECT Description, ReferenceID, Notes, ChargeRate, OrganRef FROM Venues "
+                                "WHERE VenueRef = ?"),
+                 venueRef, editor, editor.VenueName(), QStringLiteral("Description"), QStringLiteral("Notes"));
 }
