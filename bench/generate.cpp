@@ -139,6 +139,27 @@ const struct {
     {"Contact by", 2, 150, {"Email", "Telephone", "Post", "Text message", nullptr, nullptr}},
 };
 
+// A set's members in ascending order: a QSet's own order changes from run to run.
+QList<qint32> ascending(const QSet<qint32>& set)
+{
+    QList<qint32> out(set.begin(), set.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The columns of the tables written in more than one place.
+const QStringList kCourseColumns = {QStringLiteral("Title"), QStringLiteral("Description"), QStringLiteral("Fee"),
+                                    QStringLiteral("\"Limit\""), QStringLiteral("ReferenceID")};
+const QStringList kEventColumns = {QStringLiteral("CourseRef"), QStringLiteral("EventNo"), QStringLiteral("EDate"),
+                                   QStringLiteral("TimeFrom"), QStringLiteral("TimeTo")};
+const QStringList kEnrolmentColumns = {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"),
+                                       QStringLiteral("BasicFee"), QStringLiteral("Discount"),
+                                       QStringLiteral("AmountPaid")};
+const QStringList kAttendanceColumns = {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"),
+                                        QStringLiteral("EventNo")};
+const QStringList kFolderColumns = {QStringLiteral("Label"), QStringLiteral("Parent"), QStringLiteral("Description")};
+const QStringList kCourseLinkColumns = {QStringLiteral("CourseRef"), QStringLiteral("CourseHierarchyRef")};
+
 class Generator {
 public:
     Generator(ado::Connection& db, quint64 seed) : m_db(db), m_rng(seed) {}
@@ -182,18 +203,44 @@ public:
         tx.commit();
     }
 
-    QList<qint32> keys(const QString& table, const QString& keyColumn)
+    // The whole numbers of one column of a query, in its order.
+    QList<qint32> numbers(const QString& sql, const QString& column, const QVariantList& params = {})
     {
         QList<qint32> out;
-        auto rs = m_db.openRecordset(QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" FROM ") + table
-                                     + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" > 1 ORDER BY ")
-                                     + keyColumn);
+        auto rs = m_db.openRecordset(sql, params);
         for (; !rs->eof(); rs->moveNext())
-            out.append(rs->integer(keyColumn));
+            out.append(rs->integer(column));
         return out;
     }
 
+    // Every key of table in order; the placeholder row (key 1) only withPlaceholder.
+    QList<qint32> keys(const QString& table, const QString& keyColumn, bool withPlaceholder = false)
+    {
+        return numbers(
+            QStringLiteral("SELECT ") + keyColumn + QStringLiteral(" FROM ") + table
+                + (withPlaceholder ? QString() : QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" > 1"))
+                + QStringLiteral(" ORDER BY ") + keyColumn,
+            keyColumn);
+    }
+
+    // The folders of hierarchy (CoursesHierarchy, ReportHierarchy) that where chooses, in order.
+    QList<qint32> folderKeys(const QString& hierarchy, const char* where, const QVariantList& params = {})
+    {
+        return numbers(QStringLiteral("SELECT HRef FROM ") + hierarchy + QStringLiteral(" WHERE ")
+                           + QLatin1String(where) + QStringLiteral(" ORDER BY HRef"),
+                       QStringLiteral("HRef"), params);
+    }
+
     // A lookup list of names with references, then its keys (the placeholder row left out).
+    template <size_t N>
+    QList<qint32> lookup(const QString& table, const QString& keyColumn, const QString& nameColumn,
+                         const char* const (&names)[N])
+    {
+        QStringList list;
+        for (const char* name : names)
+            list.append(QLatin1String(name));
+        return lookup(table, keyColumn, nameColumn, list);
+    }
     QList<qint32> lookup(const QString& table, const QString& keyColumn, const QString& nameColumn,
                          const QStringList& names)
     {
@@ -237,21 +284,12 @@ public:
                                + (i >= int(std::size(kTownStarts)) ? QStringLiteral(" North") : QString()));
         const QList<qint32> counties = lookup(QStringLiteral("County"), QStringLiteral("County_ID"),
                                               QStringLiteral("County"), countyNames);
-        QStringList list;
-        for (const char* c : kCountries)
-            list.append(QLatin1String(c));
         const QList<qint32> countries = lookup(QStringLiteral("Country"), QStringLiteral("Country_ID"),
-                                               QStringLiteral("Country"), list);
-        list.clear();
-        for (const char* t : kTitles)
-            list.append(QLatin1String(t));
+                                               QStringLiteral("Country"), kCountries);
         const QList<qint32> titles = lookup(QStringLiteral("Designation"), QStringLiteral("Designation_ID"),
-                                            QStringLiteral("Title"), list);
-        list.clear();
-        for (const char* e : kEthnicGroups)
-            list.append(QLatin1String(e));
+                                            QStringLiteral("Title"), kTitles);
         const QList<qint32> ethnic = lookup(QStringLiteral("EthnicGroup"), QStringLiteral("Ethnic_ID"),
-                                            QStringLiteral("Type"), list);
+                                            QStringLiteral("Type"), kEthnicGroups);
 
         // Organisations: one or two of each kind in many towns.
         QList<QVariantList> rows;
@@ -275,13 +313,8 @@ public:
                    {QStringLiteral("Name"), QStringLiteral("ReferenceID"), QStringLiteral("Percentage"),
                     QStringLiteral("HardDiscount")},
                    rows);
-        QList<qint32> characteristics;
-        {
-            auto rs = m_db.openRecordset(
-                QStringLiteral("SELECT ConcessionRef FROM Concessions ORDER BY ConcessionRef"));
-            for (; !rs->eof(); rs->moveNext())
-                characteristics.append(rs->integer(QStringLiteral("ConcessionRef")));
-        }
+        const QList<qint32> characteristics = keys(QStringLiteral("Concessions"), QStringLiteral("ConcessionRef"),
+                                                   true);
 
         rows.clear();
         for (const auto& r : kRoles)
@@ -290,12 +323,7 @@ public:
                    {QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("ChargeRate"),
                     QStringLiteral("Status"), QStringLiteral("ReferenceID")},
                    rows);
-        QList<qint32> roleTypes;
-        {
-            auto rs = m_db.openRecordset(QStringLiteral("SELECT RoleTypeRef FROM RoleTypes ORDER BY RoleTypeRef"));
-            for (; !rs->eof(); rs->moveNext())
-                roleTypes.append(rs->integer(QStringLiteral("RoleTypeRef")));
-        }
+        const QList<qint32> roleTypes = keys(QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), true);
 
         // Contacts. A few have no forename (they stay out of the manager's list), most of
         // the students have a reference, a third work for an organisation.
@@ -407,35 +435,22 @@ public:
     {
         constexpr int kDocuments = 5000;
         static const char* const kTypes[] = {".pdf", ".odt", ".doc", ".xlsx", ".htm", ".txt", ".url", ""};
-        const auto hrefs = [this](const char* where) {
-            QList<qint32> out;
-            auto rs = m_db.openRecordset(QStringLiteral("SELECT HRef FROM ReportHierarchy WHERE ")
-                                         + QLatin1String(where) + QStringLiteral(" ORDER BY HRef"));
-            for (; !rs->eof(); rs->moveNext())
-                out.append(rs->integer(QStringLiteral("HRef")));
-            return out;
-        };
-        const QStringList columns = {QStringLiteral("Label"), QStringLiteral("Parent"), QStringLiteral("Description")};
         QList<QVariantList> rows;
         for (int i = 0; i < 20; ++i)
             rows.append({QStringLiteral("Library %1").arg(i + 1, 2, 10, QLatin1Char('0')), 0,
                          QStringLiteral("Documents of area %1").arg(i + 1)});
-        insertRows(QStringLiteral("ReportHierarchy"), columns, rows);
-        QList<qint32> level = hrefs("Parent = 0");
+        insertRows(QStringLiteral("ReportHierarchy"), kFolderColumns, rows);
+        QList<qint32> level = folderKeys(QStringLiteral("ReportHierarchy"), "Parent = 0");
         QList<qint32> all = level;
         for (int width : {4, 5}) {
             rows.clear();
             for (qint32 parent : level)
                 for (int j = 0; j < width; ++j)
                     rows.append({QStringLiteral("Section %1").arg(j + 1), parent, QString()});
-            insertRows(QStringLiteral("ReportHierarchy"), columns, rows);
+            insertRows(QStringLiteral("ReportHierarchy"), kFolderColumns, rows);
             QList<qint32> next;
-            for (qint32 parent : level) {
-                auto rs = m_db.openRecordset(
-                    QStringLiteral("SELECT HRef FROM ReportHierarchy WHERE Parent = ? ORDER BY HRef"), {parent});
-                for (; !rs->eof(); rs->moveNext())
-                    next.append(rs->integer(QStringLiteral("HRef")));
-            }
+            for (qint32 parent : level)
+                next += folderKeys(QStringLiteral("ReportHierarchy"), "Parent = ?", {parent});
             all += next;
             level = next;
         }
@@ -449,13 +464,9 @@ public:
         }
         insertRows(QStringLiteral("Reports"),
                    {QStringLiteral("ReportName"), QStringLiteral("Filename"), QStringLiteral("SQLstring")}, rows);
-        QList<qint32> docs;
-        {
-            auto rs = m_db.openRecordset(
-                QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName <> '' ORDER BY ReportRef"));
-            for (; !rs->eof(); rs->moveNext())
-                docs.append(rs->integer(QStringLiteral("ReportRef")));
-        }
+        const QList<qint32> docs = numbers(
+            QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName <> '' ORDER BY ReportRef"),
+            QStringLiteral("ReportRef"));
         rows.clear();
         for (qsizetype i = 0; i < docs.size(); ++i) {
             if (i % 25 == 0) {
@@ -514,16 +525,8 @@ public:
                 {QStringLiteral("%1 %2 %3").arg(QLatin1String(any(kLevels)), QLatin1String(any(kSubjects))).arg(i + 1),
                  QString(), QStringLiteral("%1.5000").arg(50 + pick(900)), 10 + pick(20),
                  QStringLiteral("C%1").arg(i + 1, 5, 10, QLatin1Char('0'))});
-        insertRows(QStringLiteral("Courses"),
-                   {QStringLiteral("Title"), QStringLiteral("Description"), QStringLiteral("Fee"),
-                    QStringLiteral("\"Limit\""), QStringLiteral("ReferenceID")},
-                   rows);
-        QList<qint32> courseKeys;
-        {
-            auto rs = m_db.openRecordset(QStringLiteral("SELECT CourseRef FROM Courses ORDER BY CourseRef"));
-            for (; !rs->eof(); rs->moveNext())
-                courseKeys.append(rs->integer(QStringLiteral("CourseRef")));
-        }
+        insertRows(QStringLiteral("Courses"), kCourseColumns, rows);
+        const QList<qint32> courseKeys = keys(QStringLiteral("Courses"), QStringLiteral("CourseRef"), true);
 
         // Weekdays of 2024 to 2026.
         QList<qint32> days;
@@ -542,10 +545,7 @@ public:
             for (int e = 0; e < n; ++e)
                 rows.append({courseKeys[c], e + 1, days[start + e], slot, slot + 200});
         }
-        insertRows(QStringLiteral("CourseEvents"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("EventNo"), QStringLiteral("EDate"),
-                    QStringLiteral("TimeFrom"), QStringLiteral("TimeTo")},
-                   rows);
+        insertRows(QStringLiteral("CourseEvents"), kEventColumns, rows);
 
         // Staff: contacts with a role, in that role.
         QList<QPair<qint32, qint32>> staff;
@@ -614,9 +614,7 @@ public:
             QSet<qint32> chosen;
             while (chosen.size() < n)
                 chosen.insert(contacts[pick(int(contacts.size()))]);
-            QList<qint32> sorted(chosen.begin(), chosen.end());
-            std::sort(sorted.begin(), sorted.end());
-            for (qint32 student : sorted) {
+            for (qint32 student : ascending(chosen)) {
                 enrolled.append(
                     {course, student, QStringLiteral("100.0000"), QStringLiteral("0"), QStringLiteral("100.0000")});
                 for (qint32 ev : eventsOf.value(course))
@@ -624,12 +622,8 @@ public:
                         attended.append({course, student, ev});
             }
         }
-        insertRows(QStringLiteral("StudentsEnrolled"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("BasicFee"),
-                    QStringLiteral("Discount"), QStringLiteral("AmountPaid")},
-                   enrolled);
-        insertRows(QStringLiteral("AttendanceRecord"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("EventNo")}, attended);
+        insertRows(QStringLiteral("StudentsEnrolled"), kEnrolmentColumns, enrolled);
+        insertRows(QStringLiteral("AttendanceRecord"), kAttendanceColumns, attended);
         const int links = folders(courseKeys);
         std::printf("%d courses in %d folder links, %d events, %lld venue, %lld facility and %lld staff bookings, "
                     "%lld enrolments, %lld attendance rows\n",
@@ -652,17 +646,10 @@ public:
         for (int i = 0; i < 3; ++i)
             rows.append({QStringLiteral("Open Lecture Series %1").arg(i + 1), QString(), QStringLiteral("40.0000"), 0,
                          QStringLiteral("L%1").arg(i + 1)});
-        insertRows(QStringLiteral("Courses"),
-                   {QStringLiteral("Title"), QStringLiteral("Description"), QStringLiteral("Fee"),
-                    QStringLiteral("\"Limit\""), QStringLiteral("ReferenceID")},
-                   rows);
-        QList<qint32> open;
-        {
-            auto rs = m_db.openRecordset(
-                QStringLiteral("SELECT CourseRef FROM Courses WHERE Title LIKE ? ORDER BY CourseRef"), {kSeries});
-            for (; !rs->eof(); rs->moveNext())
-                open.append(rs->integer(QStringLiteral("CourseRef")));
-        }
+        insertRows(QStringLiteral("Courses"), kCourseColumns, rows);
+        const QList<qint32> open = numbers(
+            QStringLiteral("SELECT CourseRef FROM Courses WHERE Title LIKE ? ORDER BY CourseRef"),
+            QStringLiteral("CourseRef"), {kSeries});
         rows.clear();
         QList<QVariantList> links;
         for (qint32 course : open) {
@@ -672,12 +659,8 @@ public:
                 rows.append({course, w + 1, d.year() * 10000 + d.month() * 100 + d.day(), 1800, 2000});
             }
         }
-        insertRows(QStringLiteral("CourseEvents"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("EventNo"), QStringLiteral("EDate"),
-                    QStringLiteral("TimeFrom"), QStringLiteral("TimeTo")},
-                   rows);
-        insertRows(QStringLiteral("CoursesRelationships"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("CourseHierarchyRef")}, links);
+        insertRows(QStringLiteral("CourseEvents"), kEventColumns, rows);
+        insertRows(QStringLiteral("CoursesRelationships"), kCourseLinkColumns, links);
         QHash<qint32, QList<qint32>> eventsOf;
         {
             auto rs = m_db.openRecordset(QStringLiteral("SELECT CourseEvents.EventRef, CourseEvents.CourseRef FROM "
@@ -695,9 +678,7 @@ public:
             QSet<qint32> chosen;
             while (chosen.size() < qMin(kStudents[i], int(contacts.size())))
                 chosen.insert(contacts[pick(int(contacts.size()))]);
-            QList<qint32> sorted(chosen.begin(), chosen.end());
-            std::sort(sorted.begin(), sorted.end());
-            for (qint32 student : sorted) {
+            for (qint32 student : ascending(chosen)) {
                 enrolled.append(
                     {open[i], student, QStringLiteral("40.0000"), QStringLiteral("0"), QLatin1String(kPaid[pick(4)])});
                 for (qint32 ev : eventsOf.value(open[i]))
@@ -705,12 +686,8 @@ public:
                         attended.append({open[i], student, ev});
             }
         }
-        insertRows(QStringLiteral("StudentsEnrolled"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("BasicFee"),
-                    QStringLiteral("Discount"), QStringLiteral("AmountPaid")},
-                   enrolled);
-        insertRows(QStringLiteral("AttendanceRecord"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("ContactRef"), QStringLiteral("EventNo")}, attended);
+        insertRows(QStringLiteral("StudentsEnrolled"), kEnrolmentColumns, enrolled);
+        insertRows(QStringLiteral("AttendanceRecord"), kAttendanceColumns, attended);
         std::printf("%lld open courses with %lld enrolments and %lld attendance rows\n", qint64(open.size()),
                     qint64(enrolled.size()), qint64(attended.size()));
     }
@@ -726,27 +703,16 @@ public:
                                                     "Language", "Design",           "Hygiene",  "Law",
                                                     "Drawing",  "Communication",    "Planning", "Inspection"};
         static const char* const kExamTypes[] = {"Written", "Practical", "Oral", "Online", "Portfolio"};
-        QStringList names;
-        for (const char* n : kExamSubjects)
-            names.append(QLatin1String(n));
         const QList<qint32> subjects = lookup(QStringLiteral("ExamName"), QStringLiteral("ExamNameRef"),
-                                              QStringLiteral("Name"), names);
-        names.clear();
-        for (const char* n : kExamTypes)
-            names.append(QLatin1String(n));
+                                              QStringLiteral("Name"), kExamSubjects);
         const QList<qint32> types = lookup(QStringLiteral("ExamType"), QStringLiteral("ExamTypeRef"),
-                                           QStringLiteral("Type"), names);
+                                           QStringLiteral("Type"), kExamTypes);
         QList<QVariantList> rows;
         for (int i = 0; i < 20; ++i)
             rows.append({QStringLiteral("Certificate %1").arg(i + 1), QStringLiteral("AW%1").arg(i + 1), 0});
         insertRows(QStringLiteral("AwardNames"),
                    {QStringLiteral("AwardName"), QStringLiteral("ReferenceID"), QStringLiteral("Board")}, rows);
-        QList<qint32> awards;
-        {
-            auto rs = m_db.openRecordset(QStringLiteral("SELECT AwardRef FROM AwardNames ORDER BY AwardRef"));
-            for (; !rs->eof(); rs->moveNext())
-                awards.append(rs->integer(QStringLiteral("AwardRef")));
-        }
+        const QList<qint32> awards = keys(QStringLiteral("AwardNames"), QStringLiteral("AwardRef"), true);
 
         const QStringList examColumns = {
             QStringLiteral("ExamName"),    QStringLiteral("ReferenceID"), QStringLiteral("ExamNameRef"),
@@ -784,12 +750,7 @@ public:
         rows.append(examRow(QStringLiteral("Open Lecture Series 1 Final Assessment"), QStringLiteral("L1F"),
                             QDate(2025, 6, 30), QDate(2025, 6, 30)));
         insertRows(QStringLiteral("Exam"), examColumns, rows);
-        QList<qint32> exams;
-        {
-            auto rs = m_db.openRecordset(QStringLiteral("SELECT ExamRef FROM Exam ORDER BY ExamRef"));
-            for (; !rs->eof(); rs->moveNext())
-                exams.append(rs->integer(QStringLiteral("ExamRef")));
-        }
+        QList<qint32> exams = keys(QStringLiteral("Exam"), QStringLiteral("ExamRef"), true);
         const qint32 ended = exams.takeLast();
         rows.clear();
         for (qsizetype i = 0; i < exams.size(); ++i)
@@ -851,24 +812,14 @@ public:
         QList<QVariantList> rows;
         for (int s = 0; s < kSubjects; ++s)
             rows.append({QStringLiteral("Subject %1").arg(s + 1, 2, 10, QLatin1Char('0')), 0, QString()});
-        insertRows(QStringLiteral("CoursesHierarchy"),
-                   {QStringLiteral("Label"), QStringLiteral("Parent"), QStringLiteral("Description")}, rows);
-        const auto hrefs = [this](const char* where) {
-            QList<qint32> out;
-            auto rs = m_db.openRecordset(QStringLiteral("SELECT HRef FROM CoursesHierarchy WHERE ")
-                                         + QLatin1String(where) + QStringLiteral(" ORDER BY HRef"));
-            for (; !rs->eof(); rs->moveNext())
-                out.append(rs->integer(QStringLiteral("HRef")));
-            return out;
-        };
-        const QList<qint32> subjects = hrefs("Parent = 0");
+        insertRows(QStringLiteral("CoursesHierarchy"), kFolderColumns, rows);
+        const QList<qint32> subjects = folderKeys(QStringLiteral("CoursesHierarchy"), "Parent = 0");
         rows.clear();
         for (qint32 subject : subjects)
             for (int l = 0; l < kLevels; ++l)
                 rows.append({QStringLiteral("Level %1").arg(l + 1), subject, QString()});
-        insertRows(QStringLiteral("CoursesHierarchy"),
-                   {QStringLiteral("Label"), QStringLiteral("Parent"), QStringLiteral("Description")}, rows);
-        const QList<qint32> levels = hrefs("Parent > 0");
+        insertRows(QStringLiteral("CoursesHierarchy"), kFolderColumns, rows);
+        const QList<qint32> levels = folderKeys(QStringLiteral("CoursesHierarchy"), "Parent > 0");
         rows.clear();
         for (qsizetype i = 0; i < courseKeys.size(); ++i) {
             const qint32 level = levels[i % levels.size()];
@@ -876,8 +827,7 @@ public:
             if (i % 10 == 0)
                 rows.append({courseKeys[i], subjects[(i / levels.size()) % subjects.size()]});
         }
-        insertRows(QStringLiteral("CoursesRelationships"),
-                   {QStringLiteral("CourseRef"), QStringLiteral("CourseHierarchyRef")}, rows);
+        insertRows(QStringLiteral("CoursesRelationships"), kCourseLinkColumns, rows);
         return int(rows.size());
     }
 
@@ -893,19 +843,8 @@ public:
         for (const char* name : kCourseChars)
             rows.append({QLatin1String(name), QString()});
         insertRows(QStringLiteral("CourseCharNames"), {QStringLiteral("Name"), QStringLiteral("ReferenceID")}, rows);
-        QList<qint32> names;
-        {
-            auto rs = m_db.openRecordset(
-                QStringLiteral("SELECT ConcessionRef FROM CourseCharNames ORDER BY ConcessionRef"));
-            for (; !rs->eof(); rs->moveNext())
-                names.append(rs->integer(QStringLiteral("ConcessionRef")));
-        }
-        QList<qint32> courses;
-        {
-            auto rs = m_db.openRecordset(QStringLiteral("SELECT CourseRef FROM Courses ORDER BY CourseRef"));
-            for (; !rs->eof(); rs->moveNext())
-                courses.append(rs->integer(QStringLiteral("CourseRef")));
-        }
+        const QList<qint32> names = keys(QStringLiteral("CourseCharNames"), QStringLiteral("ConcessionRef"), true);
+        const QList<qint32> courses = keys(QStringLiteral("Courses"), QStringLiteral("CourseRef"), true);
         QList<QPair<qint32, qint32>> holders;
         {
             auto rs = m_db.openRecordset(
@@ -919,7 +858,7 @@ public:
             QSet<qint32> chosen;
             for (int i = pick(4); i > 0; --i)
                 chosen.insert(names[pick(int(names.size()))]);
-            for (qint32 c : chosen)
+            for (qint32 c : ascending(chosen))
                 rows.append({course, c});
             for (int i = 1 + pick(2); i > 0 && !holders.isEmpty(); --i) {
                 const auto& h = holders[pick(int(holders.size()))];
