@@ -11,7 +11,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -22,6 +24,12 @@ namespace {
 
 // Names and labels typed in place are stored to this length.
 constexpr int kNameLength = 100;
+const QString kFolderCopy = QStringLiteral("Folder Copy");
+
+QString folderKey(qint32 href)
+{
+    return QLatin1Char('!') + QString::number(href);
+}
 
 } // namespace
 
@@ -45,6 +53,7 @@ void RemoveItemNodes(ctl::TreeView& tree, qint32 itemRef)
 TreeManager::TreeManager(TreeManagerKind kind, QWidget* parent) : QWidget(parent), m_kind(std::move(kind))
 {
     buildControls();
+    buildMenu();
 }
 
 void TreeManager::buildControls()
@@ -97,7 +106,18 @@ void TreeManager::buildControls()
         if (!m_inNodeClick && item && m_list->hasFocus())
             NodeClick(ctl::TreeView::asNode(item));
     });
+    connect(m_list, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { MouseUp(b); });
+    connect(m_list, &ctl::TreeView::keyDown, this, [this](int key) {
+        if (key == Qt::Key_F2)
+            Rename();
+        else if (key == Qt::Key_Menu)
+            MouseUp(Qt::RightButton);
+    });
     m_list->setLabelEditHandler([this](ctl::TreeNode* node, QString& text) { return AfterLabelEdit(node, text); });
+    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
+    connect(m_addCat, &QPushButton::clicked, this, [this] { AddCat_Click(); });
+    connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
+    connect(m_delBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
     connect(m_expandBtn, &QPushButton::clicked, this, [this] { ExpandBtn_Click(); });
     connect(m_collapseBtn, &QPushButton::clicked, this, [this] { CollaspeBtn_Click(); });
     connect(m_refBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
@@ -291,6 +311,13 @@ void TreeManager::NodeClick(ctl::TreeNode* node)
     selectFirstAndRefresh();
 }
 
+qint32 TreeManager::folderOf(const ctl::TreeNode* node) const
+{
+    if (IsItemNode(node))
+        return node->parentNode() ? TreeNodeNumber(node->parentNode()) : 0;
+    return TreeNodeNumber(node);
+}
+
 QString TreeManager::targetFolderKey(const ctl::TreeNode* node) const
 {
     if (IsItemNode(node))
@@ -336,4 +363,331 @@ bool TreeManager::AfterLabelEdit(ctl::TreeNode* node, QString& text)
     }
     NodeClick(m_list->selectedNode());
     return true;
+}
+
+// ---------------------------------------------------------------- the pop-up menu
+
+void TreeManager::buildMenu()
+{
+    m_menu = Named(new QMenu(this), QStringLiteral("ID_Folder"));
+    const auto tool = [this](QMenu* menu, const char* id, const char* caption) {
+        AddMenuTool(menu, id, caption, [this](const QString& toolId) { Menu_ToolClick(toolId); });
+    };
+    const auto group = [&](const QList<TreeMenuTool>& tools) {
+        for (const TreeMenuTool& t : tools)
+            tool(m_menu, t.id, t.caption);
+        if (!tools.isEmpty())
+            m_menu->addSeparator();
+    };
+    group(m_kind.leadTools);
+    m_newMenu = Named(m_menu->addMenu(QStringLiteral("New")), QStringLiteral("ID_NewMenu"));
+    m_newMenu->menuAction()->setObjectName(QStringLiteral("ID_New"));
+    tool(m_newMenu, "ID_NewRootFolder", "Root Folder");
+    tool(m_newMenu, "ID_NewFolder", "Folder");
+    m_newMenu->addSeparator();
+    tool(m_newMenu, "ID_SubItem", m_kind.newItemCaption);
+    m_menu->addSeparator();
+    tool(m_menu, "ID_Cut", "Cut");
+    tool(m_menu, "ID_Copy", "Copy");
+    tool(m_menu, "ID_Paste", "Paste");
+    tool(m_menu, "ID_PasteRoot", "Paste on Root");
+    for (const TreeMenuTool& t : m_kind.pasteTools)
+        tool(m_menu, t.id, t.caption);
+    m_menu->addSeparator();
+    group(m_kind.middleTools);
+    tool(m_menu, "ID_Edit", m_kind.editCaption);
+    tool(m_menu, "ID_DeleteLink", "Delete Link");
+    tool(m_menu, "ID_Delete", "Delete");
+    tool(m_menu, "ID_Rename", "Rename");
+    m_menu->addSeparator();
+    // The text-entry tool: typing and Enter search the tree.
+    m_findBox = AddFindTool(m_menu, [this] { Menu_ToolKeyDown(QStringLiteral("ID_Find"), Qt::Key_Return); });
+    m_menu->addSeparator();
+    tool(m_menu, "ID_Refresh", "Refresh");
+}
+
+QAction* TreeManager::Tool(const QString& toolId) const
+{
+    return m_menu->findChild<QAction*>(toolId);
+}
+
+void TreeManager::MouseUp(Qt::MouseButton button)
+{
+    ctl::TreeNode* selected = m_list->selectedNode();
+    if (button != Qt::RightButton || simpleList() || !selected)
+        return;
+    // A right click selects without a click of its own: the kind must be the selected node's.
+    NodeClick(selected);
+    selected = m_list->selectedNode();
+    if (!selected)
+        return;
+    const qint16 rights = level();
+    const bool item = IsItemNode(selected);
+    Tool(QStringLiteral("ID_DeleteLink"))->setVisible(item);
+    Tool(QStringLiteral("ID_Delete"))->setEnabled(m_delBtn->isEnabled());
+    for (const char* id : {"ID_Rename", "ID_Copy", "ID_Cut", "ID_DeleteLink"})
+        Tool(QLatin1String(id))->setEnabled(rights >= 3);
+    // Each "New" entry needs the right to add, as its button does.
+    for (const char* id : {"ID_NewRootFolder", "ID_NewFolder", "ID_SubItem"})
+        Tool(QLatin1String(id))->setEnabled(rights >= 2);
+    for (const auto& tools : {m_kind.leadTools, m_kind.middleTools, m_kind.pasteTools})
+        for (const TreeMenuTool& t : tools) {
+            if (t.itemOnly)
+                Tool(QLatin1String(t.id))->setVisible(item);
+            if (t.editRight)
+                Tool(QLatin1String(t.id))->setEnabled(rights >= 3);
+        }
+
+    QAction* paste = Tool(QStringLiteral("ID_Paste"));
+    const bool pending = m_cutPending || m_copyPending;
+    Tool(QStringLiteral("ID_PasteRoot"))->setVisible(pending);
+    ctl::TreeNode* parent = selected->parentNode();
+    paste->setVisible(pending && !(item && !parent));
+    if (paste->isVisible())
+        paste->setText(QStringLiteral("Paste in ") + (item ? parent->text() : selected->text()));
+    prepareMenu(selected);
+
+    const QRect rect = m_list->visualItemRect(selected);
+    m_menu->popup(m_list->viewport()->mapToGlobal(rect.center()));
+}
+
+void TreeManager::Menu_ToolClick(const QString& id)
+{
+    m_menu->hide();
+    if (id == QLatin1String("ID_NewRootFolder"))
+        NewFolder(m_list->selectedNode(), false);
+    else if (id == QLatin1String("ID_NewFolder"))
+        NewFolder(m_list->selectedNode(), true);
+    else if (id == QLatin1String("ID_SubItem"))
+        AddBtn_Click();
+    else if (id == QLatin1String("ID_Cut"))
+        CutOrCopy(true);
+    else if (id == QLatin1String("ID_Copy"))
+        CutOrCopy(false);
+    else if (id == QLatin1String("ID_Paste"))
+        PasteInFolder();
+    else if (id == QLatin1String("ID_PasteRoot"))
+        PasteOnRoot();
+    else if (id == QLatin1String("ID_Edit"))
+        EditBtn_Click();
+    else if (id == QLatin1String("ID_DeleteLink"))
+        DeleteLink();
+    else if (id == QLatin1String("ID_Delete"))
+        DelBtn_Click();
+    else if (id == QLatin1String("ID_Rename"))
+        Rename();
+    else if (id == QLatin1String("ID_Refresh"))
+        RefBtn_Click();
+    else
+        ownTool(id);
+}
+
+void TreeManager::Menu_ToolKeyDown(const QString& id, int keyCode)
+{
+    if (id != QLatin1String("ID_Find") || (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter))
+        return;
+    ctl::TreeNode* before = m_list->selectedNode();
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        SelectNodeByText(m_list, m_findBox->text());
+    }
+    m_menu->hide();
+    if (m_list->selectedNode() != before)
+        NodeClick(m_list->selectedNode());
+}
+
+// ---------------------------------------------------------------- the clipboard
+
+void TreeManager::CutOrCopy(bool cut)
+{
+    ctl::TreeNode* selected = m_list->selectedNode();
+    if (!selected || level() < 3)
+        return;
+    const qint32 number = TreeNodeNumber(selected);
+    if (IsItemNode(selected) ? !m_kind.checkItem(number) : !m_kind.checkFolder(number)) {
+        NodeClick(selected);
+        return;
+    }
+    m_cutPending = cut;
+    m_copyPending = !cut;
+    m_clipboard = ClipboardNode{
+        selected->key(),           selected->text(),
+        selected->picture(),       selected->selectedPicture(),
+        selected->secondImage(),   selected->parentNode() ? selected->parentNode()->key() : QString(),
+        selected->childCount() > 0};
+}
+
+void TreeManager::PasteInFolder()
+{
+    // A top-level item pastes at the root level: it has no folder of its own.
+    if (ctl::TreeNode* selected = m_list->selectedNode())
+        paste(folderOf(selected));
+}
+
+void TreeManager::PasteOnRoot()
+{
+    paste(0);
+}
+
+bool TreeManager::targetGone(qint32 target)
+{
+    if (target == 0 || m_kind.checkFolder(target))
+        return false;
+    dlg::messageBox(QStringLiteral("Folder has been deleted."), dlg::OkOnly | dlg::Information, m_kind.messageTitle);
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        if (m_list->findNode(folderKey(target)))
+            m_list->removeNode(folderKey(target));
+    }
+    selectFirstAndRefresh();
+    return true;
+}
+
+void TreeManager::paste(qint32 target)
+{
+    if (!m_clipboard || (!m_cutPending && !m_copyPending) || level() < 3 || targetGone(target))
+        return;
+    if (m_clipboard->key.startsWith(QLatin1Char('?')))
+        pasteItem(target);
+    else
+        pasteFolder(target);
+}
+
+void TreeManager::pasteFolder(qint32 target)
+{
+    const qint32 source = LeadingNumber(m_clipboard->key.mid(1));
+    if (!m_kind.checkFolder(source)) {
+        NodeClick(m_list->selectedNode());
+        clearClipboard();
+        return;
+    }
+    qint32 copy = -1;
+    if (m_cutPending) {
+        // A move carries the links along, so no item loses its folder.
+        WaitCursor wait;
+        copy = m_kind.moveFolder(source, target);
+    } else {
+        const ctl::TreeNode* node = m_list->findNode(m_clipboard->key);
+        const bool hasChildren = node ? node->childCount() > 0 : m_clipboard->hadChildren;
+        const bool links = hasChildren
+                           && dlg::messageBox(m_kind.copyLinksQuestion, dlg::YesNo | dlg::Question, kFolderCopy)
+                                  == dlg::Yes;
+        WaitCursor wait;
+        copy = m_kind.copyFolder(source, target, links);
+    }
+    DialogResult = 0;
+    if (copy < 1)
+        return; // refused or failed, and said so: the clipboard stays for another place
+    clearClipboard();
+    WaitCursor wait;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        m_kind.fill(*m_list, simpleList());
+        ExpandAllNodes(m_list);
+    }
+    if (ctl::TreeNode* made = m_list->findNode(folderKey(copy)))
+        selectAndRefresh(made);
+}
+
+void TreeManager::pasteItem(qint32 target)
+{
+    const qint32 itemRef = LeadingNumber(m_clipboard->key.mid(1));
+    if (!m_kind.checkItem(itemRef)) {
+        NodeClick(m_list->selectedNode());
+        clearClipboard();
+        return;
+    }
+    const folders::LinkResult linked = m_kind.addLink(itemRef, target);
+    if (linked == folders::LinkResult::AlreadyFiled) {
+        dlg::messageBox(m_kind.alreadyFiled, dlg::OkOnly | dlg::Information);
+        return;
+    }
+    if (linked != folders::LinkResult::Added)
+        return; // the failure was reported
+    const QString parentKey = target == 0 ? QString() : folderKey(target);
+    const QString key = QLatin1Char('?') + QString::number(itemRef) + parentKey;
+    ctl::TreeNode* node = nullptr;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        if (parentKey.isEmpty() || m_list->findNode(parentKey)) {
+            ctl::NodeSpec spec;
+            spec.parentKey = parentKey;
+            spec.key = key;
+            spec.text = m_clipboard->text;
+            spec.picture = m_clipboard->picture;
+            spec.selectedPicture = m_clipboard->selectedPicture;
+            spec.secondImage = m_clipboard->secondImage;
+            m_list->addNodes({spec});
+            node = m_list->findNode(key);
+        }
+    }
+    if (m_copyPending) {
+        m_copyPending = false;
+    } else {
+        m_cutPending = false;
+        // Exactly the link the cut node stood for goes.
+        const qint32 from = m_clipboard->parentKey.isEmpty() ? 0 : LeadingNumber(m_clipboard->parentKey.mid(1));
+        if (from != target && m_kind.removeLink(itemRef, from)) {
+            QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+            if (m_list->findNode(m_clipboard->key))
+                m_list->removeNode(m_clipboard->key);
+        }
+    }
+    if (node)
+        selectAndRefresh(node);
+    else
+        RefBtn_Click(); // the target's node had gone: show what is stored
+}
+
+void TreeManager::DeleteLink()
+{
+    ctl::TreeNode* selected = m_list->selectedNode();
+    if (!IsItemNode(selected) || level() < 3)
+        return;
+    const qint32 itemRef = TreeNodeNumber(selected);
+    if (!m_kind.removeLink(itemRef, folderOf(selected)))
+        return;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        m_list->removeNode(selected->key());
+        m_kind.repair(*m_list);
+    }
+    for (ctl::TreeNode* n : m_list->nodesInAddOrder())
+        if (IsItemNode(n) && TreeNodeNumber(n) == itemRef) {
+            selectAndRefresh(n);
+            return;
+        }
+    QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+    m_list->setSelectedNode(nullptr);
+}
+
+void TreeManager::NewFolder(ctl::TreeNode* node, bool underNode)
+{
+    if (level() < 2)
+        return;
+    const qint32 parent = underNode && node ? folderOf(node) : 0;
+    // A folder deleted meanwhile gets no sub-folder: the selection handler says it has gone.
+    if (parent != 0 && !m_kind.checkFolder(parent)) {
+        NodeClick(m_list->selectedNode());
+        return;
+    }
+    QString name;
+    const qint32 href = folders::AddNewFolder(
+        [this, parent](const QString& label) { return m_kind.addFolder(parent, label); }, name);
+    if (href <= 0)
+        return;
+    ctl::TreeNode* made = nullptr;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        if (parent == 0)
+            made = m_list->addNode(QString(), folderKey(href), name, QStringLiteral("rootclosed"),
+                                   QStringLiteral("rootopen"));
+        else if (m_list->findNode(folderKey(parent)))
+            made = m_list->addNode(folderKey(parent), folderKey(href), name, QStringLiteral("closed"),
+                                   QStringLiteral("open"));
+    }
+    if (!made)
+        return;
+    selectAndRefresh(made);
+    Rename();
 }

@@ -1,15 +1,21 @@
 #pragma once
 // The body shared by the managers of a library of items filed in folders (the courses, the
 // documents): the tree or the simple list with its buttons, the open folders kept between
-// uses, the selection handler with its status texts, and renaming in place. Each screen
-// passes its texts and data procedures in a TreeManagerKind and keeps its own handler names.
+// uses, the selection handler with its status texts, renaming in place, and the pop-up menu
+// ID_Folder with new folders and a clipboard of one entry. Each screen passes its texts and
+// data procedures in a TreeManagerKind and keeps its own handler names.
+#include "core/FolderODBC.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -27,6 +33,14 @@ qint32 TreeNodeNumber(const ctl::TreeNode* node);
 // Removes every node of the item.
 void RemoveItemNodes(ctl::TreeView& tree, qint32 itemRef);
 
+// A tool of the pop-up menu of one screen's own.
+struct TreeMenuTool {
+    const char* id;
+    const char* caption;
+    bool itemOnly = false;  // shown for an item only
+    bool editRight = false; // enabled from level 3, as renaming is
+};
+
 // What one manager shows and how it reaches its data.
 struct TreeManagerKind {
     QString frameCaption;       // above the tree: "Available Course(s):"
@@ -42,6 +56,15 @@ struct TreeManagerKind {
     QString itemStatus;         // after a top-level item's text: " (Course)"
     QString itemInFolderStatus; // after an item's text in a folder
     QString itemDeleted;        // "Course has been deleted."
+    // The pop-up menu: the screen's own tools before "New" and before "Edit" (each group
+    // followed by a separator) and after "Paste on Root"; the captions of the item's entry
+    // under "New" and of "Edit".
+    QList<TreeMenuTool> leadTools, middleTools, pasteTools;
+    const char* newItemCaption = "";
+    const char* editCaption = "";
+    // The clipboard's texts.
+    QString copyLinksQuestion; // "Copy all Course Links as well?"
+    QString alreadyFiled;      // "Course already exists at this level"
 
     // The user's level in the screen's rights area: 2 adds, 3 edits, 9 deletes.
     std::function<qint16()> rights;
@@ -55,6 +78,15 @@ struct TreeManagerKind {
     // Below 1 refuses the name (the procedure has said why).
     std::function<qint32(const QString& name, qint32 itemRef)> renameItem;
     std::function<qint32(const QString& label, qint32 href, qint32 parent)> renameFolder;
+    // New HRef; 0 when parent has a folder of that label; -1 on failure.
+    std::function<qint32(qint32 parent, const QString& label)> addFolder;
+    // The new top folder's key; below 1 when refused or failed (said so).
+    std::function<qint32(qint32 source, qint32 target)> moveFolder;
+    std::function<qint32(qint32 source, qint32 target, bool copyLinks)> copyFolder;
+    std::function<folders::LinkResult(qint32 itemRef, qint32 href)> addLink;
+    std::function<bool(qint32 itemRef, qint32 href)> removeLink;
+    // Files at the root the items left without a link, and shows them there.
+    std::function<void(ctl::TreeView& tree)> repair;
 };
 
 class TreeManager : public QWidget {
@@ -69,8 +101,20 @@ public:
     void ExpandBtn_Click();
     void CollaspeBtn_Click();
     void RefBtn_Click();
+    virtual void AddBtn_Click() = 0;
+    virtual void AddCat_Click() = 0;
+    virtual void EditBtn_Click() = 0;
+    virtual void DelBtn_Click() = 0;
     // Opens the selected node's label for typing (F2, "Rename"), with level 3.
     void Rename();
+
+    // The pop-up ID_Folder (its tools are QActions named by their tool IDs).
+    QMenu& Menu() { return *m_menu; }
+    QAction* Tool(const QString& toolId) const;
+    QLineEdit& FindBox() { return *m_findBox; }
+    void Menu_ToolClick(const QString& toolId);
+    // Enter in the tool ID_Find searches the tree from the selected node on.
+    void Menu_ToolKeyDown(const QString& toolId, int keyCode);
 
 public slots:
     // Rebuilds the tree from the database; the main window runs it after a database switch.
@@ -82,11 +126,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Enables the buttons by the user's rights; a screen with more buttons adds to it.
     virtual void ApplyUserRights();
+    // The pop-up's own tools of a screen: made ready for the selected node, and run.
+    virtual void prepareMenu(ctl::TreeNode* selected) {}
+    virtual void ownTool(const QString& toolId) {}
 
     // The selection handler every action runs afterwards.
     void NodeClick(ctl::TreeNode* node);
     // The end of an in-place edit: false keeps the old label; text may be shortened.
     bool AfterLabelEdit(ctl::TreeNode* node, QString& text);
+    // The right button opens the pop-up ID_Folder prepared for the selected node.
+    void MouseUp(Qt::MouseButton button);
 
     // A button of the screen's own, placed above "Simple List".
     QPushButton* addSideButton(const QString& name, const QString& caption);
@@ -104,6 +153,11 @@ protected:
     // for an item in a folder, a folder's own key.
     QString targetFolderKey(const ctl::TreeNode* node) const;
     void clearClipboard();
+    // The folder of a node: its own for a folder, its parent for an item (0 the root level).
+    qint32 folderOf(const ctl::TreeNode* node) const;
+    // A paste into a folder deleted meanwhile takes nothing (a link or a folder there would
+    // show nowhere): after the message its node goes and the clipboard stays.
+    bool targetGone(qint32 target);
 
     const TreeManagerKind m_kind;
     ctl::TreeView* m_list = nullptr;
@@ -120,6 +174,9 @@ protected:
     QCheckBox* m_checkView = nullptr;
     QPushButton* m_exitBtn = nullptr;
     QVBoxLayout* m_side = nullptr;
+    QMenu* m_menu = nullptr;
+    QMenu* m_newMenu = nullptr;
+    QLineEdit* m_findBox = nullptr;
 
     // What Cut or Copy chose: kept by value, as a rebuild or a delete replaces the nodes.
     struct ClipboardNode {
@@ -137,5 +194,18 @@ protected:
 
 private:
     void buildControls();
+    void buildMenu();
     void rebuild();
+
+    void CutOrCopy(bool cut);
+    void PasteInFolder();
+    void PasteOnRoot();
+    // The paste into target (0 the root level).
+    void paste(qint32 target);
+    void pasteFolder(qint32 target);
+    void pasteItem(qint32 target);
+    void DeleteLink();
+    // A folder "New Folder" (then "New Folder (2)" ...) under the node's folder, or at the
+    // root level when underNode is false; its label opened for typing.
+    void NewFolder(ctl::TreeNode* node, bool underNode);
 };

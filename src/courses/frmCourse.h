@@ -5,9 +5,6 @@
 // files, moves, copies and duplicates courses and folders through a clipboard of one entry.
 #include "core/TreeManager.h"
 
-class QAction;
-class QLineEdit;
-class QMenu;
 class QPushButton;
 
 class frmCourse : public TreeManager {
@@ -19,49 +16,29 @@ public:
 
     // The selection handler every action runs afterwards.
     void CourseList_NodeClick(ctl::TreeNode* node) { NodeClick(node); }
-    void AddBtn_Click();
-    void AddCat_Click();
-    void EditBtn_Click();
-    void DelBtn_Click();
+    void AddBtn_Click() override;
+    void AddCat_Click() override;
+    void EditBtn_Click() override;
+    void DelBtn_Click() override;
     void CourseList_DblClick();
 
-    // ---- renaming in place, the pop-up menu and the clipboard
+    // ---- renaming in place and the pop-up menu
     // The end of an in-place edit: false keeps the old label; text may be shortened.
     bool CourseList_AfterLabelEdit(ctl::TreeNode* node, QString& text) { return AfterLabelEdit(node, text); }
     // The right button opens the pop-up ID_Folder prepared for the selected node.
-    void CourseList_MouseUp(Qt::MouseButton button);
-    void Menu_ToolClick(const QString& toolId);
-    // Enter in the tool ID_Find searches the tree from the selected node on.
-    void Menu_ToolKeyDown(const QString& toolId, int keyCode);
+    void CourseList_MouseUp(Qt::MouseButton button) { MouseUp(button); }
     void RepBtn_Click();
-    // The pop-up ID_Folder (its tools are QActions named by their tool IDs).
-    QMenu& Menu() { return *m_menu; }
-    QAction* Tool(const QString& toolId) const;
-    QLineEdit& FindBox() { return *m_findBox; }
 
 protected:
     void ApplyUserRights() override;
+    // "Paste Duplicate" and "Duplicate Options".
+    void prepareMenu(ctl::TreeNode* selected) override;
+    void ownTool(const QString& toolId) override;
 
 private:
-    void connectControls();
-    void buildMenu();
-    void CutOrCopy(bool cut);
-    void PasteItem();
-    void PasteOnRoot();
-    // The paste into target (0 the root level).
-    void paste(qint32 target);
-    void pasteFolder(qint32 target);
-    void pasteCourse(qint32 target);
-    void DeleteLink();
-    // A folder "New Folder" (then "New Folder (2)" ...) under the node's folder, or at the
-    // root level when underNode is false; its label opened for typing.
-    void NewFolder(ctl::TreeNode* node, bool underNode);
     void PasteDuplicate();
 
     QPushButton* m_repBtn = nullptr;
-    QMenu* m_menu = nullptr;
-    QMenu* m_newMenu = nullptr;
-    QLineEdit* m_findBox = nullptr;
 };
 
 // The shared course manager, shown as a child window.

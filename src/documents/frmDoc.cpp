@@ -45,8 +45,19 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
             Document_ShowFolders(tree, false, false);
         Document_FillDocList(tree, simpleList, self->m_images);
     };
+    kind.leadTools = {{"ID_View", "Run", true}, {"ID_Properties", "Properties", true}};
+    kind.newItemCaption = "Document";
+    kind.editCaption = "Edit";
+    kind.copyLinksQuestion = QStringLiteral("Copy all Document Links as well?");
+    kind.alreadyFiled = QStringLiteral("Document already exists at this level");
     kind.renameItem = Document_RenameDoc;
     kind.renameFolder = Document_RenameFolder;
+    kind.addFolder = [](qint32 parent, const QString& label) { return Document_AddFolder(parent, label, QString()); };
+    kind.moveFolder = Document_MoveFolder;
+    kind.copyFolder = Document_CopyFolder;
+    kind.addLink = Document_AddDocRelations;
+    kind.removeLink = Document_RemoveDocRelations;
+    kind.repair = [self](ctl::TreeView& tree) { Document_RepairDocList(tree, self->m_images); };
     return kind;
 }
 
@@ -54,8 +65,9 @@ frmDoc::frmDoc(QWidget* parent) : TreeManager(kind(this), parent)
 {
     setObjectName(QStringLiteral("frmDoc"));
     setWindowTitle(QStringLiteral("Document Manager"));
-    connectControls();
-    buildMenu();
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { DocList_DblClick(); });
+    m_list->viewport()->setAcceptDrops(true);
+    m_list->viewport()->installEventFilter(this);
     // ImageList1 starts with the pictures of a folder document and of a missing one.
     const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
     m_images.insert(QStringLiteral("!folder"), folderIcon);
@@ -64,24 +76,6 @@ frmDoc::frmDoc(QWidget* parent) : TreeManager(kind(this), parent)
         m_list->setPictureIcon(it.key(), it.value());
     // Form_Load
     Form_Refresh();
-}
-
-void frmDoc::connectControls()
-{
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { DocList_DblClick(); });
-    connect(m_list, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { DocList_MouseUp(b); });
-    connect(m_list, &ctl::TreeView::keyDown, this, [this](int key) {
-        if (key == Qt::Key_F2)
-            Rename();
-        else if (key == Qt::Key_Menu)
-            DocList_MouseUp(Qt::RightButton);
-    });
-    m_list->viewport()->setAcceptDrops(true);
-    m_list->viewport()->installEventFilter(this);
-    connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
-    connect(m_addCat, &QPushButton::clicked, this, [this] { AddCat_Click(); });
-    connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
-    connect(m_delBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
 }
 
 void frmDoc::DocList_DblClick()

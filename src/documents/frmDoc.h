@@ -7,10 +7,6 @@
 #include "core/FileIcons.h"
 #include "core/TreeManager.h"
 
-class QAction;
-class QLineEdit;
-class QMenu;
-
 class frmDoc : public TreeManager {
     Q_OBJECT
 public:
@@ -25,49 +21,28 @@ public:
     bool DocList_AfterLabelEdit(ctl::TreeNode* node, QString& text) { return AfterLabelEdit(node, text); }
 
     // ---- the commands
-    void AddBtn_Click();
-    void AddCat_Click();
-    void EditBtn_Click();
-    void DelBtn_Click();
+    void AddBtn_Click() override;
+    void AddCat_Click() override;
+    void EditBtn_Click() override;
+    void DelBtn_Click() override;
     // The right button opens the pop-up ID_Folder prepared for the selected node.
-    void DocList_MouseUp(Qt::MouseButton button);
-    void Menu_ToolClick(const QString& toolId);
-    // Enter in the tool ID_Find searches the tree from the selected node on.
-    void Menu_ToolKeyDown(const QString& toolId, int keyCode);
+    void DocList_MouseUp(Qt::MouseButton button) { MouseUp(button); }
     // Local files dropped on the tree: each a document named by its path, filed in the
     // selected node's folder.
     void DocList_OLEDragDrop(const QStringList& paths);
-    // The pop-up ID_Folder (its tools are QActions named by their tool IDs).
-    QMenu& Menu() { return *m_menu; }
-    QAction* Tool(const QString& toolId) const;
-    QLineEdit& FindBox() { return *m_findBox; }
 
 protected:
     // Files dragged over and dropped on the tree.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // "Run" with the document's name and picture, and "Properties".
+    void prepareMenu(ctl::TreeNode* selected) override;
+    void ownTool(const QString& toolId) override;
 
 private:
     // The document library's texts and procedures for the shared tree manager; self is only
     // kept, as it is not yet made.
     static TreeManagerKind kind(frmDoc* self);
-    void connectControls();
-    void buildMenu();
 
-    void CutOrCopy(bool cut);
-    void PasteInFolder();
-    void PasteAtRoot();
-    // The paste into target (0 the root level).
-    void paste(qint32 target);
-    void pasteFolder(qint32 target);
-    void pasteDocument(qint32 target);
-    void DeleteLink();
-    // A folder "New Folder" (then "New Folder (2)" ...) under the node's folder, or at the
-    // root level when underNode is false; its label opened for typing.
-    void NewFolder(ctl::TreeNode* node, bool underNode);
-
-    QMenu* m_menu = nullptr;
-    QMenu* m_newMenu = nullptr;
-    QLineEdit* m_findBox = nullptr;
     // ImageList1: the pictures of the document types met so far, by "!" and type.
     ImageList m_images;
 };

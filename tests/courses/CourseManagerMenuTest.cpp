@@ -378,6 +378,43 @@ TEST_P(CourseManagerMenuTest, NewFoldersAndDuplicatesGetFreeNamesAndOpenTheirLab
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Courses WHERE Title LIKE 'Copy of%'")), 2);
 }
 
+TEST_P(CourseManagerMenuTest, APasteIntoAFolderDeletedMeanwhileTakesNothingAndKeepsTheClipboard)
+{
+    const qint32 a = folder(QStringLiteral("A"));
+    const qint32 c = course(QStringLiteral("Basics"));
+    link(c, a);
+    open();
+    const qint64 courses = count(QStringLiteral("SELECT COUNT(*) FROM Courses"));
+    const struct {
+        const char* cut;   // the tool that fills the clipboard
+        const char* paste; // the tool run after the target's folder is gone
+        QString source;    // the node cut or copied
+    } cases[] = {
+        {"ID_Cut", "ID_Paste", ck(c, a)},
+        {"ID_Copy", "ID_PasteDuplicate", ck(c, a)},
+        {"ID_Cut", "ID_Paste", fk(a)},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.paste);
+        const qint32 gone = folder(QStringLiteral("Gone"));
+        m_manager->RefBtn_Click();
+        const qint64 folders = count(QStringLiteral("SELECT COUNT(*) FROM CoursesHierarchy"));
+        choose(step.source, step.cut);
+        rightClick(fk(gone));
+        exec(QStringLiteral("DELETE FROM CoursesHierarchy WHERE HRef = ?"), {gone});
+        tool(step.paste)->trigger();
+        EXPECT_EQ(lastMessage(), QStringLiteral("Courses|Folder has been deleted."));
+        EXPECT_EQ(m_manager->CourseList().findNode(fk(gone)), nullptr);
+        EXPECT_EQ(linksOf(c), QList<qint32>{a});
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Courses")), courses);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CoursesHierarchy")), folders - 1);
+        // The clipboard stays for another place.
+        rightClick(fk(a));
+        EXPECT_TRUE(tool("ID_PasteRoot")->isVisible());
+        m_manager->Menu().hide();
+    }
+}
+
 TEST_P(CourseManagerMenuTest, DuplicateOptionsShowAndKeepTheMask)
 {
     const qint32 c = course(QStringLiteral("Basics"));
