@@ -4,12 +4,15 @@
 //   --pg "host=H port=P user=U password=W" --database NAME   a PostgreSQL database
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
+#include "platform/shell/Shell.h"
 #include "platform/ado/Connection.h"
 #include "shell/UsersModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QUrl>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -230,6 +233,34 @@ inline int startScreenBench(const char* program, ScreenBench& bench)
     ShowIDs = 0;
     CreateSessionTables();
     return 0;
+}
+
+// A report benchmark hands its pages to this instead of the desktop: nothing is started.
+// With TB_BENCH_PAGES naming a folder, the page last handed over is copied there as *name
+// when the benchmark asks (keepPage), so pages can be compared byte for byte across changes.
+inline QString& lastOpenedPage()
+{
+    static QString path;
+    return path;
+}
+
+inline void openPagesQuietly()
+{
+    shell::setOpenHandler([](const QUrl& url) {
+        lastOpenedPage() = url.toLocalFile();
+        return true;
+    });
+}
+
+inline void keepPage(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TB_BENCH_PAGES");
+    if (folder.isEmpty() || lastOpenedPage().isEmpty())
+        return;
+    const QString target = QDir(folder).filePath(name);
+    QFile::remove(target);
+    if (!QFile::copy(lastOpenedPage(), target))
+        std::fprintf(stderr, "could not keep the page as %s\n", qPrintable(target));
 }
 
 } // namespace bench

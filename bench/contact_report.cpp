@@ -10,7 +10,6 @@
 #include "BenchSupport.h"
 
 #include "core/System.h"
-#include "platform/shell/Shell.h"
 #include "reports/ContactReports.h"
 #include "reports/HTMLscript.h"
 
@@ -27,7 +26,7 @@ int main(int argc, char** argv)
         return failed;
     const ado::ConnectionSettings& db = setup.db;
     // The page is written and handed over, but no browser is started.
-    shell::setOpenHandler([](const QUrl&) { return true; });
+    bench::openPagesQuietly();
     LoadSystemValues();
 
     ContactReportFields.fill(1);
@@ -57,6 +56,8 @@ int main(int argc, char** argv)
         bench::report(tabular ? QStringLiteral("contact report, tabular") : QStringLiteral("contact report, by line"),
                       t);
         std::printf("  %-30s %10.1f MB\n", "page", QFileInfo(HtmlReportPath()).size() / 1048576.0);
+        bench::keepPage(tabular ? QStringLiteral("contact_report_tabular.htm")
+                                : QStringLiteral("contact_report_by_line.htm"));
     }
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     DiscardDBConnection();

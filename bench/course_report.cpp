@@ -9,7 +9,6 @@
 
 #include "core/RefTable.h"
 #include "core/System.h"
-#include "platform/shell/Shell.h"
 #include "reports/CourseReports.h"
 #include "reports/HTMLscript.h"
 
@@ -25,7 +24,7 @@ int main(int argc, char** argv)
     if (const int failed = bench::startScreenBench("tbbench_course_report", setup))
         return failed;
     const ado::ConnectionSettings& db = setup.db;
-    shell::setOpenHandler([](const QUrl&) { return true; });
+    bench::openPagesQuietly();
     LoadSystemValues();
 
     QList<qint32> courses;
@@ -53,6 +52,7 @@ int main(int argc, char** argv)
                               bench::plainQuery(q.first, q.second);
                       }));
     std::printf("  %-30s %10.1f MB\n", "page", QFileInfo(HtmlReportPath()).size() / 1048576.0);
+    bench::keepPage(QStringLiteral("course_report.htm"));
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     DiscardDBConnection();
     return 0;

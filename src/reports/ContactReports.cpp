@@ -23,6 +23,238 @@ bool orgTicked(int code)
     return OrgReportFields[size_t(code)] > 0;
 }
 
+// ---------------------------------------------------------------- the items
+
+// How an item's value is made from its row.
+enum class Shown : quint8 {
+    Field,   // the column as page text
+    Gender,  // "Male", "Female" or "Not Known"
+    Date,    // DD/MM/YYYY; one item per line gives its line even when it is empty
+    Lines,   // notes, each line break kept
+    Address, // four lines, the empty ones after the first left out
+    Own,     // made by its own code (writeOwnLines, writeOwnCells)
+};
+
+// One item of the contact reports, in the order the page shows them: what it reads, and
+// its label (one item per line) and columns (tabular).
+struct ContactItem {
+    int code;
+    const char* columns; // added to the SELECT
+    const char* join;    // added to the FROM
+    bool organisation;   // read through the contact's organisation
+    const char* label;   // one item per line
+    std::array<const char*, 3> headings;
+    std::array<qint16, 3> widths;
+    Shown shown;
+    std::array<const char*, 5> fields; // the result columns read
+};
+
+const ContactItem kContactItems[] = {
+    {16,
+     ", Contacts.ReferenceID",
+     nullptr,
+     false,
+     "Reference ID:",
+     {"Reference ID"},
+     {100},
+     Shown::Own,
+     {"ReferenceID", "AltRef1", "AltRef2", "AltRef3", "AltRef4"}},
+    {0, ", Contacts.Cust_Sex", nullptr, false, "Gender:", {"Gender"}, {100}, Shown::Gender, {"Cust_Sex"}},
+    {1, ", Contacts.Cust_DOB", nullptr, false, "Date of Birth:", {"DoB"}, {100}, Shown::Date, {"Cust_DOB"}},
+    {2,
+     ", Contacts.Cust_Addr1, Contacts.Cust_Addr2, Contacts.Cust_Addr3, Contacts.Cust_Addr4",
+     nullptr,
+     false,
+     "Address:",
+     {"Address"},
+     {200},
+     Shown::Address,
+     {"Cust_Addr1", "Cust_Addr2", "Cust_Addr3", "Cust_Addr4"}},
+    {3,
+     ", City.City",
+     " LEFT JOIN City ON Contacts.Cust_City = City.City_ID",
+     false,
+     "City:",
+     {"City"},
+     {100},
+     Shown::Field,
+     {"City"}},
+    {4,
+     ", County.County",
+     " LEFT JOIN County ON Contacts.Cust_County = County.County_ID",
+     false,
+     "County:",
+     {"State/County"},
+     {100},
+     Shown::Field,
+     {"County"}},
+    {5,
+     ", Contacts.Cust_Postcode",
+     nullptr,
+     false,
+     "Postcode:",
+     {"ZIP/Postcode"},
+     {100},
+     Shown::Field,
+     {"Cust_Postcode"}},
+    {6,
+     ", Country.Country",
+     " LEFT JOIN Country ON Contacts.Cust_Country = Country.Country_ID",
+     false,
+     "Country:",
+     {"Country"},
+     {100},
+     Shown::Field,
+     {"Country"}},
+    {7,
+     ", Contacts.Cust_TelDay, Contacts.Cust_TelEve",
+     nullptr,
+     false,
+     "Tel (Daytime):",
+     {"Telephone"},
+     {200},
+     Shown::Own,
+     {"Cust_TelDay", "Cust_TelEve"}},
+    {17, ", Contacts.Cust_Fax", nullptr, false, "Fax:", {"Fax"}, {200}, Shown::Field, {"Cust_Fax"}},
+    {18, ", Contacts.Cust_Email", nullptr, false, "Email:", {"Email"}, {200}, Shown::Field, {"Cust_Email"}},
+    {19, ", Contacts.Cust_URL", nullptr, false, "Website:", {"Website"}, {200}, Shown::Field, {"Cust_URL"}},
+    {9,
+     ", EthnicGroup.Type",
+     " LEFT JOIN EthnicGroup ON Contacts.Cust_Ethnicgroup = EthnicGroup.Ethnic_ID",
+     false,
+     "Ethnic:",
+     {"Ethnicity"},
+     {100},
+     Shown::Field,
+     {"Type"}},
+    {10,
+     ", Contacts_1.Cust_Forename AS Contact_Fname, Contacts_1.Cust_Surname AS Contact_Sname, "
+     "Contacts_1.Cust_TelDay AS ContactTel",
+     " LEFT JOIN Contacts AS Contacts_1 ON Contacts.ContactContactRef = Contacts_1.ContactRef",
+     false,
+     "Emergency Contact:",
+     {"Emergency<BR>Contact", "Contact<BR>Telephone"},
+     {200, 200},
+     Shown::Own,
+     {"Contact_Fname", "Contact_Sname", "ContactTel"}},
+    {11, ", Contacts.Cust_Notes", nullptr, false, "Notes:", {"Notes"}, {300}, Shown::Lines, {"Cust_Notes"}},
+    {12, nullptr, nullptr, false, nullptr, {"Characteristics"}, {200}, Shown::Own, {}},
+    {14, nullptr, nullptr, false, nullptr, {"Groups"}, {100}, Shown::Own, {}},
+    {13, nullptr, nullptr, false, nullptr, {"Courses<br>Attended"}, {200}, Shown::Own, {}},
+    {15, nullptr, nullptr, false, nullptr, {"Role", "on Courses", "Start Date"}, {200, 200, 100}, Shown::Own, {}},
+    {20, ", Contacts.JobTitle", nullptr, false, "Position:", {"Position"}, {200}, Shown::Field, {"JobTitle"}},
+    {8,
+     ", Organisations.OrganName",
+     nullptr,
+     true,
+     "Organisation:",
+     {"Organisation"},
+     {200},
+     Shown::Field,
+     {"OrganName"}},
+    {32,
+     ", Organisations.ReferenceID AS OrgRefID",
+     nullptr,
+     true,
+     "Org. Reference ID:",
+     {"Org. Ref ID"},
+     {100},
+     Shown::Field,
+     {"OrgRefID"}},
+    {21,
+     ", Organisations.Addr1 AS OrgAddr1, Organisations.Addr2 AS OrgAddr2, Organisations.Addr3 AS OrgAddr3, "
+     "Organisations.Addr4 AS OrgAddr4",
+     nullptr,
+     true,
+     "Org. Address:",
+     {"Address"},
+     {200},
+     Shown::Address,
+     {"OrgAddr1", "OrgAddr2", "OrgAddr3", "OrgAddr4"}},
+    {22,
+     ", City2.City AS OrgCity",
+     " LEFT JOIN City AS City2 ON Organisations.City = City2.City_ID",
+     true,
+     "Org. City:",
+     {"City"},
+     {100},
+     Shown::Field,
+     {"OrgCity"}},
+    {23,
+     ", County2.County AS OrgCounty",
+     " LEFT JOIN County AS County2 ON Organisations.County = County2.County_ID",
+     true,
+     "Org. County:",
+     {"County"},
+     {100},
+     Shown::Field,
+     {"OrgCounty"}},
+    {24,
+     ", Organisations.Postcode AS OrgPostcode",
+     nullptr,
+     true,
+     "Org. Postcode:",
+     {"ZIP/Postcode"},
+     {100},
+     Shown::Field,
+     {"OrgPostcode"}},
+    {25,
+     ", Country2.Country AS OrgCountry",
+     " LEFT JOIN Country AS Country2 ON Organisations.Country = Country2.Country_ID",
+     true,
+     "Org. Country:",
+     {"Country"},
+     {100},
+     Shown::Field,
+     {"OrgCountry"}},
+    {26,
+     ", Organisations.TelDay AS OrgTel",
+     nullptr,
+     true,
+     "Org. Telephone:",
+     {"Telephone"},
+     {200},
+     Shown::Field,
+     {"OrgTel"}},
+    {30,
+     ", Organisations.TelOut AS OrgOOHTel",
+     nullptr,
+     true,
+     "Org. Out-of-Hours Tel:",
+     {"Out-of-Hours<BR>Telephone"},
+     {200},
+     Shown::Field,
+     {"OrgOOHTel"}},
+    {27, ", Organisations.Fax AS OrgFax", nullptr, true, "Org. Fax:", {"Fax"}, {200}, Shown::Field, {"OrgFax"}},
+    {28,
+     ", Organisations.Email AS OrgEmail",
+     nullptr,
+     true,
+     "Org. Email:",
+     {"Email"},
+     {200},
+     Shown::Field,
+     {"OrgEmail"}},
+    {29,
+     ", Organisations.URL AS OrgWebsite",
+     nullptr,
+     true,
+     "Org. Website:",
+     {"Website"},
+     {200},
+     Shown::Field,
+     {"OrgWebsite"}},
+    {31,
+     ", Organisations.Notes AS OrgNotes",
+     nullptr,
+     true,
+     "Org. Notes:",
+     {"Notes"},
+     {300},
+     Shown::Lines,
+     {"OrgNotes"}},
+};
+
 // ---------------------------------------------------------------- the layout query
 
 struct LayoutQuery {
@@ -32,97 +264,28 @@ struct LayoutQuery {
 
 LayoutQuery layoutQuery(const std::array<QString, 4>& altRefLabels)
 {
-    QString c = QStringLiteral(
-        "SELECT Contacts.ContactRef, Designation.Title, Contacts.Cust_Forename, Contacts.Cust_Surname");
-    QString j = QStringLiteral(
-        "Contacts LEFT JOIN Designation ON Contacts.Cust_Designation = Designation.Designation_ID");
-    const auto join = [&](const char* text) { j += QLatin1String(text); };
-    if (ticked(16)) {
-        c += QStringLiteral(", Contacts.ReferenceID");
-        for (int k = 0; k < 4; ++k)
-            if (!altRefLabels[size_t(k)].isEmpty())
-                c += QStringLiteral(", Contacts.AltRef%1").arg(k + 1);
+    LayoutQuery q{QStringLiteral("SELECT Contacts.ContactRef, Designation.Title, Contacts.Cust_Forename, "
+                                 "Contacts.Cust_Surname"),
+                  QStringLiteral("Contacts LEFT JOIN Designation ON Contacts.Cust_Designation = "
+                                 "Designation.Designation_ID")};
+    bool organisation = false;
+    for (const ContactItem& item : kContactItems) {
+        if (!ticked(item.code))
+            continue;
+        if (item.organisation && !organisation) {
+            q.joins += QStringLiteral(" LEFT JOIN Organisations ON Contacts.OrganRef = Organisations.OrganRef");
+            organisation = true;
+        }
+        if (item.columns)
+            q.columns += QLatin1String(item.columns);
+        if (item.join)
+            q.joins += QLatin1String(item.join);
+        if (item.code == 16)
+            for (int k = 0; k < 4; ++k)
+                if (!altRefLabels[size_t(k)].isEmpty())
+                    q.columns += QStringLiteral(", Contacts.AltRef%1").arg(k + 1);
     }
-    if (ticked(0))
-        c += QStringLiteral(", Contacts.Cust_Sex");
-    if (ticked(1))
-        c += QStringLiteral(", Contacts.Cust_DOB");
-    if (ticked(2))
-        c += QStringLiteral(", Contacts.Cust_Addr1, Contacts.Cust_Addr2, Contacts.Cust_Addr3, Contacts.Cust_Addr4");
-    if (ticked(3)) {
-        c += QStringLiteral(", City.City");
-        join(" LEFT JOIN City ON Contacts.Cust_City = City.City_ID");
-    }
-    if (ticked(4)) {
-        c += QStringLiteral(", County.County");
-        join(" LEFT JOIN County ON Contacts.Cust_County = County.County_ID");
-    }
-    if (ticked(5))
-        c += QStringLiteral(", Contacts.Cust_Postcode");
-    if (ticked(6)) {
-        c += QStringLiteral(", Country.Country");
-        join(" LEFT JOIN Country ON Contacts.Cust_Country = Country.Country_ID");
-    }
-    if (ticked(7))
-        c += QStringLiteral(", Contacts.Cust_TelDay, Contacts.Cust_TelEve");
-    if (ticked(17))
-        c += QStringLiteral(", Contacts.Cust_Fax");
-    if (ticked(18))
-        c += QStringLiteral(", Contacts.Cust_Email");
-    if (ticked(19))
-        c += QStringLiteral(", Contacts.Cust_URL");
-    bool organisation = ticked(8);
-    for (int code = 21; code <= 32; ++code)
-        organisation = organisation || ticked(code);
-    if (organisation)
-        join(" LEFT JOIN Organisations ON Contacts.OrganRef = Organisations.OrganRef");
-    if (ticked(8))
-        c += QStringLiteral(", Organisations.OrganName");
-    if (ticked(21))
-        c += QStringLiteral(", Organisations.Addr1 AS OrgAddr1, Organisations.Addr2 AS OrgAddr2, "
-                            "Organisations.Addr3 AS OrgAddr3, Organisations.Addr4 AS OrgAddr4");
-    if (ticked(22)) {
-        c += QStringLiteral(", City2.City AS OrgCity");
-        join(" LEFT JOIN City AS City2 ON Organisations.City = City2.City_ID");
-    }
-    if (ticked(23)) {
-        c += QStringLiteral(", County2.County AS OrgCounty");
-        join(" LEFT JOIN County AS County2 ON Organisations.County = County2.County_ID");
-    }
-    if (ticked(24))
-        c += QStringLiteral(", Organisations.Postcode AS OrgPostcode");
-    if (ticked(25)) {
-        c += QStringLiteral(", Country2.Country AS OrgCountry");
-        join(" LEFT JOIN Country AS Country2 ON Organisations.Country = Country2.Country_ID");
-    }
-    if (ticked(26))
-        c += QStringLiteral(", Organisations.TelDay AS OrgTel");
-    if (ticked(27))
-        c += QStringLiteral(", Organisations.Fax AS OrgFax");
-    if (ticked(28))
-        c += QStringLiteral(", Organisations.Email AS OrgEmail");
-    if (ticked(29))
-        c += QStringLiteral(", Organisations.URL AS OrgWebsite");
-    if (ticked(30))
-        c += QStringLiteral(", Organisations.TelOut AS OrgOOHTel");
-    if (ticked(32))
-        c += QStringLiteral(", Organisations.ReferenceID AS OrgRefID");
-    if (ticked(31))
-        c += QStringLiteral(", Organisations.Notes AS OrgNotes");
-    if (ticked(20))
-        c += QStringLiteral(", Contacts.JobTitle");
-    if (ticked(9)) {
-        c += QStringLiteral(", EthnicGroup.Type");
-        join(" LEFT JOIN EthnicGroup ON Contacts.Cust_Ethnicgroup = EthnicGroup.Ethnic_ID");
-    }
-    if (ticked(10)) {
-        c += QStringLiteral(", Contacts_1.Cust_Forename AS Contact_Fname, Contacts_1.Cust_Surname AS Contact_Sname, "
-                            "Contacts_1.Cust_TelDay AS ContactTel");
-        join(" LEFT JOIN Contacts AS Contacts_1 ON Contacts.ContactContactRef = Contacts_1.ContactRef");
-    }
-    if (ticked(11))
-        c += QStringLiteral(", Contacts.Cust_Notes");
-    return {c, j};
+    return q;
 }
 
 QString mainSql(const LayoutQuery& q, const QString& where)
@@ -298,35 +461,19 @@ QString contactName(int option, const QString& title, const QString& forename, c
     }
 }
 
-QString rowName(const ReportRow& r, int option)
+QString genderText(qint64 code)
 {
-    return contactName(option, r.html(QStringLiteral("Title")), r.html(QStringLiteral("Cust_Forename")),
-                       r.html(QStringLiteral("Cust_Surname")));
-}
-
-QString genderText(const ReportRow& r)
-{
-    switch (r.number(QStringLiteral("Cust_Sex"))) {
+    switch (code) {
     case 2: return QStringLiteral("Male");
     case 1: return QStringLiteral("Female");
     default: return QStringLiteral("Not Known");
     }
 }
 
-// The first line, then each further line that holds something after a break.
-QString addressText(const ReportRow& r, const char* const (&columns)[4])
+QString orNbsp(const QString& text)
 {
-    QString value = r.html(QLatin1String(columns[0]));
-    for (int i = 1; i < 4; ++i) {
-        const QString line = r.html(QLatin1String(columns[i]));
-        if (!line.isEmpty())
-            value += QStringLiteral("<BR>") + line;
-    }
-    return value;
+    return text.isEmpty() ? kNbsp : text;
 }
-
-const char* const kContactAddress[4] = {"Cust_Addr1", "Cust_Addr2", "Cust_Addr3", "Cust_Addr4"};
-const char* const kOrgAddress[4] = {"OrgAddr1", "OrgAddr2", "OrgAddr3", "OrgAddr4"};
 
 void indentCell()
 {
@@ -338,81 +485,189 @@ void textCell(const QString& text, bool bold = false)
     WriteHtmlCell(1, 2, 0, 0, bold ? 1 : 0, 0, text);
 }
 
+void cell(qint16 width, const QString& text, bool bold = false)
+{
+    WriteHtmlCell(1, 2, 0, 0, bold ? 1 : 0, width, text);
+}
+
 void plainRow(const QString& label, const QString& value)
 {
     if (!value.isEmpty())
         WriteLabelValueRow(label, value);
 }
 
-// ---------------------------------------------------------------- one item per line
+struct Heading {
+    QString text;
+    qint16 width;
+};
 
-void writeContactBlock(const ReportRow& r, const ContactReportChoices& choices, const SubLists& subs)
-{
-    const qint32 contact = qint32(r.number(QStringLiteral("ContactRef")));
-    WriteHtmlRule();
-    WriteHtmlPara(4, 1, rowName(r, choices.nameFormat));
-    WriteHtmlPara(0, 0, QStringLiteral("<br>"));
-    OpenHtmlTable();
-    if (ticked(16)) {
-        plainRow(QStringLiteral("Reference ID:"), r.html(QStringLiteral("ReferenceID")));
-        for (int k = 0; k < 4; ++k)
-            if (!choices.altRefLabels[size_t(k)].isEmpty())
-                plainRow(HtmlText(choices.altRefLabels[size_t(k)]), r.html(QStringLiteral("AltRef%1").arg(k + 1)));
+// A ticked item with the positions of the columns it reads.
+struct Located {
+    const ContactItem* item;
+    std::array<int, 5> at{-1, -1, -1, -1, -1};
+};
+
+// What a contact row of a report is read by: its name's columns and the ticked items, each
+// found once, at the query's first row.
+class ContactRowReader {
+public:
+    ContactRowReader(const ContactReportChoices& choices, const SubLists& subs) : m_choices(choices), m_subs(subs)
+    {
+        for (const ContactItem& item : kContactItems)
+            if (ticked(item.code))
+                m_items.append({&item});
     }
-    if (ticked(0))
-        WriteLabelValueRow(QStringLiteral("Gender:"), genderText(r));
-    if (ticked(1))
-        WriteLabelValueRow(QStringLiteral("Date of Birth:"), ReportDate(r.value(QStringLiteral("Cust_DOB"))));
-    if (ticked(2))
-        plainRow(QStringLiteral("Address:"), addressText(r, kContactAddress));
-    if (ticked(3))
-        plainRow(QStringLiteral("City:"), r.html(QStringLiteral("City")));
-    if (ticked(4))
-        plainRow(QStringLiteral("County:"), r.html(QStringLiteral("County")));
-    if (ticked(5))
-        plainRow(QStringLiteral("Postcode:"), r.html(QStringLiteral("Cust_Postcode")));
-    if (ticked(6))
-        plainRow(QStringLiteral("Country:"), r.html(QStringLiteral("Country")));
-    if (ticked(7)) {
-        plainRow(QStringLiteral("Tel (Daytime):"), r.html(QStringLiteral("Cust_TelDay")));
-        plainRow(QStringLiteral("Tel (Evenings):"), r.html(QStringLiteral("Cust_TelEve")));
+
+    void locate(const ReportRow& r)
+    {
+        if (m_located)
+            return;
+        m_ref = r.column(QStringLiteral("ContactRef"));
+        m_title = r.column(QStringLiteral("Title"));
+        m_forename = r.column(QStringLiteral("Cust_Forename"));
+        m_surname = r.column(QStringLiteral("Cust_Surname"));
+        for (Located& l : m_items)
+            for (size_t i = 0; i < l.item->fields.size() && l.item->fields[i]; ++i)
+                l.at[i] = r.column(QLatin1String(l.item->fields[i]));
+        m_located = true;
     }
-    if (ticked(17))
-        plainRow(QStringLiteral("Fax:"), r.html(QStringLiteral("Cust_Fax")));
-    if (ticked(18))
-        plainRow(QStringLiteral("Email:"), r.html(QStringLiteral("Cust_Email")));
-    if (ticked(19))
-        plainRow(QStringLiteral("Website:"), r.html(QStringLiteral("Cust_URL")));
-    if (ticked(9))
-        plainRow(QStringLiteral("Ethnic:"), r.html(QStringLiteral("Type")));
-    if (ticked(10)) {
-        const QString name = r.html(QStringLiteral("Contact_Fname")) + QLatin1Char(' ')
-                             + r.html(QStringLiteral("Contact_Sname"));
-        if (name != QLatin1String(" "))
-            WriteLabelValueRow(QStringLiteral("Emergency Contact:"), name);
-        plainRow(QStringLiteral("Emergency Contact Tel:"), r.html(QStringLiteral("ContactTel")));
+
+    QString name(const ReportRow& r) const
+    {
+        return contactName(m_choices.nameFormat, r.html(m_title), r.html(m_forename), r.html(m_surname));
     }
-    if (ticked(11))
-        plainRow(QStringLiteral("Notes:"), HtmlLines(r.text(QStringLiteral("Cust_Notes"))));
-    if (ticked(12)) {
-        const QStringList names = subs.characteristics.value(contact);
-        if (!names.isEmpty()) {
-            OpenHtmlRow();
-            indentCell();
-            textCell(QStringLiteral("Characteristics:"), true);
-            CloseHtmlRow();
-            for (const QString& name : names) {
-                OpenHtmlRow();
-                indentCell();
-                indentCell();
-                textCell(name);
-                CloseHtmlRow();
+
+    // One item per line: the contact's heading and its table of items.
+    void writeBlock(const ReportRow& r) const
+    {
+        WriteHtmlRule();
+        WriteHtmlPara(4, 1, name(r));
+        WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+        OpenHtmlTable();
+        const qint32 contact = qint32(r.number(m_ref));
+        for (const Located& l : m_items) {
+            if (l.item->shown == Shown::Own) {
+                writeOwnLines(l, r, contact);
+                continue;
             }
+            const QString value = valueOf(l, r);
+            if (!value.isEmpty() || l.item->shown == Shown::Date)
+                WriteLabelValueRow(QLatin1String(l.item->label), value);
+        }
+        CloseHtmlTable();
+        WriteHtmlPara(0, 0, QStringLiteral("<br><br>"));
+    }
+
+    QList<Heading> headings() const
+    {
+        QList<Heading> h;
+        for (const Located& l : m_items) {
+            for (size_t i = 0; i < l.item->headings.size() && l.item->headings[i]; ++i)
+                h.append({QLatin1String(l.item->headings[i]), l.item->widths[i]});
+            if (l.item->code == 16)
+                for (const QString& label : m_choices.altRefLabels)
+                    if (!label.isEmpty())
+                        h.append({HtmlText(label), 100});
+        }
+        return h;
+    }
+
+    // Tabular: the contact's cells after its name, in the order of the headings.
+    void writeCells(const ReportRow& r) const
+    {
+        const qint32 contact = qint32(r.number(m_ref));
+        for (const Located& l : m_items) {
+            if (l.item->shown == Shown::Own)
+                writeOwnCells(l, r, contact);
+            else
+                cell(l.item->widths[0], orNbsp(valueOf(l, r)));
         }
     }
-    if (ticked(13)) {
+
+private:
+    static QString valueOf(const Located& l, const ReportRow& r)
+    {
+        switch (l.item->shown) {
+        case Shown::Field: return r.html(l.at[0]);
+        case Shown::Gender: return genderText(r.number(l.at[0]));
+        case Shown::Date: return ReportDate(r.value(l.at[0]));
+        case Shown::Lines: return HtmlLines(r.text(l.at[0]));
+        case Shown::Address: {
+            // The first line, then each further line that holds something after a break.
+            QString value = r.html(l.at[0]);
+            for (size_t i = 1; i < 4; ++i) {
+                const QString line = r.html(l.at[i]);
+                if (!line.isEmpty())
+                    value += QStringLiteral("<BR>") + line;
+            }
+            return value;
+        }
+        case Shown::Own: break;
+        }
+        return QString();
+    }
+
+    // A heading in bold, then its list one entry a row.
+    static void listRows(const QString& heading, const QStringList& entries)
+    {
+        if (entries.isEmpty())
+            return;
+        OpenHtmlRow();
+        indentCell();
+        textCell(heading, true);
+        CloseHtmlRow();
+        for (const QString& entry : entries) {
+            OpenHtmlRow();
+            indentCell();
+            indentCell();
+            textCell(entry);
+            CloseHtmlRow();
+        }
+    }
+
+    void writeOwnLines(const Located& l, const ReportRow& r, qint32 contact) const
+    {
+        switch (l.item->code) {
+        case 16:
+            plainRow(QLatin1String(l.item->label), r.html(l.at[0]));
+            for (size_t k = 0; k < 4; ++k)
+                if (!m_choices.altRefLabels[k].isEmpty())
+                    plainRow(HtmlText(m_choices.altRefLabels[k]), r.html(l.at[k + 1]));
+            break;
+        case 7:
+            plainRow(QLatin1String(l.item->label), r.html(l.at[0]));
+            plainRow(QStringLiteral("Tel (Evenings):"), r.html(l.at[1]));
+            break;
+        case 10: {
+            const QString name = r.html(l.at[0]) + QLatin1Char(' ') + r.html(l.at[1]);
+            if (name != QLatin1String(" "))
+                WriteLabelValueRow(QLatin1String(l.item->label), name);
+            plainRow(QStringLiteral("Emergency Contact Tel:"), r.html(l.at[2]));
+            break;
+        }
+        case 12: listRows(QStringLiteral("Characteristics:"), m_subs.characteristics.value(contact)); break;
+        case 13: writeEnrolmentLines(contact); break;
+        case 15: {
+            // A course staffed in several roles is listed once.
+            QStringList courses;
+            QString last;
+            for (const Staffed& s : m_subs.staffed.value(contact)) {
+                const QString key = s.title + QLatin1Char('\n') + s.date;
+                if (key != last)
+                    courses.append(s.title);
+                last = key;
+            }
+            listRows(QStringLiteral("Courses Staffed:"), courses);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    void writeEnrolmentLines(qint32 contact) const
+    {
         Currency owing;
-        const QVector<Enrolment> enrolments = subs.enrolments.value(contact);
+        const QVector<Enrolment> enrolments = m_subs.enrolments.value(contact);
         if (!enrolments.isEmpty()) {
             OpenHtmlRow();
             indentCell();
@@ -425,7 +680,7 @@ void writeContactBlock(const ReportRow& r, const ContactReportChoices& choices, 
             indentCell();
             textCell(e.title, true);
             CloseHtmlRow();
-            for (const StatementLine& line : statementLines(e, choices.currencySymbol, owing)) {
+            for (const StatementLine& line : statementLines(e, m_choices.currencySymbol, owing)) {
                 OpenHtmlRow();
                 indentCell();
                 textCell(line.label);
@@ -441,237 +696,65 @@ void writeContactBlock(const ReportRow& r, const ContactReportChoices& choices, 
             OpenHtmlRow();
             indentCell();
             textCell(QStringLiteral("Total Amount Owing:"), true);
-            textCell(choices.currencySymbol + AmountColumn(owing), true);
+            textCell(m_choices.currencySymbol + AmountColumn(owing), true);
             CloseHtmlRow();
         }
     }
-    if (ticked(15)) {
-        const QVector<Staffed> staffed = subs.staffed.value(contact);
-        // A course staffed in several roles is listed once.
-        QStringList courses;
-        QString last;
-        for (const Staffed& s : staffed) {
-            const QString key = s.title + QLatin1Char('\n') + s.date;
-            if (key != last)
-                courses.append(s.title);
-            last = key;
-        }
-        if (!courses.isEmpty()) {
-            OpenHtmlRow();
-            indentCell();
-            textCell(QStringLiteral("Courses Staffed:"), true);
-            CloseHtmlRow();
-            for (const QString& course : courses) {
-                OpenHtmlRow();
-                indentCell();
-                indentCell();
-                textCell(course);
-                CloseHtmlRow();
+
+    void writeOwnCells(const Located& l, const ReportRow& r, qint32 contact) const
+    {
+        const auto widths = l.item->widths;
+        switch (l.item->code) {
+        case 16:
+            cell(widths[0], orNbsp(r.html(l.at[0])));
+            for (size_t k = 0; k < 4; ++k)
+                if (!m_choices.altRefLabels[k].isEmpty())
+                    cell(100, orNbsp(r.html(l.at[k + 1])));
+            break;
+        case 7: cell(widths[0], orNbsp(r.html(l.at[0]))); break;
+        case 10:
+            cell(widths[0], r.html(l.at[0]) + QLatin1Char(' ') + r.html(l.at[1]));
+            cell(widths[1], orNbsp(r.html(l.at[2])));
+            break;
+        case 12: cell(widths[0], orNbsp(m_subs.characteristics.value(contact).join(QStringLiteral("<BR>")))); break;
+        case 14: cell(widths[0], kNbsp); break;
+        case 13: {
+            QString text;
+            Currency owing;
+            for (const Enrolment& e : m_subs.enrolments.value(contact)) {
+                if (!text.isEmpty())
+                    text += QStringLiteral("<br>");
+                text += QString(e.title).replace(QLatin1Char(' '), kNbsp);
+                for (const StatementLine& line : statementLines(e, m_choices.currencySymbol, owing))
+                    text += QStringLiteral("<br>") + line.label + line.value;
             }
+            if (!text.isEmpty() && owing > Currency())
+                text += QStringLiteral("<br>Total Amount Owing:") + m_choices.currencySymbol + AmountColumn(owing);
+            cell(widths[0], orNbsp(text));
+            break;
+        }
+        case 15: {
+            QStringList roles, courses, dates;
+            for (const Staffed& s : m_subs.staffed.value(contact)) {
+                roles << s.role;
+                courses << s.title;
+                dates << s.date;
+            }
+            cell(widths[0], orNbsp(roles.join(QStringLiteral("<BR>"))));
+            cell(widths[1], orNbsp(courses.join(QStringLiteral("<BR>"))));
+            cell(widths[2], orNbsp(dates.join(QStringLiteral("<BR>"))));
+            break;
+        }
+        default: break;
         }
     }
-    if (ticked(20))
-        plainRow(QStringLiteral("Position:"), r.html(QStringLiteral("JobTitle")));
-    if (ticked(8))
-        plainRow(QStringLiteral("Organisation:"), r.html(QStringLiteral("OrganName")));
-    if (ticked(32))
-        plainRow(QStringLiteral("Org. Reference ID:"), r.html(QStringLiteral("OrgRefID")));
-    if (ticked(21))
-        plainRow(QStringLiteral("Org. Address:"), addressText(r, kOrgAddress));
-    if (ticked(22))
-        plainRow(QStringLiteral("Org. City:"), r.html(QStringLiteral("OrgCity")));
-    if (ticked(23))
-        plainRow(QStringLiteral("Org. County:"), r.html(QStringLiteral("OrgCounty")));
-    if (ticked(24))
-        plainRow(QStringLiteral("Org. Postcode:"), r.html(QStringLiteral("OrgPostcode")));
-    if (ticked(25))
-        plainRow(QStringLiteral("Org. Country:"), r.html(QStringLiteral("OrgCountry")));
-    if (ticked(26))
-        plainRow(QStringLiteral("Org. Telephone:"), r.html(QStringLiteral("OrgTel")));
-    if (ticked(30))
-        plainRow(QStringLiteral("Org. Out-of-Hours Tel:"), r.html(QStringLiteral("OrgOOHTel")));
-    if (ticked(27))
-        plainRow(QStringLiteral("Org. Fax:"), r.html(QStringLiteral("OrgFax")));
-    if (ticked(28))
-        plainRow(QStringLiteral("Org. Email:"), r.html(QStringLiteral("OrgEmail")));
-    if (ticked(29))
-        plainRow(QStringLiteral("Org. Website:"), r.html(QStringLiteral("OrgWebsite")));
-    if (ticked(31))
-        plainRow(QStringLiteral("Org. Notes:"), HtmlLines(r.text(QStringLiteral("OrgNotes"))));
-    CloseHtmlTable();
-    WriteHtmlPara(0, 0, QStringLiteral("<br><br>"));
-}
 
-// ---------------------------------------------------------------- tabular
-
-struct Heading {
-    QString text;
-    qint16 width;
+    const ContactReportChoices& m_choices;
+    const SubLists& m_subs;
+    QList<Located> m_items;
+    bool m_located = false;
+    int m_ref = -1, m_title = -1, m_forename = -1, m_surname = -1;
 };
-
-QList<Heading> tabularHeadings(const ContactReportChoices& choices)
-{
-    QList<Heading> h;
-    if (ticked(16)) {
-        h.append({QStringLiteral("Reference ID"), 100});
-        for (int k = 0; k < 4; ++k)
-            if (!choices.altRefLabels[size_t(k)].isEmpty())
-                h.append({HtmlText(choices.altRefLabels[size_t(k)]), 100});
-    }
-    const auto add = [&](int code, const char* text, qint16 width) {
-        if (ticked(code))
-            h.append({QLatin1String(text), width});
-    };
-    add(0, "Gender", 100);
-    add(1, "DoB", 100);
-    add(2, "Address", 200);
-    add(3, "City", 100);
-    add(4, "State/County", 100);
-    add(5, "ZIP/Postcode", 100);
-    add(6, "Country", 100);
-    add(7, "Telephone", 200);
-    add(17, "Fax", 200);
-    add(18, "Email", 200);
-    add(19, "Website", 200);
-    add(9, "Ethnicity", 100);
-    if (ticked(10)) {
-        h.append({QStringLiteral("Emergency<BR>Contact"), 200});
-        h.append({QStringLiteral("Contact<BR>Telephone"), 200});
-    }
-    add(11, "Notes", 300);
-    add(12, "Characteristics", 200);
-    add(14, "Groups", 100);
-    add(13, "Courses<br>Attended", 200);
-    if (ticked(15)) {
-        h.append({QStringLiteral("Role"), 200});
-        h.append({QStringLiteral("on Courses"), 200});
-        h.append({QStringLiteral("Start Date"), 100});
-    }
-    add(20, "Position", 200);
-    add(8, "Organisation", 200);
-    add(32, "Org. Ref ID", 100);
-    add(21, "Address", 200);
-    add(22, "City", 100);
-    add(23, "County", 100);
-    add(24, "ZIP/Postcode", 100);
-    add(25, "Country", 100);
-    add(26, "Telephone", 200);
-    add(30, "Out-of-Hours<BR>Telephone", 200);
-    add(27, "Fax", 200);
-    add(28, "Email", 200);
-    add(29, "Website", 200);
-    add(31, "Notes", 300);
-    return h;
-}
-
-QString orNbsp(const QString& text)
-{
-    return text.isEmpty() ? kNbsp : text;
-}
-
-// The cells of one contact row, in the order of the headings.
-QStringList tabularCells(const ReportRow& r, const ContactReportChoices& choices, const SubLists& subs)
-{
-    const qint32 contact = qint32(r.number(QStringLiteral("ContactRef")));
-    QStringList c;
-    const auto f = [&](const char* column) { return r.html(QLatin1String(column)); };
-    if (ticked(16)) {
-        c << f("ReferenceID");
-        for (int k = 0; k < 4; ++k)
-            if (!choices.altRefLabels[size_t(k)].isEmpty())
-                c << r.html(QStringLiteral("AltRef%1").arg(k + 1));
-    }
-    if (ticked(0))
-        c << genderText(r);
-    if (ticked(1))
-        c << ReportDate(r.value(QStringLiteral("Cust_DOB")));
-    if (ticked(2))
-        c << addressText(r, kContactAddress);
-    if (ticked(3))
-        c << f("City");
-    if (ticked(4))
-        c << f("County");
-    if (ticked(5))
-        c << f("Cust_Postcode");
-    if (ticked(6))
-        c << f("Country");
-    if (ticked(7))
-        c << f("Cust_TelDay");
-    if (ticked(17))
-        c << f("Cust_Fax");
-    if (ticked(18))
-        c << f("Cust_Email");
-    if (ticked(19))
-        c << f("Cust_URL");
-    if (ticked(9))
-        c << f("Type");
-    if (ticked(10))
-        c << f("Contact_Fname") + QLatin1Char(' ') + f("Contact_Sname") << f("ContactTel");
-    if (ticked(11))
-        c << HtmlLines(r.text(QStringLiteral("Cust_Notes")));
-    if (ticked(12))
-        c << orNbsp(subs.characteristics.value(contact).join(QStringLiteral("<BR>")));
-    if (ticked(14))
-        c << kNbsp;
-    if (ticked(13)) {
-        QString cell;
-        Currency owing;
-        for (const Enrolment& e : subs.enrolments.value(contact)) {
-            if (!cell.isEmpty())
-                cell += QStringLiteral("<br>");
-            cell += QString(e.title).replace(QLatin1Char(' '), kNbsp);
-            for (const StatementLine& line : statementLines(e, choices.currencySymbol, owing))
-                cell += QStringLiteral("<br>") + line.label + line.value;
-        }
-        if (!cell.isEmpty() && owing > Currency())
-            cell += QStringLiteral("<br>Total Amount Owing:") + choices.currencySymbol + AmountColumn(owing);
-        c << orNbsp(cell);
-    }
-    if (ticked(15)) {
-        QStringList roles, courses, dates;
-        for (const Staffed& s : subs.staffed.value(contact)) {
-            roles << s.role;
-            courses << s.title;
-            dates << s.date;
-        }
-        c << orNbsp(roles.join(QStringLiteral("<BR>"))) << orNbsp(courses.join(QStringLiteral("<BR>")))
-          << orNbsp(dates.join(QStringLiteral("<BR>")));
-    }
-    if (ticked(20))
-        c << f("JobTitle");
-    if (ticked(8))
-        c << f("OrganName");
-    if (ticked(32))
-        c << f("OrgRefID");
-    if (ticked(21))
-        c << addressText(r, kOrgAddress);
-    if (ticked(22))
-        c << f("OrgCity");
-    if (ticked(23))
-        c << f("OrgCounty");
-    if (ticked(24))
-        c << f("OrgPostcode");
-    if (ticked(25))
-        c << f("OrgCountry");
-    if (ticked(26))
-        c << f("OrgTel");
-    if (ticked(30))
-        c << f("OrgOOHTel");
-    if (ticked(27))
-        c << f("OrgFax");
-    if (ticked(28))
-        c << f("OrgEmail");
-    if (ticked(29))
-        c << f("OrgWebsite");
-    if (ticked(31))
-        c << HtmlLines(r.text(QStringLiteral("OrgNotes")));
-    return c;
-}
-
-void cell(qint16 width, const QString& text, bool bold = false)
-{
-    WriteHtmlCell(1, 2, 0, 0, bold ? 1 : 0, width, text);
-}
 
 // The group cells of a grouped row: a new block starts after a one-cell "&nbsp;" row.
 struct GroupBreaks {
@@ -830,8 +913,10 @@ bool Contact_Rep_HTML(bool tabular, const QString& selection, const QString& tit
         progress.setMaximum(int(count) + 1);
         ReportStep(progress);
         const SubLists subs = readSubLists(contactSetOf(where));
+        ContactRowReader reader(page, subs);
         ReadReportRows(mainSql(q, where), {}, [&](const ReportRow& r) {
-            writeContactBlock(r, page, subs);
+            reader.locate(r);
+            reader.writeBlock(r);
             ReportStep(progress);
         });
     });
@@ -879,7 +964,8 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
         ReportStep(progress);
         const SubLists subs = readSubLists(contactSetOf(where));
 
-        const QList<Heading> headings = tabularHeadings(choices);
+        ContactRowReader reader(page, subs);
+        const QList<Heading> headings = reader.headings();
         OpenHtmlTable();
         OpenHtmlRow();
         if (type == 2) {
@@ -899,12 +985,11 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
         GroupBreaks breaks;
         ReadReportRows(columns + QStringLiteral(" FROM ") + joins + QLatin1Char(' ') + where + order, {},
                        [&](const ReportRow& r) {
+                           reader.locate(r);
                            OpenHtmlRow();
                            breaks.write(type, r);
-                           cell(200, orNbsp(rowName(r, choices.nameFormat)));
-                           const QStringList cells = tabularCells(r, page, subs);
-                           for (int i = 0; i < cells.size(); ++i)
-                               cell(headings[i].width, orNbsp(cells[i]));
+                           cell(200, orNbsp(reader.name(r)));
+                           reader.writeCells(r);
                            CloseHtmlRow();
                            ReportStep(progress);
                        });

@@ -8,18 +8,21 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <charconv>
 #include <memory>
 
 namespace {
 
 // Path/file access error, as a failure to write a file is numbered elsewhere.
 constexpr long kFileError = 75;
+constexpr qsizetype kBlock = 1024 * 1024;
 
 struct Page {
     QString path;
     QSaveFile file;
-    QString pending;
-    explicit Page(const QString& p) : path(p), file(p) {}
+    // UTF-8 as it goes to the file: most of a page is the reports' own ASCII markup.
+    QByteArray pending;
+    explicit Page(const QString& p) : path(p), file(p) { pending.reserve(kBlock + kBlock / 4); }
 };
 std::unique_ptr<Page> g_page;
 
@@ -40,19 +43,61 @@ void flush(Page& p)
 {
     if (p.pending.isEmpty())
         return;
-    const QByteArray bytes = p.pending.toUtf8();
-    if (p.file.write(bytes) != bytes.size())
+    if (p.file.write(p.pending) != p.pending.size())
         fail(QStringLiteral("Unable to write the report page %1: %2").arg(p.path, p.file.errorString()));
     p.pending.resize(0);
+}
+
+template <size_t N>
+void put(QByteArray& out, const char (&text)[N])
+{
+    out.append(text, qsizetype(N - 1));
+}
+
+void putNumber(QByteArray& out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
+}
+
+void putText(QByteArray& out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
+    const char16_t* from = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (from[i] >= 0x80) {
+            out.resize(at + i);
+            out += text.sliced(i).toUtf8();
+            return;
+        }
+        to[i] = char(from[i]);
+    }
+}
+
+// The end of a line, and the block written once it is full.
+void endLine(Page& p)
+{
+    put(p.pending, "\r\n");
+    if (p.pending.size() >= kBlock)
+        flush(p);
+}
+
+template <size_t N>
+void markupLine(const char (&markup)[N])
+{
+    Page& p = page();
+    put(p.pending, markup);
+    endLine(p);
 }
 
 void line(const QString& text)
 {
     Page& p = page();
-    p.pending += text;
-    p.pending += QLatin1String("\r\n");
-    if (p.pending.size() >= 256 * 1024)
-        flush(p);
+    putText(p.pending, text);
+    endLine(p);
 }
 
 } // namespace
@@ -180,23 +225,23 @@ QString FontSizeStyle(qint16 size)
 namespace {
 
 // One paragraph: its size as a class of the page's style (none outside 1 to 6), bold when 1.
-void appendPara(QString& out, qint16 size, qint16 bold, const QString& text)
+void appendPara(QByteArray& out, qint16 size, qint16 bold, const QString& text)
 {
     if (size >= 1 && size <= 6) {
-        out += QStringLiteral("<p class=s");
-        out += QChar(u'0' + size);
-        out += QLatin1Char('>');
+        put(out, "<p class=s");
+        out += char('0' + size);
+        out += '>';
     } else {
-        out += QStringLiteral("<p>");
+        put(out, "<p>");
     }
     // An empty bold element is refused by validators; an empty paragraph is not.
     const bool b = bold == 1 && !text.isEmpty();
     if (b)
-        out += QStringLiteral("<b>");
-    out += text;
+        put(out, "<b>");
+    putText(out, text);
     if (b)
-        out += QStringLiteral("</b>");
-    out += QStringLiteral("</p>");
+        put(out, "</b>");
+    put(out, "</p>");
 }
 
 } // namespace
@@ -207,14 +252,14 @@ void WriteHtmlPara(qint16 size, qint16 bold, const QString& text)
         line(text);
         return;
     }
-    QString out;
-    appendPara(out, size, bold, text);
-    line(out);
+    Page& p = page();
+    appendPara(p.pending, size, bold, text);
+    endLine(p);
 }
 
 void OpenHtmlTable()
 {
-    line(QStringLiteral("<table class=t>"));
+    markupLine("<table class=t>");
 }
 
 void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
@@ -223,35 +268,45 @@ void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint1
     // The page's style holds what cells share; a cell names only how it differs.
     static const char kHorizontal[] = {0, 'c', 'r', 'j'};
     static const char kVertical[] = {0, 'm', 'b', 's'};
-    QString classes;
-    const auto add = [&](char c) {
-        if (!classes.isEmpty())
-            classes += QLatin1Char(' ');
-        classes += QLatin1Char(c);
-    };
+    char classes[3];
+    int count = 0;
     if (hAlign >= 1 && hAlign <= 3)
-        add(kHorizontal[hAlign]);
+        classes[count++] = kHorizontal[hAlign];
     if (vAlign >= 1 && vAlign <= 3)
-        add(kVertical[vAlign]);
+        classes[count++] = kVertical[vAlign];
     if (HtmlTableBorder == 1)
-        add('e');
-    QString out;
-    out.reserve(72 + text.size());
-    out += QStringLiteral("<td");
-    if (span > 1)
-        out += QStringLiteral(" colspan=") + QString::number(span);
-    if (!classes.isEmpty())
-        out += classes.size() == 1 ? QStringLiteral(" class=") + classes
-                                   : QStringLiteral(" class=\"") + classes + QLatin1Char('"');
-    if (width > 0)
-        out += QStringLiteral(" style='width:") + QString::number(width) + QStringLiteral("px'");
-    out += QLatin1Char('>');
+        classes[count++] = 'e';
+    Page& p = page();
+    QByteArray& out = p.pending;
+    put(out, "<td");
+    if (span > 1) {
+        put(out, " colspan=");
+        putNumber(out, span);
+    }
+    if (count == 1) {
+        put(out, " class=");
+        out += classes[0];
+    } else if (count > 1) {
+        put(out, " class=\"");
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                out += ' ';
+            out += classes[i];
+        }
+        out += '"';
+    }
+    if (width > 0) {
+        put(out, " style='width:");
+        putNumber(out, width);
+        put(out, "px'");
+    }
+    out += '>';
     if (size == 0)
-        out += text;
+        putText(out, text);
     else
         appendPara(out, size, bold, text);
-    out += QStringLiteral("</td>");
-    line(out);
+    put(out, "</td>");
+    endLine(p);
 }
 
 void WriteLabelValueRow(const QString& label, const QString& value)
@@ -270,7 +325,24 @@ QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName)
 
 QString FieldAsHtml(const QString& fieldName, const QVariant& raw)
 {
+    return FieldAsHtml(FieldLinkOf(fieldName), raw);
+}
+
+FieldLink FieldLinkOf(const QString& fieldName)
+{
+    if (fieldName.contains(QLatin1String("EMAIL"), Qt::CaseInsensitive))
+        return FieldLink::Mail;
+    if (fieldName.contains(QLatin1String("URL"), Qt::CaseInsensitive)
+        || fieldName.contains(QLatin1String("WEB"), Qt::CaseInsensitive))
+        return FieldLink::Web;
+    return FieldLink::Text;
+}
+
+QString FieldAsHtml(FieldLink link, const QVariant& raw)
+{
     const QString value = raw.isNull() ? QString() : raw.toString();
+    if (link == FieldLink::Text)
+        return HtmlText(value);
     bool blank = true;
     for (const QChar c : value) {
         if (!c.isSpace()) {
@@ -280,31 +352,24 @@ QString FieldAsHtml(const QString& fieldName, const QVariant& raw)
     }
     if (blank)
         return HtmlText(value);
-    QString target;
-    if (fieldName.contains(QLatin1String("EMAIL"), Qt::CaseInsensitive))
-        target = MailtoAddress(value);
-    else if (fieldName.contains(QLatin1String("URL"), Qt::CaseInsensitive)
-             || fieldName.contains(QLatin1String("WEB"), Qt::CaseInsensitive))
-        target = WebAddress(value.trimmed());
-    else
-        return HtmlText(value);
+    const QString target = link == FieldLink::Mail ? MailtoAddress(value) : WebAddress(value.trimmed());
     return QStringLiteral("<a href=\"") + HtmlText(target) + QStringLiteral("\">") + HtmlText(value)
            + QStringLiteral("</a>");
 }
 
 void OpenHtmlRow()
 {
-    line(QStringLiteral("<TR>"));
+    markupLine("<TR>");
 }
 
 void CloseHtmlRow()
 {
-    line(QStringLiteral("</TR>"));
+    markupLine("</TR>");
 }
 
 void CloseHtmlTable()
 {
-    line(QStringLiteral("</TABLE>"));
+    markupLine("</TABLE>");
 }
 
 void WriteEmptyHtmlRow()
@@ -316,7 +381,7 @@ void WriteEmptyHtmlRow()
 
 void WriteHtmlRule()
 {
-    line(QStringLiteral("<HR>"));
+    markupLine("<HR>");
 }
 
 bool CloseHtmlReport(QWidget* owner)

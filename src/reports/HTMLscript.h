@@ -30,6 +30,10 @@ void WriteLabelValueRow(const QString& label, const QString& value);
 QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName);
 // The same for a value read otherwise.
 QString FieldAsHtml(const QString& fieldName, const QVariant& value);
+// What a field's name makes of its value, told once for a column read many times.
+enum class FieldLink : quint8 { Text, Mail, Web };
+FieldLink FieldLinkOf(const QString& fieldName);
+QString FieldAsHtml(FieldLink link, const QVariant& value);
 void OpenHtmlRow();
 void CloseHtmlRow();
 void CloseHtmlTable();

@@ -57,7 +57,17 @@ int ReportRow::column(const QString& name) const
         return *asked;
     const int index = m_columns.value(name.toLower(), -1);
     m_asked.insert(name, index);
+    if (index >= 0 && m_links[index] < 0)
+        m_links[index] = qint8(FieldLinkOf(name));
     return index;
+}
+
+const QVariant& ReportRow::value(int column) const
+{
+    if (column < 0)
+        throw AppError(3265, QStringLiteral("ReportRow"), QStringLiteral("Item not found in this collection."));
+    m_value = m_query->value(column);
+    return m_value;
 }
 
 const QVariant& ReportRow::value(const QString& name) const
@@ -65,8 +75,7 @@ const QVariant& ReportRow::value(const QString& name) const
     const int index = column(name);
     if (index < 0)
         throw AppError(3265, QStringLiteral("ReportRow"), QStringLiteral("Item not found in this collection: ") + name);
-    m_value = m_query->value(index);
-    return m_value;
+    return value(index);
 }
 
 bool ReportRow::has(const QString& name) const
@@ -91,7 +100,31 @@ Currency ReportRow::money(const QString& name) const
 
 QString ReportRow::html(const QString& name) const
 {
-    return FieldAsHtml(name, value(name));
+    const int index = column(name);
+    if (index < 0)
+        value(name); // raises the missing column by its name
+    return html(index);
+}
+
+QString ReportRow::text(int column) const
+{
+    return value(column).toString();
+}
+
+qint64 ReportRow::number(int column) const
+{
+    return value(column).toLongLong();
+}
+
+Currency ReportRow::money(int column) const
+{
+    return Currency::fromVariant(value(column));
+}
+
+QString ReportRow::html(int column) const
+{
+    const QVariant& v = value(column);
+    return FieldAsHtml(FieldLink(m_links[column]), v);
 }
 
 int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow)
@@ -103,6 +136,7 @@ int ReadReportRows(const QString& sql, const QVariantList& params, const std::fu
             const QSqlRecord record = q.record();
             for (int i = 0; i < record.count(); ++i)
                 row.m_columns.insert(record.fieldName(i).toLower(), i);
+            row.m_links.fill(-1, record.count());
             row.m_query = &q;
             first = false;
         }

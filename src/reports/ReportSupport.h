@@ -35,6 +35,7 @@ void ReportStep(dlg::Progress& progress, int count = 1);
 void ShowNoReportInformation();
 
 // One row of a query read forward only; columns are found by name without regard to case.
+// A report reading many rows finds its columns once (column) and reads them by position.
 class ReportRow {
 public:
     const QVariant& value(const QString& name) const;
@@ -45,13 +46,22 @@ public:
     QString html(const QString& name) const;
     bool has(const QString& name) const;
 
+    // The position of a column, or -1; reading a position of -1 raises the missing column.
+    int column(const QString& name) const;
+    const QVariant& value(int column) const;
+    QString text(int column) const;
+    qint64 number(int column) const;
+    Currency money(int column) const;
+    QString html(int column) const;
+
 private:
     friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);
-    int column(const QString& name) const;
     const QSqlQuery* m_query = nullptr;
     QHash<QString, int> m_columns;
     // Names as asked, so each is lowered once a query rather than once a row.
     mutable QHash<QString, int> m_asked;
+    // How each column is shown as page text, told by the first name it was asked by.
+    mutable QList<qint8> m_links;
     mutable QVariant m_value;
 };
 
