@@ -1,5 +1,7 @@
 #include "platform/controls/Grid.h"
 
+#include "platform/controls/TextDelegate.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -12,12 +14,12 @@ constexpr int PictureRole = Qt::UserRole + 40;
 constexpr int ValueRole = Qt::UserRole + 41;
 
 // The cell as usual, then its picture centred.
-class PictureDelegate : public QStyledItemDelegate {
+class PictureDelegate : public TextDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TextDelegate::TextDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
+        TextDelegate::paint(painter, option, index);
         const QVariant picture = index.data(PictureRole);
         if (!picture.isValid())
             return;

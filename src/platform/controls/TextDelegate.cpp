@@ -1,0 +1,68 @@
+#include "platform/controls/TextDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <limits>
+
+namespace ctl {
+
+void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    constexpr auto kOthers = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+    // A focus frame, a check box, a picture or an edit in place: the style's own painting.
+    if (opt.text.isEmpty() || (opt.features & kOthers)
+        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QString text = opt.text;
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    // The text where and as the style draws it: inside the focus frame's margins, in the
+    // colour of the cell's state.
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    painter->save();
+    painter->setClipRect(opt.rect, Qt::IntersectClip);
+    painter->setFont(opt.font);
+    painter->setPen(
+        opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    if (opt.features & QStyleOptionViewItem::WrapText) {
+        painter->drawText(textRect, int(alignment) | Qt::TextWordWrap, text);
+    } else {
+        // Laid out once: drawn as it is when it fits, elided only when it does not.
+        QTextLayout layout(text, opt.font, painter->device());
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 256);
+        layout.endLayout();
+        if (line.naturalTextWidth() <= textRect.width()) {
+            const QSize size(qCeil(line.naturalTextWidth()), qCeil(line.height()));
+            const QRect at = QStyle::alignedRect(opt.direction, alignment, size, textRect);
+            layout.draw(painter, QPointF(at.left() - line.x(), at.top()));
+        } else {
+            painter->drawText(textRect, int(alignment) | Qt::TextSingleLine,
+                              opt.fontMetrics.elidedText(text, opt.textElideMode, textRect.width()));
+        }
+    }
+    painter->restore();
+}
+
+} // namespace ctl

@@ -1,0 +1,67 @@
+#include "platform/controls/Controls.h"
+#include "platform/controls/Grid.h"
+#include "platform/controls/TextDelegate.h"
+
+#include <QImage>
+#include <QStyledItemDelegate>
+#include <gtest/gtest.h>
+
+using namespace ctl;
+
+namespace {
+
+// The list painted with the style's own delegate and with the text delegate.
+template <class View, class Fill>
+QPair<QImage, QImage> paintedBoth(Fill fill)
+{
+    QImage images[2];
+    for (int i = 0; i < 2; ++i) {
+        View view(nullptr);
+        view.resize(260, 160);
+        fill(view);
+        if (i == 1)
+            view.setItemDelegate(new TextDelegate(&view));
+        else
+            view.setItemDelegate(new QStyledItemDelegate(&view));
+        view.show();
+        images[i] = view.grab().toImage();
+    }
+    return {images[0], images[1]};
+}
+
+// Text cells look as the style paints them: short and cut-off texts, a selected row, a
+// bold cell, cells aligned and wrapped.
+TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
+{
+    const auto lists = paintedBoth<ListView>([](ListView& list) {
+        list.setColumns({QStringLiteral("Course Name"), QStringLiteral("Time")});
+        list.setColumnWidth(0, 90);
+        for (int i = 0; i < 5; ++i) {
+            ListItem* row = list.addItem(QStringLiteral("?%1").arg(i), i == 2
+                                                                           ? QStringLiteral("Advanced Bookkeeping 3943")
+                                                                           : QStringLiteral("Pottery %1").arg(i));
+            row->setSubItem(1, QStringLiteral("09:00 - 11:00"));
+            row->setBold(i == 3);
+        }
+        list.setSelectedItem(list.itemAt(2));
+    });
+    EXPECT_TRUE(lists.first == lists.second);
+
+    struct TwoRows : Grid {
+        explicit TwoRows(QWidget* parent) : Grid(2, 3, parent) {}
+    };
+    const auto grids = paintedBoth<TwoRows>([](Grid& grid) {
+        for (int c = 0; c < 3; ++c)
+            grid.setColumnWidth(c, 45);
+        for (int r = 0; r < 2; ++r) {
+            grid.setRowHeight(r, 53);
+            for (int c = 0; c < 3; ++c) {
+                grid.setCellText(r, c, QStringLiteral("%1 Apr").arg(r * 10 + c + 1), Qt::AlignRight | Qt::AlignBottom);
+                grid.setCellBold(r, c, c == 1);
+            }
+        }
+    });
+    EXPECT_TRUE(grids.first == grids.second);
+}
+
+} // namespace
