@@ -26,16 +26,6 @@ qint32 itemContact(const ctl::ListItem* item, bool& ok)
     return contactRef;
 }
 
-// The entry whose upper-cased text equals upper, or -1.
-int findUpper(const QComboBox& combo, const QString& upper)
-{
-    for (int i = 0; i < combo.count(); ++i) {
-        if (combo.itemText(i).toUpper() == upper)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 void frmAddContact::connectGroupHandlers()
@@ -149,37 +139,20 @@ void frmAddContact::LinkList_Validate()
 
 void frmAddContact::GroupNameList_Validate()
 {
-    ctl::ComboBox& combo = *m_groupNameList;
-    if (m_discarding || IsLookupClosed(combo) || m_linkList->count() == 0 || m_linkList->currentIndex() < 0)
+    if (m_discarding || m_linkList->count() == 0 || m_linkList->currentIndex() < 0)
         return;
-    const QString text = combo.currentText();
-    SplitCodedName(text);
-    const QString reference = CodedNameParts[0];
-    const QString name = CodedNameParts[1];
-    if (text.isEmpty() || name.isEmpty()) {
-        if (combo.count() > 0)
-            combo.setListIndex(0);
-        return;
-    }
-    const QString upper = text.toUpper();
-    if (const int i = findUpper(combo, upper); i >= 0) {
-        combo.setListIndex(i);
-        return;
-    }
     const qint32 linkRef = m_linkList->currentData32();
-    const qint32 added = Contact_AddGroupName(name, reference, linkRef);
-    if (added < 0) {
-        combo.setEditText(QString());
-        return;
-    }
-    {
-        const QScopedValueRollback<bool> quiet(m_fillingGroupNames, true);
-        Contact_FillGroupNameList(linkRef, combo);
-    }
+    ctl::ComboBox& combo = *m_groupNameList;
     // A name stored under another group type is not listed here: nothing is chosen then.
-    const int i = added == 0 ? findUpper(combo, upper) : combo.findEntryData(added);
-    if (i >= 0)
-        combo.setListIndex(i);
+    AcceptTypedEntry(
+        combo,
+        [linkRef](const QString& name, const QString& reference) {
+            return Contact_AddGroupName(name, reference, linkRef);
+        },
+        [this, linkRef, &combo] {
+            const QScopedValueRollback<bool> quiet(m_fillingGroupNames, true);
+            Contact_FillGroupNameList(linkRef, combo);
+        });
 }
 
 // ---------------------------------------------------------------- gathered contacts

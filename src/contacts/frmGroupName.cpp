@@ -29,7 +29,8 @@ int findUpper(const QComboBox& combo, const QString& upper)
 
 } // namespace
 
-void AcceptTypedGroupType(ctl::ComboBox& combo)
+void AcceptTypedEntry(ctl::ComboBox& combo, const std::function<qint32(const QString&, const QString&)>& add,
+                      const std::function<void()>& refill)
 {
     if (IsLookupClosed(combo))
         return;
@@ -47,15 +48,23 @@ void AcceptTypedGroupType(ctl::ComboBox& combo)
         combo.setListIndex(i);
         return;
     }
-    const qint32 added = Contact_AddItem(kGroupTypesKind, name, reference);
+    const qint32 added = add(name, reference);
     if (added < 0) {
         combo.setEditText(QString());
         return;
     }
-    FillComboByKind(kGroupTypesKind, combo, false);
+    refill();
     const int i = added == 0 ? findUpper(combo, upper) : combo.findEntryData(added);
     if (i >= 0)
         combo.setListIndex(i);
+}
+
+void AcceptTypedGroupType(ctl::ComboBox& combo)
+{
+    AcceptTypedEntry(
+        combo,
+        [](const QString& name, const QString& reference) { return Contact_AddItem(kGroupTypesKind, name, reference); },
+        [&combo] { FillComboByKind(kGroupTypesKind, combo, false); });
 }
 
 frmGroupName::frmGroupName(QWidget* parent) : QDialog(parent)

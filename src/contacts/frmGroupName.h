@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -53,6 +54,13 @@ private:
     std::array<QLabel*, 3> m_label{};
 };
 
+// A name typed into a lookup combo of the group screens: nothing while the combo is closed;
+// an empty name chooses the first entry, a listed one (in any letter case) is chosen; any
+// other is stored at once by add (its key, 0 when stored already, below 0 after a failure,
+// which empties the text) and chosen after refill has listed it.
+void AcceptTypedEntry(ctl::ComboBox& combo,
+                      const std::function<qint32(const QString& name, const QString& reference)>& add,
+                      const std::function<void()>& refill);
 // A group type typed into combo (filled by FillComboByKind(7, combo, false)): a listed one is
 // chosen, a new one stored at once and chosen. Does nothing while the combo is closed.
 void AcceptTypedGroupType(ctl::ComboBox& combo);

@@ -6,6 +6,7 @@
 #include "contacts/frmSearchContact.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "courses/ResourceTree.h"
 #include "courses/data/CourseModule.h"
 #include "organisations/OrganisationModule.h"
 #include "platform/controls/Controls.h"
@@ -404,34 +405,12 @@ void frmSelectContacts::handBackToList(ctl::ListView& target)
 
 void frmSelectContacts::handBackToTree(ctl::TreeView& tree)
 {
-    if (SelectedList->count() == 0)
-        return;
-    QList<ctl::TreeNode*> selected;
-    for (ctl::TreeNode* node : tree.nodes()) {
-        if (node->isSelected())
-            selected.append(node);
+    QList<restree::PickedItem> attendees;
+    for (ctl::ListItem* chosen : SelectedList->items()) {
+        qint32 contactRef = 0;
+        if (KeyNumber(chosen->key(), contactRef))
+            attendees.append({contactRef, chosen->text() + QStringLiteral(" [not enrolled]")});
     }
-    for (ctl::TreeNode* node : selected) {
-        ctl::TreeNode* top = node;
-        while (top->parentNode())
-            top = top->parentNode();
-        qint32 eventRef = 0;
-        if (!KeyNumber(top->key(), eventRef))
-            continue;
-        const QString event = QString::number(eventRef);
-        const QString group = QLatin1Char('A') + event;
-        if (!tree.findNode(group))
-            continue; // an event without an attendance group
-        for (ctl::ListItem* chosen : SelectedList->items()) {
-            qint32 contactRef = 0;
-            if (!KeyNumber(chosen->key(), contactRef))
-                continue;
-            const QString key = QLatin1Char('A') + QString::number(contactRef) + QLatin1Char(';') + event;
-            if (tree.findNode(key))
-                continue;
-            // The resource tree's look of an attendee who is not enrolled on the course.
-            tree.addNode(group, key, chosen->text() + QStringLiteral(" [not enrolled]"), ImgCheck)
-                ->setSecondImage(ImgUser);
-        }
-    }
+    // The resource tree's look of an attendee who is not enrolled on the course.
+    restree::AddUnderSelectedEvents(tree, QLatin1Char('A'), attendees, ImgCheck, ImgUser);
 }

@@ -3,6 +3,7 @@
 
 #include "contacts/ContactModule.h"
 #include "core/FormSupport.h"
+#include "courses/ResourceTree.h"
 #include "courses/data/CourseModule.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -128,17 +129,9 @@ void frmSelectStaff::writeStaff(ctl::TreeView& tree)
     const QString role = QString::number(RoleList->currentData32());
     const QString roleName = RoleList->currentText();
     // Nodes added on the way are never selected, so the selection can be taken first.
-    QList<ctl::TreeNode*> selected;
-    for (ctl::TreeNode* node : tree.nodes()) {
-        if (node->isSelected())
-            selected.append(node);
-    }
-    for (ctl::TreeNode* node : selected) {
-        ctl::TreeNode* top = node;
-        while (top->parentNode())
-            top = top->parentNode();
+    for (ctl::TreeNode* node : restree::SelectedNodes(tree)) {
         qint32 eventRef = 0;
-        if (!KeyNumber(top->key(), eventRef))
+        if (!KeyNumber(restree::EventOf(node)->key(), eventRef))
             continue; // a top node that names no event
         const QString event = QString::number(eventRef);
         const QString roleKey = QLatin1Char('R') + role + QLatin1Char(';') + event;

@@ -74,7 +74,8 @@ QList<ctl::TreeNode*> SelectedNodes(const ctl::TreeView& tree)
     return out;
 }
 
-int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<PickedItem>& items, int image)
+int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<PickedItem>& items, int image,
+                           int secondImage)
 {
     if (items.isEmpty())
         return 0;
@@ -88,7 +89,9 @@ int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<Picked
             const QString key = letter + QString::number(item.ref) + QLatin1Char(';') + n;
             if (tree.findNode(key))
                 continue;
-            tree.addNode(group, key, item.text, image);
+            ctl::TreeNode* child = tree.addNode(group, key, item.text, image);
+            if (secondImage)
+                child->setSecondImage(secondImage);
             ++added;
         }
     }

@@ -44,9 +44,11 @@ struct PickedItem {
     QString text;
 };
 // Adds each item under the group `letter` n of the event of every selected node, in the
-// order the nodes were added: key letter ref ";" n, the item's text and picture. A node whose
-// key is taken or whose group is missing is passed over. Returns the number of nodes added.
-int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<PickedItem>& items, int image);
+// order the nodes were added: key letter ref ";" n, the item's text and picture (and second
+// picture, when one is given). A node whose key is taken or whose group is missing is passed
+// over. Returns the number of nodes added.
+int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<PickedItem>& items, int image,
+                           int secondImage = 0);
 
 // The visible tree's selection once trimmed to one kind.
 struct Selection {
