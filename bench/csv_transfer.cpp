@@ -2,8 +2,9 @@
 //   export  the "Contacts" set with every field ticked written to a file, beside the plain
 //           SQL reading the same rows and columns (a forward-only QSqlQuery);
 //   import  that file imported into a database without those contacts, with the duplicate
-//           and key tests and the look-ups, beside a prepared INSERT of the same rows (the
-//           values the import writes, every line inserted) in one transaction; with the rows
+//           and key tests and the look-ups, beside the same writes as prepared statements
+//           in one transaction (an INSERT of each new row, an UPDATE of every column where
+//           a line repeats an earlier one's forename, surname and reference); with the rows
 //           a second.
 // The import's target is emptied before each run (untimed). Each figure is the median of
 // --runs runs (default 5) after one warm-up run.
@@ -56,9 +57,18 @@ QList<CsvImportItem> mapping(const CsvSet& set)
     return items;
 }
 
-// The rows the import writes, made ready for the plain INSERT beside it: the file's texts,
-// each name of a look-up as the key the import left for it, codes and dates converted.
-QList<QVariantList> plainRows(const QString& file, const CsvSet& set)
+// What the import writes for one line: a new row, or the values of a row an earlier line
+// made (the file repeats a forename, surname and empty reference, and the import is told
+// Yes to "Okay to update?").
+struct PlainWrite {
+    QVariantList values;
+    int updates = -1; // the earlier new row, counted from 0
+};
+
+// The import's writes made ready for the plain statements beside it: the file's texts, each
+// name of a look-up as the key the import left for it, codes and dates converted; lines
+// without a forename or surname left out, as the import refuses them, and exact repeats too.
+QList<PlainWrite> plainWrites(const QString& file, const CsvSet& set)
 {
     QHash<QString, QHash<QString, int>> keys;
     for (const CsvSetField& f : set.fields) {
@@ -75,12 +85,19 @@ QList<QVariantList> plainRows(const QString& file, const CsvSet& set)
     CsvReader reader(CsvTextFromBytes(in.readAll()));
     QStringList fields;
     reader.next(fields);
-    QList<QVariantList> rows;
+    QList<PlainWrite> writes;
+    QHash<QString, int> byKeys; // folded forename, surname and reference: the new row (from 0)
+    QList<QVariantList> rows;   // each new row's values as last written
     while (reader.next(fields)) {
         QVariantList row;
+        QString key;
+        bool named = true;
         for (int i = 0; i < set.fields.size(); ++i) {
             const CsvTargetColumn* c = CsvImportColumn(set.table, set.fields[i].key);
             const QString text = fields.value(i);
+            if (set.fields[i].isKey || c->field == QLatin1String("REFERENCEID"))
+                key += QString::number(text.size()) + QLatin1Char(':') + text.toCaseFolded();
+            named = named && (!set.fields[i].isKey || !text.isEmpty());
             switch (c->kind) {
             case CsvColumnKind::Lookup:
                 row << (text.isEmpty() ? 1 : keys[c->lookupTable].value(text.toCaseFolded(), 1));
@@ -94,27 +111,49 @@ QList<QVariantList> plainRows(const QString& file, const CsvSet& set)
             default: row << (text.isNull() ? QStringLiteral("") : text); break;
             }
         }
-        rows << row;
+        if (!named)
+            continue;
+        if (const auto earlier = byKeys.constFind(key); earlier != byKeys.constEnd()) {
+            if (rows[earlier.value()] == row)
+                continue;
+            rows[earlier.value()] = row;
+            writes << PlainWrite{row, earlier.value()};
+        } else {
+            byKeys.insert(key, int(rows.size()));
+            rows << row;
+            writes << PlainWrite{row, -1};
+        }
     }
-    return rows;
+    return writes;
 }
 
-// A prepared INSERT of the rows in one transaction.
-void plainInserts(const QList<QVariantList>& rows, const CsvSet& set)
+// The writes as prepared statements in one transaction: an INSERT of each new row (its key
+// read back for the UPDATEs that follow) and an UPDATE of every column of a row met again.
+void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
 {
     QStringList columns;
     for (const CsvSetField& f : set.fields)
         columns << CsvImportColumn(set.table, f.key)->column;
     QStringList marks(columns.size(), QStringLiteral("?"));
     QSqlDatabase& db = DBConnection().database();
+    const bool pg = DBConnection().engine() == ado::Engine::Postgres;
     db.transaction();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u',')));
-    for (const QVariantList& row : rows) {
-        for (int i = 0; i < row.size(); ++i)
-            q.bindValue(i, row[i]);
+    QSqlQuery insert(db), update(db);
+    insert.prepare(
+        QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)%3")
+            .arg(columns.join(u','), marks.join(u','), pg ? QStringLiteral(" RETURNING ContactRef") : QString()));
+    update.prepare(QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
+    QList<qint64> made;
+    for (const PlainWrite& w : writes) {
+        QSqlQuery& q = w.updates < 0 ? insert : update;
+        for (int i = 0; i < w.values.size(); ++i)
+            q.bindValue(i, w.values[i]);
+        if (w.updates >= 0)
+            q.bindValue(int(w.values.size()), made[w.updates]);
         if (!q.exec())
-            qFatal("insert failed: %s", qPrintable(q.lastError().text()));
+            qFatal("write failed: %s", qPrintable(q.lastError().text()));
+        if (w.updates < 0)
+            made << (pg ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong());
     }
     db.commit();
 }
@@ -176,9 +215,9 @@ int main(int argc, char** argv)
         emptyTarget();
         const double a = bench::milliseconds(
             [&] { totals = Import_CSV_File(file, items, set.selectText, set.keyColumn, set.table); });
-        const QList<QVariantList> rows = plainRows(file, set);
+        const QList<PlainWrite> writes = plainWrites(file, set);
         DBConnection().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
-        const double b = bench::milliseconds([&] { plainInserts(rows, set); });
+        const double b = bench::milliseconds([&] { plainStatements(writes, set); });
         if (i > 0) {
             program << a;
             plain << b;

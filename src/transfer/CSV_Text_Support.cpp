@@ -8,18 +8,40 @@
 
 namespace {
 
+// A part of the text as a field: copied, or (inPlace) pointing into the text itself.
+QString fieldText(QStringView part, bool inPlace)
+{
+    return inPlace ? QString::fromRawData(part.data(), part.size()) : part.toString();
+}
+
 // One field from pos: blanks before an opening quote are passed over; a quoted field ends at
 // its closing quote (a doubled quote stands for one); anything after the closing quote up to
 // the delimiter is kept rather than lost. Stops at the delimiter, CR, LF or the end.
-QString takeField(QStringView text, qsizetype& pos, QChar delimiter)
+QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlace)
 {
     const qsizetype n = text.size();
+    const auto fieldEnd = [&](qsizetype from) {
+        while (from < n && text[from] != delimiter && text[from] != u'\r' && text[from] != u'\n')
+            ++from;
+        return from;
+    };
     qsizetype start = pos;
     while (pos < n && text[pos] == u' ')
         ++pos;
     QString value;
     if (pos < n && text[pos] == u'"') {
         ++pos;
+        if (inPlace) { // most quoted fields hold no quote and nothing follows their closing one
+            const qsizetype quote = text.indexOf(u'"', pos);
+            if (quote >= 0 && (quote + 1 >= n || text[quote + 1] != u'"')) {
+                const qsizetype end = fieldEnd(quote + 1);
+                if (text.mid(quote + 1, end - quote - 1).trimmed().isEmpty()) {
+                    const qsizetype open = pos;
+                    pos = end;
+                    return fieldText(text.mid(open, quote - open), true);
+                }
+            }
+        }
         for (;;) {
             const qsizetype quote = text.indexOf(u'"', pos);
             if (quote < 0) { // never closed: the rest of the text is the value
@@ -37,25 +59,21 @@ QString takeField(QStringView text, qsizetype& pos, QChar delimiter)
             break;
         }
         qsizetype tail = pos;
-        while (pos < n && text[pos] != delimiter && text[pos] != u'\r' && text[pos] != u'\n')
-            ++pos;
+        pos = fieldEnd(pos);
         const QStringView rest = text.mid(tail, pos - tail).trimmed();
         value += rest;
         return value;
     }
-    pos = start;
-    while (pos < n && text[pos] != delimiter && text[pos] != u'\r' && text[pos] != u'\n')
-        ++pos;
-    return text.mid(start, pos - start).trimmed().toString();
+    pos = fieldEnd(start);
+    return fieldText(text.mid(start, pos - start).trimmed(), inPlace);
 }
 
-// The fields of one record from pos, which ends past the record's line end.
-QStringList takeRecord(QStringView text, qsizetype& pos, QChar delimiter)
+// The fields of one record from pos, which ends past the record's line end, added to fields.
+void takeRecord(QStringView text, qsizetype& pos, QChar delimiter, QStringList& fields, bool inPlace = false)
 {
-    QStringList fields;
     const qsizetype n = text.size();
     for (;;) {
-        fields << takeField(text, pos, delimiter);
+        fields << takeField(text, pos, delimiter, inPlace);
         if (pos < n && text[pos] == delimiter) {
             ++pos;
             continue;
@@ -64,7 +82,7 @@ QStringList takeRecord(QStringView text, qsizetype& pos, QChar delimiter)
             ++pos;
         if (pos < n && text[pos] == u'\n')
             ++pos;
-        return fields;
+        return;
     }
 }
 
@@ -73,7 +91,9 @@ QStringList lineFields(const QString& line, const QString& delimiter)
     if (line.isEmpty())
         return {};
     qsizetype pos = 0;
-    return takeRecord(line, pos, delimiter.isEmpty() ? QChar(u',') : delimiter.at(0));
+    QStringList fields;
+    takeRecord(line, pos, delimiter.isEmpty() ? QChar(u',') : delimiter.at(0), fields);
+    return fields;
 }
 
 void showImportMessage(const QString& text)
@@ -124,14 +144,27 @@ CsvReader::CsvReader(QString text, QChar delimiter) : m_text(std::move(text)), m
 
 bool CsvReader::next(QStringList& fields)
 {
+    return read(fields, false);
+}
+
+bool CsvReader::nextInPlace(QStringList& fields)
+{
+    return read(fields, true);
+}
+
+bool CsvReader::read(QStringList& fields, bool inPlace)
+{
     if (m_pos >= m_text.size())
         return false;
     const qsizetype start = m_pos;
-    fields = takeRecord(m_text, m_pos, m_delimiter);
+    fields.clear();
+    takeRecord(m_text, m_pos, m_delimiter, fields, inPlace);
     qsizetype end = m_pos;
-    while (end > start && (m_text[end - 1] == u'\n' || m_text[end - 1] == u'\r'))
+    // Read through a view: indexing the string itself would copy the whole text it shares.
+    const QStringView text(m_text);
+    while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r'))
         --end;
-    m_last = QStringView(m_text).mid(start, end - start);
+    m_last = text.mid(start, end - start);
     ++m_records;
     return true;
 }

@@ -28,6 +28,9 @@ public:
     explicit CsvReader(QString text, QChar delimiter = u',');
     // The next record's fields; false at the end of the text.
     bool next(QStringList& fields);
+    // As next(), but a field needing no unquoting is not copied: it points into the reader's
+    // text and may be used only while the reader lives, or the text it was given lives unchanged.
+    bool nextInPlace(QStringList& fields);
     // How many records next() has given so far.
     qint64 recordNumber() const { return m_records; }
     // The text of the record last read, as it stood in the file.
@@ -37,6 +40,7 @@ public:
     qsizetype size() const { return m_text.size(); }
 
 private:
+    bool read(QStringList& fields, bool inPlace);
     QString m_text;
     QChar m_delimiter;
     qsizetype m_pos = 0;

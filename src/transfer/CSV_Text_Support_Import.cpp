@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -27,11 +28,11 @@ struct Mapping {
     QString header;
 };
 
-// Stands for an empty value in the texts the duplicate tests compare.
+// Stands for an empty value in the texts the key test compares.
 const QString NullMark = QStringLiteral("\x01");
 
-// A value as the tests compare it: texts as they are (joinKey drops letter case), numbers as
-// digits.
+// A value as the key test compares it: texts as they are (joinKey drops letter case), numbers
+// as digits.
 QString comparable(const QVariant& value, CsvColumnKind kind)
 {
     if (value.isNull())
@@ -39,6 +40,17 @@ QString comparable(const QVariant& value, CsvColumnKind kind)
     if (kind == CsvColumnKind::Text)
         return value.toString();
     return QString::number(value.toLongLong());
+}
+
+// Whether two values are the same: texts with or without letter case, numbers by value, an
+// empty value only the same as another.
+bool sameValue(const QVariant& a, const QVariant& b, CsvColumnKind kind, Qt::CaseSensitivity cs)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (kind == CsvColumnKind::Text)
+        return a.toString().compare(b.toString(), cs) == 0;
+    return a.toLongLong() == b.toLongLong();
 }
 
 // "DD/MM/YYYY" first, then the stored form YYYYMMDD; 0 for an empty text.
@@ -119,14 +131,11 @@ public:
     void load()
     {
         ReadImportRows(m_table, m_keyColumn, m_columns, [&](const QSqlQuery& row) {
-            QStringList full, keys;
-            for (int i = 0; i < m_map.size(); ++i) {
-                const QString v = comparable(row.value(i + 1), m_map[i].target->kind);
-                full << v;
-                if (m_map[i].role != Role::Plain)
-                    keys << v;
-            }
-            remember(row.value(0).toLongLong(), full, joinKey(full), joinKey(keys));
+            QVariantList values;
+            values.reserve(m_map.size());
+            for (int i = 0; i < m_map.size(); ++i)
+                values << row.value(i + 1);
+            remember(row.value(0).toLongLong(), values, keyText(values));
         });
         for (const Mapping& m : m_map) {
             if (m.target->kind == CsvColumnKind::Lookup && !m_lookups.contains(m.target->lookupTable))
@@ -152,7 +161,6 @@ public:
         }
         QVariantList values;
         values.reserve(m_map.size());
-        QStringList full, keys, shown;
         for (int i = 0; i < m_map.size(); ++i) {
             const CsvTargetColumn& t = *m_map[i].target;
             QVariant v;
@@ -184,32 +192,33 @@ public:
                 break;
             }
             }
-            const QString c = comparable(v, t.kind);
-            full << c;
-            if (m_map[i].role != Role::Plain)
-                keys << c;
-            if (m_map[i].role == Role::Key)
-                shown << texts[i];
             values << v;
         }
-        const QString fullKey = joinKey(full);
-        const QString keyText = joinKey(keys);
-        if (m_full.value(fullKey) > 0) {
-            ++totals.skipped;
-            return;
-        }
-        const qint64 existing = keys.isEmpty() ? 0 : m_byKeys.value(keyText);
-        if (existing > 0) {
+        const QString keys = keyText(values);
+        const auto same = m_byKeys.constFind(keys);
+        if (same != m_byKeys.constEnd()) {
+            // An exact copy, letter case aside, of a row with these keys is skipped.
+            for (qsizetype r = same->first; r >= 0; r = m_rows[r].nextSameKeys) {
+                if (sameRow(m_rows[r].values, values, Qt::CaseInsensitive)) {
+                    ++totals.skipped;
+                    return;
+                }
+            }
+            QStringList shown;
+            for (int i = 0; i < m_map.size(); ++i) {
+                if (m_map[i].role == Role::Key)
+                    shown << texts[i];
+            }
             const int answer = dlg::messageBox(shown.join(u',') + QStringLiteral(" already exists.\nOkay to update?"),
                                                dlg::YesNo + dlg::Question, QStringLiteral("CSV Import"));
             if (answer != dlg::Yes)
                 return;
             // Only the columns that differ are written, so indexes of the others stay as they are.
-            const QStringList before = m_rowFull.value(existing);
+            Row& row = m_rows[same->first];
             QStringList columns;
             QVariantList changed;
             for (int i = 0; i < m_map.size(); ++i) {
-                if (before.value(i) != full[i]) {
+                if (!sameValue(row.values[i], values[i], m_map[i].target->kind, Qt::CaseSensitive)) {
                     columns << m_columns[i];
                     changed << values[i];
                 }
@@ -217,21 +226,20 @@ public:
             std::unique_ptr<ado::Statement>& update = m_updates[columns.join(u',')];
             if (!update)
                 update = DBConnection().prepareStatement(ImportUpdateSql(m_table, m_keyColumn, columns));
-            update->execute(changed + QVariantList{existing});
-            forget(existing);
-            remember(existing, full, fullKey, keyText);
+            update->execute(changed + QVariantList{row.key});
+            row.values = values;
             ++totals.updated;
         } else {
             if (!m_insert)
                 m_insert = DBConnection().prepareStatement(ImportInsertSql(m_table, m_keyColumn, m_columns));
-            remember(m_insert->insertReturning(values).toLongLong(), full, fullKey, keyText);
+            remember(m_insert->insertReturning(values).toLongLong(), values, keys);
             ++totals.imported;
         }
         if (preview.rows.size() < CsvPreviewRows) {
             QStringList row;
             for (int i = 0; i < m_map.size(); ++i) {
                 if (m_map[i].fileColumn > 0)
-                    row << texts[i];
+                    row << QString(texts[i].constData(), texts[i].size()); // its own copy of the file's text
             }
             preview.rows << row;
         }
@@ -270,18 +278,35 @@ private:
         return {};
     }
 
-    void remember(qint64 key, const QStringList& full, const QString& fullKey, const QString& keys)
+    // What the key test compares of a row's values, without letter case.
+    QString keyText(const QVariantList& values) const
     {
-        m_full[fullKey] += 1;
-        m_rowFull.insert(key, full);
-        if (!keys.isEmpty() && !m_byKeys.contains(keys))
-            m_byKeys.insert(keys, key);
+        QStringList keys;
+        for (int i = 0; i < m_map.size(); ++i) {
+            if (m_map[i].role != Role::Plain)
+                keys << comparable(values[i], m_map[i].target->kind);
+        }
+        return joinKey(keys);
     }
-    void forget(qint64 key)
+    bool sameRow(const QVariantList& a, const QVariantList& b, Qt::CaseSensitivity cs) const
     {
-        const QString old = joinKey(m_rowFull.take(key));
-        if (--m_full[old] <= 0)
-            m_full.remove(old);
+        for (int i = 0; i < m_map.size(); ++i) {
+            if (!sameValue(a[i], b[i], m_map[i].target->kind, cs))
+                return false;
+        }
+        return true;
+    }
+    void remember(qint64 key, const QVariantList& values, const QString& keys)
+    {
+        const qsizetype r = m_rows.size();
+        m_rows.push_back(Row{key, values, -1});
+        auto same = m_byKeys.find(keys);
+        if (same == m_byKeys.end()) {
+            m_byKeys.insert(keys, SameKeys{r, r});
+        } else {
+            m_rows[same->last].nextSameKeys = r;
+            same->last = r;
+        }
     }
 
     QString m_table, m_keyColumn;
@@ -289,9 +314,19 @@ private:
     QStringList m_columns;
     bool m_contacts = true;
     QList<int> m_names;
-    QHash<QString, int> m_full;           // rows by every mapped value
-    QHash<qint64, QStringList> m_rowFull; // every mapped value of a row, as compared
-    QHash<QString, qint64> m_byKeys;      // first row by its keys
+    // Every row of the table and of this import, the values as the tests compare them; the
+    // rows with the same keys are chained in the order they came, so the first is the one
+    // a line with those keys updates.
+    struct Row {
+        qint64 key = 0;
+        QVariantList values;
+        qsizetype nextSameKeys = -1;
+    };
+    struct SameKeys {
+        qsizetype first = -1, last = -1;
+    };
+    std::vector<Row> m_rows;
+    QHash<QString, SameKeys> m_byKeys;
     struct Lookup {
         QHash<QString, qint32> folded; // every name by its folded letter case
         QHash<QString, qint32> exact;  // the names met so far, as written
@@ -404,7 +439,8 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         QStringList fields;
         reader.next(fields);
         qint64 count = 0;
-        while (reader.next(fields)) {
+        // The fields point into text, which outlives the run's rows.
+        while (reader.nextInPlace(fields)) {
             if (reader.lastRecordText().isEmpty())
                 continue;
             run->line(reader.recordNumber(), fields);
