@@ -5,6 +5,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QStyle>
 
 namespace {
@@ -26,12 +27,22 @@ QIcon themeIcon(const QMimeType& mime)
     return {};
 }
 
-// The generic picture of a file; the style draws it even when no theme is installed.
+// The generic picture of a file; the style draws it even when no theme is installed. Made
+// once for the application's style: every new window's picture list asks for it again.
 QIcon genericFileIcon()
 {
+    QStyle* style = qApp ? QApplication::style() : nullptr;
+    static QPointer<QStyle> madeFor;
+    static QIcon made;
+    if (style && madeFor == style)
+        return made;
     QIcon icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    if (icon.isNull() && qApp)
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    if (icon.isNull() && style)
+        icon = style->standardIcon(QStyle::SP_FileIcon);
+    if (style) {
+        madeFor = style;
+        made = icon;
+    }
     return icon;
 }
 

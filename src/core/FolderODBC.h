@@ -30,7 +30,7 @@ namespace folders {
 class NodeList {
 public:
     explicit NodeList(const ctl::TreeView& tree) : m_tree(tree) {}
-    bool has(const QString& key) const { return m_keys.contains(key) || m_tree.findNode(key); }
+    bool has(const QString& key) const { return m_keys.contains(key) || m_tree.hasKey(key); }
     bool add(ctl::NodeSpec spec);
     void clear();
     void reserve(qsizetype n);

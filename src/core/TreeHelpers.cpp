@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTreeWidgetItemIterator>
 #include <cstdio>
 
 namespace {
@@ -43,6 +42,7 @@ void ExpandAllNodes(ctl::TreeView* tree)
     if (!tree || tree->topLevelItemCount() == 0)
         return;
     RedrawOff redraw(tree);
+    tree->makeAllNodes();
     tree->expandAll();
     showAndSelectFirst(tree);
 }
@@ -61,18 +61,13 @@ void SelectNodeByText(ctl::TreeView* tree, const QString& text)
 {
     if (!tree)
         return;
-    QTreeWidgetItemIterator it(tree);
-    if (ctl::TreeNode* selected = tree->selectedNode()) {
-        it = QTreeWidgetItemIterator(selected);
-        ++it;
-    }
-    for (; *it; ++it) {
-        if ((*it)->text(0).contains(text, Qt::CaseInsensitive)) {
-            ctl::TreeNode* found = ctl::TreeView::asNode(*it);
-            if (!found)
-                continue;
-            tree->scrollToItem(found);
-            tree->setSelectedNode(found);
+    // Every node in the order shown, those kept back under closed folders too.
+    const QList<ctl::TreeNode*> nodes = tree->nodes();
+    const qsizetype from = nodes.indexOf(tree->selectedNode()) + 1;
+    for (qsizetype i = from; i < nodes.size(); ++i) {
+        if (nodes[i]->text().contains(text, Qt::CaseInsensitive)) {
+            tree->scrollToItem(nodes[i]);
+            tree->setSelectedNode(nodes[i]);
             return;
         }
     }

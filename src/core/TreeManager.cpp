@@ -60,6 +60,7 @@ void TreeManager::buildControls()
 {
     auto* frame = Named(new QGroupBox(m_kind.frameCaption, this), QStringLiteral("Frame1"));
     m_list = Named(new ctl::TreeView(frame), m_kind.listName);
+    m_list->setLazyChildren(true); // a folder's nodes are made when it is opened
     m_list->setAccessibleName(m_kind.listAccessibleName);
     m_list->setHeaderHidden(true);
     auto* frameBox = new QVBoxLayout(frame);

@@ -7,6 +7,8 @@
 #include "core/MiscODBC.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 using folders::folderKey;
@@ -44,29 +46,85 @@ struct DocLook {
 
 class Looks {
 public:
-    Looks(ctl::TreeView& tree, ImageList& images) : m_tree(tree), m_images(images) {}
+    Looks(ctl::TreeView& tree, ImageList& images) : m_tree(tree), m_images(images)
+    {
+        // The tree marks the picture of a document whose target is missing with the list's
+        // "none" picture.
+        const auto none = images.constFind(QStringLiteral("!none"));
+        if (none != images.constEnd() && tree.imageIcon(kDocMissingImage).cacheKey() != none->cacheKey())
+            tree.setImageIcon(kDocMissingImage, none.value());
+    }
     DocLook of(const QString& target)
     {
         const bool web = IsWebAddress(target);
         bool present = web, folder = false;
-        if (!web && !target.isEmpty()) {
+        if (!web && !target.isEmpty() && !inMissingFolder(target)) {
             // One look at the file system for both questions.
             const QFileInfo info(target);
             folder = info.isDir();
             present = folder || info.exists();
+            if (!present)
+                noteMissingFolder(target);
         }
-        const qsizetype before = m_images.size();
-        const QString picture = QLatin1Char('!')
-                                + GetDocumentImageKey(web ? QStringLiteral(".URL") : target, folder, m_images);
-        // A type met for the first time brings its picture to the tree before any node uses it.
-        if (m_images.size() != before)
-            m_tree.setPictureIcon(picture, m_images.value(picture));
-        return {picture, present};
+        if (folder || web)
+            return {pictureOf(web ? QStringLiteral(".URL") : target, folder), present};
+        // The picture follows the text from the last dot (a program has one of its own): a
+        // library holds few types, so each is worked out once.
+        const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
+        const QStringView type = dot < 0 ? QStringView() : QStringView(target).mid(dot);
+        if (type.compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0)
+            return {pictureOf(target, false), present};
+        for (const auto& [seen, picture] : std::as_const(m_types))
+            if (seen == type)
+                return {picture, present};
+        m_types.append({type.toString(), pictureOf(target, false)});
+        return {m_types.last().second, present};
     }
 
 private:
+    QString pictureOf(const QString& target, bool folder)
+    {
+        const qsizetype before = m_images.size();
+        const QString picture = QLatin1Char('!') + GetDocumentImageKey(target, folder, m_images);
+        // A type met for the first time brings its picture to the tree before any node uses it.
+        if (m_images.size() != before)
+            m_tree.setPictureIcon(picture, m_images.value(picture));
+        return picture;
+    }
+    // A library on a share that is not there: one look for each missing folder rather than
+    // one for each of its files.
+    bool inMissingFolder(const QString& target) const
+    {
+        if (m_missingFolders.isEmpty())
+            return false;
+        for (qsizetype slash = target.lastIndexOf(QLatin1Char('/')); slash > 0;
+             slash = target.lastIndexOf(QLatin1Char('/'), slash - 1))
+            if (m_missingFolders.contains(target.left(slash)))
+                return true;
+        return false;
+    }
+    void noteMissingFolder(const QString& target)
+    {
+        QString highest;
+        for (qsizetype slash = target.lastIndexOf(QLatin1Char('/')); slash > 0;
+             slash = target.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            const QString folder = target.left(slash);
+            if (m_presentFolders.contains(folder))
+                break;
+            if (QFileInfo::exists(folder)) {
+                m_presentFolders.insert(folder);
+                break;
+            }
+            highest = folder;
+        }
+        if (!highest.isEmpty())
+            m_missingFolders.insert(highest);
+    }
+
     ctl::TreeView& m_tree;
     ImageList& m_images;
+    QList<std::pair<QString, QString>> m_types;
+    QSet<QString> m_missingFolders, m_presentFolders;
 };
 
 ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& name, const DocLook& look)
@@ -107,16 +165,20 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
     const ctl::TreeFill fill(tree);
     if (simpleList)
         tree.clearNodes();
-    NodeList nodes(tree);
+    // Checked by the tree as it adds them, each key looked up once: a node whose parent is
+    // missing or whose key is taken is passed over.
+    QList<ctl::NodeSpec> nodes;
     QList<qint32> unfiled;
     Looks looks(tree, images);
+    // Each folder's key made once: thousands of document nodes name their folder.
+    QHash<qint32, QString> folderKeys;
     RunWithRetry(proc, [&] {
         nodes.clear();
         unfiled.clear();
         if (simpleList) {
             DBConnection().readRows(kDocs, {}, [&](const QSqlQuery& q) {
-                nodes.add(docNode(QString(), docKey(q.value(0).toInt()), q.value(1).toString(),
-                                  looks.of(q.value(2).toString())));
+                nodes.append(docNode(QString(), docKey(q.value(0).toInt()), q.value(1).toString(),
+                                     looks.of(q.value(2).toString())));
             });
             return;
         }
@@ -133,16 +195,17 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
                 unfiled.append(reportRef);
             const qint32 href = folder.toInt();
             if (href == 0) {
-                nodes.add(docNode(QString(), docKey(reportRef), q.value(1).toString(), look));
+                nodes.append(docNode(QString(), docKey(reportRef), q.value(1).toString(), look));
                 return;
             }
             // A link to a folder without a node adds nothing.
-            const QString parent = folderKey(href);
-            if (nodes.has(parent))
-                nodes.add(docNode(parent, docKey(reportRef) + parent, q.value(1).toString(), look));
+            auto parent = folderKeys.constFind(href);
+            if (parent == folderKeys.constEnd())
+                parent = folderKeys.insert(href, folderKey(href));
+            nodes.append(docNode(parent.value(), docKey(reportRef) + parent.value(), q.value(1).toString(), look));
         });
     });
-    tree.addNodes(nodes.specs());
+    tree.addNodes(nodes, ctl::TreeView::BadNodes::PassOver);
     // A document without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {

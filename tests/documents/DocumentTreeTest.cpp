@@ -90,6 +90,44 @@ TEST_P(DocumentTreeTest, DocumentsShowUnderEachFolderOrOnceInTheSimpleList)
     EXPECT_TRUE(linksOf(loose).isEmpty());
 }
 
+TEST_P(DocumentTreeTest, AMissingFileShowsTheNoneMarkOverItsPicture)
+{
+    const QString present = m_folder->file(QStringLiteral("plan.pdf"));
+    QFile f(present);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const qint32 here = doc(QStringLiteral("Here"), present);
+    const qint32 gone = doc(QStringLiteral("Gone"), QStringLiteral("/no/such/file.pdf"));
+    // Beside it in its missing folder, and missing from a folder that is there, before a file
+    // that is there.
+    const qint32 alsoGone = doc(QStringLiteral("Gone too"), QStringLiteral("/no/such/other.pdf"));
+    const qint32 lost = doc(QStringLiteral("A lost one"), m_folder->file(QStringLiteral("lost.pdf")));
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+
+    for (const bool simple : {false, true}) {
+        SCOPED_TRACE(simple ? "simple list" : "tree");
+        // A screen's own picture list, which its tree gets the pictures of.
+        images.clear();
+        images.insert(QStringLiteral("!none"), QIcon(red));
+        ctl::TreeView tree;
+        fill(tree, simple);
+        const ctl::TreeNode* shown = tree.node(QStringLiteral("?") + QString::number(here));
+        const ctl::TreeNode* missing = tree.node(QStringLiteral("?") + QString::number(gone));
+        ASSERT_EQ(missing->picture(), shown->picture());
+        EXPECT_EQ(shown->secondImage(), 0);
+        for (const qint32 ref : {gone, alsoGone, lost})
+            EXPECT_EQ(tree.node(QStringLiteral("?") + QString::number(ref))->secondImage(), kDocMissingImage) << ref;
+        EXPECT_EQ(shown->icon(0).cacheKey(), tree.pictureIcon(shown->picture()).cacheKey());
+        // The mark is drawn in the corner of the type's picture, which shows around it.
+        const QImage plain = shown->icon(0).pixmap(16).toImage();
+        const QImage marked = missing->icon(0).pixmap(16).toImage();
+        EXPECT_NE(marked, plain);
+        EXPECT_EQ(marked.pixelColor(15, 15), QColor(Qt::red));
+        EXPECT_EQ(marked.pixelColor(2, 2), plain.pixelColor(2, 2));
+    }
+}
+
 TEST_P(DocumentTreeTest, RenewingOneDocumentKeepsTheNodesOfAnotherWhoseKeyBeginsAlike)
 {
     const qint32 a = folder(QStringLiteral("A"));

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -485,6 +486,159 @@ TEST_F(TreeViewControl, PicturesByNameSecondPicturesAndNodesByPositionInAddOrder
     EXPECT_EQ(tree.nodeAt(9), tick);
     for (int bad : {0, 10})
         EXPECT_THROW(tree.nodeAt(bad), ControlError) << bad;
+}
+
+TEST_F(TreeViewControl, ASecondPictureMarksTheCornerOfANodeWithoutATickBox)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    tree.setImageIcon(16, QIcon(red));
+    NodeSpec marked{QString(), QStringLiteral("?1"), QStringLiteral("Gone"), 0, 16, QStringLiteral("card")};
+    NodeSpec plain{QString(), QStringLiteral("?2"), QStringLiteral("Here"), 0, 0, QStringLiteral("card")};
+    tree.addNodes({marked, plain});
+    const QImage card = tree.node(QStringLiteral("?2"))->icon(0).pixmap(16).toImage();
+    const QImage gone = tree.node(QStringLiteral("?1"))->icon(0).pixmap(16).toImage();
+    EXPECT_EQ(gone.pixelColor(15, 15), QColor(Qt::red));
+    EXPECT_EQ(gone.pixelColor(1, 1), card.pixelColor(1, 1));
+    EXPECT_NE(gone, card);
+
+    // Set afterwards, by number or on a node pictured by name, and taken away again.
+    TreeNode* here = tree.node(QStringLiteral("?2"));
+    here->setSecondImage(16);
+    EXPECT_EQ(here->icon(0).pixmap(16).toImage(), gone);
+    here->setSecondImage(0);
+    EXPECT_EQ(here->icon(0).pixmap(16).toImage(), card);
+    TreeNode* folder = tree.node(QStringLiteral("!1"));
+    folder->setImage(1);
+    const QImage closed = folder->icon(0).pixmap(16).toImage();
+    folder->setSecondImage(16);
+    EXPECT_EQ(folder->icon(0).pixmap(16).toImage().pixelColor(15, 15), QColor(Qt::red));
+    folder->setSecondImage(0);
+    EXPECT_EQ(folder->icon(0).pixmap(16).toImage(), closed);
+}
+
+// A lazy tree: !1 with !2 below it and ?1!2 ?2!2 below that, !3 with ?1!3; ?9 at the root.
+class LazyTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.setLazyChildren(true);
+        tree.addNodes({{QString(), QStringLiteral("!1"), QStringLiteral("Sales")},
+                       {QStringLiteral("!1"), QStringLiteral("!2"), QStringLiteral("North")},
+                       {QString(), QStringLiteral("!3"), QStringLiteral("Work")},
+                       {QString(), QStringLiteral("?9"), QStringLiteral("Loose")}});
+        tree.addNodes({{QStringLiteral("!2"), QStringLiteral("?1!2"), QStringLiteral("Welding")},
+                       {QStringLiteral("!3"), QStringLiteral("?1!3"), QStringLiteral("Welding")},
+                       {QStringLiteral("!2"), QStringLiteral("?2!2"), QStringLiteral("Safety")}});
+    }
+    QStringList made() const
+    {
+        QStringList out;
+        for (QTreeWidgetItemIterator it(const_cast<TreeView*>(&tree)); *it; ++it)
+            out << TreeView::asNode(*it)->key();
+        return out;
+    }
+    TreeView tree;
+};
+
+TEST_F(LazyTree, NodesUnderACollapsedNodeAreMadeOnlyWhenAsked)
+{
+    // Kept back, yet counted, keyed and shown as there.
+    EXPECT_EQ(made(), (QStringList{"!1", "!3", "?9"}));
+    EXPECT_EQ(tree.nodeCount(), 7);
+    EXPECT_TRUE(tree.hasKey(QStringLiteral("?2!2")));
+    EXPECT_FALSE(tree.hasKey(QStringLiteral("?3")));
+    QTreeWidgetItem* sales = tree.topLevelItem(0);
+    EXPECT_EQ(sales->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(tree.topLevelItem(2)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+
+    // A key kept back is taken; a parent kept back is there; nothing is added from a bad list.
+    EXPECT_THROW(tree.addNodes({{QStringLiteral("!2"), QStringLiteral("?5!2"), QStringLiteral("New")},
+                                {QStringLiteral("!1"), QStringLiteral("?1!2"), QStringLiteral("Again")}}),
+                 ControlError);
+    EXPECT_FALSE(tree.hasKey(QStringLiteral("?5!2")));
+    EXPECT_THROW(tree.addNode(QString(), QStringLiteral("?2!2"), QStringLiteral("Again")), ControlError);
+    EXPECT_EQ(tree.nodeCount(), 7);
+
+    // Found by key: made with the nodes above it, and with its own children.
+    TreeNode* welding = tree.node(QStringLiteral("?1!2"));
+    EXPECT_EQ(welding->parentNode()->key(), QStringLiteral("!2"));
+    EXPECT_EQ(made(), (QStringList{"!1", "!2", "?1!2", "?2!2", "!3", "?9"}));
+    EXPECT_EQ(sales->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    EXPECT_EQ(tree.nodeCount(), 7);
+
+    // Opened or selected: its children are made.
+    tree.topLevelItem(1)->setExpanded(true);
+    EXPECT_EQ(tree.topLevelItem(1)->childCount(), 1);
+    EXPECT_TRUE(tree.topLevelItem(1)->isExpanded());
+    tree.addNodes({{QStringLiteral("!3"), QStringLiteral("?4!3"), QStringLiteral("Open")}});
+    EXPECT_EQ(tree.topLevelItem(1)->childCount(), 2); // under an open node, made at once
+}
+
+TEST_F(LazyTree, EveryWayOfAskingMakesTheNodesInTheirOrder)
+{
+    const QStringList all{"!1", "!2", "?1!2", "?2!2", "!3", "?1!3", "?9"};
+    const QStringList added{"!1", "!2", "!3", "?9", "?1!2", "?1!3", "?2!2"};
+    const auto keysOf = [](const QList<TreeNode*>& nodes) {
+        QStringList out;
+        for (const TreeNode* n : nodes)
+            out << n->key();
+        return out;
+    };
+    const std::function<void(TreeView&)> asks[] = {
+        [](TreeView& t) { t.makeAllNodes(); },
+        [](TreeView& t) { t.nodes(); },
+        [](TreeView& t) { t.nodesInAddOrder(); },
+        [](TreeView& t) { t.nodeAt(7); },
+        [](TreeView& t) {
+            t.node(QStringLiteral("!1"))->children().value(0)->children();
+            t.findNode(QStringLiteral("!3"));
+        },
+        [](TreeView& t) {
+            t.setCurrentItem(t.topLevelItem(0));
+            t.setCurrentItem(t.topLevelItem(0)->child(0));
+            t.setCurrentItem(t.topLevelItem(1));
+        },
+    };
+    for (std::size_t i = 0; i < std::size(asks); ++i) {
+        SCOPED_TRACE(i);
+        tree.clearNodes();
+        SetUp();
+        asks[i](tree);
+        EXPECT_EQ(made(), all);
+        EXPECT_EQ(keysOf(tree.nodesInAddOrder()), added);
+        EXPECT_EQ(tree.nodeAt(5)->key(), QStringLiteral("?1!2"));
+        EXPECT_EQ(tree.nodeCount(), 7);
+    }
+}
+
+TEST_F(LazyTree, RemovingOrClearingTakesWhatWasKeptBack)
+{
+    tree.removeNode(QStringLiteral("!3"));
+    EXPECT_EQ(tree.nodeCount(), 5);
+    EXPECT_FALSE(tree.hasKey(QStringLiteral("?1!3")));
+    delete tree.topLevelItem(0); // by Qt's own API: !2 and its two kept back go with it
+    EXPECT_EQ(tree.nodeCount(), 1);
+    for (const char* key : {"!2", "?1!2", "?2!2"})
+        EXPECT_FALSE(tree.hasKey(QLatin1String(key))) << key;
+    tree.addNodes({{QString(), QStringLiteral("!2"), QStringLiteral("North again")}});
+    EXPECT_EQ(tree.nodeCount(), 2);
+    tree.clearNodes();
+    EXPECT_EQ(tree.nodeCount(), 0);
+    EXPECT_FALSE(tree.hasKey(QStringLiteral("?1!2")));
+    tree.makeAllNodes();
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+}
+
+TEST_F(LazyTree, TheStarKeyOpensEverythingBelow)
+{
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.setCurrentItem(tree.topLevelItem(0));
+    QTest::keyClick(&tree, Qt::Key_Asterisk);
+    for (const char* key : {"!1", "!2"})
+        EXPECT_TRUE(tree.node(QLatin1String(key))->isExpanded()) << key;
+    EXPECT_EQ(tree.node(QStringLiteral("!2"))->childCount(), 2);
 }
 
 TEST_F(TreeViewControl, AFillKeepsTheTreeFromRedrawingUntilItsEnd)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <numeric>
 
 namespace ctl {
 
@@ -738,9 +740,11 @@ void TreeNode::setImage(int image)
     QScopedValueRollback<bool> quiet(view ? view->m_settingImage : unused, true);
     setData(0, ImageRole, image);
     const bool tickBox = isTickImage(image) && (!view || view->tickBoxes());
-    // A tick box shows the second picture beside it.
+    // A tick box shows the second picture beside it; any other node marks its picture with it.
     const int shown = tickBox ? secondImage() : image;
-    const QIcon icon = view ? view->imageIcon(shown) : builtInIcon(shown);
+    QIcon icon = view ? view->imageIcon(shown) : builtInIcon(shown);
+    if (!tickBox && view)
+        icon = view->markedIcon(icon, secondImage());
     if (!icon.isNull() || !QTreeWidgetItem::icon(0).isNull())
         setIcon(0, icon);
     if (tickBox) {
@@ -761,8 +765,17 @@ int TreeNode::secondImage() const
 void TreeNode::setSecondImage(int image)
 {
     setData(0, SecondImageRole, image);
-    if (isTickImage(this->image()))
+    auto* view = qobject_cast<TreeView*>(treeWidget());
+    if (isTickImage(this->image()) || !view || m_picture.isEmpty()) {
         setImage(this->image());
+        return;
+    }
+    // A node pictured by name keeps its picture, marked with the new second picture.
+    NodeSpec spec;
+    spec.picture = m_picture;
+    spec.selectedPicture = m_selectedPicture;
+    spec.secondImage = image;
+    setIcon(0, view->nodeIcon(spec, this->image()));
 }
 
 QString TreeNode::picture() const
@@ -797,6 +810,8 @@ void TreeNode::setBold(bool bold)
 
 QList<TreeNode*> TreeNode::children() const
 {
+    if (auto* view = qobject_cast<TreeView*>(treeWidget()))
+        view->makeChildren(const_cast<TreeNode*>(this));
     QList<TreeNode*> out;
     out.reserve(childCount());
     for (int i = 0, n = childCount(); i < n; ++i)
@@ -835,9 +850,20 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent)
     connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &TreeView::onRowsAboutToBeRemoved);
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_keys.clear();
+        m_pending.clear();
+        m_pendingParents.clear();
         m_nodeCount = 0;
     });
     connect(this, &QTreeWidget::itemChanged, this, &TreeView::onItemChanged);
+    // What a user opens or selects has its children made.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (TreeNode* n = asNode(itemFromIndex(index)))
+            makeChildren(n);
+    });
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (TreeNode* n = asNode(current))
+            makeChildren(n);
+    });
 }
 
 TreeView::~TreeView()
@@ -850,7 +876,7 @@ TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const 
     TreeNode* parent = nullptr;
     if (!parentKey.isEmpty())
         parent = node(parentKey);
-    if (!key.isEmpty() && m_keys.contains(key))
+    if (hasKey(key))
         keyNotUnique(kTreeView);
     NodeSpec spec;
     spec.key = key;
@@ -891,6 +917,43 @@ int TreeView::cachedPictureNumber(const QString& name)
 const QIcon& TreeView::nodeIcon(const NodeSpec& spec, int image)
 {
     const bool tickBox = isTickImage(image) && m_tickBoxes;
+    const QIcon& icon = unmarkedIcon(spec, image, tickBox);
+    if (tickBox || spec.secondImage == 0)
+        return icon;
+    return markedIcon(icon, spec.secondImage);
+}
+
+const QIcon& TreeView::markedIcon(const QIcon& icon, int secondImage)
+{
+    if (secondImage == 0)
+        return icon;
+    const auto cacheKey = qMakePair(icon.cacheKey(), secondImage);
+    auto found = m_markedCache.constFind(cacheKey);
+    if (found != m_markedCache.constEnd())
+        return found.value();
+    const QIcon mark = imageIcon(secondImage);
+    if (mark.isNull())
+        return m_markedCache.insert(cacheKey, icon).value();
+    // The mark over the picture's lower right corner, in each size and in both modes.
+    QIcon marked;
+    for (int size : {16, 24, 32}) {
+        const int markSize = size * 5 / 8;
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected}) {
+            QPixmap canvas(size, size);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            if (!icon.isNull())
+                painter.drawPixmap(0, 0, icon.pixmap(size, mode));
+            painter.drawPixmap(size - markSize, size - markSize, mark.pixmap(markSize, mode));
+            painter.end();
+            marked.addPixmap(canvas, mode);
+        }
+    }
+    return m_markedCache.insert(cacheKey, marked).value();
+}
+
+const QIcon& TreeView::unmarkedIcon(const NodeSpec& spec, int image, bool tickBox)
+{
     if (spec.picture.isEmpty() || tickBox) {
         // By number, with no text made for the look-up: the common case of a big fill.
         const int shown = tickBox ? spec.secondImage : image;
@@ -931,7 +994,7 @@ const QIcon& TreeView::pictureNodeIcon(const NodeSpec& spec)
     return m_iconCache.insert(cacheKey, icon).value();
 }
 
-TreeNode* TreeView::makeNode(const NodeSpec& spec)
+TreeNode* TreeView::makeNode(const NodeSpec& spec, qint64 addOrder)
 {
     auto* n = new TreeNode();
     // Set before the node is in the tree, so no signal runs for it.
@@ -941,7 +1004,7 @@ TreeNode* TreeView::makeNode(const NodeSpec& spec)
     n->m_selectedPicture = spec.selectedPicture;
     const int image = spec.image != 0 ? spec.image : cachedPictureNumber(spec.picture);
     n->m_image = image;
-    n->m_addOrder = ++m_addSerial;
+    n->m_addOrder = addOrder != 0 ? addOrder : ++m_addSerial;
     n->m_secondImage = spec.secondImage;
     n->m_icon = nodeIcon(spec, image);
     if (isTickImage(image) && m_tickBoxes)
@@ -959,6 +1022,8 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
     QList<TreeNode*> made;
     made.reserve(specs.size());
     m_keys.reserve(m_keys.size() + specs.size());
+    // The nodes kept back by this call, by their parent's key.
+    QList<QString> kept;
     const auto undo = [&] {
         for (TreeNode* n : std::as_const(made))
             eraseKeyOf(m_keys, n->m_key, n);
@@ -966,35 +1031,75 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
         for (TreeNode* n : std::as_const(made))
             if (!n->parent())
                 delete n;
+        for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+            auto list = m_pending.find(kept[i]);
+            m_pendingParents.remove(list->last().spec.key);
+            list->removeLast();
+            if (list->isEmpty())
+                m_pending.erase(list);
+        }
     };
     // Inserted per parent in one go: the model then tells the view once per insertion
     // rather than once per node.
     QList<QTreeWidgetItem*> roots;
     QHash<TreeNode*, QList<QTreeWidgetItem*>> underExisting;
     QList<TreeNode*> existingOrder;
+    // Whether each parent met keeps its new children back: asked of the view once.
+    QHash<TreeNode*, bool> keepsBack;
     TreeFill fill(*this);
     // Children mostly come in runs under one parent.
     QString lastParentKey;
     TreeNode* lastParent = nullptr;
+    bool lastPending = false;
     for (const NodeSpec& spec : specs) {
         TreeNode* parent = nullptr;
+        bool parentPending = false;
         if (!spec.parentKey.isEmpty()) {
-            if (!lastParent || spec.parentKey != lastParentKey) {
+            if ((!lastParent && !lastPending) || spec.parentKey != lastParentKey) {
                 lastParent = m_keys.value(spec.parentKey, nullptr);
+                lastPending = !lastParent && m_pendingParents.contains(spec.parentKey);
                 lastParentKey = spec.parentKey;
             }
             parent = lastParent;
-            if (!parent) {
+            parentPending = lastPending;
+            if (!parent && !parentPending) {
                 if (passOver)
                     continue;
                 undo();
                 elementNotFound(kTreeView);
             }
         }
+        bool keep = parentPending;
+        if (m_lazyChildren && parent) {
+            auto known = keepsBack.constFind(parent);
+            if (known == keepsBack.constEnd())
+                known = keepsBack.insert(parent, !parent->treeWidget() || !parent->isExpanded());
+            keep = known.value();
+        }
+        if (keep) {
+            if (!spec.key.isEmpty()) {
+                if (m_keys.contains(spec.key) || m_pendingParents.contains(spec.key)) {
+                    if (passOver)
+                        continue;
+                    undo();
+                    keyNotUnique(kTreeView);
+                }
+                m_pendingParents.insert(spec.key, spec.parentKey);
+            }
+            m_pending[spec.parentKey].append({spec, ++m_addSerial});
+            kept.append(spec.parentKey);
+            continue;
+        }
         TreeNode* n = nullptr;
         if (spec.key.isEmpty()) {
             n = makeNode(spec);
         } else {
+            if (m_pendingParents.contains(spec.key)) {
+                if (passOver)
+                    continue;
+                undo();
+                keyNotUnique(kTreeView);
+            }
             TreeNode*& slot = m_keys[spec.key];
             if (slot) {
                 if (passOver)
@@ -1019,6 +1124,13 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
             found->append(n);
         }
     }
+    // A node with children kept back shows it has some.
+    for (auto it = keepsBack.cbegin(); it != keepsBack.cend(); ++it)
+        if (it.value() && m_pending.contains(it.key()->m_key))
+            it.key()->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    for (TreeNode* n : std::as_const(made))
+        if (!n->m_key.isEmpty() && m_pending.contains(n->m_key))
+            n->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     {
         QScopedValueRollback<bool> keyed(m_keyedAhead, true);
         for (TreeNode* p : std::as_const(existingOrder))
@@ -1026,7 +1138,68 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
         if (!roots.isEmpty())
             addTopLevelItems(roots);
     }
-    m_nodeCount += int(made.size());
+    m_nodeCount += int(made.size() + kept.size());
+}
+
+void TreeView::makeChildren(TreeNode* parent)
+{
+    if (m_pending.isEmpty() || parent->m_key.isEmpty())
+        return;
+    auto found = m_pending.find(parent->m_key);
+    if (found == m_pending.end())
+        return;
+    const QList<PendingNode> pending = std::move(found.value());
+    m_pending.erase(found);
+    QList<QTreeWidgetItem*> children;
+    children.reserve(pending.size());
+    for (const PendingNode& p : pending) {
+        TreeNode* n = makeNode(p.spec, p.addOrder);
+        if (!n->m_key.isEmpty()) {
+            m_pendingParents.remove(n->m_key);
+            m_keys.insert(n->m_key, n);
+            if (m_pending.contains(n->m_key))
+                n->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+        children.append(n);
+    }
+    parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QScopedValueRollback<bool> keyed(m_keyedAhead, true);
+    parent->addChildren(children);
+}
+
+void TreeView::makeAllNodes()
+{
+    while (!m_pending.isEmpty()) {
+        // Each pass makes the children of every made parent, which makes parents of the next.
+        bool madeSome = false;
+        const QStringList parents = m_pending.keys();
+        for (const QString& key : parents)
+            if (TreeNode* p = m_keys.value(key, nullptr)) {
+                makeChildren(p);
+                madeSome = true;
+            }
+        if (!madeSome) { // nothing left that any node leads to
+            m_nodeCount -= int(
+                std::accumulate(m_pending.cbegin(), m_pending.cend(), qsizetype(0),
+                                [](qsizetype sum, const QList<PendingNode>& l) { return sum + l.size(); }));
+            m_pending.clear();
+            m_pendingParents.clear();
+        }
+    }
+}
+
+void TreeView::dropPending(const QString& parentKey)
+{
+    QStringList keys{parentKey};
+    while (!keys.isEmpty() && !m_pending.isEmpty()) {
+        const QList<PendingNode> gone = m_pending.take(keys.takeLast());
+        m_nodeCount -= int(gone.size());
+        for (const PendingNode& p : gone)
+            if (!p.spec.key.isEmpty()) {
+                m_pendingParents.remove(p.spec.key);
+                keys.append(p.spec.key);
+            }
+    }
 }
 
 QList<TreeNode*> TreeView::nodesInAddOrder() const
@@ -1056,7 +1229,28 @@ TreeNode* TreeView::node(const QString& key) const
 
 TreeNode* TreeView::findNode(const QString& key) const
 {
-    return key.isEmpty() ? nullptr : m_keys.value(key, nullptr);
+    if (key.isEmpty())
+        return nullptr;
+    auto* self = const_cast<TreeView*>(this);
+    TreeNode* n = m_keys.value(key, nullptr);
+    if (!n && m_pendingParents.contains(key)) {
+        // Kept back: the nodes above it are made, from the nearest made one down.
+        QStringList chain{m_pendingParents.value(key)};
+        while (m_pendingParents.contains(chain.last()))
+            chain.append(m_pendingParents.value(chain.last()));
+        for (qsizetype i = chain.size() - 1; i >= 0; --i)
+            if (TreeNode* p = m_keys.value(chain[i], nullptr))
+                self->makeChildren(p);
+        n = m_keys.value(key, nullptr);
+    }
+    if (n)
+        self->makeChildren(n);
+    return n;
+}
+
+bool TreeView::hasKey(const QString& key) const
+{
+    return !key.isEmpty() && (m_keys.contains(key) || m_pendingParents.contains(key));
 }
 
 void TreeView::removeNode(const QString& key)
@@ -1071,6 +1265,7 @@ void TreeView::clearNodes()
 
 QList<TreeNode*> TreeView::nodes() const
 {
+    const_cast<TreeView*>(this)->makeAllNodes();
     QList<TreeNode*> out;
     out.reserve(m_nodeCount);
     for (QTreeWidgetItemIterator it(const_cast<TreeView*>(this)); *it; ++it)
@@ -1183,6 +1378,9 @@ void TreeView::mouseReleaseEvent(QMouseEvent* event)
 void TreeView::keyPressEvent(QKeyEvent* event)
 {
     emit keyDown(event->key());
+    // "*" opens everything below the current node, which must be there to open.
+    if (event->key() == Qt::Key_Asterisk)
+        makeAllNodes();
     if (m_screenTicks && event->key() == Qt::Key_Space) {
         event->accept();
         return;
@@ -1201,6 +1399,7 @@ void TreeView::setImageIcon(int image, const QIcon& icon)
     m_icons.insert(image, icon);
     m_iconCache.clear();
     m_imageIconCache.clear();
+    m_markedCache.clear();
     m_hasLastIcon = false;
 }
 
@@ -1220,6 +1419,7 @@ void TreeView::setPictureIcon(const QString& name, const QIcon& icon)
     m_pictures.insert(name, icon);
     m_iconCache.clear();
     m_imageIconCache.clear();
+    m_markedCache.clear();
     m_hasLastIcon = false;
 }
 
@@ -1261,7 +1461,10 @@ void TreeView::forget(QTreeWidgetItem* item)
         if (it->type() != TreeNode::Type)
             return;
         --m_nodeCount;
-        eraseKeyOf(m_keys, keyOf(it), it);
+        const QString key = keyOf(it);
+        eraseKeyOf(m_keys, key, it);
+        if (!m_pending.isEmpty() && !key.isEmpty())
+            dropPending(key);
     });
 }
 

@@ -153,13 +153,15 @@ public:
     void setTag(const QVariant& tag);
     bool isBold() const;
     void setBold(bool bold);
-    // A picture shown beside the tick box (a student's "user" picture); 0 for none.
+    // A picture shown beside the tick box (a student's "user" picture), or over the corner of
+    // the picture of a node without one (a document whose file is missing); 0 for none.
     int secondImage() const;
     void setSecondImage(int image);
     // The node's picture and its picture while selected, by name; empty for none.
     QString picture() const;
     QString selectedPicture() const;
     TreeNode* parentNode() const { return static_cast<TreeNode*>(QTreeWidgetItem::parent()); }
+    // Every child, those kept back under a collapsed node made first (TreeView::setLazyChildren).
     QList<TreeNode*> children() const;
 
     QVariant data(int column, int role) const override;
@@ -210,9 +212,12 @@ public:
     // (and so every node under it) is left out and the rest added.
     enum class BadNodes { Raise, PassOver };
     void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
+    // A node found by key comes with its children made (TreeView::setLazyChildren).
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
-    void removeNode(const QString& key);          // with its children
+    // Whether a node has that key, made yet or not.
+    bool hasKey(const QString& key) const;
+    void removeNode(const QString& key); // with its children
     void clearNodes();
     int nodeCount() const { return m_nodeCount; } // keyed or not
     QList<TreeNode*> nodes() const;               // every node, depth first
@@ -234,6 +239,16 @@ public:
     // a screen may put its own in place.
     QIcon pictureIcon(const QString& name) const;
     void setPictureIcon(const QString& name, const QIcon& icon);
+
+    // Lazy children: a node added under a collapsed node is kept as its NodeSpec, its key
+    // taken, and made only when its parent is expanded or selected, or an API asks for it
+    // (node, findNode, children, nodes, nodesInAddOrder, nodeAt, removeNode, makeAllNodes);
+    // its parent meanwhile shows it has children. Big trees open without making the nodes
+    // nobody looks at. A screen that walks the tree's items itself (topLevelItem, child(i),
+    // QTreeWidgetItemIterator) calls makeAllNodes first. Set before nodes are added.
+    bool lazyChildren() const { return m_lazyChildren; }
+    void setLazyChildren(bool on) { m_lazyChildren = on; }
+    void makeAllNodes();
 
     // A fill: the tree is not redrawn until the last endFill (fills may nest).
     void beginFill();
@@ -278,13 +293,25 @@ protected:
 
 private:
     friend class TreeNode;
+    // A node kept back, with its place in the order of adding.
+    struct PendingNode {
+        NodeSpec spec;
+        qint64 addOrder;
+    };
+    // Makes the children kept back under parent, in their order.
+    void makeChildren(TreeNode* parent);
+    // Forgets what was kept back under the key, and below it.
+    void dropPending(const QString& parentKey);
     friend class LabelEditDelegate;
     // The end of an in-place edit: the handler's answer decides the label.
     void commitLabelEdit(const QModelIndex& index, const QString& typed);
-    TreeNode* makeNode(const NodeSpec& spec);
+    TreeNode* makeNode(const NodeSpec& spec, qint64 addOrder = 0);
     // The icon of a node: its pictures by name, else its image number; the second picture
     // for a tick box. Cached: a fill of thousands of nodes looks each up once.
     const QIcon& nodeIcon(const NodeSpec& spec, int image);
+    const QIcon& unmarkedIcon(const NodeSpec& spec, int image, bool tickBox);
+    // The icon with the picture of secondImage over its corner (itself for 0 or no picture).
+    const QIcon& markedIcon(const QIcon& icon, int secondImage);
     const QIcon& pictureNodeIcon(const NodeSpec& spec);
     int cachedPictureNumber(const QString& name);
     void remember(QTreeWidgetItem* item);
@@ -296,6 +323,7 @@ private:
     QHash<QString, TreeNode*> m_keys;
     QHash<int, QIcon> m_icons;
     QHash<int, QIcon> m_imageIconCache;
+    QHash<QPair<qint64, int>, QIcon> m_markedCache;
     // addNodes keys its nodes itself before they join the tree.
     bool m_keyedAhead = false;
     QHash<QString, QIcon> m_pictures;
@@ -315,6 +343,10 @@ private:
     bool m_screenTicks = false;
     LabelEditHandler m_labelEdit;
     bool m_committingLabel = false;
+    bool m_lazyChildren = false;
+    // The nodes kept back, by their parent's key; and the parent's key of each keyed one.
+    QHash<QString, QList<PendingNode>> m_pending;
+    QHash<QString, QString> m_pendingParents;
 };
 
 // A fill of a tree, ended however the scope is left.
