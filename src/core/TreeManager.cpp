@@ -43,6 +43,14 @@ qint32 TreeNodeNumber(const ctl::TreeNode* node)
     return node ? LeadingNumber(node->key().mid(1)) : 0;
 }
 
+ctl::TreeNode* FirstItemNode(const ctl::TreeView& tree, qint32 itemRef)
+{
+    for (ctl::TreeNode* node : tree.nodesInAddOrder())
+        if (IsItemNode(node) && TreeNodeNumber(node) == itemRef)
+            return node;
+    return nullptr;
+}
+
 void RemoveItemNodes(ctl::TreeView& tree, qint32 itemRef)
 {
     for (ctl::TreeNode* node : tree.nodesInAddOrder())
@@ -326,6 +334,98 @@ QString TreeManager::targetFolderKey(const ctl::TreeNode* node) const
     return node ? node->key() : QStringLiteral("!0");
 }
 
+// ---------------------------------------------------------------- the folder and delete buttons
+
+void TreeManager::AddCat_Click()
+{
+    // The rights may have changed since the button was enabled.
+    if (level() < 2 || simpleList())
+        return;
+    TreeFolderOpening opening;
+    opening.preselect = targetFolderKey(m_list->selectedNode());
+    opening.openerTree = m_list;
+    {
+        QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+        m_kind.openFolderDialog(opening, this);
+    }
+    DialogResult = 0;
+    if (m_list->nodeCount() > 0)
+        NodeClick(m_list->selectedNode());
+}
+
+void TreeManager::EditBtn_Click()
+{
+    ctl::TreeNode* selected = m_list->selectedNode();
+    if (!selected)
+        return;
+    const qint32 number = TreeNodeNumber(selected);
+    // The node's own key decides: a stale kind must never send an item's number to a folder
+    // procedure.
+    if (IsItemNode(selected)) {
+        if (!m_kind.checkItem(number))
+            NodeClick(selected);
+        else
+            editItem(selected, number);
+        return;
+    }
+    if (!m_kind.checkFolder(number)) {
+        NodeClick(selected);
+        return;
+    }
+    TreeFolderOpening opening;
+    ctl::TreeNode* parent = selected->parentNode();
+    opening.parentKey = parent ? TreeNodeNumber(parent) : 0;
+    opening.preselect = parent ? parent->key() : QStringLiteral("!0");
+    opening.folderKey = number;
+    opening.name = selected->text();
+    opening.description = m_kind.folderDescription(number);
+    opening.readOnly = level() < 3;
+    opening.openerTree = m_list;
+    const int result = m_kind.openFolderDialog(opening, this);
+    const QString label = DialogResultText;
+    DialogResult = 0;
+    if (result >= 1) {
+        selected->setText(label);
+        NodeClick(selected);
+    }
+}
+
+void TreeManager::DelBtn_Click()
+{
+    ctl::TreeNode* selected = m_list->selectedNode();
+    // The rights may have changed since the button was enabled.
+    if (selected && level() == 9) {
+        const qint32 number = TreeNodeNumber(selected);
+        const QString text = selected->text();
+        // The node's own key decides, as in EditBtn_Click.
+        if (IsItemNode(selected)) {
+            if (dlg::messageBox(m_kind.itemDeletePrompt + text + QLatin1Char('\''), dlg::YesNo | dlg::Question,
+                                QStringLiteral("Confirm Deletion"))
+                == dlg::Yes) {
+                WaitCursor wait;
+                // A failed delete is reported by the service; the tree keeps showing what is stored.
+                if (m_kind.deleteItem(number)) {
+                    removeItemNodes(number);
+                    selectFirstAndRefresh();
+                }
+            }
+        } else if (dlg::messageBox(QStringLiteral("Are you sure you want to remove '") + text
+                                       + QStringLiteral("' and all its contents?"),
+                                   dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
+                   == dlg::Yes) {
+            WaitCursor wait;
+            bool deleted = false;
+            {
+                QScopedValueRollback<bool> quiet(m_inNodeClick, true);
+                deleted = m_kind.deleteFolder(*m_list, selected);
+            }
+            if (deleted)
+                selectFirstAndRefresh();
+        }
+    }
+    clearClipboard();
+}
+
 // ---------------------------------------------------------------- renaming in place
 
 bool TreeManager::mayRename() const
@@ -499,13 +599,18 @@ void TreeManager::Menu_ToolKeyDown(const QString& id, int keyCode)
 
 // ---------------------------------------------------------------- the clipboard
 
+bool TreeManager::stored(const QString& key) const
+{
+    const qint32 number = LeadingNumber(key.mid(1));
+    return key.startsWith(QLatin1Char('?')) ? m_kind.checkItem(number) : m_kind.checkFolder(number);
+}
+
 void TreeManager::CutOrCopy(bool cut)
 {
     ctl::TreeNode* selected = m_list->selectedNode();
     if (!selected || level() < 3)
         return;
-    const qint32 number = TreeNodeNumber(selected);
-    if (IsItemNode(selected) ? !m_kind.checkItem(number) : !m_kind.checkFolder(number)) {
+    if (!stored(selected->key())) {
         NodeClick(selected);
         return;
     }
@@ -548,6 +653,13 @@ void TreeManager::paste(qint32 target)
 {
     if (!m_clipboard || (!m_cutPending && !m_copyPending) || level() < 3 || targetGone(target))
         return;
+    // What was cut or copied may have been deleted meanwhile: the selection handler shows the
+    // tree's state, and the clipboard empties.
+    if (!stored(m_clipboard->key)) {
+        NodeClick(m_list->selectedNode());
+        clearClipboard();
+        return;
+    }
     if (m_clipboard->key.startsWith(QLatin1Char('?')))
         pasteItem(target);
     else
@@ -557,11 +669,6 @@ void TreeManager::paste(qint32 target)
 void TreeManager::pasteFolder(qint32 target)
 {
     const qint32 source = LeadingNumber(m_clipboard->key.mid(1));
-    if (!m_kind.checkFolder(source)) {
-        NodeClick(m_list->selectedNode());
-        clearClipboard();
-        return;
-    }
     qint32 copy = -1;
     if (m_cutPending) {
         // A move carries the links along, so no item loses its folder.
@@ -593,11 +700,6 @@ void TreeManager::pasteFolder(qint32 target)
 void TreeManager::pasteItem(qint32 target)
 {
     const qint32 itemRef = LeadingNumber(m_clipboard->key.mid(1));
-    if (!m_kind.checkItem(itemRef)) {
-        NodeClick(m_list->selectedNode());
-        clearClipboard();
-        return;
-    }
     const folders::LinkResult linked = m_kind.addLink(itemRef, target);
     if (linked == folders::LinkResult::AlreadyFiled) {
         dlg::messageBox(m_kind.alreadyFiled, dlg::OkOnly | dlg::Information);
@@ -653,11 +755,10 @@ void TreeManager::DeleteLink()
         m_list->removeNode(selected->key());
         m_kind.repair(*m_list);
     }
-    for (ctl::TreeNode* n : m_list->nodesInAddOrder())
-        if (IsItemNode(n) && TreeNodeNumber(n) == itemRef) {
-            selectAndRefresh(n);
-            return;
-        }
+    if (ctl::TreeNode* other = FirstItemNode(*m_list, itemRef)) {
+        selectAndRefresh(other);
+        return;
+    }
     QScopedValueRollback<bool> quiet(m_inNodeClick, true);
     m_list->setSelectedNode(nullptr);
 }

@@ -30,6 +30,8 @@ class TreeNode;
 bool IsItemNode(const ctl::TreeNode* node);
 // The record key of a node: the number after its first character ("?12!3" gives 12).
 qint32 TreeNodeNumber(const ctl::TreeNode* node);
+// The item's first node in the order of adding, or nullptr.
+ctl::TreeNode* FirstItemNode(const ctl::TreeView& tree, qint32 itemRef);
 // Removes every node of the item.
 void RemoveItemNodes(ctl::TreeView& tree, qint32 itemRef);
 
@@ -39,6 +41,17 @@ struct TreeMenuTool {
     const char* caption;
     bool itemOnly = false;  // shown for an item only
     bool editRight = false; // enabled from level 3, as renaming is
+};
+
+// What the folder dialog opens on: a new folder (folderKey 0) or one to change.
+struct TreeFolderOpening {
+    qint32 folderKey = 0;
+    qint32 parentKey = 0; // changing: the folder's parent, 0 the root level
+    QString preselect;    // the node to tick and select: "!0" the root level, "!" HRef a folder
+    QString name, description;
+    bool readOnly = false;
+    // The opener's tree, which gets the new folders' nodes.
+    ctl::TreeView* openerTree = nullptr;
 };
 
 // What one manager shows and how it reaches its data.
@@ -62,6 +75,7 @@ struct TreeManagerKind {
     QList<TreeMenuTool> leadTools, middleTools, pasteTools;
     const char* newItemCaption = "";
     const char* editCaption = "";
+    QString itemDeletePrompt; // "Okay to delete course '" (the name and "'" follow)
     // The clipboard's texts.
     QString copyLinksQuestion; // "Copy all Course Links as well?"
     QString alreadyFiled;      // "Course already exists at this level"
@@ -87,6 +101,13 @@ struct TreeManagerKind {
     std::function<bool(qint32 itemRef, qint32 href)> removeLink;
     // Files at the root the items left without a link, and shows them there.
     std::function<void(ctl::TreeView& tree)> repair;
+    // The folder dialog: 1 or more when it saved, the label then in DialogResultText.
+    std::function<int(const TreeFolderOpening& opening, QWidget* owner)> openFolderDialog;
+    // False after a failure (reported).
+    std::function<bool(qint32 itemRef)> deleteItem;
+    // Deletes the folder, its sub-folders and each item filed nowhere else, and takes their
+    // nodes from the tree; false after a failure (reported), the tree as it was.
+    std::function<bool(ctl::TreeView& tree, ctl::TreeNode* folder)> deleteFolder;
 };
 
 class TreeManager : public QWidget {
@@ -102,9 +123,11 @@ public:
     void CollaspeBtn_Click();
     void RefBtn_Click();
     virtual void AddBtn_Click() = 0;
-    virtual void AddCat_Click() = 0;
-    virtual void EditBtn_Click() = 0;
-    virtual void DelBtn_Click() = 0;
+    void AddCat_Click();
+    // A folder opens the folder dialog, read-only below level 3; an item its own editor.
+    void EditBtn_Click();
+    // With level 9 and after the question, the item or the folder with its contents.
+    void DelBtn_Click();
     // Opens the selected node's label for typing (F2, "Rename"), with level 3.
     void Rename();
 
@@ -126,6 +149,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Enables the buttons by the user's rights; a screen with more buttons adds to it.
     virtual void ApplyUserRights();
+    // The editor of an item found in the database.
+    virtual void editItem(ctl::TreeNode* node, qint32 itemRef) = 0;
     // The pop-up's own tools of a screen: made ready for the selected node, and run.
     virtual void prepareMenu(ctl::TreeNode* selected) {}
     virtual void ownTool(const QString& toolId) {}
@@ -197,6 +222,8 @@ private:
     void buildMenu();
     void rebuild();
 
+    // Whether the record of a node's key ("?" an item, "!" a folder) is still stored.
+    bool stored(const QString& key) const;
     void CutOrCopy(bool cut);
     void PasteInFolder();
     void PasteOnRoot();

@@ -60,6 +60,21 @@ TreeManagerKind courseKind()
     kind.addLink = Course_AddCourseRelations;
     kind.removeLink = Course_RemoveCourseRelations;
     kind.repair = [](ctl::TreeView& tree) { Course_RepairCourseList(tree, false); };
+    kind.openFolderDialog = [](const TreeFolderOpening& o, QWidget* owner) {
+        return OpenFolderDialog(
+            {o.folderKey, o.parentKey, o.preselect, o.name, o.description, o.readOnly, false, o.openerTree}, owner);
+    };
+    kind.itemDeletePrompt = QStringLiteral("Okay to delete course '");
+    kind.deleteItem = Course_DeleteCourse;
+    kind.deleteFolder = [](ctl::TreeView& tree, ctl::TreeNode* folder) {
+        if (!Course_DeleteFolder(TreeNodeNumber(folder)))
+            return false;
+        const bool hadChildren = folder->childCount() > 0;
+        tree.removeNode(folder->key());
+        if (hadChildren)
+            Course_RepairCourseList(tree, true);
+        return true;
+    };
     return kind;
 }
 
@@ -116,114 +131,27 @@ void frmCourse::AddBtn_Click()
     CourseList_NodeClick(m_list->selectedNode());
 }
 
-void frmCourse::AddCat_Click()
+void frmCourse::editItem(ctl::TreeNode* selected, qint32 courseRef)
 {
-    FolderOpening opening;
-    ctl::TreeNode* selected = m_list->selectedNode();
-    opening.preselect = selected ? targetFolderKey(selected) : QStringLiteral("!0");
-    opening.openerTree = m_list;
+    frmAddCourse editor(this);
+    Course_ShowCourse(editor, courseRef);
+    editor.Form_Setup();
+    DialogResult = 0;
+    dlg::showModal(&editor);
+    const qint32 key = DialogResult;
+    const QString title = DialogResultText;
+    if (key <= 0)
+        return;
+    if (simpleList()) {
+        selected->setText(title);
+        return;
+    }
+    removeItemNodes(key);
     {
         QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-        OpenFolderDialog(opening, this);
+        Course_NewCourseToList(*m_list, key, title);
     }
-    DialogResult = 0;
-    if (m_list->nodeCount() > 0)
-        CourseList_NodeClick(m_list->selectedNode());
-}
-
-void frmCourse::EditBtn_Click()
-{
-    ctl::TreeNode* selected = m_list->selectedNode();
-    if (!selected)
-        return;
-    const qint32 number = TreeNodeNumber(selected);
-    // The node's own key decides: a stale kind must never send a course's number to a folder
-    // procedure.
-    if (IsItemNode(selected)) {
-        if (!Course_CheckCourse(number)) {
-            CourseList_NodeClick(selected);
-            return;
-        }
-        frmAddCourse editor(this);
-        Course_ShowCourse(editor, number);
-        editor.Form_Setup();
-        DialogResult = 0;
-        dlg::showModal(&editor);
-        const qint32 key = DialogResult;
-        const QString title = DialogResultText;
-        if (key <= 0)
-            return;
-        if (simpleList()) {
-            selected->setText(title);
-            return;
-        }
-        removeItemNodes(key);
-        {
-            QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-            Course_NewCourseToList(*m_list, key, title);
-        }
-        CourseList_NodeClick(m_list->selectedNode());
-        return;
-    }
-    if (!Course_CheckFolder(number)) {
-        CourseList_NodeClick(selected);
-        return;
-    }
-    FolderOpening opening;
-    ctl::TreeNode* parent = selected->parentNode();
-    opening.parentKey = parent ? TreeNodeNumber(parent) : 0;
-    opening.preselect = parent ? parent->key() : QStringLiteral("!0");
-    opening.folderKey = number;
-    opening.name = selected->text();
-    opening.description = Course_GetItem(6, number).toString();
-    opening.readOnly = GetSecurityRight(CourseEditArea) < 3;
-    opening.openerTree = m_list;
-    const qint32 result = OpenFolderDialog(opening, this);
-    const QString label = DialogResultText;
-    DialogResult = 0;
-    if (result >= 1) {
-        selected->setText(label);
-        CourseList_NodeClick(selected);
-    }
-}
-
-void frmCourse::DelBtn_Click()
-{
-    ctl::TreeNode* selected = m_list->selectedNode();
-    if (selected) {
-        const qint32 number = TreeNodeNumber(selected);
-        const QString text = selected->text();
-        // The node's own key decides: a stale kind must never send a course's number to a folder
-        // procedure.
-        if (IsItemNode(selected)) {
-            if (dlg::messageBox(QStringLiteral("Okay to delete course '") + text + QLatin1Char('\''),
-                                dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
-                == dlg::Yes) {
-                WaitCursor wait;
-                // A failed delete is reported by the service; the tree keeps showing what is stored.
-                if (Course_DeleteCourse(number)) {
-                    removeItemNodes(number);
-                    selectFirstAndRefresh();
-                }
-            }
-        } else if (dlg::messageBox(QStringLiteral("Are you sure you want to remove '") + text
-                                       + QStringLiteral("' and all its contents?"),
-                                   dlg::YesNo | dlg::Question, QStringLiteral("Confirm Deletion"))
-                   == dlg::Yes) {
-            WaitCursor wait;
-            if (Course_DeleteFolder(number)) {
-                const bool hadChildren = selected->childCount() > 0;
-                {
-                    QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-                    m_list->removeNode(selected->key());
-                    if (hadChildren)
-                        Course_RepairCourseList(*m_list, true);
-                }
-                selectFirstAndRefresh();
-            }
-        }
-    }
-    clearClipboard();
+    CourseList_NodeClick(m_list->selectedNode());
 }
 
 // ---------------------------------------------------------------- the pop-up menu

@@ -17,9 +17,6 @@ public:
     // The selection handler every action runs afterwards.
     void CourseList_NodeClick(ctl::TreeNode* node) { NodeClick(node); }
     void AddBtn_Click() override;
-    void AddCat_Click() override;
-    void EditBtn_Click() override;
-    void DelBtn_Click() override;
     void CourseList_DblClick();
 
     // ---- renaming in place and the pop-up menu
@@ -31,6 +28,8 @@ public:
 
 protected:
     void ApplyUserRights() override;
+    // The course editor; what it saved shows under each folder of the course.
+    void editItem(ctl::TreeNode* selected, qint32 courseRef) override;
     // "Paste Duplicate" and "Duplicate Options".
     void prepareMenu(ctl::TreeNode* selected) override;
     void ownTool(const QString& toolId) override;

@@ -5,6 +5,7 @@
 #include "core/GlobalCode.h"
 #include "core/RightsAreas.h"
 #include "core/TreeHelpers.h"
+#include "courses/frmCategory.h"
 #include "documents/DocumentModule.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -12,6 +13,7 @@
 #include "shell/UsersModule.h"
 
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 
 namespace {
@@ -40,11 +42,7 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
         return QStringLiteral("Shortcut to ") + Document_GetItem(DocumentFile, reportRef).toString();
     };
     kind.folderDescription = [](qint32 href) { return Document_GetItem(FolderDescription, href).toString(); };
-    kind.fill = [self](ctl::TreeView& tree, bool simpleList) {
-        if (!simpleList)
-            Document_ShowFolders(tree, false, false);
-        Document_FillDocList(tree, simpleList, self->m_images);
-    };
+    kind.fill = [self](ctl::TreeView& tree, bool simpleList) { FillDocumentTree(tree, simpleList, self->m_images); };
     kind.leadTools = {{"ID_View", "Run", true}, {"ID_Properties", "Properties", true}};
     kind.newItemCaption = "Document";
     kind.editCaption = "Edit";
@@ -58,6 +56,32 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
     kind.addLink = Document_AddDocRelations;
     kind.removeLink = Document_RemoveDocRelations;
     kind.repair = [self](ctl::TreeView& tree) { Document_RepairDocList(tree, self->m_images); };
+    kind.openFolderDialog = [](const TreeFolderOpening& o, QWidget* owner) {
+        return OpenFolderDialog(
+            {o.folderKey, o.parentKey, o.preselect, o.name, o.description, o.readOnly, true, o.openerTree}, owner);
+    };
+    kind.itemDeletePrompt = QStringLiteral("Okay to delete document '");
+    kind.deleteItem = Document_DeleteDoc;
+    kind.deleteFolder = [](ctl::TreeView& tree, ctl::TreeNode* folder) {
+        // The delete takes the documents filed only in the subtree; a failed one (already
+        // reported) leaves the nodes showing what is stored.
+        QSet<qint32> inside;
+        QList<ctl::TreeNode*> below = folder->children();
+        while (!below.isEmpty()) {
+            ctl::TreeNode* n = below.takeLast();
+            if (IsItemNode(n))
+                inside.insert(TreeNodeNumber(n));
+            below += n->children();
+        }
+        if (!Document_DeleteFolder(TreeNodeNumber(folder)))
+            return false;
+        tree.removeNode(folder->key());
+        // The documents filed only there went with it, and so do their other nodes.
+        for (qint32 reportRef : inside)
+            if (!Document_CheckDoc(reportRef))
+                RemoveItemNodes(tree, reportRef);
+        return true;
+    };
     return kind;
 }
 
@@ -68,12 +92,7 @@ frmDoc::frmDoc(QWidget* parent) : TreeManager(kind(this), parent)
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { DocList_DblClick(); });
     m_list->viewport()->setAcceptDrops(true);
     m_list->viewport()->installEventFilter(this);
-    // ImageList1 starts with the pictures of a folder document and of a missing one.
-    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
-    m_images.insert(QStringLiteral("!folder"), folderIcon);
-    m_images.insert(QStringLiteral("!none"), style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
-        m_list->setPictureIcon(it.key(), it.value());
+    StartDocumentPictures(m_images, *m_list);
     // Form_Load
     Form_Refresh();
 }
@@ -88,6 +107,21 @@ void frmDoc::DocList_DblClick()
 }
 
 // ---------------------------------------------------------------- opening
+
+void StartDocumentPictures(ImageList& images, ctl::TreeView& tree)
+{
+    images.insert(QStringLiteral("!folder"), tree.style()->standardIcon(QStyle::SP_DirIcon));
+    images.insert(QStringLiteral("!none"), tree.style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        tree.setPictureIcon(it.key(), it.value());
+}
+
+void FillDocumentTree(ctl::TreeView& tree, bool simpleList, ImageList& images)
+{
+    if (!simpleList)
+        Document_ShowFolders(tree, false, false);
+    Document_FillDocList(tree, simpleList, images);
+}
 
 frmDoc* ShowDocumentManager()
 {

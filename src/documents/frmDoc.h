@@ -7,6 +7,8 @@
 #include "core/FileIcons.h"
 #include "core/TreeManager.h"
 
+struct DocumentOpening;
+
 class frmDoc : public TreeManager {
     Q_OBJECT
 public:
@@ -22,9 +24,6 @@ public:
 
     // ---- the commands
     void AddBtn_Click() override;
-    void AddCat_Click() override;
-    void EditBtn_Click() override;
-    void DelBtn_Click() override;
     // The right button opens the pop-up ID_Folder prepared for the selected node.
     void DocList_MouseUp(Qt::MouseButton button) { MouseUp(button); }
     // Local files dropped on the tree: each a document named by its path, filed in the
@@ -37,15 +36,25 @@ protected:
     // "Run" with the document's name and picture, and "Properties".
     void prepareMenu(ctl::TreeNode* selected) override;
     void ownTool(const QString& toolId) override;
+    // The document dialog; what it saved shows under each folder of the document.
+    void editItem(ctl::TreeNode* selected, qint32 reportRef) override;
 
 private:
     // The document library's texts and procedures for the shared tree manager; self is only
     // kept, as it is not yet made.
     static TreeManagerKind kind(frmDoc* self);
+    void openDocumentDialog(const DocumentOpening& opening);
 
     // ImageList1: the pictures of the document types met so far, by "!" and type.
     ImageList m_images;
 };
+
+// ImageList1 of a document tree as it starts: the pictures of a folder document and of a
+// missing one, which tree shows by those names.
+void StartDocumentPictures(ImageList& images, ctl::TreeView& tree);
+// Clears the tree and fills it: every folder and each document under every folder it is
+// filed in, or each document once for the simple list.
+void FillDocumentTree(ctl::TreeView& tree, bool simpleList, ImageList& images);
 
 // The shared Document Manager, shown as a child window.
 frmDoc* ShowDocumentManager();

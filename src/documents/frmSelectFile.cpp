@@ -4,6 +4,7 @@
 #include "core/GlobalCode.h"
 #include "core/TreeManager.h"
 #include "documents/DocumentModule.h"
+#include "documents/frmDoc.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 frmSelectFile::frmSelectFile(QWidget* parent) : QDialog(parent)
@@ -48,10 +48,7 @@ frmSelectFile::frmSelectFile(QWidget* parent) : QDialog(parent)
     connect(m_clearBtn, &QPushButton::clicked, this, [this] { ClearBtn_Click(); });
     connect(m_canBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
 
-    m_images.insert(QStringLiteral("!folder"), style()->standardIcon(QStyle::SP_DirIcon));
-    m_images.insert(QStringLiteral("!none"), style()->standardIcon(QStyle::SP_MessageBoxWarning));
-    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
-        m_docList->setPictureIcon(it.key(), it.value());
+    StartDocumentPictures(m_images, *m_docList);
     // Form_Load
     m_exitBtn->setEnabled(false);
     fill();
@@ -60,22 +57,19 @@ frmSelectFile::frmSelectFile(QWidget* parent) : QDialog(parent)
 void frmSelectFile::fill()
 {
     WaitCursor wait;
-    if (!m_checkView->isChecked())
-        Document_ShowFolders(*m_docList, false, false);
-    Document_FillDocList(*m_docList, m_checkView->isChecked(), m_images);
+    FillDocumentTree(*m_docList, m_checkView->isChecked(), m_images);
 }
 
 void frmSelectFile::Preset(qint32 reportRef)
 {
-    for (ctl::TreeNode* node : m_docList->nodesInAddOrder())
-        if (IsItemNode(node) && TreeNodeNumber(node) == reportRef) {
-            m_docList->scrollToItem(node);
-            m_docList->setSelectedNode(node);
-            m_docList->setTag(QString::number(reportRef));
-            m_chosenName = node->text();
-            m_exitBtn->setEnabled(true);
-            return;
-        }
+    ctl::TreeNode* node = FirstItemNode(*m_docList, reportRef);
+    if (!node)
+        return;
+    m_docList->scrollToItem(node);
+    m_docList->setSelectedNode(node);
+    m_docList->setTag(QString::number(reportRef));
+    m_chosenName = node->text();
+    m_exitBtn->setEnabled(true);
 }
 
 void frmSelectFile::CheckView_Click()
