@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -193,11 +194,22 @@ QString Currency::toText(int decimals) const
     // Unsigned, so the smallest 64-bit value has a magnitude too.
     const quint64 mag = rounded < 0 ? 0 - quint64(rounded) : quint64(rounded);
     const quint64 scale = quint64(pow10(decimals));
-    QString out = rounded < 0 ? QStringLiteral("-") : QString();
-    out += QString::number(mag / scale);
-    if (decimals > 0)
-        out += QLatin1Char('.') + QStringLiteral("%1").arg(qulonglong(mag % scale), decimals, 10, QLatin1Char('0'));
-    return out;
+    // Made in place: reports format hundreds of thousands of amounts.
+    char text[32];
+    char* at = text;
+    if (rounded < 0)
+        *at++ = '-';
+    at = std::to_chars(at, text + sizeof text, mag / scale).ptr;
+    if (decimals > 0) {
+        *at++ = '.';
+        quint64 fraction = mag % scale;
+        for (int i = decimals - 1; i >= 0; --i) {
+            at[i] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        at += decimals;
+    }
+    return QString::fromLatin1(text, at - text);
 }
 
 QString Currency::toShortText() const
@@ -214,21 +226,25 @@ QString Currency::toLocaleText(int decimals, const QLocale& locale) const
 {
     const QString plain = toText(decimals);
     const bool negative = plain.startsWith(QLatin1Char('-'));
-    const QString digits = negative ? plain.mid(1) : plain;
+    const QStringView digits = QStringView(plain).sliced(negative ? 1 : 0);
     const qsizetype at = digits.indexOf(QLatin1Char('.'));
-    const QString whole = at < 0 ? digits : digits.left(at);
+    const QStringView whole = at < 0 ? digits : digits.left(at);
     QString out = negative ? locale.negativeSign() : QString();
+    out.reserve(out.size() + plain.size() + plain.size() / 3 + 2);
     if (locale.numberOptions() & QLocale::OmitGroupSeparator) {
         out += whole;
     } else {
+        const QString separator = locale.groupSeparator();
         for (qsizetype i = 0; i < whole.size(); ++i) {
             if (i > 0 && (whole.size() - i) % 3 == 0)
-                out += locale.groupSeparator();
+                out += separator;
             out += whole[i];
         }
     }
-    if (at >= 0)
-        out += locale.decimalPoint() + digits.mid(at + 1);
+    if (at >= 0) {
+        out += locale.decimalPoint();
+        out += digits.sliced(at + 1);
+    }
     return out;
 }
 

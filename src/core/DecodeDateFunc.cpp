@@ -1,8 +1,21 @@
 #include "core/DecodeDateFunc.h"
 
 #include <QDateTime>
+#include <charconv>
 
 namespace {
+
+// Pad2 written in place: a number of one character gets a leading zero.
+char* putPad2(char* at, qint32 number)
+{
+    char digits[12];
+    char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    if (end - digits == 1)
+        *at++ = '0';
+    for (const char* d = digits; d < end; ++d)
+        *at++ = *d;
+    return at;
+}
 
 // Four-digit years only: their encoding reads back through the day-first text form, and
 // nothing outside them is a date of this program's records.
@@ -77,8 +90,13 @@ QString LongToDateString(qint32& value)
     if (value == 0)
         value = today();
     // Parts by division alone, so no value, however large, overflows on the way.
-    return Pad2(value % 100) + QLatin1Char('/') + Pad2(value / 100 % 100) + QLatin1Char('/')
-           + QString::number(value / 10000);
+    char text[40];
+    char* at = putPad2(text, value % 100);
+    *at++ = '/';
+    at = putPad2(at, value / 100 % 100);
+    *at++ = '/';
+    at = std::to_chars(at, text + sizeof text, value / 10000).ptr;
+    return QString::fromLatin1(text, at - text);
 }
 
 qint16 YearOfLong(qint32& dateValue)
@@ -116,7 +134,11 @@ qint32 TimeToLong(const QVariant& value)
 
 QString FormatHHMM(qint32 timeValue)
 {
-    return Pad2(timeValue / 100) + QLatin1Char(':') + Pad2(timeValue % 100);
+    char text[32];
+    char* at = putPad2(text, timeValue / 100);
+    *at++ = ':';
+    at = putPad2(at, timeValue % 100);
+    return QString::fromLatin1(text, at - text);
 }
 
 qint16 HourOfLong(qint32 timeValue)

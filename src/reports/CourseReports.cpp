@@ -75,11 +75,6 @@ QVector<Course> subsetCourses()
     return out;
 }
 
-QString regionalMoney(const QString& symbol, Currency amount)
-{
-    return symbol + amount.toLocaleText(2);
-}
-
 // ---------------------------------------------------------------- course details
 
 struct Student {
@@ -165,6 +160,9 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
     return RunHtmlReport(QStringLiteral("Course_Report_HTML"), run, [&](dlg::Progress& progress) {
         const Period period(choices);
         const QString symbol = HtmlText(choices.currencySymbol);
+        // Amounts in the system's way of writing numbers, its locale found once.
+        const QLocale locale;
+        const auto money = [&](Currency amount) { return symbol + amount.toLocaleText(2, locale); };
         OpenHtmlReport(heading, QStringLiteral("Courses"));
         const QVector<Course> courses = subsetCourses();
         if (courses.isEmpty())
@@ -187,9 +185,12 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
                 s.fee = r.money(QStringLiteral("BasicFee"));
                 s.discount = r.money(QStringLiteral("Discount"));
                 // Every way of paying counts as paid.
-                for (const char* column : {"AmountPaid", "ChequePaid", "CCardPaid", "Vouchers", "Vouchers2",
-                                           "Vouchers3", "Vouchers4", "Vouchers5"})
-                    s.paid += r.money(QLatin1String(column));
+                static const QString kPaid[] = {QStringLiteral("AmountPaid"), QStringLiteral("ChequePaid"),
+                                                QStringLiteral("CCardPaid"),  QStringLiteral("Vouchers"),
+                                                QStringLiteral("Vouchers2"),  QStringLiteral("Vouchers3"),
+                                                QStringLiteral("Vouchers4"),  QStringLiteral("Vouchers5")};
+                for (const QString& column : kPaid)
+                    s.paid += r.money(column);
                 students[qint32(r.number(QStringLiteral("CourseRef")))].append(s);
             });
         QHash<qint32, QList<QPair<QString, QString>>> staff;
@@ -264,20 +265,20 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
                     paid += s.paid;
                     OpenHtmlRow();
                     cell(0, false, 0, s.name);
-                    cell(2, false, 0, regionalMoney(symbol, studentDiscount));
-                    cell(2, false, 0, regionalMoney(symbol, studentNet));
-                    cell(2, false, 0, regionalMoney(symbol, s.paid));
+                    cell(2, false, 0, money(studentDiscount));
+                    cell(2, false, 0, money(studentNet));
+                    cell(2, false, 0, money(s.paid));
                     cell(1, false, 0, s.receipt);
-                    cell(2, false, 0, regionalMoney(symbol, studentNet - s.paid));
+                    cell(2, false, 0, money(studentNet - s.paid));
                     CloseHtmlRow();
                 }
                 OpenHtmlRow();
                 cell(0, true, 0, QStringLiteral("TOTALS"));
-                cell(2, true, 0, regionalMoney(symbol, discount));
-                cell(2, true, 0, regionalMoney(symbol, net));
-                cell(2, true, 0, regionalMoney(symbol, paid));
+                cell(2, true, 0, money(discount));
+                cell(2, true, 0, money(net));
+                cell(2, true, 0, money(paid));
                 cell(0, true, 0, kNbsp);
-                cell(2, true, 0, regionalMoney(symbol, net - paid));
+                cell(2, true, 0, money(net - paid));
                 CloseHtmlRow();
                 CloseHtmlTable();
                 grandDiscount += discount;
@@ -344,11 +345,11 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
             CloseHtmlRow();
             OpenHtmlRow();
             cell(0, true, 130, QStringLiteral("GRAND TOTALS"));
-            cell(2, true, 100, regionalMoney(symbol, grandDiscount));
-            cell(2, true, 100, regionalMoney(symbol, grandNet));
-            cell(2, true, 100, regionalMoney(symbol, grandPaid));
+            cell(2, true, 100, money(grandDiscount));
+            cell(2, true, 100, money(grandNet));
+            cell(2, true, 100, money(grandPaid));
             cell(0, true, 100, kNbsp);
-            cell(2, true, 100, regionalMoney(symbol, grandNet - grandPaid));
+            cell(2, true, 100, money(grandNet - grandPaid));
             CloseHtmlRow();
             CloseHtmlTable();
         }

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <charconv>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -17,12 +19,53 @@ namespace {
 constexpr long kFileError = 75;
 constexpr qsizetype kBlock = 1024 * 1024;
 
+// Where UTF-8 goes for n characters of text: none takes more than three bytes.
+constexpr qsizetype kUtf8PerChar = 3;
+
+// Writes text as UTF-8 where there is room for it; the end of what was written.
+char* putUtf8(char* to, QStringView text)
+{
+    const char16_t* from = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (from[i] >= 0x80) {
+            const QByteArray rest = text.sliced(i).toUtf8();
+            std::memcpy(to + i, rest.constData(), size_t(rest.size()));
+            return to + i + rest.size();
+        }
+        to[i] = char(from[i]);
+    }
+    return to + n;
+}
+
+template <size_t N>
+char* putMarkup(char* to, const char (&markup)[N])
+{
+    std::memcpy(to, markup, N - 1);
+    return to + N - 1;
+}
+
 struct Page {
     QString path;
     QSaveFile file;
-    // UTF-8 as it goes to the file: most of a page is the reports' own ASCII markup.
-    QByteArray pending;
-    explicit Page(const QString& p) : path(p), file(p) { pending.reserve(kBlock + kBlock / 4); }
+    // UTF-8 as it goes to the file, gathered in blocks: a report of every contact writes
+    // millions of lines, most of them the reports' own ASCII markup.
+    std::vector<char> block = std::vector<char>(size_t(kBlock));
+    qsizetype used = 0;
+    explicit Page(const QString& p) : path(p), file(p) {}
+
+    // Room for n more bytes at the end of the block, which is written first when full.
+    char* room(qsizetype n)
+    {
+        if (used + n > qsizetype(block.size())) {
+            flush();
+            if (n > qsizetype(block.size()))
+                block.resize(size_t(n));
+        }
+        return block.data() + used;
+    }
+    void advance(const char* end) { used = end - block.data(); }
+    void flush();
 };
 std::unique_ptr<Page> g_page;
 
@@ -38,66 +81,28 @@ Page& page()
     return *g_page;
 }
 
-// Lines are gathered and written in blocks: a report of every contact writes millions.
-void flush(Page& p)
+void Page::flush()
 {
-    if (p.pending.isEmpty())
+    if (used == 0)
         return;
-    if (p.file.write(p.pending) != p.pending.size())
-        fail(QStringLiteral("Unable to write the report page %1: %2").arg(p.path, p.file.errorString()));
-    p.pending.resize(0);
-}
-
-template <size_t N>
-void put(QByteArray& out, const char (&text)[N])
-{
-    out.append(text, qsizetype(N - 1));
-}
-
-void putNumber(QByteArray& out, int value)
-{
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end - digits);
-}
-
-void putText(QByteArray& out, QStringView text)
-{
-    const qsizetype at = out.size();
-    out.resize(at + text.size());
-    char* to = out.data() + at;
-    const char16_t* from = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (from[i] >= 0x80) {
-            out.resize(at + i);
-            out += text.sliced(i).toUtf8();
-            return;
-        }
-        to[i] = char(from[i]);
-    }
-}
-
-// The end of a line, and the block written once it is full.
-void endLine(Page& p)
-{
-    put(p.pending, "\r\n");
-    if (p.pending.size() >= kBlock)
-        flush(p);
+    if (file.write(block.data(), used) != used)
+        fail(QStringLiteral("Unable to write the report page %1: %2").arg(path, file.errorString()));
+    used = 0;
 }
 
 template <size_t N>
 void markupLine(const char (&markup)[N])
 {
     Page& p = page();
-    put(p.pending, markup);
-    endLine(p);
+    char* to = putMarkup(p.room(N + 1), markup);
+    p.advance(putMarkup(to, "\r\n"));
 }
 
 void line(const QString& text)
 {
     Page& p = page();
-    putText(p.pending, text);
-    endLine(p);
+    char* to = putUtf8(p.room(text.size() * kUtf8PerChar + 2), text);
+    p.advance(putMarkup(to, "\r\n"));
 }
 
 } // namespace
@@ -224,24 +229,27 @@ QString FontSizeStyle(qint16 size)
 
 namespace {
 
+// Room for a paragraph's markup around its text.
+constexpr qsizetype kParaMarkup = 32;
+
 // One paragraph: its size as a class of the page's style (none outside 1 to 6), bold when 1.
-void appendPara(QByteArray& out, qint16 size, qint16 bold, const QString& text)
+char* putPara(char* to, qint16 size, qint16 bold, const QString& text)
 {
     if (size >= 1 && size <= 6) {
-        put(out, "<p class=s");
-        out += char('0' + size);
-        out += '>';
+        to = putMarkup(to, "<p class=s");
+        *to++ = char('0' + size);
+        *to++ = '>';
     } else {
-        put(out, "<p>");
+        to = putMarkup(to, "<p>");
     }
     // An empty bold element is refused by validators; an empty paragraph is not.
     const bool b = bold == 1 && !text.isEmpty();
     if (b)
-        put(out, "<b>");
-    putText(out, text);
+        to = putMarkup(to, "<b>");
+    to = putUtf8(to, text);
     if (b)
-        put(out, "</b>");
-    put(out, "</p>");
+        to = putMarkup(to, "</b>");
+    return putMarkup(to, "</p>");
 }
 
 } // namespace
@@ -253,8 +261,8 @@ void WriteHtmlPara(qint16 size, qint16 bold, const QString& text)
         return;
     }
     Page& p = page();
-    appendPara(p.pending, size, bold, text);
-    endLine(p);
+    char* to = putPara(p.room(text.size() * kUtf8PerChar + kParaMarkup), size, bold, text);
+    p.advance(putMarkup(to, "\r\n"));
 }
 
 void OpenHtmlTable()
@@ -277,36 +285,32 @@ void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint1
     if (HtmlTableBorder == 1)
         classes[count++] = 'e';
     Page& p = page();
-    QByteArray& out = p.pending;
-    put(out, "<td");
+    char* to = p.room(text.size() * kUtf8PerChar + 96);
+    to = putMarkup(to, "<td");
     if (span > 1) {
-        put(out, " colspan=");
-        putNumber(out, span);
+        to = putMarkup(to, " colspan=");
+        to = std::to_chars(to, to + 8, int(span)).ptr;
     }
     if (count == 1) {
-        put(out, " class=");
-        out += classes[0];
+        to = putMarkup(to, " class=");
+        *to++ = classes[0];
     } else if (count > 1) {
-        put(out, " class=\"");
+        to = putMarkup(to, " class=\"");
         for (int i = 0; i < count; ++i) {
             if (i > 0)
-                out += ' ';
-            out += classes[i];
+                *to++ = ' ';
+            *to++ = classes[i];
         }
-        out += '"';
+        *to++ = '"';
     }
     if (width > 0) {
-        put(out, " style='width:");
-        putNumber(out, width);
-        put(out, "px'");
+        to = putMarkup(to, " style='width:");
+        to = std::to_chars(to, to + 8, int(width)).ptr;
+        to = putMarkup(to, "px'");
     }
-    out += '>';
-    if (size == 0)
-        putText(out, text);
-    else
-        appendPara(out, size, bold, text);
-    put(out, "</td>");
-    endLine(p);
+    *to++ = '>';
+    to = size == 0 ? putUtf8(to, text) : putPara(to, size, bold, text);
+    p.advance(putMarkup(to, "</td>\r\n"));
 }
 
 void WriteLabelValueRow(const QString& label, const QString& value)
@@ -391,7 +395,7 @@ bool CloseHtmlReport(QWidget* owner)
     WriteHtmlPara(0, 0, QStringLiteral("</body>"));
     WriteHtmlPara(0, 0, QStringLiteral("</html>"));
     std::unique_ptr<Page> done = std::move(g_page);
-    flush(*done);
+    done->flush();
     if (!done->file.commit())
         fail(QStringLiteral("Unable to write the report page %1: %2").arg(done->path, done->file.errorString()));
     QString path = done->path;

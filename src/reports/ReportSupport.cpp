@@ -52,6 +52,20 @@ void ShowNoReportInformation()
 
 int ReportRow::column(const QString& name) const
 {
+    // A literal's text is never freed or moved, so its address names it for the whole run.
+    const bool literal = !name.isNull() && !name.data_ptr().isMutable();
+    if (literal)
+        for (const Literal& l : std::as_const(m_literals))
+            if (l.text == name.constData())
+                return l.column;
+    const int index = lookUp(name);
+    if (literal && m_literals.size() < 64)
+        m_literals.append({name.constData(), index});
+    return index;
+}
+
+int ReportRow::lookUp(const QString& name) const
+{
     const auto asked = m_asked.constFind(name);
     if (asked != m_asked.constEnd())
         return *asked;

@@ -56,10 +56,18 @@ public:
 
 private:
     friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);
+    int lookUp(const QString& name) const;
     const QSqlQuery* m_query = nullptr;
     QHash<QString, int> m_columns;
     // Names as asked, so each is lowered once a query rather than once a row.
     mutable QHash<QString, int> m_asked;
+    // Names written in the program's text are told apart by where they are kept, which
+    // needs no hashing: a report asks for a few columns by name at every row.
+    struct Literal {
+        const QChar* text;
+        int column;
+    };
+    mutable QList<Literal> m_literals;
     // How each column is shown as page text, told by the first name it was asked by.
     mutable QList<qint8> m_links;
     mutable QVariant m_value;
