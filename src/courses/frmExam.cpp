@@ -3,6 +3,7 @@
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/TextDelegate.h"
 #include "core/GlobalCode.h"
 #include "core/MiscModule.h"
 #include "core/RightsAreas.h"
@@ -173,6 +174,7 @@ void frmExam::buildScreen()
     m_resultInfo->setColumns({QStringLiteral("Candidate"), QStringLiteral("Est Result"), QStringLiteral("Result"),
                               QStringLiteral("Grade"), QStringLiteral("Course"), QStringLiteral("Notes")});
     m_resultInfo->setAccessibleName(QStringLiteral("Candidates"));
+    m_resultInfo->setItemDelegate(new ctl::TextDelegate(m_resultInfo));
     column->addWidget(m_frame5);
     column->addWidget(m_resultInfo, 1);
     m_tabs->addTab(results, QStringLiteral("Results"));

@@ -241,50 +241,50 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
         QVariantList params{examRef};
         if (!allCourses)
             params << courseRef;
-        RecordsetPtr rs = OpenRecordset(ExamCandidatesQuery(!allCourses), params);
-        if (!rs->eof()) {
+        // The rows are read as the engine hands them over, made apart and join the list in
+        // one insertion: thousands of candidates, graded against bands read once. Columns as
+        // ExamCandidatesQuery gives them.
+        enum { Forename, Surname, Contact, Course, Result, Estimated, AwardGrade, Notes, Title };
+        const GradeBands bands(*exam);
+        ScoreTexts scores(bands);
+        QList<ctl::ListItem*> rows;
+        QSet<quint64> keys;
+        try {
+            DBConnection().readRows(ExamCandidatesQuery(!allCourses), params, [&](const QSqlQuery& rs) {
+                const qint64 contactRef = rs.value(Contact).toLongLong(), courseRef = rs.value(Course).toLongLong();
+                const quint64 pair = (quint64(quint32(contactRef)) << 32) | quint32(courseRef);
+                if (keys.contains(pair))
+                    return;
+                keys.insert(pair);
+                const QString key = QLatin1Char('?') + QString::number(contactRef) + QLatin1Char('!')
+                                    + QString::number(courseRef);
+                ctl::ListItem* row = list.makeItem(key, rs.value(Surname).toString() + QStringLiteral(", ")
+                                                            + rs.value(Forename).toString());
+                rows.append(row);
+                const QVariant score = rs.value(Result);
+                row->setSubItem(1, scores.text(rs.value(Estimated)));
+                row->setSubItem(2, scores.text(score));
+                // The grade recorded for the candidate comes first; the bands only fill a blank.
+                QString grade = rs.value(AwardGrade).toString();
+                if (grade.isEmpty())
+                    grade = scores.grade(score);
+                row->setSubItem(3, grade);
+                if (allCourses) {
+                    row->setSubItem(4, rs.value(Title).toString());
+                    row->setSubItem(5, rs.value(Notes).toString());
+                } else {
+                    row->setSubItem(4, rs.value(Notes).toString());
+                }
+            });
+        } catch (...) {
+            qDeleteAll(rows);
+            throw;
+        }
+        if (!rows.isEmpty()) {
             const QString unit = exam->text(QStringLiteral("ResultFormat"));
             QTreeWidgetItem* header = list.headerItem();
             for (int column : {1, 2})
                 header->setText(column, withUnit(header->text(column), unit));
-        }
-        // The rows are made apart and join the list in one insertion: thousands of candidates,
-        // read by column position against bands read once.
-        const GradeBands bands(*exam);
-        ScoreTexts scores(bands);
-        const int surname = rs->fieldIndex(QStringLiteral("Cust_Surname")),
-                  forename = rs->fieldIndex(QStringLiteral("Cust_Forename")),
-                  contact = rs->fieldIndex(QStringLiteral("ContactRef")),
-                  course = rs->fieldIndex(QStringLiteral("CourseRef")),
-                  result = rs->fieldIndex(QStringLiteral("ExamResult")),
-                  estimated = rs->fieldIndex(QStringLiteral("EstimatedResult")),
-                  awardGrade = rs->fieldIndex(QStringLiteral("AwardGrade")),
-                  notes = rs->fieldIndex(QStringLiteral("Notes")), title = rs->fieldIndex(QStringLiteral("Title"));
-        QList<ctl::ListItem*> rows;
-        QSet<QString> keys;
-        for (; !rs->eof(); rs->moveNext()) {
-            const QString key = QLatin1Char('?') + rs->value(contact).toString() + QLatin1Char('!')
-                                + rs->value(course).toString();
-            if (keys.contains(key))
-                continue;
-            keys.insert(key);
-            ctl::ListItem* row = list.makeItem(key, rs->value(surname).toString() + QStringLiteral(", ")
-                                                        + rs->value(forename).toString());
-            const QVariant score = rs->value(result);
-            row->setSubItem(1, scores.text(rs->value(estimated)));
-            row->setSubItem(2, scores.text(score));
-            // The grade recorded for the candidate comes first; the bands only fill a blank.
-            QString grade = rs->value(awardGrade).toString();
-            if (grade.isEmpty())
-                grade = scores.grade(score);
-            row->setSubItem(3, grade);
-            if (allCourses) {
-                row->setSubItem(4, rs->value(title).toString());
-                row->setSubItem(5, rs->value(notes).toString());
-            } else {
-                row->setSubItem(4, rs->value(notes).toString());
-            }
-            rows.append(row);
         }
         list.addItems(rows);
     });
