@@ -196,6 +196,8 @@ private:
     // Yes writes it as the shown group's members.
     void OfferPendingMembers();
     void ShowSelectedGroup();
+    // The members of the group chosen in the group name list, none when no group is chosen.
+    void showChosenGroup();
 
     // State of the design
     bool m_recChange = false;

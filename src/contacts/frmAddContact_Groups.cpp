@@ -97,6 +97,11 @@ void frmAddContact::OfferPendingMembers()
 void frmAddContact::ShowSelectedGroup()
 {
     OfferPendingMembers();
+    showChosenGroup();
+}
+
+void frmAddContact::showChosenGroup()
+{
     if (!m_groupNameList->currentText().isEmpty() && m_groupNameList->currentIndex() >= 0) {
         m_shownGroupRef = m_groupNameList->currentData32();
         m_shownGroupText = m_groupNameList->itemText(m_groupNameList->currentIndex());
@@ -250,15 +255,7 @@ void frmAddContact::ClearLinksBtn_Click()
 void frmAddContact::RefBtn_Click()
 {
     // The pending mark stays, so a later save writes the reloaded list as it stands.
-    if (!m_groupNameList->currentText().isEmpty() && m_groupNameList->currentIndex() >= 0) {
-        m_shownGroupRef = m_groupNameList->currentData32();
-        m_shownGroupText = m_groupNameList->itemText(m_groupNameList->currentIndex());
-        Contact_ShowGroup(m_shownGroupRef, *m_linkInfo);
-    } else {
-        m_linkInfo->clearItems();
-        m_shownGroupRef = 0;
-        m_shownGroupText.clear();
-    }
+    showChosenGroup();
 }
 
 void frmAddContact::ViewBtn_Click()

@@ -21,7 +21,7 @@ QString NormalisedRate(const QString& text)
     return value.toLocaleText(2);
 }
 
-frmAddEditRoleTypes::frmAddEditRoleTypes(QWidget* parent) : QDialog(parent)
+frmAddEditRoleTypes::frmAddEditRoleTypes(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEditRoleTypes"));
     setWindowTitle(QStringLiteral("Role"));
@@ -119,24 +119,6 @@ bool frmAddEditRoleTypes::Save()
         return false;
     DialogResultText = FormatCodedName(reference, name);
     m_warn = false;
+    m_saved = true;
     return true;
-}
-
-void frmAddEditRoleTypes::AddBtn_Click()
-{
-    AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
-}
-
-void frmAddEditRoleTypes::CanBtn_Click()
-{
-    DialogResult = 0;
-    reject();
-}
-
-void frmAddEditRoleTypes::reject()
-{
-    if (!MayCloseEditor(m_warn && !m_readOnly, [this] { return Save(); }))
-        return;
-    m_timer1->stop();
-    QDialog::reject();
 }

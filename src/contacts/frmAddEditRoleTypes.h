@@ -2,15 +2,15 @@
 // The role type editor: a role type's name, reference, description, charge rate and whether
 // it is offered to contacts.
 #include "contacts/ContactEditorView.h"
+#include "core/EditorDialog.h"
 
-#include <QDialog>
 #include <array>
 
 class QLabel;
 class QPushButton;
 class QTimer;
 
-class frmAddEditRoleTypes : public QDialog, public RoleTypeView {
+class frmAddEditRoleTypes : public EditorDialog, public RoleTypeView {
     Q_OBJECT
 public:
     explicit frmAddEditRoleTypes(QWidget* parent = nullptr);
@@ -20,8 +20,6 @@ public:
     // The opener's read-only use: no save button, every field locked, the save refused.
     void setReadOnly();
 
-    void AddBtn_Click();
-    void CanBtn_Click();
     void Rate_Validate();
     void Timer1_Timer();
 
@@ -35,12 +33,11 @@ public:
     QLineEdit& Rate() override { return *m_rate; }
     ctl::ComboBox& ActiveList() override { return *m_activeList; }
 
-public slots:
-    void reject() override;
-
 private:
     void RoleName_Change();
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override { return m_warn && !m_readOnly; }
+    QTimer* editorTimer() const override { return m_timer1; }
 
     bool m_warn = false;
     bool m_readOnly = false;

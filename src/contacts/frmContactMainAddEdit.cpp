@@ -71,7 +71,7 @@ QString NormalisedAmount(const QString& text)
     return shortestText(value);
 }
 
-frmContactMainAddEdit::frmContactMainAddEdit(QWidget* parent) : QDialog(parent)
+frmContactMainAddEdit::frmContactMainAddEdit(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmContactMainAddEdit"));
     setWindowTitle(QStringLiteral("Link"));
@@ -205,26 +205,8 @@ bool frmContactMainAddEdit::Save()
         return false;
     DialogResultText = FormatCodedName(reference, name);
     m_warn = false;
+    m_saved = true;
     return true;
-}
-
-void frmContactMainAddEdit::AddBtn_Click()
-{
-    AcceptWhenSaved(this, Timer1, [this] { return Save(); });
-}
-
-void frmContactMainAddEdit::CanBtn_Click()
-{
-    DialogResult = 0;
-    reject();
-}
-
-void frmContactMainAddEdit::reject()
-{
-    if (!MayCloseEditor(m_warn && !m_readOnly, [this] { return Save(); }))
-        return;
-    Timer1->stop();
-    QDialog::reject();
 }
 
 int OpenEntryEditor(const EntryEditorOpening& opening, QWidget* parent)

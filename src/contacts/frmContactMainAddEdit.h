@@ -2,8 +2,8 @@
 // The entry editor of a simple reference list (titles ... group types) and of a
 // characteristic with its two discounts; the opener prepares it through EntryEditorOpening.
 #include "core/Currency.h"
+#include "core/EditorDialog.h"
 
-#include <QDialog>
 #include <array>
 
 class QLabel;
@@ -22,7 +22,7 @@ struct EntryEditorOpening {
     QString nameCaption; // the name label's caption, when not "Description:"
 };
 
-class frmContactMainAddEdit : public QDialog {
+class frmContactMainAddEdit : public EditorDialog {
     Q_OBJECT
 public:
     explicit frmContactMainAddEdit(QWidget* parent = nullptr);
@@ -33,8 +33,6 @@ public:
     // Steps 2 to 9 of the opening protocol; the opener then shows the editor modal.
     void Open(const EntryEditorOpening& opening);
 
-    void AddBtn_Click();
-    void CanBtn_Click();
     void Percentage_Validate();
     void HardDiscount_Validate();
     void Timer1_Timer();
@@ -49,13 +47,11 @@ public:
     // 0 "Description:", 1 "Discount %", 2 "Discount Amount", 3 "Reference ID:".
     std::array<QLabel*, 4> Label{};
 
-public slots:
-    // Esc, the close box and Exit: the close prompt, which may keep the dialog open.
-    void reject() override;
-
 private:
     void CatName_Change();
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override { return m_warn && !m_readOnly; }
+    QTimer* editorTimer() const override { return Timer1; }
 
     bool m_warn = false;
     bool m_readOnly = false;

@@ -67,7 +67,7 @@ void AcceptTypedGroupType(ctl::ComboBox& combo)
         [&combo] { FillComboByKind(kGroupTypesKind, combo, false); });
 }
 
-frmGroupName::frmGroupName(QWidget* parent) : QDialog(parent)
+frmGroupName::frmGroupName(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmGroupName"));
     setWindowTitle(QStringLiteral("Groups"));
@@ -179,26 +179,8 @@ bool frmGroupName::Save()
         return false;
     DialogResultText = FormatCodedName(reference, name);
     m_warn = false;
+    m_saved = true;
     return true;
-}
-
-void frmGroupName::AddBtn_Click()
-{
-    AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
-}
-
-void frmGroupName::CanBtn_Click()
-{
-    DialogResult = 0;
-    reject();
-}
-
-void frmGroupName::reject()
-{
-    if (!MayCloseEditor(m_warn && !m_readOnly, [this] { return Save(); }))
-        return;
-    m_timer1->stop();
-    QDialog::reject();
 }
 
 int OpenGroupNameEditor(qint32 groupRef, const QString& caption, QWidget* parent)

@@ -1,8 +1,8 @@
 #pragma once
 // The group name editor: one group's name, reference and group type.
 #include "contacts/ContactEditorView.h"
+#include "core/EditorDialog.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 
@@ -10,7 +10,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-class frmGroupName : public QDialog, public GroupNameView {
+class frmGroupName : public EditorDialog, public GroupNameView {
     Q_OBJECT
 public:
     explicit frmGroupName(QWidget* parent = nullptr);
@@ -22,8 +22,6 @@ public:
     // Below add-and-edit rights: every field locked, no save button, the save refused.
     void setReadOnly();
 
-    void AddBtn_Click();
-    void CanBtn_Click();
     void LinkList_Validate();
     void Timer1_Timer();
 
@@ -32,16 +30,15 @@ public:
     QLineEdit& RefName() override { return *m_refName; }
     ctl::ComboBox& LinkList() override { return *m_linkList; }
 
-public slots:
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void GroupName_Change();
     void LinkList_Change();
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override { return m_warn && !m_readOnly; }
+    QTimer* editorTimer() const override { return m_timer1; }
 
     bool m_warn = false;
     bool m_readOnly = false;

@@ -23,7 +23,7 @@ constexpr int kOrganisationLength = 100;
 
 } // namespace
 
-VenueFacilityEditor::VenueFacilityEditor(const Design& design, QWidget* parent) : QDialog(parent), m_design(design)
+VenueFacilityEditor::VenueFacilityEditor(const Design& design, QWidget* parent) : EditorDialog(parent), m_design(design)
 {
     setObjectName(QLatin1String(design.objectName));
     setWindowTitle(QLatin1String(design.caption));
@@ -215,23 +215,6 @@ bool VenueFacilityEditor::Save()
     m_dataChanged = false;
     m_saved = true;
     return true;
-}
-
-void VenueFacilityEditor::AddBtn_Click()
-{
-    AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
-}
-
-void VenueFacilityEditor::CanBtn_Click()
-{
-    DialogResult = 0;
-    reject();
-}
-
-void VenueFacilityEditor::reject()
-{
-    if (CloseEditorUnlessKept(m_dataChanged && !m_readOnly, m_saved, m_timer1, [this] { return Save(); }))
-        QDialog::reject();
 }
 
 QAbstractButton& VenueFacilityEditor::AddBtn()

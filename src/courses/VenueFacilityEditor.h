@@ -3,10 +3,10 @@
 // and the organisation that provides the place or the equipment, which may be typed in new.
 // frmVenues and frmFacilities differ only in what their Design names.
 #include "core/Currency.h"
+#include "core/EditorDialog.h"
 #include "courses/data/FacilityEditorView.h"
 #include "courses/data/VenueEditorView.h"
 
-#include <QDialog>
 #include <array>
 
 class QFrame;
@@ -23,7 +23,7 @@ struct ResourceOpening {
     bool rateLocked = false;
 };
 
-class VenueFacilityEditor : public QDialog, public VenueEditorView, public FacilityEditorView {
+class VenueFacilityEditor : public EditorDialog, public VenueEditorView, public FacilityEditorView {
     Q_OBJECT
 public:
     bool DataChanged() const { return m_dataChanged; }
@@ -32,8 +32,6 @@ public:
     // The opener's part: the record shown, the caption "&Update", the locks.
     void Open(const ResourceOpening& opening);
 
-    void AddBtn_Click();
-    void CanBtn_Click();
     void Timer1_Timer();
     // The rate in the regional form with two decimals; anything else becomes zero.
     void Rate_Validate();
@@ -52,10 +50,6 @@ public:
     QLineEdit& Description() override { return *m_description; }
     QLineEdit& Rate() override { return *m_rate; }
     ctl::ComboBox& OrganList() override { return *m_organList; }
-
-public slots:
-    // Esc, the close box and Exit: the close question, which may keep the dialog open.
-    void reject() override;
 
 protected:
     // What tells the venue editor from the facility editor.
@@ -77,7 +71,9 @@ private:
     void Form_Load();
     void Name_Change();
     void ApplyUserRights();
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override { return m_dataChanged && !m_readOnly; }
+    QTimer* editorTimer() const override { return m_timer1; }
     // Fills OrganList and chooses the entry of organRef when it is listed; true when it was.
     bool refillOrganisations(qint32 organRef);
 
@@ -97,7 +93,6 @@ private:
     qint32 m_tag = 0;            // the record shown; 0 while adding
     bool m_dataChanged = false;
     bool m_readOnly = false;
-    bool m_saved = false;
 };
 
 // Opens the editor as the opening says and shows it modal; DialogResult after it has closed

@@ -20,7 +20,7 @@ QString PlainDateText(const QDate& date)
            + QString::number(date.year());
 }
 
-frmAddExcludeDates::frmAddExcludeDates(QWidget* parent) : QDialog(parent)
+frmAddExcludeDates::frmAddExcludeDates(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddExcludeDates"));
     setWindowTitle(QStringLiteral("Exclusion Dates"));
@@ -104,21 +104,9 @@ bool frmAddExcludeDates::Save()
     return true;
 }
 
-void frmAddExcludeDates::AddBtn_Click()
+bool frmAddExcludeDates::hasUnsavedChanges() const
 {
-    AcceptWhenSaved(this, Timer1, [this] { return Save(); });
-}
-
-void frmAddExcludeDates::CanBtn_Click()
-{
-    DialogResult = 0;
-    reject();
-}
-
-void frmAddExcludeDates::reject()
-{
-    if (CloseEditorUnlessKept(m_warn && !AddBtn->isHidden(), m_saved, Timer1, [this] { return Save(); }))
-        QDialog::reject();
+    return m_warn && !AddBtn->isHidden();
 }
 
 void RegisterExclusionDates()

@@ -3,7 +3,7 @@
 // range key in AddBtn's "Tag" (empty: a new range), the fields of a range being changed, and
 // clears Warn; afterwards DialogResult holds the saved range's key (0 when nothing was saved)
 // and DialogResultText its list text.
-#include <QDialog>
+#include "core/EditorDialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ namespace ctl {
 class DatePicker;
 }
 
-class frmAddExcludeDates : public QDialog {
+class frmAddExcludeDates : public EditorDialog {
     Q_OBJECT
     // Unsaved changes; openers reach it by name through the screen registry.
     Q_PROPERTY(bool Warn READ Warn WRITE setWarn)
@@ -24,8 +24,6 @@ public:
 
     // Each opening starts here: a new range from today to today, nothing saved yet.
     void Form_Load();
-    void AddBtn_Click();
-    void CanBtn_Click();
     void Timer1_Timer();
 
     QLineEdit* RefName = nullptr;
@@ -35,18 +33,15 @@ public:
     QPushButton* CanBtn = nullptr;
     QTimer* Timer1 = nullptr;
 
-public slots:
-    // Esc, the close box and Exit: the close question, which may keep the dialog open.
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override;
+    QTimer* editorTimer() const override { return Timer1; }
 
     bool m_warn = false;
-    bool m_saved = false;
 };
 
 // Day, month and year as plain numbers: 2/1/2027.

@@ -28,7 +28,7 @@ constexpr qint32 kOrganisationsKind = 9;
 
 } // namespace
 
-frmAward::frmAward(QWidget* parent) : QDialog(parent)
+frmAward::frmAward(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmAward"));
     setWindowTitle(QStringLiteral("Define Award"));
@@ -196,21 +196,9 @@ bool frmAward::Save()
     return true;
 }
 
-bool frmAward::AddBtn_Click()
+bool frmAward::hasUnsavedChanges() const
 {
-    return AcceptWhenSaved(this, m_timer1, [this] { return Save(); });
-}
-
-void frmAward::CanBtn_Click()
-{
-    DialogResult = 0;
-    reject();
-}
-
-void frmAward::reject()
-{
-    if (CloseEditorUnlessKept(m_dataChanged && !m_addBtn->isHidden(), m_saved, m_timer1, [this] { return Save(); }))
-        QDialog::reject();
+    return m_dataChanged && !m_addBtn->isHidden();
 }
 
 bool frmAward::eventFilter(QObject* watched, QEvent* event)

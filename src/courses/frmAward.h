@@ -2,16 +2,16 @@
 // The award editor: an award's name, reference, award body (chosen, or typed and created as a
 // new organisation marked as an award body), certificate template and notes. Filled by
 // Course_ShowExamAward; the record's key is the "Tag" text of AddBtn ("" for a new award).
+#include "core/EditorDialog.h"
 #include "courses/data/AwardEditorView.h"
 
-#include <QDialog>
 #include <array>
 
 class QLabel;
 class QPushButton;
 class QTimer;
 
-class frmAward : public QDialog, public AwardEditorView {
+class frmAward : public EditorDialog, public AwardEditorView {
     Q_OBJECT
     Q_PROPERTY(bool DataChanged READ DataChanged WRITE setDataChanged)
 public:
@@ -32,14 +32,7 @@ public:
     // ---- handlers (public for the openers and for tests)
     void ExamBoardList_Validate();
     void FileBtn_Click();
-    // The save; false when it was refused or failed, the editor staying open with its input.
-    bool AddBtn_Click();
-    void CanBtn_Click();
     void Timer1_Timer();
-
-public slots:
-    // Esc, the close box and "E&xit": asks about unsaved changes, which may keep it open.
-    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,10 +41,11 @@ private:
     void AwardName_Change();
     bool BodyAdded(qint32 organRef, const QString& typed);
     void refillBodies();
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override;
+    QTimer* editorTimer() const override { return m_timer1; }
 
     bool m_dataChanged = false;
-    bool m_saved = false;
     bool m_checking = false;
     QLineEdit *m_awardName, *m_refName, *m_notes, *m_filename;
     ctl::ComboBox* m_examBoardList;
