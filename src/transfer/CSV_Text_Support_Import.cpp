@@ -1,5 +1,6 @@
 #include "core/DbRetry.h"
 #include "core/GlobalCode.h"
+#include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "transfer/CSV_Text_Support.h"
 #include "transfer/CsvMap.h"
@@ -9,7 +10,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -48,9 +49,12 @@ bool sameValue(const QVariant& a, const QVariant& b, CsvColumnKind kind, Qt::Cas
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    if (kind == CsvColumnKind::Text)
-        return a.toString().compare(b.toString(), cs) == 0;
-    return a.toLongLong() == b.toLongLong();
+    if (kind != CsvColumnKind::Text)
+        return a.toLongLong() == b.toLongLong();
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) // read in place, uncopied
+        return static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
+               == 0;
+    return a.toString().compare(b.toString(), cs) == 0;
 }
 
 // "DD/MM/YYYY" first, then the stored form YYYYMMDD; 0 for an empty text.
@@ -215,17 +219,23 @@ public:
                 return;
             // Only the columns that differ are written, so indexes of the others stay as they are.
             Row& row = m_rows[same->first];
-            QStringList columns;
+            quint64 written = 0;
             QVariantList changed;
             for (int i = 0; i < m_map.size(); ++i) {
                 if (!sameValue(row.values[i], values[i], m_map[i].target->kind, Qt::CaseSensitive)) {
-                    columns << m_columns[i];
+                    written |= quint64(1) << i;
                     changed << values[i];
                 }
             }
-            std::unique_ptr<ado::Statement>& update = m_updates[columns.join(u',')];
-            if (!update)
+            std::unique_ptr<ado::Statement>& update = m_updates[written];
+            if (!update) {
+                QStringList columns;
+                for (int i = 0; i < m_map.size(); ++i) {
+                    if (written & (quint64(1) << i))
+                        columns << m_columns[i];
+                }
                 update = DBConnection().prepareStatement(ImportUpdateSql(m_table, m_keyColumn, columns));
+            }
             update->execute(changed + QVariantList{row.key});
             row.values = values;
             ++totals.updated;
@@ -334,7 +344,8 @@ private:
     QHash<QString, Lookup> m_lookups; // by table
     QList<Lookup*> m_lookupOf;        // by mapping, for its look-up columns
     std::unique_ptr<ado::Statement> m_insert;
-    std::map<QString, std::unique_ptr<ado::Statement>> m_updates; // by the columns they write
+    // By the columns they write, a bit each: the whitelist holds fewer than 64 columns a table.
+    std::unordered_map<quint64, std::unique_ptr<ado::Statement>> m_updates;
 };
 
 // The refused lines with their reasons, beside the file; false when it cannot be written.
@@ -431,42 +442,44 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
     bool cancelled = false;
     const bool contacts = CsvTableKeyColumn(targetTable) == QLatin1String("CONTACTREF");
     const bool done = RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
-        cancelled = false;
-        ado::Transaction tx(DBConnection());
-        run = std::make_unique<ImportRun>(contacts, map);
-        run->load();
-        CsvReader reader(text);
-        QStringList fields;
-        reader.next(fields);
-        qint64 count = 0;
-        // The fields point into text, which outlives the run's rows.
-        while (reader.nextInPlace(fields)) {
-            if (reader.lastRecordText().isEmpty())
-                continue;
-            run->line(reader.recordNumber(), fields);
-            if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size())) {
+        ado::runLargeWrite(DBConnection(), [&] {
+            cancelled = false;
+            ado::Transaction tx(DBConnection());
+            run = std::make_unique<ImportRun>(contacts, map);
+            run->load();
+            CsvReader reader(text);
+            QStringList fields;
+            reader.next(fields);
+            qint64 count = 0;
+            // The fields point into text, which outlives the run's rows.
+            while (reader.nextInPlace(fields)) {
+                if (reader.lastRecordText().isEmpty())
+                    continue;
+                run->line(reader.recordNumber(), fields);
+                if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size())) {
+                    cancelled = true;
+                    return;
+                }
+            }
+            if (progress && !progress(reader.size(), reader.size())) {
                 cancelled = true;
                 return;
             }
-        }
-        if (progress && !progress(reader.size(), reader.size())) {
-            cancelled = true;
-            return;
-        }
-        CsvImportPreview& p = run->preview;
-        p.imported = run->totals.imported;
-        p.updated = run->totals.updated;
-        p.skipped = run->totals.skipped;
-        p.refused = run->refusals.size();
-        for (const Mapping& m : map) {
-            if (m.fileColumn > 0)
-                p.columns << m.header;
-        }
-        if (confirm && !confirm(p)) {
-            cancelled = true;
-            return;
-        }
-        tx.commit();
+            CsvImportPreview& p = run->preview;
+            p.imported = run->totals.imported;
+            p.updated = run->totals.updated;
+            p.skipped = run->totals.skipped;
+            p.refused = run->refusals.size();
+            for (const Mapping& m : map) {
+                if (m.fileColumn > 0)
+                    p.columns << m.header;
+            }
+            if (confirm && !confirm(p)) {
+                cancelled = true;
+                return;
+            }
+            tx.commit();
+        });
     });
     if (!done || !run)
         return result;

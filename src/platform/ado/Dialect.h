@@ -43,4 +43,9 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
 // transaction. Not inside another transaction.
 void runReadOnly(Connection& connection, const std::function<void()>& work);
 
+// Runs a long write (an import of many rows) with room in memory for the pages it changes:
+// SQLite's page cache is raised to 64 MB, so it writes them once at the commit rather than
+// spilling them to the file on the way, and set back afterwards. PostgreSQL runs work as it is.
+void runLargeWrite(Connection& connection, const std::function<void()>& work);
+
 } // namespace ado
