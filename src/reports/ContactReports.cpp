@@ -504,6 +504,7 @@ struct Heading {
 // A ticked item with the positions of the columns it reads.
 struct Located {
     const ContactItem* item;
+    QString label; // made once, not at every contact
     std::array<int, 5> at{-1, -1, -1, -1, -1};
 };
 
@@ -515,7 +516,7 @@ public:
     {
         for (const ContactItem& item : kContactItems)
             if (ticked(item.code))
-                m_items.append({&item});
+                m_items.append({&item, item.label ? QString::fromLatin1(item.label) : QString()});
     }
 
     void locate(const ReportRow& r)
@@ -552,7 +553,7 @@ public:
             }
             const QString value = valueOf(l, r);
             if (!value.isEmpty() || l.item->shown == Shown::Date)
-                WriteLabelValueRow(QLatin1String(l.item->label), value);
+                WriteLabelValueRow(l.label, value);
         }
         CloseHtmlTable();
         WriteHtmlPara(0, 0, QStringLiteral("<br><br>"));
@@ -629,19 +630,19 @@ private:
     {
         switch (l.item->code) {
         case 16:
-            plainRow(QLatin1String(l.item->label), r.html(l.at[0]));
+            plainRow(l.label, r.html(l.at[0]));
             for (size_t k = 0; k < 4; ++k)
                 if (!m_choices.altRefLabels[k].isEmpty())
                     plainRow(HtmlText(m_choices.altRefLabels[k]), r.html(l.at[k + 1]));
             break;
         case 7:
-            plainRow(QLatin1String(l.item->label), r.html(l.at[0]));
+            plainRow(l.label, r.html(l.at[0]));
             plainRow(QStringLiteral("Tel (Evenings):"), r.html(l.at[1]));
             break;
         case 10: {
             const QString name = r.html(l.at[0]) + QLatin1Char(' ') + r.html(l.at[1]);
             if (name != QLatin1String(" "))
-                WriteLabelValueRow(QLatin1String(l.item->label), name);
+                WriteLabelValueRow(l.label, name);
             plainRow(QStringLiteral("Emergency Contact Tel:"), r.html(l.at[2]));
             break;
         }
@@ -808,6 +809,21 @@ struct GroupBreaks {
     }
 };
 
+// Counts a contact report's rows (none: the message, and a page of its heading alone), sets the
+// progress to them and reads the contacts' sub-lists. False when there is nothing to list.
+bool startRows(dlg::Progress& progress, const QString& countSql, const QString& where, SubLists& subs)
+{
+    const qint64 count = CountReportRows(countSql);
+    if (count == 0) {
+        ShowNoReportInformation();
+        return false;
+    }
+    progress.setMaximum(int(count) + 1);
+    ReportStep(progress);
+    subs = readSubLists(contactSetOf(where));
+    return true;
+}
+
 // The currency symbol as page text.
 ContactReportChoices forThePage(const ContactReportChoices& choices)
 {
@@ -905,14 +921,9 @@ bool Contact_Rep_HTML(bool tabular, const QString& selection, const QString& tit
         const LayoutQuery q = layoutQuery(choices.altRefLabels);
         const QString where = whereWithoutPlaceholder(selection);
         OpenHtmlReport(title, QStringLiteral("Contacts"));
-        const qint64 count = CountReportRows(QStringLiteral("SELECT COUNT(*) FROM Contacts ") + where);
-        if (count == 0) {
-            ShowNoReportInformation();
+        SubLists subs;
+        if (!startRows(progress, QStringLiteral("SELECT COUNT(*) FROM Contacts ") + where, where, subs))
             return;
-        }
-        progress.setMaximum(int(count) + 1);
-        ReportStep(progress);
-        const SubLists subs = readSubLists(contactSetOf(where));
         ContactRowReader reader(page, subs);
         ReadReportRows(mainSql(q, where), {}, [&](const ReportRow& r) {
             reader.locate(r);
@@ -954,15 +965,10 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
         }
         OpenHtmlReport(title, QStringLiteral("ContactsTable"));
         WriteHtmlRule();
-        const qint64 count = CountReportRows(QStringLiteral("SELECT COUNT(*) FROM ") + joins + QLatin1Char(' ')
-                                             + where);
-        if (count == 0) {
-            ShowNoReportInformation();
+        SubLists subs;
+        if (!startRows(progress, QStringLiteral("SELECT COUNT(*) FROM ") + joins + QLatin1Char(' ') + where, where,
+                       subs))
             return;
-        }
-        progress.setMaximum(int(count) + 1);
-        ReportStep(progress);
-        const SubLists subs = readSubLists(contactSetOf(where));
 
         ContactRowReader reader(page, subs);
         const QList<Heading> headings = reader.headings();

@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -47,12 +49,14 @@ char* putMarkup(char* to, const char (&markup)[N])
 
 struct Page {
     QString path;
-    QSaveFile file;
+    // Written aside and renamed into place at the end, so a half-written page never shows.
+    // The page is made again from the database at will, so it is not forced to disk first.
+    QTemporaryFile file;
     // UTF-8 as it goes to the file, gathered in blocks: a report of every contact writes
     // millions of lines, most of them the reports' own ASCII markup.
     std::vector<char> block = std::vector<char>(size_t(kBlock));
     qsizetype used = 0;
-    explicit Page(const QString& p) : path(p), file(p) {}
+    explicit Page(const QString& p) : path(p), file(p + QStringLiteral(".XXXXXX")) {}
 
     // Room for n more bytes at the end of the block, which is written first when full.
     char* room(qsizetype n)
@@ -150,9 +154,10 @@ QString OpenHtmlReport(const QString& heading, const QString& title)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         fail(QStringLiteral("Unable to make the report folder %1.").arg(QFileInfo(path).absolutePath()));
     auto fresh = std::make_unique<Page>(path);
-    // Written aside and renamed into place at the end, so a half-written page never shows.
-    if (!fresh->file.open(QIODevice::WriteOnly))
+    if (!fresh->file.open())
         fail(QStringLiteral("Unable to create the report page %1: %2").arg(path, fresh->file.errorString()));
+    fresh->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                               | QFileDevice::ReadOther);
     g_page = std::move(fresh);
 
     static const char* const head[] = {
@@ -270,8 +275,13 @@ void OpenHtmlTable()
     markupLine("<table class=t>");
 }
 
-void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
-                   const QString& text)
+namespace {
+
+// Room for a cell's markup around its text.
+constexpr qsizetype kCellMarkup = 96;
+
+char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
+              const QString& text)
 {
     // The page's style holds what cells share; a cell names only how it differs.
     static const char kHorizontal[] = {0, 'c', 'r', 'j'};
@@ -284,8 +294,6 @@ void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint1
         classes[count++] = kVertical[vAlign];
     if (HtmlTableBorder == 1)
         classes[count++] = 'e';
-    Page& p = page();
-    char* to = p.room(text.size() * kUtf8PerChar + 96);
     to = putMarkup(to, "<td");
     if (span > 1) {
         to = putMarkup(to, " colspan=");
@@ -310,16 +318,29 @@ void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint1
     }
     *to++ = '>';
     to = size == 0 ? putUtf8(to, text) : putPara(to, size, bold, text);
-    p.advance(putMarkup(to, "</td>\r\n"));
+    return putMarkup(to, "</td>\r\n");
+}
+
+} // namespace
+
+void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
+                   const QString& text)
+{
+    Page& p = page();
+    p.advance(putCell(p.room(text.size() * kUtf8PerChar + kCellMarkup), span, size, hAlign, vAlign, bold, width, text));
 }
 
 void WriteLabelValueRow(const QString& label, const QString& value)
 {
-    OpenHtmlRow();
-    WriteHtmlCell(1, 2, 0, 0, 1, 100, QStringLiteral("&nbsp;"));
-    WriteHtmlCell(1, 2, 0, 0, 1, 200, label);
-    WriteHtmlCell(1, 2, 0, 0, 0, 200, value);
-    CloseHtmlRow();
+    // One row, its three cells made at once: the one-item-per-line reports write millions.
+    static const QString indent = QStringLiteral("&nbsp;");
+    Page& p = page();
+    char* to = p.room((indent.size() + label.size() + value.size()) * kUtf8PerChar + 3 * kCellMarkup + 16);
+    to = putMarkup(to, "<TR>\r\n");
+    to = putCell(to, 1, 2, 0, 0, 1, 100, indent);
+    to = putCell(to, 1, 2, 0, 0, 1, 200, label);
+    to = putCell(to, 1, 2, 0, 0, 0, 200, value);
+    p.advance(putMarkup(to, "</TR>\r\n"));
 }
 
 QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName)
@@ -396,8 +417,15 @@ bool CloseHtmlReport(QWidget* owner)
     WriteHtmlPara(0, 0, QStringLiteral("</html>"));
     std::unique_ptr<Page> done = std::move(g_page);
     done->flush();
-    if (!done->file.commit())
+    done->file.close();
+    if (done->file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Unable to write the report page %1: %2").arg(done->path, done->file.errorString()));
+    // rename() puts the page in place of the last one in one step.
+    if (std::rename(QFile::encodeName(done->file.fileName()).constData(), QFile::encodeName(done->path).constData())
+        != 0)
+        fail(QStringLiteral("Unable to put the report page in place as %1: %2")
+                 .arg(done->path, QString::fromLocal8Bit(std::strerror(errno))));
+    done->file.setAutoRemove(false);
     QString path = done->path;
     if (FileExists(path))
         OpenDocument(owner, path);
@@ -406,7 +434,6 @@ bool CloseHtmlReport(QWidget* owner)
 
 void DiscardHtmlReport()
 {
-    if (g_page)
-        g_page->file.cancelWriting();
+    // The page written aside is removed with it.
     g_page.reset();
 }

@@ -214,6 +214,9 @@ TEST_F(HtmlWriter, ADiscardedPageLeavesTheLastOneAndOpensNothing)
     WriteHtmlPara(2, 0, QStringLiteral("half"));
     DiscardHtmlReport();
     EXPECT_EQ(tbtest::pageBytes(HtmlReportPath()), first);
+    // Nothing of the page written aside is left beside it.
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("Reports"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("temp.htm")});
     EXPECT_EQ(opened.opened().size(), 1);
     EXPECT_FALSE(CloseHtmlReport(nullptr));
     EXPECT_THROW(WriteHtmlPara(2, 0, QStringLiteral("nowhere")), AppError);
