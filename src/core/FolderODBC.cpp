@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -160,6 +162,20 @@ void NodeList::reserve(qsizetype n)
 QString folderKey(qint64 href)
 {
     return QLatin1Char('!') + QString::number(href);
+}
+
+QString filedKey(qint64 itemRef, const QString& folder)
+{
+    // Made in one piece: a fill makes thousands.
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, itemRef).ptr;
+    QString key(1 + (end - digits) + folder.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    *out++ = QLatin1Char('?');
+    for (const char* d = digits; d != end; ++d)
+        *out++ = QLatin1Char(*d);
+    std::copy(folder.cbegin(), folder.cend(), out);
+    return key;
 }
 
 void selectFirstNode(ctl::TreeView& tree)

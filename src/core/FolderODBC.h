@@ -43,6 +43,8 @@ private:
 };
 
 QString folderKey(qint64 href);
+// An item's node key: "?" and its number, then its folder's key when given.
+QString filedKey(qint64 itemRef, const QString& folder = QString());
 void selectFirstNode(ctl::TreeView& tree);
 void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node);
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+using folders::filedKey;
 using folders::folderKey;
 using folders::NodeList;
 
@@ -32,11 +33,6 @@ const QString kUnfiledDocs = QStringLiteral(
 const QString kFileAtRoot = QStringLiteral(
     "INSERT INTO ReportRelationships (ReportRef, ReportHierarchyRef) SELECT ReportRef, 0 FROM Reports "
     "WHERE ReportRef = ? AND NOT EXISTS (SELECT ReportRef FROM ReportRelationships WHERE ReportRef = ?)");
-
-QString docKey(qint64 reportRef)
-{
-    return QLatin1Char('?') + QString::number(reportRef);
-}
 
 // How a document looks: the picture of its type and whether its target is there.
 struct DocLook {
@@ -177,7 +173,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
         unfiled.clear();
         if (simpleList) {
             DBConnection().readRows(kDocs, {}, [&](const QSqlQuery& q) {
-                nodes.append(docNode(QString(), docKey(q.value(0).toInt()), q.value(1).toString(),
+                nodes.append(docNode(QString(), filedKey(q.value(0).toInt()), q.value(1).toString(),
                                      looks.of(q.value(2).toString())));
             });
             return;
@@ -195,17 +191,17 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
                 unfiled.append(reportRef);
             const qint32 href = folder.toInt();
             if (href == 0) {
-                nodes.append(docNode(QString(), docKey(reportRef), q.value(1).toString(), look));
+                nodes.append(docNode(QString(), filedKey(reportRef), q.value(1).toString(), look));
                 return;
             }
             // A link to a folder without a node adds nothing.
             auto parent = folderKeys.constFind(href);
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
-            nodes.append(docNode(parent.value(), docKey(reportRef) + parent.value(), q.value(1).toString(), look));
+            nodes.append(docNode(parent.value(), filedKey(reportRef, parent.value()), q.value(1).toString(), look));
         });
     });
-    tree.addNodes(nodes, ctl::TreeView::BadNodes::PassOver);
+    tree.addNodes(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A document without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {
@@ -257,7 +253,7 @@ void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simp
     QStringList added;
     for (qint32 href : links) {
         const QString parent = href == 0 ? QString() : folderKey(href);
-        const QString key = docKey(reportRef) + parent;
+        const QString key = filedKey(reportRef) + parent;
         if (nodes.add(docNode(parent, key, name, look)))
             added.append(key);
     }
@@ -288,6 +284,6 @@ void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images)
     Looks looks(tree, images);
     NodeList nodes(tree);
     for (const Filed& f : filed)
-        nodes.add(docNode(QString(), docKey(f.reportRef), f.name, looks.of(f.target)));
+        nodes.add(docNode(QString(), filedKey(f.reportRef), f.name, looks.of(f.target)));
     tree.addNodes(nodes.specs());
 }

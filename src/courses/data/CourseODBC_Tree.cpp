@@ -9,9 +9,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
-#include <charconv>
 
 using namespace coursedb;
+using folders::filedKey;
 using folders::folderKey;
 using folders::FolderQueries;
 using folders::NodeList;
@@ -33,21 +33,6 @@ const QString kUnfiledCourses = QStringLiteral(
 const QString kFileAtRoot = QStringLiteral(
     "INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) SELECT CourseRef, 0 FROM Courses "
     "WHERE CourseRef = ? AND NOT EXISTS (SELECT CourseRef FROM CoursesRelationships WHERE CourseRef = ?)");
-
-// "?" and the course's number, then the folder's key when given: made in one piece, as a
-// fill makes thousands.
-QString courseKey(qint64 courseRef, const QString& folder = QString())
-{
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, courseRef).ptr;
-    QString key(1 + (end - digits) + folder.size(), Qt::Uninitialized);
-    QChar* out = key.data();
-    *out++ = QLatin1Char('?');
-    for (const char* d = digits; d != end; ++d)
-        *out++ = QLatin1Char(*d);
-    std::copy(folder.cbegin(), folder.cend(), out);
-    return key;
-}
 
 // A course node in the style asked for: the card pictures, or an unticked box.
 ctl::NodeSpec courseNode(const QString& parent, const QString& key, const QString& title, bool tickBoxes)
@@ -99,7 +84,7 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
         unfiled.clear();
         if (flat) {
             DBConnection().readRows(kCourses, {}, [&](const QSqlQuery& q) {
-                nodes.append(courseNode(QString(), courseKey(q.value(0).toInt()), q.value(1).toString(), tickBoxes));
+                nodes.append(courseNode(QString(), filedKey(q.value(0).toInt()), q.value(1).toString(), tickBoxes));
             });
             return;
         }
@@ -108,12 +93,12 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
             const QVariant folder = q.value(2);
             if (folder.isNull()) {
                 unfiled.append(courseRef);
-                nodes.append(courseNode(QString(), courseKey(courseRef), q.value(1).toString(), tickBoxes));
+                nodes.append(courseNode(QString(), filedKey(courseRef), q.value(1).toString(), tickBoxes));
                 return;
             }
             const qint32 href = folder.toInt();
             if (href == 0) {
-                nodes.append(courseNode(QString(), courseKey(courseRef), q.value(1).toString(), tickBoxes));
+                nodes.append(courseNode(QString(), filedKey(courseRef), q.value(1).toString(), tickBoxes));
                 return;
             }
             // A link to a folder without a node adds nothing.
@@ -121,10 +106,10 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
             nodes.append(
-                courseNode(parent.value(), courseKey(courseRef, parent.value()), q.value(1).toString(), tickBoxes));
+                courseNode(parent.value(), filedKey(courseRef, parent.value()), q.value(1).toString(), tickBoxes));
         });
     });
-    tree.addNodes(nodes, ctl::TreeView::BadNodes::PassOver);
+    tree.addNodes(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A course without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {
@@ -153,7 +138,7 @@ void ADO_Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm)
     const ctl::TreeFill fill(tree);
     NodeList nodes(tree);
     for (const auto& [courseRef, title] : filed)
-        nodes.add(courseNode(QString(), courseKey(courseRef), title, false));
+        nodes.add(courseNode(QString(), filedKey(courseRef), title, false));
     tree.addNodes(nodes.specs());
 }
 
@@ -172,7 +157,7 @@ void ADO_Course_NewCourseToList(ctl::TreeView& tree, qint32 courseRef, const QSt
     QString last;
     for (qint32 href : folders) {
         const QString parent = href == 0 ? QString() : folderKey(href);
-        const QString key = courseKey(courseRef) + parent;
+        const QString key = filedKey(courseRef) + parent;
         if (nodes.add(courseNode(parent, key, text, false)))
             last = key;
     }

@@ -59,6 +59,16 @@ void setBoldOf(QTreeWidgetItem* item, bool bold)
     item->setFont(0, f);
 }
 
+// A label held in a member rather than the item's list of roles: false when it is unchanged.
+bool setTextMember(QString& member, const QVariant& value)
+{
+    const QString text = value.toString();
+    if (text == member && !member.isNull())
+        return false;
+    member = text;
+    return true;
+}
+
 // The item at row of parent in a QTreeWidget's model.
 QTreeWidgetItem* rowItem(QTreeWidget* view, QTreeWidgetItem* parent, int row)
 {
@@ -196,13 +206,10 @@ void ListItem::setData(int column, int role, const QVariant& value)
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        const QString text = value.toString();
-        if (text == m_text && !m_text.isNull())
+    case Qt::EditRole:
+        if (!setTextMember(m_text, value))
             return;
-        m_text = text;
         break;
-    }
     case KeyRole:
         if (value.toString() == m_key)
             return;
@@ -663,13 +670,10 @@ void TreeNode::setData(int column, int role, const QVariant& value)
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        const QString text = value.toString();
-        if (text == m_text && !m_text.isNull())
+    case Qt::EditRole:
+        if (!setTextMember(m_text, value))
             return;
-        m_text = text;
         break;
-    }
     case Qt::DecorationRole: {
         // Other kinds of picture stay in the item's own list.
         if (value.isValid() && value.userType() != QMetaType::QIcon) {
@@ -1016,12 +1020,25 @@ TreeNode* TreeView::makeNode(const NodeSpec& spec, qint64 addOrder)
 
 void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
 {
+    addNodes(specs, bad, false);
+}
+
+void TreeView::addNodes(QList<NodeSpec>&& specs, BadNodes bad)
+{
+    // Only a list of its own can give its nodes away.
+    addNodes(specs, bad, specs.isDetached());
+}
+
+void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
+{
     const bool passOver = bad == BadNodes::PassOver;
     // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
     // whole, so it adds nothing.
     QList<TreeNode*> made;
     made.reserve(specs.size());
     m_keys.reserve(m_keys.size() + specs.size());
+    if (m_lazyChildren)
+        m_pendingParents.reserve(m_pendingParents.size() + specs.size());
     // The nodes kept back by this call, by their parent's key.
     QList<QString> kept;
     const auto undo = [&] {
@@ -1086,8 +1103,12 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
                 }
                 m_pendingParents.insert(spec.key, spec.parentKey);
             }
-            m_pending[spec.parentKey].append({spec, ++m_addSerial});
             kept.append(spec.parentKey);
+            QList<PendingNode>& under = m_pending[spec.parentKey];
+            if (take)
+                under.append({std::move(const_cast<NodeSpec&>(spec)), ++m_addSerial});
+            else
+                under.append({spec, ++m_addSerial});
             continue;
         }
         TreeNode* n = nullptr;

@@ -212,6 +212,8 @@ public:
     // (and so every node under it) is left out and the rest added.
     enum class BadNodes { Raise, PassOver };
     void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
+    // The same, taking the nodes kept back (setLazyChildren) rather than copying them.
+    void addNodes(QList<NodeSpec>&& specs, BadNodes bad = BadNodes::Raise);
     // A node found by key comes with its children made (TreeView::setLazyChildren).
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
@@ -298,6 +300,7 @@ private:
         NodeSpec spec;
         qint64 addOrder;
     };
+    void addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take);
     // Makes the children kept back under parent, in their order.
     void makeChildren(TreeNode* parent);
     // Forgets what was kept back under the key, and below it.
