@@ -16,6 +16,7 @@
 #include "BenchSupport.h"
 
 #include "core/Schema.h"
+#include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "transfer/CSV_Text_Support.h"
 #include "transfer/CsvMap.h"
@@ -135,27 +136,30 @@ void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
     for (const CsvSetField& f : set.fields)
         columns << CsvImportColumn(set.table, f.key)->column;
     QStringList marks(columns.size(), QStringLiteral("?"));
-    QSqlDatabase& db = DBConnection().database();
-    const bool pg = DBConnection().engine() == ado::Engine::Postgres;
-    db.transaction();
-    QSqlQuery insert(db), update(db);
-    insert.prepare(
-        QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)%3")
-            .arg(columns.join(u','), marks.join(u','), pg ? QStringLiteral(" RETURNING ContactRef") : QString()));
-    update.prepare(QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
-    QList<qint64> made;
-    for (const PlainWrite& w : writes) {
-        QSqlQuery& q = w.updates < 0 ? insert : update;
-        for (int i = 0; i < w.values.size(); ++i)
-            q.bindValue(i, w.values[i]);
-        if (w.updates >= 0)
-            q.bindValue(int(w.values.size()), made[w.updates]);
-        if (!q.exec())
-            qFatal("write failed: %s", qPrintable(q.lastError().text()));
-        if (w.updates < 0)
-            made << (pg ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong());
-    }
-    db.commit();
+    // Under the same engine settings as the import, so that only the import's own work differs.
+    ado::runLargeWrite(DBConnection(), [&] {
+        QSqlDatabase& db = DBConnection().database();
+        const bool pg = DBConnection().engine() == ado::Engine::Postgres;
+        db.transaction();
+        QSqlQuery insert(db), update(db);
+        insert.prepare(
+            QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)%3")
+                .arg(columns.join(u','), marks.join(u','), pg ? QStringLiteral(" RETURNING ContactRef") : QString()));
+        update.prepare(QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
+        QList<qint64> made;
+        for (const PlainWrite& w : writes) {
+            QSqlQuery& q = w.updates < 0 ? insert : update;
+            for (int i = 0; i < w.values.size(); ++i)
+                q.bindValue(i, w.values[i]);
+            if (w.updates >= 0)
+                q.bindValue(int(w.values.size()), made[w.updates]);
+            if (!q.exec())
+                qFatal("write failed: %s", qPrintable(q.lastError().text()));
+            if (w.updates < 0)
+                made << (pg ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong());
+        }
+        db.commit();
+    });
 }
 
 } // namespace
