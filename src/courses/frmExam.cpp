@@ -72,7 +72,7 @@ qint32 courseOfRow(const ctl::ListItem* row)
 
 } // namespace
 
-frmExam::frmExam(QWidget* parent) : QDialog(parent)
+frmExam::frmExam(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmExam"));
     setWindowTitle(QStringLiteral("Define an Assessment Event"));
@@ -536,27 +536,6 @@ bool frmExam::Save()
     m_dataChanged = false;
     m_saved = true;
     return true;
-}
-
-bool frmExam::AddBtn_Click()
-{
-    if (!Save())
-        return false;
-    m_timer1->stop();
-    QDialog::accept();
-    return true;
-}
-
-void frmExam::CanBtn_Click()
-{
-    DialogResult = 0;
-    reject();
-}
-
-void frmExam::reject()
-{
-    if (CloseEditorUnlessKept(m_dataChanged, m_saved, m_timer1, [this] { return Save(); }))
-        QDialog::reject();
 }
 
 void RegisterExamScreens()

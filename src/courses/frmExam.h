@@ -2,9 +2,9 @@
 // The assessment editor: an assessment's definition, its ten grade bands and, once its last
 // day has passed, its candidates' results, all saved as one change. Filled by Course_ShowExam;
 // the record's key is the "Tag" text of AddBtn ("" for a new assessment).
+#include "core/EditorDialog.h"
 #include "courses/data/ExamEditorView.h"
 
-#include <QDialog>
 #include <array>
 
 class QLabel;
@@ -13,7 +13,7 @@ class QTabWidget;
 class QTimer;
 struct ExamSave;
 
-class frmExam : public QDialog, public ExamEditorView {
+class frmExam : public EditorDialog, public ExamEditorView {
     Q_OBJECT
     Q_PROPERTY(bool DataChanged READ DataChanged WRITE setDataChanged)
 public:
@@ -46,10 +46,7 @@ public:
     QLineEdit& Grade() override { return *m_grade; }
 
     // ---- handlers (public for the openers and for tests)
-    // The save; false when it was refused or failed, the editor staying open with its input.
-    bool AddBtn_Click();
     void EditBtn_Click();
-    void CanBtn_Click();
     void CopyBtn_Click();
     void UpdateBtn_Click();
     void ResultInfo_Click();
@@ -58,12 +55,11 @@ public:
     // The stored assessment's key; 0 for a new one.
     qint32 ExamKey() const;
 
-public slots:
-    // Esc, the close box and "E&xit": asks about unsaved changes, which may keep it open.
-    void reject() override;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool Save() override;
+    bool hasUnsavedChanges() const override { return m_dataChanged; }
+    QTimer* editorTimer() const override { return m_timer1; }
 
 private:
     void buildScreen();
@@ -76,11 +72,9 @@ private:
     void loadRow(ctl::ListItem* row);
     void lockDefinition(bool locked);
     void showResultEntry();
-    bool Save();
     ExamSave gather() const;
 
     bool m_dataChanged = false;
-    bool m_saved = false;
     bool m_overridden = false;
     bool m_checking = false; // a list's check is running (its question takes the focus)
     QTabWidget* m_tabs = nullptr;
