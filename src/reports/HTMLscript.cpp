@@ -9,10 +9,15 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +52,105 @@ char* putMarkup(char* to, const char (&markup)[N])
     return to + N - 1;
 }
 
+// Hands full blocks of the page to a thread of its own that writes them to the file, so the
+// report goes on making the next block (reading rows, escaping text) while the last is written.
+// A failure to write is kept and raised at the next block handed over or at the close.
+class PageWriter {
+public:
+    explicit PageWriter(int fd) : m_fd(fd), m_thread([this] { run(); }) {}
+    ~PageWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // Takes the first used bytes of a full block and gives back an empty one to fill.
+    std::vector<char> swap(std::vector<char>&& full, size_t used)
+    {
+        std::unique_lock lock(m_mutex);
+        m_queue.push_back({std::move(full), used});
+        m_wake.notify_all();
+        // A few blocks ahead at most: the page never waits in memory as a whole.
+        m_wake.wait(lock, [this] { return m_queue.size() < kAhead; });
+        std::vector<char> empty;
+        if (!m_spare.empty()) {
+            empty = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        return empty;
+    }
+    // Waits until every block handed over is written; the error, if any.
+    QString finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+        return m_error;
+    }
+    QString error()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    static constexpr size_t kAhead = 3;
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_done || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            Full full = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_writing = true;
+            const bool failed = !m_error.isEmpty();
+            lock.unlock();
+            const QString error = failed ? QString() : writeAll(full.block.data(), full.used);
+            lock.lock();
+            m_writing = false;
+            if (!error.isEmpty())
+                m_error = error;
+            m_spare.push_back(std::move(full.block));
+            m_wake.notify_all();
+        }
+    }
+
+    QString writeAll(const char* from, size_t left) const
+    {
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, from, left);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return QString::fromLocal8Bit(std::strerror(errno));
+            }
+            from += n;
+            left -= size_t(n);
+        }
+        return QString();
+    }
+
+    const int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    struct Full {
+        std::vector<char> block;
+        size_t used;
+    };
+    std::deque<Full> m_queue;
+    std::vector<std::vector<char>> m_spare;
+    bool m_writing = false;
+    bool m_done = false;
+    QString m_error;
+    std::thread m_thread;
+};
+
 struct Page {
     QString path;
     // Written aside and renamed into place at the end, so a half-written page never shows.
@@ -54,9 +158,12 @@ struct Page {
     QTemporaryFile file;
     // UTF-8 as it goes to the file, gathered in blocks: a report of every contact writes
     // millions of lines, most of them the reports' own ASCII markup.
-    std::vector<char> block = std::vector<char>(size_t(kBlock));
+    std::vector<char> block;
     qsizetype used = 0;
-    explicit Page(const QString& p) : path(p), file(p + QStringLiteral(".XXXXXX")) {}
+    std::unique_ptr<PageWriter> writer;
+    explicit Page(const QString& p) : path(p), file(p + QStringLiteral(".XXXXXX")) { block.resize(size_t(kBlock)); }
+    // The writer goes first: it writes to the file.
+    ~Page() { writer.reset(); }
 
     // Room for n more bytes at the end of the block, which is written first when full.
     char* room(qsizetype n)
@@ -70,6 +177,8 @@ struct Page {
     }
     void advance(const char* end) { used = end - block.data(); }
     void flush();
+    // Writes what is left and waits for it.
+    void finish();
 };
 std::unique_ptr<Page> g_page;
 
@@ -89,9 +198,21 @@ void Page::flush()
 {
     if (used == 0)
         return;
-    if (file.write(block.data(), used) != used)
-        fail(QStringLiteral("Unable to write the report page %1: %2").arg(path, file.errorString()));
+    block = writer->swap(std::move(block), size_t(used));
     used = 0;
+    if (block.size() < size_t(kBlock))
+        block.resize(size_t(kBlock));
+    const QString error = writer->error();
+    if (!error.isEmpty())
+        fail(QStringLiteral("Unable to write the report page %1: %2").arg(path, error));
+}
+
+void Page::finish()
+{
+    flush();
+    const QString error = writer->finish();
+    if (!error.isEmpty())
+        fail(QStringLiteral("Unable to write the report page %1: %2").arg(path, error));
 }
 
 template <size_t N>
@@ -158,6 +279,7 @@ QString OpenHtmlReport(const QString& heading, const QString& title)
         fail(QStringLiteral("Unable to create the report page %1: %2").arg(path, fresh->file.errorString()));
     fresh->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                | QFileDevice::ReadOther);
+    fresh->writer = std::make_unique<PageWriter>(fresh->file.handle());
     g_page = std::move(fresh);
 
     static const char* const head[] = {
@@ -416,7 +538,8 @@ bool CloseHtmlReport(QWidget* owner)
     WriteHtmlPara(0, 0, QStringLiteral("</body>"));
     WriteHtmlPara(0, 0, QStringLiteral("</html>"));
     std::unique_ptr<Page> done = std::move(g_page);
-    done->flush();
+    done->finish();
+    done->writer.reset();
     done->file.close();
     if (done->file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Unable to write the report page %1: %2").arg(done->path, done->file.errorString()));
