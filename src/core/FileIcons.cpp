@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QStyle>
@@ -27,22 +28,40 @@ QIcon themeIcon(const QMimeType& mime)
     return {};
 }
 
-// The generic picture of a file; the style draws it even when no theme is installed. Made
-// once for the application's style: every new window's picture list asks for it again.
-QIcon genericFileIcon()
+// Pictures made once for the application's style: every new window's picture list asks for
+// them again, and each costs a look through the icon theme or the style's image files.
+struct StylePictures {
+    QPointer<QStyle> style;
+    QHash<int, QIcon> standard;
+    QHash<QString, QIcon> types; // by upper-case type text
+    QIcon generic;
+};
+
+// The pictures of the application's style; nullptr without one (nothing is kept then).
+StylePictures* stylePictures()
 {
     QStyle* style = qApp ? QApplication::style() : nullptr;
-    static QPointer<QStyle> madeFor;
-    static QIcon made;
-    if (style && madeFor == style)
-        return made;
-    QIcon icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
-    if (icon.isNull() && style)
-        icon = style->standardIcon(QStyle::SP_FileIcon);
-    if (style) {
-        madeFor = style;
-        made = icon;
+    if (!style)
+        return nullptr;
+    static StylePictures pictures;
+    if (pictures.style != style) {
+        pictures = StylePictures();
+        pictures.style = style;
     }
+    return &pictures;
+}
+
+// The generic picture of a file; the style draws it even when no theme is installed.
+QIcon genericFileIcon()
+{
+    StylePictures* kept = stylePictures();
+    if (kept && !kept->generic.isNull())
+        return kept->generic;
+    QIcon icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
+    if (icon.isNull() && kept)
+        icon = kept->style->standardIcon(QStyle::SP_FileIcon);
+    if (kept)
+        kept->generic = icon;
     return icon;
 }
 
@@ -91,6 +110,17 @@ QIcon GetFileTypeIcon(const QString& target, qint32 size, bool* registered)
     return icon.isNull() ? genericFileIcon() : icon;
 }
 
+QIcon StandardStyleIcon(QStyle::StandardPixmap which)
+{
+    StylePictures* kept = stylePictures();
+    if (!kept)
+        return {};
+    auto found = kept->standard.constFind(int(which));
+    if (found == kept->standard.constEnd())
+        found = kept->standard.insert(int(which), kept->style->standardIcon(which));
+    return found.value();
+}
+
 QString GetFileTypeKey(const QString& extension)
 {
     const QMimeType mime = mimeForExtension(extension);
@@ -110,14 +140,34 @@ QString GetDocumentImageKey(const QString& path, bool isFolder, ImageList& image
         return QStringLiteral("folder");
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     QString type = dot < 0 ? QString() : path.mid(dot).toUpper();
+    const bool program = type == QLatin1String(".EXE");
     if (type == QLatin1String(".URL"))
         type = QStringLiteral(".HTM");
     else if (type.isEmpty())
         type = QStringLiteral(".");
-    else if (type == QLatin1String(".EXE"))
+    else if (program)
         type = path; // every program has its own picture
     const QString key = QLatin1Char('!') + type;
-    if (!imageList.contains(key))
+    if (imageList.contains(key))
+        return type;
+    if (program) {
         imageList.insert(key, GetFileTypeIcon(type, 16));
+        return type;
+    }
+    // A type's picture comes from its name alone (never from a file of that name in the
+    // working folder), and is worked out once.
+    StylePictures* kept = stylePictures();
+    if (kept) {
+        if (const auto found = kept->types.constFind(type); found != kept->types.constEnd()) {
+            imageList.insert(key, found.value());
+            return type;
+        }
+    }
+    QIcon icon = themeIcon(mimeForExtension(type));
+    if (icon.isNull())
+        icon = genericFileIcon();
+    if (kept)
+        kept->types.insert(type, icon);
+    imageList.insert(key, icon);
     return type;
 }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
 
 // A screen's pictures by key ("!.PDF", "!folder", ...).
 using ImageList = QMap<QString, QIcon>;
@@ -19,6 +20,8 @@ QPixmap IconToPicture(const QIcon& icon, qint32 size);
 // the desktop knows no picture for it, the generic file picture is returned and
 // *registered (when given) is set to false.
 QIcon GetFileTypeIcon(const QString& target, qint32 size, bool* registered = nullptr);
+// The application style's standard picture, made once for that style.
+QIcon StandardStyleIcon(QStyle::StandardPixmap which);
 // The MIME type named by the extension; the extension itself when there is none.
 QString GetFileTypeKey(const QString& extension);
 // The type text under which imageList holds the picture of path (the key is "!" and

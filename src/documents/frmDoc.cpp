@@ -110,8 +110,8 @@ void frmDoc::DocList_DblClick()
 
 void StartDocumentPictures(ImageList& images, ctl::TreeView& tree)
 {
-    images.insert(QStringLiteral("!folder"), tree.style()->standardIcon(QStyle::SP_DirIcon));
-    images.insert(QStringLiteral("!none"), tree.style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    images.insert(QStringLiteral("!folder"), StandardStyleIcon(QStyle::SP_DirIcon));
+    images.insert(QStringLiteral("!none"), StandardStyleIcon(QStyle::SP_MessageBoxWarning));
     for (auto it = images.cbegin(); it != images.cend(); ++it)
         tree.setPictureIcon(it.key(), it.value());
 }

@@ -518,6 +518,9 @@ TEST(FileIcons, DocumentsShareOnePicturePerType)
     EXPECT_EQ(images.size(), 5);
     EXPECT_EQ(GetDocumentImageKey(folder.path(), images), QStringLiteral("folder"));
     EXPECT_EQ(images.size(), 5);
+    // A file without a type shows the generic file picture, not that of the working folder.
+    EXPECT_EQ(images.value(QStringLiteral("!.")).cacheKey(),
+              GetFileTypeIcon(QStringLiteral(".tbnosuchtype"), 16).cacheKey());
 
     // A type the desktop does not know still gets a picture.
     bool registered = true;
