@@ -68,10 +68,10 @@ public:
         // library holds few types, so each is worked out once.
         const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
         const QStringView type = dot < 0 ? QStringView() : QStringView(target).mid(dot);
-        if (type.compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0)
+        if (type.size() == 4 && type.compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0)
             return {pictureOf(target, false), present};
         for (const auto& [seen, picture] : std::as_const(m_types))
-            if (seen == type)
+            if (seen.size() == type.size() && seen == type)
                 return {picture, present};
         m_types.append({type.toString(), pictureOf(target, false)});
         return {m_types.last().second, present};
@@ -89,15 +89,28 @@ private:
     }
     // A library on a share that is not there: one look for each missing folder rather than
     // one for each of its files.
-    bool inMissingFolder(const QString& target) const
+    bool inMissingFolder(const QString& target)
     {
         if (m_missingFolders.isEmpty())
             return false;
+        // The files of a library mostly share their missing folder: it is tried first, with
+        // no text made.
+        if (isBelow(target, m_lastMissing))
+            return true;
         for (qsizetype slash = target.lastIndexOf(QLatin1Char('/')); slash > 0;
-             slash = target.lastIndexOf(QLatin1Char('/'), slash - 1))
-            if (m_missingFolders.contains(target.left(slash)))
+             slash = target.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            QString folder = target.left(slash);
+            if (m_missingFolders.contains(folder)) {
+                m_lastMissing = std::move(folder);
                 return true;
+            }
+        }
         return false;
+    }
+    static bool isBelow(const QString& target, const QString& folder)
+    {
+        return !folder.isEmpty() && target.size() > folder.size() && target.at(folder.size()) == QLatin1Char('/')
+               && target.startsWith(folder);
     }
     void noteMissingFolder(const QString& target)
     {
@@ -113,14 +126,17 @@ private:
             }
             highest = folder;
         }
-        if (!highest.isEmpty())
+        if (!highest.isEmpty()) {
             m_missingFolders.insert(highest);
+            m_lastMissing = highest;
+        }
     }
 
     ctl::TreeView& m_tree;
     ImageList& m_images;
     QList<std::pair<QString, QString>> m_types;
     QSet<QString> m_missingFolders, m_presentFolders;
+    QString m_lastMissing;
 };
 
 ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& name, const DocLook& look)
@@ -140,9 +156,11 @@ ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& 
 bool IsWebAddress(const QString& target)
 {
     // Found by its "://" first: a case-blind search of every text costs a fill of thousands.
-    for (qsizetype at = target.indexOf(QLatin1String("://")); at >= 0;
-         at = target.indexOf(QLatin1String("://"), at + 1)) {
-        const QStringView before = QStringView(target).left(at);
+    const QStringView text(target);
+    for (qsizetype at = text.indexOf(QLatin1Char(':')); at >= 0; at = text.indexOf(QLatin1Char(':'), at + 1)) {
+        if (!text.mid(at + 1).startsWith(QLatin1String("//")))
+            continue;
+        const QStringView before = text.left(at);
         if (before.endsWith(QLatin1String("http"), Qt::CaseInsensitive)
             || before.endsWith(QLatin1String("https"), Qt::CaseInsensitive))
             return true;
