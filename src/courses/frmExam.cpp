@@ -60,16 +60,6 @@ QDate dateInWeek(int year, int week, int dayOfWeek)
     return firstMonday.addDays(qint64(week - 1) * 7 + dayOfWeek - 1);
 }
 
-qint32 contactOfRow(const ctl::ListItem* row)
-{
-    return row->key().mid(1).section(QLatin1Char('!'), 0, 0).toInt();
-}
-
-qint32 courseOfRow(const ctl::ListItem* row)
-{
-    return row->key().section(QLatin1Char('!'), 1, 1).toInt();
-}
-
 } // namespace
 
 frmExam::frmExam(QWidget* parent) : EditorDialog(parent)
@@ -170,9 +160,13 @@ void frmExam::buildScreen()
     entry->addWidget(m_grade, 2, 1);
     entry->addWidget(m_updateBtn, 2, 3);
     m_frame5->hide();
-    m_resultInfo = Named(new ctl::ListView(results), QStringLiteral("ResultInfo"));
-    m_resultInfo->setColumns({QStringLiteral("Candidate"), QStringLiteral("Est Result"), QStringLiteral("Result"),
-                              QStringLiteral("Grade"), QStringLiteral("Course"), QStringLiteral("Notes")});
+    // Thousands of candidates: a fast list, one buffer of text for every row.
+    auto* candidates = new ctl::FastListModel({QStringLiteral("Candidate"), QStringLiteral("Est Result"),
+                                               QStringLiteral("Result"), QStringLiteral("Grade"),
+                                               QStringLiteral("Course"), QStringLiteral("Notes")});
+    m_resultInfo = Named(new ctl::FastListView(candidates, results), QStringLiteral("ResultInfo"));
+    candidates->setParent(m_resultInfo);
+    m_resultInfo->setSelectionMode(QAbstractItemView::SingleSelection);
     m_resultInfo->setAccessibleName(QStringLiteral("Candidates"));
     m_resultInfo->setItemDelegate(new ctl::TextDelegate(m_resultInfo));
     column->addWidget(m_frame5);
@@ -216,7 +210,7 @@ void frmExam::buildScreen()
     connect(m_dateFrom, &ctl::DatePicker::valueChanged, this, [this] { DateFrom_Change(); });
     connect(m_dateTo, &ctl::DatePicker::valueChanged, this, changed);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) { SSActiveTabs1_Click(tab); });
-    connect(m_resultInfo, &QTreeWidget::itemClicked, this, [this] { ResultInfo_Click(); });
+    connect(m_resultInfo, &QAbstractItemView::clicked, this, [this] { ResultInfo_Click(); });
     for (QLineEdit* box : {m_examResult, m_estResult, m_grade})
         box->installEventFilter(this);
     connect(m_copyBtn, &QPushButton::clicked, this, [this] { CopyBtn_Click(); });
@@ -391,42 +385,55 @@ void frmExam::SSActiveTabs1_Click(int tab)
     const QString unit = m_resultFormat->text();
     m_label6->setText(unit);
     m_label7->setText(unit);
-    m_resultInfo->headerItem()->setText(1, QStringLiteral("Est Result ") + unit);
-    m_resultInfo->headerItem()->setText(2, QStringLiteral("Result ") + unit);
+    ctl::FastListModel& rows = m_resultInfo->rows();
+    rows.setHeader(1, QStringLiteral("Est Result ") + unit);
+    rows.setHeader(2, QStringLiteral("Result ") + unit);
 }
 
-void frmExam::loadRow(ctl::ListItem* row)
+int frmExam::selectedRow() const
 {
-    m_frame5->setTitle(row->text() + QStringLiteral(" (") + row->subItem(4) + QLatin1Char(')'));
-    m_examResult->setText(ScoreOf(row->subItem(2)).toShortText());
-    m_estResult->setText(ScoreOf(row->subItem(1)).toShortText());
-    m_grade->setText(row->subItem(3));
+    const int current = m_resultInfo->currentRow();
+    if (current >= 0 && m_resultInfo->isRowSelected(current))
+        return current;
+    return m_resultInfo->selectedRowNumbers().value(0, -1);
+}
+
+void frmExam::loadRow(int row)
+{
+    const ctl::FastListModel& rows = m_resultInfo->rows();
+    m_frame5->setTitle(rows.textAt(row) + QStringLiteral(" (") + rows.textAt(row, 4) + QLatin1Char(')'));
+    m_examResult->setText(ScoreOf(rows.textAt(row, 2)).toShortText());
+    m_estResult->setText(ScoreOf(rows.textAt(row, 1)).toShortText());
+    m_grade->setText(rows.textAt(row, 3));
 }
 
 void frmExam::ResultInfo_Click()
 {
-    if (ctl::ListItem* row = m_resultInfo->selectedItem())
+    const int row = selectedRow();
+    if (row >= 0)
         loadRow(row);
 }
 
 void frmExam::lookUpGrade()
 {
-    ctl::ListItem* row = m_resultInfo->selectedItem();
-    if (!row)
+    const int row = selectedRow();
+    if (row < 0)
         return;
     ResetIfNoScore(*m_examResult, QStringLiteral("0.00"));
+    const ctl::FastListModel& rows = m_resultInfo->rows();
     m_grade->setText(
-        Course_GetGrade(ExamKey(), courseOfRow(row), contactOfRow(row), ScoreValue(*m_examResult).toDouble()));
+        Course_GetGrade(ExamKey(), rows.tagAt(row), rows.keyAt(row), ScoreValue(*m_examResult).toDouble()));
 }
 
 void frmExam::UpdateBtn_Click()
 {
-    ctl::ListItem* row = m_resultInfo->selectedItem();
-    if (!row || !m_frame5->isVisible() || !m_frame5->isEnabled())
+    const int row = selectedRow();
+    if (row < 0 || !m_frame5->isVisible() || !m_frame5->isEnabled())
         return;
-    row->setSubItem(2, m_examResult->text());
-    row->setSubItem(1, m_estResult->text());
-    row->setSubItem(3, m_grade->text());
+    ctl::FastListModel& rows = m_resultInfo->rows();
+    rows.setText(row, 2, m_examResult->text());
+    rows.setText(row, 1, m_estResult->text());
+    rows.setText(row, 3, m_grade->text());
     m_dataChanged = true;
     m_examResult->setFocus();
 }
@@ -475,13 +482,10 @@ bool frmExam::eventFilter(QObject* watched, QEvent* event)
         const int k = static_cast<QKeyEvent*>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             UpdateBtn_Click();
-            ctl::ListItem* row = m_resultInfo->selectedItem();
-            const int at = row ? m_resultInfo->indexOfTopLevelItem(row) : -1;
-            if (row && at + 1 < m_resultInfo->count()) {
-                ctl::ListItem* next = m_resultInfo->itemAt(at + 2);
-                m_resultInfo->setSelectedItem(next);
-                m_resultInfo->scrollToItem(next);
-                loadRow(next);
+            const int row = selectedRow();
+            if (row >= 0 && row + 1 < m_resultInfo->count()) {
+                m_resultInfo->setCurrentRowSelected(row + 1);
+                loadRow(row + 1);
             }
             return true;
         }
@@ -510,9 +514,10 @@ ExamSave frmExam::gather() const
         save.bands.append({ScoreValue(*m_scores[i]), m_grades[i]->text()});
     save.writeResults = ResultsVisible() && (m_overridden || GetSecurityRight(RightsArea::AssessmentResults) == 9);
     if (save.writeResults) {
-        for (const ctl::ListItem* row : m_resultInfo->items())
-            save.results.append({contactOfRow(row), courseOfRow(row), ScoreOf(row->subItem(2)),
-                                 ScoreOf(row->subItem(1)), row->subItem(5), row->subItem(3)});
+        const ctl::FastListModel& rows = m_resultInfo->rows();
+        for (int row = 0, n = rows.count(); row < n; ++row)
+            save.results.append({rows.keyAt(row), rows.tagAt(row), ScoreOf(rows.textAt(row, 2)),
+                                 ScoreOf(rows.textAt(row, 1)), rows.textAt(row, 5), rows.textAt(row, 3)});
     }
     // The definition is written by one who may add or edit assessments, or after an override.
     const int level = GetSecurityRight(RightsArea::Assessments);

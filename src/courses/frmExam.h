@@ -39,7 +39,7 @@ public:
     QLineEdit& ScoreText(int band) override { return *m_scores[band]; }
     QLineEdit& GradeText(int band) override { return *m_grades[band]; }
     void showResultsTab() override;
-    ctl::ListView& ResultInfo() override { return *m_resultInfo; }
+    ctl::FastListView& ResultInfo() override { return *m_resultInfo; }
     QGroupBox& Frame5() override { return *m_frame5; }
     QLineEdit& ExamResult() override { return *m_examResult; }
     QLineEdit& EstResult() override { return *m_estResult; }
@@ -69,7 +69,9 @@ private:
     void CheckList(int list);
     bool AwardAdded(qint32 awardRef, const QString& typed);
     void lookUpGrade();
-    void loadRow(ctl::ListItem* row);
+    // The candidate row selected (the current one first), or -1.
+    int selectedRow() const;
+    void loadRow(int row);
     void lockDefinition(bool locked);
     void showResultEntry();
     ExamSave gather() const;
@@ -84,7 +86,7 @@ private:
     std::array<QLineEdit*, 10> m_scores{}, m_grades{};
     std::array<QLabel*, 10> m_label{};
     QLabel *m_label6, *m_label7;
-    ctl::ListView* m_resultInfo;
+    ctl::FastListView* m_resultInfo;
     QGroupBox* m_frame5;
     QLineEdit *m_examResult, *m_estResult, *m_grade;
     QPushButton *m_copyBtn, *m_updateBtn, *m_addBtn, *m_editBtn, *m_canBtn;

@@ -255,9 +255,10 @@ TEST_P(AssessmentEditorTest, ResultsAreEnteredRowByRowAndSavedWithTheAssessmentO
     int writes = 0;
     const auto enter = [&](QDialog* d) {
         showTab(d, 2);
-        auto* list = child<ctl::ListView>(d, "ResultInfo");
-        EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Est Result %"));
-        EXPECT_EQ(list->headerItem()->text(2), QStringLiteral("Result %"));
+        auto* list = child<ctl::FastListView>(d, "ResultInfo");
+        const auto header = [list](int column) { return list->model()->headerData(column, Qt::Horizontal).toString(); };
+        EXPECT_EQ(header(1), QStringLiteral("Est Result %"));
+        EXPECT_EQ(header(2), QStringLiteral("Result %"));
         EXPECT_EQ(child<QLabel>(d, "Label7")->text(), QStringLiteral("%"));
         EXPECT_EQ(child<QGroupBox>(d, "Frame5")->title(), QStringLiteral("Adams, Ann (Welding)"));
         type(d, "ExamResult", QStringLiteral("55.5"));
@@ -265,12 +266,12 @@ TEST_P(AssessmentEditorTest, ResultsAreEnteredRowByRowAndSavedWithTheAssessmentO
         EXPECT_EQ(grade->text(), QStringLiteral("Pass"));
         grade->setFocus();
         QTest::keyClick(grade, Qt::Key_Return);
-        EXPECT_EQ(list->itemAt(1)->subItem(2), QStringLiteral("55.5"));
-        EXPECT_EQ(list->selectedItem(), list->itemAt(2));
+        EXPECT_EQ(list->model()->index(0, 2).data().toString(), QStringLiteral("55.5"));
+        EXPECT_EQ(list->selectedRowNumbers(), QList<int>{1});
         EXPECT_EQ(child<QGroupBox>(d, "Frame5")->title(), QStringLiteral("Brown, Ann (Welding)"));
         grade->setFocus();
         QTest::keyClick(grade, Qt::Key_Return);
-        EXPECT_EQ(list->selectedItem(), list->itemAt(2));
+        EXPECT_EQ(list->selectedRowNumbers(), QList<int>{1});
         EXPECT_TRUE(d->property("DataChanged").toBool());
     };
     ado::Connection::setFaultInjector([&writes](const QString& sql) {

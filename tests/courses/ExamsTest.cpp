@@ -11,11 +11,7 @@ namespace {
 // The assessment editor's controls as ADO_Course_ShowExam fills them.
 class FakeExamEditor : public ExamEditorView {
 public:
-    FakeExamEditor()
-    {
-        resultInfo.setColumns({QStringLiteral("Name"), QStringLiteral("Est Result"), QStringLiteral("Result"),
-                               QStringLiteral("Grade"), QStringLiteral("Course"), QStringLiteral("Notes")});
-    }
+    FakeExamEditor() { resultInfo.setRows(&results); }
     void setCaption(const QString& c) override { caption = c; }
     QLineEdit& ExamName() override { return examName; }
     QLineEdit& RefName() override { return refName; }
@@ -30,7 +26,7 @@ public:
     QLineEdit& ScoreText(int band) override { return scores[band]; }
     QLineEdit& GradeText(int band) override { return grades[band]; }
     void showResultsTab() override { resultsShown = true; }
-    ctl::ListView& ResultInfo() override { return resultInfo; }
+    ctl::FastListView& ResultInfo() override { return resultInfo; }
     QGroupBox& Frame5() override { return frame5; }
     QLineEdit& ExamResult() override { return examResult; }
     QLineEdit& EstResult() override { return estResult; }
@@ -41,7 +37,9 @@ public:
     QLineEdit scores[10], grades[10];
     ctl::ComboBox examNameList, examTypeList, awardList, venueList;
     ctl::DatePicker dateFrom, dateTo;
-    ctl::ListView resultInfo;
+    ctl::FastListModel results{{QStringLiteral("Name"), QStringLiteral("Est Result"), QStringLiteral("Result"),
+                                QStringLiteral("Grade"), QStringLiteral("Course"), QStringLiteral("Notes")}};
+    ctl::FastListView resultInfo;
     QGroupBox frame5;
     bool resultsShown = false;
 };

@@ -80,4 +80,50 @@ TEST(FastList, ViewSelectsRowsOfTheModelItShows)
     EXPECT_TRUE(view.selectedRowNumbers().isEmpty());
 }
 
+TEST(FastList, ColumnsKeepTheirTextsThroughEditsAndRemovals)
+{
+    FastListModel list({QStringLiteral("Candidate"), QStringLiteral("Result"), QStringLiteral("Grade")});
+    list.beginFill();
+    list.appendRow(7, {u"Lee", u", ", u"Ann"}, 70);
+    list.setText(0, 2, u"Pass");
+    list.appendRow(3, {u"Moss, Bob"}, 30);
+    list.setText(1, 1, u"55.5");
+    list.appendRow(9, {u"Nash, Cy"}, 90);
+    list.endFill();
+    EXPECT_EQ(list.columnCount(), 3);
+    EXPECT_EQ(list.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Grade"));
+    EXPECT_EQ(list.textAt(0, 1), QString());
+    EXPECT_EQ(list.textAt(0, 2), QStringLiteral("Pass"));
+    EXPECT_EQ(list.data(list.index(1, 1)).toString(), QStringLiteral("55.5"));
+    EXPECT_FALSE(list.data(list.index(1, 1), KeyRole).isValid());
+    EXPECT_EQ(list.tagAt(2), 90);
+
+    QList<int> changed;
+    QObject::connect(&list, &QAbstractItemModel::dataChanged,
+                     [&changed](const QModelIndex& from) { changed << from.row() * 10 + from.column(); });
+    list.setText(2, 0, u"Adams, Cy");
+    list.setText(0, 2, u"Merit");
+    EXPECT_EQ(changed, (QList<int>{20, 2}));
+    EXPECT_EQ(list.findPrefix(u"adams", 0), 2);
+    QList<int> headers;
+    QObject::connect(&list, &QAbstractItemModel::headerDataChanged,
+                     [&headers](Qt::Orientation, int first) { headers << first; });
+    list.setHeader(1, QStringLiteral("Result %"));
+    list.setHeader(1, QStringLiteral("Result %"));
+    EXPECT_EQ(headers, QList<int>{1});
+    EXPECT_EQ(list.header(1), QStringLiteral("Result %"));
+
+    list.removeRowAt(0);
+    EXPECT_EQ(list.textAt(0, 1), QStringLiteral("55.5"));
+    EXPECT_EQ(list.textAt(1, 0), QStringLiteral("Adams, Cy"));
+    EXPECT_EQ(list.tagAt(1), 90);
+
+    FastListView view;
+    view.setRows(&list);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setCurrentRowSelected(0);
+    view.setCurrentRowSelected(1);
+    EXPECT_EQ(view.selectedRowNumbers(), QList<int>{1});
+}
+
 } // namespace

@@ -18,6 +18,9 @@ class AwardEditorView;
 class ExamEditorView;
 class FacilityEditorView;
 class VenueEditorView;
+namespace ctl {
+class FastListView;
+}
 
 // A course-side reference list (CourseListKindOf gives the entry of a kind).
 using CourseListKind = RefListKind;
@@ -562,6 +565,8 @@ bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 ex
                                   double estimatedResult, const QString& notes, const QString& awardGrade);
 // The candidates ("?" ContactRef "!" CourseRef); course 0 lists every course, with the title.
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
+// The same in a fast list: each row keyed by its ContactRef, its CourseRef the row's tag.
+void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& list);
 // The candidates' query of ADO_Course_ExamStudents (oneCourse: a second parameter, the course).
 QString ExamCandidatesQuery(bool oneCourse);
 

@@ -2,9 +2,11 @@
 #include "courses/data/CourseODBC.h"
 
 #include "courses/data/CourseODBC_p.h"
+#include "platform/controls/FastList.h"
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <cstring>
 
@@ -229,51 +231,84 @@ QString ExamCandidatesQuery(bool oneCourse)
                             "StudentExams.CourseRef");
 }
 
+namespace {
+
+// A candidate as the lists show one.
+struct Candidate {
+    qint32 contactRef, courseRef;
+    QString surname, forename, estimated, result, grade, title, notes;
+};
+
+// Reads the assessment's candidates (on one course, or on every course for courseRef <= 0)
+// as the engine hands them over, each once, graded against bands read once, and gives each
+// to take; unit: the assessment's result format. False when the assessment is gone.
+template <class Take>
+bool readCandidates(qint32 courseRef, qint32 examRef, QString& unit, Take take)
+{
+    RecordsetPtr exam = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+    if (exam->eof())
+        return false;
+    const bool allCourses = courseRef <= 0;
+    QVariantList params{examRef};
+    if (!allCourses)
+        params << courseRef;
+    // Columns as ExamCandidatesQuery gives them.
+    enum { Forename, Surname, Contact, Course, Result, Estimated, AwardGrade, Notes, Title };
+    const GradeBands bands(*exam);
+    ScoreTexts scores(bands);
+    Candidate c;
+    bool first = true;
+    DBConnection().readRows(ExamCandidatesQuery(!allCourses), params, [&](const QSqlQuery& rs) {
+        const qint32 contactRef = rs.value(Contact).toInt(), courseRef = rs.value(Course).toInt();
+        // A candidate's rows come together (the order ends with the contact and the course):
+        // a second row of a pair follows the first.
+        if (!first && contactRef == c.contactRef && courseRef == c.courseRef)
+            return;
+        first = false;
+        c.contactRef = contactRef;
+        c.courseRef = courseRef;
+        c.surname = rs.value(Surname).toString();
+        c.forename = rs.value(Forename).toString();
+        const QVariant score = rs.value(Result);
+        c.estimated = scores.text(rs.value(Estimated));
+        c.result = scores.text(score);
+        // The grade recorded for the candidate comes first; the bands only fill a blank.
+        c.grade = rs.value(AwardGrade).toString();
+        if (c.grade.isEmpty())
+            c.grade = scores.grade(score);
+        c.title = allCourses ? rs.value(Title).toString() : QString();
+        c.notes = rs.value(Notes).toString();
+        take(c);
+    });
+    unit = exam->text(QStringLiteral("ResultFormat"));
+    return true;
+}
+
+} // namespace
+
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list)
 {
     list.clearItems();
     const bool allCourses = courseRef <= 0;
     RunWithRetry(QStringLiteral("ADO_Course_ExamStudents"), [&] {
         list.clearItems();
-        RecordsetPtr exam = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
-        if (exam->eof())
-            return;
-        QVariantList params{examRef};
-        if (!allCourses)
-            params << courseRef;
-        // The rows are read as the engine hands them over, made apart and join the list in
-        // one insertion: thousands of candidates, graded against bands read once. Columns as
-        // ExamCandidatesQuery gives them.
-        enum { Forename, Surname, Contact, Course, Result, Estimated, AwardGrade, Notes, Title };
-        const GradeBands bands(*exam);
-        ScoreTexts scores(bands);
+        // The rows are made apart and join the list in one insertion.
         QList<ctl::ListItem*> rows;
-        QSet<quint64> keys;
+        QString unit;
         try {
-            DBConnection().readRows(ExamCandidatesQuery(!allCourses), params, [&](const QSqlQuery& rs) {
-                const qint64 contactRef = rs.value(Contact).toLongLong(), courseRef = rs.value(Course).toLongLong();
-                const quint64 pair = (quint64(quint32(contactRef)) << 32) | quint32(courseRef);
-                if (keys.contains(pair))
-                    return;
-                keys.insert(pair);
-                const QString key = QLatin1Char('?') + QString::number(contactRef) + QLatin1Char('!')
-                                    + QString::number(courseRef);
-                ctl::ListItem* row = list.makeItem(key, rs.value(Surname).toString() + QStringLiteral(", ")
-                                                            + rs.value(Forename).toString());
+            readCandidates(courseRef, examRef, unit, [&](const Candidate& c) {
+                ctl::ListItem* row = list.makeItem(QLatin1Char('?') + QString::number(c.contactRef) + QLatin1Char('!')
+                                                       + QString::number(c.courseRef),
+                                                   c.surname + QStringLiteral(", ") + c.forename);
                 rows.append(row);
-                const QVariant score = rs.value(Result);
-                row->setSubItem(1, scores.text(rs.value(Estimated)));
-                row->setSubItem(2, scores.text(score));
-                // The grade recorded for the candidate comes first; the bands only fill a blank.
-                QString grade = rs.value(AwardGrade).toString();
-                if (grade.isEmpty())
-                    grade = scores.grade(score);
-                row->setSubItem(3, grade);
+                row->setSubItem(1, c.estimated);
+                row->setSubItem(2, c.result);
+                row->setSubItem(3, c.grade);
                 if (allCourses) {
-                    row->setSubItem(4, rs.value(Title).toString());
-                    row->setSubItem(5, rs.value(Notes).toString());
+                    row->setSubItem(4, c.title);
+                    row->setSubItem(5, c.notes);
                 } else {
-                    row->setSubItem(4, rs.value(Notes).toString());
+                    row->setSubItem(4, c.notes);
                 }
             });
         } catch (...) {
@@ -281,7 +316,6 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
             throw;
         }
         if (!rows.isEmpty()) {
-            const QString unit = exam->text(QStringLiteral("ResultFormat"));
             QTreeWidgetItem* header = list.headerItem();
             for (int column : {1, 2})
                 header->setText(column, withUnit(header->text(column), unit));
@@ -289,4 +323,36 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
         list.addItems(rows);
     });
     selectFirst(list);
+}
+
+void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& view)
+{
+    ctl::FastListModel& list = view.rows();
+    const bool allCourses = courseRef <= 0;
+    RunWithRetry(QStringLiteral("ADO_Course_ExamStudents"), [&] {
+        QString unit;
+        list.beginFill();
+        try {
+            readCandidates(courseRef, examRef, unit, [&](const Candidate& c) {
+                list.appendRow(c.contactRef, {c.surname, u", ", c.forename}, c.courseRef);
+                const int row = list.count() - 1;
+                list.setText(row, 1, c.estimated);
+                list.setText(row, 2, c.result);
+                list.setText(row, 3, c.grade);
+                if (allCourses)
+                    list.setText(row, 4, c.title);
+                list.setText(row, allCourses ? 5 : 4, c.notes);
+            });
+        } catch (...) {
+            list.endFill();
+            list.clear();
+            throw;
+        }
+        list.endFill();
+        if (list.count() > 0)
+            for (int column : {1, 2})
+                list.setHeader(column, withUnit(list.header(column), unit));
+    });
+    if (list.count() > 0)
+        view.setCurrentRowSelected(0);
 }

@@ -250,17 +250,18 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
     if (!found || !lastDay.isValid() || lastDay >= QDate::currentDate())
         return;
     editor.showResultsTab();
-    ctl::ListView& results = editor.ResultInfo();
+    ctl::FastListView& results = editor.ResultInfo();
     ADO_Course_ExamStudents(0, examRef, results);
-    ctl::ListItem* row = results.selectedItem();
-    if (results.count() == 0 || !row) {
+    const int row = results.currentRow();
+    if (results.count() == 0 || row < 0) {
         editor.Frame5().setEnabled(false);
         return;
     }
-    editor.Frame5().setTitle(row->text() + QStringLiteral(" (") + row->subItem(4) + QLatin1Char(')'));
-    editor.ExamResult().setText(row->subItem(2));
-    editor.EstResult().setText(row->subItem(1));
-    editor.Grade().setText(row->subItem(3));
+    const ctl::FastListModel& rows = results.rows();
+    editor.Frame5().setTitle(rows.textAt(row) + QStringLiteral(" (") + rows.textAt(row, 4) + QLatin1Char(')'));
+    editor.ExamResult().setText(rows.textAt(row, 2));
+    editor.EstResult().setText(rows.textAt(row, 1));
+    editor.Grade().setText(rows.textAt(row, 3));
 }
 
 bool ADO_Course_DeleteExamType(qint32 examTypeRef)

@@ -2,6 +2,7 @@
 // What the assessment loading needs of the assessment editor (frmExam): each control by its name.
 #include "platform/controls/Controls.h"
 #include "platform/controls/DatePicker.h"
+#include "platform/controls/FastList.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -26,8 +27,9 @@ public:
     virtual QLineEdit& GradeText(int band) = 0;
     // Makes the third tab of SSActiveTabs1 ("Results") visible.
     virtual void showResultsTab() = 0;
-    // The candidates on every course; the editor gives the headers "Est Result", "Result", "Grade".
-    virtual ctl::ListView& ResultInfo() = 0;
+    // The candidates on every course, each keyed by its ContactRef with its CourseRef as tag;
+    // the editor gives the columns, "Est Result", "Result" and "Grade" second to fourth.
+    virtual ctl::FastListView& ResultInfo() = 0;
     virtual QGroupBox& Frame5() = 0;
     virtual QLineEdit& ExamResult() = 0;
     virtual QLineEdit& EstResult() = 0;

@@ -31,7 +31,12 @@ quint64 headOf(QStringView text)
 
 // ---------------------------------------------------------------- model
 
-FastListModel::FastListModel(const QString& header, QObject* parent) : QAbstractTableModel(parent), m_header(header) {}
+FastListModel::FastListModel(const QString& header, QObject* parent) : FastListModel(QStringList{header}, parent) {}
+
+FastListModel::FastListModel(const QStringList& headers, QObject* parent)
+    : QAbstractTableModel(parent), m_headers(headers.isEmpty() ? QStringList{QString()} : headers)
+{
+}
 
 int FastListModel::rowCount(const QModelIndex& parent) const
 {
@@ -40,27 +45,35 @@ int FastListModel::rowCount(const QModelIndex& parent) const
 
 int FastListModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 1;
+    return parent.isValid() ? 0 : int(m_headers.size());
 }
 
 QVariant FastListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_headers.size())
         return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-    case Qt::AccessibleTextRole: return textAt(index.row());
-    case ctl::KeyRole: return rowKeyAt(index.row());
+    case Qt::AccessibleTextRole: return textAt(index.row(), index.column());
+    case ctl::KeyRole: return index.column() == 0 ? QVariant(rowKeyAt(index.row())) : QVariant();
     default: return {};
     }
 }
 
 QVariant FastListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return m_header;
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_headers.size() && role == Qt::DisplayRole)
+        return m_headers.at(section);
     return {};
+}
+
+void FastListModel::setHeader(int column, const QString& caption)
+{
+    if (column < 0 || column >= m_headers.size() || m_headers.at(column) == caption)
+        return;
+    m_headers[column] = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 QString FastListModel::rowKeyAt(int row) const
@@ -68,10 +81,27 @@ QString FastListModel::rowKeyAt(int row) const
     return m_keyPrefix + QString::number(m_rows[row].key);
 }
 
-QStringView FastListModel::textViewAt(int row) const
+QStringView FastListModel::textViewAt(int row, int column) const
 {
-    const Row& r = m_rows[row];
-    return QStringView(m_text).mid(r.offset, r.length);
+    const Cell& c = m_cells[qsizetype(row) * m_headers.size() + column];
+    return QStringView(m_text).mid(c.offset, c.length);
+}
+
+void FastListModel::setText(int row, int column, QStringView text)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_headers.size())
+        return;
+    // The old text stays in the buffer unused: edits are few beside the rows a fill makes.
+    Cell& c = m_cells[qsizetype(row) * m_headers.size() + column];
+    c.offset = quint32(m_text.size());
+    c.length = quint32(text.size());
+    m_text += text;
+    if (column == 0)
+        m_heads[row] = headOf(text);
+    if (!m_filling) {
+        const QModelIndex changed = index(row, column);
+        emit dataChanged(changed, changed);
+    }
 }
 
 int FastListModel::findKey(qint32 key, int from) const
@@ -113,22 +143,27 @@ void FastListModel::beginFill()
     beginResetModel();
     m_filling = true;
     m_rows.clear();
+    m_cells.clear();
     m_heads.clear();
     m_text.clear();
 }
 
-void FastListModel::appendRow(qint32 key, std::initializer_list<QStringView> pieces)
+void FastListModel::appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag)
 {
     const auto offset = quint32(m_text.size());
     for (QStringView piece : pieces)
         m_text += piece;
-    m_rows.append(Row{key, offset, quint32(m_text.size()) - offset});
+    m_rows.append(Row{key, tag});
+    m_cells.append(Cell{offset, quint32(m_text.size()) - offset});
+    for (qsizetype c = 1; c < m_headers.size(); ++c)
+        m_cells.append(Cell{0, 0});
     m_heads.append(headOf(QStringView(m_text).mid(offset)));
 }
 
 void FastListModel::endFill()
 {
     m_rows.squeeze();
+    m_cells.squeeze();
     m_heads.squeeze();
     m_text.squeeze();
     m_filling = false;
@@ -140,6 +175,8 @@ void FastListModel::clear()
     beginResetModel();
     m_rows.clear();
     m_rows.squeeze();
+    m_cells.clear();
+    m_cells.squeeze();
     m_heads.clear();
     m_heads.squeeze();
     m_text.clear();
@@ -153,13 +190,17 @@ void FastListModel::removeRowAt(int row)
         return;
     beginRemoveRows({}, row, row);
     m_rows.remove(row);
+    m_cells.remove(qsizetype(row) * m_headers.size(), m_headers.size());
     m_heads.remove(row);
     endRemoveRows();
 }
 
 // ---------------------------------------------------------------- view
 
-FastListView::FastListView(QWidget* parent) : QTableView(parent), m_list(new FastListModel(QString(), this))
+FastListView::FastListView(QWidget* parent) : FastListView(nullptr, parent) {}
+
+FastListView::FastListView(FastListModel* model, QWidget* parent)
+    : QTableView(parent), m_list(model ? model : new FastListModel(QString(), this))
 {
     setModel(m_list);
     setShowGrid(false);
@@ -235,7 +276,10 @@ void FastListView::setCurrentRowSelected(int row)
     if (row < 0 || row >= m_list->count())
         return;
     const QModelIndex index = m_list->index(row, 0);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QItemSelectionModel::SelectionFlags select = selectionMode() == QAbstractItemView::SingleSelection
+                                                           ? QItemSelectionModel::ClearAndSelect
+                                                           : QItemSelectionModel::Select;
+    selectionModel()->setCurrentIndex(index, select | QItemSelectionModel::Rows);
     scrollTo(index);
 }
 

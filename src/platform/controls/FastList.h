@@ -1,10 +1,11 @@
 #pragma once
-// A list of many thousand rows at once: each row a key and a slice of one shared text
-// buffer, found by key or by the start of its text, so 100,000 rows cost a few megabytes
-// and the view asks only for the rows it paints. The subsystem that owns the data fills it
-// from one finished query.
+// A list of many thousand rows at once: each row a key and, for each column, a slice of one
+// shared text buffer, found by key or by the start of its first column's text, so 100,000
+// rows cost a few megabytes and the view asks only for the rows it paints. The subsystem
+// that owns the data fills it from one finished query.
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QTableView>
 #include <QVector>
@@ -18,6 +19,8 @@ class FastListModel : public QAbstractTableModel {
 public:
     // header: the caption of the one column.
     explicit FastListModel(const QString& header = QString(), QObject* parent = nullptr);
+    // A column for each caption.
+    explicit FastListModel(const QStringList& headers, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,12 +28,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     int count() const { return int(m_rows.size()); }
+    int columns() const { return int(m_headers.size()); }
+    QString header(int column) const { return m_headers.value(column); }
+    void setHeader(int column, const QString& caption);
     qint32 keyAt(int row) const { return m_rows[row].key; }
+    // A second number the filler keeps with the row (a candidate's course, say).
+    qint32 tagAt(int row) const { return m_rows[row].tag; }
     // The key prefix (by default "?") followed by the row's key, as keyed list items carry it.
     QString rowKeyAt(int row) const;
     void setKeyPrefix(QChar prefix) { m_keyPrefix = prefix; }
-    QStringView textViewAt(int row) const;
-    QString textAt(int row) const { return textViewAt(row).toString(); }
+    QStringView textViewAt(int row, int column = 0) const;
+    QString textAt(int row, int column = 0) const { return textViewAt(row, column).toString(); }
+    // A column's new text; while filling, the rows are not yet shown and nothing is announced.
+    void setText(int row, int column, QStringView text);
     // The first row of that key from row `from` on, or -1.
     int findKey(qint32 key, int from = 0) const;
     // The first row from `from` on whose text, upper-cased, starts with the upper-cased
@@ -39,8 +49,9 @@ public:
 
     // Empties the list; rows are then added and published with endFill.
     void beginFill();
-    // A row whose text is the pieces joined, without a copy of its own on the way.
-    void appendRow(qint32 key, std::initializer_list<QStringView> pieces);
+    // A row whose first column's text is the pieces joined, without a copy of its own on the
+    // way; its other columns are empty until setText.
+    void appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag = 0);
     void endFill();
     void clear();
     void removeRowAt(int row);
@@ -48,12 +59,18 @@ public:
 private:
     struct Row {
         qint32 key;
+        qint32 tag;
+    };
+    // Where a cell's text lies in m_text.
+    struct Cell {
         quint32 offset;
         quint32 length;
     };
-    QString m_header;
+    QStringList m_headers;
     QChar m_keyPrefix = QLatin1Char('?');
     QVector<Row> m_rows;
+    // Each row's cells, a row's columns after one another.
+    QVector<Cell> m_cells;
     // The first four characters of each row's text, upper-cased, sixteen bits each: most
     // rows fail a prefix search on these alone, without touching the text.
     QVector<quint64> m_heads;
@@ -61,13 +78,15 @@ private:
     bool m_filling = false;
 };
 
-// A one-column report view over a FastListModel with the row operations that walks over a
-// long list need. Several rows may be selected. A table view finds a row's place by
+// A report view over a FastListModel with the row operations that walks over a long list
+// need. Several rows may be selected unless the selection mode says otherwise. A table view finds a row's place by
 // arithmetic, so scrolling to a row far down costs nothing.
 class FastListView : public QTableView {
     Q_OBJECT
 public:
     explicit FastListView(QWidget* parent = nullptr);
+    // Shows model from the start, which must outlive the view; a child of it is freed with it.
+    explicit FastListView(FastListModel* model, QWidget* parent = nullptr);
     // Shows model, which must outlive the view (a member of a derived view, say); a view
     // without one of its own makes an empty one.
     void setRows(FastListModel* model);
@@ -83,7 +102,8 @@ public:
     void selectRows(const QList<int>& rows);
     // The current row (the one the keyboard is on), or -1.
     int currentRow() const;
-    // Makes row current and selected and scrolls it into view.
+    // Makes row current and selected (the only one selected in single selection) and scrolls
+    // it into view.
     void setCurrentRowSelected(int row);
     void deselectRange(int first, int last);
     void deselectAll();
