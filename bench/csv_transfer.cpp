@@ -22,8 +22,10 @@
 #include "transfer/CsvMap.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
+#include <QSqlRecord>
 
 namespace {
 
@@ -162,6 +164,26 @@ void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
     });
 }
 
+// With TB_BENCH_PAGES set, what the import left (every column but the keys, the look-ups by
+// name) and its list of refused lines are kept there, to be compared across changes.
+void keepImported(const QString& select, const QString& errors)
+{
+    const QString folder = qEnvironmentVariable("TB_BENCH_PAGES");
+    if (folder.isEmpty())
+        return;
+    QFile out(QDir(folder).filePath(QStringLiteral("imported.txt")));
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    DBConnection().readRows(select, {}, [&](const QSqlQuery& row) {
+        QStringList cells;
+        for (int c = 1; c < row.record().count(); ++c)
+            cells << (row.isNull(c) ? QStringLiteral("<null>") : row.value(c).toString());
+        out.write(cells.join(u'|').toUtf8() + '\n');
+    });
+    bench::lastOpenedPage() = errors;
+    bench::keepPage(QStringLiteral("contacts.csv.errors.csv"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +214,8 @@ int main(int argc, char** argv)
                 qPrintable(source.database), rows, setup.runs);
     std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
     report(QStringLiteral("export (every field)"), exported);
+    bench::lastOpenedPage() = file;
+    bench::keepPage(QStringLiteral("contacts.csv"));
 
     // The import's own database.
     ado::ConnectionSettings target = source;
@@ -219,6 +243,8 @@ int main(int argc, char** argv)
         emptyTarget();
         const double a = bench::milliseconds(
             [&] { totals = Import_CSV_File(file, items, set.selectText, set.keyColumn, set.table); });
+        if (i == setup.runs)
+            keepImported(set.selectText, totals.errorFile);
         const QList<PlainWrite> writes = plainWrites(file, set);
         DBConnection().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
         const double b = bench::milliseconds([&] { plainStatements(writes, set); });

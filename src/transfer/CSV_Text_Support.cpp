@@ -116,6 +116,34 @@ QString QuoteCsvField(const QString& text)
     return out;
 }
 
+void AppendCsvQuoted(QByteArray& line, QStringView text)
+{
+    const qsizetype n = text.size();
+    const qsizetype start = line.size();
+    line.resize(start + 2 * n + 2); // room for every ASCII character doubled, and the quotes
+    char* out = line.data() + start;
+    *out++ = '"';
+    qsizetype i = 0;
+    for (; i < n; ++i) { // most texts are ASCII: a byte each
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            break;
+        if (c == u'"')
+            *out++ = '"';
+        *out++ = char(c);
+    }
+    line.resize(out - line.constData());
+    if (i < n) { // a quote is one byte in UTF-8 and no byte of another character
+        const QByteArray rest = text.mid(i).toUtf8();
+        for (const char b : rest) {
+            if (b == '"')
+                line += '"';
+            line += b;
+        }
+    }
+    line += '"';
+}
+
 qint16 CountCsvFields(const QString& line, const QString& delimiter)
 {
     return qint16(qMin<qsizetype>(lineFields(line, delimiter).size(), 32767));

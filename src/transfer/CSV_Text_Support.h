@@ -13,6 +13,8 @@ class ListView;
 
 // The text in double quotes, inner double quotes doubled.
 QString QuoteCsvField(const QString& text);
+// Appends text to a UTF-8 line as QuoteCsvField writes it, without making the quoted text first.
+void AppendCsvQuoted(QByteArray& line, QStringView text);
 // Number of fields of one record's text (0 for an empty one).
 qint16 CountCsvFields(const QString& line, const QString& delimiter);
 // Field fieldNo (from 1) of one record's text, unquoted; "" when there is no such field.

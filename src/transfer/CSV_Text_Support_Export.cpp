@@ -19,44 +19,55 @@ void exportMessage(const QString& text, int icon = dlg::Information)
 
 enum class Cell { Plain, Sex, Date };
 
-// One value in the file's form: texts quoted, numbers in C form with ".", whatever the
-// user's locale; an empty text "", an empty number 0.
-QString fieldText(const QVariant& value, Cell cell, bool textColumn, bool safeCells)
+// One value appended in the file's form (UTF-8): texts quoted, numbers in C form with ".",
+// whatever the user's locale; an empty text "", an empty number 0.
+void appendField(QByteArray& line, const QVariant& value, Cell cell, bool textColumn, bool safeCells)
 {
     if (cell == Cell::Sex) {
         const qint64 code = value.isNull() ? 0 : value.toLongLong();
-        return code == 1   ? QStringLiteral("\"Female\"")
-               : code == 2 ? QStringLiteral("\"Male\"")
-                           : QStringLiteral("\"Not Specified\"");
+        line += code == 1 ? "\"Female\"" : code == 2 ? "\"Male\"" : "\"Not Specified\"";
+        return;
     }
     if (cell == Cell::Date) {
         // 0 is the stored form of no date: nothing is invented for it.
         if (value.isNull() || value.toLongLong() == 0)
-            return QStringLiteral("\"\"");
-        return QuoteCsvField(LongToDateString(value));
+            line += "\"\"";
+        else
+            AppendCsvQuoted(line, LongToDateString(value));
+        return;
     }
-    if (value.isNull())
-        return textColumn ? QStringLiteral("\"\"") : QStringLiteral("0");
+    if (value.isNull()) {
+        line += textColumn ? "\"\"" : "0";
+        return;
+    }
     // A number column may come back as digits in text (PostgreSQL's NUMERIC): already C form.
-    if (!textColumn && value.typeId() == QMetaType::QString)
-        return value.toString();
+    if (!textColumn && value.typeId() == QMetaType::QString) {
+        line += static_cast<const QString*>(value.constData())->toUtf8();
+        return;
+    }
     switch (value.typeId()) {
     case QMetaType::QString: {
-        const QString text = value.toString();
+        const QString& text = *static_cast<const QString*>(value.constData());
         if (safeCells && !text.isEmpty() && QStringLiteral("=+-@").contains(text.at(0)))
-            return QuoteCsvField(QLatin1Char('\'') + text);
-        return QuoteCsvField(text);
+            AppendCsvQuoted(line, QLatin1Char('\'') + text);
+        else
+            AppendCsvQuoted(line, text);
+        return;
     }
     case QMetaType::Double:
-    case QMetaType::Float: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Float:
+        line += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        return;
+    case QMetaType::Bool: line += value.toBool() ? '1' : '0'; return;
     case QMetaType::Int:
+    case QMetaType::LongLong: line += QByteArray::number(value.toLongLong()); return;
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return value.toString();
-    default: return QuoteCsvField(value.toString());
+    case QMetaType::ULongLong: line += QByteArray::number(value.toULongLong()); return;
+    default: AppendCsvQuoted(line, value.toString()); return;
     }
 }
+
+constexpr qsizetype FlushBytes = 1 << 16;
 
 struct ColumnOut {
     int index = -1;
@@ -99,7 +110,8 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
         file->write(CsvRecordLine(header).toUtf8());
 
         QVector<ColumnOut> out;
-        QString line;
+        QByteArray lines; // written a few rows at a time
+        lines.reserve(FlushBytes * 2);
         OpenSelectRecordset(sql, [&](const QSqlQuery& row) {
             if (cancelled || unknownColumn || writeFailed)
                 return;
@@ -122,20 +134,24 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
                     out << c;
                 }
             }
-            line.clear();
             for (int i = 0; i < out.size(); ++i) {
                 if (i)
-                    line += u',';
-                line += fieldText(row.value(out[i].index), out[i].cell, out[i].text, safeCells);
+                    lines += ',';
+                appendField(lines, row.value(out[i].index), out[i].cell, out[i].text, safeCells);
             }
-            line += QLatin1String("\r\n");
-            if (file->write(line.toUtf8()) < 0)
-                writeFailed = true;
+            lines += "\r\n";
+            if (lines.size() >= FlushBytes) {
+                if (file->write(lines) < 0)
+                    writeFailed = true;
+                lines.resize(0);
+            }
             ++written;
             // The rows are read once, so their number is known only at the end.
             if (progress && written % 256 == 0 && !progress(written, 0))
                 cancelled = true;
         });
+        if (!lines.isEmpty() && file->write(lines) < 0)
+            writeFailed = true;
     });
     if (ran && !cancelled && !unknownColumn && !writeFailed && written == 0) {
         file->cancelWriting(); // the file of that name stays as it was

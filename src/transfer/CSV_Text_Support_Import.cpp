@@ -57,6 +57,21 @@ bool sameValue(const QVariant& a, const QVariant& b, CsvColumnKind kind, Qt::Cas
     return a.toString().compare(b.toString(), cs) == 0;
 }
 
+// The key of a look-up name through the cache of folded names; add gives it when the cache
+// lacks it. 1, the placeholder row, for an empty name.
+template <typename Add>
+qint32 fixName(QHash<QString, qint32>& cache, const QString& value, const Add& add)
+{
+    if (value.isEmpty())
+        return 1;
+    const QString folded = value.toCaseFolded();
+    if (const auto it = cache.constFind(folded); it != cache.constEnd())
+        return it.value();
+    const qint32 key = add();
+    cache.insert(folded, key);
+    return key;
+}
+
 // "DD/MM/YYYY" first, then the stored form YYYYMMDD; 0 for an empty text.
 bool readDate(const QString& text, qint32& out)
 {
@@ -188,10 +203,14 @@ public:
                 // Most lines repeat a name exactly as an earlier line wrote it: no folding then.
                 Lookup& names = *m_lookupOf[i];
                 auto known = names.exact.constFind(texts[i]);
-                if (known == names.exact.constEnd())
-                    known = names.exact.insert(texts[i], Table_Fix(names.folded, texts[i], t.lookupTable, t.lookupName,
-                                                                   t.lookupKey,
-                                                                   t.newRowAddress ? QStringLiteral(" ") : QString()));
+                if (known == names.exact.constEnd()) {
+                    known = names.exact.insert(texts[i], fixName(names.folded, texts[i], [&] {
+                                                   if (!names.fix) // prepared once, for the names to come
+                                                       names.fix = std::make_shared<LookupFix>(
+                                                           t.lookupTable, t.lookupName, t.lookupKey, t.newRowAddress);
+                                                   return names.fix->keyOf(texts[i]);
+                                               }));
+                }
                 v = known.value();
                 break;
             }
@@ -340,6 +359,7 @@ private:
     struct Lookup {
         QHash<QString, qint32> folded; // every name by its folded letter case
         QHash<QString, qint32> exact;  // the names met so far, as written
+        std::shared_ptr<LookupFix> fix;
     };
     QHash<QString, Lookup> m_lookups; // by table
     QList<Lookup*> m_lookupOf;        // by mapping, for its look-up columns
@@ -372,14 +392,7 @@ bool writeRefusals(const QString& path, const QStringList& header, const QList<R
 qint32 Table_Fix(QHash<QString, qint32>& cache, const QString& value, const QString& tableName,
                  const QString& nameColumn, const QString& idColumn, const QString& flag)
 {
-    if (value.isEmpty())
-        return 1;
-    const QString folded = value.toCaseFolded();
-    if (const auto it = cache.constFind(folded); it != cache.constEnd())
-        return it.value();
-    const qint32 key = ADO_Table_Fix(value, tableName, nameColumn, idColumn, flag);
-    cache.insert(folded, key);
-    return key;
+    return fixName(cache, value, [&] { return ADO_Table_Fix(value, tableName, nameColumn, idColumn, flag); });
 }
 
 CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportItem>& importSel,

@@ -13,24 +13,34 @@ bool OpenSelectRecordset(const QString& sql, const std::function<void(const QSql
     return true;
 }
 
-qint32 ADO_Table_Fix(const QString& value, const QString& tableName, const QString& nameColumn, const QString& idColumn,
-                     const QString& flag)
+LookupFix::LookupFix(const QString& tableName, const QString& nameColumn, const QString& idColumn, bool newRowAddress)
 {
     ado::Connection& c = DBConnection();
     // The name column ignores letter case on both engines, so "leeds" finds "Leeds".
-    const QVariant found = c.scalar(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1").arg(idColumn, tableName, nameColumn), {value});
+    m_find = c.prepareStatement(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1").arg(idColumn, tableName, nameColumn));
+    m_add = c.prepareStatement(
+        newRowAddress
+            ? QStringLiteral("INSERT INTO %1 (%2, Addr1) VALUES (?, 'Not Known') RETURNING %3")
+                  .arg(tableName, nameColumn, idColumn)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING %3").arg(tableName, nameColumn, idColumn));
+}
+
+LookupFix::~LookupFix() = default;
+
+qint32 LookupFix::keyOf(const QString& value)
+{
+    const QVariant found = m_find->scalar({value});
     if (found.isValid())
         return found.toInt();
-    const QVariant key
-        = flag.isEmpty()
-              ? c.insertReturning(
-                  QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING %3").arg(tableName, nameColumn, idColumn),
-                  {value})
-              : c.insertReturning(QStringLiteral("INSERT INTO %1 (%2, Addr1) VALUES (?, 'Not Known') RETURNING %3")
-                                      .arg(tableName, nameColumn, idColumn),
-                                  {value});
+    const QVariant key = m_add->insertReturning({value});
     return key.isValid() ? key.toInt() : 1;
+}
+
+qint32 ADO_Table_Fix(const QString& value, const QString& tableName, const QString& nameColumn, const QString& idColumn,
+                     const QString& flag)
+{
+    return LookupFix(tableName, nameColumn, idColumn, !flag.isEmpty()).keyOf(value);
 }
 
 QHash<QString, qint32> ReadLookupNames(const QString& table, const QString& nameColumn, const QString& idColumn)

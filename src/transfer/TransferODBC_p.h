@@ -6,6 +6,25 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+
+namespace ado {
+class Statement;
+}
+
+// The statements ADO_Table_Fix runs for one look-up table, prepared once for the many names
+// an import may add.
+class LookupFix {
+public:
+    // newRowAddress: a new row gets the "Not Known" address (an organisation).
+    LookupFix(const QString& tableName, const QString& nameColumn, const QString& idColumn, bool newRowAddress);
+    ~LookupFix();
+    // The key of the row named value, letter case ignored, the row added when missing.
+    qint32 keyOf(const QString& value);
+
+private:
+    std::unique_ptr<ado::Statement> m_find, m_add;
+};
 
 // Every name of a look-up table by its folded letter case, with its key (the lowest key
 // where a name stands twice).

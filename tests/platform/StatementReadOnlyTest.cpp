@@ -31,6 +31,21 @@ TEST_P(StatementReadOnly, APreparedStatementRunsForManyRowsAndChecksEachOne)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 3);
 }
 
+TEST_P(StatementReadOnly, APreparedQueryGivesItsFirstValueAndMarksInQuotesStayText)
+{
+    if (!m_ready)
+        return;
+    auto insert = db().prepareStatement(QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'why? ' || ?)"));
+    insert->execute({1, QStringLiteral("it's")});
+    insert->execute({2, QString()}); // an empty text is stored as '', not NULL
+    auto find = db().prepareStatement(QStringLiteral("SELECT id FROM t WHERE name = ? ORDER BY id"));
+    EXPECT_EQ(find->scalar({QStringLiteral("why? it's")}).toInt(), 1);
+    EXPECT_EQ(find->scalar({QStringLiteral("why? ")}).toInt(), 2);
+    EXPECT_FALSE(find->scalar({QStringLiteral("?")}).isValid());
+    EXPECT_THROW(find->scalar({QStringLiteral("a") + QChar(0)}), ado::InputRefused);
+    EXPECT_THROW(find->scalar({}), ado::DbError); // no value of the last run stands in
+}
+
 TEST_P(StatementReadOnly, ReadOnlyWorkReadsButCannotWrite)
 {
     if (!m_ready)

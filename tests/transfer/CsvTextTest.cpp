@@ -21,6 +21,18 @@ TEST(CsvText, QuoteCsvFieldDoublesInnerQuotes)
         EXPECT_EQ(QuoteCsvField(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
+TEST(CsvText, QuotedFieldsAppendedAsUtf8AsQuoteCsvFieldWritesThem)
+{
+    const char* const cases[] = {"", "\"", "plain", "O\"Brien", "Zoë", "Zoë \"Z\" Øster", "\"Ω\"", "a\r\nb", "😀\"x"};
+    QByteArray line = "1,";
+    QByteArray expected = "1,";
+    for (const char* c : cases) {
+        AppendCsvQuoted(line, QString::fromUtf8(c));
+        expected += QuoteCsvField(QString::fromUtf8(c)).toUtf8();
+        EXPECT_EQ(line, expected) << c;
+    }
+}
+
 TEST(CsvText, FieldsAreCountedAndTakenByRfc4180)
 {
     const QString comma = QStringLiteral(",");

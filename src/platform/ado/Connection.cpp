@@ -41,7 +41,7 @@ namespace {
 void refuseNulTexts(Engine engine, const QVariantList& params)
 {
     for (const QVariant& p : params) {
-        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0))) {
+        if (p.typeId() == QMetaType::QString && static_cast<const QString*>(p.constData())->contains(QChar(0))) {
             throw InputRefused(engineName(engine),
                                QStringLiteral("The text holds a NUL character, which cannot be stored. "
                                               "Remove it and try again."));
@@ -392,18 +392,56 @@ Statement::Statement(Connection& connection, const QString& sql) : m_c(connectio
     m_query.setForwardOnly(true);
 }
 
+namespace {
+// The text with each "?" mark outside quotes named ":tbv1", ":tbv2", ... in order; the names
+// of the marks in marks.
+QString namedMarks(const QString& sql, QStringList& marks)
+{
+    QString out;
+    out.reserve(sql.size() + 64);
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            marks << QStringLiteral(":tbv") + QString::number(marks.size() + 1);
+            out += marks.last();
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
 void Statement::run(const QString& sql, const QVariantList& params)
 {
     // The same checks as every other statement: NUL texts refused, faults injected.
     refuseNulTexts(m_c.engine(), params);
     m_c.checkFault(sql);
     if (!m_prepared) {
-        if (!m_query.prepare(sql))
+        m_marks.clear();
+        if (!m_query.prepare(namedMarks(sql, m_marks)))
             m_c.fail(m_query.lastError(), sql);
         m_prepared = true;
     }
-    for (int i = 0; i < params.size(); ++i)
-        m_query.bindValue(i, bindable(params[i]));
+    if (params.size() != m_marks.size()) { // values left from the last run would stand in
+        m_c.m_errors = {DbErrorItem{
+            0,
+            {},
+            engineName(m_c.engine()),
+            QStringLiteral("The statement takes %1 values, not %2.").arg(m_marks.size()).arg(params.size())}};
+        throw DbError(m_c.m_errors);
+    }
+    static const QVariant emptyText(QStringLiteral(""));
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const bool nullText = v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull();
+        m_query.bindValue(m_marks[i], nullText ? emptyText : v);
+    }
     if (!m_query.exec()) {
         if (m_c.m_depth > 0)
             m_c.m_rollbackOnly = true;
@@ -433,10 +471,15 @@ QVariant Statement::insertReturning(const QVariantList& params)
             return m_query.lastInsertId();
         return m_c.scalar(QStringLiteral("SELECT last_insert_rowid()"));
     }
+    return scalar(params);
+}
+
+QVariant Statement::scalar(const QVariantList& params)
+{
     run(m_sql, params);
-    const QVariant key = m_query.next() ? m_query.value(0) : QVariant();
+    const QVariant value = m_query.next() ? m_query.value(0) : QVariant();
     m_query.finish();
-    return key;
+    return value;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params)

@@ -43,12 +43,16 @@ class Connection;
 
 // A statement prepared once and run for many rows with new values each time (an import):
 // the engine parses it once. Made by Connection::prepareStatement; lives no longer than it.
+// Values go to its "?" marks in order.
 class Statement {
 public:
     // Runs with the values; returns the number of rows changed.
     int execute(const QVariantList& params);
     // Runs "INSERT ... RETURNING keyColumn" with the values and gives the new key.
     QVariant insertReturning(const QVariantList& params);
+    // Runs a query with the values and gives the first column of its first row, or an
+    // invalid QVariant when there is none.
+    QVariant scalar(const QVariantList& params);
 
 private:
     friend class Connection;
@@ -58,6 +62,8 @@ private:
     QString m_sql;
     QString m_insert; // m_sql without RETURNING, where the key is read otherwise
     QSqlQuery m_query;
+    // The marks by name: binding a value by its position costs Qt a new text each time.
+    QStringList m_marks;
     bool m_prepared = false;
 };
 
