@@ -533,9 +533,9 @@ void frmAddContact::connectHandlers()
     connect(m_attribList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { AttribList_MouseUp(b); });
     connect(m_attribList, &ctl::TreeView::keyDown, this, [this](int key) { AttribList_KeyDown(key); });
     // An expand, a collapse or a double-click: the button release that ends it ticks nothing.
-    connect(m_attribList, &QTreeWidget::itemExpanded, this, [this] { m_attribListTag = true; });
-    connect(m_attribList, &QTreeWidget::itemCollapsed, this, [this] { m_attribListTag = true; });
-    connect(m_attribList, &QTreeWidget::itemDoubleClicked, this, [this] { m_attribListTag = true; });
+    connect(m_attribList, &ctl::TreeView::itemExpanded, this, [this] { m_attribListTag = true; });
+    connect(m_attribList, &ctl::TreeView::itemCollapsed, this, [this] { m_attribListTag = true; });
+    connect(m_attribList, &ctl::TreeView::itemDoubleClicked, this, [this] { m_attribListTag = true; });
     connect(m_eBtn, &QPushButton::clicked, this, [this] { EBtn_Click(); });
     connect(m_goBtn, &QPushButton::clicked, this, [this] { GoBtn_Click(); });
     connect(m_orgEBtn, &QPushButton::clicked, this, [this] { Org_EBtn_Click(); });

@@ -50,7 +50,7 @@ void frmAddContact::connectGroupHandlers()
     connect(m_refBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
     connect(m_viewBtn, &QPushButton::clicked, this, [this] { ViewBtn_Click(); });
     connect(m_linkInfo, &QTreeWidget::itemDoubleClicked, this, [this] { ViewBtn_Click(); });
-    connect(m_groupTree, &QTreeWidget::itemDoubleClicked, this, [this] { GroupTree_DblClick(); });
+    connect(m_groupTree, &ctl::TreeView::itemDoubleClicked, this, [this] { GroupTree_DblClick(); });
     connect(m_groupTree, &ctl::TreeView::keyDown, this, [this](int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             GroupTree_DblClick();

@@ -58,7 +58,7 @@ frmCustomAttributes::frmCustomAttributes(QWidget* parent) : QDialog(parent)
     connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtn_Click(); });
     connect(RefBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
-    connect(AttribList, &QTreeWidget::itemDoubleClicked, this, [this] { EditBtn_Click(); });
+    connect(AttribList, &ctl::TreeView::itemDoubleClicked, this, [this] { EditBtn_Click(); });
     connect(AttribList, &ctl::TreeView::keyDown, this, [this](int key) { AttribList_KeyDown(key); });
 }
 

@@ -261,9 +261,9 @@ void frmSearchContact::buildScreen()
         ctl::TreeView* t = tree;
         connect(t, &ctl::TreeView::mouseUp, this, [this, t, flag](Qt::MouseButton b) { Tree_MouseUp(t, *flag, b); });
         connect(t, &ctl::TreeView::keyDown, this, [this, t](int key) { Tree_KeyDown(t, key); });
-        connect(t, &QTreeWidget::itemExpanded, this, [flag] { *flag = true; });
-        connect(t, &QTreeWidget::itemCollapsed, this, [flag] { *flag = true; });
-        connect(t, &QTreeWidget::itemDoubleClicked, this, [flag] { *flag = true; });
+        connect(t, &ctl::TreeView::itemExpanded, this, [flag] { *flag = true; });
+        connect(t, &ctl::TreeView::itemCollapsed, this, [flag] { *flag = true; });
+        connect(t, &ctl::TreeView::itemDoubleClicked, this, [flag] { *flag = true; });
     }
     resize(720, 560);
 }

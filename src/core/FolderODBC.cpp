@@ -180,7 +180,7 @@ QString filedKey(qint64 itemRef, const QString& folder)
 
 void selectFirstNode(ctl::TreeView& tree)
 {
-    if (QTreeWidgetItem* first = tree.topLevelItem(0))
+    if (ctl::TreeNode* first = tree.topLevelItem(0))
         tree.setSelectedNode(ctl::TreeView::asNode(first));
 }
 

@@ -19,7 +19,7 @@ QString stateFilePath(const QString& fileName)
 
 void showAndSelectFirst(ctl::TreeView* tree)
 {
-    QTreeWidgetItem* first = tree->topLevelItem(0);
+    ctl::TreeNode* first = tree->topLevelItem(0);
     tree->scrollToItem(first);
     tree->setSelectedNode(ctl::TreeView::asNode(first));
 }
@@ -114,7 +114,7 @@ void LoadTreeState(ctl::TreeView* tree, const QString& fileName)
                 node->setExpanded(true);
         }
     }
-    if (QTreeWidgetItem* first = tree->topLevelItem(0))
+    if (ctl::TreeNode* first = tree->topLevelItem(0))
         tree->scrollToItem(first);
 }
 

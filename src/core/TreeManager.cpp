@@ -108,10 +108,10 @@ void TreeManager::buildControls()
     main->addLayout(row, 1);
     main->addWidget(m_statBar);
 
-    connect(m_list, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { NodeClick(ctl::TreeView::asNode(item)); });
+    connect(m_list, &ctl::TreeView::itemClicked, this,
+            [this](ctl::TreeNode* item) { NodeClick(ctl::TreeView::asNode(item)); });
     // Moving through the tree by keyboard selects as a click does.
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(m_list, &ctl::TreeView::currentItemChanged, this, [this](ctl::TreeNode* item) {
         if (!m_inNodeClick && item && m_list->hasFocus())
             NodeClick(ctl::TreeView::asNode(item));
     });

@@ -277,16 +277,16 @@ void ResourceTree::removeSelected(int kind)
             continue;
         }
         const int selectedNow = int(m_visible.selectedItems().size());
-        QTreeWidgetItem* lastOfSiblings = parent ? parent->child(parent->childCount() - 1)
-                                                 : m_visible.topLevelItem(m_visible.topLevelItemCount() - 1);
+        ctl::TreeNode* lastOfSiblings = parent ? parent->child(parent->childCount() - 1)
+                                               : m_visible.topLevelItem(m_visible.topLevelItemCount() - 1);
         const bool lastSibling = selectedNow == 1 && lastOfSiblings->text(0) == node->text();
         if (ctl::TreeNode* mine = m_master.findNode(node->key()))
             delete mine;
         // The node and everything under it leave the walk.
-        QSet<const QTreeWidgetItem*> gone;
-        QList<const QTreeWidgetItem*> pending{node};
+        QSet<const ctl::TreeNode*> gone;
+        QList<const ctl::TreeNode*> pending{node};
         while (!pending.isEmpty()) {
-            const QTreeWidgetItem* n = pending.takeLast();
+            const ctl::TreeNode* n = pending.takeLast();
             gone.insert(n);
             for (int c = 0; c < n->childCount(); ++c)
                 pending.append(n->child(c));

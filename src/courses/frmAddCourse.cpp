@@ -238,9 +238,9 @@ void frmAddCourse::buildControls()
     PressOnDoubleClick(m_usedChar, m_remCBtn);
     // A click that opens or closes a branch never changes a tick.
     const auto suppress = [this] { m_catList->setTag(QStringLiteral("1")); };
-    connect(m_catList, &QTreeWidget::itemExpanded, this, suppress);
-    connect(m_catList, &QTreeWidget::itemCollapsed, this, suppress);
-    connect(m_catList, &QTreeWidget::itemDoubleClicked, this, suppress);
+    connect(m_catList, &ctl::TreeView::itemExpanded, this, suppress);
+    connect(m_catList, &ctl::TreeView::itemCollapsed, this, suppress);
+    connect(m_catList, &ctl::TreeView::itemDoubleClicked, this, suppress);
     connect(m_catList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton && m_catList->tag().toString() == QLatin1String("0"))
             toggleSelectedTick();
@@ -263,12 +263,12 @@ void frmAddCourse::buildControls()
     connect(m_examInfoBtn, &QPushButton::clicked, this, [this] { ExamInfoBtn_Click(); });
     connect(m_studentExam, &QTreeWidget::itemDoubleClicked, this, [this] { StudentExam_DblClick(); });
 
-    connect(m_resourceList, &QTreeWidget::itemSelectionChanged, this, [this] { ResourceList_Click(); });
+    connect(m_resourceList, &ctl::TreeView::itemSelectionChanged, this, [this] { ResourceList_Click(); });
     // The release that ends a click on an expander, or a double-click, toggles no tick.
     const auto suppressTick = [this] { m_resourceList->setTag(QStringLiteral("1")); };
-    connect(m_resourceList, &QTreeWidget::itemExpanded, this, suppressTick);
-    connect(m_resourceList, &QTreeWidget::itemCollapsed, this, suppressTick);
-    connect(m_resourceList, &QTreeWidget::itemDoubleClicked, this, suppressTick);
+    connect(m_resourceList, &ctl::TreeView::itemExpanded, this, suppressTick);
+    connect(m_resourceList, &ctl::TreeView::itemCollapsed, this, suppressTick);
+    connect(m_resourceList, &ctl::TreeView::itemDoubleClicked, this, suppressTick);
     connect(m_resourceList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton && m_resourceList->tag().toString() == QLatin1String("0"))
             toggleResourceTick();

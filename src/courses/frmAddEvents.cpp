@@ -93,7 +93,7 @@ frmAddEvents::frmAddEvents(QWidget* parent) : QDialog(parent)
     connect(DoBtn, &QPushButton::clicked, this, [this] { DoBtn_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
     connect(ShowEventList, &QComboBox::currentIndexChanged, this, [this] { ShowEventList_Click(); });
-    connect(ResourceList, &QTreeWidget::itemSelectionChanged, this, [this] { ResourceList_Click(); });
+    connect(ResourceList, &ctl::TreeView::itemSelectionChanged, this, [this] { ResourceList_Click(); });
     connect(AddResourceBtn, &QPushButton::clicked, this, [this] { AddResourceBtn_Click(); });
     connect(DeleteResourceBtn, &QPushButton::clicked, this, [this] { DeleteResourceBtn_Click(); });
     connect(SelectAllResourceBtn, &QPushButton::clicked, this, [this] { SelectAllResourceBtn_Click(); });

@@ -64,9 +64,9 @@ frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialo
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
     const auto suppress = [this] { m_suppressClick = true; };
-    connect(CatList, &QTreeWidget::itemExpanded, this, suppress);
-    connect(CatList, &QTreeWidget::itemCollapsed, this, suppress);
-    connect(CatList, &QTreeWidget::itemDoubleClicked, this, suppress);
+    connect(CatList, &ctl::TreeView::itemExpanded, this, suppress);
+    connect(CatList, &ctl::TreeView::itemCollapsed, this, suppress);
+    connect(CatList, &ctl::TreeView::itemDoubleClicked, this, suppress);
     connect(CatList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton && !m_suppressClick)
             toggleSelectedTick();

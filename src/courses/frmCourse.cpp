@@ -85,7 +85,7 @@ frmCourse::frmCourse(QWidget* parent) : TreeManager(courseKind(), parent)
     setObjectName(QStringLiteral("frmCourse"));
     setWindowTitle(QStringLiteral("Course Manager"));
     m_repBtn = addSideButton(QStringLiteral("RepBtn"), QStringLiteral("Reports"));
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { CourseList_DblClick(); });
+    connect(m_list, &ctl::TreeView::itemDoubleClicked, this, [this] { CourseList_DblClick(); });
     connect(m_repBtn, &QPushButton::clicked, this, [this] { RepBtn_Click(); });
     // Form_Load
     bool registered = false;

@@ -126,16 +126,16 @@ void frmFastEnroll::buildLists()
     connect(CheckView, &QCheckBox::clicked, this, [this] { CheckView_Click(); });
     // A click that opens or closes a branch, or a double click, turns no tick.
     const auto suppress = [this] { m_suppressTick = true; };
-    connect(CourseList, &QTreeWidget::itemExpanded, this, suppress);
-    connect(CourseList, &QTreeWidget::itemCollapsed, this, suppress);
-    connect(CourseList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    connect(CourseList, &ctl::TreeView::itemExpanded, this, suppress);
+    connect(CourseList, &ctl::TreeView::itemCollapsed, this, suppress);
+    connect(CourseList, &ctl::TreeView::itemClicked, this, [this](ctl::TreeNode* item) {
         // A click whose node went with a deleted course turns no other node's tick.
         const int before = CourseList->nodeCount();
         CourseList_NodeClick(ctl::TreeView::asNode(item));
         if (CourseList->nodeCount() != before)
             m_suppressTick = true;
     });
-    connect(CourseList, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(CourseList, &ctl::TreeView::itemDoubleClicked, this, [this] {
         m_suppressTick = true;
         ViewCourseBtn_Click();
     });

@@ -99,9 +99,9 @@ frmAddDoc::frmAddDoc(const DocumentOpening& opening, QWidget* parent) : QDialog(
     connect(ExitBtn, &QPushButton::clicked, this, [this] { reject(); });
     connect(TabStrip1, &QTabWidget::tabBarClicked, this, [this](int index) { ArrangeLayout(index); });
     const auto suppress = [this] { m_suppressClick = true; };
-    connect(CatList, &QTreeWidget::itemExpanded, this, suppress);
-    connect(CatList, &QTreeWidget::itemCollapsed, this, suppress);
-    connect(CatList, &QTreeWidget::itemDoubleClicked, this, suppress);
+    connect(CatList, &ctl::TreeView::itemExpanded, this, suppress);
+    connect(CatList, &ctl::TreeView::itemCollapsed, this, suppress);
+    connect(CatList, &ctl::TreeView::itemDoubleClicked, this, suppress);
     connect(CatList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
         if (button == Qt::LeftButton && !m_suppressClick)
             toggleSelectedTick();

@@ -89,7 +89,7 @@ frmDoc::frmDoc(QWidget* parent) : TreeManager(kind(this), parent)
 {
     setObjectName(QStringLiteral("frmDoc"));
     setWindowTitle(QStringLiteral("Document Manager"));
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { DocList_DblClick(); });
+    connect(m_list, &ctl::TreeView::itemDoubleClicked, this, [this] { DocList_DblClick(); });
     m_list->viewport()->setAcceptDrops(true);
     m_list->viewport()->installEventFilter(this);
     StartDocumentPictures(m_images, *m_list);

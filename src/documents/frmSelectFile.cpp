@@ -39,10 +39,10 @@ frmSelectFile::frmSelectFile(QWidget* parent) : QDialog(parent)
     main->addLayout(buttons);
     resize(420, 480);
 
-    connect(m_docList, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { DocList_NodeClick(ctl::TreeView::asNode(item)); });
-    connect(m_docList, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem* item) { DocList_NodeClick(ctl::TreeView::asNode(item)); });
+    connect(m_docList, &ctl::TreeView::itemClicked, this,
+            [this](ctl::TreeNode* item) { DocList_NodeClick(ctl::TreeView::asNode(item)); });
+    connect(m_docList, &ctl::TreeView::itemActivated, this,
+            [this](ctl::TreeNode* item) { DocList_NodeClick(ctl::TreeView::asNode(item)); });
     connect(m_checkView, &QCheckBox::clicked, this, [this] { CheckView_Click(); });
     connect(m_exitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
     connect(m_clearBtn, &QPushButton::clicked, this, [this] { ClearBtn_Click(); });

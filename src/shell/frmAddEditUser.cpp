@@ -219,10 +219,10 @@ frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(
     connect(CopyFromChk, &QCheckBox::toggled, this, &frmAddEditUser::CopyFromChk_Click);
     connect(UserList, &QComboBox::currentIndexChanged, this, &frmAddEditUser::UserList_Click);
     connect(EditList, &QListWidget::currentRowChanged, this, &frmAddEditUser::EditList_Click);
-    connect(SecurityList, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
-    connect(SecurityList, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
+    connect(SecurityList, &ctl::TreeView::itemExpanded, this,
+            [this](ctl::TreeNode* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
+    connect(SecurityList, &ctl::TreeView::itemCollapsed, this,
+            [this](ctl::TreeNode* item) { SecurityList->setSelectedNode(ctl::TreeView::asNode(item)); });
     connect(AddBtn, &QPushButton::clicked, this, &frmAddEditUser::AddBtn_Click);
     connect(ExitBtn, &QPushButton::clicked, this, &frmAddEditUser::ExitBtn_Click);
 
@@ -332,7 +332,7 @@ bool frmAddEditUser::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             // Only over the node: a click beside the tree's nodes changes nothing.
-            QTreeWidgetItem* under = SecurityList->itemAt(mouse->position().toPoint());
+            ctl::TreeNode* under = SecurityList->itemAt(mouse->position().toPoint());
             if (under && under == SecurityList->selectedNode())
                 SecurityList_MouseUp(mouse->button(), mouse->globalPosition().toPoint());
         }

@@ -398,7 +398,7 @@ TEST_P(CourseMaintenanceTest, EveryInputControlOfTheMaintenanceScreensHasAName)
     for (QWidget* screen : std::initializer_list<QWidget*>{&s, &venues, &facilities}) {
         for (QWidget* w : screen->findChildren<QWidget*>()) {
             const bool input = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)
-                               || qobject_cast<QTreeWidget*>(w);
+                               || qobject_cast<QTreeView*>(w);
             if (input && !qobject_cast<QComboBox*>(w->parentWidget())) {
                 EXPECT_FALSE(ctl::accessibleNameOf(w).isEmpty())
                     << screen->objectName().toStdString() << "." << w->objectName().toStdString();

@@ -271,7 +271,7 @@ TEST_P(CourseManagerTest, EveryInputControlOfTheCourseScreensHasAName)
         QList<QWidget*> inputs;
         for (QWidget* w : screen->findChildren<QWidget*>())
             if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QComboBox*>(w)
-                || qobject_cast<QTreeWidget*>(w))
+                || qobject_cast<QTreeView*>(w))
                 inputs << w;
         EXPECT_FALSE(inputs.isEmpty());
         for (QWidget* w : inputs) {

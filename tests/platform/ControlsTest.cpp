@@ -6,7 +6,6 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -31,7 +30,8 @@ long errorOf(const std::function<void()>& call, QString* source = nullptr, QStri
 }
 
 // A left click on the row's check box, where the view's own delegate looks for it.
-void clickCheckBox(QTreeWidget* view, QTreeWidgetItem* item)
+template <class View, class Item>
+void clickCheckBox(View* view, Item* item)
 {
     view->scrollToItem(item);
     QStyleOptionViewItem opt;
@@ -327,7 +327,7 @@ TEST_F(TreeViewControl, ExpandedNodesAreTheOpenNodesInTreeOrder)
     tree.show();
     for (const char* key : {"!8!1", "!1", "?57!0"})
         tree.node(QString::fromLatin1(key))->setExpanded(true);
-    tree.node(QStringLiteral("!2"))->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("not a node")}));
+    tree.addNodes({{QStringLiteral("!2"), QString(), QStringLiteral("without a key")}});
     tree.node(QStringLiteral("!2"))->setExpanded(true);
     tree.node(QStringLiteral("!2"))->child(0)->setExpanded(true);
     QStringList expected;
@@ -345,7 +345,7 @@ TEST_F(TreeViewControl, ExpandedNodesAreTheOpenNodesInTreeOrder)
 TEST_F(TreeViewControl, ANodeMovedWithQtCallsIsFoundWhereItNowIs)
 {
     TreeNode* book = tree.node(QStringLiteral("!8!1"));
-    QTreeWidgetItem* taken = book->parent()->takeChild(book->parent()->indexOfChild(book));
+    TreeNode* taken = book->parent()->takeChild(book->parent()->indexOfChild(book));
     EXPECT_EQ(tree.findNode(QStringLiteral("?57!2")), nullptr);
     tree.node(QStringLiteral("!2"))->addChild(taken);
     EXPECT_EQ(tree.node(QStringLiteral("?57!2"))->parentNode(), book);
@@ -365,8 +365,8 @@ TEST_F(TreeViewControl, DeletingATopLevelNodeFreesItsKeyAndTheKeysBelowIt)
 
 TEST_F(TreeViewControl, ClearingFreesEveryKeyWhicheverClearIsCalled)
 {
-    for (auto clearIt : {std::function<void()>([&] { tree.clearNodes(); }),
-                         std::function<void()>([&] { tree.QTreeWidget::clear(); })}) {
+    for (auto clearIt :
+         {std::function<void()>([&] { tree.clearNodes(); }), std::function<void()>([&] { tree.clear(); })}) {
         clearIt();
         EXPECT_EQ(tree.nodeCount(), 0);
         EXPECT_TRUE(tree.nodes().isEmpty());
@@ -534,8 +534,13 @@ protected:
     QStringList made() const
     {
         QStringList out;
-        for (QTreeWidgetItemIterator it(const_cast<TreeView*>(&tree)); *it; ++it)
-            out << TreeView::asNode(*it)->key();
+        const std::function<void(const TreeNode*)> visit = [&](const TreeNode* n) {
+            out << n->key();
+            for (int i = 0; i < n->childCount(); ++i)
+                visit(n->child(i));
+        };
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            visit(tree.topLevelItem(i));
         return out;
     }
     TreeView tree;
@@ -548,9 +553,9 @@ TEST_F(LazyTree, NodesUnderACollapsedNodeAreMadeOnlyWhenAsked)
     EXPECT_EQ(tree.nodeCount(), 7);
     EXPECT_TRUE(tree.hasKey(QStringLiteral("?2!2")));
     EXPECT_FALSE(tree.hasKey(QStringLiteral("?3")));
-    QTreeWidgetItem* sales = tree.topLevelItem(0);
-    EXPECT_EQ(sales->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-    EXPECT_EQ(tree.topLevelItem(2)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    TreeNode* sales = tree.topLevelItem(0);
+    EXPECT_EQ(sales->childIndicatorPolicy(), TreeNode::ShowIndicator);
+    EXPECT_EQ(tree.topLevelItem(2)->childIndicatorPolicy(), TreeNode::DontShowIndicatorWhenChildless);
 
     // A key kept back is taken; a parent kept back is there; nothing is added from a bad list.
     EXPECT_THROW(tree.addNodes({{QStringLiteral("!2"), QStringLiteral("?5!2"), QStringLiteral("New")},
@@ -564,7 +569,7 @@ TEST_F(LazyTree, NodesUnderACollapsedNodeAreMadeOnlyWhenAsked)
     TreeNode* welding = tree.node(QStringLiteral("?1!2"));
     EXPECT_EQ(welding->parentNode()->key(), QStringLiteral("!2"));
     EXPECT_EQ(made(), (QStringList{"!1", "!2", "?1!2", "?2!2", "!3", "?9"}));
-    EXPECT_EQ(sales->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    EXPECT_EQ(sales->childIndicatorPolicy(), TreeNode::DontShowIndicatorWhenChildless);
     EXPECT_EQ(tree.nodeCount(), 7);
 
     // Opened or selected: its children are made.

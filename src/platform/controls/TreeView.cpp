@@ -1,0 +1,1133 @@
+#include "platform/controls/TreeView.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace ctl {
+
+void installAccessibleTabs();
+
+namespace {
+
+const QString kTreeView = QStringLiteral("TreeView");
+
+[[noreturn]] void nodeNotFound()
+{
+    throw ControlError(ErrElementNotFound, kTreeView, QStringLiteral("Element not found"));
+}
+
+[[noreturn]] void nodeKeyNotUnique()
+{
+    throw ControlError(ErrKeyNotUnique, kTreeView, QStringLiteral("Key is not unique in collection"));
+}
+
+// A picture of the application's style, made once for that style: every new window's tree
+// would otherwise draw the same pictures again.
+QIcon styleIcon(QStyle::StandardPixmap which)
+{
+    QStyle* style = QApplication::style();
+    if (!style)
+        return {};
+    static QPointer<QStyle> madeFor;
+    static QHash<int, QIcon> made;
+    if (madeFor != style) {
+        made.clear();
+        madeFor = style;
+    }
+    auto found = made.constFind(which);
+    if (found == made.constEnd())
+        found = made.insert(which, style->standardIcon(which));
+    return found.value();
+}
+
+// Pictures for the image numbers the screens use most; screens may supply their own.
+QIcon builtInIcon(int image)
+{
+    switch (image) {
+    case 1:
+    case 3: return styleIcon(QStyle::SP_DirClosedIcon);
+    case 2:
+    case 4: return styleIcon(QStyle::SP_DirOpenIcon);
+    case 5: return styleIcon(QStyle::SP_FileIcon);
+    default: return {}; // 0: no picture; 6 and 7: the tick box is the picture
+    }
+}
+
+// The picture of a name: the folders, the course card, else the picture of its number.
+QIcon builtInPicture(const QString& name)
+{
+    if (name == QLatin1String("closed") || name == QLatin1String("rootclosed"))
+        return styleIcon(QStyle::SP_DirClosedIcon);
+    if (name == QLatin1String("open") || name == QLatin1String("rootopen"))
+        return styleIcon(QStyle::SP_DirOpenIcon);
+    if (name == QLatin1String("card") || name == QLatin1String("cardselect"))
+        return styleIcon(QStyle::SP_FileIcon);
+    return builtInIcon(pictureNumber(name));
+}
+
+bool isTickImage(int image)
+{
+    return image == 6 || image == 7;
+}
+
+const QFont& boldFont()
+{
+    static const QFont font = [] {
+        QFont f;
+        f.setBold(true);
+        return f;
+    }();
+    return font;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TreeModel
+
+// The view's model: a node is its index's internal pointer, its row kept in the node.
+class TreeModel : public QAbstractItemModel {
+public:
+    TreeModel(TreeView* view, TreeNode* root) : QAbstractItemModel(view), m_view(view), m_root(root) {}
+    ~TreeModel() override { delete m_root; }
+
+    static TreeNode* nodeOf(const QModelIndex& index) { return static_cast<TreeNode*>(index.internalPointer()); }
+    TreeNode* parentOf(const QModelIndex& index) const { return index.isValid() ? nodeOf(index) : m_root; }
+    // The index of a node shown in the view; invalid for the root and a node kept back or taken.
+    QModelIndex indexOf(const TreeNode* node) const
+    {
+        if (!node || node == m_root || !node->isMade())
+            return {};
+        return createIndex(node->m_row, 0, const_cast<TreeNode*>(node));
+    }
+    bool inModel(const TreeNode* node) const { return node == m_root || (node && node->isMade()); }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        if (column != 0 || row < 0)
+            return {};
+        const TreeNode* p = parentOf(parent);
+        if (row >= p->m_children.size())
+            return {};
+        return createIndex(row, 0, p->m_children.at(row));
+    }
+    QModelIndex parent(const QModelIndex& child) const override
+    {
+        if (!child.isValid())
+            return {};
+        TreeNode* p = nodeOf(child)->m_parent;
+        if (!p || p == m_root)
+            return {};
+        return createIndex(p->m_row, 0, p);
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.column() > 0 ? 0 : int(parentOf(parent)->m_children.size());
+    }
+    int columnCount(const QModelIndex& = {}) const override { return 1; }
+    bool hasChildren(const QModelIndex& parent = {}) const override
+    {
+        if (parent.column() > 0)
+            return false;
+        const TreeNode* p = parentOf(parent);
+        return !p->m_children.isEmpty() || !p->m_kept.isEmpty();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return index.isValid() ? nodeOf(index)->data(0, role) : QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? nodeOf(index)->m_flags : Qt::ItemFlags();
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        // Only the tick box is the user's to change: a typed label goes to the tree's handler.
+        if (!index.isValid() || role != Qt::CheckStateRole)
+            return false;
+        TreeNode* n = nodeOf(index);
+        if (!n->hasTickBox() || m_view->m_screenTicks)
+            return false;
+        m_view->userTicked(n, value.toInt() == Qt::Checked);
+        return true;
+    }
+
+    void beginInsert(TreeNode* parent, int first, int last) { beginInsertRows(indexOf(parent), first, last); }
+    void endInsert() { endInsertRows(); }
+    void beginRemove(TreeNode* parent, int row) { beginRemoveRows(indexOf(parent), row, row); }
+    void endRemove() { endRemoveRows(); }
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void changed(TreeNode* node)
+    {
+        const QModelIndex i = indexOf(node);
+        emit dataChanged(i, i);
+    }
+
+private:
+    TreeView* m_view;
+    TreeNode* m_root;
+};
+
+// ---------------------------------------------------------------- TreeNode
+
+TreeNode::~TreeNode()
+{
+    // The node leaves its tree while still whole: the tree frees the keys below it.
+    if (m_parent)
+        m_parent->removeChild(this);
+    for (TreeNode* c : std::as_const(m_children)) {
+        c->m_parent = nullptr;
+        delete c;
+    }
+    for (TreeNode* c : std::as_const(m_kept)) {
+        c->m_parent = nullptr;
+        delete c;
+    }
+}
+
+bool TreeNode::isMade() const
+{
+    const TreeNode* root = m_view->m_root;
+    for (const TreeNode* n = this; n != root; n = n->m_parent)
+        if (!n || n->m_keptBack)
+            return false;
+    return true;
+}
+
+void TreeNode::changed()
+{
+    if (!isMade())
+        return;
+    m_view->m_model->changed(this);
+    emit m_view->itemChanged(this, 0);
+}
+
+void TreeNode::setText(const QString& text)
+{
+    if (text == m_text && !m_text.isNull())
+        return;
+    m_text = text;
+    changed();
+}
+
+void TreeNode::setImage(int image)
+{
+    m_image = image;
+    const bool tickBox = isTickImage(image) && m_view->tickBoxes();
+    // A tick box shows the second picture beside it; any other node marks its picture with it.
+    const int shown = tickBox ? m_secondImage : image;
+    QIcon icon = m_view->imageIcon(shown);
+    if (!tickBox)
+        icon = m_view->markedIcon(icon, m_secondImage);
+    m_icon = icon;
+    if (tickBox) {
+        m_flags |= Qt::ItemIsUserCheckable;
+        m_check = image == 7 ? Qt::Checked : Qt::Unchecked;
+    } else {
+        m_flags &= ~Qt::ItemIsUserCheckable;
+        m_check = -1;
+    }
+    changed();
+}
+
+void TreeNode::setSecondImage(int image)
+{
+    m_secondImage = image;
+    if (isTickImage(m_image) || m_picture.isEmpty()) {
+        setImage(m_image);
+        return;
+    }
+    // A node pictured by name keeps its picture, marked with the new second picture.
+    NodeSpec spec;
+    spec.picture = m_picture;
+    spec.selectedPicture = m_selectedPicture;
+    spec.secondImage = image;
+    m_icon = m_view->nodeIcon(spec, m_image);
+    changed();
+}
+
+void TreeNode::setBold(bool bold)
+{
+    if (bold == m_bold)
+        return;
+    m_bold = bold;
+    changed();
+}
+
+void TreeNode::setFlags(Qt::ItemFlags flags)
+{
+    if (flags == m_flags)
+        return;
+    m_flags = flags;
+    changed();
+}
+
+TreeNode* TreeNode::parentNode() const
+{
+    return m_parent == m_view->m_root ? nullptr : m_parent;
+}
+
+QList<TreeNode*> TreeNode::children() const
+{
+    m_view->makeChildren(const_cast<TreeNode*>(this));
+    return m_children;
+}
+
+int TreeNode::indexOfChild(const TreeNode* child) const
+{
+    return child && child->m_parent == this && !child->m_keptBack ? child->m_row : -1;
+}
+
+TreeNode::ChildIndicatorPolicy TreeNode::childIndicatorPolicy() const
+{
+    return m_kept.isEmpty() ? DontShowIndicatorWhenChildless : ShowIndicator;
+}
+
+TreeNode* TreeNode::takeChild(int index)
+{
+    TreeNode* child = m_children.value(index);
+    if (child)
+        removeChild(child);
+    return child;
+}
+
+void TreeNode::removeChild(TreeNode* child)
+{
+    if (!child || child->m_parent != this)
+        return;
+    TreeModel* model = m_view->m_model;
+    if (child->m_keptBack) {
+        m_kept.removeOne(child);
+        child->m_parent = nullptr;
+        child->m_keptBack = false;
+        m_view->forget(child);
+        return;
+    }
+    const bool shown = model->inModel(this);
+    const int row = child->m_row;
+    if (shown)
+        model->beginRemove(this, row);
+    // Its keys go first: a slot told of the change finds the tree as it will be.
+    m_view->forget(child);
+    m_children.removeAt(row);
+    for (int i = row, n = int(m_children.size()); i < n; ++i)
+        m_children[i]->m_row = i;
+    child->m_parent = nullptr;
+    if (shown)
+        model->endRemove();
+}
+
+void TreeNode::addChild(TreeNode* child)
+{
+    if (!child || child->m_view != m_view)
+        return;
+    if (child->m_parent)
+        child->m_parent->removeChild(child);
+    TreeModel* model = m_view->m_model;
+    const bool shown = model->inModel(this);
+    const int row = int(m_children.size());
+    if (shown)
+        model->beginInsert(this, row, row);
+    child->m_parent = this;
+    child->m_row = row;
+    m_children.append(child);
+    m_view->remember(child);
+    if (shown)
+        model->endInsert();
+}
+
+bool TreeNode::isExpanded() const
+{
+    const QModelIndex index = m_view->m_model->indexOf(this);
+    return index.isValid() && m_view->isExpanded(index);
+}
+
+void TreeNode::setExpanded(bool expand)
+{
+    const QModelIndex index = m_view->m_model->indexOf(this);
+    if (index.isValid())
+        m_view->setExpanded(index, expand);
+}
+
+bool TreeNode::isSelected() const
+{
+    const QModelIndex index = m_view->m_model->indexOf(this);
+    return index.isValid() && m_view->selectionModel()->isSelected(index);
+}
+
+void TreeNode::setSelected(bool select)
+{
+    const QModelIndex index = m_view->m_model->indexOf(this);
+    if (index.isValid())
+        m_view->selectionModel()->select(index, select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+bool TreeNode::isHidden() const
+{
+    const QModelIndex index = m_view->m_model->indexOf(this);
+    return index.isValid() && m_view->isRowHidden(m_row, index.parent());
+}
+
+void TreeNode::setHidden(bool hide)
+{
+    const QModelIndex index = m_view->m_model->indexOf(this);
+    if (index.isValid())
+        m_view->setRowHidden(m_row, index.parent(), hide);
+}
+
+QVariant TreeNode::data(int column, int role) const
+{
+    if (column != 0)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return m_text;
+    case Qt::DecorationRole:
+        if (!m_icon.isNull())
+            return m_icon;
+        break;
+    case Qt::CheckStateRole: return hasTickBox() ? QVariant(m_check) : QVariant();
+    case Qt::FontRole:
+        if (m_bold)
+            return boldFont();
+        break;
+    case KeyRole: return m_key.isEmpty() ? QVariant() : QVariant(m_key);
+    case TagRole: return m_tag;
+    case PictureRole: return m_picture.isEmpty() ? QVariant() : QVariant(m_picture);
+    case SelectedPictureRole: return m_selectedPicture.isEmpty() ? QVariant() : QVariant(m_selectedPicture);
+    case ImageRole: return m_image;
+    case SecondImageRole: return m_secondImage != 0 ? QVariant(m_secondImage) : QVariant();
+    case AddOrderRole: return m_addOrder;
+    default: break;
+    }
+    return m_extra ? m_extra->value(role) : QVariant();
+}
+
+void TreeNode::setData(int column, int role, const QVariant& value)
+{
+    if (column != 0)
+        return;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: setText(value.toString()); return;
+    case Qt::FontRole: setBold(value.value<QFont>().bold()); return;
+    case Qt::CheckStateRole:
+        if (hasTickBox() && value.isValid())
+            setImage(value.toInt() == Qt::Checked ? 7 : 6);
+        return;
+    case TagRole: setTag(value); return;
+    case ImageRole: setImage(value.toInt()); return;
+    case SecondImageRole: setSecondImage(value.toInt()); return;
+    default: break;
+    }
+    if (!m_extra)
+        m_extra = std::make_unique<QHash<int, QVariant>>();
+    m_extra->insert(role, value);
+    changed();
+}
+
+// ---------------------------------------------------------------- TreeView
+
+// Hands the typed label to the tree's handler instead of writing it into the node.
+class LabelEditDelegate : public QStyledItemDelegate {
+public:
+    explicit LabelEditDelegate(TreeView* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        if (auto* box = qobject_cast<QLineEdit*>(editor))
+            m_tree->commitLabelEdit(index, box->text());
+    }
+
+private:
+    TreeView* m_tree;
+};
+
+TreeView::TreeView(QWidget* parent) : QTreeView(parent)
+{
+    installAccessibleTabs();
+    m_root = new TreeNode(this);
+    m_model = new TreeModel(this, m_root);
+    setModel(m_model);
+    setItemDelegate(new LabelEditDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    const auto relay = [this](void (TreeView::*signal)(TreeNode*, int)) {
+        return [this, signal](const QModelIndex& index) {
+            if (TreeNode* n = itemFromIndex(index))
+                emit(this->*signal)(n, 0);
+        };
+    };
+    connect(this, &QAbstractItemView::clicked, this, relay(&TreeView::itemClicked));
+    connect(this, &QAbstractItemView::doubleClicked, this, relay(&TreeView::itemDoubleClicked));
+    connect(this, &QAbstractItemView::activated, this, relay(&TreeView::itemActivated));
+    // What a user opens or selects has its children made.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (TreeNode* n = itemFromIndex(index)) {
+            makeChildren(n);
+            emit itemExpanded(n);
+        }
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (TreeNode* n = itemFromIndex(index))
+            emit itemCollapsed(n);
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                TreeNode* n = itemFromIndex(current);
+                if (n)
+                    makeChildren(n);
+                emit currentItemChanged(n, itemFromIndex(previous));
+            });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit itemSelectionChanged(); });
+}
+
+TreeView::~TreeView()
+{
+    // Nobody hears of the nodes going with the tree.
+    blockSignals(true);
+    selectionModel()->blockSignals(true);
+    m_model->blockSignals(true);
+    const QList<TreeNode*> top = std::move(m_root->m_children);
+    m_root->m_children.clear();
+    for (TreeNode* n : top) {
+        n->m_parent = nullptr;
+        delete n;
+    }
+    m_keys.clear();
+}
+
+TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, int image)
+{
+    NodeSpec spec;
+    spec.parentKey = parentKey;
+    spec.key = key;
+    spec.text = text;
+    spec.image = image;
+    return addNode(spec);
+}
+
+TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, const QString& picture,
+                            const QString& selectedPicture)
+{
+    NodeSpec spec;
+    spec.parentKey = parentKey;
+    spec.key = key;
+    spec.text = text;
+    spec.picture = picture;
+    spec.selectedPicture = selectedPicture;
+    return addNode(spec);
+}
+
+TreeNode* TreeView::addNode(const NodeSpec& spec)
+{
+    // The parent found by key comes made, so the new node is made at once.
+    TreeNode* parent = spec.parentKey.isEmpty() ? m_root : node(spec.parentKey);
+    if (hasKey(spec.key))
+        nodeKeyNotUnique();
+    TreeNode* n = makeNode(spec, false);
+    parent->addChild(n);
+    return n;
+}
+
+void TreeView::remember(TreeNode* node)
+{
+    QList<TreeNode*> stack{node};
+    while (!stack.isEmpty()) {
+        TreeNode* n = stack.takeLast();
+        ++m_nodeCount;
+        if (!n->m_key.isEmpty() && !m_keys.contains(n->m_key))
+            m_keys.insert(n->m_key, n);
+        stack.append(n->m_children);
+        stack.append(n->m_kept);
+    }
+}
+
+void TreeView::forget(TreeNode* node)
+{
+    QList<TreeNode*> stack{node};
+    while (!stack.isEmpty()) {
+        TreeNode* n = stack.takeLast();
+        --m_nodeCount;
+        if (!n->m_key.isEmpty()) {
+            auto found = m_keys.constFind(n->m_key);
+            if (found != m_keys.constEnd() && found.value() == n)
+                m_keys.erase(found);
+        }
+        stack.append(n->m_children);
+        stack.append(n->m_kept);
+    }
+}
+
+int TreeView::cachedPictureNumber(const QString& name)
+{
+    if (name.isEmpty())
+        return 0;
+    if (name != m_lastPictureName) {
+        m_lastPictureName = name;
+        m_lastPictureNumber = pictureNumber(name);
+    }
+    return m_lastPictureNumber;
+}
+
+const QIcon& TreeView::nodeIcon(const NodeSpec& spec, int image)
+{
+    const bool tickBox = isTickImage(image) && m_tickBoxes;
+    const QIcon& icon = unmarkedIcon(spec, image, tickBox);
+    if (tickBox || spec.secondImage == 0)
+        return icon;
+    return markedIcon(icon, spec.secondImage);
+}
+
+const QIcon& TreeView::markedIcon(const QIcon& icon, int secondImage)
+{
+    if (secondImage == 0)
+        return icon;
+    const auto cacheKey = qMakePair(icon.cacheKey(), secondImage);
+    auto found = m_markedCache.constFind(cacheKey);
+    if (found != m_markedCache.constEnd())
+        return found.value();
+    const QIcon mark = imageIcon(secondImage);
+    if (mark.isNull())
+        return m_markedCache.insert(cacheKey, icon).value();
+    // The mark over the picture's lower right corner, in each size and in both modes.
+    QIcon marked;
+    for (int size : {16, 24, 32}) {
+        const int markSize = size * 5 / 8;
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Selected}) {
+            QPixmap canvas(size, size);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            if (!icon.isNull())
+                painter.drawPixmap(0, 0, icon.pixmap(size, mode));
+            painter.drawPixmap(size - markSize, size - markSize, mark.pixmap(markSize, mode));
+            painter.end();
+            marked.addPixmap(canvas, mode);
+        }
+    }
+    return m_markedCache.insert(cacheKey, marked).value();
+}
+
+const QIcon& TreeView::unmarkedIcon(const NodeSpec& spec, int image, bool tickBox)
+{
+    if (spec.picture.isEmpty() || tickBox) {
+        // By number, with no text made for the look-up: the common case of a big fill.
+        const int shown = tickBox ? spec.secondImage : image;
+        auto found = m_imageIconCache.constFind(shown);
+        if (found == m_imageIconCache.constEnd())
+            found = m_imageIconCache.insert(shown, imageIcon(shown));
+        return found.value();
+    }
+    // Nodes of a fill mostly come in runs of one picture: the last one is held apart, so
+    // they need no text made for the look-up.
+    if (m_hasLastIcon && spec.picture == m_lastIconPicture && spec.selectedPicture == m_lastIconSelected)
+        return m_lastIcon;
+    m_lastIcon = pictureNodeIcon(spec);
+    m_lastIconPicture = spec.picture;
+    m_lastIconSelected = spec.selectedPicture;
+    m_hasLastIcon = true;
+    return m_lastIcon;
+}
+
+const QIcon& TreeView::pictureNodeIcon(const NodeSpec& spec)
+{
+    const QString cacheKey = spec.picture + QLatin1Char('|') + spec.selectedPicture;
+    auto found = m_iconCache.constFind(cacheKey);
+    if (found != m_iconCache.constEnd())
+        return found.value();
+    QIcon icon = pictureIcon(spec.picture);
+    if (!spec.selectedPicture.isEmpty() && spec.selectedPicture != spec.picture && !icon.isNull()) {
+        // One icon with the selected picture as its Selected mode: the view draws the
+        // selected node with it, with nothing to change on a selection.
+        const QIcon selected = pictureIcon(spec.selectedPicture);
+        QIcon both;
+        for (int size : {16, 24, 32}) {
+            both.addPixmap(icon.pixmap(size), QIcon::Normal);
+            both.addPixmap(selected.pixmap(size), QIcon::Selected);
+        }
+        icon = both;
+    }
+    return m_iconCache.insert(cacheKey, icon).value();
+}
+
+TreeNode* TreeView::makeNode(const NodeSpec& spec, bool take)
+{
+    auto* n = new TreeNode(this);
+    const int image = spec.image != 0 ? spec.image : cachedPictureNumber(spec.picture);
+    n->m_icon = nodeIcon(spec, image);
+    n->m_image = image;
+    n->m_addOrder = ++m_addSerial;
+    n->m_secondImage = spec.secondImage;
+    if (isTickImage(image) && m_tickBoxes) {
+        n->m_check = image == 7 ? Qt::Checked : Qt::Unchecked;
+        n->m_flags |= Qt::ItemIsUserCheckable;
+    }
+    if (take) {
+        auto& from = const_cast<NodeSpec&>(spec);
+        n->m_text = std::move(from.text);
+        n->m_key = std::move(from.key);
+        n->m_picture = std::move(from.picture);
+        n->m_selectedPicture = std::move(from.selectedPicture);
+    } else {
+        n->m_text = spec.text;
+        n->m_key = spec.key;
+        n->m_picture = spec.picture;
+        n->m_selectedPicture = spec.selectedPicture;
+    }
+    return n;
+}
+
+void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
+{
+    addNodes(specs, bad, false);
+}
+
+void TreeView::addNodes(QList<NodeSpec>&& specs, BadNodes bad)
+{
+    // Only a list of its own can give its texts away.
+    addNodes(specs, bad, specs.isDetached());
+}
+
+void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
+{
+    const bool passOver = bad == BadNodes::PassOver;
+    // The nodes under a parent already in the tree, in the order their parents were met;
+    // a node under a new one joins it at once, out of the view's sight.
+    struct Group {
+        TreeNode* parent;
+        bool keep;
+        QList<TreeNode*> nodes;
+    };
+    QList<Group> groups;
+    QHash<TreeNode*, qsizetype> groupOf;
+    // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
+    // whole, so it adds nothing.
+    QList<TreeNode*> made;
+    made.reserve(specs.size());
+    m_keys.reserve(m_keys.size() + specs.size());
+    const auto undo = [&] {
+        for (TreeNode* n : std::as_const(made))
+            if (!n->m_key.isEmpty() && m_keys.value(n->m_key) == n)
+                m_keys.remove(n->m_key);
+        // None has joined a parent yet.
+        for (TreeNode* n : std::as_const(made))
+            delete n;
+    };
+    TreeFill fill(*this);
+    // Children mostly come in runs under one parent.
+    QString lastParentKey;
+    TreeNode* lastParent = nullptr;
+    for (const NodeSpec& spec : specs) {
+        TreeNode* parent = m_root;
+        if (!spec.parentKey.isEmpty()) {
+            if (!lastParent || spec.parentKey != lastParentKey) {
+                lastParent = m_keys.value(spec.parentKey, nullptr);
+                lastParentKey = spec.parentKey;
+            }
+            parent = lastParent;
+            if (!parent) {
+                if (passOver)
+                    continue;
+                undo();
+                nodeNotFound();
+            }
+        }
+        TreeNode** slot = nullptr;
+        if (!spec.key.isEmpty()) {
+            slot = &m_keys[spec.key];
+            if (*slot) {
+                if (passOver)
+                    continue;
+                undo();
+                nodeKeyNotUnique();
+            }
+        }
+        TreeNode* n = makeNode(spec, take);
+        if (slot)
+            *slot = n;
+        made.append(n);
+        auto g = groupOf.constFind(parent);
+        if (g == groupOf.constEnd()) {
+            bool keep = false;
+            if (parent->m_keptBack) {
+                keep = true;
+            } else if (m_lazyChildren && parent != m_root) {
+                const QModelIndex index = m_model->indexOf(parent);
+                keep = !index.isValid() || !isExpanded(index);
+            }
+            g = groupOf.insert(parent, groups.size());
+            groups.append({parent, keep, {}});
+        }
+        groups[g.value()].nodes.append(n);
+    }
+    // Into the tree, one insertion per parent: the model tells the view once per parent.
+    for (Group& g : groups) {
+        TreeNode* p = g.parent;
+        if (g.keep) {
+            for (TreeNode* n : std::as_const(g.nodes)) {
+                n->m_parent = p;
+                n->m_keptBack = true;
+            }
+            p->m_kept.append(g.nodes);
+            continue;
+        }
+        const bool shown = m_model->inModel(p);
+        const int first = int(p->m_children.size());
+        if (shown)
+            m_model->beginInsert(p, first, first + int(g.nodes.size()) - 1);
+        int row = first;
+        for (TreeNode* n : std::as_const(g.nodes)) {
+            n->m_parent = p;
+            n->m_row = row++;
+        }
+        p->m_children.append(g.nodes);
+        if (shown)
+            m_model->endInsert();
+    }
+    m_nodeCount += int(made.size());
+}
+
+void TreeView::makeChildren(TreeNode* parent)
+{
+    if (parent->m_kept.isEmpty())
+        return;
+    const QList<TreeNode*> kept = std::move(parent->m_kept);
+    parent->m_kept.clear();
+    const bool shown = m_model->inModel(parent);
+    const int first = int(parent->m_children.size());
+    if (shown)
+        m_model->beginInsert(parent, first, first + int(kept.size()) - 1);
+    int row = first;
+    for (TreeNode* n : kept) {
+        n->m_keptBack = false;
+        n->m_row = row++;
+    }
+    parent->m_children.append(kept);
+    if (shown)
+        m_model->endInsert();
+}
+
+void TreeView::makeAllNodes()
+{
+    QList<TreeNode*> stack{m_root};
+    while (!stack.isEmpty()) {
+        TreeNode* n = stack.takeLast();
+        makeChildren(n);
+        stack.append(n->m_children);
+    }
+}
+
+QList<TreeNode*> TreeView::nodesInAddOrder() const
+{
+    QList<TreeNode*> out = nodes();
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
+    return out;
+}
+
+TreeNode* TreeView::nodeAt(int position) const
+{
+    const QList<TreeNode*> all = nodesInAddOrder();
+    if (position < 1 || position > all.size())
+        nodeNotFound();
+    return all[position - 1];
+}
+
+TreeNode* TreeView::node(const QString& key) const
+{
+    TreeNode* n = findNode(key);
+    if (!n)
+        nodeNotFound();
+    return n;
+}
+
+TreeNode* TreeView::findNode(const QString& key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    TreeNode* n = m_keys.value(key, nullptr);
+    if (!n)
+        return nullptr;
+    auto* self = const_cast<TreeView*>(this);
+    if (n->m_keptBack) {
+        // Kept back: the nodes above it are made, from the nearest made one down.
+        QList<TreeNode*> chain;
+        for (TreeNode* p = n->m_parent; p && p != m_root; p = p->m_parent)
+            chain.append(p);
+        for (qsizetype i = chain.size() - 1; i >= 0; --i)
+            self->makeChildren(chain[i]);
+    }
+    self->makeChildren(n);
+    return n;
+}
+
+bool TreeView::hasKey(const QString& key) const
+{
+    return !key.isEmpty() && m_keys.contains(key);
+}
+
+void TreeView::removeNode(const QString& key)
+{
+    delete node(key);
+}
+
+void TreeView::clearNodes()
+{
+    // As a QTreeWidget clears: the selection first (the screens hear the current node go),
+    // then every node at once.
+    selectionModel()->clear();
+    m_model->beginReset();
+    const QList<TreeNode*> top = std::move(m_root->m_children);
+    m_root->m_children.clear();
+    m_keys.clear();
+    m_nodeCount = 0;
+    for (TreeNode* n : top) {
+        n->m_parent = nullptr;
+        delete n;
+    }
+    m_model->endReset();
+}
+
+QList<TreeNode*> TreeView::nodes() const
+{
+    const_cast<TreeView*>(this)->makeAllNodes();
+    QList<TreeNode*> out;
+    out.reserve(m_nodeCount);
+    QList<TreeNode*> stack;
+    for (qsizetype i = m_root->m_children.size() - 1; i >= 0; --i)
+        stack.append(m_root->m_children.at(i));
+    while (!stack.isEmpty()) {
+        TreeNode* n = stack.takeLast();
+        out.append(n);
+        for (qsizetype i = n->m_children.size() - 1; i >= 0; --i)
+            stack.append(n->m_children.at(i));
+    }
+    return out;
+}
+
+QList<TreeNode*> TreeView::expandedNodes() const
+{
+    QList<TreeNode*> out;
+    QList<TreeNode*> stack;
+    for (qsizetype i = m_root->m_children.size() - 1; i >= 0; --i)
+        stack.append(m_root->m_children.at(i));
+    while (!stack.isEmpty()) {
+        TreeNode* n = stack.takeLast();
+        if (isExpanded(m_model->indexOf(n)))
+            out.append(n);
+        for (qsizetype i = n->m_children.size() - 1; i >= 0; --i)
+            stack.append(n->m_children.at(i));
+    }
+    return out;
+}
+
+TreeNode* TreeView::selectedNode() const
+{
+    TreeNode* current = currentItem();
+    if (current && current->isSelected())
+        return current;
+    const QList<TreeNode*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+void TreeView::setSelectedNode(TreeNode* node)
+{
+    if (!node) {
+        clearSelection();
+        setCurrentItem(nullptr);
+        return;
+    }
+    // A slot of currentItemChanged may remove the node it is told of.
+    const QPersistentModelIndex index = indexFromItem(node);
+    setCurrentItem(node);
+    if (index.isValid())
+        selectionModel()->select(index, QItemSelectionModel::Select);
+}
+
+TreeNode* TreeView::currentItem() const
+{
+    return itemFromIndex(currentIndex());
+}
+
+void TreeView::setCurrentItem(TreeNode* node)
+{
+    setCurrentIndex(indexFromItem(node));
+}
+
+TreeNode* TreeView::itemAt(const QPoint& point) const
+{
+    return itemFromIndex(indexAt(point));
+}
+
+QRect TreeView::visualItemRect(const TreeNode* node) const
+{
+    return visualRect(indexFromItem(node));
+}
+
+void TreeView::scrollToItem(const TreeNode* node, ScrollHint hint)
+{
+    const QModelIndex index = indexFromItem(node);
+    if (index.isValid())
+        scrollTo(index, hint);
+}
+
+void TreeView::expandItem(const TreeNode* node)
+{
+    expand(indexFromItem(node));
+}
+
+void TreeView::collapseItem(const TreeNode* node)
+{
+    collapse(indexFromItem(node));
+}
+
+QList<TreeNode*> TreeView::selectedItems() const
+{
+    QList<TreeNode*> out;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (TreeNode* n = itemFromIndex(index))
+            out.append(n);
+    return out;
+}
+
+QModelIndex TreeView::indexFromItem(const TreeNode* node) const
+{
+    return node && node->m_view == this ? m_model->indexOf(node) : QModelIndex();
+}
+
+TreeNode* TreeView::itemFromIndex(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == m_model ? TreeModel::nodeOf(index) : nullptr;
+}
+
+void TreeView::editItem(TreeNode* node)
+{
+    const QModelIndex index = indexFromItem(node);
+    if (index.isValid())
+        edit(index);
+}
+
+bool TreeView::startLabelEdit(TreeNode* node)
+{
+    if (!node || !m_labelEdit)
+        return false;
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    scrollToItem(node);
+    editItem(node);
+    return labelEditor() != nullptr;
+}
+
+QLineEdit* TreeView::labelEditor() const
+{
+    for (QLineEdit* box : viewport()->findChildren<QLineEdit*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+void TreeView::commitLabelEdit(const QModelIndex& index, const QString& typed)
+{
+    // A message box of the handler takes the focus from the box, which would commit again.
+    if (m_committingLabel)
+        return;
+    QScopedValueRollback<bool> busy(m_committingLabel, true);
+    TreeNode* node = itemFromIndex(index);
+    if (!node)
+        return;
+    node->setFlags(node->flags() & ~Qt::ItemIsEditable);
+    // The handler may change the tree; the node is written only while it is still there.
+    const QPersistentModelIndex still(index);
+    QString text = typed;
+    if (m_labelEdit && m_labelEdit(node, text) && still.isValid() && itemFromIndex(still) == node)
+        node->setText(text);
+}
+
+void TreeView::userTicked(TreeNode* node, bool ticked)
+{
+    if (ticked == (node->m_image == 7))
+        return;
+    node->setImage(ticked ? 7 : 6);
+    emit nodeTicked(node);
+}
+
+void TreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    // With the ticks the screen's, the model refuses the view's flip of a tick box.
+    QTreeView::mouseReleaseEvent(event);
+    emit mouseUp(event->button());
+}
+
+void TreeView::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown(event->key());
+    // "*" opens everything below the current node, which must be there to open.
+    if (event->key() == Qt::Key_Asterisk)
+        makeAllNodes();
+    if (m_screenTicks && event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+QIcon TreeView::imageIcon(int image) const
+{
+    auto found = m_icons.constFind(image);
+    return found != m_icons.constEnd() ? found.value() : builtInIcon(image);
+}
+
+void TreeView::clearIconCaches()
+{
+    m_iconCache.clear();
+    m_imageIconCache.clear();
+    m_markedCache.clear();
+    m_hasLastIcon = false;
+}
+
+void TreeView::setImageIcon(int image, const QIcon& icon)
+{
+    m_icons.insert(image, icon);
+    clearIconCaches();
+}
+
+QIcon TreeView::pictureIcon(const QString& name) const
+{
+    auto found = m_pictures.constFind(name);
+    if (found != m_pictures.constEnd())
+        return found.value();
+    const int number = pictureNumber(name);
+    if (number != 0 && m_icons.contains(number))
+        return m_icons.value(number);
+    return builtInPicture(name);
+}
+
+void TreeView::setPictureIcon(const QString& name, const QIcon& icon)
+{
+    m_pictures.insert(name, icon);
+    clearIconCaches();
+}
+
+void TreeView::beginFill()
+{
+    if (m_filling++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TreeView::endFill()
+{
+    if (m_filling > 0 && --m_filling == 0)
+        setUpdatesEnabled(true);
+}
+
+} // namespace ctl

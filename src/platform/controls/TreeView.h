@@ -1,0 +1,321 @@
+#pragma once
+// The tree control: nodes found by key text, image numbers (6 and 7 give a tick box),
+// pictures by name, tags, and the errors for a missing node and a key already used. A view
+// over a model of its own whose nodes are light objects: a fill of thousands makes one
+// allocation per node and the view asks only for the rows it paints.
+#include "platform/controls/Controls.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QTreeView>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+
+namespace ctl {
+
+class TreeView;
+class TreeModel;
+
+// Keys stay unique however nodes leave the tree. The names of QTreeWidgetItem's calls the
+// screens use (child, childCount, setExpanded, checkState...) mean what they meant there.
+class TreeNode {
+public:
+    enum ChildIndicatorPolicy { ShowIndicator, DontShowIndicator, DontShowIndicatorWhenChildless };
+
+    TreeNode(const TreeNode&) = delete;
+    TreeNode& operator=(const TreeNode&) = delete;
+    // Leaves its tree with everything below it.
+    ~TreeNode();
+
+    QString key() const { return m_key; }
+    QString text() const { return m_text; }
+    QString text(int) const { return m_text; }
+    void setText(const QString& text);
+    void setText(int, const QString& text) { setText(text); }
+    int image() const { return m_image; }
+    // Images 6 (unticked) and 7 (ticked) give the node a tick box.
+    void setImage(int image);
+    QVariant tag() const { return m_tag; }
+    void setTag(const QVariant& tag) { m_tag = tag; }
+    bool isBold() const { return m_bold; }
+    void setBold(bool bold);
+    // A picture shown beside the tick box (a student's "user" picture), or over the corner of
+    // the picture of a node without one (a document whose file is missing); 0 for none.
+    int secondImage() const { return m_secondImage; }
+    void setSecondImage(int image);
+    // The node's picture and its picture while selected, by name; empty for none.
+    QString picture() const { return m_picture; }
+    QString selectedPicture() const { return m_selectedPicture; }
+    QIcon icon(int = 0) const { return m_icon; }
+    TreeNode* parentNode() const;
+    TreeNode* parent() const { return parentNode(); }
+    // Every child, those kept back under a collapsed node made first (TreeView::setLazyChildren).
+    QList<TreeNode*> children() const;
+
+    // The children made so far.
+    int childCount() const { return int(m_children.size()); }
+    TreeNode* child(int index) const { return m_children.value(index); }
+    int indexOfChild(const TreeNode* child) const;
+    // Takes a child out of the tree, with what is below it (its keys freed), for addChild.
+    TreeNode* takeChild(int index);
+    void removeChild(TreeNode* child);
+    // Puts a node taken out of a tree under this one, as its last child.
+    void addChild(TreeNode* child);
+    ChildIndicatorPolicy childIndicatorPolicy() const;
+
+    // The tree the node is in; nullptr once taken out.
+    TreeView* treeWidget() const { return m_parent ? m_view : nullptr; }
+    bool isExpanded() const;
+    void setExpanded(bool expand);
+    bool isSelected() const;
+    void setSelected(bool select);
+    bool isHidden() const;
+    void setHidden(bool hide);
+    Qt::ItemFlags flags() const { return m_flags; }
+    void setFlags(Qt::ItemFlags flags);
+    // The tick box's state; Unchecked without one.
+    Qt::CheckState checkState(int = 0) const { return Qt::CheckState(m_check); }
+    // Of column 0: the text, picture, tick box, font, the ItemRole values, and any role set.
+    QVariant data(int column, int role) const;
+    void setData(int column, int role, const QVariant& value);
+
+private:
+    friend class TreeView;
+    friend class TreeModel;
+    explicit TreeNode(TreeView* view) : m_view(view) {}
+    // Changes without a word to anyone, as for a node kept back or being made.
+    void changed();
+    bool hasTickBox() const { return m_check >= 0; }
+    bool isMade() const;
+
+    TreeView* m_view;
+    // The node above it (the tree's hidden root for a top-level node); nullptr once taken out.
+    TreeNode* m_parent = nullptr;
+    int m_row = 0;
+    QList<TreeNode*> m_children;
+    // Children not yet made: kept out of the model until this node is opened or asked for.
+    QList<TreeNode*> m_kept;
+    QString m_key, m_text, m_picture, m_selectedPicture;
+    QIcon m_icon;
+    QVariant m_tag;
+    qint64 m_addOrder = 0;
+    int m_image = 0;
+    int m_secondImage = 0;
+    int m_check = -1; // Qt::CheckState; -1 without a tick box
+    Qt::ItemFlags m_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    bool m_bold = false;
+    bool m_keptBack = false;
+    // Roles set by a screen beyond those above (rare: a reader's description).
+    std::unique_ptr<QHash<int, QVariant>> m_extra;
+};
+
+// A node to add with TreeView::addNodes.
+struct NodeSpec {
+    QString parentKey; // empty: a root node
+    QString key;
+    QString text;
+    int image = 0;
+    int secondImage = 0;
+    // Pictures by name: picture gives the image number when image is 0.
+    QString picture;
+    QString selectedPicture;
+};
+
+class TreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TreeView(QWidget* parent = nullptr);
+    ~TreeView() override;
+
+    // Adds a node under parentKey (empty: a root node). A key already used raises 35602,
+    // a missing parent 35601.
+    TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, int image = 0);
+    // The same with pictures by name: picture, and selectedPicture while the node is selected.
+    TreeNode* addNode(const QString& parentKey, const QString& key, const QString& text, const QString& picture,
+                      const QString& selectedPicture);
+    // Adds the nodes in their order in one insertion, however many: for big fills. A parent
+    // is a node already in the tree or an earlier one of the list. A missing parent raises
+    // 35601, a key already used 35602, and then none is added; with PassOver such a node
+    // (and so every node under it) is left out and the rest added.
+    enum class BadNodes { Raise, PassOver };
+    void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
+    // The same, taking the texts of the list rather than copying them.
+    void addNodes(QList<NodeSpec>&& specs, BadNodes bad = BadNodes::Raise);
+    // A node found by key comes with its children made (TreeView::setLazyChildren).
+    TreeNode* node(const QString& key) const;     // missing: 35601
+    TreeNode* findNode(const QString& key) const; // nullptr when absent
+    // Whether a node has that key, made yet or not.
+    bool hasKey(const QString& key) const;
+    void removeNode(const QString& key); // with its children
+    void clearNodes();
+    void clear() { clearNodes(); }
+    int nodeCount() const { return m_nodeCount; } // keyed or not
+    QList<TreeNode*> nodes() const;               // every node, depth first
+    QList<TreeNode*> expandedNodes() const;       // every expanded node, depth first
+    // Every node in the order it was added (positions count from 1 in this order).
+    QList<TreeNode*> nodesInAddOrder() const;
+    // The node at that position in the order of adding, from 1; a missing position raises 35601.
+    TreeNode* nodeAt(int position) const;
+    QVariant tag() const { return m_tag; }
+    void setTag(const QVariant& tag) { m_tag = tag; }
+    TreeNode* selectedNode() const;
+    void setSelectedNode(TreeNode* node);
+
+    // The picture shown for an image number (none for 0 and for the tick boxes 6 and 7);
+    // a screen may put its own pictures in place of the built-in ones.
+    QIcon imageIcon(int image) const;
+    void setImageIcon(int image, const QIcon& icon);
+    // The picture of a name (built-in for the names of pictureNames() and the course card);
+    // a screen may put its own in place.
+    QIcon pictureIcon(const QString& name) const;
+    void setPictureIcon(const QString& name, const QIcon& icon);
+
+    // Lazy children: a node added under a collapsed node is kept out of the view, its key
+    // taken, and made only when its parent is expanded or selected, or an API asks for it
+    // (node, findNode, children, nodes, nodesInAddOrder, nodeAt, removeNode, makeAllNodes);
+    // its parent meanwhile shows it has children. A screen that walks the made nodes itself
+    // (topLevelItem, child(i)) calls makeAllNodes first. Set before nodes are added.
+    bool lazyChildren() const { return m_lazyChildren; }
+    void setLazyChildren(bool on) { m_lazyChildren = on; }
+    void makeAllNodes();
+
+    // A fill: the tree is not redrawn until the last endFill (fills may nest).
+    void beginFill();
+    void endFill();
+
+    // Whether the tree has a picture list: fills give their nodes picture numbers only then.
+    bool hasPictures() const { return m_hasPictures; }
+    void setHasPictures(bool on) { m_hasPictures = on; }
+    // Images 6 and 7 show as tick boxes (the default) or, when off, as their pictures.
+    // Set before nodes are added.
+    bool tickBoxes() const { return m_tickBoxes; }
+    void setTickBoxes(bool on) { m_tickBoxes = on; }
+    // The screen works the ticks itself from mouseUp and keyDown: a click or the space bar
+    // then never flips a tick box on its own.
+    void setScreenTicks(bool on) { m_screenTicks = on; }
+
+    // The node itself: call sites written for item pointers keep their form.
+    static TreeNode* asNode(TreeNode* node) { return node; }
+
+    // ---- the calls of QTreeWidget the screens use, over nodes
+    int topLevelItemCount() const { return int(m_root->m_children.size()); }
+    TreeNode* topLevelItem(int index) const { return m_root->m_children.value(index); }
+    int indexOfTopLevelItem(const TreeNode* node) const { return m_root->indexOfChild(node); }
+    TreeNode* takeTopLevelItem(int index) { return m_root->takeChild(index); }
+    TreeNode* currentItem() const;
+    void setCurrentItem(TreeNode* node);
+    TreeNode* itemAt(const QPoint& point) const;
+    TreeNode* itemAt(int x, int y) const { return itemAt(QPoint(x, y)); }
+    QRect visualItemRect(const TreeNode* node) const;
+    void scrollToItem(const TreeNode* node, ScrollHint hint = EnsureVisible);
+    void expandItem(const TreeNode* node);
+    void collapseItem(const TreeNode* node);
+    QList<TreeNode*> selectedItems() const;
+    QModelIndex indexFromItem(const TreeNode* node) const;
+    TreeNode* itemFromIndex(const QModelIndex& index) const;
+    void editItem(TreeNode* node);
+
+    // ---- renaming a node in place
+    // Decides an in-place edit as it ends (Enter or leaving the box; Esc ends it unasked):
+    // false keeps the old label; the handler may shorten the text, which the node then shows.
+    using LabelEditHandler = std::function<bool(TreeNode* node, QString& text)>;
+    void setLabelEditHandler(LabelEditHandler handler) { m_labelEdit = std::move(handler); }
+    // Opens the node's label for typing; false without a handler or a node. The tree never
+    // starts an edit on its own: the screen decides when (a menu tool, F2).
+    bool startLabelEdit(TreeNode* node);
+    // The box of the edit under way, or nullptr.
+    QLineEdit* labelEditor() const;
+
+signals:
+    // A tick box was flipped by the user (the node's image is already changed).
+    void nodeTicked(ctl::TreeNode* node);
+    // A mouse button released over the tree, after the tree's own handling.
+    void mouseUp(Qt::MouseButton button);
+    // A key pressed in the tree, before the tree's own handling.
+    void keyDown(int key);
+    // As QTreeWidget's signals of those names.
+    void itemClicked(ctl::TreeNode* node, int column);
+    void itemDoubleClicked(ctl::TreeNode* node, int column);
+    void itemActivated(ctl::TreeNode* node, int column);
+    void itemExpanded(ctl::TreeNode* node);
+    void itemCollapsed(ctl::TreeNode* node);
+    void currentItemChanged(ctl::TreeNode* current, ctl::TreeNode* previous);
+    void itemSelectionChanged();
+    void itemChanged(ctl::TreeNode* node, int column);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class TreeNode;
+    friend class TreeModel;
+    friend class LabelEditDelegate;
+    void addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take);
+    TreeNode* addNode(const NodeSpec& spec);
+    // Makes the children kept back under parent, in their order.
+    void makeChildren(TreeNode* parent);
+    TreeNode* makeNode(const NodeSpec& spec, bool take);
+    // Keys of the node and everything below it freed, the count lowered: it leaves the tree.
+    void forget(TreeNode* node);
+    // The reverse, for a node put back.
+    void remember(TreeNode* node);
+    // The end of an in-place edit: the handler's answer decides the label.
+    void commitLabelEdit(const QModelIndex& index, const QString& typed);
+    // The user flipped a tick box.
+    void userTicked(TreeNode* node, bool ticked);
+    // The icon of a node: its pictures by name, else its image number; the second picture
+    // for a tick box. Cached: a fill of thousands of nodes looks each up once.
+    const QIcon& nodeIcon(const NodeSpec& spec, int image);
+    const QIcon& unmarkedIcon(const NodeSpec& spec, int image, bool tickBox);
+    // The icon with the picture of secondImage over its corner (itself for 0 or no picture).
+    const QIcon& markedIcon(const QIcon& icon, int secondImage);
+    const QIcon& pictureNodeIcon(const NodeSpec& spec);
+    int cachedPictureNumber(const QString& name);
+    void clearIconCaches();
+
+    TreeModel* m_model;
+    // The hidden node above the top-level ones.
+    TreeNode* m_root;
+    QHash<QString, TreeNode*> m_keys;
+    QHash<int, QIcon> m_icons;
+    QHash<int, QIcon> m_imageIconCache;
+    QHash<QPair<qint64, int>, QIcon> m_markedCache;
+    QHash<QString, QIcon> m_pictures;
+    QHash<QString, QIcon> m_iconCache;
+    QString m_lastIconPicture, m_lastIconSelected;
+    QIcon m_lastIcon;
+    bool m_hasLastIcon = false;
+    QString m_lastPictureName;
+    int m_lastPictureNumber = 0;
+    int m_filling = 0;
+    QVariant m_tag;
+    qint64 m_addSerial = 0;
+    int m_nodeCount = 0;
+    bool m_settingImage = false;
+    bool m_hasPictures = true;
+    bool m_tickBoxes = true;
+    bool m_screenTicks = false;
+    LabelEditHandler m_labelEdit;
+    bool m_committingLabel = false;
+    bool m_lazyChildren = false;
+};
+
+// A fill of a tree, ended however the scope is left.
+class TreeFill {
+public:
+    explicit TreeFill(TreeView& tree) : m_tree(tree) { m_tree.beginFill(); }
+    ~TreeFill() { m_tree.endFill(); }
+    TreeFill(const TreeFill&) = delete;
+    TreeFill& operator=(const TreeFill&) = delete;
+
+private:
+    TreeView& m_tree;
+};
+
+} // namespace ctl
