@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QVector>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -303,11 +305,80 @@ QString whereWithoutPlaceholder(const QString& selection)
 
 // ---------------------------------------------------------------- sub-lists, read once for all
 
+// Texts a sub-list meets many times (a characteristic's name, a course's title) made page
+// text once each, as UTF-8, and named by their number.
+template <typename Key>
+class PageTexts {
+public:
+    template <typename Make>
+    qint32 id(const Key& key, Make make)
+    {
+        const auto found = m_ids.constFind(key);
+        if (found != m_ids.constEnd())
+            return *found;
+        QByteArray text;
+        make(text);
+        m_texts.append(text);
+        m_ids.insert(key, qint32(m_texts.size() - 1));
+        return qint32(m_texts.size() - 1);
+    }
+    QByteArrayView operator[](qint32 id) const { return m_texts[id]; }
+
+private:
+    QHash<Key, qint32> m_ids;
+    QList<QByteArray> m_texts;
+};
+
+// A sub-list's entries one after the other, each contact's together: its query is read in
+// the order of the contacts' keys.
+template <typename T>
+class ByContact {
+public:
+    void add(qint32 contact, T entry)
+    {
+        if (!m_open || contact != m_contact) {
+            m_open = &*m_ranges.insert(contact, {qint32(m_entries.size()), 0});
+            m_contact = contact;
+        }
+        m_entries.append(std::move(entry));
+        ++m_open->count;
+    }
+    std::span<const T> of(qint32 contact) const
+    {
+        const auto found = m_ranges.constFind(contact);
+        if (found == m_ranges.constEnd())
+            return {};
+        return std::span<const T>(m_entries.constData() + found->first, size_t(found->count));
+    }
+
+private:
+    struct Range {
+        qint32 first, count;
+    };
+    QList<T> m_entries;
+    QHash<qint32, Range> m_ranges;
+    Range* m_open = nullptr;
+    qint32 m_contact = 0;
+};
+
+// A course as an enrolment shows it: its title with the days of its first and last events.
+struct Dated {
+    QString title;
+    qint32 first = 0, last = 0;
+    bool dated = false;
+    bool operator==(const Dated&) const = default;
+};
+
+size_t qHash(const Dated& d, size_t seed = 0)
+{
+    return qHashMulti(seed, d.title, d.first, d.last, d.dated);
+}
+
 struct Enrolment {
-    QString title; // escaped, with its date range
+    qint32 title; // page text, with its date range
     Currency fee, discount, taxRate, cash, cheque, card;
     std::array<Currency, 5> vouchers{};
-    QString concession, taxName; // escaped
+    qint32 concession, taxLabel; // page text
 };
 
 struct Staffed {
@@ -315,11 +386,12 @@ struct Staffed {
 };
 
 struct SubLists {
-    QHash<qint32, QStringList> characteristics;
-    QHash<qint32, QVector<Enrolment>> enrolments;
-    QHash<qint32, QVector<Staffed>> staffed;
+    ByContact<qint32> characteristics;
+    ByContact<Enrolment> enrolments;
+    ByContact<Staffed> staffed;
+    PageTexts<QString> names, concessions, taxLabels;
+    PageTexts<Dated> titles;
 };
-
 QString characteristicsSql(const QString& contactSet)
 {
     return QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name FROM ContactConcession INNER JOIN "
@@ -361,92 +433,192 @@ QString contactSetOf(const QString& where)
 }
 
 // Each sub-list in one query over every contact of the report, not one per contact.
-SubLists readSubLists(const QString& contactSet)
+void readSubLists(const QString& contactSet, SubLists& out)
 {
-    SubLists out;
-    if (ticked(12))
+    const auto pageText = [](const QString& text) { return [&text](QByteArray& to) { AppendHtmlText(to, text); }; };
+    if (ticked(12)) {
+        int contact = -1, name = -1;
         ReadReportRows(characteristicsSql(contactSet), {}, [&](const ReportRow& r) {
-            out.characteristics[qint32(r.number(QStringLiteral("ContactRef")))].append(r.html(QStringLiteral("Name")));
+            if (contact < 0) {
+                contact = r.column(QStringLiteral("ContactRef"));
+                name = r.column(QStringLiteral("Name"));
+            }
+            const QString text = r.text(name);
+            out.characteristics.add(qint32(r.number(contact)), out.names.id(text, pageText(text)));
         });
-    if (ticked(13))
+    }
+    if (ticked(13)) {
+        struct Columns {
+            int contact, title, first, last, fee, discount, taxRate, cash, cheque, card, concession, taxName;
+            std::array<int, 5> vouchers;
+        };
+        std::optional<Columns> c;
         ReadReportRows(enrolmentsSql(contactSet), {}, [&](const ReportRow& r) {
+            if (!c) {
+                const auto at = [&](const char* name) { return r.column(QLatin1String(name)); };
+                c = Columns{at("ContactRef"),
+                            at("Title"),
+                            at("FirstDate"),
+                            at("LastDate"),
+                            at("BasicFee"),
+                            at("Discount"),
+                            at("TaxRate"),
+                            at("AmountPaid"),
+                            at("ChequePaid"),
+                            at("CCardPaid"),
+                            at("ConcessionType"),
+                            at("TaxName"),
+                            {at("Vouchers"), at("Vouchers2"), at("Vouchers3"), at("Vouchers4"), at("Vouchers5")}};
+            }
+            Dated course{r.text(c->title)};
+            if (!r.value(c->first).isNull()) {
+                course.dated = true;
+                course.first = r.value(c->first).toInt();
+                course.last = r.value(c->last).toInt();
+            }
             Enrolment e;
-            e.title = r.html(QStringLiteral("Title"));
-            if (!r.value(QStringLiteral("FirstDate")).isNull())
-                e.title += QStringLiteral(" (") + ReportDate(r.value(QStringLiteral("FirstDate")))
-                           + QStringLiteral(" to ") + ReportDate(r.value(QStringLiteral("LastDate")))
-                           + QLatin1Char(')');
-            e.fee = r.money(QStringLiteral("BasicFee"));
-            e.discount = r.money(QStringLiteral("Discount"));
-            e.taxRate = r.money(QStringLiteral("TaxRate"));
-            e.cash = r.money(QStringLiteral("AmountPaid"));
-            e.cheque = r.money(QStringLiteral("ChequePaid"));
-            e.card = r.money(QStringLiteral("CCardPaid"));
-            e.vouchers = {r.money(QStringLiteral("Vouchers")), r.money(QStringLiteral("Vouchers2")),
-                          r.money(QStringLiteral("Vouchers3")), r.money(QStringLiteral("Vouchers4")),
-                          r.money(QStringLiteral("Vouchers5"))};
-            e.concession = r.html(QStringLiteral("ConcessionType"));
-            e.taxName = r.text(QStringLiteral("TaxName"));
-            out.enrolments[qint32(r.number(QStringLiteral("ContactRef")))].append(e);
+            e.title = out.titles.id(course, [&](QByteArray& to) {
+                AppendHtmlText(to, course.title);
+                if (course.dated)
+                    to += (QStringLiteral(" (") + ReportDate(course.first) + QStringLiteral(" to ")
+                           + ReportDate(course.last) + QLatin1Char(')'))
+                              .toUtf8();
+            });
+            e.fee = r.money(c->fee);
+            e.discount = r.money(c->discount);
+            e.taxRate = r.money(c->taxRate);
+            e.cash = r.money(c->cash);
+            e.cheque = r.money(c->cheque);
+            e.card = r.money(c->card);
+            for (size_t k = 0; k < 5; ++k)
+                e.vouchers[k] = r.money(c->vouchers[k]);
+            const QString concession = r.text(c->concession);
+            e.concession = out.concessions.id(concession, pageText(concession));
+            const QString taxName = r.text(c->taxName);
+            e.taxLabel = out.taxLabels.id(
+                taxName, [&](QByteArray& to) { AppendHtmlText(to, PadToWidth(taxName + QLatin1Char(':'), 15, 1)); });
+            out.enrolments.add(qint32(r.number(c->contact)), std::move(e));
         });
+    }
     if (ticked(15))
         ReadReportRows(staffedSql(contactSet), {}, [&](const ReportRow& r) {
-            out.staffed[qint32(r.number(QStringLiteral("ContactRef")))].append(
-                {r.html(QStringLiteral("Name")), r.html(QStringLiteral("Title")),
-                 ReportDate(r.value(QStringLiteral("EDate")))});
+            out.staffed.add(qint32(r.number(QStringLiteral("ContactRef"))),
+                            {r.html(QStringLiteral("Name")), r.html(QStringLiteral("Title")),
+                             ReportDate(r.value(QStringLiteral("EDate")))});
         });
-    return out;
 }
 
 // ---------------------------------------------------------------- a contact's course statement
 
-struct StatementLine {
-    QString label, value;
-};
+// The lines of an enrolment's statement, made into one buffer kept from contact to contact,
+// with each amount written once however many enrolments show it.
+class Statement {
+public:
+    struct Line {
+        QByteArrayView label;
+        qsizetype from, to; // the value in values()
+    };
 
-// The lines of one enrolment after its heading, and what is still owed on it.
-QList<StatementLine> statementLines(const Enrolment& e, const QString& symbol, Currency& owing)
-{
-    QList<StatementLine> lines;
-    const Currency zero;
-    lines.append({QStringLiteral("Course Fee:"), symbol + AmountColumn(e.fee)});
-    const Currency net = NetFee(e.fee, e.discount);
-    const Currency due = TotalDue(net, e.taxRate);
-    if (e.discount > zero)
-        lines.append({QStringLiteral("Discount %:"),
-                      AmountColumn(e.discount) + QStringLiteral("% (") + e.concession + QLatin1Char(')')});
-    if (e.taxRate > zero)
-        lines.append(
-            {HtmlText(PadToWidth(e.taxName + QLatin1Char(':'), 15, 1)),
-             AmountColumn(due - net.rounded(2)) + QStringLiteral(" (") + RateText(e.taxRate) + QStringLiteral("%)")});
-    if (e.taxRate > zero || e.discount > zero)
-        lines.append({QStringLiteral("Amount Due:"), symbol + AmountColumn(due)});
-    Currency left = due;
-    if (e.cash > zero) {
-        lines.append({QStringLiteral("Amount Paid in Cash:"), symbol + AmountColumn(e.cash, true)});
-        left -= e.cash;
+    explicit Statement(const QString& symbol) : m_symbol(symbol.toUtf8())
+    {
+        for (int k = 0; k < 5; ++k)
+            m_vouchers[size_t(k)] = (QStringLiteral("Amount Paid by ")
+                                     + HtmlText(PadToWidth(GetSystemValue(10 + k), 20, 1)) + QLatin1Char(':'))
+                                        .toUtf8();
     }
-    if (e.cheque > zero) {
-        lines.append({QStringLiteral("Amount Paid by Cheque:"), symbol + AmountColumn(e.cheque)});
-        left -= e.cheque;
+
+    QByteArrayView symbol() const { return m_symbol; }
+    const QList<Line>& lines() const { return m_lines; }
+    QByteArrayView value(const Line& line) const
+    {
+        return QByteArrayView(m_values.constData() + line.from, line.to - line.from);
     }
-    if (e.card > zero) {
-        lines.append({QStringLiteral("Amount Paid by Credit Card:"), symbol + AmountColumn(e.card)});
-        left -= e.card;
-    }
-    for (int k = 0; k < 5; ++k) {
-        if (e.vouchers[size_t(k)] > zero) {
-            lines.append({QStringLiteral("Amount Paid by ") + HtmlText(PadToWidth(GetSystemValue(10 + k), 20, 1))
-                              + QLatin1Char(':'),
-                          symbol + AmountColumn(e.vouchers[size_t(k)])});
-            left -= e.vouchers[size_t(k)];
+
+    // The lines of one enrolment after its heading, and what is still owed on it.
+    void make(const Enrolment& e, const SubLists& subs, Currency& owing)
+    {
+        m_lines.clear();
+        m_values.clear();
+        const Currency zero;
+        line("Course Fee:", e.fee);
+        const Currency net = NetFee(e.fee, e.discount);
+        const Currency due = TotalDue(net, e.taxRate);
+        if (e.discount > zero) {
+            start(QByteArrayView("Discount %:"));
+            amount(e.discount, false);
+            m_values += "% (";
+            m_values += subs.concessions[e.concession];
+            m_values += ')';
+            end();
         }
+        if (e.taxRate > zero) {
+            start(subs.taxLabels[e.taxLabel]);
+            amount(due - net.rounded(2), false);
+            m_values += " (";
+            m_values += RateText(e.taxRate).toUtf8();
+            m_values += "%)";
+            end();
+        }
+        if (e.taxRate > zero || e.discount > zero)
+            line("Amount Due:", due);
+        Currency left = due;
+        if (e.cash > zero) {
+            line("Amount Paid in Cash:", e.cash, true);
+            left -= e.cash;
+        }
+        if (e.cheque > zero) {
+            line("Amount Paid by Cheque:", e.cheque);
+            left -= e.cheque;
+        }
+        if (e.card > zero) {
+            line("Amount Paid by Credit Card:", e.card);
+            left -= e.card;
+        }
+        for (size_t k = 0; k < 5; ++k) {
+            if (e.vouchers[k] > zero) {
+                line(m_vouchers[k], e.vouchers[k]);
+                left -= e.vouchers[k];
+            }
+        }
+        line("Amount Owing:", left);
+        owing += left;
     }
-    lines.append({QStringLiteral("Amount Owing:"), symbol + AmountColumn(left)});
-    owing += left;
-    return lines;
-}
 
+    // The symbol and an amount, lined up as statements show them.
+    QByteArrayView money(Currency value)
+    {
+        m_money = m_symbol;
+        m_money += column(value, false);
+        return m_money;
+    }
+
+private:
+    void start(QByteArrayView label) { m_lines.append({label, m_values.size(), 0}); }
+    void end() { m_lines.last().to = m_values.size(); }
+    void amount(Currency value, bool leadingZero) { m_values += column(value, leadingZero); }
+    void line(QByteArrayView label, Currency value, bool leadingZero = false)
+    {
+        start(label);
+        m_values += m_symbol;
+        amount(value, leadingZero);
+        end();
+    }
+    const QByteArray& column(Currency value, bool leadingZero)
+    {
+        QHash<qint64, QByteArray>& made = m_columns[leadingZero ? 1 : 0];
+        auto found = made.constFind(value.raw());
+        if (found == made.constEnd())
+            found = made.insert(value.raw(), AmountColumn(value, leadingZero).toUtf8());
+        return *found;
+    }
+
+    QByteArray m_symbol;
+    std::array<QByteArray, 5> m_vouchers;
+    std::array<QHash<qint64, QByteArray>, 2> m_columns;
+    QList<Line> m_lines;
+    QByteArray m_values;
+    QByteArray m_money;
+};
 // ---------------------------------------------------------------- names and cells
 
 QString contactName(int option, const QString& title, const QString& forename, const QString& surname)
@@ -485,9 +657,20 @@ void textCell(const QString& text, bool bold = false)
     WriteHtmlCell(1, 2, 0, 0, bold ? 1 : 0, 0, text);
 }
 
+void textCell(QByteArrayView utf8, bool bold = false)
+{
+    WriteHtmlCellUtf8(1, 2, 0, 0, bold ? 1 : 0, 0, utf8);
+}
+
 void cell(qint16 width, const QString& text, bool bold = false)
 {
     WriteHtmlCell(1, 2, 0, 0, bold ? 1 : 0, width, text);
+}
+
+// A cell of page text in UTF-8, "&nbsp;" when empty.
+void cell(qint16 width, QByteArrayView utf8)
+{
+    WriteHtmlCellUtf8(1, 2, 0, 0, 0, width, utf8.isEmpty() ? QByteArrayView("&nbsp;") : utf8);
 }
 
 void plainRow(const QString& label, const QString& value)
@@ -512,7 +695,8 @@ struct Located {
 // found once, at the query's first row.
 class ContactRowReader {
 public:
-    ContactRowReader(const ContactReportChoices& choices, const SubLists& subs) : m_choices(choices), m_subs(subs)
+    ContactRowReader(const ContactReportChoices& choices, const SubLists& subs)
+        : m_choices(choices), m_subs(subs), m_statement(choices.currencySymbol)
     {
         for (const ContactItem& item : kContactItems)
             if (ticked(item.code))
@@ -609,19 +793,20 @@ private:
     }
 
     // A heading in bold, then its list one entry a row.
-    static void listRows(const QString& heading, const QStringList& entries)
+    template <typename Entries, typename Text>
+    static void listRows(const QString& heading, const Entries& entries, Text text)
     {
-        if (entries.isEmpty())
+        if (entries.empty())
             return;
         OpenHtmlRow();
         indentCell();
         textCell(heading, true);
         CloseHtmlRow();
-        for (const QString& entry : entries) {
+        for (const auto& entry : entries) {
             OpenHtmlRow();
             indentCell();
             indentCell();
-            textCell(entry);
+            textCell(text(entry));
             CloseHtmlRow();
         }
     }
@@ -646,19 +831,22 @@ private:
             plainRow(QStringLiteral("Emergency Contact Tel:"), r.html(l.at[2]));
             break;
         }
-        case 12: listRows(QStringLiteral("Characteristics:"), m_subs.characteristics.value(contact)); break;
+        case 12:
+            listRows(QStringLiteral("Characteristics:"), m_subs.characteristics.of(contact),
+                     [&](qint32 name) { return m_subs.names[name]; });
+            break;
         case 13: writeEnrolmentLines(contact); break;
         case 15: {
             // A course staffed in several roles is listed once.
             QStringList courses;
             QString last;
-            for (const Staffed& s : m_subs.staffed.value(contact)) {
+            for (const Staffed& s : m_subs.staffed.of(contact)) {
                 const QString key = s.title + QLatin1Char('\n') + s.date;
                 if (key != last)
                     courses.append(s.title);
                 last = key;
             }
-            listRows(QStringLiteral("Courses Staffed:"), courses);
+            listRows(QStringLiteral("Courses Staffed:"), courses, [](const QString& title) { return title; });
             break;
         }
         default: break;
@@ -668,8 +856,8 @@ private:
     void writeEnrolmentLines(qint32 contact) const
     {
         Currency owing;
-        const QVector<Enrolment> enrolments = m_subs.enrolments.value(contact);
-        if (!enrolments.isEmpty()) {
+        const std::span<const Enrolment> enrolments = m_subs.enrolments.of(contact);
+        if (!enrolments.empty()) {
             OpenHtmlRow();
             indentCell();
             textCell(QStringLiteral("Courses Attended:"), true);
@@ -679,13 +867,14 @@ private:
             OpenHtmlRow();
             indentCell();
             indentCell();
-            textCell(e.title, true);
+            textCell(m_subs.titles[e.title], true);
             CloseHtmlRow();
-            for (const StatementLine& line : statementLines(e, m_choices.currencySymbol, owing)) {
+            m_statement.make(e, m_subs, owing);
+            for (const Statement::Line& line : m_statement.lines()) {
                 OpenHtmlRow();
                 indentCell();
                 textCell(line.label);
-                textCell(line.value);
+                textCell(m_statement.value(line));
                 CloseHtmlRow();
             }
         }
@@ -697,7 +886,7 @@ private:
             OpenHtmlRow();
             indentCell();
             textCell(QStringLiteral("Total Amount Owing:"), true);
-            textCell(m_choices.currencySymbol + AmountColumn(owing), true);
+            textCell(m_statement.money(owing), true);
             CloseHtmlRow();
         }
     }
@@ -717,26 +906,48 @@ private:
             cell(widths[0], r.html(l.at[0]) + QLatin1Char(' ') + r.html(l.at[1]));
             cell(widths[1], orNbsp(r.html(l.at[2])));
             break;
-        case 12: cell(widths[0], orNbsp(m_subs.characteristics.value(contact).join(QStringLiteral("<BR>")))); break;
+        case 12: {
+            QByteArray& text = m_cellText;
+            text.clear();
+            for (const qint32 name : m_subs.characteristics.of(contact)) {
+                if (!text.isEmpty())
+                    text += "<BR>";
+                text += m_subs.names[name];
+            }
+            cell(widths[0], QByteArrayView(text));
+            break;
+        }
         case 14: cell(widths[0], kNbsp); break;
         case 13: {
-            QString text;
+            QByteArray& text = m_cellText;
+            text.clear();
             Currency owing;
-            for (const Enrolment& e : m_subs.enrolments.value(contact)) {
+            for (const Enrolment& e : m_subs.enrolments.of(contact)) {
                 if (!text.isEmpty())
-                    text += QStringLiteral("<br>");
-                text += QString(e.title).replace(QLatin1Char(' '), kNbsp);
-                for (const StatementLine& line : statementLines(e, m_choices.currencySymbol, owing))
-                    text += QStringLiteral("<br>") + line.label + line.value;
+                    text += "<br>";
+                for (const char c : m_subs.titles[e.title]) {
+                    if (c == ' ')
+                        text += "&nbsp;";
+                    else
+                        text += c;
+                }
+                m_statement.make(e, m_subs, owing);
+                for (const Statement::Line& line : m_statement.lines()) {
+                    text += "<br>";
+                    text += line.label;
+                    text += m_statement.value(line);
+                }
             }
-            if (!text.isEmpty() && owing > Currency())
-                text += QStringLiteral("<br>Total Amount Owing:") + m_choices.currencySymbol + AmountColumn(owing);
-            cell(widths[0], orNbsp(text));
+            if (!text.isEmpty() && owing > Currency()) {
+                text += "<br>Total Amount Owing:";
+                text += m_statement.money(owing);
+            }
+            cell(widths[0], QByteArrayView(text));
             break;
         }
         case 15: {
             QStringList roles, courses, dates;
-            for (const Staffed& s : m_subs.staffed.value(contact)) {
+            for (const Staffed& s : m_subs.staffed.of(contact)) {
                 roles << s.role;
                 courses << s.title;
                 dates << s.date;
@@ -752,6 +963,9 @@ private:
 
     const ContactReportChoices& m_choices;
     const SubLists& m_subs;
+    // Kept from contact to contact, so a contact's lines and cells need no allocation of their own.
+    mutable Statement m_statement;
+    mutable QByteArray m_cellText;
     QList<Located> m_items;
     bool m_located = false;
     int m_ref = -1, m_title = -1, m_forename = -1, m_surname = -1;
@@ -820,7 +1034,7 @@ bool startRows(dlg::Progress& progress, const QString& countSql, const QString& 
     }
     progress.setMaximum(int(count) + 1);
     ReportStep(progress);
-    subs = readSubLists(contactSetOf(where));
+    readSubLists(contactSetOf(where), subs);
     return true;
 }
 
@@ -941,11 +1155,13 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
         const LayoutQuery q = layoutQuery(choices.altRefLabels);
         const QString where = whereWithoutPlaceholder(selection);
         QString columns = q.columns;
-        QString joins = q.joins;
+        // The looked-up names are each joined by a key of its own table, so only the grouping's
+        // joins change how many rows there are.
+        QString grouping;
         QString order = QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
         if (type == 2) {
             columns.insert(7, QStringLiteral("Concessions.Name AS CharName, "));
-            joins += QStringLiteral(
+            grouping = QStringLiteral(
                 " INNER JOIN ContactConcession ON Contacts.ContactRef = ContactConcession.ContactRef"
                 " INNER JOIN Concessions ON ContactConcession.ConcessionRef = "
                 "Concessions.ConcessionRef");
@@ -953,9 +1169,9 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
                                    "Contacts.Cust_Forename, Contacts.ContactRef");
         } else if (type == 3 || type == 4) {
             columns.insert(7, QStringLiteral("LinkNames.LinkName, GroupNames.Name AS GroupName, "));
-            joins += QStringLiteral(" INNER JOIN Groups ON Contacts.ContactRef = Groups.ContactRef"
-                                    " INNER JOIN LinkNames ON Groups.LinkRef = LinkNames.LinkRef"
-                                    " INNER JOIN GroupNames ON Groups.GroupRef = GroupNames.GroupRef");
+            grouping = QStringLiteral(" INNER JOIN Groups ON Contacts.ContactRef = Groups.ContactRef"
+                                      " INNER JOIN LinkNames ON Groups.LinkRef = LinkNames.LinkRef"
+                                      " INNER JOIN GroupNames ON Groups.GroupRef = GroupNames.GroupRef");
             order = type == 3 ? QStringLiteral(" ORDER BY LinkNames.LinkName, LinkNames.LinkRef, GroupNames.Name, "
                                                "GroupNames.GroupRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
                                                "Contacts.ContactRef")
@@ -966,8 +1182,9 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
         OpenHtmlReport(title, QStringLiteral("ContactsTable"));
         WriteHtmlRule();
         SubLists subs;
-        if (!startRows(progress, QStringLiteral("SELECT COUNT(*) FROM ") + joins + QLatin1Char(' ') + where, where,
-                       subs))
+        const QString joins = q.joins + grouping;
+        if (!startRows(progress, QStringLiteral("SELECT COUNT(*) FROM Contacts") + grouping + QLatin1Char(' ') + where,
+                       where, subs))
             return;
 
         ContactRowReader reader(page, subs);

@@ -45,6 +45,18 @@ char* putUtf8(char* to, QStringView text)
     return to + n;
 }
 
+// Text already made UTF-8 page text goes as it is.
+char* putUtf8(char* to, QByteArrayView utf8)
+{
+    std::memcpy(to, utf8.data(), size_t(utf8.size()));
+    return to + utf8.size();
+}
+
+qsizetype utf8Room(QStringView text)
+{
+    return text.size() * kUtf8PerChar;
+}
+
 template <size_t N>
 char* putMarkup(char* to, const char (&markup)[N])
 {
@@ -360,7 +372,8 @@ namespace {
 constexpr qsizetype kParaMarkup = 32;
 
 // One paragraph: its size as a class of the page's style (none outside 1 to 6), bold when 1.
-char* putPara(char* to, qint16 size, qint16 bold, const QString& text)
+template <typename Text>
+char* putPara(char* to, qint16 size, qint16 bold, Text text)
 {
     if (size >= 1 && size <= 6) {
         to = putMarkup(to, "<p class=s");
@@ -388,7 +401,7 @@ void WriteHtmlPara(qint16 size, qint16 bold, const QString& text)
         return;
     }
     Page& p = page();
-    char* to = putPara(p.room(text.size() * kUtf8PerChar + kParaMarkup), size, bold, text);
+    char* to = putPara(p.room(utf8Room(text) + kParaMarkup), size, bold, QStringView(text));
     p.advance(putMarkup(to, "\r\n"));
 }
 
@@ -402,8 +415,8 @@ namespace {
 // Room for a cell's markup around its text.
 constexpr qsizetype kCellMarkup = 96;
 
-char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
-              const QString& text)
+template <typename Text>
+char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width, Text text)
 {
     // The page's style holds what cells share; a cell names only how it differs.
     static const char kHorizontal[] = {0, 'c', 'r', 'j'};
@@ -449,7 +462,56 @@ void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint1
                    const QString& text)
 {
     Page& p = page();
-    p.advance(putCell(p.room(text.size() * kUtf8PerChar + kCellMarkup), span, size, hAlign, vAlign, bold, width, text));
+    p.advance(
+        putCell(p.room(utf8Room(text) + kCellMarkup), span, size, hAlign, vAlign, bold, width, QStringView(text)));
+}
+
+void WriteHtmlCellUtf8(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
+                       QByteArrayView utf8)
+{
+    Page& p = page();
+    p.advance(putCell(p.room(utf8.size() + kCellMarkup), span, size, hAlign, vAlign, bold, width, utf8));
+}
+
+void AppendHtmlText(QByteArray& to, QStringView text)
+{
+    const qsizetype at = to.size();
+    // No character takes more than an entity's six bytes.
+    to.resize(at + text.size() * 6);
+    char* out = to.data() + at;
+    const char16_t* from = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = from[i];
+        switch (c) {
+        case u'<': out = putMarkup(out, "&lt;"); continue;
+        case u'>': out = putMarkup(out, "&gt;"); continue;
+        case u'&': out = putMarkup(out, "&amp;"); continue;
+        case u'"': out = putMarkup(out, "&quot;"); continue;
+        case u'\'': out = putMarkup(out, "&#39;"); continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(from[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, from[++i]);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            // A lone half of a pair, as toUtf8 writes it.
+            *out++ = '?';
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    to.truncate(out - to.constData());
 }
 
 void WriteLabelValueRow(const QString& label, const QString& value)
@@ -459,9 +521,9 @@ void WriteLabelValueRow(const QString& label, const QString& value)
     Page& p = page();
     char* to = p.room((indent.size() + label.size() + value.size()) * kUtf8PerChar + 3 * kCellMarkup + 16);
     to = putMarkup(to, "<TR>\r\n");
-    to = putCell(to, 1, 2, 0, 0, 1, 100, indent);
-    to = putCell(to, 1, 2, 0, 0, 1, 200, label);
-    to = putCell(to, 1, 2, 0, 0, 0, 200, value);
+    to = putCell(to, 1, 2, 0, 0, 1, 100, QStringView(indent));
+    to = putCell(to, 1, 2, 0, 0, 1, 200, QStringView(label));
+    to = putCell(to, 1, 2, 0, 0, 0, 200, QStringView(value));
     p.advance(putMarkup(to, "</TR>\r\n"));
 }
 

@@ -6,6 +6,7 @@
 // A report: OpenHtmlReport, paragraphs, rules and tables, then CloseHtmlReport (the page is
 // put in place and opened) or, on Cancel or a failure, DiscardHtmlReport (nothing is shown).
 // A failure to make or write the page raises AppError.
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,9 @@ QString FontSizeStyle(qint16 size);
 void OpenHtmlTable();
 void WriteHtmlCell(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
                    const QString& text);
+// The same for text already made UTF-8 page text (AppendHtmlText).
+void WriteHtmlCellUtf8(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
+                       QByteArrayView utf8);
 // A row of an indent, the bold label and the value.
 void WriteLabelValueRow(const QString& label, const QString& value);
 // The field of the current row as page text: escaped, and a link for a non-empty field whose
@@ -54,5 +58,7 @@ QString HtmlHeaderPath();
 
 // Text for the page: & < > " ' as entities, so stored text never becomes markup.
 QString HtmlText(const QString& text);
+// Appends text to a page's UTF-8 as HtmlText makes it, converting as it goes.
+void AppendHtmlText(QByteArray& to, QStringView text);
 // The same, keeping each line break of the text as "<BR>".
 QString HtmlLines(const QString& text);
