@@ -62,22 +62,33 @@ public:
             if (!present)
                 noteMissingFolder(target);
         }
-        if (folder || web)
-            return {pictureOf(web ? QStringLiteral(".URL") : target, folder), present};
+        if (folder)
+            return {pictureOf(target, true), present};
+        if (web) {
+            if (m_webPicture.isEmpty())
+                m_webPicture = pictureOf(QStringLiteral(".URL"), false);
+            return {m_webPicture, present};
+        }
         // The picture follows the text from the last dot (a program has one of its own): a
         // library holds few types, so each is worked out once.
         const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
         const QStringView type = dot < 0 ? QStringView() : QStringView(target).mid(dot);
-        if (type.size() == 4 && type.compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0)
+        if (isProgram(type))
             return {pictureOf(target, false), present};
         for (const auto& [seen, picture] : std::as_const(m_types))
-            if (seen.size() == type.size() && seen == type)
+            if (seen == type)
                 return {picture, present};
         m_types.append({type.toString(), pictureOf(target, false)});
         return {m_types.last().second, present};
     }
 
 private:
+    // ".exe" in any case, told without a case-blind comparison of every type.
+    static bool isProgram(QStringView type)
+    {
+        const auto is = [&type](int at, char lower) { return (type.at(at).unicode() | 0x20) == lower; };
+        return type.size() == 4 && is(1, 'e') && is(2, 'x') && is(3, 'e');
+    }
     QString pictureOf(const QString& target, bool folder)
     {
         const qsizetype before = m_images.size();
@@ -136,8 +147,19 @@ private:
     ImageList& m_images;
     QList<std::pair<QString, QString>> m_types;
     QSet<QString> m_missingFolders, m_presentFolders;
-    QString m_lastMissing;
+    QString m_lastMissing, m_webPicture;
 };
+
+// A key column as the engine hands it over (SQLite a 64-bit number, PostgreSQL a 32-bit
+// one), without the general conversion for each of thousands of rows.
+qint32 keyValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::LongLong)
+        return qint32(*static_cast<const qlonglong*>(value.constData()));
+    if (value.typeId() == QMetaType::Int)
+        return *static_cast<const int*>(value.constData());
+    return value.toInt();
+}
 
 ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& name, const DocLook& look)
 {
@@ -182,16 +204,19 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
     // Checked by the tree as it adds them, each key looked up once: a node whose parent is
     // missing or whose key is taken is passed over.
     QList<ctl::NodeSpec> nodes;
+    // Room for as many nodes as the last fill made, so the list is not moved as it grows.
+    static qsizetype lastCount = 0;
     QList<qint32> unfiled;
     Looks looks(tree, images);
     // Each folder's key made once: thousands of document nodes name their folder.
     QHash<qint32, QString> folderKeys;
     RunWithRetry(proc, [&] {
         nodes.clear();
+        nodes.reserve(lastCount);
         unfiled.clear();
         if (simpleList) {
             DBConnection().readRows(kDocs, {}, [&](const QSqlQuery& q) {
-                nodes.append(docNode(QString(), filedKey(q.value(0).toInt()), q.value(1).toString(),
+                nodes.append(docNode(QString(), filedKey(keyValue(q.value(0))), q.value(1).toString(),
                                      looks.of(q.value(2).toString())));
             });
             return;
@@ -199,7 +224,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
         qint32 current = 0;
         DocLook look;
         DBConnection().readRows(kDocsWithLinks, {}, [&](const QSqlQuery& q) {
-            const qint32 reportRef = q.value(0).toInt();
+            const qint32 reportRef = keyValue(q.value(0));
             if (reportRef != current) {
                 current = reportRef;
                 look = looks.of(q.value(2).toString());
@@ -207,7 +232,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             const QVariant folder = q.value(3);
             if (folder.isNull())
                 unfiled.append(reportRef);
-            const qint32 href = folder.toInt();
+            const qint32 href = keyValue(folder);
             if (href == 0) {
                 nodes.append(docNode(QString(), filedKey(reportRef), q.value(1).toString(), look));
                 return;
@@ -219,6 +244,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             nodes.append(docNode(parent.value(), filedKey(reportRef, parent.value()), q.value(1).toString(), look));
         });
     });
+    lastCount = std::max(lastCount, nodes.size());
     tree.addNodes(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A document without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
