@@ -294,22 +294,22 @@ void TreeManager::NodeClick(ctl::TreeNode* node)
         const qint32 number = TreeNodeNumber(node);
         const bool topLevel = node->parentNode() == nullptr;
         if (IsItemNode(node)) {
-            if (m_kind.checkItem(number)) {
+            if (const std::optional<QString> description = findItem(number)) {
                 setStatus(node->text() + (topLevel ? m_kind.itemStatus : m_kind.itemInFolderStatus));
                 m_kindTag = QStringLiteral("1");
                 m_list->setTag(m_kindTag);
-                m_description->setPlainText(m_kind.itemDescription(number));
+                m_description->setPlainText(*description);
                 return;
             }
             dlg::messageBox(m_kind.itemDeleted, dlg::OkOnly | dlg::Information, m_kind.messageTitle);
             removeItemNodes(number);
         } else {
-            if (m_kind.checkFolder(number)) {
+            if (const std::optional<QString> description = findFolder(number)) {
                 m_kindTag = QStringLiteral("2");
                 m_list->setTag(m_kindTag);
                 setStatus(node->text()
                           + (topLevel ? QStringLiteral(" (Root Folder)") : QStringLiteral(" (Sub Folder)")));
-                m_description->setPlainText(m_kind.folderDescription(number));
+                m_description->setPlainText(*description);
                 return;
             }
             dlg::messageBox(QStringLiteral("Folder has been deleted."), dlg::OkOnly | dlg::Information,
@@ -318,6 +318,24 @@ void TreeManager::NodeClick(ctl::TreeNode* node)
         }
     }
     selectFirstAndRefresh();
+}
+
+std::optional<QString> TreeManager::findItem(qint32 itemRef) const
+{
+    if (m_kind.findItem)
+        return m_kind.findItem(itemRef);
+    if (!m_kind.checkItem(itemRef))
+        return std::nullopt;
+    return m_kind.itemDescription(itemRef);
+}
+
+std::optional<QString> TreeManager::findFolder(qint32 href) const
+{
+    if (m_kind.findFolder)
+        return m_kind.findFolder(href);
+    if (!m_kind.checkFolder(href))
+        return std::nullopt;
+    return m_kind.folderDescription(href);
 }
 
 qint32 TreeManager::folderOf(const ctl::TreeNode* node) const

@@ -86,6 +86,11 @@ struct TreeManagerKind {
     std::function<bool(qint32 href)> checkFolder;
     std::function<QString(qint32 itemRef)> itemDescription;
     std::function<QString(qint32 href)> folderDescription;
+    // The selection handler's look-up in one question: the description, or nothing when the
+    // item (folder) is known to be gone. Without them, checkItem (checkFolder) and then the
+    // description are asked in turn.
+    std::function<std::optional<QString>(qint32 itemRef)> findItem;
+    std::function<std::optional<QString>(qint32 href)> findFolder;
     // Clears the tree and fills it: every folder and each item under every folder it is filed
     // in, or each item once at the top level for the simple list.
     std::function<void(ctl::TreeView& tree, bool simpleList)> fill;
@@ -222,6 +227,10 @@ private:
     void buildMenu();
     void rebuild();
 
+    // What the selection handler shows of an item (folder): its description, or nothing
+    // when it is known to be gone.
+    std::optional<QString> findItem(qint32 itemRef) const;
+    std::optional<QString> findFolder(qint32 href) const;
     // Whether the record of a node's key ("?" an item, "!" a folder) is still stored.
     bool stored(const QString& key) const;
     void CutOrCopy(bool cut);

@@ -77,6 +77,11 @@ QVariant Document_GetItem(qint32 kind, qint32 key)
     return ADO_Document_GetItem(kind, key);
 }
 
+std::optional<QString> Document_FindItem(qint32 kind, qint32 key)
+{
+    return ADO_Document_FindItem(kind, key);
+}
+
 bool Document_CheckFolder(qint32 href)
 {
     return ADO_Document_CheckFolder(href);

@@ -28,6 +28,8 @@ void Document_ShowDocRelations(qint32 reportRef, ctl::TreeView& tree);
 // Kind 0 a folder's description, 1 a document's target; an invalid QVariant without a row or
 // for another kind (no query).
 QVariant Document_GetItem(qint32 kind, qint32 key);
+// The same, nothing without a row; an empty text after a failure (the row may be there).
+std::optional<QString> Document_FindItem(qint32 kind, qint32 key);
 bool Document_CheckFolder(qint32 href);
 // New HRef; 0 for a taken label (no message); -1 on failure.
 qint32 Document_AddFolder(qint32 parent, const QString& label, const QString& description);

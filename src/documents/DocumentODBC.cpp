@@ -131,7 +131,11 @@ void ADO_Document_ShowDocRelations(qint32 reportRef, ctl::TreeView& tree)
     folders::ShowRelations(DocumentFolders(), reportRef, tree);
 }
 
-QVariant ADO_Document_GetItem(qint32 kind, qint32 key)
+namespace {
+
+// What Document_GetItem reads into value (invalid when no row has the key); false after a
+// failure (reported).
+bool readItem(qint32 kind, qint32 key, QVariant& value)
 {
     QString sql;
     if (kind == FolderDescription)
@@ -139,15 +143,33 @@ QVariant ADO_Document_GetItem(qint32 kind, qint32 key)
     else if (kind == DocumentFile)
         sql = QStringLiteral("SELECT Filename FROM Reports WHERE ReportRef = ?");
     else
-        return {};
-    QVariant result;
-    RunWithRetry(QStringLiteral("ADO_Document_GetItem"), [&] {
-        result = QVariant();
+        return true;
+    return RunWithRetry(QStringLiteral("ADO_Document_GetItem"), [&] {
+        value = QVariant();
         RecordsetPtr rs = OpenRecordset(sql, {key});
         if (!rs->eof())
-            result = rs->value(0).isNull() ? QStringLiteral("") : rs->value(0).toString();
+            value = rs->value(0).isNull() ? QStringLiteral("") : rs->value(0).toString();
     });
+}
+
+} // namespace
+
+QVariant ADO_Document_GetItem(qint32 kind, qint32 key)
+{
+    QVariant result;
+    if (!readItem(kind, key, result))
+        return {};
     return result;
+}
+
+std::optional<QString> ADO_Document_FindItem(qint32 kind, qint32 key)
+{
+    QVariant result;
+    if (!readItem(kind, key, result))
+        return QString();
+    if (!result.isValid())
+        return std::nullopt;
+    return result.toString();
 }
 
 bool ADO_Document_CheckFolder(qint32 href)

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 // Folder nodes are "!" HRef ("!0" the root level); document nodes "?" ReportRef at the top
 // level and "?" ReportRef "!" HRef under a folder.
 const FolderTables& DocumentFolders();
@@ -47,6 +49,9 @@ void ADO_Document_ShowDocRelations(qint32 reportRef, ctl::TreeView& tree);
 enum DocumentItemKind : qint32 { FolderDescription = 0, DocumentFile = 1 };
 // The value as text; an invalid QVariant when no row has the key or for another kind.
 QVariant ADO_Document_GetItem(qint32 kind, qint32 key);
+// The same, telling a missing row apart: nothing when no row has the key (or for another
+// kind); an empty text after a failure (reported), as the row may well be there.
+std::optional<QString> ADO_Document_FindItem(qint32 kind, qint32 key);
 bool ADO_Document_CheckFolder(qint32 href);
 qint32 ADO_Document_AddFolder(qint32 parent, const QString& label, const QString& description);
 void ADO_Document_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,

@@ -38,10 +38,15 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
     kind.rights = [] { return GetSecurityRight(RightsArea::Documents); };
     kind.checkItem = Document_CheckDoc;
     kind.checkFolder = Document_CheckFolder;
-    kind.itemDescription = [](qint32 reportRef) {
-        return QStringLiteral("Shortcut to ") + Document_GetItem(DocumentFile, reportRef).toString();
-    };
     kind.folderDescription = [](qint32 href) { return Document_GetItem(FolderDescription, href).toString(); };
+    // One query for each selection rather than a check and then the description.
+    kind.findItem = [](qint32 reportRef) -> std::optional<QString> {
+        const std::optional<QString> target = Document_FindItem(DocumentFile, reportRef);
+        if (!target)
+            return std::nullopt;
+        return QStringLiteral("Shortcut to ") + *target;
+    };
+    kind.findFolder = [](qint32 href) { return Document_FindItem(FolderDescription, href); };
     kind.fill = [self](ctl::TreeView& tree, bool simpleList) { FillDocumentTree(tree, simpleList, self->m_images); };
     kind.leadTools = {{"ID_View", "Run", true}, {"ID_Properties", "Properties", true}};
     kind.newItemCaption = "Document";

@@ -157,7 +157,16 @@ TEST_P(DocumentRecordsTest, GetItemReadsByItsTwoKindsOnly)
         const QVariant v = Document_GetItem(c.kind, c.key);
         EXPECT_EQ(v.isValid(), c.expected.isValid());
         EXPECT_EQ(v.toString(), c.expected.toString());
+        // The selection's look-up tells a missing row from an empty value.
+        const std::optional<QString> found = Document_FindItem(c.kind, c.key);
+        EXPECT_EQ(found.has_value(), c.expected.isValid());
+        EXPECT_EQ(found.value_or(QString()), c.expected.toString());
     }
+    // A failure is no proof the row has gone.
+    dlg::Responder responder;
+    failStatementsStartingWith(QStringLiteral("SELECT Filename FROM Reports"), responder);
+    EXPECT_EQ(Document_FindItem(1, d), std::optional<QString>(QString()));
+    ado::Connection::setFaultInjector({});
 }
 
 } // namespace
