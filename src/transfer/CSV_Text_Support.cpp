@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A part of the text as a field: copied, or (inPlace) pointing into the text itself.
@@ -124,6 +128,20 @@ void AppendCsvQuoted(QByteArray& line, QStringView text)
     char* out = line.data() + start;
     *out++ = '"';
     qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time while they are ASCII without a quote.
+    const __m128i nonAscii = _mm_set1_epi16(short(0xff80));
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.utf16() + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chunk, nonAscii), zero);
+        if (_mm_movemask_epi8(ascii) != 0xffff || _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, quote)) != 0)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
+        out += 8;
+    }
+#endif
     for (; i < n; ++i) { // most texts are ASCII: a byte each
         const char16_t c = text[i].unicode();
         if (c >= 0x80)

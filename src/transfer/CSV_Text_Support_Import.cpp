@@ -32,15 +32,38 @@ struct Mapping {
 // Stands for an empty value in the texts the key test compares.
 const QString NullMark = QStringLiteral("\x01");
 
-// A value as the key test compares it: texts as they are (joinKey drops letter case), numbers
-// as digits.
-QString comparable(const QVariant& value, CsvColumnKind kind)
+// Appends a value as the duplicate tests compare it, without letter case: texts folded,
+// numbers as digits, an empty value NullMark; its length goes before it, so no text inside a
+// value can pass for a boundary.
+void appendKey(QString& key, const QVariant& value, CsvColumnKind kind)
 {
-    if (value.isNull())
-        return NullMark;
-    if (kind == CsvColumnKind::Text)
-        return value.toString();
-    return QString::number(value.toLongLong());
+    const QString* text = !value.isNull() && kind == CsvColumnKind::Text && value.typeId() == QMetaType::QString
+                              ? static_cast<const QString*>(value.constData())
+                              : nullptr;
+    const auto ascii = [](const QString& t) {
+        for (const QChar c : t) {
+            if (c.unicode() >= 0x80)
+                return false;
+        }
+        return true;
+    };
+    if (!text || !ascii(*text)) {
+        const QString folded = value.isNull()                ? NullMark
+                               : kind != CsvColumnKind::Text ? QString::number(value.toLongLong())
+                                                             : value.toString().toCaseFolded();
+        key += QString::number(folded.size());
+        key += u':';
+        key += folded;
+        return;
+    }
+    // Most texts are ASCII, folded here without a copy of their own.
+    key += QString::number(text->size());
+    key += u':';
+    const qsizetype start = key.size();
+    key.resize(start + text->size());
+    QChar* out = key.data() + start;
+    for (const QChar c : *text)
+        *out++ = c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 32) : c;
 }
 
 // Whether two values are the same: texts with or without letter case, numbers by value, an
@@ -108,21 +131,6 @@ bool readDate(const QString& text, qint32& out)
     return true;
 }
 
-// What the duplicate tests compare of several values, without letter case: each value's
-// length goes before it, so no text inside a value can pass for a boundary.
-QString joinKey(const QStringList& values)
-{
-    QString key;
-    key.reserve(256);
-    for (const QString& v : values) {
-        const QString folded = v.toCaseFolded();
-        key += QString::number(folded.size());
-        key += u':';
-        key += folded;
-    }
-    return key;
-}
-
 struct Refusal {
     qint64 line = 0;
     QString reason;
@@ -170,15 +178,15 @@ public:
     // One record: refused, skipped, updated on the user's word, or inserted.
     void line(qint64 lineNo, const QStringList& fields)
     {
-        QStringList texts;
-        texts.reserve(m_map.size());
+        QStringList& texts = m_texts; // both kept, with their room, for the next line
+        texts.clear();
         for (const Mapping& m : m_map)
             texts << (m.fileColumn > 0 ? fields.value(m.fileColumn - 1) : QString());
         if (QString why = refusal(texts); !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
             return;
         }
-        QVariantList values;
+        QVariantList values; // kept by the row it makes
         values.reserve(m_map.size());
         for (int i = 0; i < m_map.size(); ++i) {
             const CsvTargetColumn& t = *m_map[i].target;
@@ -217,7 +225,7 @@ public:
             }
             values << v;
         }
-        const QString keys = keyText(values);
+        const QString& keys = keyText(values);
         const auto same = m_byKeys.constFind(keys);
         if (same != m_byKeys.constEnd()) {
             // An exact copy, letter case aside, of a row with these keys is skipped.
@@ -255,7 +263,8 @@ public:
                 }
                 update = DBConnection().prepareStatement(ImportUpdateSql(m_table, m_keyColumn, columns));
             }
-            update->execute(changed + QVariantList{row.key});
+            changed << row.key;
+            update->execute(changed);
             row.values = values;
             ++totals.updated;
         } else {
@@ -308,14 +317,14 @@ private:
     }
 
     // What the key test compares of a row's values, without letter case.
-    QString keyText(const QVariantList& values) const
+    const QString& keyText(const QVariantList& values)
     {
-        QStringList keys;
+        m_key.resize(0); // its room kept for the next row
         for (int i = 0; i < m_map.size(); ++i) {
             if (m_map[i].role != Role::Plain)
-                keys << comparable(values[i], m_map[i].target->kind);
+                appendKey(m_key, values[i], m_map[i].target->kind);
         }
-        return joinKey(keys);
+        return m_key;
     }
     bool sameRow(const QVariantList& a, const QVariantList& b, Qt::CaseSensitivity cs) const
     {
@@ -331,7 +340,7 @@ private:
         m_rows.push_back(Row{key, values, -1});
         auto same = m_byKeys.find(keys);
         if (same == m_byKeys.end()) {
-            m_byKeys.insert(keys, SameKeys{r, r});
+            m_byKeys.insert(QString(keys.constData(), keys.size()), SameKeys{r, r}); // keys' room stays its own
         } else {
             m_rows[same->last].nextSameKeys = r;
             same->last = r;
@@ -351,6 +360,8 @@ private:
         QVariantList values;
         qsizetype nextSameKeys = -1;
     };
+    QString m_key;
+    QStringList m_texts;
     struct SameKeys {
         qsizetype first = -1, last = -1;
     };

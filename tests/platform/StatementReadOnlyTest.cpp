@@ -1,6 +1,8 @@
 #include "EngineSupport.h"
+#include "platform/OdbcSandbox.h"
 #include "platform/ado/Dialect.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,5 +83,32 @@ TEST_P(StatementReadOnly, LargeWriteWorkLeavesTheEngineAsItFoundIt)
 }
 
 TB_ENGINE_TESTS(StatementReadOnly);
+
+TEST(StatementOdbc, APreparedStatementRunsThroughADataSource)
+{
+    tbtest::OdbcSandbox sandbox(tbtest::OdbcSandbox::SqliteDriver);
+    ASSERT_TRUE(sandbox.ready());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odbc.db"));
+    {
+        ado::Connection direct;
+        direct.open(ado::ConnectionSettings::sqliteFile(file, true));
+        direct.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
+    }
+    sandbox.writeOdbcIni(
+        QStringLiteral("[ODBC Data Sources]\nStmt=SQLite3\n\n[Stmt]\nDriver=SQLite3\nDatabase=%1\n").arg(file));
+    ado::ConnectionSettings s;
+    s.engine = ado::Engine::Odbc;
+    s.dialect = ado::Dialect::Sqlite;
+    s.database = QStringLiteral("Stmt");
+    ado::Connection c;
+    c.open(s);
+    auto insert = c.prepareStatement(QStringLiteral("INSERT INTO t (name) VALUES (?) RETURNING id"));
+    const QVariant first = insert->insertReturning({QStringLiteral("a")});
+    const QVariant second = insert->insertReturning({QStringLiteral("b")});
+    EXPECT_EQ(second.toLongLong(), first.toLongLong() + 1);
+    auto find = c.prepareStatement(QStringLiteral("SELECT name FROM t WHERE id = ?"));
+    EXPECT_EQ(find->scalar({second}).toString(), QStringLiteral("b"));
+}
 
 } // namespace

@@ -23,7 +23,20 @@ TEST(CsvText, QuoteCsvFieldDoublesInnerQuotes)
 
 TEST(CsvText, QuotedFieldsAppendedAsUtf8AsQuoteCsvFieldWritesThem)
 {
-    const char* const cases[] = {"", "\"", "plain", "O\"Brien", "Zoë", "Zoë \"Z\" Øster", "\"Ω\"", "a\r\nb", "😀\"x"};
+    const char* const cases[] = {"",
+                                 "\"",
+                                 "plain",
+                                 "O\"Brien",
+                                 "Zoë",
+                                 "Zoë \"Z\" Øster",
+                                 "\"Ω\"",
+                                 "a\r\nb",
+                                 "😀\"x",
+                                 "sixteen letters.",
+                                 "seventeen letters",
+                                 "a long ASCII text with \"quotes\" past its first sixteen",
+                                 "a long ASCII text running into Zoë Øster past its first sixteen",
+                                 "a long text\x7f\x01"};
     QByteArray line = "1,";
     QByteArray expected = "1,";
     for (const char* c : cases) {
