@@ -31,6 +31,20 @@ QString folderKey(qint32 href)
     return QLatin1Char('!') + QString::number(href);
 }
 
+// What the selection handler shows of an item or a folder: its description, or nothing when
+// it is known to be gone; in one question when the screen has one, else a check and then the
+// description.
+std::optional<QString> findOrAsk(const std::function<std::optional<QString>(qint32)>& find,
+                                 const std::function<bool(qint32)>& check,
+                                 const std::function<QString(qint32)>& describe, qint32 number)
+{
+    if (find)
+        return find(number);
+    if (!check(number))
+        return std::nullopt;
+    return describe(number);
+}
+
 } // namespace
 
 bool IsItemNode(const ctl::TreeNode* node)
@@ -294,7 +308,8 @@ void TreeManager::NodeClick(ctl::TreeNode* node)
         const qint32 number = TreeNodeNumber(node);
         const bool topLevel = node->parentNode() == nullptr;
         if (IsItemNode(node)) {
-            if (const std::optional<QString> description = findItem(number)) {
+            if (const std::optional<QString> description = findOrAsk(m_kind.findItem, m_kind.checkItem,
+                                                                     m_kind.itemDescription, number)) {
                 setStatus(node->text() + (topLevel ? m_kind.itemStatus : m_kind.itemInFolderStatus));
                 m_kindTag = QStringLiteral("1");
                 m_list->setTag(m_kindTag);
@@ -304,7 +319,8 @@ void TreeManager::NodeClick(ctl::TreeNode* node)
             dlg::messageBox(m_kind.itemDeleted, dlg::OkOnly | dlg::Information, m_kind.messageTitle);
             removeItemNodes(number);
         } else {
-            if (const std::optional<QString> description = findFolder(number)) {
+            if (const std::optional<QString> description = findOrAsk(m_kind.findFolder, m_kind.checkFolder,
+                                                                     m_kind.folderDescription, number)) {
                 m_kindTag = QStringLiteral("2");
                 m_list->setTag(m_kindTag);
                 setStatus(node->text()
@@ -318,24 +334,6 @@ void TreeManager::NodeClick(ctl::TreeNode* node)
         }
     }
     selectFirstAndRefresh();
-}
-
-std::optional<QString> TreeManager::findItem(qint32 itemRef) const
-{
-    if (m_kind.findItem)
-        return m_kind.findItem(itemRef);
-    if (!m_kind.checkItem(itemRef))
-        return std::nullopt;
-    return m_kind.itemDescription(itemRef);
-}
-
-std::optional<QString> TreeManager::findFolder(qint32 href) const
-{
-    if (m_kind.findFolder)
-        return m_kind.findFolder(href);
-    if (!m_kind.checkFolder(href))
-        return std::nullopt;
-    return m_kind.folderDescription(href);
 }
 
 qint32 TreeManager::folderOf(const ctl::TreeNode* node) const

@@ -227,10 +227,6 @@ private:
     void buildMenu();
     void rebuild();
 
-    // What the selection handler shows of an item (folder): its description, or nothing
-    // when it is known to be gone.
-    std::optional<QString> findItem(qint32 itemRef) const;
-    std::optional<QString> findFolder(qint32 href) const;
     // Whether the record of a node's key ("?" an item, "!" a folder) is still stored.
     bool stored(const QString& key) const;
     void CutOrCopy(bool cut);

@@ -17,6 +17,8 @@ protected:
     void SetUp() override
     {
         DocScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         a = folder(QStringLiteral("A"));
         b = folder(QStringLiteral("B"));
         plan = doc(QStringLiteral("Plan"));
