@@ -435,6 +435,24 @@ TEST_F(TreeViewControl, ClickingATickBoxFlipsTheImageAndOnlyTheUserRaisesNodeTic
     EXPECT_EQ(ticks.count(), 2);
 }
 
+TEST_F(TreeViewControl, WithTheScreenTickingAPressOnATickBoxMakesItsNodeCurrentBeforeMouseUp)
+{
+    tree.setScreenTicks(true);
+    TreeNode* first = tree.addNode(QString(), QStringLiteral("!3"), QStringLiteral("Clubs"), 6);
+    TreeNode* second = tree.addNode(QString(), QStringLiteral("!4"), QStringLiteral("Teams"), 6);
+    showView(&tree);
+    tree.setSelectedNode(first);
+    QList<TreeNode*> currentAtMouseUp;
+    QObject::connect(&tree, &TreeView::mouseUp, [&] { currentAtMouseUp << tree.selectedNode(); });
+
+    clickCheckBox(&tree, second);
+    ASSERT_EQ(currentAtMouseUp.size(), 1);
+    EXPECT_EQ(currentAtMouseUp.at(0), second);
+    // The screen flips the ticks: the view leaves both boxes as they were.
+    EXPECT_EQ(first->image(), 6);
+    EXPECT_EQ(second->image(), 6);
+}
+
 TEST_F(TreeViewControl, NodesKeepTagBoldAndSelection)
 {
     TreeNode* choir = tree.node(QStringLiteral("!9!1"));

@@ -1061,6 +1061,20 @@ void TreeView::userTicked(TreeNode* node, bool ticked)
     emit nodeTicked(node);
 }
 
+void TreeView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeView::mousePressEvent(event);
+    // A press on a tick box goes to the box alone and leaves the current node where it was;
+    // a screen that ticks the current node on mouseUp would then tick another node than the
+    // one pressed. The node pressed becomes current, as a press on its text makes it.
+    if (!m_screenTicks || event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    if (index.isValid() && visualRect(index).contains(at) && index != currentIndex())
+        selectionModel()->setCurrentIndex(index, selectionCommand(index, event));
+}
+
 void TreeView::mouseReleaseEvent(QMouseEvent* event)
 {
     // With the ticks the screen's, the model refuses the view's flip of a tick box.

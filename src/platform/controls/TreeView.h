@@ -249,6 +249,7 @@ signals:
     void itemChanged(ctl::TreeNode* node, int column);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
