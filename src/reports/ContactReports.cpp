@@ -313,20 +313,27 @@ public:
     template <typename Make>
     qint32 id(const Key& key, Make make)
     {
-        const auto found = m_ids.constFind(key);
-        if (found != m_ids.constEnd())
-            return *found;
-        QByteArray text;
-        make(text);
-        m_texts.append(text);
-        m_ids.insert(key, qint32(m_texts.size() - 1));
-        return qint32(m_texts.size() - 1);
+        // A text often repeats the one before (most enrolments have no concession).
+        if (m_last >= 0 && key == m_lastKey)
+            return m_last;
+        auto found = m_ids.constFind(key);
+        if (found == m_ids.constEnd()) {
+            QByteArray text;
+            make(text);
+            m_texts.append(text);
+            found = m_ids.insert(key, qint32(m_texts.size() - 1));
+        }
+        m_lastKey = key;
+        m_last = *found;
+        return m_last;
     }
     QByteArrayView operator[](qint32 id) const { return m_texts[id]; }
 
 private:
     QHash<Key, qint32> m_ids;
     QList<QByteArray> m_texts;
+    Key m_lastKey{};
+    qint32 m_last = -1;
 };
 
 // A sub-list's entries one after the other, each contact's together: its query is read in
@@ -361,19 +368,6 @@ private:
     qint32 m_contact = 0;
 };
 
-// A course as an enrolment shows it: its title with the days of its first and last events.
-struct Dated {
-    QString title;
-    qint32 first = 0, last = 0;
-    bool dated = false;
-    bool operator==(const Dated&) const = default;
-};
-
-size_t qHash(const Dated& d, size_t seed = 0)
-{
-    return qHashMulti(seed, d.title, d.first, d.last, d.dated);
-}
-
 struct Enrolment {
     qint32 title; // page text, with its date range
     Currency fee, discount, taxRate, cash, cheque, card;
@@ -389,14 +383,16 @@ struct SubLists {
     ByContact<qint32> characteristics;
     ByContact<Enrolment> enrolments;
     ByContact<Staffed> staffed;
-    PageTexts<QString> names, concessions, taxLabels;
-    PageTexts<Dated> titles;
+    PageTexts<QString> concessions, taxLabels;
+    // By key: a characteristic's name, a course's title with the days of its first and last events.
+    PageTexts<qint32> names, titles;
 };
 QString characteristicsSql(const QString& contactSet)
 {
-    return QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name FROM ContactConcession INNER JOIN "
-                          "Concessions ON ContactConcession.ConcessionRef = Concessions.ConcessionRef WHERE "
-                          "ContactConcession.ContactRef IN (")
+    return QStringLiteral(
+               "SELECT ContactConcession.ContactRef, Concessions.ConcessionRef, Concessions.Name FROM ContactConcession INNER JOIN "
+               "Concessions ON ContactConcession.ConcessionRef = Concessions.ConcessionRef WHERE "
+               "ContactConcession.ContactRef IN (")
            + contactSet
            + QStringLiteral(") ORDER BY ContactConcession.ContactRef, Concessions.Name, Concessions.ConcessionRef");
 }
@@ -404,7 +400,7 @@ QString characteristicsSql(const QString& contactSet)
 QString enrolmentsSql(const QString& contactSet)
 {
     return QStringLiteral(
-               "SELECT StudentsEnrolled.ContactRef, Courses.Title, StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, "
+               "SELECT StudentsEnrolled.ContactRef, StudentsEnrolled.CourseRef, Courses.Title, StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, "
                "StudentsEnrolled.ConcessionType, StudentsEnrolled.TaxName, StudentsEnrolled.TaxRate, "
                "StudentsEnrolled.AmountPaid, StudentsEnrolled.ChequePaid, StudentsEnrolled.CCardPaid, "
                "StudentsEnrolled.Vouchers, StudentsEnrolled.Vouchers2, StudentsEnrolled.Vouchers3, "
@@ -437,19 +433,20 @@ void readSubLists(const QString& contactSet, SubLists& out)
 {
     const auto pageText = [](const QString& text) { return [&text](QByteArray& to) { AppendHtmlText(to, text); }; };
     if (ticked(12)) {
-        int contact = -1, name = -1;
+        int contact = -1, key = -1, name = -1;
         ReadReportRows(characteristicsSql(contactSet), {}, [&](const ReportRow& r) {
             if (contact < 0) {
                 contact = r.column(QStringLiteral("ContactRef"));
+                key = r.column(QStringLiteral("ConcessionRef"));
                 name = r.column(QStringLiteral("Name"));
             }
-            const QString text = r.text(name);
-            out.characteristics.add(qint32(r.number(contact)), out.names.id(text, pageText(text)));
+            const qint32 id = out.names.id(qint32(r.number(key)), [&](QByteArray& to) { r.appendHtml(to, name); });
+            out.characteristics.add(qint32(r.number(contact)), id);
         });
     }
     if (ticked(13)) {
         struct Columns {
-            int contact, title, first, last, fee, discount, taxRate, cash, cheque, card, concession, taxName;
+            int contact, course, title, first, last, fee, discount, taxRate, cash, cheque, card, concession, taxName;
             std::array<int, 5> vouchers;
         };
         std::optional<Columns> c;
@@ -457,6 +454,7 @@ void readSubLists(const QString& contactSet, SubLists& out)
             if (!c) {
                 const auto at = [&](const char* name) { return r.column(QLatin1String(name)); };
                 c = Columns{at("ContactRef"),
+                            at("CourseRef"),
                             at("Title"),
                             at("FirstDate"),
                             at("LastDate"),
@@ -470,18 +468,12 @@ void readSubLists(const QString& contactSet, SubLists& out)
                             at("TaxName"),
                             {at("Vouchers"), at("Vouchers2"), at("Vouchers3"), at("Vouchers4"), at("Vouchers5")}};
             }
-            Dated course{r.text(c->title)};
-            if (!r.value(c->first).isNull()) {
-                course.dated = true;
-                course.first = r.value(c->first).toInt();
-                course.last = r.value(c->last).toInt();
-            }
             Enrolment e;
-            e.title = out.titles.id(course, [&](QByteArray& to) {
-                AppendHtmlText(to, course.title);
-                if (course.dated)
-                    to += (QStringLiteral(" (") + ReportDate(course.first) + QStringLiteral(" to ")
-                           + ReportDate(course.last) + QLatin1Char(')'))
+            e.title = out.titles.id(qint32(r.number(c->course)), [&](QByteArray& to) {
+                r.appendHtml(to, c->title);
+                if (!r.value(c->first).isNull())
+                    to += (QStringLiteral(" (") + ReportDate(r.value(c->first)) + QStringLiteral(" to ")
+                           + ReportDate(r.value(c->last)) + QLatin1Char(')'))
                               .toUtf8();
             });
             e.fee = r.money(c->fee);
@@ -621,24 +613,12 @@ private:
 };
 // ---------------------------------------------------------------- names and cells
 
-QString contactName(int option, const QString& title, const QString& forename, const QString& surname)
-{
-    switch (option) {
-    case 0: return title + QLatin1Char(' ') + forename + QLatin1Char(' ') + surname;
-    case 1: return forename + QLatin1Char(' ') + surname;
-    case 2:
-        return surname + QStringLiteral(", ") + forename
-               + (title.isEmpty() ? QString() : QStringLiteral(" (") + title + QLatin1Char(')'));
-    default: return surname + QStringLiteral(", ") + forename;
-    }
-}
-
-QString genderText(qint64 code)
+const char* genderText(qint64 code)
 {
     switch (code) {
-    case 2: return QStringLiteral("Male");
-    case 1: return QStringLiteral("Female");
-    default: return QStringLiteral("Not Known");
+    case 2: return "Male";
+    case 1: return "Female";
+    default: return "Not Known";
     }
 }
 
@@ -673,12 +653,6 @@ void cell(qint16 width, QByteArrayView utf8)
     WriteHtmlCellUtf8(1, 2, 0, 0, 0, width, utf8.isEmpty() ? QByteArrayView("&nbsp;") : utf8);
 }
 
-void plainRow(const QString& label, const QString& value)
-{
-    if (!value.isEmpty())
-        WriteLabelValueRow(label, value);
-}
-
 struct Heading {
     QString text;
     qint16 width;
@@ -687,7 +661,7 @@ struct Heading {
 // A ticked item with the positions of the columns it reads.
 struct Located {
     const ContactItem* item;
-    QString label; // made once, not at every contact
+    QByteArray label; // made once, not at every contact
     std::array<int, 5> at{-1, -1, -1, -1, -1};
 };
 
@@ -700,7 +674,9 @@ public:
     {
         for (const ContactItem& item : kContactItems)
             if (ticked(item.code))
-                m_items.append({&item, item.label ? QString::fromLatin1(item.label) : QString()});
+                m_items.append({&item, QByteArray(item.label)});
+        for (size_t k = 0; k < 4; ++k)
+            m_altLabels[k] = HtmlText(choices.altRefLabels[k]).toUtf8();
     }
 
     void locate(const ReportRow& r)
@@ -717,16 +693,45 @@ public:
         m_located = true;
     }
 
-    QString name(const ReportRow& r) const
+    // The contact's name as page text, as the name format lays it out.
+    QByteArrayView name(const ReportRow& r) const
     {
-        return contactName(m_choices.nameFormat, r.html(m_title), r.html(m_forename), r.html(m_surname));
+        QByteArray& to = m_name;
+        to.clear();
+        switch (m_choices.nameFormat) {
+        case 0:
+            r.appendHtml(to, m_title);
+            to += ' ';
+            [[fallthrough]];
+        case 1:
+            r.appendHtml(to, m_forename);
+            to += ' ';
+            r.appendHtml(to, m_surname);
+            break;
+        default: {
+            r.appendHtml(to, m_surname);
+            to += ", ";
+            r.appendHtml(to, m_forename);
+            const qsizetype before = to.size();
+            if (m_choices.nameFormat == 2) {
+                to += " (";
+                r.appendHtml(to, m_title);
+                if (to.size() == before + 2)
+                    to.truncate(before);
+                else
+                    to += ')';
+            }
+            break;
+        }
+        }
+        return to;
     }
 
     // One item per line: the contact's heading and its table of items.
     void writeBlock(const ReportRow& r) const
     {
         WriteHtmlRule();
-        WriteHtmlPara(4, 1, name(r));
+        WriteHtmlParaUtf8(4, 1, name(r));
         WriteHtmlPara(0, 0, QStringLiteral("<br>"));
         OpenHtmlTable();
         const qint32 contact = qint32(r.number(m_ref));
@@ -735,9 +740,9 @@ public:
                 writeOwnLines(l, r, contact);
                 continue;
             }
-            const QString value = valueOf(l, r);
+            const QByteArrayView value = valueOf(l, r);
             if (!value.isEmpty() || l.item->shown == Shown::Date)
-                WriteLabelValueRow(l.label, value);
+                WriteLabelValueRowUtf8(l.label, value);
         }
         CloseHtmlTable();
         WriteHtmlPara(0, 0, QStringLiteral("<br><br>"));
@@ -765,31 +770,51 @@ public:
             if (l.item->shown == Shown::Own)
                 writeOwnCells(l, r, contact);
             else
-                cell(l.item->widths[0], orNbsp(valueOf(l, r)));
+                cell(l.item->widths[0], valueOf(l, r));
         }
     }
 
 private:
-    static QString valueOf(const Located& l, const ReportRow& r)
+    // An item's value as page text, made in a buffer kept from row to row.
+    QByteArrayView valueOf(const Located& l, const ReportRow& r) const
     {
+        QByteArray& to = m_value;
+        to.clear();
         switch (l.item->shown) {
-        case Shown::Field: return r.html(l.at[0]);
-        case Shown::Gender: return genderText(r.number(l.at[0]));
-        case Shown::Date: return ReportDate(r.value(l.at[0]));
-        case Shown::Lines: return HtmlLines(r.text(l.at[0]));
-        case Shown::Address: {
+        case Shown::Field: r.appendHtml(to, l.at[0]); break;
+        case Shown::Gender: to += genderText(r.number(l.at[0])); break;
+        case Shown::Date: to += ReportDate(r.value(l.at[0])).toLatin1(); break;
+        case Shown::Lines: to += HtmlLines(r.text(l.at[0])).toUtf8(); break;
+        case Shown::Address:
             // The first line, then each further line that holds something after a break.
-            QString value = r.html(l.at[0]);
+            r.appendHtml(to, l.at[0]);
             for (size_t i = 1; i < 4; ++i) {
-                const QString line = r.html(l.at[i]);
-                if (!line.isEmpty())
-                    value += QStringLiteral("<BR>") + line;
+                const qsizetype before = to.size();
+                to += "<BR>";
+                r.appendHtml(to, l.at[i]);
+                if (to.size() == before + 4)
+                    to.truncate(before);
             }
-            return value;
-        }
+            break;
         case Shown::Own: break;
         }
-        return QString();
+        return to;
+    }
+
+    // A field as page text, made in the same buffer.
+    QByteArrayView field(const ReportRow& r, int column) const
+    {
+        m_value.clear();
+        r.appendHtml(m_value, column);
+        return m_value;
+    }
+
+    // A label and its field, when the field holds something.
+    void plainRow(QByteArrayView label, const ReportRow& r, int column) const
+    {
+        const QByteArrayView value = field(r, column);
+        if (!value.isEmpty())
+            WriteLabelValueRowUtf8(label, value);
     }
 
     // A heading in bold, then its list one entry a row.
@@ -815,20 +840,20 @@ private:
     {
         switch (l.item->code) {
         case 16:
-            plainRow(l.label, r.html(l.at[0]));
+            plainRow(l.label, r, l.at[0]);
             for (size_t k = 0; k < 4; ++k)
                 if (!m_choices.altRefLabels[k].isEmpty())
-                    plainRow(HtmlText(m_choices.altRefLabels[k]), r.html(l.at[k + 1]));
+                    plainRow(m_altLabels[k], r, l.at[k + 1]);
             break;
         case 7:
-            plainRow(l.label, r.html(l.at[0]));
-            plainRow(QStringLiteral("Tel (Evenings):"), r.html(l.at[1]));
+            plainRow(l.label, r, l.at[0]);
+            plainRow("Tel (Evenings):", r, l.at[1]);
             break;
         case 10: {
-            const QString name = r.html(l.at[0]) + QLatin1Char(' ') + r.html(l.at[1]);
-            if (name != QLatin1String(" "))
-                WriteLabelValueRow(l.label, name);
-            plainRow(QStringLiteral("Emergency Contact Tel:"), r.html(l.at[2]));
+            const QByteArrayView name = emergencyName(l, r);
+            if (name != " ")
+                WriteLabelValueRowUtf8(l.label, name);
+            plainRow("Emergency Contact Tel:", r, l.at[2]);
             break;
         }
         case 12:
@@ -891,20 +916,29 @@ private:
         }
     }
 
+    QByteArrayView emergencyName(const Located& l, const ReportRow& r) const
+    {
+        m_value.clear();
+        r.appendHtml(m_value, l.at[0]);
+        m_value += ' ';
+        r.appendHtml(m_value, l.at[1]);
+        return m_value;
+    }
+
     void writeOwnCells(const Located& l, const ReportRow& r, qint32 contact) const
     {
         const auto widths = l.item->widths;
         switch (l.item->code) {
         case 16:
-            cell(widths[0], orNbsp(r.html(l.at[0])));
+            cell(widths[0], field(r, l.at[0]));
             for (size_t k = 0; k < 4; ++k)
                 if (!m_choices.altRefLabels[k].isEmpty())
-                    cell(100, orNbsp(r.html(l.at[k + 1])));
+                    cell(100, field(r, l.at[k + 1]));
             break;
-        case 7: cell(widths[0], orNbsp(r.html(l.at[0]))); break;
+        case 7: cell(widths[0], field(r, l.at[0])); break;
         case 10:
-            cell(widths[0], r.html(l.at[0]) + QLatin1Char(' ') + r.html(l.at[1]));
-            cell(widths[1], orNbsp(r.html(l.at[2])));
+            cell(widths[0], emergencyName(l, r));
+            cell(widths[1], field(r, l.at[2]));
             break;
         case 12: {
             QByteArray& text = m_cellText;
@@ -965,7 +999,8 @@ private:
     const SubLists& m_subs;
     // Kept from contact to contact, so a contact's lines and cells need no allocation of their own.
     mutable Statement m_statement;
-    mutable QByteArray m_cellText;
+    mutable QByteArray m_cellText, m_value, m_name;
+    std::array<QByteArray, 4> m_altLabels; // page text
     QList<Located> m_items;
     bool m_located = false;
     int m_ref = -1, m_title = -1, m_forename = -1, m_surname = -1;
@@ -1211,7 +1246,7 @@ bool Contact_Rep_Tabular_HTML(int type, const QString& selection, const QString&
                            reader.locate(r);
                            OpenHtmlRow();
                            breaks.write(type, r);
-                           cell(200, orNbsp(reader.name(r)));
+                           cell(200, reader.name(r));
                            reader.writeCells(r);
                            CloseHtmlRow();
                            ReportStep(progress);

@@ -162,7 +162,14 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
         const QString symbol = HtmlText(choices.currencySymbol);
         // Amounts in the system's way of writing numbers, its locale found once.
         const QLocale locale;
-        const auto money = [&](Currency amount) { return symbol + amount.toLocaleText(2, locale); };
+        // Students' amounts repeat (most pay one of a few fees): each is written once.
+        QHash<qint64, QString> written;
+        const auto money = [&](Currency amount) {
+            auto found = written.constFind(amount.raw());
+            if (found == written.constEnd())
+                found = written.insert(amount.raw(), symbol + amount.toLocaleText(2, locale));
+            return *found;
+        };
         OpenHtmlReport(heading, QStringLiteral("Courses"));
         const QVector<Course> courses = subsetCourses();
         if (courses.isEmpty())

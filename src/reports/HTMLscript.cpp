@@ -57,6 +57,11 @@ qsizetype utf8Room(QStringView text)
     return text.size() * kUtf8PerChar;
 }
 
+qsizetype utf8Room(QByteArrayView utf8)
+{
+    return utf8.size();
+}
+
 template <size_t N>
 char* putMarkup(char* to, const char (&markup)[N])
 {
@@ -401,7 +406,15 @@ void WriteHtmlPara(qint16 size, qint16 bold, const QString& text)
         return;
     }
     Page& p = page();
-    char* to = putPara(p.room(utf8Room(text) + kParaMarkup), size, bold, QStringView(text));
+    char* to = putPara(p.room(utf8Room(QStringView(text)) + kParaMarkup), size, bold, QStringView(text));
+    p.advance(putMarkup(to, "\r\n"));
+}
+
+void WriteHtmlParaUtf8(qint16 size, qint16 bold, QByteArrayView utf8)
+{
+    Page& p = page();
+    char* to = size == 0 ? putUtf8(p.room(utf8.size() + 2), utf8)
+                         : putPara(p.room(utf8.size() + kParaMarkup), size, bold, utf8);
     p.advance(putMarkup(to, "\r\n"));
 }
 
@@ -514,17 +527,31 @@ void AppendHtmlText(QByteArray& to, QStringView text)
     to.truncate(out - to.constData());
 }
 
+namespace {
+
+// One row, its three cells made at once: the one-item-per-line reports write millions.
+template <typename Text>
+void labelValueRow(Text label, Text value)
+{
+    Page& p = page();
+    char* to = p.room(utf8Room(label) + utf8Room(value) + 3 * kCellMarkup + 32);
+    to = putMarkup(to, "<TR>\r\n");
+    to = putCell(to, 1, 2, 0, 0, 1, 100, QByteArrayView("&nbsp;"));
+    to = putCell(to, 1, 2, 0, 0, 1, 200, label);
+    to = putCell(to, 1, 2, 0, 0, 0, 200, value);
+    p.advance(putMarkup(to, "</TR>\r\n"));
+}
+
+} // namespace
+
 void WriteLabelValueRow(const QString& label, const QString& value)
 {
-    // One row, its three cells made at once: the one-item-per-line reports write millions.
-    static const QString indent = QStringLiteral("&nbsp;");
-    Page& p = page();
-    char* to = p.room((indent.size() + label.size() + value.size()) * kUtf8PerChar + 3 * kCellMarkup + 16);
-    to = putMarkup(to, "<TR>\r\n");
-    to = putCell(to, 1, 2, 0, 0, 1, 100, QStringView(indent));
-    to = putCell(to, 1, 2, 0, 0, 1, 200, QStringView(label));
-    to = putCell(to, 1, 2, 0, 0, 0, 200, QStringView(value));
-    p.advance(putMarkup(to, "</TR>\r\n"));
+    labelValueRow(QStringView(label), QStringView(value));
+}
+
+void WriteLabelValueRowUtf8(QByteArrayView label, QByteArrayView value)
+{
+    labelValueRow(label, value);
 }
 
 QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName)
@@ -547,23 +574,49 @@ FieldLink FieldLinkOf(const QString& fieldName)
     return FieldLink::Text;
 }
 
+namespace {
+
+// Where a field's link goes; none for plain text or a field of spaces alone.
+QString linkTarget(FieldLink link, QStringView value)
+{
+    if (link == FieldLink::Text || value.trimmed().isEmpty())
+        return QString();
+    return link == FieldLink::Mail ? MailtoAddress(value.toString()) : WebAddress(value.trimmed().toString());
+}
+
+} // namespace
+
 QString FieldAsHtml(FieldLink link, const QVariant& raw)
 {
     const QString value = raw.isNull() ? QString() : raw.toString();
-    if (link == FieldLink::Text)
+    const QString target = linkTarget(link, value);
+    if (target.isEmpty())
         return HtmlText(value);
-    bool blank = true;
-    for (const QChar c : value) {
-        if (!c.isSpace()) {
-            blank = false;
-            break;
-        }
-    }
-    if (blank)
-        return HtmlText(value);
-    const QString target = link == FieldLink::Mail ? MailtoAddress(value) : WebAddress(value.trimmed());
     return QStringLiteral("<a href=\"") + HtmlText(target) + QStringLiteral("\">") + HtmlText(value)
            + QStringLiteral("</a>");
+}
+
+void AppendFieldHtml(QByteArray& to, FieldLink link, const QVariant& raw)
+{
+    if (raw.isNull())
+        return;
+    // A text is read where the value holds it, without a copy.
+    QString converted;
+    const QString* value = static_cast<const QString*>(raw.constData());
+    if (raw.metaType().id() != QMetaType::QString) {
+        converted = raw.toString();
+        value = &converted;
+    }
+    const QString target = linkTarget(link, *value);
+    if (target.isEmpty()) {
+        AppendHtmlText(to, *value);
+        return;
+    }
+    to += "<a href=\"";
+    AppendHtmlText(to, target);
+    to += "\">";
+    AppendHtmlText(to, *value);
+    to += "</a>";
 }
 
 void OpenHtmlRow()

@@ -29,6 +29,9 @@ void WriteHtmlCellUtf8(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, q
                        QByteArrayView utf8);
 // A row of an indent, the bold label and the value.
 void WriteLabelValueRow(const QString& label, const QString& value);
+// The same, and a paragraph, for text already made UTF-8 page text.
+void WriteLabelValueRowUtf8(QByteArrayView label, QByteArrayView value);
+void WriteHtmlParaUtf8(qint16 size, qint16 bold, QByteArrayView utf8);
 // The field of the current row as page text: escaped, and a link for a non-empty field whose
 // name holds "EMAIL" (mailto) or "URL" / "WEB" (web address).
 QString FieldAsHtml(const ado::Recordset& rs, const QString& fieldName);
@@ -38,6 +41,8 @@ QString FieldAsHtml(const QString& fieldName, const QVariant& value);
 enum class FieldLink : quint8 { Text, Mail, Web };
 FieldLink FieldLinkOf(const QString& fieldName);
 QString FieldAsHtml(FieldLink link, const QVariant& value);
+// The same appended to a page's UTF-8, the text escaped as it is converted.
+void AppendFieldHtml(QByteArray& to, FieldLink link, const QVariant& value);
 void OpenHtmlRow();
 void CloseHtmlRow();
 void CloseHtmlTable();

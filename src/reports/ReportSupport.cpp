@@ -141,6 +141,11 @@ QString ReportRow::html(int column) const
     return FieldAsHtml(FieldLink(m_links[column]), v);
 }
 
+void ReportRow::appendHtml(QByteArray& to, int column) const
+{
+    AppendFieldHtml(to, FieldLink(m_links[column]), value(column));
+}
+
 int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow)
 {
     ReportRow row;

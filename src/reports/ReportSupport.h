@@ -53,6 +53,8 @@ public:
     qint64 number(int column) const;
     Currency money(int column) const;
     QString html(int column) const;
+    // The same appended to a page's UTF-8.
+    void appendHtml(QByteArray& to, int column) const;
 
 private:
     friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);
