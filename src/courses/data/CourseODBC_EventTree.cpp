@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <QStringBuilder>
 
 using namespace coursedb;
 
@@ -56,7 +57,7 @@ qint32 intAt(const QSqlQuery& q, int column)
 
 QString personText(const QSqlQuery& q, int surname, int forename)
 {
-    return q.value(surname).toString() + QStringLiteral(", ") + q.value(forename).toString();
+    return q.value(surname).toString() % QLatin1String(", ") % q.value(forename).toString();
 }
 
 const QString kEvents = QStringLiteral("SELECT EventRef, EDate FROM CourseEvents WHERE CourseRef = ? "
@@ -152,7 +153,8 @@ public:
         return true;
     }
     void setImage(qsizetype at, int image) { m_specs[at].image = image; }
-    const QList<ctl::NodeSpec>& specs() const { return m_specs; }
+    // The nodes, for the tree to take.
+    QList<ctl::NodeSpec> takeSpecs() { return std::move(m_specs); }
 
 private:
     QString m_proc;
@@ -177,11 +179,11 @@ void buildNodes(const TreeRows& rows, TreeBuild& b)
     for (const EventRow& e : rows.events) {
         const QString ev = num(e.eventRef);
         const EventKeys k{ev,
-                          QLatin1Char('?') + ev,
-                          QLatin1Char('A') + ev,
-                          QLatin1Char('F') + ev,
-                          QLatin1Char('S') + ev,
-                          QLatin1Char('V') + ev};
+                          QLatin1Char('?') % ev,
+                          QLatin1Char('A') % ev,
+                          QLatin1Char('F') % ev,
+                          QLatin1Char('S') % ev,
+                          QLatin1Char('V') % ev};
         keys.append(k);
         QString text = QStringLiteral("Event ") + num(n++);
         if (e.date != 0)
@@ -200,37 +202,37 @@ void buildNodes(const TreeRows& rows, TreeBuild& b)
     for (qsizetype i = 0; i < rows.events.size(); ++i)
         for (const RoleRow& r : rows.roles)
             if (rolesInUse.contains(pairOf(r.roleTypeRef, rows.events.at(i).eventRef)))
-                b.add(keys.at(i).staff, QLatin1Char('R') + num(r.roleTypeRef) + QLatin1Char(';') + keys.at(i).number,
+                b.add(keys.at(i).staff, QLatin1Char('R') % num(r.roleTypeRef) % QLatin1Char(';') % keys.at(i).number,
                       r.name, ImgRoleType);
 
     for (const PersonRow& s : rows.students) {
-        const QString student = QLatin1Char('A') + num(s.contactRef) + QLatin1Char(';');
+        const QString student = QLatin1Char('A') % num(s.contactRef) % QLatin1Char(';');
         for (const EventKeys& k : keys)
             b.add(k.attendance, student + k.number, s.text, ImgUncheck, ImgUser);
     }
 
     for (const AttendanceRow& a : rows.attendance) {
         const QString ev = num(a.eventRef);
-        const QString key = QLatin1Char('A') + num(a.contactRef) + QLatin1Char(';') + ev;
+        const QString key = QLatin1Char('A') % num(a.contactRef) % QLatin1Char(';') % ev;
         const qsizetype at = b.find(key);
         if (at >= 0)
             b.setImage(at, ImgCheck);
         else
-            b.add(QLatin1Char('A') + ev, key, a.text + QStringLiteral(" [not enrolled]"), ImgCheck, ImgUser);
+            b.add(QLatin1Char('A') % ev, key, a.text % QLatin1String(" [not enrolled]"), ImgCheck, ImgUser);
     }
 
     for (const BookingRow& f : rows.facilities) {
         const QString ev = num(f.eventRef);
-        b.add(QLatin1Char('F') + ev, QLatin1Char('F') + num(f.resourceRef) + QLatin1Char(';') + ev, f.text,
+        b.add(QLatin1Char('F') % ev, QLatin1Char('F') % num(f.resourceRef) % QLatin1Char(';') % ev, f.text,
               ImgFacility);
     }
     for (const BookingRow& v : rows.venues) {
         const QString ev = num(v.eventRef);
-        b.add(QLatin1Char('V') + ev, QLatin1Char('V') + num(v.resourceRef) + QLatin1Char(';') + ev, v.text, ImgVenue);
+        b.add(QLatin1Char('V') % ev, QLatin1Char('V') % num(v.resourceRef) % QLatin1Char(';') % ev, v.text, ImgVenue);
     }
     for (const BookingRow& s : rows.staff) {
-        const QString tail = num(s.roleTypeRef) + QLatin1Char(';') + num(s.eventRef);
-        b.add(QLatin1Char('R') + tail, QLatin1Char('S') + num(s.resourceRef) + QLatin1Char(';') + tail, s.text,
+        const QString tail = num(s.roleTypeRef) % QLatin1Char(';') % num(s.eventRef);
+        b.add(QLatin1Char('R') % tail, QLatin1Char('S') % num(s.resourceRef) % QLatin1Char(';') % tail, s.text,
               ImgUser);
     }
 }
@@ -364,7 +366,7 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
 
     tree.setUpdatesEnabled(false);
     tree.clearNodes();
-    tree.addNodes(build.specs());
+    tree.addNodes(build.takeSpecs());
     tree.setTag(whole ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
     tree.setUpdatesEnabled(true);
 }

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cstddef>
+#include <new>
 
 namespace ctl {
 
@@ -178,6 +180,47 @@ private:
 };
 
 // ---------------------------------------------------------------- TreeNode
+
+namespace {
+
+// Freed nodes wait here for the next fill, so making and clearing a tree of thousands costs
+// no call to the heap for each node. The blocks stay for the program's life.
+struct FreeNode {
+    FreeNode* next;
+};
+FreeNode* freeNodes = nullptr;
+
+} // namespace
+
+void* TreeNode::operator new(std::size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return ::operator new(size); // the address checker sees every node's own memory
+#else
+    if (!freeNodes) {
+        constexpr std::size_t perBlock = 256;
+        constexpr std::size_t align = alignof(std::max_align_t);
+        const std::size_t step = (size + align - 1) / align * align;
+        static auto* blocks = new QList<void*>;
+        char* block = static_cast<char*>(::operator new(step* perBlock));
+        blocks->append(block);
+        for (std::size_t i = perBlock; i-- > 0;)
+            freeNodes = new (block + i * step) FreeNode{freeNodes};
+    }
+    FreeNode* node = freeNodes;
+    freeNodes = node->next;
+    return node;
+#endif
+}
+
+void TreeNode::operator delete(void* node) noexcept
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ::operator delete(node);
+#else
+    freeNodes = new (node) FreeNode{freeNodes};
+#endif
+}
 
 TreeNode::~TreeNode()
 {
@@ -510,24 +553,13 @@ TreeView::~TreeView()
 
 TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, int image)
 {
-    NodeSpec spec;
-    spec.parentKey = parentKey;
-    spec.key = key;
-    spec.text = text;
-    spec.image = image;
-    return addNode(spec);
+    return addNode(NodeSpec{parentKey, key, text, image});
 }
 
 TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, const QString& picture,
                             const QString& selectedPicture)
 {
-    NodeSpec spec;
-    spec.parentKey = parentKey;
-    spec.key = key;
-    spec.text = text;
-    spec.picture = picture;
-    spec.selectedPicture = selectedPicture;
-    return addNode(spec);
+    return addNode(NodeSpec{parentKey, key, text, 0, 0, picture, selectedPicture});
 }
 
 TreeNode* TreeView::addNode(const NodeSpec& spec)
@@ -548,7 +580,7 @@ void TreeView::remember(TreeNode* node)
         TreeNode* n = stack.takeLast();
         ++m_nodeCount;
         if (!n->m_key.isEmpty() && !m_keys.contains(n->m_key))
-            m_keys.insert(n->m_key, n);
+            m_keys.insert(QStringView(n->m_key), n);
         stack.append(n->m_children);
         stack.append(n->m_kept);
     }
@@ -702,8 +734,8 @@ void TreeView::addNodes(QList<NodeSpec>&& specs, BadNodes bad)
 void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
 {
     const bool passOver = bad == BadNodes::PassOver;
-    // The nodes under a parent already in the tree, in the order their parents were met;
-    // a node under a new one joins it at once, out of the view's sight.
+    // A node under a parent new in this list joins it at once, out of the view's sight; the
+    // nodes under a parent already in the tree are gathered and inserted under it at once.
     struct Group {
         TreeNode* parent;
         bool keep;
@@ -711,6 +743,7 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
     };
     QList<Group> groups;
     QHash<TreeNode*, qsizetype> groupOf;
+    const qint64 batchStart = m_addSerial;
     // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
     // whole, so it adds nothing.
     QList<TreeNode*> made;
@@ -720,14 +753,19 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
         for (TreeNode* n : std::as_const(made))
             if (!n->m_key.isEmpty() && m_keys.value(n->m_key) == n)
                 m_keys.remove(n->m_key);
-        // None has joined a parent yet.
+        // A node under another new one goes with it.
+        QList<TreeNode*> loose;
         for (TreeNode* n : std::as_const(made))
+            if (!n->m_parent)
+                loose.append(n);
+        for (TreeNode* n : std::as_const(loose))
             delete n;
     };
     TreeFill fill(*this);
     // Children mostly come in runs under one parent.
     QString lastParentKey;
     TreeNode* lastParent = nullptr;
+    qsizetype lastGroup = -1;
     for (const NodeSpec& spec : specs) {
         TreeNode* parent = m_root;
         if (!spec.parentKey.isEmpty()) {
@@ -745,7 +783,8 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
         }
         TreeNode** slot = nullptr;
         if (!spec.key.isEmpty()) {
-            slot = &m_keys[spec.key];
+            // The key viewed is the text the node shares or takes.
+            slot = &m_keys[QStringView(spec.key)];
             if (*slot) {
                 if (passOver)
                     continue;
@@ -757,19 +796,32 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
         if (slot)
             *slot = n;
         made.append(n);
-        auto g = groupOf.constFind(parent);
-        if (g == groupOf.constEnd()) {
-            bool keep = false;
-            if (parent->m_keptBack) {
-                keep = true;
-            } else if (m_lazyChildren && parent != m_root) {
-                const QModelIndex index = m_model->indexOf(parent);
-                keep = !index.isValid() || !isExpanded(index);
+        if (parent->m_addOrder > batchStart) {
+            // New in this list: its children are kept back under a lazy tree.
+            n->m_parent = parent;
+            if (m_lazyChildren || parent->m_keptBack) {
+                n->m_keptBack = true;
+                parent->m_kept.append(n);
+            } else {
+                n->m_row = int(parent->m_children.size());
+                parent->m_children.append(n);
             }
-            g = groupOf.insert(parent, groups.size());
-            groups.append({parent, keep, {}});
+            continue;
         }
-        groups[g.value()].nodes.append(n);
+        if (lastGroup < 0 || groups.at(lastGroup).parent != parent) {
+            lastGroup = groupOf.value(parent, -1);
+            if (lastGroup < 0) {
+                bool keep = parent->m_keptBack;
+                if (!keep && m_lazyChildren && parent != m_root) {
+                    const QModelIndex index = m_model->indexOf(parent);
+                    keep = !index.isValid() || !isExpanded(index);
+                }
+                lastGroup = groups.size();
+                groupOf.insert(parent, lastGroup);
+                groups.append({parent, keep, {}});
+            }
+        }
+        groups[lastGroup].nodes.append(n);
     }
     // Into the tree, one insertion per parent: the model tells the view once per parent.
     for (Group& g : groups) {

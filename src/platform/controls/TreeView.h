@@ -23,7 +23,7 @@ class TreeModel;
 
 // Keys stay unique however nodes leave the tree. The names of QTreeWidgetItem's calls the
 // screens use (child, childCount, setExpanded, checkState...) mean what they meant there.
-class TreeNode {
+class TreeNode final {
 public:
     enum ChildIndicatorPolicy { ShowIndicator, DontShowIndicator, DontShowIndicatorWhenChildless };
 
@@ -31,6 +31,9 @@ public:
     TreeNode& operator=(const TreeNode&) = delete;
     // Leaves its tree with everything below it.
     ~TreeNode();
+    // Nodes come and go by the thousand: their memory is carved from blocks and reused.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node) noexcept;
 
     QString key() const { return m_key; }
     QString text() const { return m_text; }
@@ -283,7 +286,8 @@ private:
     TreeModel* m_model;
     // The hidden node above the top-level ones.
     TreeNode* m_root;
-    QHash<QString, TreeNode*> m_keys;
+    // By the node's own key text, which never changes: nothing to copy or free per key.
+    QHash<QStringView, TreeNode*> m_keys;
     QHash<int, QIcon> m_icons;
     QHash<int, QIcon> m_imageIconCache;
     QHash<QPair<qint64, int>, QIcon> m_markedCache;
