@@ -66,15 +66,19 @@ QString withUnit(const QString& header, const QString& unit)
 class ScoreTexts {
 public:
     explicit ScoreTexts(const GradeBands& bands) : m_bands(bands) {}
-    QString text(const QVariant& score) { return entry(score).text; }
-    QString grade(const QVariant& score)
+    // The score's text, and its band's grade into grade when one is asked for. The text
+    // lasts until the next call.
+    const QString& text(const QVariant& score, QString* grade = nullptr)
     {
         Entry& e = entry(score);
-        if (!e.graded) {
-            e.grade = m_bands.gradeFor(score);
-            e.graded = true;
+        if (grade) {
+            if (!e.graded) {
+                e.grade = m_bands.gradeFor(score);
+                e.graded = true;
+            }
+            *grade = e.grade;
         }
-        return e.grade;
+        return e.text;
     }
 
 private:
@@ -239,22 +243,19 @@ struct Candidate {
     QString surname, forename, estimated, result, grade, title, notes;
 };
 
-// Reads the assessment's candidates (on one course, or on every course for courseRef <= 0)
-// as the engine hands them over, each once, graded against bands read once, and gives each
-// to take; unit: the assessment's result format. False when the assessment is gone.
+// Reads the candidates of exam, a row of Exam (on one course, or on every course for
+// courseRef <= 0), as the engine hands them over, each once, graded against the bands read
+// once, and gives each to take.
 template <class Take>
-bool readCandidates(qint32 courseRef, qint32 examRef, QString& unit, Take take)
+void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef, Take take)
 {
-    RecordsetPtr exam = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
-    if (exam->eof())
-        return false;
     const bool allCourses = courseRef <= 0;
     QVariantList params{examRef};
     if (!allCourses)
         params << courseRef;
     // Columns as ExamCandidatesQuery gives them.
     enum { Forename, Surname, Contact, Course, Result, Estimated, AwardGrade, Notes, Title };
-    const GradeBands bands(*exam);
+    const GradeBands bands(exam);
     ScoreTexts scores(bands);
     Candidate c;
     bool first = true;
@@ -269,19 +270,51 @@ bool readCandidates(qint32 courseRef, qint32 examRef, QString& unit, Take take)
         c.courseRef = courseRef;
         c.surname = rs.value(Surname).toString();
         c.forename = rs.value(Forename).toString();
-        const QVariant score = rs.value(Result);
         c.estimated = scores.text(rs.value(Estimated));
-        c.result = scores.text(score);
         // The grade recorded for the candidate comes first; the bands only fill a blank.
         c.grade = rs.value(AwardGrade).toString();
-        if (c.grade.isEmpty())
-            c.grade = scores.grade(score);
+        c.result = scores.text(rs.value(Result), c.grade.isEmpty() ? &c.grade : nullptr);
         c.title = allCourses ? rs.value(Title).toString() : QString();
         c.notes = rs.value(Notes).toString();
         take(c);
     });
-    unit = exam->text(QStringLiteral("ResultFormat"));
-    return true;
+}
+
+const QString kExamRow = QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?");
+
+// Fills list with the candidates of exam, as ADO_Course_ExamStudents; raises the engine's
+// error with the list emptied.
+void fillCandidates(ctl::FastListModel& list, const ado::Recordset& exam, qint32 courseRef, qint32 examRef)
+{
+    const bool allCourses = courseRef <= 0;
+    list.beginFill();
+    try {
+        readCandidates(exam, courseRef, examRef, [&](const Candidate& c) {
+            if (allCourses)
+                list.appendColumns(
+                    c.contactRef, c.courseRef,
+                    {{c.surname, u", ", c.forename}, {c.estimated}, {c.result}, {c.grade}, {c.title}, {c.notes}});
+            else
+                list.appendColumns(c.contactRef, c.courseRef,
+                                   {{c.surname, u", ", c.forename}, {c.estimated}, {c.result}, {c.grade}, {c.notes}});
+        });
+    } catch (...) {
+        list.endFill();
+        list.clear();
+        throw;
+    }
+    list.endFill();
+    if (list.count() > 0) {
+        const QString unit = exam.text(QStringLiteral("ResultFormat"));
+        for (int column : {1, 2})
+            list.setHeader(column, withUnit(list.header(column), unit));
+    }
+}
+
+void selectFirstRow(ctl::FastListView& view)
+{
+    if (view.count() > 0)
+        view.setCurrentRowSelected(0);
 }
 
 } // namespace
@@ -292,11 +325,13 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
     const bool allCourses = courseRef <= 0;
     RunWithRetry(QStringLiteral("ADO_Course_ExamStudents"), [&] {
         list.clearItems();
+        RecordsetPtr exam = OpenRecordset(kExamRow, {examRef});
+        if (exam->eof())
+            return;
         // The rows are made apart and join the list in one insertion.
         QList<ctl::ListItem*> rows;
-        QString unit;
         try {
-            readCandidates(courseRef, examRef, unit, [&](const Candidate& c) {
+            readCandidates(*exam, courseRef, examRef, [&](const Candidate& c) {
                 ctl::ListItem* row = list.makeItem(QLatin1Char('?') + QString::number(c.contactRef) + QLatin1Char('!')
                                                        + QString::number(c.courseRef),
                                                    c.surname + QStringLiteral(", ") + c.forename);
@@ -316,6 +351,7 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
             throw;
         }
         if (!rows.isEmpty()) {
+            const QString unit = exam->text(QStringLiteral("ResultFormat"));
             QTreeWidgetItem* header = list.headerItem();
             for (int column : {1, 2})
                 header->setText(column, withUnit(header->text(column), unit));
@@ -327,32 +363,18 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
 
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& view)
 {
-    ctl::FastListModel& list = view.rows();
-    const bool allCourses = courseRef <= 0;
     RunWithRetry(QStringLiteral("ADO_Course_ExamStudents"), [&] {
-        QString unit;
-        list.beginFill();
-        try {
-            readCandidates(courseRef, examRef, unit, [&](const Candidate& c) {
-                list.appendRow(c.contactRef, {c.surname, u", ", c.forename}, c.courseRef);
-                const int row = list.count() - 1;
-                list.setText(row, 1, c.estimated);
-                list.setText(row, 2, c.result);
-                list.setText(row, 3, c.grade);
-                if (allCourses)
-                    list.setText(row, 4, c.title);
-                list.setText(row, allCourses ? 5 : 4, c.notes);
-            });
-        } catch (...) {
-            list.endFill();
-            list.clear();
-            throw;
-        }
-        list.endFill();
-        if (list.count() > 0)
-            for (int column : {1, 2})
-                list.setHeader(column, withUnit(list.header(column), unit));
+        RecordsetPtr exam = OpenRecordset(kExamRow, {examRef});
+        if (exam->eof())
+            view.rows().clear();
+        else
+            fillCandidates(view.rows(), *exam, courseRef, examRef);
     });
-    if (list.count() > 0)
-        view.setCurrentRowSelected(0);
+    selectFirstRow(view);
+}
+
+void coursedb::showExamCandidates(const ado::Recordset& exam, qint32 examRef, ctl::FastListView& view)
+{
+    RunWithRetry(QStringLiteral("ADO_Course_ExamStudents"), [&] { fillCandidates(view.rows(), exam, 0, examRef); });
+    selectFirstRow(view);
 }

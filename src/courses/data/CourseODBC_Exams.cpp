@@ -218,8 +218,10 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
 {
     qint32 dateTo = 0;
     bool found = false;
+    RecordsetPtr row; // kept for the candidates' grading
     RunWithRetry(QStringLiteral("ADO_Course_ShowExam"), [&] {
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+        row = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+        ado::Recordset* rs = row.get();
         if (rs->eof()) {
             editor.setCaption(QStringLiteral("Exam not found"));
             return;
@@ -251,17 +253,17 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
         return;
     editor.showResultsTab();
     ctl::FastListView& results = editor.ResultInfo();
-    ADO_Course_ExamStudents(0, examRef, results);
-    const int row = results.currentRow();
-    if (results.count() == 0 || row < 0) {
+    showExamCandidates(*row, examRef, results);
+    const int first = results.currentRow();
+    if (results.count() == 0 || first < 0) {
         editor.Frame5().setEnabled(false);
         return;
     }
     const ctl::FastListModel& rows = results.rows();
-    editor.Frame5().setTitle(rows.textAt(row) + QStringLiteral(" (") + rows.textAt(row, 4) + QLatin1Char(')'));
-    editor.ExamResult().setText(rows.textAt(row, 2));
-    editor.EstResult().setText(rows.textAt(row, 1));
-    editor.Grade().setText(rows.textAt(row, 3));
+    editor.Frame5().setTitle(rows.textAt(first) + QStringLiteral(" (") + rows.textAt(first, 4) + QLatin1Char(')'));
+    editor.ExamResult().setText(rows.textAt(first, 2));
+    editor.EstResult().setText(rows.textAt(first, 1));
+    editor.Grade().setText(rows.textAt(first, 3));
 }
 
 bool ADO_Course_DeleteExamType(qint32 examTypeRef)

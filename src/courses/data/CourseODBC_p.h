@@ -119,6 +119,10 @@ void writeBand(qint32 examRef, int band, double score, const QString& grade);
 void writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                           double estimatedResult, const QString& notes, const QString& awardGrade);
 
+// Lists the candidates of exam, a row of Exam already read, on every course, as
+// ADO_Course_ExamStudents does, and selects the first.
+void showExamCandidates(const ado::Recordset& exam, qint32 examRef, ctl::FastListView& view);
+
 // A stored number as plain decimal text ("." in every locale); no value gives empty text.
 QString numberText(const QVariant& value);
 

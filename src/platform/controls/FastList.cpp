@@ -6,6 +6,7 @@
 #include <QItemSelection>
 
 #include <algorithm>
+#include <span>
 
 namespace ctl {
 
@@ -150,14 +151,37 @@ void FastListModel::beginFill()
 
 void FastListModel::appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag)
 {
-    const auto offset = quint32(m_text.size());
-    for (QStringView piece : pieces)
-        m_text += piece;
+    appendColumns(key, tag, {pieces});
+}
+
+void FastListModel::appendColumns(qint32 key, qint32 tag,
+                                  std::initializer_list<std::initializer_list<QStringView>> columns)
+{
+    const int kept = int(qMin<qsizetype>(qsizetype(columns.size()), m_headers.size()));
+    qsizetype length = 0;
+    for (const auto& column : std::span(columns.begin(), kept))
+        for (QStringView piece : column)
+            length += piece.size();
+    const qsizetype start = m_text.size();
+    m_text.resize(start + length);
+    char16_t* out = reinterpret_cast<char16_t*>(m_text.data());
+    const qsizetype firstCell = m_cells.size();
+    m_cells.resize(firstCell + m_headers.size());
+    Cell* cell = m_cells.data() + firstCell;
+    qsizetype at = start;
+    int c = 0;
+    for (const auto& column : std::span(columns.begin(), kept)) {
+        const qsizetype from = at;
+        for (QStringView piece : column) {
+            std::copy(piece.utf16(), piece.utf16() + piece.size(), out + at);
+            at += piece.size();
+        }
+        cell[c++] = Cell{quint32(from), quint32(at - from)};
+    }
+    for (; c < m_headers.size(); ++c)
+        cell[c] = Cell{0, 0};
     m_rows.append(Row{key, tag});
-    m_cells.append(Cell{offset, quint32(m_text.size()) - offset});
-    for (qsizetype c = 1; c < m_headers.size(); ++c)
-        m_cells.append(Cell{0, 0});
-    m_heads.append(headOf(QStringView(m_text).mid(offset)));
+    m_heads.append(headOf(QStringView(m_text).mid(cell[0].offset, cell[0].length)));
 }
 
 void FastListModel::endFill()

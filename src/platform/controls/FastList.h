@@ -52,6 +52,9 @@ public:
     // A row whose first column's text is the pieces joined, without a copy of its own on the
     // way; its other columns are empty until setText.
     void appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag = 0);
+    // A row of several columns, each the pieces joined; the columns left out are empty. The
+    // text grows once for the whole row.
+    void appendColumns(qint32 key, qint32 tag, std::initializer_list<std::initializer_list<QStringView>> columns);
     void endFill();
     void clear();
     void removeRowAt(int row);
