@@ -145,9 +145,17 @@ TEST_F(ListViewControl, RowsKeepTextSubItemsTagBoldAndPosition)
     EXPECT_EQ(list.itemAt(2), bob);
     EXPECT_FALSE(bob->isBold());
     EXPECT_FALSE(bob->tag().isValid());
+    EXPECT_FALSE(bob->data(2, Qt::DisplayRole).isValid());
 
-    bob->setSubItem(1, QStringLiteral("Friends"));
+    // The view hears of a sub-item that changes, once, and of none set to what it holds.
+    int changes = 0;
+    QObject::connect(list.model(), &QAbstractItemModel::dataChanged, [&changes] { ++changes; });
     bob->setSubItem(2, QStringLiteral("note"));
+    bob->setSubItem(2, QStringLiteral("note"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list.model()->index(1, 2).data().toString(), QStringLiteral("note"));
+    EXPECT_FALSE(bob->data(1, Qt::DisplayRole).isValid());
+    bob->setSubItem(1, QStringLiteral("Friends"));
     bob->setTag(QStringLiteral("stored"));
     bob->setBold(true);
     bob->setText(QStringLiteral("Brown, Robert"));

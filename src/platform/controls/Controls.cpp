@@ -137,6 +137,8 @@ QString ListItem::key() const
 
 QVariant ListItem::data(int column, int role) const
 {
+    if (column > 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return column <= m_subItems.size() ? m_subItems.at(column - 1) : QVariant();
     if (column == 0) {
         switch (role) {
         case Qt::DisplayRole:
@@ -151,6 +153,16 @@ QVariant ListItem::data(int column, int role) const
 
 void ListItem::setData(int column, int role, const QVariant& value)
 {
+    if (column > 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        if (m_subItems.size() < column)
+            m_subItems.resize(column);
+        QVariant& text = m_subItems[column - 1];
+        if (text.isValid() && text == value)
+            return;
+        text = value;
+        emitDataChanged();
+        return;
+    }
     if (column != 0) {
         QTreeWidgetItem::setData(column, role, value);
         return;
@@ -419,6 +431,8 @@ ListItem* ListView::makeItem(const QString& key, const QString& text) const
     auto* item = new ListItem();
     item->m_text = text;
     item->m_key = key;
+    if (columnCount() > 1)
+        item->m_subItems.reserve(columnCount() - 1);
     // Kept in the item's own list too: a row being deleted is past its members when the
     // list frees its key.
     if (!key.isEmpty())

@@ -80,6 +80,9 @@ private:
     ListItem() : QTreeWidgetItem(Type) {}
     // Held here rather than in the item's list of roles, as for the tree's nodes.
     QString m_key, m_text;
+    // The texts of the columns after the first, in one list: the item's own keeps a list of
+    // roles for each column and grows both a column at a time.
+    QList<QVariant> m_subItems;
     bool m_checked = false;
 };
 
