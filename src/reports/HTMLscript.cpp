@@ -48,6 +48,9 @@ char* putUtf8(char* to, QStringView text)
 // Text already made UTF-8 page text goes as it is.
 char* putUtf8(char* to, QByteArrayView utf8)
 {
+    // An empty view may hold no address at all, which memcpy must not be given.
+    if (utf8.isEmpty())
+        return to;
     std::memcpy(to, utf8.data(), size_t(utf8.size()));
     return to + utf8.size();
 }
