@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 
 using folders::filedKey;
 using folders::folderKey;
@@ -150,17 +149,6 @@ private:
     QString m_lastMissing, m_webPicture;
 };
 
-// A key column as the engine hands it over (SQLite a 64-bit number, PostgreSQL a 32-bit
-// one), without the general conversion for each of thousands of rows.
-qint32 keyValue(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::LongLong)
-        return qint32(*static_cast<const qlonglong*>(value.constData()));
-    if (value.typeId() == QMetaType::Int)
-        return *static_cast<const int*>(value.constData());
-    return value.toInt();
-}
-
 ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& name, const DocLook& look)
 {
     ctl::NodeSpec spec;
@@ -215,33 +203,34 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
         nodes.reserve(lastCount);
         unfiled.clear();
         if (simpleList) {
-            DBConnection().readRows(kDocs, {}, [&](const QSqlQuery& q) {
-                nodes.append(docNode(QString(), filedKey(keyValue(q.value(0))), q.value(1).toString(),
-                                     looks.of(q.value(2).toString())));
+            DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
+                nodes.append(docNode(QString(), filedKey(qint32(row.integer(0))), row.text(1), looks.of(row.text(2))));
             });
             return;
         }
+        // A document's rows come together: its name and look are made once for all its links.
         qint32 current = 0;
+        QString name;
         DocLook look;
-        DBConnection().readRows(kDocsWithLinks, {}, [&](const QSqlQuery& q) {
-            const qint32 reportRef = keyValue(q.value(0));
+        DBConnection().readColumns(kDocsWithLinks, {}, [&](const ado::RowView& row) {
+            const auto reportRef = qint32(row.integer(0));
             if (reportRef != current) {
                 current = reportRef;
-                look = looks.of(q.value(2).toString());
+                name = row.text(1);
+                look = looks.of(row.text(2));
             }
-            const QVariant folder = q.value(3);
-            if (folder.isNull())
+            if (row.isNull(3))
                 unfiled.append(reportRef);
-            const qint32 href = keyValue(folder);
+            const auto href = qint32(row.integer(3));
             if (href == 0) {
-                nodes.append(docNode(QString(), filedKey(reportRef), q.value(1).toString(), look));
+                nodes.append(docNode(QString(), filedKey(reportRef), name, look));
                 return;
             }
             // A link to a folder without a node adds nothing.
             auto parent = folderKeys.constFind(href);
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
-            nodes.append(docNode(parent.value(), filedKey(reportRef, parent.value()), q.value(1).toString(), look));
+            nodes.append(docNode(parent.value(), filedKey(reportRef, parent.value()), name, look));
         });
     });
     lastCount = std::max(lastCount, nodes.size());

@@ -299,10 +299,15 @@ void Connection::checkFault(const QString& sql)
     }
 }
 
-QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params)
+void Connection::checkStatement(const QString& sql, const QVariantList& params)
 {
     refuseNulTexts(m_settings.engine, params);
     checkFault(sql);
+}
+
+QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params)
+{
+    checkStatement(sql, params);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Without values the text runs as it is: PostgreSQL cannot prepare DDL.

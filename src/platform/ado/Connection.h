@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace ado {
 
 enum class Engine { None, Sqlite, Postgres, Odbc };
@@ -40,6 +43,23 @@ struct ConnectionSettings {
 };
 
 class Connection;
+
+// One row of a query read with Connection::readColumns: its columns by position, taken as
+// the engine hands them over (on SQLite straight from the engine's own text, none copied
+// unless asked for). Valid only inside the call that hands it over.
+class RowView {
+public:
+    bool isNull(int column) const;
+    // 0 for NULL.
+    qint64 integer(int column) const;
+    // Empty for NULL.
+    QString text(int column) const;
+
+private:
+    friend class Connection;
+    sqlite3_stmt* m_statement = nullptr;
+    const QSqlQuery* m_query = nullptr;
+};
 
 // A statement prepared once and run for many rows with new values each time (an import):
 // the engine parses it once. Made by Connection::prepareStatement; lives no longer than it.
@@ -97,6 +117,10 @@ public:
     // result is kept. For lists too long to hold twice. The number of rows read.
     int readRows(const QString& sql, const QVariantList& params,
                  const std::function<void(const QSqlQuery& row)>& onRow);
+    // The same for long lists that read each column once by position: on SQLite the rows
+    // come from the engine itself, without the driver's copy of every column of every row.
+    int readColumns(const QString& sql, const QVariantList& params,
+                    const std::function<void(const RowView& row)>& onRow);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -133,6 +157,13 @@ private:
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);
     class QSqlQuery prepare(const QString& sql, const QVariantList& params);
     void checkFault(const QString& sql);
+    // Refuses a text holding NUL and runs the tests' fault injector, before anything runs.
+    void checkStatement(const QString& sql, const QVariantList& params);
+    // The SQLite engine's own handle of this connection, when the driver's engine is the one
+    // linked here; else null, and rows are read through the driver.
+    sqlite3* sqliteHandle();
+    int readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
+                          const std::function<void(const RowView& row)>& onRow);
 
     QString m_name;
     QSqlDatabase m_db;

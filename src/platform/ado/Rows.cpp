@@ -1,0 +1,154 @@
+// Long lists read by column position. The SQLite driver copies every column of every row into
+// a variant of its own text as it steps; read from the engine, a list of thousands of rows
+// takes about half the time.
+#include "platform/ado/Connection.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace ado {
+
+namespace {
+
+// The driver's engine is the one linked here when both name the same build: only then may its
+// handle be used here.
+bool sameSqliteEngine(QSqlDatabase& db)
+{
+    static std::atomic<int> same{-1};
+    if (same.load() < 0) {
+        QSqlQuery q(db);
+        const bool answered = q.exec(QStringLiteral("SELECT sqlite_source_id()")) && q.next();
+        same = answered && q.value(0).toString() == QLatin1String(sqlite3_sourceid()) ? 1 : 0;
+    }
+    return same.load() == 1;
+}
+
+// Values bound as the SQLite driver binds them.
+int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (value.isNull())
+        return value.typeId() == QMetaType::QString ? sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC)
+                                                    : sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::ULongLong: return sqlite3_bind_int64(statement, index, qint64(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray text = value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    }
+    }
+}
+
+// A key column through the driver, without the general conversion for each of thousands of
+// rows: SQLite hands a 64-bit number over, PostgreSQL a 32-bit one.
+qint64 driverInteger(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::LongLong)
+        return *static_cast<const qlonglong*>(value.constData());
+    if (value.typeId() == QMetaType::Int)
+        return *static_cast<const int*>(value.constData());
+    return value.toLongLong();
+}
+
+} // namespace
+
+bool RowView::isNull(int column) const
+{
+    if (m_statement)
+        return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    return m_query->isNull(column);
+}
+
+qint64 RowView::integer(int column) const
+{
+    if (m_statement)
+        return sqlite3_column_int64(m_statement, column);
+    return driverInteger(m_query->value(column));
+}
+
+QString RowView::text(int column) const
+{
+    if (m_statement) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+    }
+    return m_query->value(column).toString();
+}
+
+sqlite3* Connection::sqliteHandle()
+{
+    if (m_settings.engine != Engine::Sqlite || !m_db.isOpen())
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 || !sameSqliteEngine(m_db))
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+int Connection::readColumns(const QString& sql, const QVariantList& params,
+                            const std::function<void(const RowView& row)>& onRow)
+{
+    if (sqlite3* handle = sqliteHandle())
+        return readSqliteColumns(handle, sql, params, onRow);
+    return readRows(sql, params, [&onRow](const QSqlQuery& q) {
+        RowView row;
+        row.m_query = &q;
+        onRow(row);
+    });
+}
+
+int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
+                                  const std::function<void(const RowView& row)>& onRow)
+{
+    checkStatement(sql, params);
+    const auto failed = [&](int code) {
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                       QString::number(code)),
+             sql);
+    };
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        failed(sqlite3_extended_errcode(handle));
+    // Finalized however the reading ends, a callback's exception included.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
+    for (int i = 0; i < params.size(); ++i)
+        if (bindValue(statement, i + 1, params[i]) != SQLITE_OK)
+            failed(sqlite3_extended_errcode(handle));
+    RowView row;
+    row.m_statement = statement;
+    int rows = 0;
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        onRow(row);
+        ++rows;
+    }
+    if (step != SQLITE_DONE)
+        failed(sqlite3_extended_errcode(handle));
+    return rows;
+}
+
+} // namespace ado

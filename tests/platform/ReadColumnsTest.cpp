@@ -1,0 +1,138 @@
+#include "EngineSupport.h"
+#include "platform/OdbcSandbox.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReadColumns : public tbtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (!m_ready)
+            return;
+        db().execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, parent INTEGER)"));
+        db().execute(QStringLiteral("INSERT INTO t (id, name, parent) VALUES (1, 'Zoë Smith', NULL), "
+                                    "(2, '', 0), (3, 'Carl, Jr', 2147483647), (4, 'ü日本', -7)"));
+    }
+
+    struct Read {
+        qint64 id;
+        QString name;
+        bool nameNull;
+        qint64 parent;
+        bool parentNull;
+        bool operator==(const Read&) const = default;
+    };
+    QList<Read> read(const QString& sql, const QVariantList& params = {})
+    {
+        QList<Read> rows;
+        const int count = db().readColumns(sql, params, [&](const ado::RowView& row) {
+            rows.append({row.integer(0), row.text(1), row.isNull(1), row.integer(2), row.isNull(2)});
+        });
+        EXPECT_EQ(count, rows.size());
+        return rows;
+    }
+};
+
+TEST_P(ReadColumns, ColumnsComeByPositionWithTheirValuesAndNulls)
+{
+    if (!m_ready)
+        return;
+    const QList<Read> all = read(QStringLiteral("SELECT id, name, parent FROM t ORDER BY id"));
+    const QList<Read> expected = {{1, QStringLiteral("Zoë Smith"), false, 0, true},
+                                  {2, QString(), false, 0, false},
+                                  {3, QStringLiteral("Carl, Jr"), false, 2147483647, false},
+                                  {4, QStringLiteral("ü日本"), false, -7, false}};
+    EXPECT_EQ(all, expected);
+    EXPECT_TRUE(read(QStringLiteral("SELECT id, NULL, parent FROM t WHERE id = 1")).value(0).nameNull);
+    EXPECT_TRUE(read(QStringLiteral("SELECT id, name, parent FROM t WHERE id > 9")).isEmpty());
+}
+
+TEST_P(ReadColumns, ValuesAreBoundAsEveryStatementBindsThem)
+{
+    if (!m_ready)
+        return;
+    const QString sql = QStringLiteral("SELECT id, name, parent FROM t WHERE %1 ORDER BY id");
+    struct Case {
+        const char* where;
+        QVariantList params;
+        QList<qint64> ids;
+    } cases[] = {
+        {"name = ?", {QStringLiteral("Zoë Smith")}, {1}},
+        {"name = ?", {QString()}, {2}}, // an empty text is '', not NULL
+        {"parent = ? OR id = ?", {qint64(2147483647), 4}, {3, 4}},
+        {"parent < ?", {0.5}, {2, 4}},
+        {"name = ? AND parent = ?", {QStringLiteral("ü日本"), -7}, {4}},
+    };
+    for (const Case& c : cases) {
+        QList<qint64> ids;
+        for (const Read& r : read(sql.arg(QLatin1String(c.where)), c.params))
+            ids.append(r.id);
+        EXPECT_EQ(ids, c.ids) << c.where;
+    }
+    EXPECT_THROW(read(sql.arg(QStringLiteral("name = ?")), {QStringLiteral("a") + QChar(0)}), ado::InputRefused);
+}
+
+TEST_P(ReadColumns, FailuresRaiseAndLeaveTheConnectionUsable)
+{
+    if (!m_ready)
+        return;
+    EXPECT_THROW(read(QStringLiteral("SELECT id, name, parent FROM nowhere")), ado::DbError);
+    ado::Connection::setFaultInjector([](const QString& sql) { return sql.contains(QLatin1String("FROM t")); });
+    EXPECT_THROW(read(QStringLiteral("SELECT id, name, parent FROM t")), ado::DbError);
+    ado::Connection::setFaultInjector({});
+    // A reading stopped by its own handler leaves nothing open that would hold the table.
+    EXPECT_THROW(db().readColumns(QStringLiteral("SELECT id FROM t"), {},
+                                  [](const ado::RowView&) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    db().execute(QStringLiteral("DROP TABLE t"));
+    EXPECT_THROW(read(QStringLiteral("SELECT id, name, parent FROM t")), ado::DbError);
+}
+
+TEST_P(ReadColumns, ReadsWhatItsOwnTransactionWrote)
+{
+    if (!m_ready)
+        return;
+    ado::Transaction work(db());
+    db().execute(QStringLiteral("INSERT INTO t (id, name, parent) VALUES (5, 'new', 1)"));
+    EXPECT_EQ(read(QStringLiteral("SELECT id, name, parent FROM t WHERE id = 5")).size(), 1);
+    EXPECT_THROW(read(QStringLiteral("SELECT id, name, parent FROM nowhere")), ado::DbError);
+    // A failed read inside the transaction spoils it, as a failed statement does.
+    EXPECT_THROW(work.commit(), ado::DbError);
+}
+
+TB_ENGINE_TESTS(ReadColumns);
+
+TEST(ReadColumnsOdbc, ADataSourceReadsThroughItsDriver)
+{
+    tbtest::OdbcSandbox sandbox(tbtest::OdbcSandbox::SqliteDriver);
+    ASSERT_TRUE(sandbox.ready());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("odbc.db"));
+    {
+        ado::Connection direct;
+        direct.open(ado::ConnectionSettings::sqliteFile(file, true));
+        direct.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
+        direct.execute(QStringLiteral("INSERT INTO t (id, name) VALUES (7, 'Zoë'), (8, NULL)"));
+    }
+    sandbox.writeOdbcIni(
+        QStringLiteral("[ODBC Data Sources]\nRows=SQLite3\n\n[Rows]\nDriver=SQLite3\nDatabase=%1\n").arg(file));
+    ado::ConnectionSettings s;
+    s.engine = ado::Engine::Odbc;
+    s.dialect = ado::Dialect::Sqlite;
+    s.database = QStringLiteral("Rows");
+    ado::Connection c;
+    c.open(s);
+    QStringList seen;
+    c.readColumns(QStringLiteral("SELECT id, name FROM t WHERE id >= ? ORDER BY id"), {7},
+                  [&](const ado::RowView& row) {
+                      seen.append(QString::number(row.integer(0))
+                                  + (row.isNull(1) ? QStringLiteral(" null") : QLatin1Char(' ') + row.text(1)));
+                  });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("7 Zoë"), QStringLiteral("8 null")}));
+}
+
+} // namespace
