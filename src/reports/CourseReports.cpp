@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QVector>
 #include <cmath>
+#include <optional>
+#include <span>
 
 namespace {
 
@@ -51,6 +53,11 @@ QString timesText(const ReportRow& r)
 }
 
 // The courses of the subset, in title order.
+const QString kCoursesSql = QStringLiteral(
+                                "SELECT CourseRef, Title, ReferenceID, Description, Fee, \"Limit\" FROM Courses "
+                                "WHERE CourseRef IN ")
+                            + kSubset + QStringLiteral(" ORDER BY Title, CourseRef");
+
 struct Course {
     qint32 ref = 0;
     QString title, reference, description, fee, limit;
@@ -59,33 +66,20 @@ struct Course {
 QVector<Course> subsetCourses()
 {
     QVector<Course> out;
-    ReadReportRows(QStringLiteral("SELECT CourseRef, Title, ReferenceID, Description, Fee, \"Limit\" FROM Courses "
-                                  "WHERE CourseRef IN ")
-                       + kSubset + QStringLiteral(" ORDER BY Title, CourseRef"),
-                   {}, [&](const ReportRow& r) {
-                       Course c;
-                       c.ref = qint32(r.number(QStringLiteral("CourseRef")));
-                       c.title = r.html(QStringLiteral("Title"));
-                       c.reference = r.html(QStringLiteral("ReferenceID"));
-                       c.description = r.html(QStringLiteral("Description"));
-                       c.fee = AmountText(r.money(QStringLiteral("Fee")), true);
-                       c.limit = r.html(QStringLiteral("Limit"));
-                       out.append(c);
-                   });
+    ReadReportRows(kCoursesSql, {}, [&](const ReportRow& r) {
+        Course c;
+        c.ref = qint32(r.number(QStringLiteral("CourseRef")));
+        c.title = r.html(QStringLiteral("Title"));
+        c.reference = r.html(QStringLiteral("ReferenceID"));
+        c.description = r.html(QStringLiteral("Description"));
+        c.fee = AmountText(r.money(QStringLiteral("Fee")), true);
+        c.limit = r.html(QStringLiteral("Limit"));
+        out.append(c);
+    });
     return out;
 }
 
 // ---------------------------------------------------------------- course details
-
-struct Student {
-    QString name, receipt;
-    Currency fee, discount, paid;
-};
-
-struct CourseEvent {
-    qint32 ref = 0;
-    QString number, date, times, description;
-};
 
 const QString kStudentsSql = QStringLiteral(
     "SELECT StudentsEnrolled.CourseRef, Contacts.Cust_Forename, Contacts.Cust_Surname, StudentsEnrolled.BasicFee, "
@@ -119,16 +113,168 @@ QString bookedNamesSql(const char* table, const char* resources, const char* key
         .arg(QLatin1String(table), QLatin1String(resources), QLatin1String(key), QLatin1String(name));
 }
 
+// Where a piece of page text lies in a PageBuffer.
+struct Piece {
+    qint32 at = 0, size = 0;
+};
+
+// Page text made from the rows read, escaped UTF-8 in one buffer: a report of every course
+// keeps hundreds of thousands of names until their course's turn comes, without a text each.
+class PageBuffer {
+public:
+    template <typename Add>
+    Piece add(Add add)
+    {
+        const qsizetype at = m_bytes.size();
+        add(m_bytes);
+        return {qint32(at), qint32(m_bytes.size() - at)};
+    }
+    Piece field(const ReportRow& r, int column)
+    {
+        return add([&](QByteArray& to) { r.appendHtml(to, column); });
+    }
+    QByteArrayView operator[](Piece p) const { return QByteArrayView(m_bytes.constData() + p.at, p.size); }
+
+private:
+    QByteArray m_bytes;
+};
+
+// A section's rows in the order of its query, which reads them by course key, and each
+// course's run of them by the course's place on the page, where the courses go by title.
+template <typename T>
+class CourseRuns {
+public:
+    explicit CourseRuns(const QHash<qint32, qint32>& places) : m_places(places), m_runs(places.size()) {}
+
+    void add(qint32 course, T row)
+    {
+        if (!m_started || course != m_course) {
+            m_started = true;
+            m_course = course;
+            const auto place = m_places.constFind(course);
+            m_open = place == m_places.constEnd() ? nullptr : &m_runs[*place];
+            if (m_open)
+                *m_open = {qint32(m_rows.size()), 0};
+        }
+        if (!m_open)
+            return;
+        m_rows.append(std::move(row));
+        ++m_open->count;
+    }
+    std::span<const T> of(qint32 place) const
+    {
+        const Run& run = m_runs[place];
+        return std::span<const T>(m_rows.constData() + run.first, size_t(run.count));
+    }
+
+private:
+    struct Run {
+        qint32 first = 0, count = 0;
+    };
+    const QHash<qint32, qint32>& m_places;
+    QList<T> m_rows;
+    QList<Run> m_runs;
+    Run* m_open = nullptr;
+    qint32 m_course = 0;
+    bool m_started = false;
+};
+
+// Page texts made once for each distinct value (an amount, a date, a pair of times): most
+// values repeat from row to row.
+class MadeOnce {
+public:
+    template <typename Make>
+    QByteArrayView operator()(qint64 value, Make make)
+    {
+        auto found = m_made.constFind(value);
+        if (found == m_made.constEnd())
+            found = m_made.insert(value, make());
+        // The bytes stay where they are when the table grows: only the array's handle moves.
+        return *found;
+    }
+
+private:
+    QHash<qint64, QByteArray> m_made;
+};
+
+QByteArrayView orNbsp(QByteArrayView text)
+{
+    return text.isEmpty() ? QByteArrayView("&nbsp;") : text;
+}
+
+struct DetailCourse {
+    qint32 ref = 0;
+    Piece title, description, limit;
+    Currency fee;
+};
+
+struct DetailStudent {
+    Piece name, receipt;
+    Currency discount, net, paid;
+};
+
+struct DetailStaff {
+    Piece name, role;
+};
+
+struct DetailEvent {
+    qint32 ref = 0, date = 0, from = 0, to = 0;
+    Piece number, description;
+};
+
+// A name of forename, "&nbsp;" and surname, as the students and staff sections show it.
+Piece nbspName(PageBuffer& text, const ReportRow& r, int forename, int surname)
+{
+    return text.add([&](QByteArray& to) {
+        r.appendHtml(to, forename);
+        to += "&nbsp;";
+        r.appendHtml(to, surname);
+    });
+}
+
+// The names booked for each event (by the event's key), each followed by "<BR>", in the
+// order read.
+QHash<qint32, Piece> readBookedNames(const QString& sql, PageBuffer& text)
+{
+    QHash<qint32, Piece> out;
+    int event = -1, name = -1;
+    qint32 current = 0;
+    Piece names;
+    bool open = false;
+    ReadReportRows(sql, {}, [&](const ReportRow& r) {
+        if (event < 0) {
+            event = r.column(QStringLiteral("EventNo"));
+            name = r.column(QStringLiteral("BookedName"));
+        }
+        const qint32 key = qint32(r.number(event));
+        const Piece added = text.add([&](QByteArray& to) {
+            r.appendHtml(to, name);
+            to += "<BR>";
+        });
+        // The query reads an event's bookings together, so they follow one another.
+        if (open && key == current) {
+            names.size += added.size;
+            return;
+        }
+        if (open)
+            out.insert(current, names);
+        open = true;
+        current = key;
+        names = added;
+    });
+    if (open)
+        out.insert(current, names);
+    return out;
+}
+
 void moneyHeader()
 {
-    OpenHtmlRow();
-    cell(0, true, 130, QStringLiteral("Name"));
-    cell(2, true, 100, QStringLiteral("Discount"));
-    cell(2, true, 100, QStringLiteral("Net Fee"));
-    cell(2, true, 100, QStringLiteral("Amount Paid"));
-    cell(1, true, 100, QStringLiteral("Receipt"));
-    cell(2, true, 100, QStringLiteral("To Pay"));
-    CloseHtmlRow();
+    WriteHtmlRowUtf8({{0, 1, 130, "Name"},
+                      {2, 1, 100, "Discount"},
+                      {2, 1, 100, "Net Fee"},
+                      {2, 1, 100, "Amount Paid"},
+                      {1, 1, 100, "Receipt"},
+                      {2, 1, 100, "To Pay"}});
 }
 
 } // namespace
@@ -137,10 +283,7 @@ QList<QPair<QString, QVariantList>> CourseDetailsQueries(const CourseReportChoic
 {
     const Period period(choices);
     QList<QPair<QString, QVariantList>> out;
-    out.append({QStringLiteral("SELECT CourseRef, Title, ReferenceID, Description, Fee, \"Limit\" FROM Courses WHERE "
-                               "CourseRef IN ")
-                    + kSubset + QStringLiteral(" ORDER BY Title, CourseRef"),
-                {}});
+    out.append({kCoursesSql, {}});
     if (CourseReportFields[1])
         out.append({kCharsSql, {}});
     if (CourseReportFields[2])
@@ -159,205 +302,234 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
 {
     return RunHtmlReport(QStringLiteral("Course_Report_HTML"), run, [&](dlg::Progress& progress) {
         const Period period(choices);
-        const QString symbol = HtmlText(choices.currencySymbol);
+        const QByteArray symbol = HtmlText(choices.currencySymbol).toUtf8();
         // Amounts in the system's way of writing numbers, its locale found once.
         const QLocale locale;
-        // Students' amounts repeat (most pay one of a few fees): each is written once.
-        QHash<qint64, QString> written;
+        MadeOnce amounts, fees, dates, times;
         const auto money = [&](Currency amount) {
-            auto found = written.constFind(amount.raw());
-            if (found == written.constEnd())
-                found = written.insert(amount.raw(), symbol + amount.toLocaleText(2, locale));
-            return *found;
+            return amounts(amount.raw(), [&] { return symbol + amount.toLocaleText(2, locale).toUtf8(); });
         };
         OpenHtmlReport(heading, QStringLiteral("Courses"));
-        const QVector<Course> courses = subsetCourses();
+
+        PageBuffer text;
+        QList<DetailCourse> courses;
+        QHash<qint32, qint32> places; // a course's place on the page by its key
+        {
+            std::array<int, 5> at{-1};
+            ReadReportRows(kCoursesSql, {}, [&](const ReportRow& r) {
+                if (at[0] < 0)
+                    at = {r.column(QStringLiteral("CourseRef")), r.column(QStringLiteral("Title")),
+                          r.column(QStringLiteral("Description")), r.column(QStringLiteral("Fee")),
+                          r.column(QStringLiteral("Limit"))};
+                DetailCourse c;
+                c.ref = qint32(r.number(at[0]));
+                c.title = text.field(r, at[1]);
+                c.description = text.field(r, at[2]);
+                c.fee = r.money(at[3]);
+                c.limit = text.field(r, at[4]);
+                places.insert(c.ref, qint32(courses.size()));
+                courses.append(c);
+            });
+        }
         if (courses.isEmpty())
             return;
         progress.setMaximum(int(courses.size()) + 1);
         ReportStep(progress);
 
-        // Each section in one query over every course, kept by course.
-        QHash<qint32, QStringList> characteristics;
-        if (CourseReportFields[1])
+        // Each section in one query over every course.
+        CourseRuns<Piece> characteristics(places);
+        if (CourseReportFields[1]) {
+            int course = -1, name = -1;
             ReadReportRows(kCharsSql, {}, [&](const ReportRow& r) {
-                characteristics[qint32(r.number(QStringLiteral("CourseRef")))].append(r.html(QStringLiteral("Name")));
+                if (course < 0) {
+                    course = r.column(QStringLiteral("CourseRef"));
+                    name = r.column(QStringLiteral("Name"));
+                }
+                characteristics.add(qint32(r.number(course)), text.add([&](QByteArray& to) {
+                    r.appendHtml(to, name);
+                    to += "<BR>";
+                }));
             });
-        QHash<qint32, QVector<Student>> students;
-        if (CourseReportFields[2])
-            ReadReportRows(kStudentsSql, {}, [&](const ReportRow& r) {
-                Student s;
-                s.name = fullName(r, kNbsp);
-                s.receipt = r.html(QStringLiteral("ReceiptNo"));
-                s.fee = r.money(QStringLiteral("BasicFee"));
-                s.discount = r.money(QStringLiteral("Discount"));
-                // Every way of paying counts as paid.
-                static const QString kPaid[] = {QStringLiteral("AmountPaid"), QStringLiteral("ChequePaid"),
-                                                QStringLiteral("CCardPaid"),  QStringLiteral("Vouchers"),
-                                                QStringLiteral("Vouchers2"),  QStringLiteral("Vouchers3"),
-                                                QStringLiteral("Vouchers4"),  QStringLiteral("Vouchers5")};
-                for (const QString& column : kPaid)
-                    s.paid += r.money(column);
-                students[qint32(r.number(QStringLiteral("CourseRef")))].append(s);
-            });
-        QHash<qint32, QList<QPair<QString, QString>>> staff;
-        if (CourseReportFields[3])
-            ReadReportRows(kStaffSql, {}, [&](const ReportRow& r) {
-                staff[qint32(r.number(QStringLiteral("CourseRef")))].append(
-                    {fullName(r, kNbsp), r.html(QStringLiteral("Name"))});
-            });
-        QHash<qint32, QVector<CourseEvent>> events;
-        QHash<qint32, QString> venues, facilities;
-        if (CourseReportFields[4]) {
-            ReadReportRows(eventsSql(period), period.params(), [&](const ReportRow& r) {
-                CourseEvent e;
-                e.ref = qint32(r.number(QStringLiteral("EventRef")));
-                e.number = r.html(QStringLiteral("EventNo"));
-                e.date = ReportDate(r.value(QStringLiteral("EDate")));
-                e.times = QStringLiteral("&nbsp;&nbsp;") + timesText(r);
-                e.description = r.html(QStringLiteral("Description"));
-                events[qint32(r.number(QStringLiteral("CourseRef")))].append(e);
-            });
-            const auto names = [](QHash<qint32, QString>& into) {
-                return [&into](const ReportRow& r) {
-                    into[qint32(r.number(QStringLiteral("EventNo")))] += r.html(QStringLiteral("BookedName"))
-                                                                         + QStringLiteral("<BR>");
-                };
-            };
-            ReadReportRows(bookedNamesSql("VenuesEmployed", "Venues", "VenueRef", "Description"), {}, names(venues));
-            ReadReportRows(bookedNamesSql("FacilitiesEmployed", "Facilities", "FacilityRef", "Name"), {},
-                           names(facilities));
         }
+        CourseRuns<DetailStudent> students(places);
+        if (CourseReportFields[2]) {
+            struct Columns {
+                int course, forename, surname, fee, discount, receipt;
+                std::array<int, 8> paid;
+            };
+            std::optional<Columns> c;
+            ReadReportRows(kStudentsSql, {}, [&](const ReportRow& r) {
+                if (!c) {
+                    const auto at = [&](const char* name) { return r.column(QLatin1String(name)); };
+                    // Every way of paying counts as paid.
+                    c = Columns{at("CourseRef"),
+                                at("Cust_Forename"),
+                                at("Cust_Surname"),
+                                at("BasicFee"),
+                                at("Discount"),
+                                at("ReceiptNo"),
+                                {at("AmountPaid"), at("ChequePaid"), at("CCardPaid"), at("Vouchers"), at("Vouchers2"),
+                                 at("Vouchers3"), at("Vouchers4"), at("Vouchers5")}};
+                }
+                DetailStudent s;
+                s.name = nbspName(text, r, c->forename, c->surname);
+                s.receipt = text.field(r, c->receipt);
+                const Currency fee = r.money(c->fee);
+                s.net = NetFee(fee, r.money(c->discount)).rounded(2);
+                s.discount = fee - s.net;
+                for (int column : c->paid)
+                    s.paid += r.money(column);
+                students.add(qint32(r.number(c->course)), s);
+            });
+        }
+        CourseRuns<DetailStaff> staff(places);
+        if (CourseReportFields[3]) {
+            std::array<int, 4> at{-1};
+            ReadReportRows(kStaffSql, {}, [&](const ReportRow& r) {
+                if (at[0] < 0)
+                    at = {r.column(QStringLiteral("CourseRef")), r.column(QStringLiteral("Cust_Forename")),
+                          r.column(QStringLiteral("Cust_Surname")), r.column(QStringLiteral("Name"))};
+                staff.add(qint32(r.number(at[0])), {nbspName(text, r, at[1], at[2]), text.field(r, at[3])});
+            });
+        }
+        CourseRuns<DetailEvent> events(places);
+        QHash<qint32, Piece> venues, facilities;
+        if (CourseReportFields[4]) {
+            std::array<int, 7> at{-1};
+            ReadReportRows(eventsSql(period), period.params(), [&](const ReportRow& r) {
+                if (at[0] < 0)
+                    at = {r.column(QStringLiteral("CourseRef")),  r.column(QStringLiteral("EventRef")),
+                          r.column(QStringLiteral("EventNo")),    r.column(QStringLiteral("EDate")),
+                          r.column(QStringLiteral("TimeFrom")),   r.column(QStringLiteral("TimeTo")),
+                          r.column(QStringLiteral("Description"))};
+                DetailEvent e;
+                e.ref = qint32(r.number(at[1]));
+                e.number = text.field(r, at[2]);
+                e.date = r.value(at[3]).toInt();
+                e.from = qint32(r.number(at[4]));
+                e.to = qint32(r.number(at[5]));
+                e.description = text.field(r, at[6]);
+                events.add(qint32(r.number(at[0])), e);
+            });
+            venues = readBookedNames(bookedNamesSql("VenuesEmployed", "Venues", "VenueRef", "Description"), text);
+            facilities = readBookedNames(bookedNamesSql("FacilitiesEmployed", "Facilities", "FacilityRef", "Name"),
+                                         text);
+        }
+        const QByteArray eventsHeading = choices.noDates ? QByteArray("Events")
+                                                         : (QStringLiteral("Events from ") + HtmlText(choices.fromDate)
+                                                            + QStringLiteral(" to ") + HtmlText(choices.toDate))
+                                                               .toUtf8();
+        const auto booked = [&](const QHash<qint32, Piece>& names, qint32 event) {
+            const auto found = names.constFind(event);
+            return found == names.constEnd() ? QByteArrayView() : text[*found];
+        };
 
         Currency grandDiscount, grandNet, grandPaid;
-        for (const Course& c : courses) {
+        for (qint32 place = 0; place < qint32(courses.size()); ++place) {
+            const DetailCourse& c = courses[place];
             WriteHtmlRule();
-            WriteHtmlPara(4, 1, c.title);
-            WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+            WriteHtmlParaUtf8(4, 1, text[c.title]);
+            WriteHtmlParaUtf8(0, 0, "<br>");
             if (CourseReportFields[0]) {
                 OpenHtmlTable();
-                OpenHtmlRow();
-                cell(0, true, 130, QStringLiteral("Description:"));
-                cell(0, false, 200, c.description);
-                CloseHtmlRow();
-                OpenHtmlRow();
-                cell(0, true, 200, QStringLiteral("Fee:"));
-                cell(0, false, 200, symbol + c.fee);
-                CloseHtmlRow();
-                OpenHtmlRow();
-                cell(0, true, 130, QStringLiteral("Limit:"));
-                cell(0, false, 200, c.limit);
-                CloseHtmlRow();
+                WriteHtmlRowUtf8({{0, 1, 130, "Description:"}, {0, 0, 200, orNbsp(text[c.description])}});
+                const QByteArrayView fee = fees(c.fee.raw(), [&] { return symbol + AmountText(c.fee, true).toUtf8(); });
+                WriteHtmlRowUtf8({{0, 1, 200, "Fee:"}, {0, 0, 200, orNbsp(fee)}});
+                WriteHtmlRowUtf8({{0, 1, 130, "Limit:"}, {0, 0, 200, orNbsp(text[c.limit])}});
                 CloseHtmlTable();
             }
-            if (CourseReportFields[1] && characteristics.contains(c.ref)) {
+            if (const auto names = characteristics.of(place); !names.empty()) {
+                // A course's names follow one another in the buffer, each with its "<BR>".
+                const Piece all{names.front().at, names.back().at + names.back().size - names.front().at};
                 OpenHtmlTable();
-                OpenHtmlRow();
-                cell(0, true, 200, QStringLiteral("Course Characteristics:"));
-                cell(0, false, 200, characteristics.value(c.ref).join(QStringLiteral("<BR>")) + QStringLiteral("<BR>"));
-                CloseHtmlRow();
+                WriteHtmlRowUtf8({{0, 1, 200, "Course Characteristics:"}, {0, 0, 200, orNbsp(text[all])}});
                 CloseHtmlTable();
             }
-            if (CourseReportFields[2] && students.contains(c.ref)) {
+            if (const auto list = students.of(place); !list.empty()) {
                 Currency discount, net, paid;
-                WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
-                WriteHtmlPara(3, 1, QStringLiteral("Students Enrolled"));
+                WriteHtmlParaUtf8(2, 0, "<BR>");
+                WriteHtmlParaUtf8(3, 1, "Students Enrolled");
                 OpenHtmlTable();
                 moneyHeader();
-                for (const Student& s : students.value(c.ref)) {
-                    const Currency studentNet = NetFee(s.fee, s.discount).rounded(2);
-                    const Currency studentDiscount = s.fee - studentNet;
-                    discount += studentDiscount;
-                    net += studentNet;
+                for (const DetailStudent& s : list) {
+                    discount += s.discount;
+                    net += s.net;
                     paid += s.paid;
-                    OpenHtmlRow();
-                    cell(0, false, 0, s.name);
-                    cell(2, false, 0, money(studentDiscount));
-                    cell(2, false, 0, money(studentNet));
-                    cell(2, false, 0, money(s.paid));
-                    cell(1, false, 0, s.receipt);
-                    cell(2, false, 0, money(studentNet - s.paid));
-                    CloseHtmlRow();
+                    WriteHtmlRowUtf8({{0, 0, 0, orNbsp(text[s.name])},
+                                      {2, 0, 0, money(s.discount)},
+                                      {2, 0, 0, money(s.net)},
+                                      {2, 0, 0, money(s.paid)},
+                                      {1, 0, 0, orNbsp(text[s.receipt])},
+                                      {2, 0, 0, money(s.net - s.paid)}});
                 }
-                OpenHtmlRow();
-                cell(0, true, 0, QStringLiteral("TOTALS"));
-                cell(2, true, 0, money(discount));
-                cell(2, true, 0, money(net));
-                cell(2, true, 0, money(paid));
-                cell(0, true, 0, kNbsp);
-                cell(2, true, 0, money(net - paid));
-                CloseHtmlRow();
+                WriteHtmlRowUtf8({{0, 1, 0, "TOTALS"},
+                                  {2, 1, 0, money(discount)},
+                                  {2, 1, 0, money(net)},
+                                  {2, 1, 0, money(paid)},
+                                  {0, 1, 0, "&nbsp;"},
+                                  {2, 1, 0, money(net - paid)}});
                 CloseHtmlTable();
                 grandDiscount += discount;
                 grandNet += net;
                 grandPaid += paid;
             }
-            if (CourseReportFields[3] && staff.contains(c.ref)) {
-                WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
-                WriteHtmlPara(3, 1, QStringLiteral("Staff Employed"));
+            if (const auto list = staff.of(place); !list.empty()) {
+                WriteHtmlParaUtf8(2, 0, "<BR>");
+                WriteHtmlParaUtf8(3, 1, "Staff Employed");
                 OpenHtmlTable();
-                for (const auto& person : staff.value(c.ref)) {
-                    OpenHtmlRow();
-                    cell(0, false, 0, person.first);
-                    cell(0, false, 0, person.second);
-                    CloseHtmlRow();
+                for (const DetailStaff& person : list)
+                    WriteHtmlRowUtf8({{0, 0, 0, orNbsp(text[person.name])}, {0, 0, 0, orNbsp(text[person.role])}});
+                CloseHtmlTable();
+            }
+            if (const auto list = events.of(place); !list.empty()) {
+                WriteHtmlParaUtf8(2, 0, "<BR>");
+                WriteHtmlParaUtf8(3, 1, eventsHeading);
+                OpenHtmlTable();
+                WriteHtmlRowUtf8({{0, 1, 20, "Event"},
+                                  {2, 1, 80, "Date"},
+                                  {0, 1, 120, "&nbsp;&nbsp;Time"},
+                                  {0, 1, 200, "Venue"},
+                                  {0, 1, 200, "Facilities"},
+                                  {0, 1, 200, "Description"}});
+                for (const DetailEvent& e : list) {
+                    const QByteArrayView date = dates(e.date, [&] { return ReportDate(e.date).toUtf8(); });
+                    const QByteArrayView hours = times((qint64(e.from) << 32) | quint32(e.to), [&] {
+                        return (QStringLiteral("&nbsp;&nbsp;") + FormatHHMM(e.from) + QStringLiteral(" - ")
+                                + FormatHHMM(e.to))
+                            .toUtf8();
+                    });
+                    WriteHtmlRowUtf8({{0, 0, 20, orNbsp(text[e.number])},
+                                      {0, 0, 80, orNbsp(date)},
+                                      {0, 0, 120, hours},
+                                      {0, 0, 200, orNbsp(booked(venues, e.ref))},
+                                      {0, 0, 200, orNbsp(booked(facilities, e.ref))},
+                                      {0, 0, 200, orNbsp(text[e.description])}});
                 }
                 CloseHtmlTable();
             }
-            if (CourseReportFields[4] && events.contains(c.ref)) {
-                WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
-                WriteHtmlPara(3, 1,
-                              choices.noDates ? QStringLiteral("Events")
-                                              : QStringLiteral("Events from ") + HtmlText(choices.fromDate)
-                                                    + QStringLiteral(" to ") + HtmlText(choices.toDate));
-                OpenHtmlTable();
-                OpenHtmlRow();
-                cell(0, true, 20, QStringLiteral("Event"));
-                cell(2, true, 80, QStringLiteral("Date"));
-                cell(0, true, 120, QStringLiteral("&nbsp;&nbsp;Time"));
-                cell(0, true, 200, QStringLiteral("Venue"));
-                cell(0, true, 200, QStringLiteral("Facilities"));
-                cell(0, true, 200, QStringLiteral("Description"));
-                CloseHtmlRow();
-                for (const CourseEvent& e : events.value(c.ref)) {
-                    OpenHtmlRow();
-                    cell(0, false, 20, e.number);
-                    cell(0, false, 80, e.date);
-                    cell(0, false, 120, e.times);
-                    cell(0, false, 200, venues.value(e.ref));
-                    cell(0, false, 200, facilities.value(e.ref));
-                    cell(0, false, 200, e.description);
-                    CloseHtmlRow();
-                }
-                CloseHtmlTable();
-            }
-            WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+            WriteHtmlParaUtf8(0, 0, "<br>");
             ReportStep(progress);
         }
         if (grandNet > Currency()) {
-            WriteHtmlPara(2, 0, QStringLiteral("<BR>"));
+            WriteHtmlParaUtf8(2, 0, "<BR>");
             OpenHtmlTable();
             OpenHtmlRow();
             cell(0, true, 0, QStringLiteral("Overall Cash Status"), 3);
             CloseHtmlRow();
             CloseHtmlTable();
             OpenHtmlTable();
-            OpenHtmlRow();
-            cell(0, false, 130, kNbsp);
-            cell(2, true, 100, QStringLiteral("Discount"));
-            cell(2, true, 100, QStringLiteral("Net Fee"));
-            cell(2, true, 100, QStringLiteral("Amount Paid"));
-            cell(0, false, 100, kNbsp);
-            cell(2, true, 100, QStringLiteral("Amount Unpaid"));
-            CloseHtmlRow();
-            OpenHtmlRow();
-            cell(0, true, 130, QStringLiteral("GRAND TOTALS"));
-            cell(2, true, 100, money(grandDiscount));
-            cell(2, true, 100, money(grandNet));
-            cell(2, true, 100, money(grandPaid));
-            cell(0, true, 100, kNbsp);
-            cell(2, true, 100, money(grandNet - grandPaid));
-            CloseHtmlRow();
+            WriteHtmlRowUtf8({{0, 0, 130, "&nbsp;"},
+                              {2, 1, 100, "Discount"},
+                              {2, 1, 100, "Net Fee"},
+                              {2, 1, 100, "Amount Paid"},
+                              {0, 0, 100, "&nbsp;"},
+                              {2, 1, 100, "Amount Unpaid"}});
+            WriteHtmlRowUtf8({{0, 1, 130, "GRAND TOTALS"},
+                              {2, 1, 100, money(grandDiscount)},
+                              {2, 1, 100, money(grandNet)},
+                              {2, 1, 100, money(grandPaid)},
+                              {0, 1, 100, "&nbsp;"},
+                              {2, 1, 100, money(grandNet - grandPaid)}});
             CloseHtmlTable();
         }
     });

@@ -678,3 +678,15 @@ void DiscardHtmlReport()
     // The page written aside is removed with it.
     g_page.reset();
 }
+
+void WriteHtmlRowUtf8(std::initializer_list<HtmlRowCell> cells)
+{
+    qsizetype room = 16;
+    for (const HtmlRowCell& c : cells)
+        room += c.text.size() + kCellMarkup;
+    Page& p = page();
+    char* to = putMarkup(p.room(room), "<TR>\r\n");
+    for (const HtmlRowCell& c : cells)
+        to = putCell(to, 1, 2, c.hAlign, 0, c.bold, c.width, c.text);
+    p.advance(putMarkup(to, "</TR>\r\n"));
+}

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 
 class QWidget;
 namespace ado {
@@ -67,3 +68,15 @@ QString HtmlText(const QString& text);
 void AppendHtmlText(QByteArray& to, QStringView text);
 // The same, keeping each line break of the text as "<BR>".
 QString HtmlLines(const QString& text);
+
+// One cell of a row written whole: span 1, size code 2, top; its text already UTF-8 page text,
+// written as given (an empty text makes an empty cell).
+struct HtmlRowCell {
+    qint16 hAlign = 0;
+    qint16 bold = 0;
+    qint16 width = 0;
+    QByteArrayView text;
+};
+// A row of such cells between <TR> and </TR>, made in one piece: a report of every course
+// writes a row for each student, staff member and event.
+void WriteHtmlRowUtf8(std::initializer_list<HtmlRowCell> cells);

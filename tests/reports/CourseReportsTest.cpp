@@ -95,6 +95,68 @@ TEST_P(CourseReportsTest, CourseDetailsMoneyTimesAndPeriod)
     EXPECT_TRUE(has(p, ">01/04/2025<"));
 }
 
+// Each section's rows stay with their own course when the titles sort against the keys, and a
+// course with nothing in a section writes no heading for it.
+TEST_P(CourseReportsTest, CourseDetailsSectionsStayWithTheirCourse)
+{
+    struct Side {
+        const char* title;
+        std::initializer_list<const char*> venues, facilities;
+        const char* characteristic;
+    };
+    const Side sides[] = {{"Zither", {"Barn", "Loft"}, {"Harp"}, "Folk"}, {"Art", {"Hall"}, {"Kiln", "Easel"}, "A&B"}};
+    const qint32 tutor = role(QStringLiteral("Tutor"));
+    for (const Side& side : sides) {
+        const QString title = QLatin1String(side.title);
+        const qint32 c = course(title);
+        enrol(c, contact(QStringLiteral("Sal"), title), "10", "0");
+        exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, ?)"),
+             {c, contact(QStringLiteral("Tom"), title), tutor});
+        exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"),
+             {c, named(QStringLiteral("CourseCharNames"), QStringLiteral("Name"), QLatin1String(side.characteristic),
+                       QStringLiteral("ConcessionRef"))});
+        const qint32 e = event(c, 1, 20250310);
+        for (const char* name : side.venues)
+            bookVenue(c, e, venue(QLatin1String(name), "20"), 20250310);
+        for (const char* name : side.facilities)
+            exec(QStringLiteral("INSERT INTO FacilitiesEmployed (CourseRef, EventNo, FacilityRef, EDate, TimeFrom, "
+                                "TimeTo) VALUES (?, ?, ?, 20250310, 930, 1200)"),
+                 {c, e,
+                  named(QStringLiteral("Facilities"), QStringLiteral("Name"), QLatin1String(name),
+                        QStringLiteral("FacilityRef"))});
+    }
+    course(QStringLiteral("Mime"));
+    QList<qint32> all;
+    db().readRows(QStringLiteral("SELECT CourseRef FROM Courses"), {},
+                  [&](const QSqlQuery& q) { all.append(q.value(0).toInt()); });
+    subset(all);
+    CourseReportFields = {1, 1, 1, 1, 1, 0, 0};
+    ASSERT_TRUE(Course_Report_HTML(QStringLiteral("Course Details"), choices(), ReportRun()));
+    const QStringList blocks = page().split(QStringLiteral("<HR>"));
+    ASSERT_EQ(blocks.size(), 4);
+    struct Expected {
+        int block;
+        std::initializer_list<const char*> shown, notShown;
+    };
+    const Expected expected[] = {
+        {1,
+         {">Art<", ">Sal&nbsp;Art<", ">Tom&nbsp;Art<", ">A&amp;B<BR><", ">Hall<BR><", ">Easel<BR>Kiln<BR><"},
+         {"Zither", "Mime"}},
+        {2, {">Mime<", ">Limit:<"}, {"Students Enrolled", "Staff Employed", ">Events<", "Characteristics", "Art"}},
+        {3,
+         {">Zither<", ">Sal&nbsp;Zither<", ">Tom&nbsp;Zither<", ">Folk<BR><", ">Barn<BR>Loft<BR><", ">Harp<BR><"},
+         {"Art", "Mime"}},
+    };
+    for (const Expected& e : expected) {
+        for (const char* text : e.shown)
+            EXPECT_TRUE(has(blocks[e.block], text)) << e.block << ' ' << text;
+        for (const char* text : e.notShown)
+            EXPECT_FALSE(has(blocks[e.block], text)) << e.block << ' ' << text;
+    }
+    EXPECT_FALSE(has(blocks[1], "Loft"));
+    EXPECT_PAGE_VALID(HtmlReportPath());
+}
+
 TEST_P(CourseReportsTest, AccountsCostsAndSummary)
 {
     EXPECT_DOUBLE_EQ(HoursBetween(930, 1200), 2.5);
