@@ -180,17 +180,10 @@ void frmContact::buildControls()
 bool frmContact::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonRelease
-        && (watched == ContactList2->viewport() || watched == ContactInfo->viewport())) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton)
-            showMenu(watched == ContactList2->viewport(), mouse->globalPosition().toPoint());
-    } else if (watched == SearchBox && type == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            SearchBox->clear();
-            return true;
-        }
-    } else if (watched == CharList || watched == CharList->lineEdit()) {
+    if (FilterListPaneEvent(watched, event, ContactList2, ContactInfo, SearchBox,
+                            [this](bool first, const QPoint& at) { showMenu(first, at); }))
+        return true;
+    if (watched == CharList || watched == CharList->lineEdit()) {
         if (type == QEvent::KeyPress) {
             if (CharList_KeyPress(*static_cast<QKeyEvent*>(event)))
                 return true;

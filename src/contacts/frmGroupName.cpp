@@ -18,45 +18,23 @@ constexpr qint32 kGroupTypesKind = 7;
 // Group type names take 50 characters.
 constexpr int kGroupTypeLimit = 50;
 
-int findUpper(const QComboBox& combo, const QString& upper)
-{
-    for (int i = 0; i < combo.count(); ++i) {
-        if (combo.itemText(i).toUpper() == upper)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 void AcceptTypedEntry(ctl::ComboBox& combo, const std::function<qint32(const QString&, const QString&)>& add,
                       const std::function<void()>& refill)
 {
-    if (IsLookupClosed(combo))
-        return;
-    const QString text = combo.currentText();
-    SplitCodedName(text);
-    const QString reference = CodedNameParts[0];
-    const QString name = CodedNameParts[1];
-    if (text.isEmpty() || name.isEmpty()) {
-        if (combo.count() > 0)
-            combo.setListIndex(0);
-        return;
-    }
-    const QString upper = text.toUpper();
-    if (const int i = findUpper(combo, upper); i >= 0) {
-        combo.setListIndex(i);
-        return;
-    }
-    const qint32 added = add(name, reference);
-    if (added < 0) {
-        combo.setEditText(QString());
-        return;
-    }
-    refill();
-    const int i = added == 0 ? findUpper(combo, upper) : combo.findEntryData(added);
-    if (i >= 0)
-        combo.setListIndex(i);
+    LookupAddition addition;
+    addition.add = add;
+    addition.refill = refill;
+    // A new entry is listed by the refill rather than as typed.
+    addition.added = [&combo, &refill](qint32 key, const QString&) {
+        refill();
+        if (const int i = combo.findEntryData(key); i >= 0)
+            combo.setListIndex(i);
+        return true;
+    };
+    addition.failed = [&combo] { combo.setEditText(QString()); };
+    CheckLookupText(combo, addition);
 }
 
 void AcceptTypedGroupType(ctl::ComboBox& combo)

@@ -133,17 +133,10 @@ void frmSelectContacts::buildScreen()
 
 bool frmSelectContacts::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && (watched == ContactList->viewport() || watched == SelectedList->viewport())) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton)
-            showMenu(watched == ContactList->viewport(), mouse->globalPosition().toPoint());
-    } else if (watched == SearchBox && event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            SearchBox->clear();
-            return true; // Esc empties the box; it does not close the picker
-        }
-    }
+    // Esc empties the search box; it does not close the picker.
+    if (FilterListPaneEvent(watched, event, ContactList, SelectedList, SearchBox,
+                            [this](bool first, const QPoint& at) { showMenu(first, at); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

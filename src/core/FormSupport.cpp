@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -248,6 +249,8 @@ void CheckLookupText(ctl::ComboBox& combo, const LookupAddition& addition)
         // The refill chose its first entry, which stays when the stored one is not listed.
         addition.refill();
         chooseListed(typed);
+    } else if (addition.failed) {
+        addition.failed();
     } else {
         combo.setListIndex(-1);
         combo.setEditText(QString());
@@ -534,6 +537,22 @@ QLineEdit* AddFindTool(QMenu* menu, const std::function<void()>& enter)
     menu->addAction(find);
     QObject::connect(box, &QLineEdit::returnPressed, menu, enter);
     return box;
+}
+
+bool FilterListPaneEvent(QObject* watched, QEvent* event, QAbstractScrollArea* first, QAbstractScrollArea* second,
+                         QLineEdit* search, const std::function<void(bool first, const QPoint& at)>& menu)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonRelease && (watched == first->viewport() || watched == second->viewport())) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton)
+            menu(watched == first->viewport(), mouse->globalPosition().toPoint());
+    } else if (watched == search && type == QEvent::KeyPress
+               && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        search->clear();
+        return true;
+    }
+    return false;
 }
 
 void SetTabOrder(std::initializer_list<QWidget*> widgets)

@@ -10,6 +10,8 @@
 #include <utility>
 
 class QAbstractButton;
+class QAbstractScrollArea;
+class QPoint;
 class QAction;
 class QMenu;
 class QComboBox;
@@ -113,6 +115,11 @@ void MoveSelectedRows(ctl::ListView& from, ctl::ListView& to);
 void PressOnDoubleClick(QTreeWidget* list, QAbstractButton* button);
 // The text-entry tool "ID_Find" (its box "ID_FindBox"): Enter in the box runs enter.
 QLineEdit* AddFindTool(QMenu* menu, const std::function<void()>& enter);
+// For the event filter of a screen with two contact lists and a search box: a right-button
+// release over either list's viewport opens its menu (first: over the first list), and Esc in
+// the search box empties it rather than closing the screen. True when the event is used up.
+bool FilterListPaneEvent(QObject* watched, QEvent* event, QAbstractScrollArea* first, QAbstractScrollArea* second,
+                         QLineEdit* search, const std::function<void(bool first, const QPoint& at)>& menu);
 
 // ---- typing into a lookup combo
 enum class LookupKey {
@@ -136,12 +143,14 @@ struct LookupAddition {
     // For a new key, before the typed text is listed: true when it chose the entry itself
     // (an editor opened on it and the list refilled).
     std::function<bool(qint32 key, const QString& typed)> added;
+    // After a failure; without it nothing is chosen.
+    std::function<void()> failed;
 };
 // The check of a lookup combo, as its focus leaves or on Enter: nothing when it is closed to
 // typed values; an empty name chooses the first entry; a listed text, in any letter case, is
 // chosen; any other is added: a new entry is listed as typed and chosen, one stored already
-// is chosen after a refill (else the refill's first entry), and after a failure nothing is
-// chosen.
+// is chosen after a refill (else the refill's own choice), and after a failure nothing is
+// chosen unless the addition says otherwise.
 void CheckLookupText(ctl::ComboBox& combo, const LookupAddition& addition);
 // The chosen entry's item data, or none when the text shows no listed entry (cleared or typed
 // and not yet checked).

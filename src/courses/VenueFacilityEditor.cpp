@@ -131,53 +131,29 @@ bool VenueFacilityEditor::refillOrganisations(qint32 organRef)
 
 void VenueFacilityEditor::OrganList_Validate()
 {
-    if (IsLookupClosed(*m_organList) || !m_organList->isEnabled())
+    if (!m_organList->isEnabled())
         return;
-    const QString text = m_organList->currentText();
-    SplitCodedName(text);
-    const QString reference = CodedNameParts[0];
-    const QString name = CodedNameParts[1];
-    if (name.isEmpty() || text.isEmpty()) {
-        if (m_organList->count() > 0)
-            m_organList->setListIndex(0);
-        return;
-    }
-    for (int i = 0; i < m_organList->count(); ++i) {
-        if (m_organList->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
-            m_organList->setListIndex(i);
-            m_organList->setEditText(m_organList->itemText(i));
-            return;
-        }
-    }
     const qint32 chosen = m_organList->currentData32();
-    const qint32 added = Contact_AddItem(9, name, reference);
-    if (added < 0) {
-        // Nothing was added: the choice stays as it was.
+    LookupAddition addition;
+    addition.add = [](const QString& name, const QString& reference) { return Contact_AddItem(9, name, reference); };
+    // Stored already (and said so): the choice stays unless the stored one is listed.
+    addition.refill = [this, chosen] { refillOrganisations(chosen); };
+    addition.added = [this](qint32 key, const QString& typed) {
+        if (dlg::messageBox(QStringLiteral("Would you like to fill in the information for this new Organisation '")
+                                + typed + QStringLiteral("'?"),
+                            dlg::YesNo | dlg::Question, QStringLiteral("Organisation Information"))
+            != dlg::Yes)
+            return false;
+        OpenOrganisationEditor(key, true, this);
+        refillOrganisations(key);
+        return true;
+    };
+    // Nothing was added: the choice stays as it was.
+    addition.failed = [this] {
         const int index = m_organList->currentIndex();
         m_organList->setEditText(index >= 0 ? m_organList->itemText(index) : QString());
-        return;
-    }
-    if (added == 0) {
-        // Stored already (and said so): chosen when listed, else the choice stays.
-        const QString upper = text.toUpper();
-        refillOrganisations(chosen);
-        for (int i = 0; i < m_organList->count(); ++i)
-            if (m_organList->itemText(i).toUpper() == upper) {
-                m_organList->setListIndex(i);
-                return;
-            }
-        return;
-    }
-    if (dlg::messageBox(QStringLiteral("Would you like to fill in the information for this new Organisation '") + text
-                            + QStringLiteral("'?"),
-                        dlg::YesNo | dlg::Question, QStringLiteral("Organisation Information"))
-        == dlg::Yes) {
-        OpenOrganisationEditor(added, true, this);
-        refillOrganisations(added);
-        return;
-    }
-    m_organList->addEntry(text, added);
-    m_organList->setListIndex(m_organList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    };
+    CheckLookupText(*m_organList, addition);
 }
 
 bool VenueFacilityEditor::eventFilter(QObject* watched, QEvent* event)
