@@ -166,16 +166,20 @@ QString folderKey(qint64 href)
 
 QString filedKey(qint64 itemRef, const QString& folder)
 {
-    // Made in one piece: a fill makes thousands.
+    return FiledKey().make(itemRef, folder).toString();
+}
+
+QStringView FiledKey::make(qint64 itemRef, QStringView folder)
+{
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, itemRef).ptr;
-    QString key(1 + (end - digits) + folder.size(), Qt::Uninitialized);
-    QChar* out = key.data();
-    *out++ = QLatin1Char('?');
+    m_chars.resize(1 + (end - digits) + folder.size());
+    char16_t* out = m_chars.data();
+    *out++ = u'?';
     for (const char* d = digits; d != end; ++d)
-        *out++ = QLatin1Char(*d);
-    std::copy(folder.cbegin(), folder.cend(), out);
-    return key;
+        *out++ = char16_t(*d);
+    std::copy(folder.begin(), folder.end(), reinterpret_cast<QChar*>(out));
+    return QStringView(m_chars.constData(), m_chars.size());
 }
 
 void selectFirstNode(ctl::TreeView& tree)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVarLengthArray>
 #include <functional>
 
 // A pair of folder and link tables, and what the procedures over them are called.
@@ -45,6 +46,14 @@ private:
 QString folderKey(qint64 href);
 // An item's node key: "?" and its number, then its folder's key when given.
 QString filedKey(qint64 itemRef, const QString& folder = QString());
+// The same key made in a buffer kept from node to node: a fill makes thousands.
+class FiledKey {
+public:
+    QStringView make(qint64 itemRef, QStringView folder = {});
+
+private:
+    QVarLengthArray<char16_t, 48> m_chars;
+};
 void selectFirstNode(ctl::TreeView& tree);
 void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node);
 

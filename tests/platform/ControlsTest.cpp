@@ -330,6 +330,77 @@ TEST_F(TreeViewControl, AFillPassingOverBadNodesLeavesOutThemAndWhatHangsUnderTh
     EXPECT_EQ(tree.findNode(QStringLiteral("?1!7")), nullptr);
 }
 
+// Every node in tree order with what it shows.
+QStringList describe(const TreeView& t)
+{
+    QStringList out;
+    for (const TreeNode* n : t.nodes())
+        out << QStringLiteral("%1 under %2: %3 [%4 %5 %6 %7 %8]")
+                   .arg(n->key(), n->parentNode() ? n->parentNode()->key() : QStringLiteral("-"), n->text())
+                   .arg(n->image())
+                   .arg(n->secondImage())
+                   .arg(n->picture(), n->selectedPicture())
+                   .arg(n->data(0, Qt::CheckStateRole).toInt());
+    return out;
+}
+
+TEST_F(TreeViewControl, ABatchAddsWhatTheSameListOfNodesAdds)
+{
+    // Bad nodes among them, a key and a text left empty, a text longer than a block's share.
+    const QString longText(5000, QLatin1Char('x'));
+    const QList<NodeSpec> specs{{QStringLiteral("!7"), QStringLiteral("!7!1"), QStringLiteral("Orphan")},
+                                {QString(), QStringLiteral("!2"), QStringLiteral("Taken key")},
+                                {QStringLiteral("!2"), QStringLiteral("?5!2"), QStringLiteral("Five"), 0, 0,
+                                 QStringLiteral("card"), QStringLiteral("cardselect")},
+                                {QStringLiteral("?5!2"), QStringLiteral("?6!2"), longText, 6, 4},
+                                {QString(), QString(), QStringLiteral("No key")},
+                                {QString(), QStringLiteral("?8"), QString()}};
+    NodeBatch batch;
+    for (const NodeSpec& s : specs) {
+        if (s.picture.isEmpty())
+            batch.add(s.parentKey, s.key, s.text, s.image, s.secondImage);
+        else
+            batch.add(s.parentKey, s.key, s.text, s.picture, s.selectedPicture, s.secondImage);
+    }
+    TreeView fromBatch;
+    fromBatch.addNode(QString(), QStringLiteral("!2"), QStringLiteral("Type: Work"));
+    fromBatch.addBatch(batch, TreeView::BadNodes::PassOver);
+    TreeView fromList;
+    fromList.addNode(QString(), QStringLiteral("!2"), QStringLiteral("Type: Work"));
+    fromList.addNodes(specs, TreeView::BadNodes::PassOver);
+    EXPECT_EQ(describe(fromBatch), describe(fromList));
+    EXPECT_EQ(describe(fromBatch).size(), 5);
+    EXPECT_EQ(fromBatch.node(QStringLiteral("?6!2"))->text(), longText);
+    EXPECT_EQ(fromBatch.node(QStringLiteral("?5!2"))->picture(), QStringLiteral("card"));
+
+    // Raised, a bad batch adds nothing.
+    NodeBatch taken;
+    taken.add(QString(), QStringLiteral("?9"), QStringLiteral("New"));
+    taken.add(QString(), QStringLiteral("?8"), QStringLiteral("Again"));
+    EXPECT_EQ(errorOf([&] { fromBatch.addBatch(taken); }), ErrKeyNotUnique);
+    EXPECT_FALSE(fromBatch.hasKey(QStringLiteral("?9")));
+    EXPECT_EQ(fromBatch.nodeCount(), 5);
+}
+
+TEST_F(TreeViewControl, ANodeKeepsItsKeyAndTextWhileTheTreeIsClearedAndFilledAgain)
+{
+    TreeNode* choir = tree.node(QStringLiteral("!1"))->takeChild(0);
+    tree.node(QStringLiteral("?57!2"))->setText(QStringLiteral("Lee, Anne"));
+    tree.clearNodes();
+    SetUp();
+    tree.clearNodes();
+    for (int i = 0; i < 3000; ++i)
+        tree.addNode(QString(), QStringLiteral("?%1").arg(i), QStringLiteral("Course number %1").arg(i));
+    EXPECT_EQ(choir->key(), QStringLiteral("!9!1"));
+    EXPECT_EQ(choir->text(), QStringLiteral("Group: Choir"));
+    ASSERT_EQ(choir->childCount(), 2);
+    EXPECT_EQ(choir->child(1)->key(), QStringLiteral("?12!1"));
+    EXPECT_EQ(choir->child(1)->text(), QStringLiteral("Brown, Bob"));
+    delete choir;
+    EXPECT_EQ(tree.node(QStringLiteral("?2999"))->text(), QStringLiteral("Course number 2999"));
+    EXPECT_EQ(tree.node(QStringLiteral("?0"))->text(), QStringLiteral("Course number 0"));
+}
+
 TEST_F(TreeViewControl, ExpandedNodesAreTheOpenNodesInTreeOrder)
 {
     tree.show();

@@ -12,6 +12,7 @@
 
 using namespace coursedb;
 using folders::filedKey;
+using folders::FiledKey;
 using folders::folderKey;
 using folders::FolderQueries;
 using folders::NodeList;
@@ -34,6 +35,9 @@ const QString kFileAtRoot = QStringLiteral(
     "INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) SELECT CourseRef, 0 FROM Courses "
     "WHERE CourseRef = ? AND NOT EXISTS (SELECT CourseRef FROM CoursesRelationships WHERE CourseRef = ?)");
 
+const QString kCard = QStringLiteral("card");
+const QString kCardSelected = QStringLiteral("cardselect");
+
 // A course node in the style asked for: the card pictures, or an unticked box.
 ctl::NodeSpec courseNode(const QString& parent, const QString& key, const QString& title, bool tickBoxes)
 {
@@ -45,10 +49,18 @@ ctl::NodeSpec courseNode(const QString& parent, const QString& key, const QStrin
         spec.image = ImgUncheck;
         spec.secondImage = 4;
     } else {
-        spec.picture = QStringLiteral("card");
-        spec.selectedPicture = QStringLiteral("cardselect");
+        spec.picture = kCard;
+        spec.selectedPicture = kCardSelected;
     }
     return spec;
+}
+
+void addCourseNode(ctl::NodeBatch& nodes, QStringView parent, QStringView key, QStringView title, bool tickBoxes)
+{
+    if (tickBoxes)
+        nodes.add(parent, key, title, ImgUncheck, 4);
+    else
+        nodes.add(parent, key, title, kCard, kCardSelected);
 }
 
 } // namespace
@@ -75,41 +87,38 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
         tree.clearNodes();
     // Checked by the tree as it adds them, each key looked up once: a node whose parent is
     // missing or whose key is taken is passed over.
-    QList<ctl::NodeSpec> nodes;
+    ctl::NodeBatch nodes;
     QList<qint32> unfiled;
     // Each folder's key made once: thousands of course nodes name their folder.
     QHash<qint32, QString> folderKeys;
+    FiledKey key;
     RunWithRetry(proc, [&] {
-        nodes.clear();
+        nodes = {};
         unfiled.clear();
         if (flat) {
             DBConnection().readRows(kCourses, {}, [&](const QSqlQuery& q) {
-                nodes.append(courseNode(QString(), filedKey(q.value(0).toInt()), q.value(1).toString(), tickBoxes));
+                addCourseNode(nodes, {}, key.make(q.value(0).toInt()), q.value(1).toString(), tickBoxes);
             });
             return;
         }
         DBConnection().readRows(kCoursesWithLinks, {}, [&](const QSqlQuery& q) {
             const qint32 courseRef = q.value(0).toInt();
             const QVariant folder = q.value(2);
-            if (folder.isNull()) {
-                unfiled.append(courseRef);
-                nodes.append(courseNode(QString(), filedKey(courseRef), q.value(1).toString(), tickBoxes));
-                return;
-            }
-            const qint32 href = folder.toInt();
-            if (href == 0) {
-                nodes.append(courseNode(QString(), filedKey(courseRef), q.value(1).toString(), tickBoxes));
+            if (folder.isNull() || folder.toInt() == 0) {
+                if (folder.isNull())
+                    unfiled.append(courseRef);
+                addCourseNode(nodes, {}, key.make(courseRef), q.value(1).toString(), tickBoxes);
                 return;
             }
             // A link to a folder without a node adds nothing.
+            const qint32 href = folder.toInt();
             auto parent = folderKeys.constFind(href);
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
-            nodes.append(
-                courseNode(parent.value(), filedKey(courseRef, parent.value()), q.value(1).toString(), tickBoxes));
+            addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), q.value(1).toString(), tickBoxes);
         });
     });
-    tree.addNodes(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
     // A course without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {

@@ -179,6 +179,68 @@ private:
     TreeNode* m_root;
 };
 
+// ---------------------------------------------------------------- texts of nodes
+
+// A block of node texts: the nodes holding a slice of it count, and the last one to go frees it.
+struct NodeTexts {
+    int refs;
+    qsizetype used;
+    qsizetype size;
+    char16_t* chars() { return reinterpret_cast<char16_t*>(this + 1); }
+};
+
+namespace {
+
+constexpr qsizetype kTextBlockChars = 16 * 1024;
+
+NodeTexts* newTextBlock(qsizetype size)
+{
+    void* memory = ::operator new(sizeof(NodeTexts) + std::size_t(size) * sizeof(char16_t));
+    return new (memory) NodeTexts{1, 0, size};
+}
+
+void releaseTexts(NodeTexts* block)
+{
+    if (block && --block->refs == 0)
+        ::operator delete(block);
+}
+
+} // namespace
+
+void TreeView::storeTexts(TreeNode* node, QStringView key, QStringView text)
+{
+    const qsizetype need = key.size() + text.size();
+    if (need == 0)
+        return;
+    NodeTexts* block = m_textBlock;
+    if (need > kTextBlockChars / 4) {
+        block = newTextBlock(need); // a long text has a block of its own
+        block->refs = 0;
+    } else if (!block || block->size - block->used < need) {
+        releaseTexts(m_textBlock);
+        block = m_textBlock = newTextBlock(kTextBlockChars);
+    }
+    char16_t* at = block->chars() + block->used;
+    std::copy_n(key.utf16(), key.size(), at);
+    node->m_keyData = at;
+    node->m_keyLen = int(key.size());
+    at += key.size();
+    std::copy_n(text.utf16(), text.size(), at);
+    node->m_textData = at;
+    node->m_textLen = int(text.size());
+    block->used += need;
+    ++block->refs;
+    node->m_texts = block;
+}
+
+void TreeView::unstoreTexts(TreeNode* node)
+{
+    NodeTexts* block = node->m_texts;
+    const qsizetype length = node->m_keyLen + node->m_textLen;
+    if (block && block == m_textBlock && node->m_keyData + length == block->chars() + block->used)
+        block->used -= length;
+}
+
 // ---------------------------------------------------------------- TreeNode
 
 namespace {
@@ -235,6 +297,24 @@ TreeNode::~TreeNode()
         c->m_parent = nullptr;
         delete c;
     }
+    releaseTexts(m_texts);
+}
+
+QString TreeNode::key() const
+{
+    return m_keyLen ? QString(reinterpret_cast<const QChar*>(m_keyData), m_keyLen) : QString();
+}
+
+QStringView TreeNode::textView() const
+{
+    return m_hasOwnText ? QStringView(m_ownText) : QStringView(m_textData, m_textLen);
+}
+
+QString TreeNode::text() const
+{
+    if (m_hasOwnText)
+        return m_ownText;
+    return m_textLen ? QString(reinterpret_cast<const QChar*>(m_textData), m_textLen) : QString();
 }
 
 bool TreeNode::isMade() const
@@ -256,9 +336,10 @@ void TreeNode::changed()
 
 void TreeNode::setText(const QString& text)
 {
-    if (text == m_text && !m_text.isNull())
+    if (m_hasOwnText ? text == m_ownText && !m_ownText.isNull() : m_textLen > 0 && textView() == text)
         return;
-    m_text = text;
+    m_ownText = text;
+    m_hasOwnText = true;
     changed();
 }
 
@@ -290,10 +371,7 @@ void TreeNode::setSecondImage(int image)
         return;
     }
     // A node pictured by name keeps its picture, marked with the new second picture.
-    NodeSpec spec;
-    spec.picture = m_picture;
-    spec.selectedPicture = m_selectedPicture;
-    spec.secondImage = image;
+    const TreeView::NodeView spec{{}, {}, {}, 0, image, &m_picture, &m_selectedPicture};
     m_icon = m_view->nodeIcon(spec, m_image);
     changed();
 }
@@ -433,7 +511,7 @@ QVariant TreeNode::data(int column, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return m_text;
+    case Qt::EditRole: return text();
     case Qt::DecorationRole:
         if (!m_icon.isNull())
             return m_icon;
@@ -443,7 +521,7 @@ QVariant TreeNode::data(int column, int role) const
         if (m_bold)
             return boldFont();
         break;
-    case KeyRole: return m_key.isEmpty() ? QVariant() : QVariant(m_key);
+    case KeyRole: return m_keyLen == 0 ? QVariant() : QVariant(key());
     case TagRole: return m_tag;
     case PictureRole: return m_picture.isEmpty() ? QVariant() : QVariant(m_picture);
     case SelectedPictureRole: return m_selectedPicture.isEmpty() ? QVariant() : QVariant(m_selectedPicture);
@@ -549,6 +627,7 @@ TreeView::~TreeView()
         delete n;
     }
     m_keys.clear();
+    releaseTexts(m_textBlock);
 }
 
 TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const QString& text, int image)
@@ -568,7 +647,7 @@ TreeNode* TreeView::addNode(const NodeSpec& spec)
     TreeNode* parent = spec.parentKey.isEmpty() ? m_root : node(spec.parentKey);
     if (hasKey(spec.key))
         nodeKeyNotUnique();
-    TreeNode* n = makeNode(spec, false);
+    TreeNode* n = makeNode(viewOf(spec));
     parent->addChild(n);
     return n;
 }
@@ -579,8 +658,8 @@ void TreeView::remember(TreeNode* node)
     while (!stack.isEmpty()) {
         TreeNode* n = stack.takeLast();
         ++m_nodeCount;
-        if (!n->m_key.isEmpty() && !m_keys.contains(n->m_key))
-            m_keys.insert(QStringView(n->m_key), n);
+        if (n->m_keyLen && !m_keys.contains(n->keyView()))
+            m_keys.insert(n->keyView(), n);
         stack.append(n->m_children);
         stack.append(n->m_kept);
     }
@@ -592,8 +671,8 @@ void TreeView::forget(TreeNode* node)
     while (!stack.isEmpty()) {
         TreeNode* n = stack.takeLast();
         --m_nodeCount;
-        if (!n->m_key.isEmpty()) {
-            auto found = m_keys.constFind(n->m_key);
+        if (n->m_keyLen) {
+            auto found = m_keys.constFind(n->keyView());
             if (found != m_keys.constEnd() && found.value() == n)
                 m_keys.erase(found);
         }
@@ -613,7 +692,7 @@ int TreeView::cachedPictureNumber(const QString& name)
     return m_lastPictureNumber;
 }
 
-const QIcon& TreeView::nodeIcon(const NodeSpec& spec, int image)
+const QIcon& TreeView::nodeIcon(const NodeView& spec, int image)
 {
     const bool tickBox = isTickImage(image) && m_tickBoxes;
     const QIcon& icon = unmarkedIcon(spec, image, tickBox);
@@ -651,9 +730,9 @@ const QIcon& TreeView::markedIcon(const QIcon& icon, int secondImage)
     return m_markedCache.insert(cacheKey, marked).value();
 }
 
-const QIcon& TreeView::unmarkedIcon(const NodeSpec& spec, int image, bool tickBox)
+const QIcon& TreeView::unmarkedIcon(const NodeView& spec, int image, bool tickBox)
 {
-    if (spec.picture.isEmpty() || tickBox) {
+    if (spec.picture->isEmpty() || tickBox) {
         // By number, with no text made for the look-up: the common case of a big fill.
         const int shown = tickBox ? spec.secondImage : image;
         auto found = m_imageIconCache.constFind(shown);
@@ -663,26 +742,26 @@ const QIcon& TreeView::unmarkedIcon(const NodeSpec& spec, int image, bool tickBo
     }
     // Nodes of a fill mostly come in runs of one picture: the last one is held apart, so
     // they need no text made for the look-up.
-    if (m_hasLastIcon && spec.picture == m_lastIconPicture && spec.selectedPicture == m_lastIconSelected)
+    if (m_hasLastIcon && *spec.picture == m_lastIconPicture && *spec.selectedPicture == m_lastIconSelected)
         return m_lastIcon;
     m_lastIcon = pictureNodeIcon(spec);
-    m_lastIconPicture = spec.picture;
-    m_lastIconSelected = spec.selectedPicture;
+    m_lastIconPicture = *spec.picture;
+    m_lastIconSelected = *spec.selectedPicture;
     m_hasLastIcon = true;
     return m_lastIcon;
 }
 
-const QIcon& TreeView::pictureNodeIcon(const NodeSpec& spec)
+const QIcon& TreeView::pictureNodeIcon(const NodeView& spec)
 {
-    const QString cacheKey = spec.picture + QLatin1Char('|') + spec.selectedPicture;
+    const QString cacheKey = *spec.picture + QLatin1Char('|') + *spec.selectedPicture;
     auto found = m_iconCache.constFind(cacheKey);
     if (found != m_iconCache.constEnd())
         return found.value();
-    QIcon icon = pictureIcon(spec.picture);
-    if (!spec.selectedPicture.isEmpty() && spec.selectedPicture != spec.picture && !icon.isNull()) {
+    QIcon icon = pictureIcon(*spec.picture);
+    if (!spec.selectedPicture->isEmpty() && *spec.selectedPicture != *spec.picture && !icon.isNull()) {
         // One icon with the selected picture as its Selected mode: the view draws the
         // selected node with it, with nothing to change on a selection.
-        const QIcon selected = pictureIcon(spec.selectedPicture);
+        const QIcon selected = pictureIcon(*spec.selectedPicture);
         QIcon both;
         for (int size : {16, 24, 32}) {
             both.addPixmap(icon.pixmap(size), QIcon::Normal);
@@ -693,10 +772,10 @@ const QIcon& TreeView::pictureNodeIcon(const NodeSpec& spec)
     return m_iconCache.insert(cacheKey, icon).value();
 }
 
-TreeNode* TreeView::makeNode(const NodeSpec& spec, bool take)
+TreeNode* TreeView::makeNode(const NodeView& spec)
 {
     auto* n = new TreeNode(this);
-    const int image = spec.image != 0 ? spec.image : cachedPictureNumber(spec.picture);
+    const int image = spec.image != 0 ? spec.image : cachedPictureNumber(*spec.picture);
     n->m_icon = nodeIcon(spec, image);
     n->m_image = image;
     n->m_addOrder = ++m_addSerial;
@@ -705,33 +784,73 @@ TreeNode* TreeView::makeNode(const NodeSpec& spec, bool take)
         n->m_check = image == 7 ? Qt::Checked : Qt::Unchecked;
         n->m_flags |= Qt::ItemIsUserCheckable;
     }
-    if (take) {
-        auto& from = const_cast<NodeSpec&>(spec);
-        n->m_text = std::move(from.text);
-        n->m_key = std::move(from.key);
-        n->m_picture = std::move(from.picture);
-        n->m_selectedPicture = std::move(from.selectedPicture);
-    } else {
-        n->m_text = spec.text;
-        n->m_key = spec.key;
-        n->m_picture = spec.picture;
-        n->m_selectedPicture = spec.selectedPicture;
-    }
+    storeTexts(n, spec.key, spec.text);
+    n->m_picture = *spec.picture;
+    n->m_selectedPicture = *spec.selectedPicture;
     return n;
+}
+
+TreeView::NodeView TreeView::viewOf(const NodeSpec& spec)
+{
+    return {spec.parentKey, spec.key, spec.text, spec.image, spec.secondImage, &spec.picture, &spec.selectedPicture};
 }
 
 void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
 {
-    addNodes(specs, bad, false);
+    QList<NodeView> views;
+    views.reserve(specs.size());
+    for (const NodeSpec& spec : specs)
+        views.append(viewOf(spec));
+    addViews(views, bad);
 }
 
 void TreeView::addNodes(QList<NodeSpec>&& specs, BadNodes bad)
 {
-    // Only a list of its own can give its texts away.
-    addNodes(specs, bad, specs.isDetached());
+    addNodes(std::as_const(specs), bad);
 }
 
-void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
+void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
+{
+    m_entries.reserve(nodes);
+    m_chars.reserve(chars);
+}
+
+NodeBatch::Slice NodeBatch::append(QStringView text)
+{
+    const Slice s{m_chars.size(), text.size()};
+    m_chars.append(text.data(), text.size());
+    return s;
+}
+
+void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage)
+{
+    m_entries.append({append(parentKey), append(key), append(text), image, secondImage, -1});
+}
+
+void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, const QString& picture,
+                    const QString& selectedPicture, int secondImage)
+{
+    // Nodes of a fill mostly share one pair of pictures.
+    if (m_pictures.isEmpty() || m_pictures.constLast().first != picture
+        || m_pictures.constLast().second != selectedPicture)
+        m_pictures.append({picture, selectedPicture});
+    m_entries.append({append(parentKey), append(key), append(text), 0, secondImage, int(m_pictures.size() - 1)});
+}
+
+void TreeView::addBatch(const NodeBatch& batch, BadNodes bad)
+{
+    static const QString none;
+    QList<NodeView> views;
+    views.reserve(batch.size());
+    for (const NodeBatch::Entry& e : batch.m_entries) {
+        const auto* pictures = e.pictures < 0 ? nullptr : &batch.m_pictures.at(e.pictures);
+        views.append({batch.view(e.parentKey), batch.view(e.key), batch.view(e.text), e.image, e.secondImage,
+                      pictures ? &pictures->first : &none, pictures ? &pictures->second : &none});
+    }
+    addViews(views, bad);
+}
+
+void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
 {
     const bool passOver = bad == BadNodes::PassOver;
     // A node under a parent new in this list joins it at once, out of the view's sight; the
@@ -751,8 +870,8 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
     m_keys.reserve(m_keys.size() + specs.size());
     const auto undo = [&] {
         for (TreeNode* n : std::as_const(made))
-            if (!n->m_key.isEmpty() && m_keys.value(n->m_key) == n)
-                m_keys.remove(n->m_key);
+            if (n->m_keyLen && m_keys.value(n->keyView()) == n)
+                m_keys.remove(n->keyView());
         // A node under another new one goes with it.
         QList<TreeNode*> loose;
         for (TreeNode* n : std::as_const(made))
@@ -763,10 +882,10 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
     };
     TreeFill fill(*this);
     // Children mostly come in runs under one parent.
-    QString lastParentKey;
+    QStringView lastParentKey;
     TreeNode* lastParent = nullptr;
     qsizetype lastGroup = -1;
-    for (const NodeSpec& spec : specs) {
+    for (const NodeView& spec : specs) {
         TreeNode* parent = m_root;
         if (!spec.parentKey.isEmpty()) {
             if (!lastParent || spec.parentKey != lastParentKey) {
@@ -781,20 +900,21 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take)
                 nodeNotFound();
             }
         }
-        TreeNode** slot = nullptr;
-        if (!spec.key.isEmpty()) {
-            // The key viewed is the text the node shares or takes.
-            slot = &m_keys[QStringView(spec.key)];
-            if (*slot) {
+        TreeNode* n = makeNode(spec);
+        if (n->m_keyLen) {
+            // The key viewed is the node's own copy.
+            TreeNode*& slot = m_keys[n->keyView()];
+            if (slot) {
+                unstoreTexts(n);
+                --m_addSerial;
+                delete n;
                 if (passOver)
                     continue;
                 undo();
                 nodeKeyNotUnique();
             }
+            slot = n;
         }
-        TreeNode* n = makeNode(spec, take);
-        if (slot)
-            *slot = n;
         made.append(n);
         if (parent->m_addOrder > batchStart) {
             // New in this list: its children are kept back under a lazy tree.
@@ -948,6 +1068,9 @@ void TreeView::clearNodes()
         n->m_parent = nullptr;
         delete n;
     }
+    // With no node left in it, the block of texts is filled again from its start.
+    if (m_textBlock && m_textBlock->refs == 1)
+        m_textBlock->used = 0;
     m_model->endReset();
 }
 

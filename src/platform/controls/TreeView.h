@@ -20,6 +20,7 @@ namespace ctl {
 
 class TreeView;
 class TreeModel;
+struct NodeTexts;
 
 // Keys stay unique however nodes leave the tree. The names of QTreeWidgetItem's calls the
 // screens use (child, childCount, setExpanded, checkState...) mean what they meant there.
@@ -35,9 +36,11 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* node) noexcept;
 
-    QString key() const { return m_key; }
-    QString text() const { return m_text; }
-    QString text(int) const { return m_text; }
+    QString key() const;
+    // The key without a copy, valid while the node lives.
+    QStringView keyView() const { return {m_keyData, m_keyLen}; }
+    QString text() const;
+    QString text(int) const { return text(); }
     void setText(const QString& text);
     void setText(int, const QString& text) { setText(text); }
     int image() const { return m_image; }
@@ -95,6 +98,7 @@ private:
     void changed();
     bool hasTickBox() const { return m_check >= 0; }
     bool isMade() const;
+    QStringView textView() const;
 
     TreeView* m_view;
     // The node above it (the tree's hidden root for a top-level node); nullptr once taken out.
@@ -103,7 +107,17 @@ private:
     QList<TreeNode*> m_children;
     // Children not yet made: kept out of the model until this node is opened or asked for.
     QList<TreeNode*> m_kept;
-    QString m_key, m_text, m_picture, m_selectedPicture;
+    // The key and the text as added: slices of a block of texts shared by the nodes of a
+    // fill, so that making and clearing thousands of nodes allocates and frees no text for
+    // each. A text set later is the node's own.
+    NodeTexts* m_texts = nullptr;
+    const char16_t* m_keyData = nullptr;
+    const char16_t* m_textData = nullptr;
+    int m_keyLen = 0;
+    int m_textLen = 0;
+    QString m_ownText;
+    bool m_hasOwnText = false;
+    QString m_picture, m_selectedPicture;
     QIcon m_icon;
     QVariant m_tag;
     qint64 m_addOrder = 0;
@@ -129,6 +143,38 @@ struct NodeSpec {
     QString selectedPicture;
 };
 
+// Nodes to add with TreeView::addBatch, their texts copied into one buffer as a fill reads
+// them: a fill of thousands makes no text of its own for each node.
+class NodeBatch {
+public:
+    void reserve(qsizetype nodes, qsizetype chars);
+    // A node under parentKey (empty: a root node) with an image number.
+    void add(QStringView parentKey, QStringView key, QStringView text, int image = 0, int secondImage = 0);
+    // A node with pictures by name (as NodeSpec's).
+    void add(QStringView parentKey, QStringView key, QStringView text, const QString& picture,
+             const QString& selectedPicture, int secondImage = 0);
+    qsizetype size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+
+private:
+    friend class TreeView;
+    struct Slice {
+        qsizetype at;
+        qsizetype size;
+    };
+    struct Entry {
+        Slice parentKey, key, text;
+        int image;
+        int secondImage;
+        int pictures; // into m_pictures; -1 for none
+    };
+    Slice append(QStringView text);
+    QStringView view(Slice s) const { return QStringView(m_chars).sliced(s.at, s.size); }
+    QString m_chars;
+    QList<Entry> m_entries;
+    QList<std::pair<QString, QString>> m_pictures;
+};
+
 class TreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -149,6 +195,7 @@ public:
     void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
     // The same, taking the texts of the list rather than copying them.
     void addNodes(QList<NodeSpec>&& specs, BadNodes bad = BadNodes::Raise);
+    void addBatch(const NodeBatch& batch, BadNodes bad = BadNodes::Raise);
     // A node found by key comes with its children made (TreeView::setLazyChildren).
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
@@ -260,11 +307,24 @@ private:
     friend class TreeNode;
     friend class TreeModel;
     friend class LabelEditDelegate;
-    void addNodes(const QList<NodeSpec>& specs, BadNodes bad, bool take);
+    // A node to add, whichever list it comes from: its texts live until it is added.
+    struct NodeView {
+        QStringView parentKey, key, text;
+        int image;
+        int secondImage;
+        const QString* picture;
+        const QString* selectedPicture;
+    };
+    static NodeView viewOf(const NodeSpec& spec);
+    void addViews(const QList<NodeView>& specs, BadNodes bad);
     TreeNode* addNode(const NodeSpec& spec);
     // Makes the children kept back under parent, in their order.
     void makeChildren(TreeNode* parent);
-    TreeNode* makeNode(const NodeSpec& spec, bool take);
+    TreeNode* makeNode(const NodeView& spec);
+    // Copies the key and text into the block being filled, which the node then holds.
+    void storeTexts(TreeNode* node, QStringView key, QStringView text);
+    // Gives back the space of the last node's texts, while no other node took any after it.
+    void unstoreTexts(TreeNode* node);
     // Keys of the node and everything below it freed, the count lowered: it leaves the tree.
     void forget(TreeNode* node);
     // The reverse, for a node put back.
@@ -275,15 +335,17 @@ private:
     void userTicked(TreeNode* node, bool ticked);
     // The icon of a node: its pictures by name, else its image number; the second picture
     // for a tick box. Cached: a fill of thousands of nodes looks each up once.
-    const QIcon& nodeIcon(const NodeSpec& spec, int image);
-    const QIcon& unmarkedIcon(const NodeSpec& spec, int image, bool tickBox);
+    const QIcon& nodeIcon(const NodeView& spec, int image);
+    const QIcon& unmarkedIcon(const NodeView& spec, int image, bool tickBox);
     // The icon with the picture of secondImage over its corner (itself for 0 or no picture).
     const QIcon& markedIcon(const QIcon& icon, int secondImage);
-    const QIcon& pictureNodeIcon(const NodeSpec& spec);
+    const QIcon& pictureNodeIcon(const NodeView& spec);
     int cachedPictureNumber(const QString& name);
     void clearIconCaches();
 
     TreeModel* m_model;
+    // The block the next nodes' texts go into; the tree holds it too.
+    NodeTexts* m_textBlock = nullptr;
     // The hidden node above the top-level ones.
     TreeNode* m_root;
     // By the node's own key text, which never changes: nothing to copy or free per key.
