@@ -9,6 +9,7 @@
 #include <QVector>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -337,14 +338,17 @@ private:
 };
 
 // A sub-list's entries one after the other, each contact's together: its query is read in
-// the order of the contacts' keys.
+// the order of the contacts' keys. A contact's range is found by its key, in an array indexed
+// by the key for the keys a database numbers from 1 (hashing one for every row of a report
+// costs more), in a hash for the rest.
 template <typename T>
 class ByContact {
 public:
     void add(qint32 contact, T entry)
     {
         if (!m_open || contact != m_contact) {
-            m_open = &*m_ranges.insert(contact, {qint32(m_entries.size()), 0});
+            m_open = &rangeFor(contact);
+            *m_open = {qint32(m_entries.size()), 0};
             m_contact = contact;
         }
         m_entries.append(std::move(entry));
@@ -352,18 +356,34 @@ public:
     }
     std::span<const T> of(qint32 contact) const
     {
-        const auto found = m_ranges.constFind(contact);
-        if (found == m_ranges.constEnd())
-            return {};
-        return std::span<const T>(m_entries.constData() + found->first, size_t(found->count));
+        Range found;
+        if (contact >= 0 && contact < qint32(m_dense.size()))
+            found = m_dense[size_t(contact)];
+        if (found.count == 0 && !m_sparse.isEmpty())
+            found = m_sparse.value(contact);
+        return std::span<const T>(m_entries.constData() + found.first, size_t(found.count));
     }
 
 private:
     struct Range {
-        qint32 first, count;
+        qint32 first = 0, count = 0;
     };
+    Range& rangeFor(qint32 contact)
+    {
+        // The array stays within a few times the entries, however far apart the keys are. Each
+        // contact's range is taken before the next one's, so no pointer into it is kept while
+        // it grows.
+        if (contact >= 0 && qsizetype(contact) < 4 * (m_entries.size() + 4096)) {
+            if (size_t(contact) >= m_dense.size())
+                m_dense.resize(std::max(size_t(contact) + 1, m_dense.size() * 3 / 2));
+            return m_dense[size_t(contact)];
+        }
+        return m_sparse[contact];
+    }
+
     QList<T> m_entries;
-    QHash<qint32, Range> m_ranges;
+    std::vector<Range> m_dense;
+    QHash<qint32, Range> m_sparse;
     Range* m_open = nullptr;
     qint32 m_contact = 0;
 };
@@ -530,7 +550,7 @@ public:
     void make(const Enrolment& e, const SubLists& subs, Currency& owing)
     {
         m_lines.clear();
-        m_values.clear();
+        m_values.truncate(0);
         const Currency zero;
         line("Course Fee:", e.fee);
         const Currency net = NetFee(e.fee, e.discount);
@@ -697,7 +717,7 @@ public:
     QByteArrayView name(const ReportRow& r) const
     {
         QByteArray& to = m_name;
-        to.clear();
+        to.truncate(0);
         switch (m_choices.nameFormat) {
         case 0:
             r.appendHtml(to, m_title);
@@ -779,7 +799,7 @@ private:
     QByteArrayView valueOf(const Located& l, const ReportRow& r) const
     {
         QByteArray& to = m_value;
-        to.clear();
+        to.truncate(0);
         switch (l.item->shown) {
         case Shown::Field: r.appendHtml(to, l.at[0]); break;
         case Shown::Gender: to += genderText(r.number(l.at[0])); break;
@@ -804,7 +824,7 @@ private:
     // A field as page text, made in the same buffer.
     QByteArrayView field(const ReportRow& r, int column) const
     {
-        m_value.clear();
+        m_value.truncate(0);
         r.appendHtml(m_value, column);
         return m_value;
     }
@@ -918,7 +938,7 @@ private:
 
     QByteArrayView emergencyName(const Located& l, const ReportRow& r) const
     {
-        m_value.clear();
+        m_value.truncate(0);
         r.appendHtml(m_value, l.at[0]);
         m_value += ' ';
         r.appendHtml(m_value, l.at[1]);
@@ -942,7 +962,7 @@ private:
             break;
         case 12: {
             QByteArray& text = m_cellText;
-            text.clear();
+            text.truncate(0);
             for (const qint32 name : m_subs.characteristics.of(contact)) {
                 if (!text.isEmpty())
                     text += "<BR>";
@@ -954,7 +974,7 @@ private:
         case 14: cell(widths[0], kNbsp); break;
         case 13: {
             QByteArray& text = m_cellText;
-            text.clear();
+            text.truncate(0);
             Currency owing;
             for (const Enrolment& e : m_subs.enrolments.of(contact)) {
                 if (!text.isEmpty())
@@ -999,6 +1019,7 @@ private:
     const SubLists& m_subs;
     // Kept from contact to contact, so a contact's lines and cells need no allocation of their own.
     mutable Statement m_statement;
+    // Emptied by truncate, which keeps their room (clear would free it).
     mutable QByteArray m_cellText, m_value, m_name;
     std::array<QByteArray, 4> m_altLabels; // page text
     QList<Located> m_items;

@@ -117,7 +117,7 @@ public:
     }
 
 private:
-    static constexpr size_t kAhead = 3;
+    static constexpr size_t kAhead = 8;
 
     void run()
     {
@@ -233,6 +233,47 @@ void Page::finish()
     const QString error = writer->finish();
     if (!error.isEmpty())
         fail(QStringLiteral("Unable to write the report page %1: %2").arg(path, error));
+}
+
+// Removes a file on a thread of its own; the last removal is waited for before the next and
+// at exit.
+class Remover {
+public:
+    ~Remover() { wait(); }
+    void remove(QByteArray path)
+    {
+        wait();
+        m_thread = std::thread([path = std::move(path)] { ::unlink(path.constData()); });
+    }
+
+private:
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::thread m_thread;
+};
+
+// Puts the page written aside in place of the last one. The last page is first moved aside and
+// removed afterwards by a thread of its own: renaming over a file makes the file system start
+// writing the new one out at once, and removing a page of hundreds of megabytes takes the
+// file system a while, neither of which the user needs to wait for.
+void putInPlace(const QByteArray& written, const QByteArray& target)
+{
+    static Remover remover;
+    QByteArray last = written + ".old";
+    if (::access(target.constData(), F_OK) != 0 || std::rename(target.constData(), last.constData()) != 0)
+        last.clear();
+    if (std::rename(written.constData(), target.constData()) != 0) {
+        const int error = errno;
+        if (!last.isEmpty())
+            std::rename(last.constData(), target.constData());
+        fail(QStringLiteral("Unable to put the report page in place as %1: %2")
+                 .arg(QFile::decodeName(target), QString::fromLocal8Bit(std::strerror(error))));
+    }
+    if (!last.isEmpty())
+        remover.remove(std::move(last));
 }
 
 template <size_t N>
@@ -661,11 +702,7 @@ bool CloseHtmlReport(QWidget* owner)
     done->file.close();
     if (done->file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Unable to write the report page %1: %2").arg(done->path, done->file.errorString()));
-    // rename() puts the page in place of the last one in one step.
-    if (std::rename(QFile::encodeName(done->file.fileName()).constData(), QFile::encodeName(done->path).constData())
-        != 0)
-        fail(QStringLiteral("Unable to put the report page in place as %1: %2")
-                 .arg(done->path, QString::fromLocal8Bit(std::strerror(errno))));
+    putInPlace(QFile::encodeName(done->file.fileName()), QFile::encodeName(done->path));
     done->file.setAutoRemove(false);
     QString path = done->path;
     if (FileExists(path))
