@@ -1,6 +1,9 @@
 #include "CourseTestSupport.h"
 
+#include "core/ErrorHandler.h"
 #include "core/TreeHelpers.h"
+
+#include <QFile>
 
 using namespace coursetest;
 
@@ -144,6 +147,45 @@ TEST_P(EventTreeTest, RowsWithoutABranchAreSkippedAndPlacesKept)
     EXPECT_EQ(place->text(), QStringLiteral("[ To Be Appointed 2 ]"));
     EXPECT_EQ(place->parentNode()->key(), k('R', tutor, second));
     EXPECT_EQ(tree.tag().toString(), QStringLiteral("0"));
+}
+
+TEST_P(EventTreeTest, RepeatedRowsAndRowsWithoutABranchAreLoggedAndSkipped)
+{
+    const qint32 goneRole = 66666, goneEvent = 77777;
+    const qint32 visitor = contact(QStringLiteral("Visitor"), QStringLiteral("Val"));
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), welding, first, hall, 20250301, 900, 1100);
+    bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), welding, first, projector, 20250301,
+            900, 1100);
+    staffRow(welding, first, smith, tutor, 20250301, 900, 1100);
+    staffRow(welding, first, jones, goneRole, 20250301, 900, 1100);
+    attended(welding, smith, goneEvent);
+    attended(welding, visitor, goneEvent);
+    StartErrorLog();
+    ctl::TreeView tree;
+    Course_ShowStaffEvents(welding, tree);
+
+    // Each node once, under its own branch.
+    EXPECT_NE(tree.findNode(k('V', hall, first)), nullptr);
+    EXPECT_NE(tree.findNode(k('F', projector, first)), nullptr);
+    EXPECT_EQ(tree.node(k('R', tutor, first))->childCount(), 1);
+    EXPECT_EQ(tree.nodeCount(), 3 * 5 + 1 + 2 * 3 + 3);
+    EXPECT_EQ(tree.tag().toString(), QStringLiteral("0"));
+
+    QFile log(AppFile(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    const QString taken = QStringLiteral(" passed over: its key is taken");
+    const QString noNode = QStringLiteral(" passed over: no node ");
+    for (const QString& line :
+         {QLatin1String("Node ") + k('V', hall, first) + taken,
+          QLatin1String("Node ") + k('F', projector, first) + taken,
+          QStringLiteral("Node S%1;%2;%3").arg(smith).arg(tutor).arg(first) + taken,
+          QStringLiteral("Node S%1;%2;%3").arg(jones).arg(goneRole).arg(first) + noNode + k('R', goneRole, first),
+          QLatin1String("Node ") + k('A', smith, goneEvent) + noNode + k('A', goneEvent),
+          QLatin1String("Node ") + k('A', visitor, goneEvent) + noNode + k('A', goneEvent)}) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(text.count(line + QStringLiteral("\r\n    Located in:ADO_Course_ShowStaffEvents")), 1);
+    }
 }
 
 TEST_P(EventTreeTest, UnchangedTreeSavedKeepsEverything)

@@ -25,6 +25,7 @@ struct PersonRow {
     qint32 contactRef;
     QString text;
 };
+// The name of an attendee is read only for one not enrolled: the rest tick a student's node.
 struct AttendanceRow {
     qint32 contactRef, eventRef;
     QString text;
@@ -39,6 +40,8 @@ struct TreeRows {
     QList<EventRow> events;
     QList<RoleRow> roles;
     QList<PersonRow> students;
+    // The contacts of students, each with its first row.
+    QHash<qint32, qsizetype> enrolled;
     QList<AttendanceRow> attendance;
     QList<BookingRow> facilities, venues, staff;
 };
@@ -106,10 +109,14 @@ void readRows(qint32 courseRef, TreeRows& rows)
         return;
     db.readRows(kRoles, {}, [&](const QSqlQuery& q) { rows.roles.append({intAt(q, 1), q.value(0).toString()}); });
     db.readRows(kStudents, course, [&](const QSqlQuery& q) {
-        rows.students.append({intAt(q, 0), personText(q, 2, 1)});
+        const qint32 contactRef = intAt(q, 0);
+        rows.enrolled.insert(contactRef, rows.students.size()); // a repeat keeps the first
+        rows.students.append({contactRef, personText(q, 2, 1)});
     });
     db.readRows(kAttendance, course, [&](const QSqlQuery& q) {
-        rows.attendance.append({intAt(q, 0), intAt(q, 1), personText(q, 2, 3)});
+        const qint32 contactRef = intAt(q, 0);
+        rows.attendance.append(
+            {contactRef, intAt(q, 1), rows.enrolled.contains(contactRef) ? QString() : personText(q, 2, 3)});
     });
     db.readRows(kFacilities, course, [&](const QSqlQuery& q) {
         rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.value(0).toString()});
@@ -125,115 +132,208 @@ void readRows(qint32 courseRef, TreeRows& rows)
     });
 }
 
-// The nodes of the tree in the order they are added, with their keys checked as they come.
-class TreeBuild {
-public:
-    explicit TreeBuild(const QString& proc, qsizetype expected) : m_proc(proc)
-    {
-        m_index.reserve(expected);
-        m_specs.reserve(expected);
-    }
-    // The position of the node of key in the list, or -1.
-    qsizetype find(const QString& key) const { return m_index.value(key, 0) - 1; }
-    // Adds the node; one whose parent is missing or whose key is taken is logged and skipped.
-    bool add(const QString& parent, const QString& key, const QString& text, int image, int second = 0)
-    {
-        if (!parent.isEmpty() && !m_index.contains(parent)) {
-            LogNote(m_proc, QStringLiteral("Node ") + key + QStringLiteral(" passed over: no node ") + parent);
-            return false;
-        }
-        // One look-up both tests and takes the key: positions are held from 1, so 0 is free.
-        qsizetype& slot = m_index[key];
-        if (slot != 0) {
-            LogNote(m_proc, QStringLiteral("Node ") + key + QStringLiteral(" passed over: its key is taken"));
-            return false;
-        }
-        slot = m_specs.size() + 1;
-        m_specs.append({parent, key, text, image, second});
-        return true;
-    }
-    void setImage(qsizetype at, int image) { m_specs[at].image = image; }
-    // The nodes, for the tree to take.
-    QList<ctl::NodeSpec> takeSpecs() { return std::move(m_specs); }
-
-private:
-    QString m_proc;
-    QList<ctl::NodeSpec> m_specs;
-    QHash<QString, qsizetype> m_index;
-};
-
 qint64 pairOf(qint32 a, qint32 b)
 {
     return (qint64(a) << 32) | quint32(b);
 }
 
-void buildNodes(const TreeRows& rows, TreeBuild& b)
-{
-    // Each event's own texts made once: thousands of nodes hang under them.
+// A staff booking: the same contact, role and event make the same node.
+struct StaffKey {
+    qint32 contactRef, roleTypeRef, eventRef;
+    friend bool operator==(const StaffKey&, const StaffKey&) = default;
+    friend size_t qHash(const StaffKey& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.contactRef, k.roleTypeRef, k.eventRef);
+    }
+};
+
+// The nodes of the tree in the order they are added. What makes each node's parent and key
+// is known by its numbers, so a node is checked by them, without its key text: one whose
+// parent is missing or whose key is taken is logged and skipped.
+class TreeBuild {
+public:
+    TreeBuild(const QString& proc, const TreeRows& rows) : m_proc(proc), m_rows(rows) {}
+    QList<ctl::NodeSpec> build();
+
+private:
+    // The event keys and folders, made once: thousands of nodes hang under them.
     struct EventKeys {
-        QString number, event, attendance, facilities, staff, venues;
+        qint32 eventRef;
+        QString number, attendance, facilities, staff, venues;
     };
-    QList<EventKeys> keys;
-    keys.reserve(rows.events.size());
+    void add(const QString& parent, QString key, const QString& text, int image, int second = 0)
+    {
+        m_specs.append({parent, std::move(key), text, image, second});
+    }
+    void passedOver(const QString& key, const QString& missingParent = QString())
+    {
+        LogNote(m_proc, QStringLiteral("Node ") + key
+                            + (missingParent.isEmpty() ? QStringLiteral(" passed over: its key is taken")
+                                                       : QStringLiteral(" passed over: no node ") + missingParent));
+    }
+    void addEvents();
+    void addStudents();
+    void addAttendance();
+    void addBookings(const QList<BookingRow>& bookings, QChar letter, int image);
+    void addStaff();
+
+    QString m_proc;
+    const TreeRows& m_rows;
+    QList<ctl::NodeSpec> m_specs;
+    QList<EventKeys> m_keys;
+    // The position among the built events of each event's key.
+    QHash<qint32, qsizetype> m_eventAt;
+    // The role nodes made, by role and event.
+    QSet<qint64> m_roleNodes;
+    // The position of each student's first node; its nodes under the events follow in turn.
+    QHash<qint32, qsizetype> m_studentAt;
+    // The node of an attendee not enrolled, by contact and event.
+    QHash<qint64, qsizetype> m_visitorAt;
+};
+
+QList<ctl::NodeSpec> TreeBuild::build()
+{
+    const TreeRows& r = m_rows;
+    m_specs.reserve(r.events.size() * (5 + r.students.size()) + r.attendance.size() + r.facilities.size()
+                    + r.venues.size() + 2 * r.staff.size());
+    addEvents();
+    addStudents();
+    addAttendance();
+    addBookings(r.facilities, QLatin1Char('F'), ImgFacility);
+    addBookings(r.venues, QLatin1Char('V'), ImgVenue);
+    addStaff();
+    return std::move(m_specs);
+}
+
+void TreeBuild::addEvents()
+{
+    m_keys.reserve(m_rows.events.size());
+    m_eventAt.reserve(m_rows.events.size());
     int n = 1;
-    for (const EventRow& e : rows.events) {
+    for (const EventRow& e : m_rows.events) {
         const QString ev = num(e.eventRef);
-        const EventKeys k{ev,
-                          QLatin1Char('?') % ev,
-                          QLatin1Char('A') % ev,
-                          QLatin1Char('F') % ev,
-                          QLatin1Char('S') % ev,
-                          QLatin1Char('V') % ev};
-        keys.append(k);
         QString text = QStringLiteral("Event ") + num(n++);
         if (e.date != 0)
             text += QStringLiteral(" on ") + LongToDateString(QVariant(e.date));
-        b.add(QString(), k.event, text, ImgOpen);
-        b.add(k.event, k.attendance, QStringLiteral("Attendance"), ImgAttendance);
-        b.add(k.event, k.facilities, QStringLiteral("Facilities"), ImgFacilities);
-        b.add(k.event, k.staff, QStringLiteral("Staff"), ImgStaff);
-        b.add(k.event, k.venues, QStringLiteral("Venues"), ImgVenues);
+        if (m_eventAt.contains(e.eventRef)) {
+            passedOver(QLatin1Char('?') % ev);
+            continue;
+        }
+        m_eventAt.insert(e.eventRef, m_keys.size());
+        const EventKeys k{e.eventRef,           ev, QLatin1Char('A') % ev, QLatin1Char('F') % ev, QLatin1Char('S') % ev,
+                          QLatin1Char('V') % ev};
+        const QString event = QLatin1Char('?') % ev;
+        add(QString(), event, text, ImgOpen);
+        add(event, k.attendance, QStringLiteral("Attendance"), ImgAttendance);
+        add(event, k.facilities, QStringLiteral("Facilities"), ImgFacilities);
+        add(event, k.staff, QStringLiteral("Staff"), ImgStaff);
+        add(event, k.venues, QStringLiteral("Venues"), ImgVenues);
+        m_keys.append(k);
     }
 
     // Only the roles somebody is booked in, in the order of the role types.
     QSet<qint64> rolesInUse;
-    for (const BookingRow& s : rows.staff)
+    for (const BookingRow& s : m_rows.staff)
         rolesInUse.insert(pairOf(s.roleTypeRef, s.eventRef));
-    for (qsizetype i = 0; i < rows.events.size(); ++i)
-        for (const RoleRow& r : rows.roles)
-            if (rolesInUse.contains(pairOf(r.roleTypeRef, rows.events.at(i).eventRef)))
-                b.add(keys.at(i).staff, QLatin1Char('R') % num(r.roleTypeRef) % QLatin1Char(';') % keys.at(i).number,
-                      r.name, ImgRoleType);
+    for (const EventKeys& k : std::as_const(m_keys))
+        for (const RoleRow& r : m_rows.roles) {
+            const qint64 pair = pairOf(r.roleTypeRef, k.eventRef);
+            if (!rolesInUse.contains(pair))
+                continue;
+            const QString key = QLatin1Char('R') % num(r.roleTypeRef) % QLatin1Char(';') % k.number;
+            if (m_roleNodes.contains(pair)) {
+                passedOver(key);
+                continue;
+            }
+            m_roleNodes.insert(pair);
+            add(k.staff, key, r.name, ImgRoleType);
+        }
+}
 
-    for (const PersonRow& s : rows.students) {
+void TreeBuild::addStudents()
+{
+    m_studentAt.reserve(m_rows.students.size());
+    for (const PersonRow& s : m_rows.students) {
         const QString student = QLatin1Char('A') % num(s.contactRef) % QLatin1Char(';');
-        for (const EventKeys& k : keys)
-            b.add(k.attendance, student + k.number, s.text, ImgUncheck, ImgUser);
+        const bool taken = m_studentAt.contains(s.contactRef);
+        if (!taken)
+            m_studentAt.insert(s.contactRef, m_specs.size());
+        for (const EventKeys& k : std::as_const(m_keys)) {
+            if (taken)
+                passedOver(student + k.number);
+            else
+                add(k.attendance, student + k.number, s.text, ImgUncheck, ImgUser);
+        }
     }
+}
 
-    for (const AttendanceRow& a : rows.attendance) {
+void TreeBuild::addAttendance()
+{
+    for (const AttendanceRow& a : m_rows.attendance) {
+        const qsizetype event = m_eventAt.value(a.eventRef, -1);
+        if (event >= 0) {
+            if (const auto student = m_studentAt.constFind(a.contactRef); student != m_studentAt.constEnd()) {
+                m_specs[student.value() + event].image = ImgCheck;
+                continue;
+            }
+        }
+        const qint64 pair = pairOf(a.contactRef, a.eventRef);
+        if (const auto visitor = m_visitorAt.constFind(pair); visitor != m_visitorAt.constEnd()) {
+            m_specs[visitor.value()].image = ImgCheck;
+            continue;
+        }
         const QString ev = num(a.eventRef);
         const QString key = QLatin1Char('A') % num(a.contactRef) % QLatin1Char(';') % ev;
-        const qsizetype at = b.find(key);
-        if (at >= 0)
-            b.setImage(at, ImgCheck);
-        else
-            b.add(QLatin1Char('A') % ev, key, a.text % QLatin1String(" [not enrolled]"), ImgCheck, ImgUser);
+        if (event < 0) {
+            passedOver(key, QLatin1Char('A') % ev);
+            continue;
+        }
+        m_visitorAt.insert(pair, m_specs.size());
+        add(m_keys.at(event).attendance, key, a.text % QLatin1String(" [not enrolled]"), ImgCheck, ImgUser);
     }
+}
 
-    for (const BookingRow& f : rows.facilities) {
-        const QString ev = num(f.eventRef);
-        b.add(QLatin1Char('F') % ev, QLatin1Char('F') % num(f.resourceRef) % QLatin1Char(';') % ev, f.text,
-              ImgFacility);
+void TreeBuild::addBookings(const QList<BookingRow>& bookings, QChar letter, int image)
+{
+    QSet<qint64> booked;
+    booked.reserve(bookings.size());
+    for (const BookingRow& b : bookings) {
+        const qsizetype event = m_eventAt.value(b.eventRef, -1);
+        const QString ev = event < 0 ? num(b.eventRef) : m_keys.at(event).number;
+        QString key = letter % num(b.resourceRef) % QLatin1Char(';') % ev;
+        if (event < 0) {
+            passedOver(key, letter % ev);
+            continue;
+        }
+        const qint64 pair = pairOf(b.resourceRef, b.eventRef);
+        if (booked.contains(pair)) {
+            passedOver(key);
+            continue;
+        }
+        booked.insert(pair);
+        const EventKeys& k = m_keys.at(event);
+        add(letter == QLatin1Char('F') ? k.facilities : k.venues, std::move(key), b.text, image);
     }
-    for (const BookingRow& v : rows.venues) {
-        const QString ev = num(v.eventRef);
-        b.add(QLatin1Char('V') % ev, QLatin1Char('V') % num(v.resourceRef) % QLatin1Char(';') % ev, v.text, ImgVenue);
-    }
-    for (const BookingRow& s : rows.staff) {
-        const QString tail = num(s.roleTypeRef) % QLatin1Char(';') % num(s.eventRef);
-        b.add(QLatin1Char('R') % tail, QLatin1Char('S') % num(s.resourceRef) % QLatin1Char(';') % tail, s.text,
-              ImgUser);
+}
+
+void TreeBuild::addStaff()
+{
+    QSet<StaffKey> booked;
+    booked.reserve(m_rows.staff.size());
+    for (const BookingRow& s : m_rows.staff) {
+        const QString role = QLatin1Char('R') % num(s.roleTypeRef) % QLatin1Char(';') % num(s.eventRef);
+        QString key = QLatin1Char('S') % num(s.resourceRef) % QLatin1Char(';') % QStringView(role).mid(1);
+        if (!m_roleNodes.contains(pairOf(s.roleTypeRef, s.eventRef))) {
+            passedOver(key, role);
+            continue;
+        }
+        const StaffKey staff{s.resourceRef, s.roleTypeRef, s.eventRef};
+        if (booked.contains(staff)) {
+            passedOver(key);
+            continue;
+        }
+        booked.insert(staff);
+        add(role, std::move(key), s.text, ImgUser);
     }
 }
 
@@ -360,13 +460,12 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
         rows = TreeRows();
         readRows(courseRef, rows);
     });
-    TreeBuild build(proc, rows.events.size() * (5 + rows.students.size()) + rows.attendance.size()
-                              + rows.facilities.size() + rows.venues.size() + 2 * rows.staff.size());
-    buildNodes(rows, build);
+    QList<ctl::NodeSpec> specs = TreeBuild(proc, rows).build();
 
     tree.setUpdatesEnabled(false);
     tree.clearNodes();
-    tree.addNodes(build.takeSpecs());
+    // Every node was checked as it was built.
+    tree.addNodes(std::move(specs), ctl::TreeView::BadNodes::PassOver);
     tree.setTag(whole ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
     tree.setUpdatesEnabled(true);
 }

@@ -25,6 +25,7 @@ namespace ctl {
 
 // Shared with the tree's own file.
 void installAccessibleTabs();
+void fixMinimumSectionSize(QHeaderView* header);
 
 namespace {
 
@@ -382,9 +383,29 @@ void installAccessibleTabs()
     QAccessible::installFactory(tabBarAccessible);
 }
 
+// Left unset, a header works its minimum section size out from its font's widest
+// character each time it lays its sections out, after every fill: that costs more than
+// filling a list of hundreds. It is worked out once for each font and style.
+void fixMinimumSectionSize(QHeaderView* header)
+{
+    static QPointer<QStyle> madeFor;
+    static QHash<QString, int> sizes;
+    QStyle* style = header->style();
+    if (madeFor != style) {
+        sizes.clear();
+        madeFor = style;
+    }
+    const QString font = header->font().key();
+    auto found = sizes.constFind(font);
+    if (found == sizes.constEnd())
+        found = sizes.insert(font, header->minimumSectionSize());
+    header->setMinimumSectionSize(found.value());
+}
+
 ListView::ListView(QWidget* parent) : QTreeWidget(parent)
 {
     installAccessibleTabs();
+    fixMinimumSectionSize(header());
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);

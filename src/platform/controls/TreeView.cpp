@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 namespace ctl {
 
 void installAccessibleTabs();
+void fixMinimumSectionSize(QHeaderView* header);
 
 namespace {
 
@@ -581,6 +583,7 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
     setItemDelegate(new LabelEditDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHeaderHidden(true);
+    fixMinimumSectionSize(header());
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
