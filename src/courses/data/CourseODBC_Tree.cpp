@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <algorithm>
 
 using namespace coursedb;
@@ -83,41 +82,48 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
 {
     const QString proc = QStringLiteral("ADO_Course_FillCourseList");
     const ctl::TreeFill fill(tree);
-    if (flat)
-        tree.clearNodes();
     // Checked by the tree as it adds them, each key looked up once: a node whose parent is
     // missing or whose key is taken is passed over.
     ctl::NodeBatch nodes;
     QList<qint32> unfiled;
     // Each folder's key made once: thousands of course nodes name their folder.
-    QHash<qint32, QString> folderKeys;
+    QHash<qint64, QString> folderKeys;
     FiledKey key;
     RunWithRetry(proc, [&] {
         nodes = {};
         unfiled.clear();
         if (flat) {
-            DBConnection().readRows(kCourses, {}, [&](const QSqlQuery& q) {
-                addCourseNode(nodes, {}, key.make(q.value(0).toInt()), q.value(1).toString(), tickBoxes);
+            DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {
+                addCourseNode(nodes, {}, key.make(row.integer(0)), row.text(1), tickBoxes);
             });
             return;
         }
-        DBConnection().readRows(kCoursesWithLinks, {}, [&](const QSqlQuery& q) {
-            const qint32 courseRef = q.value(0).toInt();
-            const QVariant folder = q.value(2);
-            if (folder.isNull() || folder.toInt() == 0) {
-                if (folder.isNull())
-                    unfiled.append(courseRef);
-                addCourseNode(nodes, {}, key.make(courseRef), q.value(1).toString(), tickBoxes);
+        // A course's rows come together: its title is made once for all its links.
+        qint64 current = -1;
+        QString title;
+        DBConnection().readColumns(kCoursesWithLinks, {}, [&](const ado::RowView& row) {
+            const qint64 courseRef = row.integer(0);
+            if (courseRef != current) {
+                current = courseRef;
+                title = row.text(1);
+            }
+            const qint64 href = row.integer(2);
+            if (href == 0) {
+                if (row.isNull(2))
+                    unfiled.append(qint32(courseRef));
+                addCourseNode(nodes, {}, key.make(courseRef), title, tickBoxes);
                 return;
             }
             // A link to a folder without a node adds nothing.
-            const qint32 href = folder.toInt();
             auto parent = folderKeys.constFind(href);
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
-            addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), q.value(1).toString(), tickBoxes);
+            addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), title, tickBoxes);
         });
     });
+    // The flat list replaces the whole tree once its rows are read.
+    if (flat)
+        tree.clearNodes();
     tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
     // A course without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
