@@ -302,6 +302,28 @@ TreeNode::~TreeNode()
     releaseTexts(m_texts);
 }
 
+QVariant TreeNode::tag() const
+{
+    return m_extra ? m_extra->value(TagRole) : QVariant();
+}
+
+void TreeNode::setTag(const QVariant& tag)
+{
+    if (!m_extra)
+        m_extra = std::make_unique<QHash<int, QVariant>>();
+    m_extra->insert(TagRole, tag);
+}
+
+QString TreeNode::picture() const
+{
+    return m_view->m_picturePairs.at(m_pictures).first;
+}
+
+QString TreeNode::selectedPicture() const
+{
+    return m_view->m_picturePairs.at(m_pictures).second;
+}
+
 QString TreeNode::key() const
 {
     return m_keyLen ? QString(reinterpret_cast<const QChar*>(m_keyData), m_keyLen) : QString();
@@ -368,12 +390,13 @@ void TreeNode::setImage(int image)
 void TreeNode::setSecondImage(int image)
 {
     m_secondImage = image;
-    if (isTickImage(m_image) || m_picture.isEmpty()) {
+    const auto& [picture, selectedPicture] = m_view->m_picturePairs.at(m_pictures);
+    if (isTickImage(m_image) || picture.isEmpty()) {
         setImage(m_image);
         return;
     }
     // A node pictured by name keeps its picture, marked with the new second picture.
-    const TreeView::NodeView spec{{}, {}, {}, 0, image, &m_picture, &m_selectedPicture};
+    const TreeView::NodeView spec{{}, {}, {}, 0, image, &picture, &selectedPicture};
     m_icon = m_view->nodeIcon(spec, m_image);
     changed();
 }
@@ -524,9 +547,9 @@ QVariant TreeNode::data(int column, int role) const
             return boldFont();
         break;
     case KeyRole: return m_keyLen == 0 ? QVariant() : QVariant(key());
-    case TagRole: return m_tag;
-    case PictureRole: return m_picture.isEmpty() ? QVariant() : QVariant(m_picture);
-    case SelectedPictureRole: return m_selectedPicture.isEmpty() ? QVariant() : QVariant(m_selectedPicture);
+    case TagRole: return tag();
+    case PictureRole: return m_pictures == 0 ? QVariant() : QVariant(picture());
+    case SelectedPictureRole: return m_pictures == 0 ? QVariant() : QVariant(selectedPicture());
     case ImageRole: return m_image;
     case SecondImageRole: return m_secondImage != 0 ? QVariant(m_secondImage) : QVariant();
     case AddOrderRole: return m_addOrder;
@@ -684,6 +707,22 @@ void TreeView::forget(TreeNode* node)
     }
 }
 
+int TreeView::pictureIndex(const QString& picture, const QString& selectedPicture)
+{
+    if (picture.isEmpty() && selectedPicture.isEmpty())
+        return 0;
+    // Few pairs, and the nodes of a fill mostly share one: the last found is tried first.
+    qsizetype& last = m_lastPicturePair;
+    if (last < m_picturePairs.size() && m_picturePairs.at(last).first == picture
+        && m_picturePairs.at(last).second == selectedPicture)
+        return int(last);
+    for (qsizetype i = 1; i < m_picturePairs.size(); ++i)
+        if (m_picturePairs.at(i).first == picture && m_picturePairs.at(i).second == selectedPicture)
+            return int(last = i);
+    m_picturePairs.append({picture, selectedPicture});
+    return int(last = m_picturePairs.size() - 1);
+}
+
 int TreeView::cachedPictureNumber(const QString& name)
 {
     if (name.isEmpty())
@@ -788,8 +827,7 @@ TreeNode* TreeView::makeNode(const NodeView& spec)
         n->m_flags |= Qt::ItemIsUserCheckable;
     }
     storeTexts(n, spec.key, spec.text);
-    n->m_picture = *spec.picture;
-    n->m_selectedPicture = *spec.selectedPicture;
+    n->m_pictures = pictureIndex(*spec.picture, *spec.selectedPicture);
     return n;
 }
 

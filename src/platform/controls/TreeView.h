@@ -46,8 +46,8 @@ public:
     int image() const { return m_image; }
     // Images 6 (unticked) and 7 (ticked) give the node a tick box.
     void setImage(int image);
-    QVariant tag() const { return m_tag; }
-    void setTag(const QVariant& tag) { m_tag = tag; }
+    QVariant tag() const;
+    void setTag(const QVariant& tag);
     bool isBold() const { return m_bold; }
     void setBold(bool bold);
     // A picture shown beside the tick box (a student's "user" picture), or over the corner of
@@ -55,8 +55,8 @@ public:
     int secondImage() const { return m_secondImage; }
     void setSecondImage(int image);
     // The node's picture and its picture while selected, by name; empty for none.
-    QString picture() const { return m_picture; }
-    QString selectedPicture() const { return m_selectedPicture; }
+    QString picture() const;
+    QString selectedPicture() const;
     QIcon icon(int = 0) const { return m_icon; }
     TreeNode* parentNode() const;
     TreeNode* parent() const { return parentNode(); }
@@ -117,9 +117,9 @@ private:
     int m_textLen = 0;
     QString m_ownText;
     bool m_hasOwnText = false;
-    QString m_picture, m_selectedPicture;
+    // The pair of pictures by name, in the tree's list of them; 0 for none.
+    int m_pictures = 0;
     QIcon m_icon;
-    QVariant m_tag;
     qint64 m_addOrder = 0;
     int m_image = 0;
     int m_secondImage = 0;
@@ -127,7 +127,7 @@ private:
     Qt::ItemFlags m_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     bool m_bold = false;
     bool m_keptBack = false;
-    // Roles set by a screen beyond those above (rare: a reader's description).
+    // The tag, and roles set by a screen beyond those above (rare: a reader's description).
     std::unique_ptr<QHash<int, QVariant>> m_extra;
 };
 
@@ -341,6 +341,8 @@ private:
     const QIcon& markedIcon(const QIcon& icon, int secondImage);
     const QIcon& pictureNodeIcon(const NodeView& spec);
     int cachedPictureNumber(const QString& name);
+    // The pair's place in m_picturePairs, added when new.
+    int pictureIndex(const QString& picture, const QString& selectedPicture);
     void clearIconCaches();
 
     TreeModel* m_model;
@@ -354,6 +356,9 @@ private:
     QHash<int, QIcon> m_imageIconCache;
     QHash<QPair<qint64, int>, QIcon> m_markedCache;
     QHash<QString, QIcon> m_pictures;
+    // The pairs of pictures by name the nodes show, each once; the first is none.
+    QList<std::pair<QString, QString>> m_picturePairs{{QString(), QString()}};
+    qsizetype m_lastPicturePair = 0;
     QHash<QString, QIcon> m_iconCache;
     QString m_lastIconPicture, m_lastIconSelected;
     QIcon m_lastIcon;
