@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QVector>
 #include <cmath>
-#include <optional>
 #include <span>
 
 namespace {
@@ -115,7 +114,8 @@ QString bookedNamesSql(const char* table, const char* resources, const char* key
 
 // Where a piece of page text lies in a PageBuffer.
 struct Piece {
-    qint32 at = 0, size = 0;
+    qsizetype at = 0;
+    qint32 size = 0;
 };
 
 // Page text made from the rows read, escaped UTF-8 in one buffer: a report of every course
@@ -127,13 +127,13 @@ public:
     {
         const qsizetype at = m_bytes.size();
         add(m_bytes);
-        return {qint32(at), qint32(m_bytes.size() - at)};
+        return {at, qint32(m_bytes.size() - at)};
     }
-    Piece field(const ReportRow& r, int column)
+    Piece field(const ado::RowView& row, int column)
     {
-        return add([&](QByteArray& to) { r.appendHtml(to, column); });
+        return add([&](QByteArray& to) { AppendHtmlText(to, row.text(column)); });
     }
-    QByteArrayView operator[](Piece p) const { return QByteArrayView(m_bytes.constData() + p.at, p.size); }
+    QByteArrayView operator[](Piece p) const { return QByteArrayView(m_bytes.constData() + p.at, qsizetype(p.size)); }
 
 private:
     QByteArray m_bytes;
@@ -222,13 +222,19 @@ struct DetailEvent {
     Piece number, description;
 };
 
+// An amount as the engine hands it over: a whole number, or the text of the amount stored.
+Currency amountOf(const ado::RowView& row, int column)
+{
+    return row.isNull(column) ? Currency() : Currency::fromText(row.text(column));
+}
+
 // A name of forename, "&nbsp;" and surname, as the students and staff sections show it.
-Piece nbspName(PageBuffer& text, const ReportRow& r, int forename, int surname)
+Piece nbspName(PageBuffer& text, const ado::RowView& row, int forename, int surname)
 {
     return text.add([&](QByteArray& to) {
-        r.appendHtml(to, forename);
+        AppendHtmlText(to, row.text(forename));
         to += "&nbsp;";
-        r.appendHtml(to, surname);
+        AppendHtmlText(to, row.text(surname));
     });
 }
 
@@ -237,18 +243,13 @@ Piece nbspName(PageBuffer& text, const ReportRow& r, int forename, int surname)
 QHash<qint32, Piece> readBookedNames(const QString& sql, PageBuffer& text)
 {
     QHash<qint32, Piece> out;
-    int event = -1, name = -1;
     qint32 current = 0;
     Piece names;
     bool open = false;
-    ReadReportRows(sql, {}, [&](const ReportRow& r) {
-        if (event < 0) {
-            event = r.column(QStringLiteral("EventNo"));
-            name = r.column(QStringLiteral("BookedName"));
-        }
-        const qint32 key = qint32(r.number(event));
+    DBConnection().readColumns(sql, {}, [&](const ado::RowView& row) {
+        const qint32 key = qint32(row.integer(0)); // EventNo
         const Piece added = text.add([&](QByteArray& to) {
-            r.appendHtml(to, name);
+            AppendHtmlText(to, row.text(1)); // BookedName
             to += "<BR>";
         });
         // The query reads an event's bookings together, so they follow one another.
@@ -314,23 +315,17 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
         PageBuffer text;
         QList<DetailCourse> courses;
         QHash<qint32, qint32> places; // a course's place on the page by its key
-        {
-            std::array<int, 5> at{-1};
-            ReadReportRows(kCoursesSql, {}, [&](const ReportRow& r) {
-                if (at[0] < 0)
-                    at = {r.column(QStringLiteral("CourseRef")), r.column(QStringLiteral("Title")),
-                          r.column(QStringLiteral("Description")), r.column(QStringLiteral("Fee")),
-                          r.column(QStringLiteral("Limit"))};
-                DetailCourse c;
-                c.ref = qint32(r.number(at[0]));
-                c.title = text.field(r, at[1]);
-                c.description = text.field(r, at[2]);
-                c.fee = r.money(at[3]);
-                c.limit = text.field(r, at[4]);
-                places.insert(c.ref, qint32(courses.size()));
-                courses.append(c);
-            });
-        }
+        // Columns by their place in each query.
+        DBConnection().readColumns(kCoursesSql, {}, [&](const ado::RowView& row) {
+            DetailCourse c;
+            c.ref = qint32(row.integer(0));
+            c.title = text.field(row, 1);
+            c.description = text.field(row, 3);
+            c.fee = amountOf(row, 4);
+            c.limit = text.field(row, 5);
+            places.insert(c.ref, qint32(courses.size()));
+            courses.append(c);
+        });
         if (courses.isEmpty())
             return;
         progress.setMaximum(int(courses.size()) + 1);
@@ -338,78 +333,44 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
 
         // Each section in one query over every course.
         CourseRuns<Piece> characteristics(places);
-        if (CourseReportFields[1]) {
-            int course = -1, name = -1;
-            ReadReportRows(kCharsSql, {}, [&](const ReportRow& r) {
-                if (course < 0) {
-                    course = r.column(QStringLiteral("CourseRef"));
-                    name = r.column(QStringLiteral("Name"));
-                }
-                characteristics.add(qint32(r.number(course)), text.add([&](QByteArray& to) {
-                    r.appendHtml(to, name);
+        if (CourseReportFields[1])
+            DBConnection().readColumns(kCharsSql, {}, [&](const ado::RowView& row) {
+                characteristics.add(qint32(row.integer(0)), text.add([&](QByteArray& to) {
+                    AppendHtmlText(to, row.text(1));
                     to += "<BR>";
                 }));
             });
-        }
         CourseRuns<DetailStudent> students(places);
-        if (CourseReportFields[2]) {
-            struct Columns {
-                int course, forename, surname, fee, discount, receipt;
-                std::array<int, 8> paid;
-            };
-            std::optional<Columns> c;
-            ReadReportRows(kStudentsSql, {}, [&](const ReportRow& r) {
-                if (!c) {
-                    const auto at = [&](const char* name) { return r.column(QLatin1String(name)); };
-                    // Every way of paying counts as paid.
-                    c = Columns{at("CourseRef"),
-                                at("Cust_Forename"),
-                                at("Cust_Surname"),
-                                at("BasicFee"),
-                                at("Discount"),
-                                at("ReceiptNo"),
-                                {at("AmountPaid"), at("ChequePaid"), at("CCardPaid"), at("Vouchers"), at("Vouchers2"),
-                                 at("Vouchers3"), at("Vouchers4"), at("Vouchers5")}};
-                }
+        if (CourseReportFields[2])
+            DBConnection().readColumns(kStudentsSql, {}, [&](const ado::RowView& row) {
                 DetailStudent s;
-                s.name = nbspName(text, r, c->forename, c->surname);
-                s.receipt = text.field(r, c->receipt);
-                const Currency fee = r.money(c->fee);
-                s.net = NetFee(fee, r.money(c->discount)).rounded(2);
+                s.name = nbspName(text, row, 1, 2);
+                s.receipt = text.field(row, 13);
+                const Currency fee = amountOf(row, 3);
+                s.net = NetFee(fee, amountOf(row, 4)).rounded(2);
                 s.discount = fee - s.net;
-                for (int column : c->paid)
-                    s.paid += r.money(column);
-                students.add(qint32(r.number(c->course)), s);
+                // Every way of paying counts as paid: AmountPaid to Vouchers5.
+                for (int column = 5; column <= 12; ++column)
+                    s.paid += amountOf(row, column);
+                students.add(qint32(row.integer(0)), s);
             });
-        }
         CourseRuns<DetailStaff> staff(places);
-        if (CourseReportFields[3]) {
-            std::array<int, 4> at{-1};
-            ReadReportRows(kStaffSql, {}, [&](const ReportRow& r) {
-                if (at[0] < 0)
-                    at = {r.column(QStringLiteral("CourseRef")), r.column(QStringLiteral("Cust_Forename")),
-                          r.column(QStringLiteral("Cust_Surname")), r.column(QStringLiteral("Name"))};
-                staff.add(qint32(r.number(at[0])), {nbspName(text, r, at[1], at[2]), text.field(r, at[3])});
+        if (CourseReportFields[3])
+            DBConnection().readColumns(kStaffSql, {}, [&](const ado::RowView& row) {
+                staff.add(qint32(row.integer(0)), {nbspName(text, row, 1, 2), text.field(row, 3)});
             });
-        }
         CourseRuns<DetailEvent> events(places);
         QHash<qint32, Piece> venues, facilities;
         if (CourseReportFields[4]) {
-            std::array<int, 7> at{-1};
-            ReadReportRows(eventsSql(period), period.params(), [&](const ReportRow& r) {
-                if (at[0] < 0)
-                    at = {r.column(QStringLiteral("CourseRef")),  r.column(QStringLiteral("EventRef")),
-                          r.column(QStringLiteral("EventNo")),    r.column(QStringLiteral("EDate")),
-                          r.column(QStringLiteral("TimeFrom")),   r.column(QStringLiteral("TimeTo")),
-                          r.column(QStringLiteral("Description"))};
+            DBConnection().readColumns(eventsSql(period), period.params(), [&](const ado::RowView& row) {
                 DetailEvent e;
-                e.ref = qint32(r.number(at[1]));
-                e.number = text.field(r, at[2]);
-                e.date = r.value(at[3]).toInt();
-                e.from = qint32(r.number(at[4]));
-                e.to = qint32(r.number(at[5]));
-                e.description = text.field(r, at[6]);
-                events.add(qint32(r.number(at[0])), e);
+                e.ref = qint32(row.integer(0));
+                e.number = text.field(row, 2);
+                e.date = qint32(row.integer(3));
+                e.from = qint32(row.integer(4));
+                e.to = qint32(row.integer(5));
+                e.description = text.field(row, 6);
+                events.add(qint32(row.integer(1)), e);
             });
             venues = readBookedNames(bookedNamesSql("VenuesEmployed", "Venues", "VenueRef", "Description"), text);
             facilities = readBookedNames(bookedNamesSql("FacilitiesEmployed", "Facilities", "FacilityRef", "Name"),
@@ -440,7 +401,7 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
             }
             if (const auto names = characteristics.of(place); !names.empty()) {
                 // A course's names follow one another in the buffer, each with its "<BR>".
-                const Piece all{names.front().at, names.back().at + names.back().size - names.front().at};
+                const Piece all{names.front().at, qint32(names.back().at + names.back().size - names.front().at)};
                 OpenHtmlTable();
                 WriteHtmlRowUtf8({{0, 1, 200, "Course Characteristics:"}, {0, 0, 200, orNbsp(text[all])}});
                 CloseHtmlTable();
