@@ -7,7 +7,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <algorithm>
 #include <charconv>
 
@@ -216,11 +215,11 @@ void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool
     RunWithRetry(proc(t, "ShowFolders"), [&] {
         top.clear();
         sub.clear();
-        DBConnection().readRows(queries[0], {}, [&](const QSqlQuery& q) {
-            top.append({q.value(0).toInt(), 0, q.value(1).toString()});
+        DBConnection().readColumns(queries[0], {}, [&](const ado::RowView& row) {
+            top.append({qint32(row.integer(0)), 0, row.text(1)});
         });
-        DBConnection().readRows(queries[1], {}, [&](const QSqlQuery& q) {
-            sub.append({q.value(0).toInt(), q.value(2).toInt(), q.value(1).toString()});
+        DBConnection().readColumns(queries[1], {}, [&](const ado::RowView& row) {
+            sub.append({qint32(row.integer(0)), qint32(row.integer(2)), row.text(1)});
         });
     });
 

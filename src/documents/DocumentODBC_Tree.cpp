@@ -198,13 +198,16 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
     Looks looks(tree, images);
     // Each folder's key made once: thousands of document nodes name their folder.
     QHash<qint32, QString> folderKeys;
+    // A document's target is only looked at: read into one text from row to row.
+    QString target;
     RunWithRetry(proc, [&] {
         nodes.clear();
         nodes.reserve(lastCount);
         unfiled.clear();
         if (simpleList) {
             DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
-                nodes.append(docNode(QString(), filedKey(qint32(row.integer(0))), row.text(1), looks.of(row.text(2))));
+                row.text(2, target);
+                nodes.append(docNode(QString(), filedKey(qint32(row.integer(0))), row.text(1), looks.of(target)));
             });
             return;
         }
@@ -217,7 +220,8 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             if (reportRef != current) {
                 current = reportRef;
                 name = row.text(1);
-                look = looks.of(row.text(2));
+                row.text(2, target);
+                look = looks.of(target);
             }
             if (row.isNull(3))
                 unfiled.append(reportRef);

@@ -47,6 +47,13 @@ TEST_P(ReadColumns, ColumnsComeByPositionWithTheirValuesAndNulls)
                                   {3, QStringLiteral("Carl, Jr"), false, 2147483647, false},
                                   {4, QStringLiteral("ü日本"), false, -7, false}};
     EXPECT_EQ(all, expected);
+    // Read into one text kept from row to row, longer and shorter texts alike.
+    QString into = QStringLiteral("left over from before");
+    QStringList names;
+    db().readColumns(QStringLiteral("SELECT name FROM t ORDER BY id"), {},
+                     [&](const ado::RowView& row) { names.append(row.text(0, into).toString()); });
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Zoë Smith"), QString(), QStringLiteral("Carl, Jr"),
+                                  QStringLiteral("ü日本")}));
     EXPECT_TRUE(read(QStringLiteral("SELECT id, NULL, parent FROM t WHERE id = 1")).value(0).nameNull);
     EXPECT_TRUE(read(QStringLiteral("SELECT id, name, parent FROM t WHERE id > 9")).isEmpty());
 }

@@ -54,6 +54,9 @@ public:
     qint64 integer(int column) const;
     // Empty for NULL.
     QString text(int column) const;
+    // The same into a text kept from row to row, which keeps its room: a text looked at but
+    // not kept costs no allocation for each row.
+    QStringView text(int column, QString& into) const;
 
 private:
     friend class Connection;

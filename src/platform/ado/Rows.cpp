@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -94,6 +95,22 @@ QString RowView::text(int column) const
         return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
     }
     return m_query->value(column).toString();
+}
+
+QStringView RowView::text(int column, QString& into) const
+{
+    if (!m_statement) {
+        into = m_query->value(column).toString();
+        return into;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    // UTF-8 never takes more UTF-16 units than it has bytes.
+    into.resize(bytes);
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QChar* end = decode.appendToBuffer(into.data(), QByteArrayView(text, bytes));
+    into.truncate(end - into.constData());
+    return into;
 }
 
 sqlite3* Connection::sqliteHandle()
