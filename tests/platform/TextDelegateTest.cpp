@@ -2,7 +2,9 @@
 #include "platform/controls/Grid.h"
 #include "platform/controls/TextDelegate.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,42 @@ TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
         }
     });
     EXPECT_TRUE(grids.first == grids.second);
+}
+
+// Tree nodes with pictures look as the style paints them: a folder open and closed, its
+// picture changing when selected, a document whose picture is marked, a name cut off, the
+// selected node, and nodes by image number.
+TEST(TextDelegate, PaintsTreeNodesWithTheirPicturesAsTheStyleDoes)
+{
+    QStyle* style = QApplication::style();
+    const auto trees = paintedBoth<TreeView>([style](TreeView& tree) {
+        tree.setHeaderHidden(true);
+        tree.setPictureIcon(QStringLiteral("!doc"), style->standardIcon(QStyle::SP_FileIcon));
+        tree.setPictureIcon(QStringLiteral("!none"), style->standardIcon(QStyle::SP_MessageBoxWarning));
+        tree.setImageIcon(20, style->standardIcon(QStyle::SP_MessageBoxWarning));
+        tree.addNode(QString(), QStringLiteral("!1"), QStringLiteral("Forms"), QStringLiteral("rootclosed"),
+                     QStringLiteral("rootopen"));
+        tree.addNode(QString(), QStringLiteral("!2"), QStringLiteral("Letters"), QStringLiteral("rootclosed"),
+                     QStringLiteral("rootopen"));
+        tree.addNode(QStringLiteral("!1"), QStringLiteral("!3"), QStringLiteral("Sub folder"), QStringLiteral("closed"),
+                     QStringLiteral("open"));
+        QList<NodeSpec> documents;
+        for (int i = 0; i < 4; ++i) {
+            NodeSpec spec;
+            spec.parentKey = QStringLiteral("!1");
+            spec.key = QStringLiteral("?%1!1").arg(i);
+            spec.text = i == 1 ? QStringLiteral("A very long document name that the row cuts off at its end")
+                               : QStringLiteral("Budget %1").arg(i);
+            spec.picture = QStringLiteral("!doc");
+            spec.secondImage = i == 2 ? 20 : 0;
+            documents.append(spec);
+        }
+        tree.addNodes(documents);
+        tree.addNode(QString(), QStringLiteral("?9"), QStringLiteral("By number"), 5);
+        tree.node(QStringLiteral("!1"))->setExpanded(true);
+        tree.setSelectedNode(tree.node(QStringLiteral("?0!1")));
+    });
+    EXPECT_TRUE(trees.first == trees.second);
 }
 
 } // namespace

@@ -13,18 +13,25 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    constexpr auto kOthers = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
-    // A focus frame, a check box, a picture or an edit in place: the style's own painting.
-    if (opt.text.isEmpty() || (opt.features & kOthers)
-        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))) {
+    // A picture is placed as the style places it only before the text, in a row selected
+    // whole (a tree's): anywhere else, as a focus frame, a check box or an edit in place,
+    // the style's own painting.
+    const bool picture = opt.features & QStyleOptionViewItem::HasDecoration;
+    if (opt.text.isEmpty() || (opt.features & QStyleOptionViewItem::HasCheckIndicator)
+        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+        || (picture
+            && (opt.decorationPosition != QStyleOptionViewItem::Left || opt.direction != Qt::LeftToRight
+                || !opt.showDecorationSelected))) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     const QString text = opt.text;
+    const QIcon icon = opt.icon;
     opt.text.clear();
-    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    opt.icon = QIcon();
+    opt.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     // The text where and as the style draws it: inside the focus frame's margins, in the
@@ -33,10 +40,23 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    QRect display = opt.rect;
     painter->save();
     painter->setClipRect(opt.rect, Qt::IntersectClip);
+    if (picture) {
+        // The picture's place with a margin on each side, the text's the rest of the row.
+        const int pictureMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1;
+        const QRect place(display.left(), display.top(), opt.decorationSize.width() + 2 * pictureMargin,
+                          display.height());
+        const QIcon::Mode mode = !(opt.state & QStyle::State_Enabled)   ? QIcon::Disabled
+                                 : (opt.state & QStyle::State_Selected) ? QIcon::Selected
+                                                                        : QIcon::Normal;
+        icon.paint(painter, QStyle::alignedRect(opt.direction, opt.decorationAlignment, opt.decorationSize, place),
+                   opt.decorationAlignment, mode, (opt.state & QStyle::State_Open) ? QIcon::On : QIcon::Off);
+        display.setLeft(place.right() + 1);
+    }
+    const QRect textRect = display.adjusted(margin, 0, -margin, 0);
+    const Qt::Alignment alignment = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
     painter->setFont(opt.font);
     painter->setPen(
         opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));

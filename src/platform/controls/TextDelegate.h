@@ -9,8 +9,9 @@ namespace ctl {
 class TextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    // A cell with only text is painted by the style without it (background, selection), then
-    // its text drawn, elided or wrapped as the view says; any other cell as the style paints it.
+    // A cell of text, with or without a picture before it, is painted by the style without
+    // them (background, selection), then its picture and its text drawn where the style puts
+    // them, the text elided or wrapped as the view says; any other cell as the style paints it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/controls/TreeView.h"
 
+#include "platform/controls/TextDelegate.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
@@ -584,9 +586,10 @@ void TreeNode::setData(int column, int role, const QVariant& value)
 // ---------------------------------------------------------------- TreeView
 
 // Hands the typed label to the tree's handler instead of writing it into the node.
-class LabelEditDelegate : public QStyledItemDelegate {
+// Painted by the text delegate, which lays each node's text out once.
+class LabelEditDelegate : public TextDelegate {
 public:
-    explicit LabelEditDelegate(TreeView* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+    explicit LabelEditDelegate(TreeView* tree) : TextDelegate(tree), m_tree(tree) {}
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         if (auto* box = qobject_cast<QLineEdit*>(editor))
