@@ -191,35 +191,37 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
         tree.clearNodes();
     // Checked by the tree as it adds them, each key looked up once: a node whose parent is
     // missing or whose key is taken is passed over.
-    QList<ctl::NodeSpec> nodes;
-    // Room for as many nodes as the last fill made, so the list is not moved as it grows.
-    static qsizetype lastCount = 0;
+    ctl::NodeBatch nodes;
     QList<qint32> unfiled;
     Looks looks(tree, images);
     // Each folder's key made once: thousands of document nodes name their folder.
     QHash<qint32, QString> folderKeys;
-    // A document's target is only looked at: read into one text from row to row.
-    QString target;
+    folders::FiledKey key;
+    // A document's name and target go into texts kept from row to row: the batch copies the
+    // name, and the target is only looked at.
+    QString name, target;
+    const auto add = [&](QStringView parent, QStringView nodeKey, const DocLook& look) {
+        nodes.add(parent, nodeKey, name, look.picture, QString(), look.present ? 0 : kDocMissingImage);
+    };
     RunWithRetry(proc, [&] {
-        nodes.clear();
-        nodes.reserve(lastCount);
+        nodes = {};
         unfiled.clear();
         if (simpleList) {
             DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
+                row.text(1, name);
                 row.text(2, target);
-                nodes.append(docNode(QString(), filedKey(qint32(row.integer(0))), row.text(1), looks.of(target)));
+                add({}, key.make(row.integer(0)), looks.of(target));
             });
             return;
         }
         // A document's rows come together: its name and look are made once for all its links.
         qint32 current = 0;
-        QString name;
         DocLook look;
         DBConnection().readColumns(kDocsWithLinks, {}, [&](const ado::RowView& row) {
             const auto reportRef = qint32(row.integer(0));
             if (reportRef != current) {
                 current = reportRef;
-                name = row.text(1);
+                row.text(1, name);
                 row.text(2, target);
                 look = looks.of(target);
             }
@@ -227,18 +229,17 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
                 unfiled.append(reportRef);
             const auto href = qint32(row.integer(3));
             if (href == 0) {
-                nodes.append(docNode(QString(), filedKey(reportRef), name, look));
+                add({}, key.make(reportRef), look);
                 return;
             }
             // A link to a folder without a node adds nothing.
             auto parent = folderKeys.constFind(href);
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
-            nodes.append(docNode(parent.value(), filedKey(reportRef, parent.value()), name, look));
+            add(parent.value(), key.make(reportRef, parent.value()), look);
         });
     });
-    lastCount = std::max(lastCount, nodes.size());
-    tree.addNodes(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
     // A document without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {

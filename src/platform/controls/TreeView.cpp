@@ -798,7 +798,11 @@ const QIcon& TreeView::unmarkedIcon(const NodeView& spec, int image, bool tickBo
 
 const QIcon& TreeView::pictureNodeIcon(const NodeView& spec)
 {
-    const QString cacheKey = *spec.picture + QLatin1Char('|') + *spec.selectedPicture;
+    // A node without a selected picture (a document's) is found by its picture's own name, no
+    // text made: a fill of documents of several types changes picture from node to node. No
+    // name holds a NUL, so the two kinds of key never meet.
+    const QString cacheKey = spec.selectedPicture->isEmpty() ? *spec.picture
+                                                             : *spec.picture + QChar(0) + *spec.selectedPicture;
     auto found = m_iconCache.constFind(cacheKey);
     if (found != m_iconCache.constEnd())
         return found.value();
