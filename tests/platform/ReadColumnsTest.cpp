@@ -1,7 +1,5 @@
 #include "EngineSupport.h"
-#include "platform/OdbcSandbox.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,34 +110,5 @@ TEST_P(ReadColumns, ReadsWhatItsOwnTransactionWrote)
 }
 
 TB_ENGINE_TESTS(ReadColumns);
-
-TEST(ReadColumnsOdbc, ADataSourceReadsThroughItsDriver)
-{
-    tbtest::OdbcSandbox sandbox(tbtest::OdbcSandbox::SqliteDriver);
-    ASSERT_TRUE(sandbox.ready());
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("odbc.db"));
-    {
-        ado::Connection direct;
-        direct.open(ado::ConnectionSettings::sqliteFile(file, true));
-        direct.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
-        direct.execute(QStringLiteral("INSERT INTO t (id, name) VALUES (7, 'Zoë'), (8, NULL)"));
-    }
-    sandbox.writeOdbcIni(
-        QStringLiteral("[ODBC Data Sources]\nRows=SQLite3\n\n[Rows]\nDriver=SQLite3\nDatabase=%1\n").arg(file));
-    ado::ConnectionSettings s;
-    s.engine = ado::Engine::Odbc;
-    s.dialect = ado::Dialect::Sqlite;
-    s.database = QStringLiteral("Rows");
-    ado::Connection c;
-    c.open(s);
-    QStringList seen;
-    c.readColumns(QStringLiteral("SELECT id, name FROM t WHERE id >= ? ORDER BY id"), {7},
-                  [&](const ado::RowView& row) {
-                      seen.append(QString::number(row.integer(0))
-                                  + (row.isNull(1) ? QStringLiteral(" null") : QLatin1Char(' ') + row.text(1)));
-                  });
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("7 Zoë"), QStringLiteral("8 null")}));
-}
 
 } // namespace

@@ -84,7 +84,7 @@ TEST_P(StatementReadOnly, LargeWriteWorkLeavesTheEngineAsItFoundIt)
 
 TB_ENGINE_TESTS(StatementReadOnly);
 
-TEST(StatementOdbc, APreparedStatementRunsThroughADataSource)
+TEST(StatementOdbc, APreparedStatementAndALongListRunThroughADataSource)
 {
     tbtest::OdbcSandbox sandbox(tbtest::OdbcSandbox::SqliteDriver);
     ASSERT_TRUE(sandbox.ready());
@@ -109,6 +109,15 @@ TEST(StatementOdbc, APreparedStatementRunsThroughADataSource)
     EXPECT_EQ(second.toLongLong(), first.toLongLong() + 1);
     auto find = c.prepareStatement(QStringLiteral("SELECT name FROM t WHERE id = ?"));
     EXPECT_EQ(find->scalar({second}).toString(), QStringLiteral("b"));
+    // A long list is read column by column through the data source's driver.
+    c.execute(QStringLiteral("INSERT INTO t (name) VALUES (NULL), ('Zoë')"));
+    QStringList seen;
+    c.readColumns(QStringLiteral("SELECT id, name FROM t WHERE id > ? ORDER BY id"), {first},
+                  [&](const ado::RowView& row) {
+                      seen.append(QString::number(row.integer(0) - first.toLongLong())
+                                  + (row.isNull(1) ? QStringLiteral(" null") : QLatin1Char(' ') + row.text(1)));
+                  });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1 b"), QStringLiteral("2 null"), QStringLiteral("3 Zoë")}));
 }
 
 } // namespace
