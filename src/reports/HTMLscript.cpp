@@ -571,6 +571,32 @@ void AppendHtmlText(QByteArray& to, QStringView text)
     to.truncate(out - to.constData());
 }
 
+void AppendHtmlUtf8(QByteArray& to, QByteArrayView utf8)
+{
+    const qsizetype at = to.size();
+    to.resize(at + utf8.size() * 6);
+    char* out = to.data() + at;
+    for (const char c : utf8) {
+        switch (c) {
+        case '<': out = putMarkup(out, "&lt;"); continue;
+        case '>': out = putMarkup(out, "&gt;"); continue;
+        case '&': out = putMarkup(out, "&amp;"); continue;
+        case '"': out = putMarkup(out, "&quot;"); continue;
+        case '\'': out = putMarkup(out, "&#39;"); continue;
+        default: break;
+        }
+        if (uchar(c) >= 0x80) {
+            // Text beyond ASCII is decoded first, so that a malformed sequence reads as the
+            // page has always shown it.
+            to.truncate(at);
+            AppendHtmlText(to, QString::fromUtf8(utf8));
+            return;
+        }
+        *out++ = c;
+    }
+    to.truncate(out - to.constData());
+}
+
 namespace {
 
 // One row, its three cells made at once: the one-item-per-line reports write millions.

@@ -66,6 +66,8 @@ QString HtmlHeaderPath();
 QString HtmlText(const QString& text);
 // Appends text to a page's UTF-8 as HtmlText makes it, converting as it goes.
 void AppendHtmlText(QByteArray& to, QStringView text);
+// The same for text that is UTF-8 already.
+void AppendHtmlUtf8(QByteArray& to, QByteArrayView utf8);
 // The same, keeping each line break of the text as "<BR>".
 QString HtmlLines(const QString& text);
 

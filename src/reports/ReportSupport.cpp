@@ -8,8 +8,6 @@
 #include "platform/dialogs/Progress.h"
 #include "reports/HTMLscript.h"
 
-#include <QSqlRecord>
-
 namespace {
 // Thrown through the reading of rows when Cancel is pressed; never leaves RunHtmlReport.
 struct ReportCancelled {};
@@ -80,7 +78,7 @@ const QVariant& ReportRow::value(int column) const
 {
     if (column < 0)
         throw AppError(3265, QStringLiteral("ReportRow"), QStringLiteral("Item not found in this collection."));
-    m_value = m_query->value(column);
+    m_value = m_row->value(column);
     return m_value;
 }
 
@@ -143,6 +141,11 @@ QString ReportRow::html(int column) const
 
 void ReportRow::appendHtml(QByteArray& to, int column) const
 {
+    QByteArrayView utf8;
+    if (column >= 0 && m_links[column] == qint8(FieldLink::Text) && m_row->utf8(column, utf8)) {
+        AppendHtmlUtf8(to, utf8);
+        return;
+    }
     AppendFieldHtml(to, FieldLink(m_links[column]), value(column));
 }
 
@@ -150,15 +153,15 @@ int ReadReportRows(const QString& sql, const QVariantList& params, const std::fu
 {
     ReportRow row;
     bool first = true;
-    return DBConnection().readRows(sql, params, [&](const QSqlQuery& q) {
+    return DBConnection().readColumns(sql, params, [&](const ado::RowView& view) {
         if (first) {
-            const QSqlRecord record = q.record();
-            for (int i = 0; i < record.count(); ++i)
-                row.m_columns.insert(record.fieldName(i).toLower(), i);
-            row.m_links.fill(-1, record.count());
-            row.m_query = &q;
+            const int count = view.count();
+            for (int i = 0; i < count; ++i)
+                row.m_columns.insert(view.name(i).toLower(), i);
+            row.m_links.fill(-1, count);
             first = false;
         }
+        row.m_row = &view;
         onRow(row);
     });
 }

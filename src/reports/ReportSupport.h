@@ -4,13 +4,15 @@
 #include "core/Currency.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
 
 class QProgressBar;
 class QWidget;
+namespace ado {
+class RowView;
+}
 namespace dlg {
 class Progress;
 }
@@ -59,7 +61,7 @@ public:
 private:
     friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);
     int lookUp(const QString& name) const;
-    const QSqlQuery* m_query = nullptr;
+    const ado::RowView* m_row = nullptr;
     QHash<QString, int> m_columns;
     // Names as asked, so each is lowered once a query rather than once a row.
     mutable QHash<QString, int> m_asked;
@@ -75,7 +77,9 @@ private:
     mutable QVariant m_value;
 };
 
-// Runs sql on DBConnection forward only and hands every row to onRow; returns the count.
+// Runs sql on DBConnection forward only and hands every row to onRow; returns the count. On
+// SQLite the rows come from the engine itself, a text column escaped for the page as it
+// stores it.
 int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow);
 // The one value of a counting query.
 qint64 CountReportRows(const QString& sql, const QVariantList& params = {});

@@ -1,5 +1,6 @@
 #include "EngineSupport.h"
 
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +108,54 @@ TEST_P(ReadColumns, ReadsWhatItsOwnTransactionWrote)
     EXPECT_THROW(read(QStringLiteral("SELECT id, name, parent FROM nowhere")), ado::DbError);
     // A failed read inside the transaction spoils it, as a failed statement does.
     EXPECT_THROW(work.commit(), ado::DbError);
+}
+
+TEST_P(ReadColumns, NamesAndValuesAreWhatTheDriverGives)
+{
+    if (!m_ready)
+        return;
+    db().execute(QStringLiteral("CREATE TABLE v (k BIGINT, r DOUBLE PRECISION, s TEXT)"));
+    db().execute(QStringLiteral("INSERT INTO v (k, r, s) VALUES (?, ?, ?), (NULL, NULL, NULL)"),
+                 {qint64(9000000000), 12.5, QStringLiteral("a<b> & \"Zoë\"")});
+    const QString sql = QStringLiteral("SELECT v.k, v.r AS \"Amount\", v.s, 3, 'x' FROM v ORDER BY v.k DESC");
+    QList<QVariantList> driver, engine;
+    QStringList driverNames, engineNames;
+    db().readRows(sql, {}, [&](const QSqlQuery& q) {
+        QVariantList values;
+        for (int i = 0; i < q.record().count(); ++i) {
+            values.append(q.value(i));
+            if (driver.isEmpty())
+                driverNames.append(q.record().fieldName(i));
+        }
+        driver.append(values);
+    });
+    db().readColumns(sql, {}, [&](const ado::RowView& row) {
+        QVariantList values;
+        for (int i = 0; i < row.count(); ++i) {
+            values.append(row.value(i));
+            if (engine.isEmpty())
+                engineNames.append(row.name(i));
+        }
+        engine.append(values);
+        // Text comes as the engine keeps it where it can, never for another kind of value.
+        QByteArrayView text;
+        if (row.utf8(2, text)) {
+            EXPECT_FALSE(isPostgres());
+            EXPECT_EQ(QString::fromUtf8(text), QStringLiteral("a<b> & \"Zoë\""));
+        }
+        EXPECT_FALSE(row.utf8(0, text));
+        EXPECT_FALSE(row.utf8(1, text));
+    });
+    EXPECT_EQ(engineNames, driverNames);
+    ASSERT_EQ(engine.size(), 2);
+    ASSERT_EQ(driver.size(), 2);
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < driver[r].size(); ++c) {
+            EXPECT_EQ(engine[r][c].typeId(), driver[r][c].typeId()) << r << ' ' << c;
+            EXPECT_EQ(engine[r][c].isNull(), driver[r][c].isNull()) << r << ' ' << c;
+            EXPECT_EQ(engine[r][c], driver[r][c]) << r << ' ' << c;
+        }
+    }
 }
 
 TB_ENGINE_TESTS(ReadColumns);

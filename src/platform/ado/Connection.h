@@ -57,6 +57,15 @@ public:
     // The same into a text kept from row to row, which keeps its room: a text looked at but
     // not kept costs no allocation for each row.
     QStringView text(int column, QString& into) const;
+    // The number of columns, and a column's name as the driver gives it.
+    int count() const;
+    QString name(int column) const;
+    // The value as the driver hands it over (on SQLite made from the engine's value the way
+    // its driver makes it).
+    QVariant value(int column) const;
+    // A text column as the engine holds it, in UTF-8, valid until the row moves on; false
+    // where the engine holds something else or rows come through the driver (read value()).
+    bool utf8(int column, QByteArrayView& text) const;
 
 private:
     friend class Connection;

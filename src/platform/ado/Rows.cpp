@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <QSqlRecord>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -111,6 +112,46 @@ QStringView RowView::text(int column, QString& into) const
     const QChar* end = decode.appendToBuffer(into.data(), QByteArrayView(text, bytes));
     into.truncate(end - into.constData());
     return into;
+}
+
+int RowView::count() const
+{
+    if (m_statement)
+        return sqlite3_column_count(m_statement);
+    return m_query->record().count();
+}
+
+QString RowView::name(int column) const
+{
+    if (!m_statement)
+        return m_query->record().fieldName(column);
+    // As the SQLite driver names a column: quotes dropped, the table's name before a dot too.
+    QString name = QString::fromUtf8(sqlite3_column_name(m_statement, column)).remove(QLatin1Char('"'));
+    return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
+QVariant RowView::value(int column) const
+{
+    if (!m_statement)
+        return m_query->value(column);
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(m_statement, column);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column));
+    default: return text(column);
+    }
+}
+
+bool RowView::utf8(int column, QByteArrayView& text) const
+{
+    if (!m_statement || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+        return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    text = QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+    return true;
 }
 
 sqlite3* Connection::sqliteHandle()
