@@ -205,6 +205,25 @@ TEST_F(HtmlWriter, FieldsAreEscapedAndLinkedOnlyWhenTheyHoldAnAddress)
     EXPECT_EQ(HtmlLines(QStringLiteral("1 High St\r\n<Town>\nX")), QStringLiteral("1 High St<BR>&lt;Town&gt;<BR>X"));
 }
 
+TEST_F(HtmlWriter, Utf8TextIsEscapedAsTheSameTextDecodedFirst)
+{
+    const QByteArray cases[] = {
+        "",
+        "Ann Lee",
+        "<script>x</script> & 'a\"b'",
+        "Zo\xc3\xab \xc2\xa3"
+        "5 <b>",
+        "\xe6\x97\xa5\xf0\x9f\x98\x80&",
+        "bad \xff\xc3 end <",
+    };
+    for (const QByteArray& text : cases) {
+        QByteArray fromUtf8("kept:"), fromText("kept:");
+        AppendHtmlUtf8(fromUtf8, text);
+        AppendHtmlText(fromText, QString::fromUtf8(text));
+        EXPECT_EQ(fromUtf8, fromText) << text.toStdString();
+    }
+}
+
 TEST_F(HtmlWriter, ADiscardedPageLeavesTheLastOneAndOpensNothing)
 {
     OpenHtmlReport(QStringLiteral("Heading"), QStringLiteral("First"));
