@@ -54,14 +54,13 @@ void FillRefListView(const QString& procName, ctl::ListView& list, const RefList
         // failure part way still shows the rows read before it.
         QList<ctl::ListItem*> items;
         try {
-            RecordsetPtr rs = OpenRecordset(n.listQuery());
-            const int keyColumn = 1, nameColumn = 2, referenceColumn = 0;
-            for (; !rs->eof(); rs->moveNext()) {
-                const QString name = rs->value(nameColumn).toString();
+            const int referenceColumn = 0, keyColumn = 1, nameColumn = 2;
+            DBConnection().readColumns(n.listQuery(), {}, [&](const ado::RowView& row) {
+                const QString name = row.text(nameColumn);
                 if (!name.isEmpty())
-                    items.append(list.makeItem(keyPrefix + QString::number(rs->value(keyColumn).toLongLong()),
-                                               FormatCodedName(rs->value(referenceColumn).toString(), name)));
-            }
+                    items.append(list.makeItem(keyPrefix + QString::number(row.integer(keyColumn)),
+                                               FormatCodedName(row.text(referenceColumn), name)));
+            });
         } catch (...) {
             list.addItems(items);
             throw;

@@ -109,15 +109,19 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
 {
     // Read and rewritten in one transaction: a failure leaves every ordinal as it was.
     return RunInTransaction(QStringLiteral("ADO_Course_RenumberEvents"), [&] {
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
-                                                       "ORDER BY EDate, TimeFrom, EventRef"),
-                                        {courseRef});
-        qint32 ordinal = 1;
-        for (; !rs->eof(); rs->moveNext(), ++ordinal) {
-            if (rs->isNull(QStringLiteral("EventNo")) || rs->integer(QStringLiteral("EventNo")) != ordinal)
-                DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
-                                       {ordinal, rs->integer(QStringLiteral("EventRef"))});
-        }
+        // Read whole before any is rewritten; an event without a number is renumbered too.
+        QList<std::pair<qint32, qint32>> renumbered;
+        qint32 ordinal = 0;
+        DBConnection().readColumns(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
+                                                  "ORDER BY EDate, TimeFrom, EventRef"),
+                                   {courseRef}, [&](const ado::RowView& row) {
+                                       ++ordinal;
+                                       if (row.isNull(1) || row.integer(1) != ordinal)
+                                           renumbered.append({qint32(row.integer(0)), ordinal});
+                                   });
+        for (const auto& [eventRef, eventNo] : std::as_const(renumbered))
+            DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
+                                   {eventNo, eventRef});
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/RefLists.h"
 #include "platform/ado/Dialect.h"
 
+#include <QStringBuilder>
 #include <functional>
 
 using namespace coursedb;
@@ -46,9 +47,9 @@ BookingResult runBooking(const QString& proc, const BookingTable& t, qint32 cour
 
 // The staff text of a contact: "surname, forename". The lists read their columns by
 // position: a staff list holds every holder of a role.
-QString staffText(const ado::Recordset& rs, int forename, int surname)
+QString staffText(const ado::RowView& row, int forename, int surname)
 {
-    return rs.value(surname).toString() + QStringLiteral(", ") + rs.value(forename).toString();
+    return row.text(surname) % QLatin1String(", ") % row.text(forename);
 }
 
 const QString kStaffList = QStringLiteral(
@@ -78,9 +79,9 @@ const QString kUsedFacilities = QStringLiteral(
     "WHERE b.CourseRef = ? AND b.EventNo = ? ORDER BY COALESCE(f.Name, ''), b.FacilityRef");
 
 // A used list's query reads the resource key first, then what names it.
-QString codedName(const ado::Recordset& rs)
+QString codedName(const ado::RowView& row)
 {
-    return FormatCodedName(rs.value(2).toString(), rs.value(1).toString());
+    return FormatCodedName(row.text(2), row.text(1));
 }
 
 // Moves the item of key from avail to used; one the available list lacks joins the used
@@ -99,18 +100,21 @@ void moveBooked(ctl::ListView& avail, ctl::ListView& used, const QString& key, c
 }
 
 void showUsed(const QString& proc, ctl::ListView& avail, ctl::ListView& used, const QString& query,
-              const QVariantList& params, const std::function<QString(const ado::Recordset&)>& fallback)
+              const QVariantList& params, QString (*fallback)(const ado::RowView&))
 {
     RunWithRetry(proc, [&] {
         used.clearItems();
-        RecordsetPtr rs = OpenRecordset(query, params);
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 key = rs->value(0).toInt();
+        // Read whole before any row moves: a retry then starts from the lists as they were.
+        QList<std::pair<QString, QString>> booked;
+        DBConnection().readColumns(query, params, [&](const ado::RowView& row) {
+            const qint32 key = qint32(row.integer(0));
             if (key < 0)
-                moveBooked(avail, used, QLatin1Char('-') + QString::number(key), ToBeAppointedText(key));
+                booked.append({QLatin1Char('-') + QString::number(key), ToBeAppointedText(key)});
             else
-                moveBooked(avail, used, itemKey(key), fallback(*rs));
-        }
+                booked.append({itemKey(key), fallback(row)});
+        });
+        for (const auto& [key, text] : std::as_const(booked))
+            moveBooked(avail, used, key, text);
     });
     selectFirst(avail);
     selectFirst(used);
@@ -259,9 +263,9 @@ void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
         // Added in one insertion; a failure part way still shows the rows read before it.
         QList<ctl::ListItem*> items;
         try {
-            RecordsetPtr rs = OpenRecordset(kStaffList, {roleTypeRef});
-            for (; !rs->eof(); rs->moveNext())
-                items.append(list.makeItem(itemKey(rs->value(0).toInt()), staffText(*rs, 1, 2)));
+            DBConnection().readColumns(kStaffList, {roleTypeRef}, [&](const ado::RowView& row) {
+                items.append(list.makeItem(itemKey(row.integer(0)), staffText(row, 1, 2)));
+            });
         } catch (...) {
             list.addItems(items);
             throw;
@@ -278,7 +282,7 @@ void ADO_Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 
         params << eventRef;
     showUsed(QStringLiteral("ADO_Course_ShowUsedStaff"), avail, used,
              eventRef != 0 ? kUsedEventStaff : kUsedCourseStaff, params,
-             [](const ado::Recordset& rs) { return staffText(rs, 1, 2); });
+             [](const ado::RowView& row) { return staffText(row, 1, 2); });
 }
 
 void ADO_Course_ShowUsedVenues(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef)

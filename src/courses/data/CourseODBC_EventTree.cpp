@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <QSqlQuery>
 #include <QStringBuilder>
 
 using namespace coursedb;
@@ -40,8 +39,8 @@ struct TreeRows {
     QList<EventRow> events;
     QList<RoleRow> roles;
     QList<PersonRow> students;
-    // The contacts of students, each with its first row.
-    QHash<qint32, qsizetype> enrolled;
+    // The contacts of students.
+    QSet<qint32> enrolled;
     QList<AttendanceRow> attendance;
     QList<BookingRow> facilities, venues, staff;
 };
@@ -51,16 +50,16 @@ QString num(qint32 n)
     return QString::number(n);
 }
 
-// Rows are read straight from the query and their columns by position: the build reads
+// Rows are read as the engine hands them over, their columns by position: the build reads
 // thousands of rows.
-qint32 intAt(const QSqlQuery& q, int column)
+qint32 intAt(const ado::RowView& row, int column)
 {
-    return q.value(column).toInt();
+    return qint32(row.integer(column));
 }
 
-QString personText(const QSqlQuery& q, int surname, int forename)
+QString personText(const ado::RowView& row, int surname, int forename)
 {
-    return q.value(surname).toString() % QLatin1String(", ") % q.value(forename).toString();
+    return row.text(surname) % QLatin1String(", ") % row.text(forename);
 }
 
 const QString kEvents = QStringLiteral("SELECT EventRef, EDate FROM CourseEvents WHERE CourseRef = ? "
@@ -104,28 +103,27 @@ void readRows(qint32 courseRef, TreeRows& rows)
 {
     ado::Connection& db = DBConnection();
     const QVariantList course{courseRef};
-    db.readRows(kEvents, course, [&](const QSqlQuery& q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); });
+    using Row = const ado::RowView&;
+    db.readColumns(kEvents, course, [&](Row q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); });
     if (rows.events.isEmpty())
         return;
-    db.readRows(kRoles, {}, [&](const QSqlQuery& q) { rows.roles.append({intAt(q, 1), q.value(0).toString()}); });
-    db.readRows(kStudents, course, [&](const QSqlQuery& q) {
+    db.readColumns(kRoles, {}, [&](Row q) { rows.roles.append({intAt(q, 1), q.text(0)}); });
+    db.readColumns(kStudents, course, [&](Row q) {
         const qint32 contactRef = intAt(q, 0);
-        rows.enrolled.insert(contactRef, rows.students.size()); // a repeat keeps the first
+        rows.enrolled.insert(contactRef);
         rows.students.append({contactRef, personText(q, 2, 1)});
     });
-    db.readRows(kAttendance, course, [&](const QSqlQuery& q) {
+    db.readColumns(kAttendance, course, [&](Row q) {
         const qint32 contactRef = intAt(q, 0);
         rows.attendance.append(
             {contactRef, intAt(q, 1), rows.enrolled.contains(contactRef) ? QString() : personText(q, 2, 3)});
     });
-    db.readRows(kFacilities, course, [&](const QSqlQuery& q) {
-        rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.value(0).toString()});
+    db.readColumns(kFacilities, course, [&](Row q) {
+        rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)});
     });
-    db.readRows(kVenues, course, [&](const QSqlQuery& q) {
-        rows.venues.append({intAt(q, 2), intAt(q, 1), 0, q.value(0).toString()});
-    });
+    db.readColumns(kVenues, course, [&](Row q) { rows.venues.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)}); });
     // Places to be appointed have no contact: they are read too, so a save keeps them.
-    db.readRows(kStaff, course, [&](const QSqlQuery& q) {
+    db.readColumns(kStaff, course, [&](Row q) {
         const qint32 contactRef = intAt(q, 0);
         rows.staff.append({contactRef, intAt(q, 4), intAt(q, 3),
                            contactRef < 0 ? ToBeAppointedText(contactRef) : personText(q, 2, 1)});
@@ -147,62 +145,102 @@ struct StaffKey {
     }
 };
 
+// A key made in a buffer kept from node to node, of a letter, numbers and ";" between them:
+// thousands of keys are made without a text of their own.
+class KeyText {
+public:
+    KeyText& start(QChar letter)
+    {
+        m_text.truncate(0);
+        m_text += letter;
+        return *this;
+    }
+    KeyText& number(qint32 n)
+    {
+        char16_t digits[12];
+        int at = 12;
+        quint32 rest = n < 0 ? 0u - quint32(n) : quint32(n);
+        do {
+            digits[--at] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (n < 0)
+            digits[--at] = u'-';
+        m_text.append(reinterpret_cast<const QChar*>(digits + at), 12 - at);
+        return *this;
+    }
+    KeyText& then()
+    {
+        m_text += QLatin1Char(';');
+        return *this;
+    }
+    KeyText& then(qint32 n) { return then().number(n); }
+    // Back to the first size characters, to make another key of the same start.
+    void keep(qsizetype size) { m_text.truncate(size); }
+    qsizetype size() const { return m_text.size(); }
+    QStringView view() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
 // The nodes of the tree in the order they are added. What makes each node's parent and key
 // is known by its numbers, so a node is checked by them, without its key text: one whose
 // parent is missing or whose key is taken is logged and skipped.
 class TreeBuild {
 public:
     TreeBuild(const QString& proc, const TreeRows& rows) : m_proc(proc), m_rows(rows) {}
-    QList<ctl::NodeSpec> build();
+    const ctl::NodeBatch& build();
 
 private:
     // The event keys and folders, made once: thousands of nodes hang under them.
     struct EventKeys {
         qint32 eventRef;
-        QString number, attendance, facilities, staff, venues;
+        QString attendance, facilities, staff, venues;
     };
-    void add(const QString& parent, QString key, const QString& text, int image, int second = 0)
+    void passedOver(QStringView key, QStringView missingParent = {})
     {
-        m_specs.append({parent, std::move(key), text, image, second});
-    }
-    void passedOver(const QString& key, const QString& missingParent = QString())
-    {
-        LogNote(m_proc, QStringLiteral("Node ") + key
-                            + (missingParent.isEmpty() ? QStringLiteral(" passed over: its key is taken")
-                                                       : QStringLiteral(" passed over: no node ") + missingParent));
+        QString note = QStringLiteral("Node ");
+        note += key;
+        if (missingParent.isEmpty()) {
+            note += QLatin1String(" passed over: its key is taken");
+        } else {
+            note += QLatin1String(" passed over: no node ");
+            note += missingParent;
+        }
+        LogNote(m_proc, note);
     }
     void addEvents();
     void addStudents();
-    void addAttendance();
+    void addVisitors();
     void addBookings(const QList<BookingRow>& bookings, QChar letter, int image);
     void addStaff();
 
     QString m_proc;
     const TreeRows& m_rows;
-    QList<ctl::NodeSpec> m_specs;
+    ctl::NodeBatch m_nodes;
+    KeyText m_key, m_parent;
     QList<EventKeys> m_keys;
     // The position among the built events of each event's key.
     QHash<qint32, qsizetype> m_eventAt;
     // The role nodes made, by role and event.
     QSet<qint64> m_roleNodes;
-    // The position of each student's first node; its nodes under the events follow in turn.
-    QHash<qint32, qsizetype> m_studentAt;
-    // The node of an attendee not enrolled, by contact and event.
-    QHash<qint64, qsizetype> m_visitorAt;
 };
 
-QList<ctl::NodeSpec> TreeBuild::build()
+const ctl::NodeBatch& TreeBuild::build()
 {
     const TreeRows& r = m_rows;
-    m_specs.reserve(r.events.size() * (5 + r.students.size()) + r.attendance.size() + r.facilities.size()
-                    + r.venues.size() + 2 * r.staff.size());
+    const qsizetype nodes = r.events.size() * (5 + r.students.size()) + r.attendance.size() + r.facilities.size()
+                            + r.venues.size() + 2 * r.staff.size();
+    // A key, its parent's and a name take some forty characters.
+    m_nodes.reserve(nodes, 40 * nodes);
     addEvents();
     addStudents();
-    addAttendance();
+    addVisitors();
     addBookings(r.facilities, QLatin1Char('F'), ImgFacility);
     addBookings(r.venues, QLatin1Char('V'), ImgVenue);
     addStaff();
-    return std::move(m_specs);
+    return m_nodes;
 }
 
 void TreeBuild::addEvents()
@@ -211,23 +249,23 @@ void TreeBuild::addEvents()
     m_eventAt.reserve(m_rows.events.size());
     int n = 1;
     for (const EventRow& e : m_rows.events) {
-        const QString ev = num(e.eventRef);
         QString text = QStringLiteral("Event ") + num(n++);
         if (e.date != 0)
             text += QStringLiteral(" on ") + LongToDateString(QVariant(e.date));
+        const QString ev = num(e.eventRef);
+        const QString event = QLatin1Char('?') % ev;
         if (m_eventAt.contains(e.eventRef)) {
-            passedOver(QLatin1Char('?') % ev);
+            passedOver(event);
             continue;
         }
         m_eventAt.insert(e.eventRef, m_keys.size());
-        const EventKeys k{e.eventRef,           ev, QLatin1Char('A') % ev, QLatin1Char('F') % ev, QLatin1Char('S') % ev,
+        const EventKeys k{e.eventRef, QLatin1Char('A') % ev, QLatin1Char('F') % ev, QLatin1Char('S') % ev,
                           QLatin1Char('V') % ev};
-        const QString event = QLatin1Char('?') % ev;
-        add(QString(), event, text, ImgOpen);
-        add(event, k.attendance, QStringLiteral("Attendance"), ImgAttendance);
-        add(event, k.facilities, QStringLiteral("Facilities"), ImgFacilities);
-        add(event, k.staff, QStringLiteral("Staff"), ImgStaff);
-        add(event, k.venues, QStringLiteral("Venues"), ImgVenues);
+        m_nodes.add({}, event, text, ImgOpen);
+        m_nodes.add(event, k.attendance, u"Attendance", ImgAttendance);
+        m_nodes.add(event, k.facilities, u"Facilities", ImgFacilities);
+        m_nodes.add(event, k.staff, u"Staff", ImgStaff);
+        m_nodes.add(event, k.venues, u"Venues", ImgVenues);
         m_keys.append(k);
     }
 
@@ -240,56 +278,62 @@ void TreeBuild::addEvents()
             const qint64 pair = pairOf(r.roleTypeRef, k.eventRef);
             if (!rolesInUse.contains(pair))
                 continue;
-            const QString key = QLatin1Char('R') % num(r.roleTypeRef) % QLatin1Char(';') % k.number;
+            m_key.start(QLatin1Char('R')).number(r.roleTypeRef).then(k.eventRef);
             if (m_roleNodes.contains(pair)) {
-                passedOver(key);
+                passedOver(m_key.view());
                 continue;
             }
             m_roleNodes.insert(pair);
-            add(k.staff, key, r.name, ImgRoleType);
+            m_nodes.add(k.staff, m_key.view(), r.name, ImgRoleType);
         }
 }
 
 void TreeBuild::addStudents()
 {
-    m_studentAt.reserve(m_rows.students.size());
+    // What a student attended is ticked as the student's nodes are made.
+    QSet<qint64> attended;
+    for (const AttendanceRow& a : m_rows.attendance)
+        if (m_rows.enrolled.contains(a.contactRef))
+            attended.insert(pairOf(a.contactRef, a.eventRef));
+    QSet<qint32> made;
+    made.reserve(m_rows.students.size());
     for (const PersonRow& s : m_rows.students) {
-        const QString student = QLatin1Char('A') % num(s.contactRef) % QLatin1Char(';');
-        const bool taken = m_studentAt.contains(s.contactRef);
-        if (!taken)
-            m_studentAt.insert(s.contactRef, m_specs.size());
+        m_key.start(QLatin1Char('A')).number(s.contactRef).then();
+        const qsizetype prefix = m_key.size();
+        const bool taken = made.contains(s.contactRef);
+        made.insert(s.contactRef);
         for (const EventKeys& k : std::as_const(m_keys)) {
+            m_key.keep(prefix);
+            m_key.number(k.eventRef);
             if (taken)
-                passedOver(student + k.number);
+                passedOver(m_key.view());
             else
-                add(k.attendance, student + k.number, s.text, ImgUncheck, ImgUser);
+                m_nodes.add(k.attendance, m_key.view(), s.text,
+                            attended.contains(pairOf(s.contactRef, k.eventRef)) ? ImgCheck : ImgUncheck, ImgUser);
         }
     }
 }
 
-void TreeBuild::addAttendance()
+// Attendees not enrolled, each once under the event they attended.
+void TreeBuild::addVisitors()
 {
+    QSet<qint64> made;
     for (const AttendanceRow& a : m_rows.attendance) {
         const qsizetype event = m_eventAt.value(a.eventRef, -1);
-        if (event >= 0) {
-            if (const auto student = m_studentAt.constFind(a.contactRef); student != m_studentAt.constEnd()) {
-                m_specs[student.value() + event].image = ImgCheck;
-                continue;
-            }
-        }
+        if (event >= 0 && m_rows.enrolled.contains(a.contactRef))
+            continue;
         const qint64 pair = pairOf(a.contactRef, a.eventRef);
-        if (const auto visitor = m_visitorAt.constFind(pair); visitor != m_visitorAt.constEnd()) {
-            m_specs[visitor.value()].image = ImgCheck;
+        if (made.contains(pair))
             continue;
-        }
-        const QString ev = num(a.eventRef);
-        const QString key = QLatin1Char('A') % num(a.contactRef) % QLatin1Char(';') % ev;
+        m_key.start(QLatin1Char('A')).number(a.contactRef).then(a.eventRef);
         if (event < 0) {
-            passedOver(key, QLatin1Char('A') % ev);
+            m_parent.start(QLatin1Char('A')).number(a.eventRef);
+            passedOver(m_key.view(), m_parent.view());
             continue;
         }
-        m_visitorAt.insert(pair, m_specs.size());
-        add(m_keys.at(event).attendance, key, a.text % QLatin1String(" [not enrolled]"), ImgCheck, ImgUser);
+        made.insert(pair);
+        m_nodes.add(m_keys.at(event).attendance, m_key.view(), QString(a.text % QLatin1String(" [not enrolled]")),
+                    ImgCheck, ImgUser);
     }
 }
 
@@ -298,21 +342,21 @@ void TreeBuild::addBookings(const QList<BookingRow>& bookings, QChar letter, int
     QSet<qint64> booked;
     booked.reserve(bookings.size());
     for (const BookingRow& b : bookings) {
+        m_key.start(letter).number(b.resourceRef).then(b.eventRef);
         const qsizetype event = m_eventAt.value(b.eventRef, -1);
-        const QString ev = event < 0 ? num(b.eventRef) : m_keys.at(event).number;
-        QString key = letter % num(b.resourceRef) % QLatin1Char(';') % ev;
         if (event < 0) {
-            passedOver(key, letter % ev);
+            m_parent.start(letter).number(b.eventRef);
+            passedOver(m_key.view(), m_parent.view());
             continue;
         }
         const qint64 pair = pairOf(b.resourceRef, b.eventRef);
         if (booked.contains(pair)) {
-            passedOver(key);
+            passedOver(m_key.view());
             continue;
         }
         booked.insert(pair);
         const EventKeys& k = m_keys.at(event);
-        add(letter == QLatin1Char('F') ? k.facilities : k.venues, std::move(key), b.text, image);
+        m_nodes.add(letter == QLatin1Char('F') ? k.facilities : k.venues, m_key.view(), b.text, image);
     }
 }
 
@@ -321,19 +365,19 @@ void TreeBuild::addStaff()
     QSet<StaffKey> booked;
     booked.reserve(m_rows.staff.size());
     for (const BookingRow& s : m_rows.staff) {
-        const QString role = QLatin1Char('R') % num(s.roleTypeRef) % QLatin1Char(';') % num(s.eventRef);
-        QString key = QLatin1Char('S') % num(s.resourceRef) % QLatin1Char(';') % QStringView(role).mid(1);
+        m_parent.start(QLatin1Char('R')).number(s.roleTypeRef).then(s.eventRef);
+        m_key.start(QLatin1Char('S')).number(s.resourceRef).then(s.roleTypeRef).then(s.eventRef);
         if (!m_roleNodes.contains(pairOf(s.roleTypeRef, s.eventRef))) {
-            passedOver(key, role);
+            passedOver(m_key.view(), m_parent.view());
             continue;
         }
         const StaffKey staff{s.resourceRef, s.roleTypeRef, s.eventRef};
         if (booked.contains(staff)) {
-            passedOver(key);
+            passedOver(m_key.view());
             continue;
         }
         booked.insert(staff);
-        add(role, std::move(key), s.text, ImgUser);
+        m_nodes.add(m_parent.view(), m_key.view(), s.text, ImgUser);
     }
 }
 
@@ -460,12 +504,13 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
         rows = TreeRows();
         readRows(courseRef, rows);
     });
-    QList<ctl::NodeSpec> specs = TreeBuild(proc, rows).build();
+    TreeBuild build(proc, rows);
+    const ctl::NodeBatch& nodes = build.build();
 
     tree.setUpdatesEnabled(false);
     tree.clearNodes();
     // Every node was checked as it was built.
-    tree.addNodes(std::move(specs), ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
     tree.setTag(whole ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
     tree.setUpdatesEnabled(true);
 }

@@ -178,7 +178,6 @@ void ListItem::setData(int column, int role, const QVariant& value)
         if (value.toString() == m_key)
             return;
         m_key = value.toString();
-        QTreeWidgetItem::setData(column, role, value);
         return;
     case CheckedRole:
         if (value.toBool() == m_checked)
@@ -188,6 +187,14 @@ void ListItem::setData(int column, int role, const QVariant& value)
     default: QTreeWidgetItem::setData(column, role, value); return;
     }
     emitDataChanged();
+}
+
+ListItem::~ListItem()
+{
+    // The row's key is freed while the row is whole: the list's removal, which follows,
+    // meets a row that no longer knows it. A list being cleared has already let go.
+    if (auto* view = qobject_cast<ListView*>(treeWidget()); view && !m_key.isEmpty())
+        eraseKeyOf(view->m_keys, m_key, this);
 }
 
 QVariant ListItem::tag() const
@@ -454,10 +461,6 @@ ListItem* ListView::makeItem(const QString& key, const QString& text) const
     item->m_key = key;
     if (columnCount() > 1)
         item->m_subItems.reserve(columnCount() - 1);
-    // Kept in the item's own list too: a row being deleted is past its members when the
-    // list frees its key.
-    if (!key.isEmpty())
-        item->QTreeWidgetItem::setData(0, KeyRole, key);
     if (m_checkboxes) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
@@ -549,7 +552,19 @@ void ListView::setSelectedItem(ListItem* item)
     }
     setCurrentItem(item);
     item->setSelected(true);
-    scrollToItem(item);
+    // A hidden list scrolls to its current row when it is shown: laid out now, it would be
+    // laid out again then.
+    if (isVisible())
+        scrollToItem(item);
+}
+
+void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // A hidden list has no rows to repaint, and finding them would lay out the whole list.
+    if (isVisible())
+        QTreeWidget::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
 }
 
 QList<ListItem*> ListView::items() const

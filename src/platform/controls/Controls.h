@@ -74,6 +74,7 @@ public:
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
+    ~ListItem() override;
 
 private:
     friend class ListView;
@@ -124,6 +125,9 @@ public:
 signals:
     // The user ticked or unticked a row's check box (isChecked() already tells the new state).
     void itemCheck(ctl::ListItem* item);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     friend class ListItem;
