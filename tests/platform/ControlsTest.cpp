@@ -184,6 +184,22 @@ TEST_F(ListViewControl, SelectionIsSetAndReadByItem)
     EXPECT_EQ(list.selectedItem(), nullptr);
 }
 
+TEST_F(ListViewControl, ARowChosenWhileHiddenIsInSightWhenTheListIsShown)
+{
+    for (int i = 4; i <= 300; ++i)
+        list.addItem(QStringLiteral("?%1").arg(i), QStringLiteral("Row %1").arg(i));
+    ListItem* last = list.item(QStringLiteral("?300"));
+    list.setSelectedItem(last);
+    showView(&list);
+    EXPECT_EQ(list.selectedItem(), last);
+    EXPECT_TRUE(list.viewport()->rect().intersects(list.visualItemRect(last)));
+    // Scrolled away by the user, the list stays where it is when shown again.
+    list.scrollToTop();
+    list.hide();
+    showView(&list);
+    EXPECT_FALSE(list.viewport()->rect().intersects(list.visualItemRect(last)));
+}
+
 TEST_F(ListViewControl, CheckBoxesFollowTheViewAndOnlyTheUserRaisesItemCheck)
 {
     QSignalSpy checks(&list, &ListView::itemCheck);

@@ -1,5 +1,6 @@
 #include "platform/controls/Controls.h"
 
+#include <QShowEvent>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -556,6 +557,16 @@ void ListView::setSelectedItem(ListItem* item)
     // laid out again then.
     if (isVisible())
         scrollToItem(item);
+    else
+        m_scrollOnShow = true;
+}
+
+void ListView::showEvent(QShowEvent* event)
+{
+    QTreeWidget::showEvent(event);
+    if (std::exchange(m_scrollOnShow, false))
+        if (QTreeWidgetItem* item = currentItem())
+            scrollToItem(item);
 }
 
 void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -128,6 +128,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class ListItem;
@@ -140,6 +141,8 @@ private:
     QHash<QString, ListItem*> m_keys;
     QVariant m_tag;
     bool m_checkboxes = false;
+    // A row chosen while the list was hidden is scrolled to when it is shown.
+    bool m_scrollOnShow = false;
     bool m_settingCheck = false;
     // addItems keys its rows itself before they join the list.
     bool m_keyedAhead = false;
