@@ -2,6 +2,7 @@
 
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
+#include "platform/controls/BandPainting.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/TextDelegate.h"
 #include "core/GlobalCode.h"
@@ -85,7 +86,7 @@ frmExam::frmExam(QWidget* parent) : EditorDialog(parent)
 
 void frmExam::buildScreen()
 {
-    m_tabs = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
+    m_tabs = Named(new ctl::BandTabWidget(this), QStringLiteral("SSActiveTabs1"));
 
     // "Exam"
     auto* exam = new QWidget;

@@ -127,3 +127,31 @@ TEST(FastList, ColumnsKeepTheirTextsThroughEditsAndRemovals)
 }
 
 } // namespace
+
+// A list filled after a bigger one is gone, or filled again, holds only its own rows.
+TEST(FastList, AFillAfterAnotherListHoldsOnlyItsOwnRows)
+{
+    {
+        FastListModel big(QStringList{QStringLiteral("Name"), QStringLiteral("Grade")});
+        big.beginFill();
+        for (int i = 0; i < 5000; ++i)
+            big.appendColumns(i, 0, {{u"Zed ", QString::number(i)}, {u"A"}});
+        big.endFill();
+        ASSERT_EQ(big.count(), 5000);
+    }
+    FastListModel list(QStringList{QStringLiteral("Name"), QStringLiteral("Grade")});
+    filled(list);
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.textAt(3), QStringLiteral("Le"));
+    EXPECT_EQ(list.textAt(3, 1), QString());
+    EXPECT_EQ(list.findPrefix(u"zed", 0), -1);
+    EXPECT_EQ(list.findKey(4999), -1);
+
+    list.beginFill();
+    list.appendColumns(11, 2, {{u"Kay"}, {u"B"}});
+    list.endFill();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.textAt(0) + list.textAt(0, 1), QStringLiteral("KayB"));
+    EXPECT_EQ(list.tagAt(0), 2);
+    EXPECT_EQ(list.findPrefix(u"le", 0), -1);
+}

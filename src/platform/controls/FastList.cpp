@@ -1,5 +1,6 @@
 #include "platform/controls/FastList.h"
 
+#include "platform/controls/BandPainting.h"
 #include "platform/controls/Controls.h"
 
 #include <QHeaderView>
@@ -37,6 +38,54 @@ FastListModel::FastListModel(const QString& header, QObject* parent) : FastListM
 FastListModel::FastListModel(const QStringList& headers, QObject* parent)
     : QAbstractTableModel(parent), m_headers(headers.isEmpty() ? QStringList{QString()} : headers)
 {
+}
+
+// Only the GUI thread makes and fills lists.
+struct FastListModel::Storage {
+    QVector<Row> rows;
+    QVector<Cell> cells;
+    QVector<quint64> heads;
+    QString text;
+};
+
+FastListModel::Storage& FastListModel::kept()
+{
+    static Storage storage;
+    return storage;
+}
+
+FastListModel::~FastListModel()
+{
+    giveKept();
+}
+
+void FastListModel::takeKept()
+{
+    Storage& k = kept();
+    if (k.text.capacity() <= m_text.capacity() && k.cells.capacity() <= m_cells.capacity())
+        return;
+    m_rows.swap(k.rows);
+    m_cells.swap(k.cells);
+    m_heads.swap(k.heads);
+    m_text.swap(k.text);
+}
+
+void FastListModel::giveKept()
+{
+    Storage& k = kept();
+    if (m_text.capacity() <= k.text.capacity() && m_cells.capacity() <= k.cells.capacity())
+        return;
+    m_rows.clear();
+    m_cells.clear();
+    m_heads.clear();
+    m_text.resize(0);
+    // Not shared with anyone (a copy of a text only slices it), so the capacity stays.
+    if (m_rows.isDetached() && m_cells.isDetached() && m_heads.isDetached() && m_text.isDetached()) {
+        m_rows.swap(k.rows);
+        m_cells.swap(k.cells);
+        m_heads.swap(k.heads);
+        m_text.swap(k.text);
+    }
 }
 
 int FastListModel::rowCount(const QModelIndex& parent) const
@@ -143,10 +192,12 @@ void FastListModel::beginFill()
 {
     beginResetModel();
     m_filling = true;
+    // The capacity stays for the rows to come.
     m_rows.clear();
     m_cells.clear();
     m_heads.clear();
-    m_text.clear();
+    m_text.resize(0);
+    takeKept();
 }
 
 void FastListModel::appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag)
@@ -186,10 +237,6 @@ void FastListModel::appendColumns(qint32 key, qint32 tag,
 
 void FastListModel::endFill()
 {
-    m_rows.squeeze();
-    m_cells.squeeze();
-    m_heads.squeeze();
-    m_text.squeeze();
     m_filling = false;
     endResetModel();
 }
@@ -227,6 +274,7 @@ FastListView::FastListView(FastListModel* model, QWidget* parent)
     : QTableView(parent), m_list(model ? model : new FastListModel(QString(), this))
 {
     setModel(m_list);
+    setVerticalScrollBar(new BandScrollBar(Qt::Vertical));
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);

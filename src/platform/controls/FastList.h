@@ -21,6 +21,7 @@ public:
     explicit FastListModel(const QString& header = QString(), QObject* parent = nullptr);
     // A column for each caption.
     explicit FastListModel(const QStringList& headers, QObject* parent = nullptr);
+    ~FastListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -79,6 +80,13 @@ private:
     QVector<quint64> m_heads;
     QString m_text;
     bool m_filling = false;
+
+    // The storage of a list that is gone, kept for the next fill: a window opened again fills
+    // memory already touched rather than fresh pages.
+    struct Storage;
+    static Storage& kept();
+    void takeKept();
+    void giveKept();
 };
 
 // A report view over a FastListModel with the row operations that walks over a long list
