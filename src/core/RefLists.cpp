@@ -31,15 +31,24 @@ void FillRefCombo(const QString& procName, ctl::ComboBox& combo, const RefListKi
     const Names n(kind);
     RunWithRetry(procName, [&] {
         combo.clear();
-        RecordsetPtr rs = OpenRecordset(n.listQuery());
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 key = rs->integer(n.key);
-            const QString name = rs->text(n.name);
-            combo.addEntry(prompt && key == 1 && name.isEmpty()
-                               ? SelectOrTypeNewLabel()
-                               : FormatCodedName(rs->text(QStringLiteral("ReferenceID")), name),
-                           key);
+        // Added in one insertion; a failure part way still shows the entries read before it.
+        QList<ctl::ComboBox::Entry> entries;
+        try {
+            RecordsetPtr rs = OpenRecordset(n.listQuery());
+            const int referenceColumn = 0, keyColumn = 1, nameColumn = 2;
+            for (; !rs->eof(); rs->moveNext()) {
+                const qint32 key = rs->value(keyColumn).toInt();
+                const QString name = rs->value(nameColumn).toString();
+                entries.append({prompt && key == 1 && name.isEmpty()
+                                    ? SelectOrTypeNewLabel()
+                                    : FormatCodedName(rs->value(referenceColumn).toString(), name),
+                                key});
+            }
+        } catch (...) {
+            combo.addEntries(entries);
+            throw;
         }
+        combo.addEntries(entries);
     });
     if (combo.count() > 0)
         combo.setListIndex(0);

@@ -840,6 +840,33 @@ TEST(ComboBoxControl, EntriesCarryTheir32BitItemData)
     EXPECT_EQ(combo.findEntryData(57), 1);
 }
 
+// Entries added in one insertion are what adding them one by one makes: texts, item data,
+// the first one chosen (its text shown in an editable box) and the choice announced once.
+TEST(ComboBoxControl, EntriesAddedInOneInsertionAreAsAddedOneByOne)
+{
+    const QList<ComboBox::Entry> entries{
+        {QStringLiteral(" Select or Type New "), 1}, {QStringLiteral("[V2] Leeds"), 57}, {QStringLiteral("York"), -3}};
+    for (bool editable : {false, true}) {
+        ComboBox one, all;
+        for (ComboBox* combo : {&one, &all})
+            combo->setEditable(editable);
+        QSignalSpy oneChosen(&one, &QComboBox::currentIndexChanged), allChosen(&all, &QComboBox::currentIndexChanged);
+        for (const ComboBox::Entry& e : entries)
+            one.addEntry(e.text, e.itemData);
+        all.addEntries(entries);
+        all.addEntries({});
+        ASSERT_EQ(all.count(), one.count());
+        for (int i = 0; i < one.count(); ++i) {
+            EXPECT_EQ(all.itemText(i), one.itemText(i));
+            EXPECT_EQ(all.itemData(i).metaType(), one.itemData(i).metaType());
+            EXPECT_EQ(all.entryData(i), one.entryData(i));
+        }
+        EXPECT_EQ(all.listIndex(), 0);
+        EXPECT_EQ(all.currentText(), one.currentText());
+        EXPECT_EQ(allChosen.count(), oneChosen.count());
+    }
+}
+
 TEST(ComboBoxControl, ChoosingAnEntryFromCodeRunsTheChoiceHandling)
 {
     ComboBox combo;

@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStyledItemDelegate>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabBar>
 #include <QTreeWidgetItemIterator>
@@ -651,6 +652,25 @@ ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
 void ComboBox::addEntry(const QString& text, qint32 itemData)
 {
     addItem(text, QVariant::fromValue<qint32>(itemData));
+}
+
+void ComboBox::addEntries(const QList<Entry>& entries)
+{
+    auto* items = qobject_cast<QStandardItemModel*>(model());
+    if (!items) {
+        for (const Entry& e : entries)
+            addEntry(e.text, e.itemData);
+        return;
+    }
+    // As addItem makes each entry.
+    QList<QStandardItem*> rows;
+    rows.reserve(entries.size());
+    for (const Entry& e : entries) {
+        auto* row = new QStandardItem(e.text);
+        row->setData(QVariant::fromValue<qint32>(e.itemData), Qt::UserRole);
+        rows.append(row);
+    }
+    items->invisibleRootItem()->appendRows(rows);
 }
 
 qint32 ComboBox::entryData(int index) const

@@ -156,6 +156,12 @@ class ComboBox : public QComboBox {
 public:
     explicit ComboBox(QWidget* parent = nullptr);
     void addEntry(const QString& text, qint32 itemData);
+    struct Entry {
+        QString text;
+        qint32 itemData;
+    };
+    // Appends the entries in one insertion, so the list and its pop-up hear of them once.
+    void addEntries(const QList<Entry>& entries);
     qint32 entryData(int index) const;
     // The index of the first entry with that item data, or -1.
     int findEntryData(qint32 itemData) const;

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <span>
@@ -352,7 +353,10 @@ void FastListView::setCurrentRowSelected(int row)
                                                            ? QItemSelectionModel::ClearAndSelect
                                                            : QItemSelectionModel::Select;
     selectionModel()->setCurrentIndex(index, select | QItemSelectionModel::Rows);
-    scrollTo(index);
+    // The first row of a list scrolled to its start is in view already; asking would lay out
+    // a view that may not even be shown yet.
+    if (row > 0 || verticalScrollBar()->value() != 0 || horizontalScrollBar()->value() != 0)
+        scrollTo(index);
 }
 
 void FastListView::deselectRange(int first, int last)
