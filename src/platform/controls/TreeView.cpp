@@ -145,7 +145,7 @@ public:
         if (parent.column() > 0)
             return false;
         const TreeNode* p = parentOf(parent);
-        return !p->m_children.isEmpty() || !p->m_kept.isEmpty();
+        return !p->m_children.isEmpty() || p->hasKept();
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -231,7 +231,6 @@ void TreeView::storeTexts(TreeNode* node, QStringView key, QStringView text)
     node->m_keyLen = int(key.size());
     at += key.size();
     std::copy_n(text.utf16(), text.size(), at);
-    node->m_textData = at;
     node->m_textLen = int(text.size());
     block->used += need;
     ++block->refs;
@@ -259,6 +258,9 @@ FreeNode* freeNodes = nullptr;
 
 } // namespace
 
+// Two cache lines: a fill of thousands touches as little memory as it can.
+static_assert(sizeof(TreeNode) <= 128);
+
 void* TreeNode::operator new(std::size_t size)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -266,10 +268,11 @@ void* TreeNode::operator new(std::size_t size)
 #else
     if (!freeNodes) {
         constexpr std::size_t perBlock = 256;
-        constexpr std::size_t align = alignof(std::max_align_t);
+        constexpr std::size_t align = 64;
         const std::size_t step = (size + align - 1) / align * align;
         static auto* blocks = new QList<void*>;
-        char* block = static_cast<char*>(::operator new(step* perBlock));
+        // Each node on cache lines of its own.
+        char* block = static_cast<char*>(::operator new(step* perBlock, std::align_val_t(64)));
         blocks->append(block);
         for (std::size_t i = perBlock; i-- > 0;)
             freeNodes = new (block + i * step) FreeNode{freeNodes};
@@ -298,23 +301,29 @@ TreeNode::~TreeNode()
         c->m_parent = nullptr;
         delete c;
     }
-    for (TreeNode* c : std::as_const(m_kept)) {
-        c->m_parent = nullptr;
-        delete c;
-    }
+    if (m_side)
+        for (TreeNode* c : std::as_const(m_side->kept)) {
+            c->m_parent = nullptr;
+            delete c;
+        }
     releaseTexts(m_texts);
+}
+
+TreeNode::Side& TreeNode::side()
+{
+    if (!m_side)
+        m_side = std::make_unique<Side>();
+    return *m_side;
 }
 
 QVariant TreeNode::tag() const
 {
-    return m_extra ? m_extra->value(TagRole) : QVariant();
+    return m_side ? m_side->roles.value(TagRole) : QVariant();
 }
 
 void TreeNode::setTag(const QVariant& tag)
 {
-    if (!m_extra)
-        m_extra = std::make_unique<QHash<int, QVariant>>();
-    m_extra->insert(TagRole, tag);
+    side().roles.insert(TagRole, tag);
 }
 
 QString TreeNode::picture() const
@@ -334,14 +343,14 @@ QString TreeNode::key() const
 
 QStringView TreeNode::textView() const
 {
-    return m_hasOwnText ? QStringView(m_ownText) : QStringView(m_textData, m_textLen);
+    return hasOwnText() ? QStringView(m_side->ownText) : QStringView(m_keyData + m_keyLen, m_textLen);
 }
 
 QString TreeNode::text() const
 {
-    if (m_hasOwnText)
-        return m_ownText;
-    return m_textLen ? QString(reinterpret_cast<const QChar*>(m_textData), m_textLen) : QString();
+    if (hasOwnText())
+        return m_side->ownText;
+    return m_textLen ? QString(reinterpret_cast<const QChar*>(m_keyData + m_keyLen), m_textLen) : QString();
 }
 
 bool TreeNode::isMade() const
@@ -363,10 +372,11 @@ void TreeNode::changed()
 
 void TreeNode::setText(const QString& text)
 {
-    if (m_hasOwnText ? text == m_ownText && !m_ownText.isNull() : m_textLen > 0 && textView() == text)
+    if (hasOwnText() ? text == m_side->ownText && !m_side->ownText.isNull() : m_textLen > 0 && textView() == text)
         return;
-    m_ownText = text;
-    m_hasOwnText = true;
+    Side& s = side();
+    s.ownText = text;
+    s.hasOwnText = true;
     changed();
 }
 
@@ -438,7 +448,7 @@ int TreeNode::indexOfChild(const TreeNode* child) const
 
 TreeNode::ChildIndicatorPolicy TreeNode::childIndicatorPolicy() const
 {
-    return m_kept.isEmpty() ? DontShowIndicatorWhenChildless : ShowIndicator;
+    return hasKept() ? ShowIndicator : DontShowIndicatorWhenChildless;
 }
 
 TreeNode* TreeNode::takeChild(int index)
@@ -455,7 +465,7 @@ void TreeNode::removeChild(TreeNode* child)
         return;
     TreeModel* model = m_view->m_model;
     if (child->m_keptBack) {
-        m_kept.removeOne(child);
+        side().kept.removeOne(child);
         child->m_parent = nullptr;
         child->m_keptBack = false;
         m_view->forget(child);
@@ -558,7 +568,7 @@ QVariant TreeNode::data(int column, int role) const
     case AddOrderRole: return m_addOrder;
     default: break;
     }
-    return m_extra ? m_extra->value(role) : QVariant();
+    return m_side ? m_side->roles.value(role) : QVariant();
 }
 
 void TreeNode::setData(int column, int role, const QVariant& value)
@@ -578,9 +588,7 @@ void TreeNode::setData(int column, int role, const QVariant& value)
     case SecondImageRole: setSecondImage(value.toInt()); return;
     default: break;
     }
-    if (!m_extra)
-        m_extra = std::make_unique<QHash<int, QVariant>>();
-    m_extra->insert(role, value);
+    side().roles.insert(role, value);
     changed();
 }
 
@@ -691,7 +699,7 @@ void TreeView::remember(TreeNode* node)
         if (n->m_keyLen && !m_keys.contains(n->keyView()))
             m_keys.insert(n->keyView(), n);
         stack.append(n->m_children);
-        stack.append(n->m_kept);
+        stack.append(n->kept());
     }
 }
 
@@ -707,7 +715,7 @@ void TreeView::forget(TreeNode* node)
                 m_keys.erase(found);
         }
         stack.append(n->m_children);
-        stack.append(n->m_kept);
+        stack.append(n->kept());
     }
 }
 
@@ -1075,7 +1083,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             n->m_parent = parent;
             if (m_lazyChildren || parent->m_keptBack) {
                 n->m_keptBack = true;
-                parent->m_kept.append(n);
+                parent->side().kept.append(n);
             } else {
                 n->m_row = int(parent->m_children.size());
                 parent->m_children.append(n);
@@ -1105,7 +1113,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
                 n->m_parent = p;
                 n->m_keptBack = true;
             }
-            p->m_kept.append(g.nodes);
+            p->side().kept.append(g.nodes);
             continue;
         }
         const bool shown = m_model->inModel(p);
@@ -1126,10 +1134,10 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
 
 void TreeView::makeChildren(TreeNode* parent)
 {
-    if (parent->m_kept.isEmpty())
+    if (!parent->hasKept())
         return;
-    const QList<TreeNode*> kept = std::move(parent->m_kept);
-    parent->m_kept.clear();
+    const QList<TreeNode*> kept = std::move(parent->m_side->kept);
+    parent->m_side->kept.clear();
     const bool shown = m_model->inModel(parent);
     const int first = int(parent->m_children.size());
     if (shown)

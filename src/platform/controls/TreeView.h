@@ -100,23 +100,33 @@ private:
     bool isMade() const;
     QStringView textView() const;
 
+    // What few nodes have, apart so that the thousands of a fill stay two cache lines each:
+    // children kept back, a text set after the fill, the tag and roles set by a screen.
+    struct Side {
+        // Children not yet made: kept out of the model until this node is opened or asked for.
+        QList<TreeNode*> kept;
+        QString ownText;
+        bool hasOwnText = false;
+        // The tag, and roles beyond the node's own (rare: a reader's description).
+        QHash<int, QVariant> roles;
+    };
+    Side& side();
+    bool hasKept() const { return m_side && !m_side->kept.isEmpty(); }
+    bool hasOwnText() const { return m_side && m_side->hasOwnText; }
+    QList<TreeNode*> kept() const { return m_side ? m_side->kept : QList<TreeNode*>(); }
+
     TreeView* m_view;
     // The node above it (the tree's hidden root for a top-level node); nullptr once taken out.
     TreeNode* m_parent = nullptr;
-    int m_row = 0;
     QList<TreeNode*> m_children;
-    // Children not yet made: kept out of the model until this node is opened or asked for.
-    QList<TreeNode*> m_kept;
-    // The key and the text as added: slices of a block of texts shared by the nodes of a
-    // fill, so that making and clearing thousands of nodes allocates and frees no text for
-    // each. A text set later is the node's own.
+    // The key and, right after it, the text as added: slices of a block of texts shared by
+    // the nodes of a fill, so that making and clearing thousands of nodes allocates and frees
+    // no text for each. A text set later is the node's own.
     NodeTexts* m_texts = nullptr;
     const char16_t* m_keyData = nullptr;
-    const char16_t* m_textData = nullptr;
     int m_keyLen = 0;
     int m_textLen = 0;
-    QString m_ownText;
-    bool m_hasOwnText = false;
+    int m_row = 0;
     // The pair of pictures by name, in the tree's list of them; 0 for none.
     int m_pictures = 0;
     QIcon m_icon;
@@ -125,10 +135,9 @@ private:
     int m_secondImage = 0;
     int m_check = -1; // Qt::CheckState; -1 without a tick box
     Qt::ItemFlags m_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    std::unique_ptr<Side> m_side;
     bool m_bold = false;
     bool m_keptBack = false;
-    // The tag, and roles set by a screen beyond those above (rare: a reader's description).
-    std::unique_ptr<QHash<int, QVariant>> m_extra;
 };
 
 // A node to add with TreeView::addNodes.
