@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libqt6sql6-odbc
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libpq-dev libqt6sql6-psql libqt6sql6-odbc
   unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
   libsodium-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib xvfb xauth shared-mime-info python3

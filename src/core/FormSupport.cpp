@@ -187,15 +187,17 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
 ctl::ComboBox* MakeLookupCombo(QWidget* parent, const QString& name)
 {
     auto* combo = MakeDropList(parent, name);
-    combo->makeEditable();
+    combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
     return combo;
 }
 
 ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name)
 {
     auto* combo = Named(new ctl::ComboBox(parent), name);
-    combo->setWidthInCharacters(16);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(16);
     return combo;
 }
 

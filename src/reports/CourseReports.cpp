@@ -238,6 +238,12 @@ Piece nbspName(PageBuffer& text, const ado::RowView& row, int forename, int surn
     });
 }
 
+// A list of the report read a row at a time, however long it is.
+int readSection(const QString& sql, const QVariantList& params, const std::function<void(const ado::RowView&)>& onRow)
+{
+    return DBConnection().readColumns(sql, params, onRow, ado::RowsHeld::One);
+}
+
 // The names booked for each event (by the event's key), each followed by "<BR>", in the
 // order read.
 QHash<qint32, Piece> readBookedNames(const QString& sql, PageBuffer& text)
@@ -246,7 +252,7 @@ QHash<qint32, Piece> readBookedNames(const QString& sql, PageBuffer& text)
     qint32 current = 0;
     Piece names;
     bool open = false;
-    DBConnection().readColumns(sql, {}, [&](const ado::RowView& row) {
+    readSection(sql, {}, [&](const ado::RowView& row) {
         const qint32 key = qint32(row.integer(0)); // EventNo
         const Piece added = text.add([&](QByteArray& to) {
             AppendHtmlText(to, row.text(1)); // BookedName
@@ -316,7 +322,7 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
         QList<DetailCourse> courses;
         QHash<qint32, qint32> places; // a course's place on the page by its key
         // Columns by their place in each query.
-        DBConnection().readColumns(kCoursesSql, {}, [&](const ado::RowView& row) {
+        readSection(kCoursesSql, {}, [&](const ado::RowView& row) {
             DetailCourse c;
             c.ref = qint32(row.integer(0));
             c.title = text.field(row, 1);
@@ -334,7 +340,7 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
         // Each section in one query over every course.
         CourseRuns<Piece> characteristics(places);
         if (CourseReportFields[1])
-            DBConnection().readColumns(kCharsSql, {}, [&](const ado::RowView& row) {
+            readSection(kCharsSql, {}, [&](const ado::RowView& row) {
                 characteristics.add(qint32(row.integer(0)), text.add([&](QByteArray& to) {
                     AppendHtmlText(to, row.text(1));
                     to += "<BR>";
@@ -342,7 +348,7 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
             });
         CourseRuns<DetailStudent> students(places);
         if (CourseReportFields[2])
-            DBConnection().readColumns(kStudentsSql, {}, [&](const ado::RowView& row) {
+            readSection(kStudentsSql, {}, [&](const ado::RowView& row) {
                 DetailStudent s;
                 s.name = nbspName(text, row, 1, 2);
                 s.receipt = text.field(row, 13);
@@ -356,13 +362,13 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
             });
         CourseRuns<DetailStaff> staff(places);
         if (CourseReportFields[3])
-            DBConnection().readColumns(kStaffSql, {}, [&](const ado::RowView& row) {
+            readSection(kStaffSql, {}, [&](const ado::RowView& row) {
                 staff.add(qint32(row.integer(0)), {nbspName(text, row, 1, 2), text.field(row, 3)});
             });
         CourseRuns<DetailEvent> events(places);
         QHash<qint32, Piece> venues, facilities;
         if (CourseReportFields[4]) {
-            DBConnection().readColumns(eventsSql(period), period.params(), [&](const ado::RowView& row) {
+            readSection(eventsSql(period), period.params(), [&](const ado::RowView& row) {
                 DetailEvent e;
                 e.ref = qint32(row.integer(0));
                 e.number = text.field(row, 2);

@@ -153,17 +153,21 @@ int ReadReportRows(const QString& sql, const QVariantList& params, const std::fu
 {
     ReportRow row;
     bool first = true;
-    return DBConnection().readColumns(sql, params, [&](const ado::RowView& view) {
-        if (first) {
-            const int count = view.count();
-            for (int i = 0; i < count; ++i)
-                row.m_columns.insert(view.name(i).toLower(), i);
-            row.m_links.fill(-1, count);
-            first = false;
-        }
-        row.m_row = &view;
-        onRow(row);
-    });
+    // A report's rows are held one at a time: its pages run to hundreds of thousands of them.
+    return DBConnection().readColumns(
+        sql, params,
+        [&](const ado::RowView& view) {
+            if (first) {
+                const int count = view.count();
+                for (int i = 0; i < count; ++i)
+                    row.m_columns.insert(view.name(i).toLower(), i);
+                row.m_links.fill(-1, count);
+                first = false;
+            }
+            row.m_row = &view;
+            onRow(row);
+        },
+        ado::RowsHeld::One);
 }
 
 qint64 CountReportRows(const QString& sql, const QVariantList& params)

@@ -62,6 +62,30 @@ TEST_P(ReconnectTest, RetryReopensALostConnectionAndSavesOnce)
     EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
 }
 
+// A long list read straight from the client library under the driver finds the session lost too.
+QStringList readSurnames()
+{
+    QStringList names;
+    DBConnection().readColumns(QStringLiteral("SELECT Cust_Surname FROM Contacts WHERE Cust_Surname = ?"),
+                               {QStringLiteral("Reconnected")}, [&](const ado::RowView& row) { names << row.text(0); });
+    return names;
+}
+
+TEST_P(ReconnectTest, RetryReopensALostConnectionForALongList)
+{
+    ASSERT_GT(Contact_AddContact(contact()), 0);
+    dropSession(m_settings);
+    dlg::Responder r;
+    r.answerMessage(dlg::Retry);
+    QStringList names;
+    EXPECT_TRUE(RunWithRetry(QStringLiteral("Read"), [&] { names = readSurnames(); }));
+    EXPECT_EQ(names, QStringList{QStringLiteral("Reconnected")});
+    ASSERT_EQ(r.messages().size(), 1);
+    EXPECT_EQ(r.messages()[0].style & dlg::RetryCancel, dlg::RetryCancel);
+    EXPECT_FALSE(r.messages()[0].text.endsWith(QLatin1String("()"))) << r.messages()[0].text.toStdString();
+    EXPECT_TRUE(DBConnection().isAlive());
+}
+
 TEST_P(ReconnectTest, OneCancelEndsTheOperation)
 {
     dropSession(m_settings);
@@ -227,6 +251,20 @@ TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
               1);
     FillRefTable({QStringLiteral("?2")}, QStringLiteral("sel.txt"));
     EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
+
+    // A long list read while the server is away: Retry after it is back reads it once.
+    ASSERT_TRUE(server.stop());
+    r.clear();
+    back = false;
+    r.answerMessageWith([&](const dlg::Asked&) {
+        back = server.resume();
+        return dlg::Retry;
+    });
+    QStringList names;
+    EXPECT_TRUE(RunWithRetry(QStringLiteral("Read"), [&] { names = readSurnames(); }));
+    EXPECT_TRUE(back);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Reconnected")});
+    EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
     DiscardDBConnection();
 }
 

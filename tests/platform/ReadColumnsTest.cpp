@@ -137,10 +137,10 @@ TEST_P(ReadColumns, NamesAndValuesAreWhatTheDriverGives)
                 engineNames.append(row.name(i));
         }
         engine.append(values);
-        // Text comes as the engine keeps it where it can, never for another kind of value.
+        // Text comes as the engine keeps it, never for another kind of value.
         QByteArrayView text;
-        if (row.utf8(2, text)) {
-            EXPECT_FALSE(isPostgres());
+        EXPECT_EQ(row.utf8(2, text), !row.isNull(2));
+        if (!row.isNull(2)) {
             EXPECT_EQ(QString::fromUtf8(text), QStringLiteral("a<b> & \"Zoë\""));
         }
         EXPECT_FALSE(row.utf8(0, text));
@@ -155,6 +155,275 @@ TEST_P(ReadColumns, NamesAndValuesAreWhatTheDriverGives)
             EXPECT_EQ(engine[r][c].isNull(), driver[r][c].isNull()) << r << ' ' << c;
             EXPECT_EQ(engine[r][c], driver[r][c]) << r << ' ' << c;
         }
+    }
+}
+
+// Every value, its kind, NULL or not, as the driver itself hands it over.
+void expectSameValues(const QVariant& engine, const QVariant& driver, const std::string& what)
+{
+    EXPECT_EQ(engine.typeId(), driver.typeId()) << what;
+    EXPECT_EQ(engine.isNull(), driver.isNull()) << what;
+    if (driver.typeId() == QMetaType::Double && qIsNaN(driver.toDouble()))
+        EXPECT_TRUE(qIsNaN(engine.toDouble())) << what;
+    else
+        EXPECT_EQ(engine, driver) << what;
+    if (driver.typeId() == QMetaType::QDateTime) {
+        EXPECT_EQ(engine.toDateTime().timeSpec(), driver.toDateTime().timeSpec()) << what;
+        EXPECT_EQ(engine.toDateTime().offsetFromUtc(), driver.toDateTime().offsetFromUtc()) << what;
+    }
+}
+
+TEST_P(ReadColumns, EveryKindOfPostgresColumnComesAsTheDriverMakesIt)
+{
+    if (!m_ready || !isPostgres())
+        return;
+    // The server writes points in time in its session's zone.
+    db().execute(QStringLiteral("SET TIME ZONE 'America/St_Johns'"));
+    const struct {
+        const char* value;
+        const char* type;
+    } columns[] = {
+        {"-32768", "int2"},
+        {"2147483647", "int4"},
+        {"-7", "int4"},
+        {"9000000000", "int8"},
+        {"-9000000000", "int8"},
+        {"3000000000", "oid"},
+        {"12", "oid"},
+        {"byteain", "regproc"},
+        {"5", "xid"},
+        {"1.5", "float4"},
+        {"2.25", "float8"},
+        {"NaN", "float8"},
+        {"-Infinity", "float8"},
+        {"12.3450", "numeric"},
+        {"t", "bool"},
+        {"f", "bool"},
+        {"2024-02-29", "date"},
+        {"13:45:07.123", "time"},
+        {"13:45:07+02", "timetz"},
+        {"2024-02-29 13:45:07.5", "timestamp"},
+        {"2024-02-29 13:45:07.5+02", "timestamptz"},
+        {"2024-07-01 00:00:00+00", "timestamptz"},
+        {"\\x00ff41", "bytea"},
+        {"a\\\\b", "bytea"},
+        {"Zoë", "varchar"},
+        {"x", "char(3)"},
+        {"abc", "name"},
+        {"{1,2}", "int[]"},
+        {"{\"a\":[1]}", "json"},
+        {"1 day 02:00:00", "interval"},
+        {"", "text"},
+    };
+    QStringList values, nulls;
+    for (const auto& c : columns) {
+        values << QStringLiteral("CAST('%1' AS %2) AS c%3")
+                      .arg(QLatin1String(c.value), QLatin1String(c.type))
+                      .arg(values.size());
+        nulls << QStringLiteral("CAST(NULL AS %1)").arg(QLatin1String(c.type));
+    }
+    const QString sql = QStringLiteral("SELECT %1 UNION ALL SELECT %2")
+                            .arg(values.join(QStringLiteral(", ")), nulls.join(QStringLiteral(", ")));
+    QList<QVariantList> driver;
+    db().readRows(sql, {}, [&](const QSqlQuery& q) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.append(q.value(i));
+        driver.append(row);
+    });
+    ASSERT_EQ(driver.size(), 2);
+    int r = 0;
+    QString into;
+    db().readColumns(sql, {}, [&](const ado::RowView& row) {
+        ASSERT_EQ(row.count(), int(std::size(columns)));
+        for (int c = 0; c < row.count(); ++c) {
+            const std::string what = std::string(columns[c].type) + ' ' + columns[c].value + (r ? " NULL" : "");
+            const QVariant& expected = driver[r][c];
+            expectSameValues(row.value(c), expected, what);
+            EXPECT_EQ(row.isNull(c), expected.isNull()) << what;
+            EXPECT_EQ(row.text(c), expected.toString()) << what;
+            EXPECT_EQ(row.text(c, into), expected.toString()) << what;
+            EXPECT_EQ(row.integer(c), expected.toLongLong()) << what;
+            // The client's own bytes wherever the driver makes a text of them.
+            QByteArrayView text;
+            const bool isText = expected.typeId() == QMetaType::QString && std::string(columns[c].type) != "numeric";
+            EXPECT_EQ(row.utf8(c, text), isText && !expected.isNull()) << what;
+        }
+        ++r;
+    });
+    EXPECT_EQ(r, 2);
+}
+
+TEST_P(ReadColumns, MarksInsideQuotesStayAsTheyAre)
+{
+    if (!m_ready)
+        return;
+    db().execute(QStringLiteral("INSERT INTO t (id, name, parent) VALUES (5, '?', 1), (6, 'it''s?', 1)"));
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        QStringList rows; // each row's columns joined by "|"
+    } cases[] = {
+        {"SELECT id, name FROM t WHERE name = '?' OR id = ? ORDER BY id", {1}, {"1|Zoë Smith", "5|?"}},
+        {"SELECT id, '?' FROM t WHERE id = ?", {2}, {"2|?"}},
+        {"SELECT id, name AS \"what?\" FROM t WHERE name = 'it''s?' AND parent = ?", {1}, {"6|it's?"}},
+        {"SELECT id, name FROM t WHERE name IN (?, '''?''', ?) ORDER BY id",
+         {QStringLiteral("?"), QStringLiteral("it's?")},
+         {"5|?", "6|it's?"}},
+        {"SELECT id, name FROM t WHERE name = ? OR name = '?'''", {QStringLiteral("'?'")}, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList rows;
+        QStringList names;
+        db().readColumns(QLatin1String(c.sql), c.params, [&](const ado::RowView& row) {
+            rows << QString::number(row.integer(0)) + QLatin1Char('|') + row.text(1);
+            names = {row.name(0), row.name(1)};
+        });
+        EXPECT_EQ(rows, c.rows) << c.sql;
+        if (QLatin1String(c.sql).contains(QLatin1String("what?"))) {
+            EXPECT_EQ(names.value(1), QStringLiteral("what?"));
+        }
+    }
+}
+
+TEST_P(ReadColumns, EveryKindOfValueFindsWhatTheDriverStored)
+{
+    if (!m_ready)
+        return;
+    // Points in time are compared in a session zone that is not the program's.
+    if (isPostgres())
+        db().execute(QStringLiteral("SET TIME ZONE 'America/St_Johns'"));
+    db().execute(QStringLiteral("CREATE TABLE p (id INTEGER, b BOOLEAN, i INTEGER, k BIGINT, r DOUBLE PRECISION, "
+                                "n NUMERIC(10,2), d DATE, tm TIME, ts TIMESTAMP, tz %1, y %2, s TEXT)")
+                     .arg(isPostgres() ? QStringLiteral("TIMESTAMPTZ") : QStringLiteral("TIMESTAMP"),
+                          isPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")));
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 7, 250), Qt::UTC);
+    const QVariantList values = {true,
+                                 -5,
+                                 qint64(9000000000),
+                                 2.5,
+                                 12.25,
+                                 QDate(2024, 2, 29),
+                                 QTime(13, 45, 7, 123),
+                                 when,
+                                 when.toOffsetFromUtc(3600),
+                                 QByteArray("\0\xff'\\A?", 6),
+                                 QStringLiteral("Zoë's \\ 'x' ?")};
+    const QStringList columns = {QStringLiteral("b"),  QStringLiteral("i"), QStringLiteral("k"),  QStringLiteral("r"),
+                                 QStringLiteral("n"),  QStringLiteral("d"), QStringLiteral("tm"), QStringLiteral("ts"),
+                                 QStringLiteral("tz"), QStringLiteral("y"), QStringLiteral("s")};
+    db().execute(QStringLiteral("INSERT INTO p VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), values);
+    db().execute(QStringLiteral("INSERT INTO p (id) VALUES (2)"));
+    for (int i = 0; i < columns.size(); ++i) {
+        const std::string what = columns[i].toStdString();
+        // Found by the value as the driver bound it, and read back as the driver reads it.
+        const QString sql = QStringLiteral("SELECT id, %1 FROM p WHERE %1 = ?").arg(columns[i]);
+        QVariantList driver, engine;
+        db().readRows(sql, {values[i]}, [&](const QSqlQuery& q) { driver << q.value(0) << q.value(1); });
+        db().readColumns(sql, {values[i]}, [&](const ado::RowView& row) { engine << row.value(0) << row.value(1); });
+        ASSERT_EQ(engine.size(), 2) << what;
+        ASSERT_EQ(driver.size(), 2) << what;
+        expectSameValues(engine[0], driver[0], what);
+        expectSameValues(engine[1], driver[1], what);
+    }
+    // Values that are not there: a typed NULL, an empty text, an invalid date.
+    const struct {
+        const char* where;
+        QVariant value;
+        int rows;
+    } absent[] = {
+        {"i = COALESCE(?, i)", QVariant(QMetaType::fromType<int>()), 1},
+        {"s = ?", QVariant(QString()), 0},
+        {"COALESCE(d, ?) IS NULL", QVariant(QDate()), 1},
+    };
+    for (const auto& c : absent) {
+        const QString sql = QStringLiteral("SELECT id FROM p WHERE %1").arg(QLatin1String(c.where));
+        const int driver = db().readRows(sql, {c.value}, [](const QSqlQuery&) {});
+        EXPECT_EQ(db().readColumns(sql, {c.value}, [](const ado::RowView&) {}), driver) << c.where;
+        EXPECT_EQ(driver, c.rows) << c.where;
+    }
+}
+
+TEST_P(ReadColumns, AReadingOfTheDriverHalfDoneIsLeftToIt)
+{
+    if (!m_ready)
+        return;
+    QSqlQuery outer(db().database());
+    outer.setForwardOnly(true);
+    ASSERT_TRUE(outer.exec(QStringLiteral("SELECT id FROM t ORDER BY id")));
+    ASSERT_TRUE(outer.next());
+    qint64 count = -1;
+    db().readColumns(QStringLiteral("SELECT COUNT(*) FROM t WHERE id > ?"), {0},
+                     [&](const ado::RowView& row) { count = row.integer(0); });
+    EXPECT_EQ(count, 4);
+}
+
+TEST_P(ReadColumns, AFailureCarriesWhatTheDriversFailureCarries)
+{
+    if (!m_ready)
+        return;
+    const auto failure = [](const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const ado::DbError& e) {
+            return e.items().value(0);
+        }
+        return ado::DbErrorItem{};
+    };
+    for (const QVariantList& params : {QVariantList{}, QVariantList{1}}) {
+        const QString sql = params.isEmpty() ? QStringLiteral("SELECT id, name, parent FROM nowhere")
+                                             : QStringLiteral("SELECT id FROM t WHERE id = ? AND nothing = 1");
+        const ado::DbErrorItem driver = failure([&] { db().openRecordset(sql, params); });
+        const ado::DbErrorItem engine = failure([&] { db().readColumns(sql, params, [](const ado::RowView&) {}); });
+        EXPECT_FALSE(engine.description.isEmpty());
+        EXPECT_EQ(engine.nativeCode, driver.nativeCode);
+        EXPECT_EQ(engine.number, driver.number);
+        EXPECT_EQ(engine.source, driver.source);
+        // The driver names a statement with values and prepares it, which moves the place the
+        // server points at; the message itself is the same.
+        EXPECT_EQ(engine.description.section(QLatin1Char('\n'), 0, 0),
+                  driver.description.section(QLatin1Char('\n'), 0, 0));
+        if (params.isEmpty()) {
+            EXPECT_EQ(engine.description, driver.description);
+        }
+    }
+}
+
+TEST_P(ReadColumns, RowsHeldOneAtATimeComeAsAllAtOnce)
+{
+    if (!m_ready)
+        return;
+    for (const ado::RowsHeld held : {ado::RowsHeld::All, ado::RowsHeld::One}) {
+        const auto ids = [&](const QString& sql, const std::function<void()>& between = {}) {
+            QList<qint64> out;
+            db().readColumns(
+                sql, {2},
+                [&](const ado::RowView& row) {
+                    out << row.integer(0);
+                    if (between)
+                        between();
+                },
+                held);
+            return out;
+        };
+        EXPECT_EQ(ids(QStringLiteral("SELECT id FROM t WHERE id >= ? ORDER BY id")), (QList<qint64>{2, 3, 4}));
+        EXPECT_THROW(ids(QStringLiteral("SELECT id FROM nowhere WHERE id = ?")), ado::DbError);
+        // A failure after the first rows came raises too (SQLite divides by zero into NULL).
+        if (isPostgres()) {
+            EXPECT_THROW(ids(QStringLiteral("SELECT 10 / (id - ?) FROM t ORDER BY id DESC")), ado::DbError);
+        }
+        EXPECT_THROW(ids(QStringLiteral("SELECT id FROM t WHERE id >= ?"), [] { throw std::runtime_error("stop"); }),
+                     std::runtime_error);
+        // A statement between rows: all rows held leave the connection free for it; one row at
+        // a time on PostgreSQL it is refused rather than the list cut short.
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM t");
+        if (isPostgres() && held == ado::RowsHeld::One)
+            EXPECT_THROW(ids(QStringLiteral("SELECT id FROM t WHERE id >= ?"), [&] { db().scalar(count); }),
+                         ado::DbError);
+        else
+            EXPECT_EQ(ids(QStringLiteral("SELECT id FROM t WHERE id >= ? ORDER BY id"), [&] { db().scalar(count); }),
+                      (QList<qint64>{2, 3, 4}));
+        EXPECT_EQ(db().scalar(count).toInt(), 4);
     }
 }
 

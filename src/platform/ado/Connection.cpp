@@ -397,30 +397,27 @@ Statement::Statement(Connection& connection, const QString& sql) : m_c(connectio
     m_query.setForwardOnly(true);
 }
 
-namespace {
-// The text with each "?" mark outside quotes named ":tbv1", ":tbv2", ... in order; the names
-// of the marks in marks.
-QString namedMarks(const QString& sql, QStringList& marks)
+QString Connection::numberedMarks(const QString& sql, QLatin1StringView prefix, int& count)
 {
     QString out;
     out.reserve(sql.size() + 64);
+    count = 0;
     QChar quote;
     for (const QChar c : sql) {
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
             quote = c;
         } else if (c == u'?') {
-            marks << QStringLiteral(":tbv") + QString::number(marks.size() + 1);
-            out += marks.last();
+            out += prefix;
+            out += QString::number(++count);
             continue;
         }
         out += c;
     }
     return out;
 }
-} // namespace
 
 void Statement::run(const QString& sql, const QVariantList& params)
 {
@@ -428,8 +425,12 @@ void Statement::run(const QString& sql, const QVariantList& params)
     refuseNulTexts(m_c.engine(), params);
     m_c.checkFault(sql);
     if (!m_prepared) {
+        int count = 0;
+        const QString marked = Connection::numberedMarks(sql, QLatin1StringView(":tbv"), count);
         m_marks.clear();
-        if (!m_query.prepare(namedMarks(sql, m_marks)))
+        for (int i = 1; i <= count; ++i)
+            m_marks << QStringLiteral(":tbv") + QString::number(i);
+        if (!m_query.prepare(marked))
             m_c.fail(m_query.lastError(), sql);
         m_prepared = true;
     }

@@ -10,6 +10,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 namespace ado {
 
@@ -44,9 +46,14 @@ struct ConnectionSettings {
 
 class Connection;
 
+// How many rows of a PostgreSQL result Connection::readColumns holds at once: all of them,
+// fetched in one piece (the quickest for lists of thousands), or one at a time as the server
+// sends them (for a report's hundreds of thousands, which would otherwise be held twice over).
+enum class RowsHeld { All, One };
+
 // One row of a query read with Connection::readColumns: its columns by position, taken as
-// the engine hands them over (on SQLite straight from the engine's own text, none copied
-// unless asked for). Valid only inside the call that hands it over.
+// the engine hands them over (straight from the SQLite engine's or the PostgreSQL client's
+// own text, none copied unless asked for). Valid only inside the call that hands it over.
 class RowView {
 public:
     bool isNull(int column) const;
@@ -60,8 +67,8 @@ public:
     // The number of columns, and a column's name as the driver gives it.
     int count() const;
     QString name(int column) const;
-    // The value as the driver hands it over (on SQLite made from the engine's value the way
-    // its driver makes it).
+    // The value as the driver hands it over (made from the engine's value the way its driver
+    // makes it).
     QVariant value(int column) const;
     // A text column as the engine holds it, in UTF-8, valid until the row moves on; false
     // where the engine holds something else or rows come through the driver (read value()).
@@ -69,7 +76,12 @@ public:
 
 private:
     friend class Connection;
+    bool pgTextAsIs(int column) const;
+    QVariant pgValue(int column) const;
     sqlite3_stmt* m_statement = nullptr;
+    const pg_result* m_result = nullptr;
+    int m_row = 0;
+    bool m_numericText = false; // PostgreSQL numeric columns as text, as the driver is told
     const QSqlQuery* m_query = nullptr;
 };
 
@@ -129,10 +141,11 @@ public:
     // result is kept. For lists too long to hold twice. The number of rows read.
     int readRows(const QString& sql, const QVariantList& params,
                  const std::function<void(const QSqlQuery& row)>& onRow);
-    // The same for long lists that read each column once by position: on SQLite the rows
-    // come from the engine itself, without the driver's copy of every column of every row.
+    // The same for long lists that read each column once by position: the rows come from the
+    // SQLite engine or the PostgreSQL client itself, without the driver's copy of every column
+    // of every row (on PostgreSQL in one round trip, values and all).
     int readColumns(const QString& sql, const QVariantList& params,
-                    const std::function<void(const RowView& row)>& onRow);
+                    const std::function<void(const RowView& row)>& onRow, RowsHeld held = RowsHeld::All);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -176,6 +189,14 @@ private:
     sqlite3* sqliteHandle();
     int readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
                           const std::function<void(const RowView& row)>& onRow);
+    // The PostgreSQL client's connection under the driver, when it is free for a statement of
+    // ours (no other reading half done on it) and speaks UTF-8; else null.
+    pg_conn* postgresHandle();
+    int readPostgresColumns(pg_conn* handle, const QString& sql, const QVariantList& params,
+                            const std::function<void(const RowView& row)>& onRow, RowsHeld held);
+    // The text with each "?" outside quotes replaced by prefix and its number from 1, as the
+    // drivers read marks; count is set to the number of marks.
+    static QString numberedMarks(const QString& sql, QLatin1StringView prefix, int& count);
 
     QString m_name;
     QSqlDatabase m_db;

@@ -1,5 +1,6 @@
 // Long lists read by column position. The SQLite driver copies every column of every row into
-// a variant of its own text as it steps; read from the engine, a list of thousands of rows
+// a variant of its own text as it steps, and the PostgreSQL driver makes a result of its own for
+// every row before that; read from the engine or its client library, a list of thousands of rows
 // takes about half the time.
 #include "platform/ado/Connection.h"
 
@@ -10,7 +11,9 @@
 #include <QStringDecoder>
 #include <QSqlRecord>
 #include <atomic>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <vector>
 
 namespace ado {
 
@@ -29,12 +32,25 @@ bool sameSqliteEngine(QSqlDatabase& db)
     return same.load() == 1;
 }
 
+// A value the drivers bind as NULL: none, or a byte array, date or time that holds none. A null
+// text is bound as an empty one, as the program stores empty texts.
+bool boundAsNull(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString: return false;
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDate: return !static_cast<const QDate*>(value.constData())->isValid();
+    case QMetaType::QTime: return !static_cast<const QTime*>(value.constData())->isValid();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime*>(value.constData())->isValid();
+    default: return value.isNull();
+    }
+}
+
 // Values bound as the SQLite driver binds them.
 int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
 {
-    if (value.isNull())
-        return value.typeId() == QMetaType::QString ? sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC)
-                                                    : sqlite3_bind_null(statement, index);
+    if (boundAsNull(value))
+        return sqlite3_bind_null(statement, index);
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -73,12 +89,141 @@ qint64 driverInteger(const QVariant& value)
     return value.toLongLong();
 }
 
+// UTF-8 into a text kept from row to row, which keeps its room.
+QStringView decodeInto(const char* text, qsizetype bytes, QString& into)
+{
+    // UTF-8 never takes more UTF-16 units than it has bytes.
+    into.resize(bytes);
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QChar* end = decode.appendToBuffer(into.data(), QByteArrayView(text, bytes));
+    into.truncate(end - into.constData());
+    return into;
+}
+
+// What the PostgreSQL driver makes of a column, by the number of its type.
+enum class PgKind { Int, OtherInt, LongLong, Bool, Double, Numeric, Date, Time, DateTime, Bytes, Text };
+
+PgKind pgKind(Oid type)
+{
+    switch (type) {
+    case 21:                          // int2
+    case 23: return PgKind::Int;      // int4
+    case 24:                          // regproc
+    case 28:                          // xid
+    case 29: return PgKind::OtherInt; // cid
+    case 20: return PgKind::LongLong;
+    case 16: return PgKind::Bool;
+    case 700:                        // float4
+    case 701: return PgKind::Double; // float8
+    case 1700: return PgKind::Numeric;
+    case 1082: return PgKind::Date;
+    case 1083:                          // time
+    case 1266: return PgKind::Time;     // timetz
+    case 1114:                          // timestamp
+    case 1184: return PgKind::DateTime; // timestamptz
+    case 17: return PgKind::Bytes;
+    default: return PgKind::Text;
+    }
+}
+
+QMetaType pgMetaType(PgKind kind)
+{
+    switch (kind) {
+    case PgKind::Int:
+    case PgKind::OtherInt: return QMetaType::fromType<int>();
+    case PgKind::LongLong: return QMetaType::fromType<qlonglong>();
+    case PgKind::Bool: return QMetaType::fromType<bool>();
+    case PgKind::Double:
+    case PgKind::Numeric: return QMetaType::fromType<double>();
+    case PgKind::Date: return QMetaType::fromType<QDate>();
+    case PgKind::Time: return QMetaType::fromType<QTime>();
+    case PgKind::DateTime: return QMetaType::fromType<QDateTime>();
+    case PgKind::Bytes: return QMetaType::fromType<QByteArray>();
+    case PgKind::Text: break;
+    }
+    return QMetaType::fromType<QString>();
+}
+
+// A number the server wrote: digits after an optional sign.
+qint64 pgInteger(const char* text)
+{
+    const bool negative = *text == '-';
+    if (negative)
+        ++text;
+    quint64 n = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        n = n * 10 + quint64(*text - '0');
+    return negative ? qint64(0 - n) : qint64(n);
+}
+
+QVariant pgDouble(const char* text)
+{
+    if (qstrcmp(text, "NaN") == 0)
+        return qQNaN();
+    if (qstrcmp(text, "Infinity") == 0)
+        return qInf();
+    if (qstrcmp(text, "-Infinity") == 0)
+        return -qInf();
+    bool ok = false;
+    const double value = QByteArrayView(text).toDouble(&ok);
+    return ok ? QVariant(value) : QVariant();
+}
+
+// A value as the PostgreSQL driver binds it, as text (null for NULL), and the type it gives the
+// server: none, so that the server takes the type the statement gives the value, but for the
+// values the driver writes as typed constants (numbers with a fraction, points in time).
+QByteArray pgText(const QVariant& value, Oid& type)
+{
+    type = 0;
+    if (boundAsNull(value))
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QByteArray text = static_cast<const QString*>(value.constData())->toUtf8();
+        return text.isNull() ? QByteArray("") : text;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        type = 1700; // numeric
+        const double number = value.toDouble();
+        if (qIsNaN(number))
+            return QByteArrayLiteral("NaN");
+        if (qIsInf(number))
+            return number < 0 ? QByteArrayLiteral("-Infinity") : QByteArrayLiteral("Infinity");
+        return value.toString().toLatin1();
+    }
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime: return QLocale::c().toString(value.toTime(), u"hh:mm:ss.zzz").toLatin1();
+    case QMetaType::QDateTime:
+        type = 1184; // timestamptz
+        return (QLocale::c().toString(value.toDateTime().toUTC(), u"yyyy-MM-ddThh:mm:ss.zzz") + QLatin1Char('Z'))
+            .toLatin1();
+    case QMetaType::QByteArray: return QByteArrayLiteral("\\x") + value.toByteArray().toHex();
+    default: return value.toString().toUtf8();
+    }
+}
+
+// The error as the PostgreSQL driver reports it: the client's message with the SQLSTATE after
+// it in brackets (empty when a lost session gave none), and the SQLSTATE as the native code.
+QSqlError pgError(const PGconn* handle, const PGresult* result)
+{
+    QString text = QString::fromUtf8(PQerrorMessage(handle));
+    QString code;
+    if (result) {
+        code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        text += QLatin1Char('(') + code + QLatin1Char(')');
+    }
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), text, QSqlError::StatementError, code);
+}
+
 } // namespace
 
 bool RowView::isNull(int column) const
 {
     if (m_statement)
         return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    if (m_result)
+        return PQgetisnull(m_result, m_row, column);
     return m_query->isNull(column);
 }
 
@@ -86,7 +231,25 @@ qint64 RowView::integer(int column) const
 {
     if (m_statement)
         return sqlite3_column_int64(m_statement, column);
-    return driverInteger(m_query->value(column));
+    if (m_result) {
+        const PgKind kind = pgKind(PQftype(m_result, column));
+        if (kind == PgKind::Int || kind == PgKind::LongLong)
+            return pgInteger(PQgetvalue(m_result, m_row, column)); // "" for NULL: 0
+    }
+    return driverInteger(value(column));
+}
+
+// Whether a PostgreSQL column's text is the driver's text of its value (a text, a whole number,
+// or a numeric kept as text), so that it can be taken as it is.
+bool RowView::pgTextAsIs(int column) const
+{
+    switch (pgKind(PQftype(m_result, column))) {
+    case PgKind::Text:
+    case PgKind::Int:
+    case PgKind::LongLong: return true;
+    case PgKind::Numeric: return m_numericText;
+    default: return false;
+    }
 }
 
 QString RowView::text(int column) const
@@ -95,31 +258,19 @@ QString RowView::text(int column) const
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
     }
-    return m_query->value(column).toString();
+    if (m_result && pgTextAsIs(column) && !PQgetisnull(m_result, m_row, column))
+        return QString::fromUtf8(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+    return value(column).toString();
 }
 
 QStringView RowView::text(int column, QString& into) const
 {
-    if (!m_statement) {
-        into = m_query->value(column).toString();
-        return into;
-    }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    const int bytes = sqlite3_column_bytes(m_statement, column);
-    // UTF-8 never takes more UTF-16 units than it has bytes.
-    into.resize(bytes);
-    QChar* out = into.data();
-    // Names and paths are mostly ASCII, each byte its own unit; the decoder takes the rest.
-    int ascii = 0;
-    while (ascii < bytes && uchar(text[ascii]) < 0x80) {
-        out[ascii] = QLatin1Char(text[ascii]);
-        ++ascii;
-    }
-    if (ascii < bytes) {
-        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        out = decode.appendToBuffer(out + ascii, QByteArrayView(text + ascii, bytes - ascii));
-        into.truncate(out - into.constData());
-    }
+    if (m_statement)
+        return decodeInto(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
+                          sqlite3_column_bytes(m_statement, column), into);
+    if (m_result && pgTextAsIs(column) && !PQgetisnull(m_result, m_row, column))
+        return decodeInto(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column), into);
+    into = value(column).toString();
     return into;
 }
 
@@ -127,11 +278,15 @@ int RowView::count() const
 {
     if (m_statement)
         return sqlite3_column_count(m_statement);
+    if (m_result)
+        return PQnfields(m_result);
     return m_query->record().count();
 }
 
 QString RowView::name(int column) const
 {
+    if (m_result)
+        return QString::fromUtf8(PQfname(m_result, column));
     if (!m_statement)
         return m_query->record().fieldName(column);
     // As the SQLite driver names a column: quotes dropped, the table's name before a dot too.
@@ -141,6 +296,8 @@ QString RowView::name(int column) const
 
 QVariant RowView::value(int column) const
 {
+    if (m_result)
+        return pgValue(column);
     if (!m_statement)
         return m_query->value(column);
     switch (sqlite3_column_type(m_statement, column)) {
@@ -154,8 +311,50 @@ QVariant RowView::value(int column) const
     }
 }
 
+// Made as the PostgreSQL driver makes it from the same text.
+QVariant RowView::pgValue(int column) const
+{
+    const PgKind kind = pgKind(PQftype(m_result, column));
+    if (PQgetisnull(m_result, m_row, column))
+        return QVariant(pgMetaType(kind));
+    const char* text = PQgetvalue(m_result, m_row, column);
+    const int bytes = PQgetlength(m_result, m_row, column);
+    switch (kind) {
+    case PgKind::Int: return int(pgInteger(text));
+    case PgKind::OtherInt: return QByteArrayView(text, bytes).toInt();
+    case PgKind::LongLong:
+        if (*text == '-')
+            return QByteArrayView(text, bytes).toLongLong();
+        return QByteArrayView(text, bytes).toULongLong();
+    case PgKind::Bool: return *text == 't';
+    case PgKind::Numeric:
+        if (m_numericText)
+            return QString::fromLatin1(text, bytes);
+        return pgDouble(text);
+    case PgKind::Double: return pgDouble(text);
+    case PgKind::Date: return QDate::fromString(QString::fromLatin1(text, bytes), Qt::ISODate);
+    case PgKind::Time: return QTime::fromString(QString::fromLatin1(text, bytes), Qt::ISODate);
+    case PgKind::DateTime: return QDateTime::fromString(QString::fromLatin1(text, bytes), Qt::ISODate).toLocalTime();
+    case PgKind::Bytes: {
+        size_t length = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray data(reinterpret_cast<const char*>(raw), qsizetype(length));
+        PQfreemem(raw);
+        return data;
+    }
+    case PgKind::Text: break;
+    }
+    return QString::fromUtf8(text, bytes);
+}
+
 bool RowView::utf8(int column, QByteArrayView& text) const
 {
+    if (m_result) {
+        if (pgKind(PQftype(m_result, column)) != PgKind::Text || PQgetisnull(m_result, m_row, column))
+            return false;
+        text = QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+        return true;
+    }
     if (!m_statement || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
         return false;
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
@@ -174,10 +373,12 @@ sqlite3* Connection::sqliteHandle()
 }
 
 int Connection::readColumns(const QString& sql, const QVariantList& params,
-                            const std::function<void(const RowView& row)>& onRow)
+                            const std::function<void(const RowView& row)>& onRow, RowsHeld held)
 {
     if (sqlite3* handle = sqliteHandle())
         return readSqliteColumns(handle, sql, params, onRow);
+    if (pg_conn* handle = postgresHandle())
+        return readPostgresColumns(handle, sql, params, onRow, held);
     return readRows(sql, params, [&onRow](const QSqlQuery& q) {
         RowView row;
         row.m_query = &q;
@@ -216,6 +417,103 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
     if (step != SQLITE_DONE)
         failed(sqlite3_extended_errcode(handle));
     return rows;
+}
+
+pg_conn* Connection::postgresHandle()
+{
+    if (m_settings.engine != Engine::Postgres || !m_db.isOpen())
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    if (!connection)
+        return nullptr;
+    // A reading of the driver's still under way holds the connection until its rows are taken.
+    const PGTransactionStatusType state = PQtransactionStatus(connection);
+    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS)
+        return nullptr;
+    // The driver asks for "UNICODE", the name UTF-8 also goes by.
+    const char* encoding = PQparameterStatus(connection, "client_encoding");
+    if (qstricmp(encoding, "UTF8") != 0 && qstricmp(encoding, "UNICODE") != 0)
+        return nullptr;
+    return connection;
+}
+
+int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const QVariantList& params,
+                                    const std::function<void(const RowView& row)>& onRow, RowsHeld held)
+{
+    checkStatement(sql, params);
+    int marks = 0;
+    const QByteArray text = (params.isEmpty() ? sql : numberedMarks(sql, QLatin1StringView("$"), marks)).toUtf8();
+    std::vector<QByteArray> texts(params.size());
+    std::vector<const char*> values(params.size());
+    std::vector<Oid> types(params.size());
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        texts[i] = pgText(params[i], types[i]);
+        values[i] = texts[i].isNull() ? nullptr : texts[i].constData();
+    }
+    // Whatever the server still sends is taken and cleared however the reading ends, a
+    // callback's exception included, so the connection is free for the next statement.
+    struct Rest {
+        PGconn* handle;
+        ~Rest()
+        {
+            while (PGresult* left = PQgetResult(handle))
+                PQclear(left);
+        }
+    } rest{handle};
+    const auto failed = [&](const PGresult* result) {
+        const QSqlError error = pgError(handle, result);
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(error, sql);
+    };
+    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+    RowView row;
+    row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
+    // The statement and its values go in one round trip. The driver's reading made a result of
+    // its own for every row; all rows come in one here, unless the caller holds one at a time.
+    if (held == RowsHeld::All) {
+        const Result result(PQexecParams(handle, text.constData(), int(params.size()), types.data(), values.data(),
+                                         nullptr, nullptr, 0),
+                            PQclear);
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            failed(result.get());
+        row.m_result = result.get();
+        const int rows = PQntuples(result.get());
+        for (; row.m_row < rows; ++row.m_row)
+            onRow(row);
+        return rows;
+    }
+    if (!PQsendQueryParams(handle, text.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr,
+                           0))
+        failed(nullptr);
+    PQsetSingleRowMode(handle);
+    int rows = 0;
+    for (;;) {
+        const Result result(PQgetResult(handle), PQclear);
+        if (!result) {
+            // A statement run by the callback on this connection took the rest of the rows.
+            m_errors = {DbErrorItem{0,
+                                    {},
+                                    engineName(m_settings.engine),
+                                    QStringLiteral("The list was broken off by another statement before its end.")}};
+            throw DbError(m_errors);
+        }
+        switch (PQresultStatus(result.get())) {
+        case PGRES_SINGLE_TUPLE:
+            row.m_result = result.get();
+            onRow(row);
+            ++rows;
+            break;
+        case PGRES_TUPLES_OK:
+        case PGRES_COMMAND_OK: return rows;
+        default: failed(result.get());
+        }
+    }
 }
 
 } // namespace ado
