@@ -197,8 +197,8 @@ void TreeManager::refill()
 {
     WaitCursor wait;
     rebuild();
-    if (m_list->nodeCount() > 0)
-        NodeClick(m_list->selectedNode());
+    // An empty list tells of nothing, not of the node shown before it.
+    NodeClick(m_list->nodeCount() > 0 ? m_list->selectedNode() : nullptr);
     clearClipboard();
 }
 

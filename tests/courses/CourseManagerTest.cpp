@@ -236,8 +236,12 @@ TEST_P(CourseManagerTest, TheWayBackFromTheSimpleListGivesNewFolderOnlyToThoseWh
         rights({{CourseEditArea, c.level}});
         frmCourse& m = open();
         auto* view = child<QCheckBox>(&m, "CheckView");
+        EXPECT_EQ(m.StatusText(), QStringLiteral("A (Root Folder)"));
         QTest::mouseClick(view, Qt::LeftButton);
         EXPECT_FALSE(child<QPushButton>(&m, "AddCat")->isEnabled());
+        // Only a folder: the list is empty, and so is what it told of the folder.
+        EXPECT_EQ(m.CourseList().nodeCount(), 0);
+        EXPECT_EQ(m.StatusText(), QString());
         QTest::mouseClick(view, Qt::LeftButton);
         EXPECT_EQ(child<QPushButton>(&m, "AddCat")->isEnabled(), c.add);
     }
