@@ -187,17 +187,15 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
 ctl::ComboBox* MakeLookupCombo(QWidget* parent, const QString& name)
 {
     auto* combo = MakeDropList(parent, name);
-    combo->setEditable(true);
+    combo->makeEditable();
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setCompleter(nullptr);
     return combo;
 }
 
 ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name)
 {
     auto* combo = Named(new ctl::ComboBox(parent), name);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(16);
+    combo->setWidthInCharacters(16);
     return combo;
 }
 

@@ -34,16 +34,14 @@ void FillRefCombo(const QString& procName, ctl::ComboBox& combo, const RefListKi
         // Added in one insertion; a failure part way still shows the entries read before it.
         QList<ctl::ComboBox::Entry> entries;
         try {
-            RecordsetPtr rs = OpenRecordset(n.listQuery());
             const int referenceColumn = 0, keyColumn = 1, nameColumn = 2;
-            for (; !rs->eof(); rs->moveNext()) {
-                const qint32 key = rs->value(keyColumn).toInt();
-                const QString name = rs->value(nameColumn).toString();
-                entries.append({prompt && key == 1 && name.isEmpty()
-                                    ? SelectOrTypeNewLabel()
-                                    : FormatCodedName(rs->value(referenceColumn).toString(), name),
+            DBConnection().readColumns(n.listQuery(), {}, [&](const ado::RowView& row) {
+                const auto key = qint32(row.integer(keyColumn));
+                const QString name = row.text(nameColumn);
+                entries.append({prompt && key == 1 && name.isEmpty() ? SelectOrTypeNewLabel()
+                                                                     : FormatCodedName(row.text(referenceColumn), name),
                                 key});
-            }
+            });
         } catch (...) {
             combo.addEntries(entries);
             throw;

@@ -1,6 +1,10 @@
 #include "platform/controls/Controls.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyle>
@@ -865,6 +869,85 @@ TEST(ComboBoxControl, EntriesAddedInOneInsertionAreAsAddedOneByOne)
         EXPECT_EQ(all.currentText(), one.currentText());
         EXPECT_EQ(allChosen.count(), oneChosen.count());
     }
+}
+
+// A box made editable and sized in characters makes its pop-up list only when first opened,
+// and until then and after is what the box's own setEditable and size policy make: its size
+// for every font, no completion, its typing, its list opened from the keyboard and its name.
+TEST(ComboBoxControl, ABoxMakesItsPopUpListWhenFirstOpenedAndWorksAsBefore)
+{
+    const QList<ComboBox::Entry> entries{
+        {QStringLiteral(" Select or Type New "), 1}, {QStringLiteral("[V2] Leeds"), 57}, {QStringLiteral("York"), 3}};
+    const auto popUps = [](const QComboBox& combo) { return combo.findChildren<QAbstractItemView*>().size(); };
+    for (bool editable : {false, true}) {
+        for (int points : {0, 7, 20}) {
+            SCOPED_TRACE(testing::Message() << "editable " << editable << ", points " << points);
+            QComboBox before;
+            before.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            before.setMinimumContentsLength(16);
+            ComboBox lazy;
+            lazy.setWidthInCharacters(16);
+            if (editable) {
+                before.setEditable(true);
+                before.setCompleter(nullptr);
+                lazy.makeEditable();
+            }
+            for (const ComboBox::Entry& e : entries)
+                before.addItem(e.text);
+            lazy.addEntries(entries);
+            EXPECT_EQ(popUps(lazy), 0);
+            if (points > 0) {
+                // (A font of its own is handed to the pop-up list, which the box then makes.)
+                QFont font = before.font();
+                font.setPointSize(points);
+                before.setFont(font);
+                lazy.setFont(font);
+            }
+            EXPECT_EQ(lazy.isEditable(), editable);
+            EXPECT_EQ(lazy.completer(), nullptr);
+            EXPECT_EQ(lazy.focusPolicy(), before.focusPolicy());
+            EXPECT_EQ(lazy.sizeHint(), before.sizeHint());
+            EXPECT_EQ(lazy.minimumSizeHint(), before.minimumSizeHint());
+            lazy.showPopup();
+            EXPECT_GT(popUps(lazy), 0);
+            EXPECT_EQ(lazy.sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            EXPECT_EQ(lazy.sizeHint(), before.sizeHint());
+            EXPECT_EQ(lazy.minimumSizeHint(), before.minimumSizeHint());
+            lazy.hidePopup();
+        }
+    }
+
+    // As a person meets it on a screen.
+    QWidget screen;
+    auto* layout = new QVBoxLayout(&screen);
+    auto* label = new QLabel(QStringLiteral("&Venue:"), &screen);
+    auto* combo = new ComboBox(&screen);
+    combo->setWidthInCharacters(16);
+    combo->makeEditable();
+    combo->addEntries(entries);
+    label->setBuddy(combo);
+    layout->addWidget(label);
+    layout->addWidget(combo);
+    nameControlsFromLabels(&screen);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    EXPECT_EQ(popUps(*combo), 0);
+    EXPECT_EQ(combo->lineEdit()->accessibleName(), QStringLiteral("Venue"));
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("[R9] Hull"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("[R9] Hull"));
+    EXPECT_EQ(combo->count(), 3); // typed text is the screen's to add
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_GT(popUps(*combo), 0);
+    EXPECT_TRUE(combo->view()->isVisible());
+    QSignalSpy activated(combo, &QComboBox::activated);
+    combo->view()->setCurrentIndex(combo->model()->index(1, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    EXPECT_FALSE(combo->view()->isVisible());
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(combo->currentData32(), 57);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("[V2] Leeds"));
 }
 
 TEST(ComboBoxControl, ChoosingAnEntryFromCodeRunsTheChoiceHandling)

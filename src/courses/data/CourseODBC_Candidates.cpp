@@ -259,8 +259,9 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
     ScoreTexts scores(bands);
     Candidate c;
     bool first = true;
-    DBConnection().readRows(ExamCandidatesQuery(!allCourses), params, [&](const QSqlQuery& rs) {
-        const qint32 contactRef = rs.value(Contact).toInt(), courseRef = rs.value(Course).toInt();
+    // Each text is read into the candidate's own, which keeps its room from row to row.
+    DBConnection().readColumns(ExamCandidatesQuery(!allCourses), params, [&](const ado::RowView& rs) {
+        const auto contactRef = qint32(rs.integer(Contact)), courseRef = qint32(rs.integer(Course));
         // A candidate's rows come together (the order ends with the contact and the course):
         // a second row of a pair follows the first.
         if (!first && contactRef == c.contactRef && courseRef == c.courseRef)
@@ -268,14 +269,15 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
         first = false;
         c.contactRef = contactRef;
         c.courseRef = courseRef;
-        c.surname = rs.value(Surname).toString();
-        c.forename = rs.value(Forename).toString();
+        rs.text(Surname, c.surname);
+        rs.text(Forename, c.forename);
         c.estimated = scores.text(rs.value(Estimated));
         // The grade recorded for the candidate comes first; the bands only fill a blank.
-        c.grade = rs.value(AwardGrade).toString();
+        rs.text(AwardGrade, c.grade);
         c.result = scores.text(rs.value(Result), c.grade.isEmpty() ? &c.grade : nullptr);
-        c.title = allCourses ? rs.value(Title).toString() : QString();
-        c.notes = rs.value(Notes).toString();
+        if (allCourses)
+            rs.text(Title, c.title);
+        rs.text(Notes, c.notes);
         take(c);
     });
 }

@@ -18,6 +18,9 @@
 #include <QStyledItemDelegate>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QCompleter>
+#include <QtMath>
 #include <QTabBar>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -691,6 +694,63 @@ int ComboBox::findEntryData(qint32 itemData) const
 qint32 ComboBox::currentData32() const
 {
     return entryData(currentIndex());
+}
+
+void ComboBox::makeEditable()
+{
+    if (lineEdit())
+        return;
+    // As setEditable makes its line edit, less the pop-up list.
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    // With a completer of its own the box makes none over its entries, only to be dropped.
+    edit->setCompleter(new QCompleter(edit));
+    setLineEdit(edit);
+    delete edit->completer();
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+}
+
+void ComboBox::setWidthInCharacters(int characters)
+{
+    // Under the default policy the length alone makes no pop-up list.
+    setMinimumContentsLength(characters);
+    m_widthPending = true;
+    updateGeometry();
+}
+
+bool ComboBox::widthPending() const
+{
+    // A policy set since by the screen holds.
+    return m_widthPending && sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow;
+}
+
+QSize ComboBox::sizeHint() const
+{
+    if (!widthPending())
+        return QComboBox::sizeHint();
+    // The box's own reckoning under AdjustToMinimumContentsLengthWithIcon.
+    const QFontMetrics& fm = fontMetrics();
+    const QSize icon = iconSize();
+    const qint64 width = qint64(minimumContentsLength()) * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4;
+    QSize contents(int(qMin<qint64>(width, QWIDGETSIZE_MAX)), 0);
+    contents.setHeight(qMax(qMax(qCeil(QFontMetricsF(fm).height()), 14) + 2, icon.height() + 2));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this);
+}
+
+QSize ComboBox::minimumSizeHint() const
+{
+    return widthPending() ? sizeHint() : QComboBox::minimumSizeHint();
+}
+
+void ComboBox::showPopup()
+{
+    if (widthPending())
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_widthPending = false;
+    QComboBox::showPopup();
 }
 
 } // namespace ctl

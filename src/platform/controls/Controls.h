@@ -170,6 +170,20 @@ public:
     void setListIndex(int index) { setCurrentIndex(index); }
     // The chosen entry's item data, or 0 when none is chosen.
     qint32 currentData32() const;
+
+    // Editable, its typed text never completed. The style makes an editable box's pop-up
+    // list at once, though most are never opened: here it is made when first opened.
+    void makeEditable();
+    // Sized as AdjustToMinimumContentsLengthWithIcon for that many characters; the policy
+    // itself, which makes the pop-up list, is set when the list is first opened.
+    void setWidthInCharacters(int characters);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    void showPopup() override;
+
+private:
+    bool widthPending() const;
+    bool m_widthPending = false;
 };
 
 } // namespace ctl
