@@ -503,16 +503,16 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
                                     QStringLiteral("The list was broken off by another statement before its end.")}};
             throw DbError(m_errors);
         }
-        switch (PQresultStatus(result.get())) {
-        case PGRES_SINGLE_TUPLE:
-            row.m_result = result.get();
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            failed(result.get());
+        // The last result holds no row, unless the client could not hand them over one by one.
+        row.m_result = result.get();
+        const int count = PQntuples(result.get());
+        for (row.m_row = 0; row.m_row < count; ++row.m_row, ++rows)
             onRow(row);
-            ++rows;
-            break;
-        case PGRES_TUPLES_OK:
-        case PGRES_COMMAND_OK: return rows;
-        default: failed(result.get());
-        }
+        if (status != PGRES_SINGLE_TUPLE)
+            return rows;
     }
 }
 
