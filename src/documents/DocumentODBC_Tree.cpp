@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <string>
+#include <string_view>
 
 using folders::filedKey;
 using folders::folderKey;
@@ -49,6 +51,28 @@ public:
         if (none != images.constEnd() && tree.imageIcon(kDocMissingImage).cacheKey() != none->cacheKey())
             tree.setImageIcon(kDocMissingImage, none.value());
     }
+    // The look of the target in a row's column. A big library's files mostly lie in one folder
+    // already known to be missing and are of a type already seen: such a target is told from
+    // the engine's own text, none made.
+    DocLook of(const ado::RowView& row, int column, QString& target)
+    {
+        QByteArrayView utf8;
+        if (row.utf8(column, utf8) && !m_lastMissingUtf8.empty()) {
+            const std::string_view bytes(utf8.data(), std::size_t(utf8.size()));
+            const std::string_view folder = m_lastMissingUtf8;
+            if (bytes.size() > folder.size() && bytes[folder.size()] == '/' && bytes.starts_with(folder)
+                && bytes.find("://") == std::string_view::npos) {
+                const std::size_t dot = bytes.rfind('.');
+                const std::string_view type = dot == std::string_view::npos ? std::string_view() : bytes.substr(dot);
+                if (!isProgram(type))
+                    for (const SeenType& seen : std::as_const(m_types))
+                        if (seen.utf8 == type)
+                            return {seen.picture, false};
+            }
+        }
+        row.text(column, target);
+        return of(target);
+    }
     DocLook of(const QString& target)
     {
         const bool web = IsWebAddress(target);
@@ -74,18 +98,21 @@ public:
         const QStringView type = dot < 0 ? QStringView() : QStringView(target).mid(dot);
         if (isProgram(type))
             return {pictureOf(target, false), present};
-        for (const auto& [seen, picture] : std::as_const(m_types))
-            if (seen == type)
-                return {picture, present};
-        m_types.append({type.toString(), pictureOf(target, false)});
-        return {m_types.last().second, present};
+        for (const SeenType& seen : std::as_const(m_types))
+            if (seen.type == type)
+                return {seen.picture, present};
+        m_types.append({type.toString(), type.toUtf8().toStdString(), pictureOf(target, false)});
+        return {m_types.last().picture, present};
     }
 
 private:
     // ".exe" in any case, told without a case-blind comparison of every type.
-    static bool isProgram(QStringView type)
+    static char16_t unit(QChar c) { return c.unicode(); }
+    static char16_t unit(char c) { return uchar(c); }
+    template <class Text>
+    static bool isProgram(Text type)
     {
-        const auto is = [&type](int at, char lower) { return (type.at(at).unicode() | 0x20) == lower; };
+        const auto is = [&type](int at, char lower) { return (unit(type.at(at)) | 0x20) == lower; };
         return type.size() == 4 && is(1, 'e') && is(2, 'x') && is(3, 'e');
     }
     QString pictureOf(const QString& target, bool folder)
@@ -111,7 +138,7 @@ private:
              slash = target.lastIndexOf(QLatin1Char('/'), slash - 1)) {
             QString folder = target.left(slash);
             if (m_missingFolders.contains(folder)) {
-                m_lastMissing = std::move(folder);
+                setLastMissing(std::move(folder));
                 return true;
             }
         }
@@ -138,15 +165,26 @@ private:
         }
         if (!highest.isEmpty()) {
             m_missingFolders.insert(highest);
-            m_lastMissing = highest;
+            setLastMissing(highest);
         }
+    }
+    void setLastMissing(QString folder)
+    {
+        m_lastMissing = std::move(folder);
+        m_lastMissingUtf8 = m_lastMissing.toStdString();
     }
 
     ctl::TreeView& m_tree;
     ImageList& m_images;
-    QList<std::pair<QString, QString>> m_types;
+    struct SeenType {
+        QString type;
+        std::string utf8;
+        QString picture;
+    };
+    QList<SeenType> m_types;
     QSet<QString> m_missingFolders, m_presentFolders;
     QString m_lastMissing, m_webPicture;
+    std::string m_lastMissingUtf8;
 };
 
 ctl::NodeSpec docNode(const QString& parent, const QString& key, const QString& name, const DocLook& look)
@@ -204,13 +242,12 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
         nodes.add(parent, nodeKey, name, look.picture, QString(), look.present ? 0 : kDocMissingImage);
     };
     RunWithRetry(proc, [&] {
-        nodes = {};
+        nodes.clear();
         unfiled.clear();
         if (simpleList) {
             DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
                 row.text(1, name);
-                row.text(2, target);
-                add({}, key.make(row.integer(0)), looks.of(target));
+                add({}, key.make(row.integer(0)), looks.of(row, 2, target));
             });
             return;
         }
@@ -222,8 +259,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             if (reportRef != current) {
                 current = reportRef;
                 row.text(1, name);
-                row.text(2, target);
-                look = looks.of(target);
+                look = looks.of(row, 2, target);
             }
             if (row.isNull(3))
                 unfiled.append(reportRef);

@@ -128,6 +128,59 @@ TEST_P(DocumentTreeTest, AMissingFileShowsTheNoneMarkOverItsPicture)
     }
 }
 
+TEST_P(DocumentTreeTest, DocumentsInOneMissingFolderLookAsEachWouldAlone)
+{
+    // After the first, a library's files in a folder known to be missing are told apart from
+    // the stored text itself: each must look as it does when filled alone.
+    const QStringList targets = {
+        QStringLiteral("/no/such/a.pdf"),
+        QStringLiteral("/no/such/b.pdf"),
+        QStringLiteral("/no/such/c.odt"),
+        QStringLiteral("/no/such/d.EXE"),
+        QStringLiteral("/no/such/e"),
+        QStringLiteral("/no/such/x.y/z"),
+        QString::fromUtf8("/no/such/\xc3\xa4.pdf"),
+        QStringLiteral("/no/such/http://example.org/f.pdf"),
+        QStringLiteral("/no/suchother/g.pdf"),
+        QString(),
+    };
+    struct Shown {
+        QString picture;
+        int second;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [this](bool simple) {
+        ctl::TreeView tree;
+        fill(tree, simple);
+        QMap<QString, Shown> out;
+        for (const ctl::TreeNode* n : tree.nodesInAddOrder())
+            if (n->key().startsWith(QLatin1Char('?')))
+                out.insert(n->text(), {n->picture(), n->secondImage()});
+        return out;
+    };
+    for (const bool simple : {true, false}) {
+        SCOPED_TRACE(simple ? "simple list" : "tree");
+        exec(QStringLiteral("DELETE FROM ReportRelationships"));
+        exec(QStringLiteral("DELETE FROM Reports"));
+        QMap<QString, Shown> alone;
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            exec(QStringLiteral("DELETE FROM Reports"));
+            doc(QStringLiteral("D%1").arg(i), targets[i]);
+            alone.insert(shown(simple));
+        }
+        exec(QStringLiteral("DELETE FROM Reports"));
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            doc(QStringLiteral("D%1").arg(i), targets[i]);
+        const QMap<QString, Shown> together = shown(simple);
+        ASSERT_EQ(together.size(), targets.size());
+        for (auto it = alone.cbegin(); it != alone.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            EXPECT_EQ(together.value(it.key()).picture, it.value().picture);
+            EXPECT_EQ(together.value(it.key()).second, it.value().second);
+        }
+    }
+}
+
 TEST_P(DocumentTreeTest, RenewingOneDocumentKeepsTheNodesOfAnotherWhoseKeyBeginsAlike)
 {
     const qint32 a = folder(QStringLiteral("A"));

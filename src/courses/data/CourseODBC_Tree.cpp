@@ -90,7 +90,7 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     QHash<qint64, QString> folderKeys;
     FiledKey key;
     RunWithRetry(proc, [&] {
-        nodes = {};
+        nodes.clear();
         unfiled.clear();
         if (flat) {
             DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {

@@ -94,9 +94,18 @@ QStringView decodeInto(const char* text, qsizetype bytes, QString& into)
 {
     // UTF-8 never takes more UTF-16 units than it has bytes.
     into.resize(bytes);
-    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    const QChar* end = decode.appendToBuffer(into.data(), QByteArrayView(text, bytes));
-    into.truncate(end - into.constData());
+    QChar* out = into.data();
+    // Names and paths are mostly ASCII, each byte its own unit; the decoder takes the rest.
+    qsizetype ascii = 0;
+    while (ascii < bytes && uchar(text[ascii]) < 0x80) {
+        out[ascii] = QLatin1Char(text[ascii]);
+        ++ascii;
+    }
+    if (ascii < bytes) {
+        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        out = decode.appendToBuffer(out + ascii, QByteArrayView(text + ascii, bytes - ascii));
+        into.truncate(out - into.constData());
+    }
     return into;
 }
 

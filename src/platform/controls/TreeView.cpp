@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -829,20 +830,26 @@ const QIcon& TreeView::pictureNodeIcon(const NodeView& spec)
     return m_iconCache.insert(cacheKey, icon).value();
 }
 
-TreeNode* TreeView::makeNode(const NodeView& spec)
+TreeView::NodeLook TreeView::lookOf(const NodeView& spec)
+{
+    const int image = spec.image != 0 ? spec.image : cachedPictureNumber(*spec.picture);
+    return {image, pictureIndex(*spec.picture, *spec.selectedPicture), isTickImage(image) && m_tickBoxes,
+            nodeIcon(spec, image)};
+}
+
+TreeNode* TreeView::makeNode(const NodeView& spec, const NodeLook& look)
 {
     auto* n = new TreeNode(this);
-    const int image = spec.image != 0 ? spec.image : cachedPictureNumber(*spec.picture);
-    n->m_icon = nodeIcon(spec, image);
-    n->m_image = image;
+    n->m_icon = look.icon;
+    n->m_image = look.image;
     n->m_addOrder = ++m_addSerial;
     n->m_secondImage = spec.secondImage;
-    if (isTickImage(image) && m_tickBoxes) {
-        n->m_check = image == 7 ? Qt::Checked : Qt::Unchecked;
+    if (look.tickBox) {
+        n->m_check = look.image == 7 ? Qt::Checked : Qt::Unchecked;
         n->m_flags |= Qt::ItemIsUserCheckable;
     }
     storeTexts(n, spec.key, spec.text);
-    n->m_pictures = pictureIndex(*spec.picture, *spec.selectedPicture);
+    n->m_pictures = look.pictures;
     return n;
 }
 
@@ -863,6 +870,43 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
 void TreeView::addNodes(QList<NodeSpec>&& specs, BadNodes bad)
 {
     addNodes(std::as_const(specs), bad);
+}
+
+// The storage of the last batch gone, for the next one.
+struct NodeBatch::Spare {
+    QString chars;
+    QList<Entry> entries;
+};
+
+NodeBatch::Spare& NodeBatch::spare()
+{
+    thread_local Spare spare;
+    return spare;
+}
+
+NodeBatch::NodeBatch() : m_chars(std::move(spare().chars)), m_entries(std::move(spare().entries))
+{
+    spare().chars = QString();
+    spare().entries = {};
+}
+
+NodeBatch::~NodeBatch()
+{
+    Spare& kept = spare();
+    if (m_chars.capacity() <= kept.chars.capacity() && m_entries.capacity() <= kept.entries.capacity())
+        return;
+    clear();
+    kept.chars = std::move(m_chars);
+    kept.entries = std::move(m_entries);
+}
+
+void NodeBatch::clear()
+{
+    // Both keep their storage when emptied this way.
+    m_chars.resize(0);
+    m_entries.clear();
+    m_pictures.clear();
+    m_lastPictures = 0;
 }
 
 void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
@@ -886,27 +930,60 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, in
 void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, const QString& picture,
                     const QString& selectedPicture, int secondImage)
 {
-    // Nodes of a fill mostly share one pair of pictures.
-    if (m_pictures.isEmpty() || m_pictures.constLast().first != picture
-        || m_pictures.constLast().second != selectedPicture)
-        m_pictures.append({picture, selectedPicture});
-    m_entries.append({append(parentKey), append(key), append(text), 0, secondImage, int(m_pictures.size() - 1)});
+    // The pairs of a fill are few, mostly each the same texts over and over: a pair is found
+    // by its texts' data first, then by what they say.
+    const auto sameData = [&](const std::pair<QString, QString>& p) {
+        return p.first.constData() == picture.constData() && p.second.constData() == selectedPicture.constData();
+    };
+    const auto sameText = [&](const std::pair<QString, QString>& p) {
+        return p.first == picture && p.second == selectedPicture;
+    };
+    if (m_pictures.isEmpty() || !sameData(m_pictures.at(m_lastPictures))) {
+        const qsizetype from = std::max<qsizetype>(0, m_pictures.size() - 16);
+        qsizetype found = -1;
+        for (qsizetype i = from; i < m_pictures.size() && found < 0; ++i)
+            if (sameData(m_pictures.at(i)))
+                found = i;
+        for (qsizetype i = from; i < m_pictures.size() && found < 0; ++i)
+            if (sameText(m_pictures.at(i)))
+                found = i;
+        if (found < 0) {
+            found = m_pictures.size();
+            m_pictures.append({picture, selectedPicture});
+        }
+        m_lastPictures = found;
+    }
+    m_entries.append({append(parentKey), append(key), append(text), 0, secondImage, int(m_lastPictures)});
 }
 
 void TreeView::addBatch(const NodeBatch& batch, BadNodes bad)
 {
     static const QString none;
-    QList<NodeView> views;
-    views.reserve(batch.size());
-    for (const NodeBatch::Entry& e : batch.m_entries) {
-        const auto* pictures = e.pictures < 0 ? nullptr : &batch.m_pictures.at(e.pictures);
-        views.append({batch.view(e.parentKey), batch.view(e.key), batch.view(e.text), e.image, e.secondImage,
-                      pictures ? &pictures->first : &none, pictures ? &pictures->second : &none});
-    }
-    addViews(views, bad);
+    // Each entry seen as a node to add where it lies, with no list of them made.
+    addViewsFrom(
+        batch.size(),
+        [&batch](qsizetype i) -> NodeView {
+            const NodeBatch::Entry& e = batch.m_entries.at(i);
+            const auto* pictures = e.pictures < 0 ? nullptr : &batch.m_pictures.at(e.pictures);
+            return {batch.view(e.parentKey),
+                    batch.view(e.key),
+                    batch.view(e.text),
+                    e.image,
+                    e.secondImage,
+                    pictures ? &pictures->first : &none,
+                    pictures ? &pictures->second : &none};
+        },
+        bad);
 }
 
 void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
+{
+    addViewsFrom(
+        specs.size(), [&specs](qsizetype i) -> const NodeView& { return specs.at(i); }, bad);
+}
+
+template <class ViewAt>
+void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
 {
     const bool passOver = bad == BadNodes::PassOver;
     // A node under a parent new in this list joins it at once, out of the view's sight; the
@@ -922,8 +999,8 @@ void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
     // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
     // whole, so it adds nothing.
     QList<TreeNode*> made;
-    made.reserve(specs.size());
-    m_keys.reserve(m_keys.size() + specs.size());
+    made.reserve(count);
+    m_keys.reserve(m_keys.size() + count);
     const auto undo = [&] {
         for (TreeNode* n : std::as_const(made))
             if (n->m_keyLen && m_keys.value(n->keyView()) == n)
@@ -941,7 +1018,36 @@ void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
     QStringView lastParentKey;
     TreeNode* lastParent = nullptr;
     qsizetype lastGroup = -1;
-    for (const NodeView& spec : specs) {
+    // The looks of a fill are few: each is worked out once, found again by the very texts
+    // of its pictures (their data, alive while the list is), with no text compared.
+    struct SeenLook {
+        const QChar* picture;
+        const QChar* selectedPicture;
+        int image;
+        int secondImage;
+        NodeLook look;
+    };
+    QVarLengthArray<SeenLook, 8> looks;
+    qsizetype lastLook = -1;
+    const auto lookFor = [&](const NodeView& spec) -> const NodeLook& {
+        const auto same = [&spec](const SeenLook& s) {
+            return s.picture == spec.picture->constData() && s.selectedPicture == spec.selectedPicture->constData()
+                   && s.image == spec.image && s.secondImage == spec.secondImage;
+        };
+        if (lastLook >= 0 && same(looks[lastLook]))
+            return looks[lastLook].look;
+        for (qsizetype i = 0; i < looks.size(); ++i)
+            if (same(looks[i]))
+                return looks[lastLook = i].look;
+        // Past a few dozen the list is searched no further: each new look is worked out.
+        if (looks.size() == 32)
+            looks.removeLast();
+        looks.append(
+            {spec.picture->constData(), spec.selectedPicture->constData(), spec.image, spec.secondImage, lookOf(spec)});
+        return looks[lastLook = looks.size() - 1].look;
+    };
+    for (qsizetype at = 0; at < count; ++at) {
+        const NodeView& spec = viewAt(at);
         TreeNode* parent = m_root;
         if (!spec.parentKey.isEmpty()) {
             if (!lastParent || spec.parentKey != lastParentKey) {
@@ -956,7 +1062,7 @@ void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
                 nodeNotFound();
             }
         }
-        TreeNode* n = makeNode(spec);
+        TreeNode* n = makeNode(spec, lookFor(spec));
         if (n->m_keyLen) {
             // The key viewed is the node's own copy.
             TreeNode*& slot = m_keys[n->keyView()];

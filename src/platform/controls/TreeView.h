@@ -156,6 +156,14 @@ struct NodeSpec {
 // them: a fill of thousands makes no text of its own for each node.
 class NodeBatch {
 public:
+    // A batch starts in the storage the last one left, and leaves its own for the next: a
+    // fill of thousands of nodes then writes into memory already there.
+    NodeBatch();
+    ~NodeBatch();
+    NodeBatch(NodeBatch&&) = default;
+    NodeBatch& operator=(NodeBatch&&) = default;
+    // Empty again, keeping its storage.
+    void clear();
     void reserve(qsizetype nodes, qsizetype chars);
     // A node under parentKey (empty: a root node) with an image number.
     void add(QStringView parentKey, QStringView key, QStringView text, int image = 0, int secondImage = 0);
@@ -178,10 +186,13 @@ private:
         int pictures; // into m_pictures; -1 for none
     };
     Slice append(QStringView text);
+    struct Spare;
+    static Spare& spare();
     QStringView view(Slice s) const { return QStringView(m_chars).sliced(s.at, s.size); }
     QString m_chars;
     QList<Entry> m_entries;
     QList<std::pair<QString, QString>> m_pictures;
+    qsizetype m_lastPictures = 0;
 };
 
 class TreeView : public QTreeView {
@@ -326,10 +337,22 @@ private:
     };
     static NodeView viewOf(const NodeSpec& spec);
     void addViews(const QList<NodeView>& specs, BadNodes bad);
+    // The same for count nodes, the view of each given by viewAt(i), in order.
+    template <class ViewAt>
+    void addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad);
     TreeNode* addNode(const NodeSpec& spec);
     // Makes the children kept back under parent, in their order.
     void makeChildren(TreeNode* parent);
-    TreeNode* makeNode(const NodeView& spec);
+    // What a node shows, worked out once for each picture and image a fill uses.
+    struct NodeLook {
+        int image;
+        int pictures;
+        bool tickBox;
+        QIcon icon;
+    };
+    NodeLook lookOf(const NodeView& spec);
+    TreeNode* makeNode(const NodeView& spec, const NodeLook& look);
+    TreeNode* makeNode(const NodeView& spec) { return makeNode(spec, lookOf(spec)); }
     // Copies the key and text into the block being filled, which the node then holds.
     void storeTexts(TreeNode* node, QStringView key, QStringView text);
     // Gives back the space of the last node's texts, while no other node took any after it.
