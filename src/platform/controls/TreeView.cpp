@@ -258,7 +258,8 @@ FreeNode* freeNodes = nullptr;
 
 } // namespace
 
-// Two cache lines: a fill of thousands touches as little memory as it can.
+// Two cache lines: a fill of thousands touches as little memory as it can, and laying out
+// the rows only the first.
 static_assert(sizeof(TreeNode) <= 128);
 
 void* TreeNode::operator new(std::size_t size)

@@ -115,10 +115,17 @@ private:
     bool hasOwnText() const { return m_side && m_side->hasOwnText; }
     QList<TreeNode*> kept() const { return m_side ? m_side->kept : QList<TreeNode*>(); }
 
+    // The first cache line holds what the view reads of every row as it lays them out (and
+    // a node's place in the tree); the second what a node shows.
     TreeView* m_view;
     // The node above it (the tree's hidden root for a top-level node); nullptr once taken out.
     TreeNode* m_parent = nullptr;
     QList<TreeNode*> m_children;
+    std::unique_ptr<Side> m_side;
+    Qt::ItemFlags m_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    int m_row = 0;
+    bool m_keptBack = false;
+    bool m_bold = false;
     // The key and, right after it, the text as added: slices of a block of texts shared by
     // the nodes of a fill, so that making and clearing thousands of nodes allocates and frees
     // no text for each. A text set later is the node's own.
@@ -126,18 +133,13 @@ private:
     const char16_t* m_keyData = nullptr;
     int m_keyLen = 0;
     int m_textLen = 0;
-    int m_row = 0;
     // The pair of pictures by name, in the tree's list of them; 0 for none.
     int m_pictures = 0;
+    int m_image = 0;
     QIcon m_icon;
     qint64 m_addOrder = 0;
-    int m_image = 0;
     int m_secondImage = 0;
     int m_check = -1; // Qt::CheckState; -1 without a tick box
-    Qt::ItemFlags m_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    std::unique_ptr<Side> m_side;
-    bool m_bold = false;
-    bool m_keptBack = false;
 };
 
 // A node to add with TreeView::addNodes.
