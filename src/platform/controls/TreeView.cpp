@@ -868,11 +868,6 @@ void TreeView::addNodes(const QList<NodeSpec>& specs, BadNodes bad)
     addViews(views, bad);
 }
 
-void TreeView::addNodes(QList<NodeSpec>&& specs, BadNodes bad)
-{
-    addNodes(std::as_const(specs), bad);
-}
-
 // The storage of the last batch gone, for the next one.
 struct NodeBatch::Spare {
     QString chars;

@@ -215,8 +215,6 @@ public:
     // (and so every node under it) is left out and the rest added.
     enum class BadNodes { Raise, PassOver };
     void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
-    // The same, taking the texts of the list rather than copying them.
-    void addNodes(QList<NodeSpec>&& specs, BadNodes bad = BadNodes::Raise);
     void addBatch(const NodeBatch& batch, BadNodes bad = BadNodes::Raise);
     // A node found by key comes with its children made (TreeView::setLazyChildren).
     TreeNode* node(const QString& key) const;     // missing: 35601
