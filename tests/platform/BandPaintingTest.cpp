@@ -24,6 +24,22 @@ QImage paintedAs(Widget& widget, QSize size, Setup setup)
     return image;
 }
 
+// Whether two pictures differ by no more than a step of rounding in any channel of any pixel.
+bool withinRounding(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            for (int shift : {0, 8, 16, 24})
+                if (std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)) > 1)
+                    return false;
+        }
+    return true;
+}
+
 } // namespace
 
 // Painted in bands, a scroll bar looks as the style paints it in one go: long and short,
@@ -69,4 +85,24 @@ TEST(BandPainting, TabWidgetLooksAsTheStylePaintsIt)
         EXPECT_TRUE(paintedAs<QTabWidget>(plain, {400, 450}, setup) == paintedAs<QTabWidget>(banded, {400, 450}, setup))
             << "tab " << current;
     }
+}
+
+// A group box painted in bands looks as the style paints it (its frame, kept as a picture,
+// may differ by a step of rounding where it is see-through), with a caption or without,
+// enabled or not, and again once its frame is kept.
+TEST(BandPainting, GroupBoxLooksAsTheStylePaintsIt)
+{
+    for (const QString& caption : {QStringLiteral("Documents"), QString()})
+        for (bool enabled : {true, false}) {
+            const auto setup = [&](QGroupBox& box) {
+                box.setTitle(caption);
+                box.setEnabled(enabled);
+            };
+            QGroupBox plain;
+            BandGroupBox banded;
+            const QImage expected = paintedAs<QGroupBox>(plain, {300, 450}, setup);
+            EXPECT_TRUE(withinRounding(expected, paintedAs<QGroupBox>(banded, {300, 450}, setup)))
+                << qPrintable(caption) << " enabled " << enabled;
+            EXPECT_TRUE(withinRounding(expected, banded.grab().toImage())) << qPrintable(caption) << " kept";
+        }
 }

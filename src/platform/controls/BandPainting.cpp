@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRegion>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -17,12 +18,13 @@ constexpr int kBandLines = 64;
 
 } // namespace
 
-void paintInBands(QPainter& painter, const QRegion& region, const std::function<void()>& draw)
+void paintInBands(QPainter& painter, const QRegion& region, const std::function<void(const QRect& band)>& draw)
 {
     for (const QRect& rect : region) {
         for (int top = rect.top(); top <= rect.bottom(); top += kBandLines) {
-            painter.setClipRect(QRect(rect.left(), top, rect.width(), qMin(kBandLines, rect.bottom() - top + 1)));
-            draw();
+            const QRect band(rect.left(), top, rect.width(), qMin(kBandLines, rect.bottom() - top + 1));
+            painter.setClipRect(band);
+            draw(band);
         }
     }
 }
@@ -37,7 +39,72 @@ void BandTabWidget::paintEvent(QPaintEvent* event)
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    paintInBands(painter, event->region(), [&] { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
+    paintInBands(painter, event->region(),
+                 [&](const QRect&) { painter.drawPrimitive(QStyle::PE_FrameTabWidget, option); });
+}
+
+void BandGroupBox::paintEvent(QPaintEvent* event)
+{
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    // Only the frame runs down the box. Drawn by the style it costs as much as a list's rows
+    // (the style loads its picture and stretches it for each call), so it is drawn once for
+    // each size and look, kept, and copied into place band by band; the caption and tick box
+    // are painted whole over it.
+    if (option.subControls & QStyle::SC_GroupBoxFrame) {
+        QStyleOptionFrame frame;
+        frame.QStyleOption::operator=(option);
+        frame.features = option.features;
+        frame.lineWidth = option.lineWidth;
+        frame.midLineWidth = option.midLineWidth;
+        frame.rect = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+        const QPixmap picture = framePicture(frame);
+        // Only each band's part of the picture: copied whole, it would be clipped line by line.
+        const qreal ratio = picture.devicePixelRatio();
+        paintInBands(painter, event->region().intersected(frame.rect), [&](const QRect& band) {
+            const QRect part = band.translated(-frame.rect.topLeft());
+            painter.drawPixmap(band, picture,
+                               QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
+        });
+        painter.setClipping(false);
+    }
+    option.subControls &= ~QStyle::SC_GroupBoxFrame;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
+QPixmap BandGroupBox::framePicture(const QStyleOptionFrame& frame) const
+{
+    const qreal ratio = devicePixelRatioF();
+    // Everything the style's frame depends on: its place also on the caption and tick box.
+    const QString key = QStringLiteral("tb-groupbox-%1-%2x%3@%4-%5-%6-%7-%8-%9-%10")
+                            .arg(style()->name())
+                            .arg(frame.rect.width())
+                            .arg(frame.rect.height())
+                            .arg(ratio)
+                            .arg(frame.palette.cacheKey())
+                            .arg(int(frame.state))
+                            .arg(int(frame.features) * 1000 + frame.lineWidth * 10 + frame.midLineWidth)
+                            .arg(font().key())
+                            .arg(isCheckable())
+                            .arg(title().isEmpty());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(frame.rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter onPicture(&picture);
+    // As a painter on the widget starts.
+    onPicture.setPen(QPen(palette().brush(QPalette::WindowText), 1));
+    onPicture.setBackground(palette().brush(QPalette::Window));
+    onPicture.setFont(font());
+    onPicture.translate(-frame.rect.topLeft());
+    paintInBands(onPicture, QRegion(frame.rect),
+                 [&](const QRect&) { style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &onPicture, this); });
+    onPicture.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 BandScrollBar::BandScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}

@@ -3,18 +3,21 @@
 // a hundred lines (a frame's sides, a scroll bar's groove) to a pool of threads, which a busy
 // machine is slow to wake; clipped to bands of fewer lines, the same drawing stays on this
 // thread and looks the same.
+#include <QGroupBox>
 #include <QScrollBar>
 #include <QTabWidget>
 
 #include <functional>
 
 class QPainter;
+class QPixmap;
+class QStyleOptionFrame;
 class QRegion;
 
 namespace ctl {
 
 // Runs draw once for each band of region, with the painter clipped to that band.
-void paintInBands(QPainter& painter, const QRegion& region, const std::function<void()>& draw);
+void paintInBands(QPainter& painter, const QRegion& region, const std::function<void(const QRect& band)>& draw);
 
 // A tab widget whose frame is painted in bands.
 class BandTabWidget : public QTabWidget {
@@ -24,6 +27,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// A group box whose frame is painted in bands.
+class BandGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap framePicture(const QStyleOptionFrame& frame) const;
 };
 
 // A scroll bar whose length runs down, painted in bands while no pointer is over or pressing

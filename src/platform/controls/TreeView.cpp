@@ -1,5 +1,6 @@
 #include "platform/controls/TreeView.h"
 
+#include "platform/controls/BandPainting.h"
 #include "platform/controls/TextDelegate.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace ctl {
@@ -613,6 +615,7 @@ private:
 TreeView::TreeView(QWidget* parent) : QTreeView(parent)
 {
     installAccessibleTabs();
+    setVerticalScrollBar(new BandScrollBar(Qt::Vertical));
     m_root = new TreeNode(this);
     m_model = new TreeModel(this, m_root);
     setModel(m_model);
@@ -697,8 +700,11 @@ void TreeView::remember(TreeNode* node)
     while (!stack.isEmpty()) {
         TreeNode* n = stack.takeLast();
         ++m_nodeCount;
-        if (n->m_keyLen && !m_keys.contains(n->keyView()))
-            m_keys.insert(n->keyView(), n);
+        if (n->m_keyLen) {
+            const NodeKey key(n->keyView());
+            if (!m_keys.contains(key))
+                m_keys.insert(key, n);
+        }
         stack.append(n->m_children);
         stack.append(n->kept());
     }
@@ -711,7 +717,7 @@ void TreeView::forget(TreeNode* node)
         TreeNode* n = stack.takeLast();
         --m_nodeCount;
         if (n->m_keyLen) {
-            auto found = m_keys.constFind(n->keyView());
+            auto found = m_keys.constFind(NodeKey(n->keyView()));
             if (found != m_keys.constEnd() && found.value() == n)
                 m_keys.erase(found);
         }
@@ -911,16 +917,30 @@ void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
     m_chars.reserve(chars);
 }
 
-NodeBatch::Slice NodeBatch::append(QStringView text)
+void NodeBatch::append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage,
+                       int pictures)
 {
-    const Slice s{m_chars.size(), text.size()};
-    m_chars.append(text.data(), text.size());
-    return s;
+    // The three texts are copied in one go: the buffer is grown (doubling) once at most.
+    const qsizetype at = m_chars.size();
+    const qsizetype total = parentKey.size() + key.size() + text.size();
+    if (m_chars.capacity() - at < total)
+        m_chars.reserve(std::max(2 * m_chars.capacity(), at + total));
+    m_chars.resize(at + total);
+    char16_t* out = reinterpret_cast<char16_t*>(m_chars.data()) + at;
+    const auto copy = [&out](QStringView from) {
+        std::memcpy(out, from.utf16(), std::size_t(from.size()) * sizeof(char16_t));
+        out += from.size();
+    };
+    copy(parentKey);
+    copy(key);
+    copy(text);
+    m_entries.append(
+        {qint32(at), qint32(parentKey.size()), qint32(key.size()), qint32(text.size()), image, secondImage, pictures});
 }
 
 void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage)
 {
-    m_entries.append({append(parentKey), append(key), append(text), image, secondImage, -1});
+    append(parentKey, key, text, image, secondImage, -1);
 }
 
 void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, const QString& picture,
@@ -949,7 +969,7 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, co
         }
         m_lastPictures = found;
     }
-    m_entries.append({append(parentKey), append(key), append(text), 0, secondImage, int(m_lastPictures)});
+    append(parentKey, key, text, 0, secondImage, int(m_lastPictures));
 }
 
 void TreeView::addBatch(const NodeBatch& batch, BadNodes bad)
@@ -961,9 +981,9 @@ void TreeView::addBatch(const NodeBatch& batch, BadNodes bad)
         [&batch](qsizetype i) -> NodeView {
             const NodeBatch::Entry& e = batch.m_entries.at(i);
             const auto* pictures = e.pictures < 0 ? nullptr : &batch.m_pictures.at(e.pictures);
-            return {batch.view(e.parentKey),
-                    batch.view(e.key),
-                    batch.view(e.text),
+            return {batch.parentKey(e),
+                    batch.key(e),
+                    batch.text(e),
                     e.image,
                     e.secondImage,
                     pictures ? &pictures->first : &none,
@@ -993,14 +1013,20 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
     QHash<TreeNode*, qsizetype> groupOf;
     const qint64 batchStart = m_addSerial;
     // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
-    // whole, so it adds nothing.
+    // whole, so it adds nothing. A list that passes over bad nodes is never undone: its nodes
+    // are only counted.
     QList<TreeNode*> made;
-    made.reserve(count);
+    if (!passOver)
+        made.reserve(count);
+    int madeCount = 0;
     m_keys.reserve(m_keys.size() + count);
     const auto undo = [&] {
         for (TreeNode* n : std::as_const(made))
-            if (n->m_keyLen && m_keys.value(n->keyView()) == n)
-                m_keys.remove(n->keyView());
+            if (n->m_keyLen) {
+                const NodeKey key(n->keyView());
+                if (m_keys.value(key) == n)
+                    m_keys.remove(key);
+            }
         // A node under another new one goes with it.
         QList<TreeNode*> loose;
         for (TreeNode* n : std::as_const(made))
@@ -1047,7 +1073,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
         TreeNode* parent = m_root;
         if (!spec.parentKey.isEmpty()) {
             if (!lastParent || spec.parentKey != lastParentKey) {
-                lastParent = m_keys.value(spec.parentKey, nullptr);
+                lastParent = m_keys.value(NodeKey(spec.parentKey), nullptr);
                 lastParentKey = spec.parentKey;
             }
             parent = lastParent;
@@ -1061,7 +1087,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
         TreeNode* n = makeNode(spec, lookFor(spec));
         if (n->m_keyLen) {
             // The key viewed is the node's own copy.
-            TreeNode*& slot = m_keys[n->keyView()];
+            TreeNode*& slot = m_keys[NodeKey(n->keyView())];
             if (slot) {
                 unstoreTexts(n);
                 --m_addSerial;
@@ -1073,7 +1099,9 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             }
             slot = n;
         }
-        made.append(n);
+        if (!passOver)
+            made.append(n);
+        ++madeCount;
         if (parent->m_addOrder > batchStart) {
             // New in this list: its children are kept back under a lazy tree.
             n->m_parent = parent;
@@ -1121,11 +1149,14 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             n->m_parent = p;
             n->m_row = row++;
         }
-        p->m_children.append(g.nodes);
+        if (p->m_children.isEmpty())
+            p->m_children = std::move(g.nodes);
+        else
+            p->m_children.append(g.nodes);
         if (shown)
             m_model->endInsert();
     }
-    m_nodeCount += int(made.size());
+    m_nodeCount += madeCount;
 }
 
 void TreeView::makeChildren(TreeNode* parent)
@@ -1186,7 +1217,7 @@ TreeNode* TreeView::findNode(const QString& key) const
 {
     if (key.isEmpty())
         return nullptr;
-    TreeNode* n = m_keys.value(key, nullptr);
+    TreeNode* n = m_keys.value(NodeKey(key), nullptr);
     if (!n)
         return nullptr;
     auto* self = const_cast<TreeView*>(this);
@@ -1204,7 +1235,7 @@ TreeNode* TreeView::findNode(const QString& key) const
 
 bool TreeView::hasKey(const QString& key) const
 {
-    return !key.isEmpty() && m_keys.contains(key);
+    return !key.isEmpty() && m_keys.contains(NodeKey(key));
 }
 
 void TreeView::removeNode(const QString& key)

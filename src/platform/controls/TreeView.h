@@ -177,20 +177,24 @@ public:
 
 private:
     friend class TreeView;
-    struct Slice {
-        qsizetype at;
-        qsizetype size;
-    };
+    // A node's three texts lie one after another in m_chars: where they start and how long
+    // each is (small, so that a fill of thousands writes little).
     struct Entry {
-        Slice parentKey, key, text;
+        qint32 at;
+        qint32 parentKeySize, keySize, textSize;
         int image;
         int secondImage;
         int pictures; // into m_pictures; -1 for none
     };
-    Slice append(QStringView text);
+    void append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage, int pictures);
     struct Spare;
     static Spare& spare();
-    QStringView view(Slice s) const { return QStringView(m_chars).sliced(s.at, s.size); }
+    QStringView parentKey(const Entry& e) const { return QStringView(m_chars).sliced(e.at, e.parentKeySize); }
+    QStringView key(const Entry& e) const { return QStringView(m_chars).sliced(e.at + e.parentKeySize, e.keySize); }
+    QStringView text(const Entry& e) const
+    {
+        return QStringView(m_chars).sliced(e.at + e.parentKeySize + e.keySize, e.textSize);
+    }
     QString m_chars;
     QList<Entry> m_entries;
     QList<std::pair<QString, QString>> m_pictures;
@@ -382,8 +386,18 @@ private:
     NodeTexts* m_textBlock = nullptr;
     // The hidden node above the top-level ones.
     TreeNode* m_root;
+    // A key's text with its hash worked out once: the table compares hashes before texts, and
+    // grows without reading any text again.
+    struct NodeKey {
+        QStringView text;
+        size_t hash;
+        explicit NodeKey(QStringView key) : text(key), hash(qHash(key, QHashSeed::globalSeed())) {}
+        friend bool operator==(const NodeKey& a, const NodeKey& b) { return a.hash == b.hash && a.text == b.text; }
+        // Worked out with the seed every table starts with.
+        friend size_t qHash(const NodeKey& key, size_t) { return key.hash; }
+    };
     // By the node's own key text, which never changes: nothing to copy or free per key.
-    QHash<QStringView, TreeNode*> m_keys;
+    QHash<NodeKey, TreeNode*> m_keys;
     QHash<int, QIcon> m_icons;
     QHash<int, QIcon> m_imageIconCache;
     QHash<QPair<qint64, int>, QIcon> m_markedCache;
