@@ -17,6 +17,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -252,11 +253,16 @@ void TreeView::unstoreTexts(TreeNode* node)
 namespace {
 
 // Freed nodes wait here for the next fill, so making and clearing a tree of thousands costs
-// no call to the heap for each node. The blocks stay for the program's life.
-struct FreeNode {
-    FreeNode* next;
+// no call to the heap for each node. The blocks stay for the program's life. The free nodes
+// are listed in an array, not chained through themselves: a fill then learns where each node
+// goes without first waiting for the memory of the node freed before it.
+struct FreeNodes {
+    void** at = nullptr;
+    qsizetype count = 0;
+    // Room for every node there is, so that freeing one never needs memory.
+    qsizetype capacity = 0;
 };
-FreeNode* freeNodes = nullptr;
+FreeNodes freeNodes;
 
 } // namespace
 
@@ -269,20 +275,24 @@ void* TreeNode::operator new(std::size_t size)
 #if defined(__SANITIZE_ADDRESS__)
     return ::operator new(size); // the address checker sees every node's own memory
 #else
-    if (!freeNodes) {
-        constexpr std::size_t perBlock = 256;
+    if (freeNodes.count == 0) {
+        constexpr qsizetype perBlock = 256;
         constexpr std::size_t align = 64;
         const std::size_t step = (size + align - 1) / align * align;
-        static auto* blocks = new QList<void*>;
-        // Each node on cache lines of its own.
+        // Each node on cache lines of its own; the first taken first.
         char* block = static_cast<char*>(::operator new(step* perBlock, std::align_val_t(64)));
-        blocks->append(block);
-        for (std::size_t i = perBlock; i-- > 0;)
-            freeNodes = new (block + i * step) FreeNode{freeNodes};
+        auto** grown = static_cast<void**>(
+            std::realloc(freeNodes.at, std::size_t(freeNodes.capacity + perBlock) * sizeof(void*)));
+        if (!grown) {
+            ::operator delete(block, std::align_val_t(64));
+            throw std::bad_alloc();
+        }
+        freeNodes.at = grown;
+        freeNodes.capacity += perBlock;
+        for (qsizetype i = perBlock; i-- > 0;)
+            freeNodes.at[freeNodes.count++] = block + std::size_t(i) * step;
     }
-    FreeNode* node = freeNodes;
-    freeNodes = node->next;
-    return node;
+    return freeNodes.at[--freeNodes.count];
 #endif
 }
 
@@ -291,7 +301,7 @@ void TreeNode::operator delete(void* node) noexcept
 #if defined(__SANITIZE_ADDRESS__)
     ::operator delete(node);
 #else
-    freeNodes = new (node) FreeNode{freeNodes};
+    freeNodes.at[freeNodes.count++] = node;
 #endif
 }
 
@@ -1010,7 +1020,6 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
         QList<TreeNode*> nodes;
     };
     QList<Group> groups;
-    QHash<TreeNode*, qsizetype> groupOf;
     const qint64 batchStart = m_addSerial;
     // Each node is made and keyed in one pass, its key looked up once; a bad list is undone
     // whole, so it adds nothing. A list that passes over bad nodes is never undone: its nodes
@@ -1036,10 +1045,20 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             delete n;
     };
     TreeFill fill(*this);
+    // What the list needs of each parent, found once: thousands of nodes under a few hundred
+    // parents (in no order) then look in this small table, not in the tree's keys and the
+    // parent nodes all over memory. Only parents found are kept: one missing may come later
+    // in the list.
+    struct Parent {
+        TreeNode* node;
+        bool fresh;      // new in this list
+        qsizetype group; // into groups; -1 before its first node
+    };
+    QHash<NodeKey, Parent> parents;
+    Parent root{m_root, false, -1};
     // Children mostly come in runs under one parent.
     QStringView lastParentKey;
-    TreeNode* lastParent = nullptr;
-    qsizetype lastGroup = -1;
+    Parent* lastParent = nullptr;
     // The looks of a fill are few: each is worked out once, found again by the very texts
     // of its pictures (their data, alive while the list is), with no text compared.
     struct SeenLook {
@@ -1070,20 +1089,29 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
     };
     for (qsizetype at = 0; at < count; ++at) {
         const NodeView& spec = viewAt(at);
-        TreeNode* parent = m_root;
+        Parent* under = &root;
         if (!spec.parentKey.isEmpty()) {
             if (!lastParent || spec.parentKey != lastParentKey) {
-                lastParent = m_keys.value(NodeKey(spec.parentKey), nullptr);
+                const NodeKey key(spec.parentKey);
+                auto found = parents.find(key);
+                if (found == parents.end()) {
+                    TreeNode* node = m_keys.value(key, nullptr);
+                    if (!node) {
+                        lastParent = nullptr;
+                        if (passOver)
+                            continue;
+                        undo();
+                        nodeNotFound();
+                    }
+                    found = parents.insert(key, {node, node->m_addOrder > batchStart, -1});
+                }
+                // Valid until the next insertion, which only a change of parent makes.
+                lastParent = &found.value();
                 lastParentKey = spec.parentKey;
             }
-            parent = lastParent;
-            if (!parent) {
-                if (passOver)
-                    continue;
-                undo();
-                nodeNotFound();
-            }
+            under = lastParent;
         }
+        TreeNode* parent = under->node;
         TreeNode* n = makeNode(spec, lookFor(spec));
         if (n->m_keyLen) {
             // The key viewed is the node's own copy.
@@ -1102,7 +1130,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
         if (!passOver)
             made.append(n);
         ++madeCount;
-        if (parent->m_addOrder > batchStart) {
+        if (under->fresh) {
             // New in this list: its children are kept back under a lazy tree.
             n->m_parent = parent;
             if (m_lazyChildren || parent->m_keptBack) {
@@ -1114,20 +1142,16 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             }
             continue;
         }
-        if (lastGroup < 0 || groups.at(lastGroup).parent != parent) {
-            lastGroup = groupOf.value(parent, -1);
-            if (lastGroup < 0) {
-                bool keep = parent->m_keptBack;
-                if (!keep && m_lazyChildren && parent != m_root) {
-                    const QModelIndex index = m_model->indexOf(parent);
-                    keep = !index.isValid() || !isExpanded(index);
-                }
-                lastGroup = groups.size();
-                groupOf.insert(parent, lastGroup);
-                groups.append({parent, keep, {}});
+        if (under->group < 0) {
+            bool keep = parent->m_keptBack;
+            if (!keep && m_lazyChildren && parent != m_root) {
+                const QModelIndex index = m_model->indexOf(parent);
+                keep = !index.isValid() || !isExpanded(index);
             }
+            under->group = groups.size();
+            groups.append({parent, keep, {}});
         }
-        groups[lastGroup].nodes.append(n);
+        groups[under->group].nodes.append(n);
     }
     // Into the tree, one insertion per parent: the model tells the view once per parent.
     for (Group& g : groups) {
