@@ -314,24 +314,33 @@ TreeNode::~TreeNode()
         c->m_parent = nullptr;
         delete c;
     }
-    if (m_side)
+    if (m_hasSide) {
         for (TreeNode* c : std::as_const(m_side->kept)) {
             c->m_parent = nullptr;
             delete c;
         }
+        delete m_side;
+    }
     releaseTexts(m_texts);
 }
 
 TreeNode::Side& TreeNode::side()
 {
-    if (!m_side)
-        m_side = std::make_unique<Side>();
+    if (!m_hasSide) {
+        m_side = new Side;
+        m_hasSide = true;
+    }
     return *m_side;
+}
+
+QIcon TreeNode::icon(int) const
+{
+    return m_view->m_nodeIcons.at(m_icon);
 }
 
 QVariant TreeNode::tag() const
 {
-    return m_side ? m_side->roles.value(TagRole) : QVariant();
+    return m_hasSide ? m_side->roles.value(TagRole) : QVariant();
 }
 
 void TreeNode::setTag(const QVariant& tag)
@@ -402,7 +411,7 @@ void TreeNode::setImage(int image)
     QIcon icon = m_view->imageIcon(shown);
     if (!tickBox)
         icon = m_view->markedIcon(icon, m_secondImage);
-    m_icon = icon;
+    m_icon = m_view->nodeIconIndex(icon);
     if (tickBox) {
         m_flags |= Qt::ItemIsUserCheckable;
         m_check = image == 7 ? Qt::Checked : Qt::Unchecked;
@@ -423,7 +432,7 @@ void TreeNode::setSecondImage(int image)
     }
     // A node pictured by name keeps its picture, marked with the new second picture.
     const TreeView::NodeView spec{{}, {}, {}, 0, image, &picture, &selectedPicture};
-    m_icon = m_view->nodeIcon(spec, m_image);
+    m_icon = m_view->nodeIconIndex(m_view->nodeIcon(spec, m_image));
     changed();
 }
 
@@ -564,8 +573,8 @@ QVariant TreeNode::data(int column, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: return text();
     case Qt::DecorationRole:
-        if (!m_icon.isNull())
-            return m_icon;
+        if (m_icon != 0)
+            return m_view->m_nodeIcons.at(m_icon);
         break;
     case Qt::CheckStateRole: return hasTickBox() ? QVariant(m_check) : QVariant();
     case Qt::FontRole:
@@ -581,7 +590,7 @@ QVariant TreeNode::data(int column, int role) const
     case AddOrderRole: return m_addOrder;
     default: break;
     }
-    return m_side ? m_side->roles.value(role) : QVariant();
+    return m_hasSide ? m_side->roles.value(role) : QVariant();
 }
 
 void TreeNode::setData(int column, int role, const QVariant& value)
@@ -851,7 +860,20 @@ TreeView::NodeLook TreeView::lookOf(const NodeView& spec)
 {
     const int image = spec.image != 0 ? spec.image : cachedPictureNumber(*spec.picture);
     return {image, pictureIndex(*spec.picture, *spec.selectedPicture), isTickImage(image) && m_tickBoxes,
-            nodeIcon(spec, image)};
+            nodeIconIndex(nodeIcon(spec, image))};
+}
+
+int TreeView::nodeIconIndex(const QIcon& icon)
+{
+    if (icon.isNull())
+        return 0;
+    const auto found = m_nodeIconIndex.constFind(icon.cacheKey());
+    if (found != m_nodeIconIndex.constEnd())
+        return found.value();
+    m_nodeIcons.append(icon);
+    const int index = int(m_nodeIcons.size() - 1);
+    m_nodeIconIndex.insert(icon.cacheKey(), index);
+    return index;
 }
 
 TreeNode* TreeView::makeNode(const NodeView& spec, const NodeLook& look)

@@ -57,7 +57,7 @@ public:
     // The node's picture and its picture while selected, by name; empty for none.
     QString picture() const;
     QString selectedPicture() const;
-    QIcon icon(int = 0) const { return m_icon; }
+    QIcon icon(int = 0) const;
     TreeNode* parentNode() const;
     TreeNode* parent() const { return parentNode(); }
     // Every child, those kept back under a collapsed node made first (TreeView::setLazyChildren).
@@ -101,7 +101,8 @@ private:
     QStringView textView() const;
 
     // What few nodes have, apart so that the thousands of a fill stay two cache lines each:
-    // children kept back, a text set after the fill, the tag and roles set by a screen.
+    // children kept back, a text set after the fill, the tag and roles set by a screen. Made
+    // and freed by the node, which tells whether it has one from its first cache line.
     struct Side {
         // Children not yet made: kept out of the model until this node is opened or asked for.
         QList<TreeNode*> kept;
@@ -111,34 +112,37 @@ private:
         QHash<int, QVariant> roles;
     };
     Side& side();
-    bool hasKept() const { return m_side && !m_side->kept.isEmpty(); }
-    bool hasOwnText() const { return m_side && m_side->hasOwnText; }
-    QList<TreeNode*> kept() const { return m_side ? m_side->kept : QList<TreeNode*>(); }
+    bool hasKept() const { return m_hasSide && !m_side->kept.isEmpty(); }
+    bool hasOwnText() const { return m_hasSide && m_side->hasOwnText; }
+    QList<TreeNode*> kept() const { return m_hasSide ? m_side->kept : QList<TreeNode*>(); }
 
-    // The first cache line holds what the view reads of every row as it lays them out (and
-    // a node's place in the tree); the second what a node shows.
+    // The first cache line holds what the view reads of every row as it lays them out, a
+    // node's place in the tree, and all that freeing a node reads; the second what a node
+    // shows.
     TreeView* m_view;
     // The node above it (the tree's hidden root for a top-level node); nullptr once taken out.
     TreeNode* m_parent = nullptr;
     QList<TreeNode*> m_children;
-    std::unique_ptr<Side> m_side;
-    Qt::ItemFlags m_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    int m_row = 0;
-    bool m_keptBack = false;
-    bool m_bold = false;
     // The key and, right after it, the text as added: slices of a block of texts shared by
     // the nodes of a fill, so that making and clearing thousands of nodes allocates and frees
     // no text for each. A text set later is the node's own.
     NodeTexts* m_texts = nullptr;
+    Qt::ItemFlags m_flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    int m_row = 0;
+    bool m_keptBack = false;
+    bool m_bold = false;
+    bool m_hasSide = false;
+    Side* m_side = nullptr;
     const char16_t* m_keyData = nullptr;
     int m_keyLen = 0;
     int m_textLen = 0;
     // The pair of pictures by name, in the tree's list of them; 0 for none.
     int m_pictures = 0;
     int m_image = 0;
-    QIcon m_icon;
-    qint64 m_addOrder = 0;
+    // The picture shown, in the tree's list of them; 0 for none.
+    int m_icon = 0;
     int m_secondImage = 0;
+    qint64 m_addOrder = 0;
     int m_check = -1; // Qt::CheckState; -1 without a tick box
 };
 
@@ -352,7 +356,7 @@ private:
         int image;
         int pictures;
         bool tickBox;
-        QIcon icon;
+        int icon; // into m_nodeIcons
     };
     NodeLook lookOf(const NodeView& spec);
     TreeNode* makeNode(const NodeView& spec, const NodeLook& look);
@@ -376,6 +380,8 @@ private:
     // The icon with the picture of secondImage over its corner (itself for 0 or no picture).
     const QIcon& markedIcon(const QIcon& icon, int secondImage);
     const QIcon& pictureNodeIcon(const NodeView& spec);
+    // The icon's place in m_nodeIcons, added when new; 0 for none.
+    int nodeIconIndex(const QIcon& icon);
     int cachedPictureNumber(const QString& name);
     // The pair's place in m_picturePairs, added when new.
     int pictureIndex(const QString& picture, const QString& selectedPicture);
@@ -399,6 +405,10 @@ private:
     // By the node's own key text, which never changes: nothing to copy or free per key.
     QHash<NodeKey, TreeNode*> m_keys;
     QHash<int, QIcon> m_icons;
+    // The pictures the nodes show, each once, by their place (the first is none): a node
+    // holds a number, so that making and freeing thousands touches no icon.
+    QList<QIcon> m_nodeIcons{QIcon()};
+    QHash<qint64, int> m_nodeIconIndex;
     QHash<int, QIcon> m_imageIconCache;
     QHash<QPair<qint64, int>, QIcon> m_markedCache;
     QHash<QString, QIcon> m_pictures;
