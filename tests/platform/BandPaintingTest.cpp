@@ -71,6 +71,22 @@ TEST(BandPainting, ScrollBarLooksAsTheStylePaintsIt)
     }
 }
 
+// A bar kept as a picture follows its value: moved after it was painted, it looks as the
+// style paints it at its new place.
+TEST(BandPainting, ScrollBarMovedLooksAsTheStylePaintsIt)
+{
+    const auto setup = [](QScrollBar& bar) {
+        bar.setRange(0, 100);
+        bar.setPageStep(20);
+    };
+    QScrollBar plainBar(Qt::Vertical);
+    BandScrollBar bandBar(Qt::Vertical);
+    paintedAs(bandBar, {16, 400}, setup);
+    for (QScrollBar* bar : {static_cast<QScrollBar*>(&plainBar), static_cast<QScrollBar*>(&bandBar)})
+        bar->setValue(60);
+    EXPECT_TRUE(paintedAs(plainBar, {16, 400}, setup) == bandBar.grab().toImage());
+}
+
 // A tab widget's frame painted in bands looks as the style paints it, whichever tab is shown.
 TEST(BandPainting, TabWidgetLooksAsTheStylePaintsIt)
 {

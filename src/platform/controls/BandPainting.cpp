@@ -16,6 +16,27 @@ namespace {
 // The raster engine splits work among threads from 96 lines on.
 constexpr int kBandLines = 64;
 
+// As a painter on the widget starts.
+void startAsOn(QPainter& painter, const QWidget& widget)
+{
+    painter.setPen(QPen(widget.palette().brush(QPalette::WindowText), 1));
+    painter.setBackground(widget.palette().brush(QPalette::Window));
+    painter.setFont(widget.font());
+}
+
+// A kept picture of what lies at place, copied into the region band by band: only each band's
+// part of it, for copied whole it would be clipped line by line.
+void copyInBands(QPainter& painter, const QRegion& region, const QRect& place, const QPixmap& picture)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    paintInBands(painter, region.intersected(place), [&](const QRect& band) {
+        const QRect part = band.translated(-place.topLeft());
+        painter.drawPixmap(band, picture,
+                           QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
+    });
+    painter.setClipping(false);
+}
+
 } // namespace
 
 void paintInBands(QPainter& painter, const QRegion& region, const std::function<void(const QRect& band)>& draw)
@@ -59,15 +80,7 @@ void BandGroupBox::paintEvent(QPaintEvent* event)
         frame.lineWidth = option.lineWidth;
         frame.midLineWidth = option.midLineWidth;
         frame.rect = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
-        const QPixmap picture = framePicture(frame);
-        // Only each band's part of the picture: copied whole, it would be clipped line by line.
-        const qreal ratio = picture.devicePixelRatio();
-        paintInBands(painter, event->region().intersected(frame.rect), [&](const QRect& band) {
-            const QRect part = band.translated(-frame.rect.topLeft());
-            painter.drawPixmap(band, picture,
-                               QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
-        });
-        painter.setClipping(false);
+        copyInBands(painter, event->region(), frame.rect, framePicture(frame));
     }
     option.subControls &= ~QStyle::SC_GroupBoxFrame;
     painter.drawComplexControl(QStyle::CC_GroupBox, option);
@@ -95,10 +108,7 @@ QPixmap BandGroupBox::framePicture(const QStyleOptionFrame& frame) const
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter onPicture(&picture);
-    // As a painter on the widget starts.
-    onPicture.setPen(QPen(palette().brush(QPalette::WindowText), 1));
-    onPicture.setBackground(palette().brush(QPalette::Window));
-    onPicture.setFont(font());
+    startAsOn(onPicture, *this);
     onPicture.translate(-frame.rect.topLeft());
     paintInBands(onPicture, QRegion(frame.rect),
                  [&](const QRect&) { style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &onPicture, this); });
@@ -120,29 +130,52 @@ void BandScrollBar::paintEvent(QPaintEvent* event)
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
-    // The style sets a clip of its own for part of the groove, so each band is drawn on a
-    // picture of its own (which bounds every stroke) and then copied into place.
     QPainter painter(this);
+    copyInBands(painter, event->region(), rect(), barPicture(option));
+}
+
+QPixmap BandScrollBar::barPicture(const QStyleOptionSlider& option) const
+{
     const qreal ratio = devicePixelRatioF();
-    const QRect whole = rect();
-    for (const QRect& area : event->region()) {
-        painter.setClipRect(area);
-        for (int top = area.top(); top <= area.bottom(); top += kBandLines) {
-            const QRect stretch(whole.left(), top, whole.width(), qMin(kBandLines, area.bottom() - top + 1));
-            QImage picture(stretch.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(ratio);
-            picture.fill(Qt::transparent);
-            QPainter onPicture(&picture);
-            // As a painter on the widget starts.
-            onPicture.setPen(QPen(palette().brush(QPalette::WindowText), 1));
-            onPicture.setBackground(palette().brush(QPalette::Window));
-            onPicture.setFont(font());
-            onPicture.translate(-stretch.topLeft());
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &onPicture, this);
-            onPicture.end();
-            painter.drawImage(stretch.topLeft(), picture);
-        }
+    // Everything the style's bar depends on: drawn once for each, as a list's bar mostly
+    // stands still between paints.
+    const QString key = QStringLiteral("tb-scrollbar-%1-%2x%3@%4-%5-%6-%7-%8-%9-%10-%11")
+                            .arg(style()->name())
+                            .arg(option.rect.width())
+                            .arg(option.rect.height())
+                            .arg(ratio)
+                            .arg(option.palette.cacheKey())
+                            .arg(int(option.state))
+                            .arg(option.minimum)
+                            .arg(option.maximum)
+                            .arg(option.sliderPosition)
+                            .arg(option.pageStep)
+                            .arg(int(option.upsideDown) * 2 + int(option.direction == Qt::RightToLeft));
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    QImage whole(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    whole.setDevicePixelRatio(ratio);
+    whole.fill(Qt::transparent);
+    QPainter onWhole(&whole);
+    // The style sets a clip of its own for part of the groove, so each band is drawn on a
+    // picture of its own (which bounds every stroke) and then put in its place.
+    for (int top = 0; top < option.rect.height(); top += kBandLines) {
+        const QRect band(0, top, option.rect.width(), qMin(kBandLines, option.rect.height() - top));
+        QImage part(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(ratio);
+        part.fill(Qt::transparent);
+        QPainter onPart(&part);
+        startAsOn(onPart, *this);
+        onPart.translate(-band.topLeft());
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &onPart, this);
+        onPart.end();
+        onWhole.drawImage(band.topLeft(), part);
     }
+    onWhole.end();
+    picture = QPixmap::fromImage(std::move(whole));
+    QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 } // namespace ctl

@@ -12,6 +12,7 @@
 class QPainter;
 class QPixmap;
 class QStyleOptionFrame;
+class QStyleOptionSlider;
 class QRegion;
 
 namespace ctl {
@@ -52,6 +53,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap barPicture(const QStyleOptionSlider& option) const;
 };
 
 } // namespace ctl
