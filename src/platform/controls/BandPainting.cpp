@@ -37,6 +37,37 @@ void copyInBands(QPainter& painter, const QRegion& region, const QRect& place, c
     painter.setClipping(false);
 }
 
+// What draw paints over the option's place, drawn once for each look (the widget's kind and
+// style, the place's size, the pixel ratio, palette and state, and the details given) and
+// kept for the next paint.
+QPixmap keptPicture(const QWidget& widget, const QStyleOption& option, const QString& details,
+                    const std::function<void(QPainter&)>& draw)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    const QString key = QStringLiteral("tb-%1-%2-%3x%4@%5-%6-%7-%8")
+                            .arg(QLatin1String(widget.metaObject()->className()), widget.style()->name())
+                            .arg(option.rect.width())
+                            .arg(option.rect.height())
+                            .arg(ratio)
+                            .arg(option.palette.cacheKey())
+                            .arg(int(option.state))
+                            .arg(details);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    QImage image(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    startAsOn(painter, widget);
+    painter.translate(-option.rect.topLeft());
+    draw(painter);
+    painter.end();
+    picture = QPixmap::fromImage(std::move(image));
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
 } // namespace
 
 void paintInBands(QPainter& painter, const QRegion& region, const std::function<void(const QRect& band)>& draw)
@@ -88,33 +119,18 @@ void BandGroupBox::paintEvent(QPaintEvent* event)
 
 QPixmap BandGroupBox::framePicture(const QStyleOptionFrame& frame) const
 {
-    const qreal ratio = devicePixelRatioF();
-    // Everything the style's frame depends on: its place also on the caption and tick box.
-    const QString key = QStringLiteral("tb-groupbox-%1-%2x%3@%4-%5-%6-%7-%8-%9-%10")
-                            .arg(style()->name())
-                            .arg(frame.rect.width())
-                            .arg(frame.rect.height())
-                            .arg(ratio)
-                            .arg(frame.palette.cacheKey())
-                            .arg(int(frame.state))
-                            .arg(int(frame.features) * 1000 + frame.lineWidth * 10 + frame.midLineWidth)
-                            .arg(font().key())
-                            .arg(isCheckable())
-                            .arg(title().isEmpty());
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    picture = QPixmap(frame.rect.size() * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter onPicture(&picture);
-    startAsOn(onPicture, *this);
-    onPicture.translate(-frame.rect.topLeft());
-    paintInBands(onPicture, QRegion(frame.rect),
-                 [&](const QRect&) { style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &onPicture, this); });
-    onPicture.end();
-    QPixmapCache::insert(key, picture);
-    return picture;
+    // The frame's place also depends on the caption and tick box.
+    const QString details = QStringLiteral("%1-%2-%3-%4-%5-%6")
+                                .arg(int(frame.features))
+                                .arg(frame.lineWidth)
+                                .arg(frame.midLineWidth)
+                                .arg(font().key())
+                                .arg(isCheckable())
+                                .arg(title().isEmpty());
+    return keptPicture(*this, frame, details, [&](QPainter& painter) {
+        paintInBands(painter, QRegion(frame.rect),
+                     [&](const QRect&) { style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this); });
+    });
 }
 
 BandScrollBar::BandScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
@@ -136,46 +152,30 @@ void BandScrollBar::paintEvent(QPaintEvent* event)
 
 QPixmap BandScrollBar::barPicture(const QStyleOptionSlider& option) const
 {
-    const qreal ratio = devicePixelRatioF();
-    // Everything the style's bar depends on: drawn once for each, as a list's bar mostly
-    // stands still between paints.
-    const QString key = QStringLiteral("tb-scrollbar-%1-%2x%3@%4-%5-%6-%7-%8-%9-%10-%11")
-                            .arg(style()->name())
-                            .arg(option.rect.width())
-                            .arg(option.rect.height())
-                            .arg(ratio)
-                            .arg(option.palette.cacheKey())
-                            .arg(int(option.state))
-                            .arg(option.minimum)
-                            .arg(option.maximum)
-                            .arg(option.sliderPosition)
-                            .arg(option.pageStep)
-                            .arg(int(option.upsideDown) * 2 + int(option.direction == Qt::RightToLeft));
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    QImage whole(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    whole.setDevicePixelRatio(ratio);
-    whole.fill(Qt::transparent);
-    QPainter onWhole(&whole);
-    // The style sets a clip of its own for part of the groove, so each band is drawn on a
-    // picture of its own (which bounds every stroke) and then put in its place.
-    for (int top = 0; top < option.rect.height(); top += kBandLines) {
-        const QRect band(0, top, option.rect.width(), qMin(kBandLines, option.rect.height() - top));
-        QImage part(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        part.setDevicePixelRatio(ratio);
-        part.fill(Qt::transparent);
-        QPainter onPart(&part);
-        startAsOn(onPart, *this);
-        onPart.translate(-band.topLeft());
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &onPart, this);
-        onPart.end();
-        onWhole.drawImage(band.topLeft(), part);
-    }
-    onWhole.end();
-    picture = QPixmap::fromImage(std::move(whole));
-    QPixmapCache::insert(key, picture);
-    return picture;
+    // A list's bar mostly stands still between paints.
+    const QString details = QStringLiteral("%1-%2-%3-%4-%5")
+                                .arg(option.minimum)
+                                .arg(option.maximum)
+                                .arg(option.sliderPosition)
+                                .arg(option.pageStep)
+                                .arg(int(option.upsideDown) * 2 + int(option.direction == Qt::RightToLeft));
+    return keptPicture(*this, option, details, [&](QPainter& painter) {
+        // The style sets a clip of its own for part of the groove, so each band is drawn on a
+        // picture of its own (which bounds every stroke) and then put in its place.
+        const qreal ratio = devicePixelRatioF();
+        for (int top = 0; top < option.rect.height(); top += kBandLines) {
+            const QRect band(0, top, option.rect.width(), qMin(kBandLines, option.rect.height() - top));
+            QImage part(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            part.setDevicePixelRatio(ratio);
+            part.fill(Qt::transparent);
+            QPainter onPart(&part);
+            startAsOn(onPart, *this);
+            onPart.translate(-band.topLeft());
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &onPart, this);
+            onPart.end();
+            painter.drawImage(band.topLeft(), part);
+        }
+    });
 }
 
 } // namespace ctl
