@@ -960,6 +960,9 @@ void NodeBatch::append(QStringView parentKey, QStringView key, QStringView text,
     m_chars.resize(at + total);
     char16_t* out = reinterpret_cast<char16_t*>(m_chars.data()) + at;
     const auto copy = [&out](QStringView from) {
+        // An empty text may have no data at all, which memcpy must not be handed.
+        if (from.isEmpty())
+            return;
         std::memcpy(out, from.utf16(), std::size_t(from.size()) * sizeof(char16_t));
         out += from.size();
     };
