@@ -84,6 +84,13 @@ bool SaveTreeState(ctl::TreeView* tree, const QString& fileName)
     // state lost in a power cut only leaves folders closed, and a switch of view then waits
     // for no disk.
     const QString path = stateFilePath(fileName);
+    // A state the file already holds is not written again: making the new file and putting
+    // it in place cost a switch of view more than the rest of its saving.
+    {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly) && old.size() == content.size() && old.readAll() == content)
+            return true;
+    }
     QFile file(path + QStringLiteral(".new"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

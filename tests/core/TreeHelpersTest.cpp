@@ -4,7 +4,9 @@
 #include "platform/controls/Controls.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using ctl::TreeNode;
@@ -93,6 +95,30 @@ TEST_F(TreeHelpers, StateFileIsRewrittenWholeAndMayBeElsewhere)
     ASSERT_TRUE(SaveTreeState(&tree, elsewhere));
     EXPECT_EQ(readAll(elsewhere), QByteArray());
     EXPECT_FALSE(SaveTreeState(&tree, program.file(QStringLiteral("no such folder/doctree.tmp"))));
+}
+
+// A state the file already holds is left as it is; a changed one replaces it.
+TEST_F(TreeHelpers, AnUnchangedStateIsNotWrittenAgain)
+{
+    fill(tree);
+    const QString path = program.file(QStringLiteral("doctree.tmp"));
+    tree.node(QStringLiteral("!2"))->setExpanded(true);
+    ASSERT_TRUE(SaveTreeState(&tree, QStringLiteral("doctree.tmp")));
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(12, 0));
+    const auto modified = [&] { return QFileInfo(path).lastModified(); };
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(SaveTreeState(&tree, QStringLiteral("doctree.tmp")));
+    EXPECT_EQ(modified(), longAgo);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
+
+    tree.node(QStringLiteral("!1"))->setExpanded(true);
+    ASSERT_TRUE(SaveTreeState(&tree, QStringLiteral("doctree.tmp")));
+    EXPECT_NE(modified(), longAgo);
+    EXPECT_EQ(readAll(path), QByteArray("!1\r\n!2\r\n"));
 }
 
 TEST_F(TreeHelpers, KeysMatchExactlyAndLineEndsMayBeBare)

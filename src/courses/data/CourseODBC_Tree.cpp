@@ -89,36 +89,38 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     // Each folder's key made once: thousands of course nodes name their folder.
     QHash<qint64, QString> folderKeys;
     FiledKey key;
+    // A course's title goes into a text kept from row to row: the batch copies it.
+    QString title;
     RunWithRetry(proc, [&] {
         nodes.clear();
         unfiled.clear();
         if (flat) {
             DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {
-                addCourseNode(nodes, {}, key.make(row.integer(0)), row.text(1), tickBoxes);
+                addCourseNode(nodes, {}, key.make(row.integer(0)), row.text(1, title), tickBoxes);
             });
             return;
         }
         // A course's rows come together: its title is made once for all its links.
         qint64 current = -1;
-        QString title;
+        QStringView shown;
         DBConnection().readColumns(kCoursesWithLinks, {}, [&](const ado::RowView& row) {
             const qint64 courseRef = row.integer(0);
             if (courseRef != current) {
                 current = courseRef;
-                title = row.text(1);
+                shown = row.text(1, title);
             }
             const qint64 href = row.integer(2);
             if (href == 0) {
                 if (row.isNull(2))
                     unfiled.append(qint32(courseRef));
-                addCourseNode(nodes, {}, key.make(courseRef), title, tickBoxes);
+                addCourseNode(nodes, {}, key.make(courseRef), shown, tickBoxes);
                 return;
             }
             // A link to a folder without a node adds nothing.
             auto parent = folderKeys.constFind(href);
             if (parent == folderKeys.constEnd())
                 parent = folderKeys.insert(href, folderKey(href));
-            addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), title, tickBoxes);
+            addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), shown, tickBoxes);
         });
     });
     // The flat list replaces the whole tree once its rows are read.
