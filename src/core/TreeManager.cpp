@@ -198,7 +198,7 @@ void TreeManager::refill()
     WaitCursor wait;
     rebuild();
     // An empty list tells of nothing, not of the node shown before it.
-    NodeClick(m_list->nodeCount() > 0 ? m_list->selectedNode() : nullptr);
+    NodeClick(m_list->topLevelItemCount() > 0 ? m_list->selectedNode() : nullptr);
     clearClipboard();
 }
 

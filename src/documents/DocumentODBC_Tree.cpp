@@ -275,7 +275,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             add(parent.value(), key.make(reportRef, parent.value()), look);
         });
     });
-    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A document without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {

@@ -635,7 +635,9 @@ TEST_F(TreeViewControl, ASecondPictureMarksTheCornerOfANodeWithoutATickBox)
 }
 
 // A lazy tree: !1 with !2 below it and ?1!2 ?2!2 below that, !3 with ?1!3; ?9 at the root.
-class LazyTree : public ::testing::Test {
+// The leaves come as a list, or as a batch the tree holds and makes its nodes from only when
+// they are needed: either way the tree answers alike.
+class LazyTree : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
@@ -644,9 +646,21 @@ protected:
                        {QStringLiteral("!1"), QStringLiteral("!2"), QStringLiteral("North")},
                        {QString(), QStringLiteral("!3"), QStringLiteral("Work")},
                        {QString(), QStringLiteral("?9"), QStringLiteral("Loose")}});
-        tree.addNodes({{QStringLiteral("!2"), QStringLiteral("?1!2"), QStringLiteral("Welding")},
-                       {QStringLiteral("!3"), QStringLiteral("?1!3"), QStringLiteral("Welding")},
-                       {QStringLiteral("!2"), QStringLiteral("?2!2"), QStringLiteral("Safety")}});
+        addLeaves({{QStringLiteral("!2"), QStringLiteral("?1!2"), QStringLiteral("Welding")},
+                   {QStringLiteral("!3"), QStringLiteral("?1!3"), QStringLiteral("Welding")},
+                   {QStringLiteral("!2"), QStringLiteral("?2!2"), QStringLiteral("Safety")}},
+                  TreeView::BadNodes::Raise);
+    }
+    void addLeaves(const QList<NodeSpec>& specs, TreeView::BadNodes bad)
+    {
+        if (!GetParam()) {
+            tree.addNodes(specs, bad);
+            return;
+        }
+        NodeBatch batch;
+        for (const NodeSpec& s : specs)
+            batch.add(s.parentKey, s.key, s.text);
+        tree.addBatch(std::move(batch), TreeView::BadNodes::PassOver);
     }
     QStringList made() const
     {
@@ -663,7 +677,7 @@ protected:
     TreeView tree;
 };
 
-TEST_F(LazyTree, NodesUnderACollapsedNodeAreMadeOnlyWhenAsked)
+TEST_P(LazyTree, NodesUnderACollapsedNodeAreMadeOnlyWhenAsked)
 {
     // Kept back, yet counted, keyed and shown as there.
     EXPECT_EQ(made(), (QStringList{"!1", "!3", "?9"}));
@@ -697,7 +711,7 @@ TEST_F(LazyTree, NodesUnderACollapsedNodeAreMadeOnlyWhenAsked)
     EXPECT_EQ(tree.topLevelItem(1)->childCount(), 2); // under an open node, made at once
 }
 
-TEST_F(LazyTree, EveryWayOfAskingMakesTheNodesInTheirOrder)
+TEST_P(LazyTree, EveryWayOfAskingMakesTheNodesInTheirOrder)
 {
     const QStringList all{"!1", "!2", "?1!2", "?2!2", "!3", "?1!3", "?9"};
     const QStringList added{"!1", "!2", "!3", "?9", "?1!2", "?1!3", "?2!2"};
@@ -734,7 +748,7 @@ TEST_F(LazyTree, EveryWayOfAskingMakesTheNodesInTheirOrder)
     }
 }
 
-TEST_F(LazyTree, RemovingOrClearingTakesWhatWasKeptBack)
+TEST_P(LazyTree, RemovingOrClearingTakesWhatWasKeptBack)
 {
     tree.removeNode(QStringLiteral("!3"));
     EXPECT_EQ(tree.nodeCount(), 5);
@@ -752,7 +766,7 @@ TEST_F(LazyTree, RemovingOrClearingTakesWhatWasKeptBack)
     EXPECT_EQ(tree.topLevelItemCount(), 0);
 }
 
-TEST_F(LazyTree, TheStarKeyOpensEverythingBelow)
+TEST_P(LazyTree, TheStarKeyOpensEverythingBelow)
 {
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
@@ -762,6 +776,45 @@ TEST_F(LazyTree, TheStarKeyOpensEverythingBelow)
         EXPECT_TRUE(tree.node(QLatin1String(key))->isExpanded()) << key;
     EXPECT_EQ(tree.node(QStringLiteral("!2"))->childCount(), 2);
 }
+
+TEST_P(LazyTree, ALaterNodeFindsItsParentAndItsKeyTakenAsInOneList)
+{
+    // ?5!3 goes under the closed !3; ?6 under ?5!3 itself; ?7 twice, the second passed over.
+    addLeaves({{QStringLiteral("!3"), QStringLiteral("?5!3"), QStringLiteral("Evening")},
+               {QStringLiteral("?5!3"), QStringLiteral("?6"), QStringLiteral("Below")},
+               {QStringLiteral("!3"), QStringLiteral("?7"), QStringLiteral("First")},
+               {QStringLiteral("!2"), QStringLiteral("?7"), QStringLiteral("Second")},
+               {QStringLiteral("!1"), QStringLiteral("?8"), QStringLiteral("Last")}},
+              TreeView::BadNodes::PassOver);
+    EXPECT_EQ(tree.nodeCount(), 11);
+    EXPECT_EQ(tree.node(QStringLiteral("?6"))->parentNode()->key(), QStringLiteral("?5!3"));
+    EXPECT_EQ(tree.node(QStringLiteral("?7"))->text(), QStringLiteral("First"));
+    EXPECT_EQ(tree.nodeCount(), 11);
+    QStringList order;
+    for (const TreeNode* n : tree.nodesInAddOrder())
+        order << n->key();
+    EXPECT_EQ(order, (QStringList{"!1", "!2", "!3", "?9", "?1!2", "?1!3", "?2!2", "?5!3", "?6", "?7", "?8"}));
+    const QList<TreeNode*> underWork = tree.node(QStringLiteral("!3"))->children();
+    ASSERT_EQ(underWork.size(), 3);
+    EXPECT_EQ(underWork.at(2)->key(), QStringLiteral("?7"));
+
+    // Opening a folder makes its own nodes; a node put in afterwards comes after them.
+    tree.clearNodes();
+    SetUp();
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.expandItem(tree.topLevelItem(1));
+    ASSERT_EQ(tree.topLevelItem(1)->childCount(), 1);
+    EXPECT_EQ(tree.topLevelItem(1)->child(0)->key(), QStringLiteral("?1!3"));
+    tree.addNodes({{QStringLiteral("!2"), QStringLiteral("?3!2"), QStringLiteral("Late")}});
+    QStringList north;
+    for (const TreeNode* n : tree.node(QStringLiteral("!2"))->children())
+        north << n->key();
+    EXPECT_EQ(north, (QStringList{"?1!2", "?2!2", "?3!2"}));
+    EXPECT_EQ(tree.nodeCount(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsListOrHeldBatch, LazyTree, ::testing::Bool());
 
 TEST_F(TreeViewControl, AFillKeepsTheTreeFromRedrawingUntilItsEnd)
 {

@@ -126,7 +126,7 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     // The flat list replaces the whole tree once its rows are read.
     if (flat)
         tree.clearNodes();
-    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A course without a folder is filed at the root from now on.
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {

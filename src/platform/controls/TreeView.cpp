@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace ctl {
 
@@ -485,6 +486,8 @@ void TreeNode::removeChild(TreeNode* child)
 {
     if (!child || child->m_parent != this)
         return;
+    // Nothing unmade stays under a node taken out: its keys and count leave with it.
+    m_view->makeAllUnmade();
     TreeModel* model = m_view->m_model;
     if (child->m_keptBack) {
         side().kept.removeOne(child);
@@ -688,6 +691,7 @@ TreeView::~TreeView()
         delete n;
     }
     m_keys.clear();
+    dropUnmade();
     releaseTexts(m_textBlock);
 }
 
@@ -876,12 +880,12 @@ int TreeView::nodeIconIndex(const QIcon& icon)
     return index;
 }
 
-TreeNode* TreeView::makeNode(const NodeView& spec, const NodeLook& look)
+TreeNode* TreeView::makeNode(const NodeView& spec, const NodeLook& look, qint64 addOrder)
 {
     auto* n = new TreeNode(this);
     n->m_icon = look.icon;
     n->m_image = look.image;
-    n->m_addOrder = ++m_addSerial;
+    n->m_addOrder = addOrder != 0 ? addOrder : ++m_addSerial;
     n->m_secondImage = spec.secondImage;
     if (look.tickBox) {
         n->m_check = look.image == 7 ? Qt::Checked : Qt::Unchecked;
@@ -1007,24 +1011,43 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, co
     append(parentKey, key, text, 0, secondImage, int(m_lastPictures));
 }
 
-void TreeView::addBatch(const NodeBatch& batch, BadNodes bad)
+TreeView::NodeView TreeView::viewOf(const NodeBatch& batch, qsizetype entry)
 {
     static const QString none;
+    const NodeBatch::Entry& e = batch.m_entries.at(entry);
+    const auto* pictures = e.pictures < 0 ? nullptr : &batch.m_pictures.at(e.pictures);
+    return {batch.parentKey(e),
+            batch.key(e),
+            batch.text(e),
+            e.image,
+            e.secondImage,
+            pictures ? &pictures->first : &none,
+            pictures ? &pictures->second : &none};
+}
+
+void TreeView::addBatch(const NodeBatch& batch, BadNodes bad)
+{
     // Each entry seen as a node to add where it lies, with no list of them made.
     addViewsFrom(
-        batch.size(),
-        [&batch](qsizetype i) -> NodeView {
-            const NodeBatch::Entry& e = batch.m_entries.at(i);
-            const auto* pictures = e.pictures < 0 ? nullptr : &batch.m_pictures.at(e.pictures);
-            return {batch.parentKey(e),
-                    batch.key(e),
-                    batch.text(e),
-                    e.image,
-                    e.secondImage,
-                    pictures ? &pictures->first : &none,
-                    pictures ? &pictures->second : &none};
-        },
-        bad);
+        batch.size(), [&batch](qsizetype i) { return viewOf(batch, i); }, bad);
+}
+
+void TreeView::addBatch(NodeBatch&& batch, BadNodes bad)
+{
+    if (!m_lazyChildren || bad != BadNodes::PassOver) {
+        addBatch(std::as_const(batch), bad);
+        return;
+    }
+    // A library of thousands mostly lies in closed folders: their nodes are made as they
+    // are opened or asked for, from the batch the tree now holds.
+    makeAllUnmade();
+    m_unmadeBatch = std::make_unique<NodeBatch>(std::move(batch));
+    m_unmadeFirstSerial = m_addSerial;
+    const NodeBatch& held = *m_unmadeBatch;
+    addViewsFrom(
+        held.size(), [&held](qsizetype i) { return viewOf(held, i); }, bad, true);
+    if (m_unmadeCount == 0)
+        m_unmadeBatch.reset();
 }
 
 void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
@@ -1034,8 +1057,11 @@ void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
 }
 
 template <class ViewAt>
-void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
+void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool leaveUnmade)
 {
+    // Nodes added after a held batch's find its keys taken as they would have been.
+    if (!leaveUnmade)
+        makeAllUnmade();
     const bool passOver = bad == BadNodes::PassOver;
     // A node under a parent new in this list joins it at once, out of the view's sight; the
     // nodes under a parent already in the tree are gathered and inserted under it at once.
@@ -1112,6 +1138,21 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             {spec.picture->constData(), spec.selectedPicture->constData(), spec.image, spec.secondImage, lookOf(spec)});
         return looks[lastLook = looks.size() - 1].look;
     };
+    // The group of the nodes under a parent already in the tree, and whether they are kept
+    // back, found at its first node.
+    const auto groupOf = [&](Parent& under) -> Group& {
+        if (under.group < 0) {
+            TreeNode* parent = under.node;
+            bool keep = parent->m_keptBack;
+            if (!keep && m_lazyChildren && parent != m_root) {
+                const QModelIndex index = m_model->indexOf(parent);
+                keep = !index.isValid() || !isExpanded(index);
+            }
+            under.group = groups.size();
+            groups.append({parent, keep, {}});
+        }
+        return groups[under.group];
+    };
     for (qsizetype at = 0; at < count; ++at) {
         const NodeView& spec = viewAt(at);
         Parent* under = &root;
@@ -1121,6 +1162,11 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
                 auto found = parents.find(key);
                 if (found == parents.end()) {
                     TreeNode* node = m_keys.value(key, nullptr);
+                    if (!node && m_unmadeCount > 0) {
+                        // Perhaps one left unmade above: made, with its order kept.
+                        makeAllUnmade();
+                        node = m_keys.value(key, nullptr);
+                    }
                     if (!node) {
                         lastParent = nullptr;
                         if (passOver)
@@ -1137,6 +1183,16 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             under = lastParent;
         }
         TreeNode* parent = under->node;
+        if (leaveUnmade && !under->fresh && groupOf(*under).keep) {
+            // Under a collapsed node: left unmade, its place in the order of adding taken.
+            TreeNode::Side& side = parent->side();
+            if (side.unmade.isEmpty())
+                m_unmadeParents.append(parent);
+            side.unmade.append({qint32(at), qint32(++m_addSerial - m_unmadeFirstSerial)});
+            ++m_unmadeCount;
+            ++madeCount;
+            continue;
+        }
         TreeNode* n = makeNode(spec, lookFor(spec));
         if (n->m_keyLen) {
             // The key viewed is the node's own copy.
@@ -1167,21 +1223,14 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
             }
             continue;
         }
-        if (under->group < 0) {
-            bool keep = parent->m_keptBack;
-            if (!keep && m_lazyChildren && parent != m_root) {
-                const QModelIndex index = m_model->indexOf(parent);
-                keep = !index.isValid() || !isExpanded(index);
-            }
-            under->group = groups.size();
-            groups.append({parent, keep, {}});
-        }
-        groups[under->group].nodes.append(n);
+        groupOf(*under).nodes.append(n);
     }
     // Into the tree, one insertion per parent: the model tells the view once per parent.
     for (Group& g : groups) {
         TreeNode* p = g.parent;
         if (g.keep) {
+            if (g.nodes.isEmpty())
+                continue; // left unmade
             for (TreeNode* n : std::as_const(g.nodes)) {
                 n->m_parent = p;
                 n->m_keptBack = true;
@@ -1210,6 +1259,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad)
 
 void TreeView::makeChildren(TreeNode* parent)
 {
+    makeUnmade(parent);
     if (!parent->hasKept())
         return;
     const QList<TreeNode*> kept = std::move(parent->m_side->kept);
@@ -1226,6 +1276,52 @@ void TreeView::makeChildren(TreeNode* parent)
     parent->m_children.append(kept);
     if (shown)
         m_model->endInsert();
+}
+
+void TreeView::makeUnmade(TreeNode* parent)
+{
+    if (!parent->m_hasSide || parent->m_side->unmade.isEmpty())
+        return;
+    const QList<TreeNode::Side::Unmade> unmade = std::exchange(parent->m_side->unmade, {});
+    m_unmadeCount -= unmade.size();
+    m_unmadeParents.removeOne(parent);
+    const NodeBatch& batch = *m_unmadeBatch;
+    QList<TreeNode*>& kept = parent->m_side->kept;
+    for (const TreeNode::Side::Unmade& u : unmade) {
+        const NodeView spec = viewOf(batch, u.entry);
+        TreeNode* n = makeNode(spec, lookOf(spec), m_unmadeFirstSerial + u.serial);
+        if (n->m_keyLen) {
+            TreeNode*& slot = m_keys[NodeKey(n->keyView())];
+            if (slot) {
+                // Its key taken meanwhile: passed over, as its batch asked.
+                unstoreTexts(n);
+                delete n;
+                --m_nodeCount;
+                continue;
+            }
+            slot = n;
+        }
+        n->m_parent = parent;
+        n->m_keptBack = true;
+        kept.append(n);
+    }
+}
+
+void TreeView::makeAllUnmade()
+{
+    if (m_unmadeCount == 0)
+        return;
+    // In the order their parents first had any.
+    const QList<TreeNode*> parents = std::exchange(m_unmadeParents, {});
+    for (TreeNode* parent : parents)
+        makeUnmade(parent);
+}
+
+void TreeView::dropUnmade()
+{
+    m_unmadeParents.clear();
+    m_unmadeCount = 0;
+    m_unmadeBatch.reset();
 }
 
 void TreeView::makeAllNodes()
@@ -1266,10 +1362,15 @@ TreeNode* TreeView::findNode(const QString& key) const
 {
     if (key.isEmpty())
         return nullptr;
-    TreeNode* n = m_keys.value(NodeKey(key), nullptr);
+    auto* self = const_cast<TreeView*>(this);
+    const NodeKey wanted(key);
+    TreeNode* n = m_keys.value(wanted, nullptr);
+    if (!n && m_unmadeCount > 0) {
+        self->makeAllUnmade();
+        n = m_keys.value(wanted, nullptr);
+    }
     if (!n)
         return nullptr;
-    auto* self = const_cast<TreeView*>(this);
     if (n->m_keptBack) {
         // Kept back: the nodes above it are made, from the nearest made one down.
         QList<TreeNode*> chain;
@@ -1282,9 +1383,24 @@ TreeNode* TreeView::findNode(const QString& key) const
     return n;
 }
 
+int TreeView::nodeCount() const
+{
+    // One left unmade may yet be passed over, its key taken.
+    const_cast<TreeView*>(this)->makeAllUnmade();
+    return m_nodeCount;
+}
+
 bool TreeView::hasKey(const QString& key) const
 {
-    return !key.isEmpty() && m_keys.contains(NodeKey(key));
+    if (key.isEmpty())
+        return false;
+    const NodeKey wanted(key);
+    if (m_keys.contains(wanted))
+        return true;
+    if (m_unmadeCount == 0)
+        return false;
+    const_cast<TreeView*>(this)->makeAllUnmade();
+    return m_keys.contains(wanted);
 }
 
 void TreeView::removeNode(const QString& key)
@@ -1302,6 +1418,7 @@ void TreeView::clearNodes()
     m_root->m_children.clear();
     m_keys.clear();
     m_nodeCount = 0;
+    dropUnmade();
     for (TreeNode* n : top) {
         n->m_parent = nullptr;
         delete n;

@@ -106,13 +106,19 @@ private:
     struct Side {
         // Children not yet made: kept out of the model until this node is opened or asked for.
         QList<TreeNode*> kept;
+        // Children after those, not even made as nodes: entries of the batch the tree holds.
+        struct Unmade {
+            qint32 entry;
+            qint32 serial; // its place in the order of adding, from the batch's first
+        };
+        QList<Unmade> unmade;
         QString ownText;
         bool hasOwnText = false;
         // The tag, and roles beyond the node's own (rare: a reader's description).
         QHash<int, QVariant> roles;
     };
     Side& side();
-    bool hasKept() const { return m_hasSide && !m_side->kept.isEmpty(); }
+    bool hasKept() const { return m_hasSide && !(m_side->kept.isEmpty() && m_side->unmade.isEmpty()); }
     bool hasOwnText() const { return m_hasSide && m_side->hasOwnText; }
     QList<TreeNode*> kept() const { return m_hasSide ? m_side->kept : QList<TreeNode*>(); }
 
@@ -224,6 +230,10 @@ public:
     enum class BadNodes { Raise, PassOver };
     void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
     void addBatch(const NodeBatch& batch, BadNodes bad = BadNodes::Raise);
+    // The same; a lazy tree passing over bad nodes keeps the batch and makes the nodes under
+    // a collapsed node only when they are needed, as for nodes kept back. Of two nodes with
+    // one key, the one passed over may then be the first.
+    void addBatch(NodeBatch&& batch, BadNodes bad = BadNodes::Raise);
     // A node found by key comes with its children made (TreeView::setLazyChildren).
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
@@ -232,9 +242,10 @@ public:
     void removeNode(const QString& key); // with its children
     void clearNodes();
     void clear() { clearNodes(); }
-    int nodeCount() const { return m_nodeCount; } // keyed or not
-    QList<TreeNode*> nodes() const;               // every node, depth first
-    QList<TreeNode*> expandedNodes() const;       // every expanded node, depth first
+    // Keyed or not; nodes left unmade are made first, so that the count is exact.
+    int nodeCount() const;
+    QList<TreeNode*> nodes() const;         // every node, depth first
+    QList<TreeNode*> expandedNodes() const; // every expanded node, depth first
     // Every node in the order it was added (positions count from 1 in this order).
     QList<TreeNode*> nodesInAddOrder() const;
     // The node at that position in the order of adding, from 1; a missing position raises 35601.
@@ -255,8 +266,8 @@ public:
 
     // Lazy children: a node added under a collapsed node is kept out of the view, its key
     // taken, and made only when its parent is expanded or selected, or an API asks for it
-    // (node, findNode, children, nodes, nodesInAddOrder, nodeAt, removeNode, makeAllNodes);
-    // its parent meanwhile shows it has children. A screen that walks the made nodes itself
+    // (node, findNode, hasKey, nodeCount, children, nodes, nodesInAddOrder, nodeAt,
+    // removeNode, makeAllNodes); its parent meanwhile shows it has children. A screen that walks the made nodes itself
     // (topLevelItem, child(i)) calls makeAllNodes first. Set before nodes are added.
     bool lazyChildren() const { return m_lazyChildren; }
     void setLazyChildren(bool on) { m_lazyChildren = on; }
@@ -347,10 +358,16 @@ private:
     void addViews(const QList<NodeView>& specs, BadNodes bad);
     // The same for count nodes, the view of each given by viewAt(i), in order.
     template <class ViewAt>
-    void addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad);
+    void addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool leaveUnmade = false);
+    static NodeView viewOf(const NodeBatch& batch, qsizetype entry);
     TreeNode* addNode(const NodeSpec& spec);
     // Makes the children kept back under parent, in their order.
     void makeChildren(TreeNode* parent);
+    // Makes the nodes of the held batch left unmade under parent, or under every node, as
+    // nodes kept back.
+    void makeUnmade(TreeNode* parent);
+    void makeAllUnmade();
+    void dropUnmade();
     // What a node shows, worked out once for each picture and image a fill uses.
     struct NodeLook {
         int image;
@@ -359,7 +376,7 @@ private:
         int icon; // into m_nodeIcons
     };
     NodeLook lookOf(const NodeView& spec);
-    TreeNode* makeNode(const NodeView& spec, const NodeLook& look);
+    TreeNode* makeNode(const NodeView& spec, const NodeLook& look, qint64 addOrder = 0);
     TreeNode* makeNode(const NodeView& spec) { return makeNode(spec, lookOf(spec)); }
     // Copies the key and text into the block being filled, which the node then holds.
     void storeTexts(TreeNode* node, QStringView key, QStringView text);
@@ -424,7 +441,12 @@ private:
     int m_filling = 0;
     QVariant m_tag;
     qint64 m_addSerial = 0;
-    int m_nodeCount = 0;
+    int m_nodeCount = 0; // with those unmade
+    // The batch whose nodes under collapsed nodes are not made yet; at most one at a time.
+    std::unique_ptr<NodeBatch> m_unmadeBatch;
+    qint64 m_unmadeFirstSerial = 0;
+    QList<TreeNode*> m_unmadeParents;
+    qsizetype m_unmadeCount = 0;
     bool m_settingImage = false;
     bool m_hasPictures = true;
     bool m_tickBoxes = true;
