@@ -267,8 +267,9 @@ public:
     // Lazy children: a node added under a collapsed node is kept out of the view, its key
     // taken, and made only when its parent is expanded or selected, or an API asks for it
     // (node, findNode, hasKey, nodeCount, children, nodes, nodesInAddOrder, nodeAt,
-    // removeNode, makeAllNodes); its parent meanwhile shows it has children. A screen that walks the made nodes itself
-    // (topLevelItem, child(i)) calls makeAllNodes first. Set before nodes are added.
+    // removeNode, makeAllNodes); its parent meanwhile shows it has children. A screen that
+    // walks the made nodes itself (topLevelItem, child(i)) calls makeAllNodes first. Set
+    // before nodes are added.
     bool lazyChildren() const { return m_lazyChildren; }
     void setLazyChildren(bool on) { m_lazyChildren = on; }
     void makeAllNodes();
