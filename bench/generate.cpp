@@ -803,29 +803,39 @@ public:
                     written);
     }
 
-    // The catalogue's folders: a top folder for each of 15 subjects with six level folders
-    // under it; each course filed in one level folder, every tenth in a subject folder too.
-    // Made without the random source, so the rest of the data is as before.
+    // The catalogue's folders, three deep: a top folder for each of 15 subjects, six level
+    // folders under each and six units under each level (645 in all); each course filed in
+    // one unit, every tenth in a subject folder too. Made without the random source, so the
+    // rest of the data is as before.
     int folders(const QList<qint32>& courseKeys)
     {
-        constexpr int kSubjects = 15, kLevels = 6;
+        constexpr int kSubjects = 15, kLevels = 6, kUnits = 6;
         QList<QVariantList> rows;
         for (int s = 0; s < kSubjects; ++s)
             rows.append({QStringLiteral("Subject %1").arg(s + 1, 2, 10, QLatin1Char('0')), 0, QString()});
         insertRows(QStringLiteral("CoursesHierarchy"), kFolderColumns, rows);
         const QList<qint32> subjects = folderKeys(QStringLiteral("CoursesHierarchy"), "Parent = 0");
-        rows.clear();
-        for (qint32 subject : subjects)
+        QList<qint32> levels;
+        for (qint32 subject : subjects) {
+            rows.clear();
             for (int l = 0; l < kLevels; ++l)
                 rows.append({QStringLiteral("Level %1").arg(l + 1), subject, QString()});
-        insertRows(QStringLiteral("CoursesHierarchy"), kFolderColumns, rows);
-        const QList<qint32> levels = folderKeys(QStringLiteral("CoursesHierarchy"), "Parent > 0");
+            insertRows(QStringLiteral("CoursesHierarchy"), kFolderColumns, rows);
+            levels += folderKeys(QStringLiteral("CoursesHierarchy"), "Parent = ?", {subject});
+        }
+        QList<qint32> units;
+        for (qint32 level : std::as_const(levels)) {
+            rows.clear();
+            for (int u = 0; u < kUnits; ++u)
+                rows.append({QStringLiteral("Unit %1").arg(u + 1), level, QString()});
+            insertRows(QStringLiteral("CoursesHierarchy"), kFolderColumns, rows);
+            units += folderKeys(QStringLiteral("CoursesHierarchy"), "Parent = ?", {level});
+        }
         rows.clear();
         for (qsizetype i = 0; i < courseKeys.size(); ++i) {
-            const qint32 level = levels[i % levels.size()];
-            rows.append({courseKeys[i], level});
+            rows.append({courseKeys[i], units[i % units.size()]});
             if (i % 10 == 0)
-                rows.append({courseKeys[i], subjects[(i / levels.size()) % subjects.size()]});
+                rows.append({courseKeys[i], subjects[(i / units.size()) % subjects.size()]});
         }
         insertRows(QStringLiteral("CoursesRelationships"), kCourseLinkColumns, rows);
         return int(rows.size());
