@@ -24,6 +24,21 @@ void startAsOn(QPainter& painter, const QWidget& widget)
     painter.setFont(widget.font());
 }
 
+// What draw paints over place, on a picture of its own as the widget's painter would.
+QImage drawnImage(const QWidget& widget, const QRect& place, const std::function<void(QPainter&)>& draw)
+{
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage image(place.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    startAsOn(painter, widget);
+    painter.translate(-place.topLeft());
+    draw(painter);
+    painter.end();
+    return image;
+}
+
 // A kept picture of what lies at place, copied into the region band by band: only each band's
 // part of it, for copied whole it would be clipped line by line.
 void copyInBands(QPainter& painter, const QRegion& region, const QRect& place, const QPixmap& picture)
@@ -55,15 +70,7 @@ QPixmap keptPicture(const QWidget& widget, const QStyleOption& option, const QSt
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;
-    QImage image(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    startAsOn(painter, widget);
-    painter.translate(-option.rect.topLeft());
-    draw(painter);
-    painter.end();
-    picture = QPixmap::fromImage(std::move(image));
+    picture = QPixmap::fromImage(drawnImage(widget, option.rect, draw));
     QPixmapCache::insert(key, picture);
     return picture;
 }
@@ -162,18 +169,11 @@ QPixmap BandScrollBar::barPicture(const QStyleOptionSlider& option) const
     return keptPicture(*this, option, details, [&](QPainter& painter) {
         // The style sets a clip of its own for part of the groove, so each band is drawn on a
         // picture of its own (which bounds every stroke) and then put in its place.
-        const qreal ratio = devicePixelRatioF();
         for (int top = 0; top < option.rect.height(); top += kBandLines) {
             const QRect band(0, top, option.rect.width(), qMin(kBandLines, option.rect.height() - top));
-            QImage part(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            part.setDevicePixelRatio(ratio);
-            part.fill(Qt::transparent);
-            QPainter onPart(&part);
-            startAsOn(onPart, *this);
-            onPart.translate(-band.topLeft());
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &onPart, this);
-            onPart.end();
-            painter.drawImage(band.topLeft(), part);
+            painter.drawImage(band.topLeft(), drawnImage(*this, band, [&](QPainter& onPart) {
+                                  style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &onPart, this);
+                              }));
         }
     });
 }

@@ -1161,12 +1161,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
                 const NodeKey key(spec.parentKey);
                 auto found = parents.find(key);
                 if (found == parents.end()) {
-                    TreeNode* node = m_keys.value(key, nullptr);
-                    if (!node && m_unmadeCount > 0) {
-                        // Perhaps one left unmade above: made, with its order kept.
-                        makeAllUnmade();
-                        node = m_keys.value(key, nullptr);
-                    }
+                    TreeNode* node = keyedNode(key);
                     if (!node) {
                         lastParent = nullptr;
                         if (passOver)
@@ -1194,19 +1189,12 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
             continue;
         }
         TreeNode* n = makeNode(spec, lookFor(spec));
-        if (n->m_keyLen) {
-            // The key viewed is the node's own copy.
-            TreeNode*& slot = m_keys[NodeKey(n->keyView())];
-            if (slot) {
-                unstoreTexts(n);
-                --m_addSerial;
-                delete n;
-                if (passOver)
-                    continue;
-                undo();
-                nodeKeyNotUnique();
-            }
-            slot = n;
+        if (!takeKey(n)) {
+            --m_addSerial;
+            if (passOver)
+                continue;
+            undo();
+            nodeKeyNotUnique();
         }
         if (!passOver)
             made.append(n);
@@ -1290,21 +1278,40 @@ void TreeView::makeUnmade(TreeNode* parent)
     for (const TreeNode::Side::Unmade& u : unmade) {
         const NodeView spec = viewOf(batch, u.entry);
         TreeNode* n = makeNode(spec, lookOf(spec), m_unmadeFirstSerial + u.serial);
-        if (n->m_keyLen) {
-            TreeNode*& slot = m_keys[NodeKey(n->keyView())];
-            if (slot) {
-                // Its key taken meanwhile: passed over, as its batch asked.
-                unstoreTexts(n);
-                delete n;
-                --m_nodeCount;
-                continue;
-            }
-            slot = n;
+        if (!takeKey(n)) {
+            --m_nodeCount; // its key taken meanwhile: passed over, as its batch asked
+            continue;
         }
         n->m_parent = parent;
         n->m_keptBack = true;
         kept.append(n);
     }
+}
+
+bool TreeView::takeKey(TreeNode* node)
+{
+    if (!node->m_keyLen)
+        return true;
+    // The key viewed is the node's own copy.
+    TreeNode*& slot = m_keys[NodeKey(node->keyView())];
+    if (slot) {
+        unstoreTexts(node);
+        delete node;
+        return false;
+    }
+    slot = node;
+    return true;
+}
+
+TreeNode* TreeView::keyedNode(const NodeKey& key)
+{
+    TreeNode* n = m_keys.value(key, nullptr);
+    if (!n && m_unmadeCount > 0) {
+        // Perhaps one left unmade: made, with its order kept.
+        makeAllUnmade();
+        n = m_keys.value(key, nullptr);
+    }
+    return n;
 }
 
 void TreeView::makeAllUnmade()
@@ -1363,12 +1370,7 @@ TreeNode* TreeView::findNode(const QString& key) const
     if (key.isEmpty())
         return nullptr;
     auto* self = const_cast<TreeView*>(this);
-    const NodeKey wanted(key);
-    TreeNode* n = m_keys.value(wanted, nullptr);
-    if (!n && m_unmadeCount > 0) {
-        self->makeAllUnmade();
-        n = m_keys.value(wanted, nullptr);
-    }
+    TreeNode* n = self->keyedNode(NodeKey(key));
     if (!n)
         return nullptr;
     if (n->m_keptBack) {
@@ -1392,15 +1394,7 @@ int TreeView::nodeCount() const
 
 bool TreeView::hasKey(const QString& key) const
 {
-    if (key.isEmpty())
-        return false;
-    const NodeKey wanted(key);
-    if (m_keys.contains(wanted))
-        return true;
-    if (m_unmadeCount == 0)
-        return false;
-    const_cast<TreeView*>(this)->makeAllUnmade();
-    return m_keys.contains(wanted);
+    return !key.isEmpty() && const_cast<TreeView*>(this)->keyedNode(NodeKey(key));
 }
 
 void TreeView::removeNode(const QString& key)

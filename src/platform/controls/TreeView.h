@@ -369,6 +369,11 @@ private:
     void makeUnmade(TreeNode* parent);
     void makeAllUnmade();
     void dropUnmade();
+    // The node takes its key in the table; one whose key is taken is freed, and false.
+    bool takeKey(TreeNode* node);
+    // The node of a key, any left unmade made first when it is not among those made.
+    struct NodeKey;
+    TreeNode* keyedNode(const NodeKey& key);
     // What a node shows, worked out once for each picture and image a fill uses.
     struct NodeLook {
         int image;
