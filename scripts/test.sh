@@ -40,3 +40,8 @@ trap stop_pg EXIT
 export TB_TEST_PG="host=127.0.0.1 port=$port user=postgres password=$pgpass"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 600
+# In CI each test executable also runs whole, once, in one process: a test that leaves global
+# state behind fails the tests after it there, where CTest's one process per test hides it.
+if [ -n "${CI:-}" ]; then
+  ./scripts/test-whole.sh
+fi

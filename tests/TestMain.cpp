@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
+#include "platform/dialogs/Dialogs.h"
 #ifdef TB_TEST_PROGRAM
+#include "TestSupport.h"
 #include "program/ProgramScreens.h"
 #endif
 
@@ -21,6 +23,12 @@ int main(int argc, char** argv)
 #ifdef TB_TEST_PROGRAM
     // The program's own wiring, as the executable makes it.
     RegisterProgramScreens();
+    tbtest::resetGlobalSettingsAfterEachTest();
 #endif
+    // A question no test answers would wait for a person: it fails the test at once instead.
+    dlg::setUnansweredHandler([](const dlg::Asked& asked) {
+        ADD_FAILURE() << "No responder answers the " << asked.kind.toStdString() << " \"" << asked.title.toStdString()
+                      << "\": " << asked.text.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

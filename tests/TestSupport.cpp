@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+
+#include <memory>
 
 namespace tbtest {
 
@@ -37,10 +40,13 @@ void DbTest::SetUp()
     m_showIds = ShowIDs;
     m_rights = CurrentSecurityRights;
     m_folder = std::make_unique<ProgramFolder>();
-    if (!makeEmptyDatabase(GetParam(), m_folder->path(), m_settings)) {
-        TB_ENGINE_UNAVAILABLE();
-    }
-    const bool sqlite = GetParam() == ado::Engine::Sqlite;
+    // Without the engine the test is skipped, but the fixtures built on this one go on with
+    // their own set-up after this returns: they get a SQLite file to do it on, so that the skip
+    // is the whole outcome.
+    const bool available = makeEmptyDatabase(GetParam(), m_folder->path(), m_settings);
+    if (!available)
+        m_settings = ado::ConnectionSettings::sqliteFile(m_folder->file(QStringLiteral("database/skipped.db")), true);
+    const bool sqlite = !available || GetParam() == ado::Engine::Sqlite;
     const QString blank = QStringLiteral(TB_BINARY_DIR "/system/blank");
     if (sqlite && QFile::exists(blank))
         QFile::copy(blank, m_settings.database);
@@ -65,6 +71,9 @@ void DbTest::SetUp()
         DBPassword = m_settings.password;
     }
     DBConnected = true;
+    if (!available) {
+        TB_ENGINE_UNAVAILABLE();
+    }
     m_ready = true;
 }
 
@@ -78,6 +87,95 @@ void DbTest::TearDown()
     DBConnected = false;
     dropDatabase(m_settings);
     m_folder.reset();
+}
+
+namespace {
+
+// Every setting of the program's global state, as a test found it.
+struct GlobalSettings {
+    qint16 searchStopFlag = SearchStopFlag;
+    QString docDir = DocDir;
+    qint32 noTextCol = NoTextCol;
+    QVector<qint32> exportFieldMasks = ExportFieldMasks;
+    std::array<qint16, 34> contactReportFields = ContactReportFields;
+    std::array<qint16, 13> orgReportFields = OrgReportFields;
+    std::array<qint16, 7> courseReportFields = CourseReportFields;
+    QString reportFromDate = ReportFromDate;
+    QString reportToDate = ReportToDate;
+    std::array<QString, 2> codedNameParts = CodedNameParts;
+    QString dialogResultText = DialogResultText;
+    qint32 dialogResult = DialogResult;
+    qint32 showIds = ShowIDs;
+    qint32 htmlTableBorder = HtmlTableBorder;
+    QString htmlHeaderFile = HtmlHeaderFile;
+    QString currentUserName = CurrentUserName;
+    QString currentUserPassword = CurrentUserPassword;
+    QString currentSecurityRights = CurrentSecurityRights;
+    QString dbqFileName = DBQFileName;
+    QString dbqName = DBQName;
+    QString dbDescription = DBDescription;
+    QString dbPassword = DBPassword;
+    QString dbUserId = DBUserID;
+    qint16 dbqType = DBQType;
+    bool dbqUseOdbc = DBQUseODBC;
+    bool dbConnected = DBConnected;
+    quint8 duplicateOptions = DuplicateOptions;
+    QString appPath = AppPath();
+    QLocale locale;
+
+    void restore() const
+    {
+        SearchStopFlag = searchStopFlag;
+        DocDir = docDir;
+        NoTextCol = noTextCol;
+        ExportFieldMasks = exportFieldMasks;
+        ContactReportFields = contactReportFields;
+        OrgReportFields = orgReportFields;
+        CourseReportFields = courseReportFields;
+        ReportFromDate = reportFromDate;
+        ReportToDate = reportToDate;
+        CodedNameParts = codedNameParts;
+        DialogResultText = dialogResultText;
+        DialogResult = dialogResult;
+        ShowIDs = showIds;
+        HtmlTableBorder = htmlTableBorder;
+        HtmlHeaderFile = htmlHeaderFile;
+        CurrentUserName = currentUserName;
+        CurrentUserPassword = currentUserPassword;
+        CurrentSecurityRights = currentSecurityRights;
+        DBQFileName = dbqFileName;
+        DBQName = dbqName;
+        DBDescription = dbDescription;
+        DBPassword = dbPassword;
+        DBUserID = dbUserId;
+        DBQType = dbqType;
+        DBQUseODBC = dbqUseOdbc;
+        DBConnected = dbConnected;
+        DuplicateOptions = duplicateOptions;
+        SetAppPath(appPath);
+        QLocale::setDefault(locale);
+        ado::Connection::setFaultInjector({});
+    }
+};
+
+// Puts every global setting back after each test, so that no test sees what an earlier one
+// in the same process left (CTest runs each test alone and would hide it).
+class GlobalSettingsReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { m_saved = std::make_unique<GlobalSettings>(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (m_saved)
+            m_saved->restore();
+        m_saved.reset();
+    }
+    std::unique_ptr<GlobalSettings> m_saved;
+};
+
+} // namespace
+
+void resetGlobalSettingsAfterEachTest()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new GlobalSettingsReset);
 }
 
 ado::Connection& DbTest::db()

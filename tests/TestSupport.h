@@ -46,6 +46,10 @@ private:
     QString m_rights;
 };
 
+// Puts every setting of the program's global state back as it was before each test, and the
+// fault injector off, whatever fixture the test has (installed once by the test main).
+void resetGlobalSettingsAfterEachTest();
+
 // Items of a list view as "key=text".
 inline QStringList listItems(const ctl::ListView& list)
 {

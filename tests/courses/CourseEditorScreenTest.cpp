@@ -150,7 +150,7 @@ TEST_P(CourseEditorScreenTest, ARefusedOrFailedUpdateLeavesCharacteristicsAndLin
     EXPECT_EQ(charsOf(a), QList<qint32>{c1});
 }
 
-struct FeeCase {
+struct FeeBoxCase {
     QLocale::Language language;
     QLocale::Country country;
     const char* typed;
@@ -160,14 +160,14 @@ struct FeeCase {
 
 TEST_P(CourseEditorScreenTest, TheFeeIsReadAndShownInTheRegionalForm)
 {
-    const FeeCase cases[] = {
+    const FeeBoxCase cases[] = {
         {QLocale::English, QLocale::UnitedKingdom, "1250", "1,250.00", "1250"},
         {QLocale::German, QLocale::Germany, "12,5", "12,50", "12.5"},
         {QLocale::German, QLocale::Germany, "1500", "1.500,00", "1500"},
         {QLocale::English, QLocale::UnitedKingdom, "12.3.4", "12.34", "12.34"},
     };
     const qint32 a = course(QStringLiteral("Fees"));
-    for (const FeeCase& c : cases) {
+    for (const FeeBoxCase& c : cases) {
         SCOPED_TRACE(c.typed);
         QLocale::setDefault(QLocale(c.language, c.country));
         frmAddCourse& e = open(a);

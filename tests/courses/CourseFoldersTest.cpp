@@ -7,7 +7,7 @@ using namespace coursetest;
 
 namespace {
 
-QString k(const char* prefix, qint32 key)
+QString folderKey(const char* prefix, qint32 key)
 {
     return QLatin1String(prefix) + QString::number(key);
 }
@@ -69,12 +69,12 @@ TEST_P(CourseFoldersTest, TheEditorsTreeTicksTheCoursesFoldersAndSavesThemBack)
     link(c, 4242); // a folder no longer in the tree
     ctl::TreeView tree;
     Course_ShowFolders(tree, true, true);
-    ToggleNodeTick(tree.node(k("!", admin))); // a tick left from before is cleared
+    ToggleNodeTick(tree.node(folderKey("!", admin))); // a tick left from before is cleared
     Course_ShowCourseRelations(c, tree);
     EXPECT_TRUE(IsNodeTicked(tree.node(QStringLiteral("!0"))));
-    EXPECT_TRUE(IsNodeTicked(tree.node(k("!", sales))));
-    EXPECT_FALSE(IsNodeTicked(tree.node(k("!", admin))));
-    EXPECT_EQ(tree.selectedNode(), tree.node(k("!", sales)));
+    EXPECT_TRUE(IsNodeTicked(tree.node(folderKey("!", sales))));
+    EXPECT_FALSE(IsNodeTicked(tree.node(folderKey("!", admin))));
+    EXPECT_EQ(tree.selectedNode(), tree.node(folderKey("!", sales)));
 
     struct Case {
         const char* name;
@@ -83,8 +83,10 @@ TEST_P(CourseFoldersTest, TheEditorsTreeTicksTheCoursesFoldersAndSavesThemBack)
     };
     const Case cases[] = {
         {"nothing ticked files it at the root", {}, {0}},
-        {"root and two folders", {QStringLiteral("!0"), k("!", sales), k("!", admin)}, {0, sales, admin}},
-        {"one folder", {k("!", admin)}, {admin}},
+        {"root and two folders",
+         {QStringLiteral("!0"), folderKey("!", sales), folderKey("!", admin)},
+         {0, sales, admin}},
+        {"one folder", {folderKey("!", admin)}, {admin}},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);

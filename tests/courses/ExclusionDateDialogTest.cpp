@@ -10,7 +10,7 @@ using namespace coursetest;
 
 namespace {
 
-const QString kSameDates = QStringLiteral("Same exclude dates already exist in database.");
+const QString kSameDatesMessage = QStringLiteral("Same exclude dates already exist in database.");
 
 class ExclusionDateDialogTest : public CourseScreenTest {
 protected:
@@ -96,7 +96,7 @@ TEST_P(ExclusionDateDialogTest, TheSameDatesAndReferenceAgainAreRefusedAndTheDia
     EXPECT_EQ(add(QStringLiteral("XMAS"), QDate(2026, 12, 24), QDate(2027, 1, 2), &stayedOpen), 0);
     EXPECT_TRUE(stayedOpen);
     ASSERT_FALSE(shown(m_responder).isEmpty());
-    EXPECT_EQ(shown(m_responder)[0], QStringLiteral("Add Exclusion Dates|") + kSameDates);
+    EXPECT_EQ(shown(m_responder)[0], QStringLiteral("Add Exclusion Dates|") + kSameDatesMessage);
     EXPECT_EQ(m_responder.messages()[0].style & dlg::Information, dlg::Information);
     // Another reference on the same dates is a range of its own.
     EXPECT_GT(add(QStringLiteral("Closure"), QDate(2026, 12, 24), QDate(2027, 1, 2)), 0);

@@ -313,7 +313,7 @@ TEST_P(FastEnrolScreenTest, ThePanelChecksPaymentsAgainstTheDueAndReadsTheLocale
     EXPECT_EQ(s.TTotal->text(), QStringLiteral("180.00"));
 }
 
-struct SpreadCase {
+struct PanelSpreadCase {
     const char* name;
     std::vector<const char*> cash; // each row due 100 unless dues say otherwise
     std::vector<const char*> dues;
@@ -328,14 +328,14 @@ TEST_P(FastEnrolSpreadTest, TotalsTypedForTheChosenRowsAreSpreadOverThem)
 {
     SetSystemValue(17, QStringLiteral("0"));
     LoadSystemValues();
-    const SpreadCase cases[] = {
+    const PanelSpreadCase cases[] = {
         {"scaled", {"10", "30"}, {"100", "100"}, "60", {"15.00", "45.00"}, nullptr},
         {"capped and carried", {"40", "10"}, {"50", "50"}, "100", {"50.00", "50.00"}, nullptr},
         {"too much", {"10", "10"}, {"50", "50"}, "150", {"50.00", "50.00"}, "Cash £50.00"},
         {"empty rows share", {"0", "0", "0"}, {"100", "100", "100"}, "90", {"30.00", "30.00", "30.00"}, nullptr},
         {"grouped total", {"0", "0"}, {"1000", "1000"}, "1,500.00", {"750.00", "750.00"}, nullptr},
     };
-    for (const SpreadCase& c : cases) {
+    for (const PanelSpreadCase& c : cases) {
         SCOPED_TRACE(c.name);
         QList<QPair<qint32, qint32>> pairs;
         for (size_t i = 0; i < c.cash.size(); ++i)

@@ -48,7 +48,7 @@ protected:
     }
 };
 
-struct PathCase {
+struct ContactPathCase {
     const char* report;
     QStringList titles; // after each Next
     const char* backTo; // after Finish and Back
@@ -56,7 +56,7 @@ struct PathCase {
 
 TEST_P(ContactWizardTest, PathsOfEveryReport)
 {
-    const PathCase cases[] = {
+    const ContactPathCase cases[] = {
         {"Contact Details", {"Contact Report", "Selecting Relevant Information"}, "Selecting Relevant Information"},
         {"Staff Details", {"Contact Report", "Selecting Relevant Information"}, "Selecting Relevant Information"},
         {"Characteristics & Discounts", {}, "Welcome to the Contact Report Wizard"},
@@ -72,7 +72,7 @@ TEST_P(ContactWizardTest, PathsOfEveryReport)
          "Selecting Relevant Information"},
     };
     contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
-    for (const PathCase& c : cases) {
+    for (const ContactPathCase& c : cases) {
         SCOPED_TRACE(c.report);
         frmContactWiz* w = load();
         w->ConOpt[0]->setChecked(true);

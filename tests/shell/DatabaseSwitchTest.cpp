@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kAllNines(256, QLatin1Char('9'));
+const QString kEveryRight(256, QLatin1Char('9'));
 
 // What each list window saw of the database when it was refreshed, in order.
 QStringList g_refreshed;
@@ -165,8 +165,8 @@ protected:
         RegisterDatabaseTools();
 
         // Ann may not use the calendar here.
-        CurrentSecurityRights = kAllNines;
-        QString restricted = kAllNines;
+        CurrentSecurityRights = kEveryRight;
+        QString restricted = kEveryRight;
         restricted[10] = QLatin1Char('8');
         ASSERT_GT(Users_AddUser(QStringLiteral("Ann"), QStringLiteral("secret"), restricted), 0);
         SetSystemValue(1, QStringLiteral("First College"));
@@ -218,7 +218,7 @@ protected:
         if (engine == ado::Engine::Postgres)
             CreateSchema(DBConnection(), schemaScript());
         const QString rights = CurrentSecurityRights;
-        CurrentSecurityRights = kAllNines;
+        CurrentSecurityRights = kEveryRight;
         fill();
         CurrentSecurityRights = rights;
         DiscardDBConnection();
@@ -274,7 +274,7 @@ TEST_P(DatabaseSwitch, SuccessSignsInAgainAndRefreshesTheOpenWindows)
     const ado::Engine engine = GetParam();
     ado::ConnectionSettings second;
     ASSERT_TRUE(makeDatabase(engine, QStringLiteral("second"), second, [] {
-        Users_AddUser(QStringLiteral("ann"), QStringLiteral("secret"), kAllNines);
+        Users_AddUser(QStringLiteral("ann"), QStringLiteral("secret"), kEveryRight);
         SetSystemValue(1, QStringLiteral("Second College"));
     }));
     ado::ConnectionSettings open;
@@ -486,7 +486,7 @@ TEST_P(DatabaseSwitch, UnknownUserMustSignInAgain)
     ASSERT_TRUE(m_ready);
     ado::ConnectionSettings other;
     ASSERT_TRUE(makeDatabase(GetParam(), QStringLiteral("other"), other, [] {
-        Users_AddUser(QStringLiteral("Bob"), QStringLiteral("b0b"), kAllNines);
+        Users_AddUser(QStringLiteral("Bob"), QStringLiteral("b0b"), kEveryRight);
         SetSystemValue(1, QStringLiteral("Bob's Place"));
     }));
     RegisterMainWindow();
@@ -529,7 +529,7 @@ TEST_P(DatabaseSwitch, MovesBetweenSqliteAndPostgresAndBack)
     const ado::Engine otherEngine = isPostgres() ? ado::Engine::Sqlite : ado::Engine::Postgres;
     ado::ConnectionSettings other;
     if (!makeDatabase(otherEngine, QStringLiteral("crossing"), other, [] {
-            Users_AddUser(QStringLiteral("Ann"), QStringLiteral("secret"), kAllNines);
+            Users_AddUser(QStringLiteral("Ann"), QStringLiteral("secret"), kEveryRight);
             SetSystemValue(1, QStringLiteral("Across"));
         }))
         GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
@@ -580,7 +580,7 @@ TEST_P(DatabaseSwitch, MovesToADataSourceTickedInTheList)
     ASSERT_TRUE(sandbox.ready());
     ado::ConnectionSettings target;
     ASSERT_TRUE(makeDatabase(GetParam(), QStringLiteral("listed"), target, [] {
-        Users_AddUser(QStringLiteral("Ann"), QStringLiteral("secret"), kAllNines);
+        Users_AddUser(QStringLiteral("Ann"), QStringLiteral("secret"), kEveryRight);
         SetSystemValue(1, QStringLiteral("Listed College"));
     }));
     // A name of its own for each engine: unixODBC keeps a data source's driver for a while.

@@ -28,14 +28,14 @@ struct LogonGlobals {
 };
 
 template <class T>
-T* child(QDialog* d, const char* name)
+T* logonChild(QDialog* d, const char* name)
 {
     T* w = d->findChild<T*>(QLatin1String(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
 }
 
-void retype(QLineEdit* box, const QString& text)
+void retypeLogon(QLineEdit* box, const QString& text)
 {
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
@@ -50,17 +50,17 @@ TEST(DbLogon, OkStoresWhatWasTyped)
     r.onModal(QStringLiteral("frmDBLogon"), [&](QDialog* d) {
         shown = true;
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Database Logon"));
-        auto* uid = child<QLineEdit>(d, "txtUID");
-        auto* pwd = child<QLineEdit>(d, "txtPWD");
+        auto* uid = logonChild<QLineEdit>(d, "txtUID");
+        auto* pwd = logonChild<QLineEdit>(d, "txtPWD");
         ASSERT_TRUE(uid && pwd);
         EXPECT_FALSE(uid->isHidden());
         EXPECT_EQ(uid->text(), QStringLiteral("clerk"));
         EXPECT_EQ(pwd->text(), QStringLiteral("old-pass"));
         EXPECT_EQ(uid->echoMode(), QLineEdit::Normal); // only the password is hidden
         EXPECT_EQ(pwd->echoMode(), QLineEdit::Password);
-        retype(uid, QStringLiteral("manager"));
-        retype(pwd, QStringLiteral("n3w@pass"));
-        QTest::mouseClick(child<QPushButton>(d, "cmdOK"), Qt::LeftButton);
+        retypeLogon(uid, QStringLiteral("manager"));
+        retypeLogon(pwd, QStringLiteral("n3w@pass"));
+        QTest::mouseClick(logonChild<QPushButton>(d, "cmdOK"), Qt::LeftButton);
     });
     ShowDBLogon();
     EXPECT_TRUE(shown);
@@ -74,9 +74,9 @@ TEST(DbLogon, CancelChangesNothing)
     LogonGlobals g(2);
     dlg::Responder r;
     r.onModal(QStringLiteral("frmDBLogon"), [&](QDialog* d) {
-        retype(child<QLineEdit>(d, "txtUID"), QStringLiteral("other"));
-        retype(child<QLineEdit>(d, "txtPWD"), QStringLiteral("other"));
-        QTest::mouseClick(child<QPushButton>(d, "cmdCancel"), Qt::LeftButton);
+        retypeLogon(logonChild<QLineEdit>(d, "txtUID"), QStringLiteral("other"));
+        retypeLogon(logonChild<QLineEdit>(d, "txtPWD"), QStringLiteral("other"));
+        QTest::mouseClick(logonChild<QPushButton>(d, "cmdCancel"), Qt::LeftButton);
     });
     ShowDBLogon();
     EXPECT_EQ(DBUserID, QStringLiteral("clerk"));
@@ -89,13 +89,13 @@ TEST(DbLogon, ASqliteFileAsksForThePasswordOnly)
     LogonGlobals g(1);
     dlg::Responder r;
     r.onModal(QStringLiteral("frmDBLogon"), [&](QDialog* d) {
-        EXPECT_TRUE(child<QLineEdit>(d, "txtUID")->isHidden());
-        EXPECT_TRUE(child<QLabel>(d, "lblStep3_2")->isHidden());
-        EXPECT_FALSE(child<QLineEdit>(d, "txtPWD")->isHidden());
-        EXPECT_EQ(child<QLineEdit>(d, "txtPWD")->text(), QStringLiteral("old-pass"));
-        EXPECT_EQ(child<QLabel>(d, "lblStep3_3")->buddy(), child<QLineEdit>(d, "txtPWD"));
+        EXPECT_TRUE(logonChild<QLineEdit>(d, "txtUID")->isHidden());
+        EXPECT_TRUE(logonChild<QLabel>(d, "lblStep3_2")->isHidden());
+        EXPECT_FALSE(logonChild<QLineEdit>(d, "txtPWD")->isHidden());
+        EXPECT_EQ(logonChild<QLineEdit>(d, "txtPWD")->text(), QStringLiteral("old-pass"));
+        EXPECT_EQ(logonChild<QLabel>(d, "lblStep3_3")->buddy(), logonChild<QLineEdit>(d, "txtPWD"));
         // Enter in the box is the default button, OK.
-        QTest::keyClick(child<QLineEdit>(d, "txtPWD"), Qt::Key_Return);
+        QTest::keyClick(logonChild<QLineEdit>(d, "txtPWD"), Qt::Key_Return);
     });
     ShowDBLogon();
     EXPECT_EQ(DialogResult, 1);

@@ -31,7 +31,7 @@ namespace {
 
 using ToolSet = std::set<std::string>;
 
-const QString kAllNines(256, QLatin1Char('9'));
+const QString kFullRights(256, QLatin1Char('9'));
 
 // Stand-ins for the list screens of later subsystems.
 class FakeCourseManager : public QWidget {};
@@ -44,7 +44,7 @@ QString readText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-ToolSet enabledTools(const frmMain* main)
+ToolSet enabledToolNames(const frmMain* main)
 {
     ToolSet out;
     for (QAction* a : main->Tools())
@@ -127,7 +127,7 @@ TEST(MainWindow, WithoutDatabaseReportsItAndOffersOnlyTheDatabaseChoice)
     const ToolSet expected{"ID_File", "ID_New",        "ID_RegisterDB", "ID_SwitchDatabase", "ID_LogOff",
                            "ID_Exit", "ID_Window",     "ID_Tile",       "ID_Cascade",        "ID_ArrangeIcons",
                            "ID_Help", "ID_OnlineHelp", "ID_About",      "ID_Tools"};
-    EXPECT_EQ(enabledTools(main), expected);
+    EXPECT_EQ(enabledToolNames(main), expected);
 }
 
 // ---------------------------------------------------------------- rights
@@ -140,7 +140,7 @@ struct RightsCase {
 
 QString rightsText(const RightsCase& c)
 {
-    QString rights = kAllNines;
+    QString rights = kFullRights;
     for (const auto& [area, level] : c.levels)
         rights[area] = level;
     return rights;
@@ -155,7 +155,7 @@ TEST(MainWindow, ToolsFollowTheUsersRights)
     // A PostgreSQL login, so that the database password tool is shown.
     DBQType = DBQTypePostgres;
     DBQUseODBC = false;
-    CurrentSecurityRights = kAllNines;
+    CurrentSecurityRights = kFullRights;
     frmMain* main = scope.open();
     ASSERT_NE(main, nullptr);
     const ToolSet all = allTools(main);
@@ -195,7 +195,7 @@ TEST(MainWindow, ToolsFollowTheUsersRights)
         for (const std::string& id : all)
             if (!c.disabled.count(id))
                 expected.insert(id);
-        EXPECT_EQ(enabledTools(main), expected);
+        EXPECT_EQ(enabledToolNames(main), expected);
         EXPECT_FALSE(main->DBInvalid());
     }
 
@@ -208,7 +208,7 @@ TEST(MainWindow, ToolsFollowTheUsersRights)
                            "ID_AwardBoard",
                            // examined only under a Security menu at full access
                            "ID_Users", "ID_DBSecurity"};
-    EXPECT_EQ(enabledTools(main), untested);
+    EXPECT_EQ(enabledToolNames(main), untested);
 
     // The first panel follows the tool under the pointer; no status text empties it.
     main->Tool(QStringLiteral("ID_SwitchDatabase"))->hover();
@@ -234,7 +234,7 @@ TEST(MainWindow, NarrowScreenIsWarnedAboutAndOpeningGoesOn)
         dlg::Responder responder;
         registerListScreens();
         DBConnected = true;
-        CurrentSecurityRights = kAllNines;
+        CurrentSecurityRights = kFullRights;
         frmMain* main = scope.open();
         ASSERT_NE(main, nullptr);
 
@@ -267,7 +267,7 @@ TEST_P(MainWindowCaption, NamesTheConnectionAndTheDatabase)
     ASSERT_TRUE(m_ready);
     MainWindowScope scope;
     dlg::Responder responder;
-    CurrentSecurityRights = kAllNines;
+    CurrentSecurityRights = kFullRights;
     SetSystemValue(1, QStringLiteral("Riverside Training"));
     const QString file = DBQFileName;
     const qint16 type = DBQType;
@@ -319,7 +319,7 @@ TB_ENGINE_TESTS(MainWindowCaption);
 
 class MainWindowSignOff : public tbtest::DbTest {};
 
-frmSplash* shownSplash()
+frmSplash* splashShown()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* s = qobject_cast<frmSplash*>(w); s && s->isVisible())
@@ -329,7 +329,7 @@ frmSplash* shownSplash()
 
 void signIn(const QString& user, const QString& password)
 {
-    frmSplash* splash = shownSplash();
+    frmSplash* splash = splashShown();
     ASSERT_NE(splash, nullptr);
     ASSERT_TRUE(splash->txtUserName->isVisible());
     QTest::keyClicks(splash->txtUserName, user);
@@ -346,8 +346,8 @@ TEST_P(MainWindowSignOff, SignsOffAndInAgainInOneProcess)
     RegisterTool(QStringLiteral("ID_Organisations"), [] { SharedScreen<FakeOrganisations>()->show(); });
     RegisterMainWindow();
     RegisterShellSeams();
-    CurrentSecurityRights = kAllNines;
-    ASSERT_GT(Users_AddUser(QStringLiteral("Ann"), QStringLiteral("secret"), kAllNines), 0);
+    CurrentSecurityRights = kFullRights;
+    ASSERT_GT(Users_AddUser(QStringLiteral("Ann"), QStringLiteral("secret"), kFullRights), 0);
     CurrentSecurityRights.clear();
     const QString ini = AppFile(QStringLiteral("prog.ini"));
     const QString keys = AppFile(QStringLiteral("key.dat"));
@@ -388,7 +388,7 @@ TEST_P(MainWindowSignOff, SignsOffAndInAgainInOneProcess)
     second->Tool(QStringLiteral("ID_Exit"))->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(MainWindow(), nullptr);
-    EXPECT_EQ(shownSplash(), nullptr);
+    EXPECT_EQ(splashShown(), nullptr);
     EXPECT_TRUE(QFile::exists(ini));
     EXPECT_TRUE(QFile::exists(keys));
     EXPECT_TRUE(readText(log).contains(QStringLiteral("Error Log finished at")));
@@ -409,7 +409,7 @@ TEST(MainWindow, LocalOptionsStoreOnlyOnOk)
     MainWindowScope scope;
     dlg::Responder responder;
     DBConnected = true;
-    CurrentSecurityRights = kAllNines;
+    CurrentSecurityRights = kFullRights;
     ShowIDs = 1;
     NoTextCol = 0xFFFFFF;
     frmMain* main = scope.open();
@@ -452,7 +452,7 @@ TEST(MainWindow, HelpMenuOpensTheGuideTheSiteAndTheAboutBox)
     MainWindowScope scope;
     dlg::Responder responder;
     DBConnected = true;
-    CurrentSecurityRights = kAllNines;
+    CurrentSecurityRights = kFullRights;
     // The build writes the guide beside the program; start-up copies it into the folder.
     const QString built = QStringLiteral(TB_BINARY_DIR "/tolvenbrook.pdf");
     ASSERT_TRUE(readText(built).startsWith(QStringLiteral("%PDF")));

@@ -93,7 +93,7 @@ void click(QDialog* d, const char* name)
     QTest::mouseClick(child<QPushButton>(d, QLatin1String(name)), Qt::LeftButton);
 }
 
-void retype(QLineEdit* box, const QString& text)
+void retypeIn(QLineEdit* box, const QString& text)
 {
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
@@ -417,7 +417,7 @@ TEST_F(SelectDatabase, OkWritesTheChoiceAndTellsWhetherItChanged)
          courses,
          [](QDialog* d) {
              opt(d, 2)->setChecked(true);
-             retype(child<QLineEdit>(d, QStringLiteral("txtDBAccessPath")), QStringLiteral("/data/new.db"));
+             retypeIn(child<QLineEdit>(d, QStringLiteral("txtDBAccessPath")), QStringLiteral("/data/new.db"));
          },
          1,
          {QStringLiteral("Courses"), QStringLiteral("/data/new.db"), QStringLiteral("d"), {}, {}, 1, false, true}},
@@ -426,8 +426,8 @@ TEST_F(SelectDatabase, OkWritesTheChoiceAndTellsWhetherItChanged)
          ownFile,
          [](QDialog* d) {
              opt(d, 3)->setChecked(true);
-             retype(child<QLineEdit>(d, QStringLiteral("txtServerName")), QStringLiteral("db1:5433"));
-             retype(child<QLineEdit>(d, QStringLiteral("txtServerCatalog")), QStringLiteral("training"));
+             retypeIn(child<QLineEdit>(d, QStringLiteral("txtServerName")), QStringLiteral("db1:5433"));
+             retypeIn(child<QLineEdit>(d, QStringLiteral("txtServerCatalog")), QStringLiteral("training"));
          },
          1,
          {QStringLiteral("db1:5433"), QStringLiteral("training"), QStringLiteral("d"), {}, {}, 2, false, true}},
@@ -467,13 +467,13 @@ TEST_F(SelectDatabase, IncompleteChoicesKeepTheDialogOpen)
         {"no catalogue", none,
          [](QDialog* d) {
              opt(d, 3)->setChecked(true);
-             retype(child<QLineEdit>(d, QStringLiteral("txtServerName")), QStringLiteral("db1"));
+             retypeIn(child<QLineEdit>(d, QStringLiteral("txtServerName")), QStringLiteral("db1"));
          },
          QStringLiteral("No PostgreSQL or Catalogue specified!"), QStringLiteral("Direct Connection Login")},
         {"no server", none,
          [](QDialog* d) {
              opt(d, 3)->setChecked(true);
-             retype(child<QLineEdit>(d, QStringLiteral("txtServerCatalog")), QStringLiteral("training"));
+             retypeIn(child<QLineEdit>(d, QStringLiteral("txtServerCatalog")), QStringLiteral("training"));
          },
          QStringLiteral("No PostgreSQL or Catalogue specified!"), QStringLiteral("Direct Connection Login")},
     };
@@ -511,8 +511,8 @@ TEST_F(SelectDatabase, CancelAndClosingChangeNothing)
         r.onModal(QStringLiteral("frmODBCLogon"), [&](QDialog* d) {
             tick(list(d)->item(QStringLiteral("?2")));
             opt(d, 3)->setChecked(true);
-            retype(child<QLineEdit>(d, QStringLiteral("txtServerName")), QStringLiteral("db9"));
-            retype(child<QLineEdit>(d, QStringLiteral("txtServerCatalog")), QStringLiteral("other"));
+            retypeIn(child<QLineEdit>(d, QStringLiteral("txtServerName")), QStringLiteral("db9"));
+            retypeIn(child<QLineEdit>(d, QStringLiteral("txtServerCatalog")), QStringLiteral("other"));
             if (byEscape)
                 QTest::keyClick(d, Qt::Key_Escape);
             else

@@ -23,7 +23,7 @@ namespace {
 
 const char* const kSignInControls[] = {"txtUserName", "txtPassword", "OkBtn", "CancelBtn", "Label7", "Label6"};
 
-frmSplash* shownSplash()
+frmSplash* visibleSplash()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("frmSplash") && w->isVisible())
@@ -60,7 +60,7 @@ TEST(Splash, WithoutDatabaseTheSplashShowsVersionZeroAndOpensTheMainWindow)
     // The main window without a database asks for one.
     dlg::Responder quiet;
     Main();
-    frmSplash* s = shownSplash();
+    frmSplash* s = visibleSplash();
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(DBConnected);
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
@@ -75,7 +75,7 @@ TEST(Splash, WithoutDatabaseTheSplashShowsVersionZeroAndOpensTheMainWindow)
     EXPECT_TRUE(QTest::qWaitFor([] { return MainWindow() != nullptr; }, 3000));
     delete MainWindow();
     UnloadScreens();
-    EXPECT_EQ(shownSplash(), nullptr);
+    EXPECT_EQ(visibleSplash(), nullptr);
     unloadSplashes();
     RegisterProgramScreens(); // the program's own hooks again
 }
@@ -117,7 +117,7 @@ protected:
     frmSplash* startInSignIn()
     {
         Main();
-        frmSplash* s = shownSplash();
+        frmSplash* s = visibleSplash();
         if (s) {
             EXPECT_FALSE(s->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
             expectSignInControls(s, true);
@@ -155,7 +155,7 @@ TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
         ado::Connection::setFaultInjector({});
         ASSERT_TRUE(DBConnected);
         EXPECT_EQ(r.messages().size(), c.unreadable ? 1 : 0);
-        frmSplash* s = shownSplash();
+        frmSplash* s = visibleSplash();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
                   QStringLiteral("Version ") + GetVersionString() + QStringLiteral(" (1020/3.00)"));
@@ -171,7 +171,7 @@ TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
             ASSERT_EQ(GetSecurityRight(qint16(area)), level - '0') << area;
         timer->setInterval(10);
         EXPECT_TRUE(QTest::qWaitFor([] { return MainWindow() != nullptr; }, 3000));
-        EXPECT_EQ(shownSplash(), nullptr);
+        EXPECT_EQ(visibleSplash(), nullptr);
         EXPECT_TRUE(CurrentUserName.isEmpty());
     }
 }
@@ -205,7 +205,7 @@ TEST_P(SplashTest, WrongPasswordIsRefusedAndTheRightOneOpensTheMainWindow)
         EXPECT_EQ(r.messages()[0].title, QStringLiteral("Login"));
         EXPECT_EQ(r.messages()[0].style, dlg::OkOnly | dlg::Critical);
     }
-    EXPECT_EQ(shownSplash(), s);
+    EXPECT_EQ(visibleSplash(), s);
     EXPECT_EQ(user->selectedText(), name.toUpper());
     EXPECT_EQ(pass->text(), QStringLiteral("wrong"));
     EXPECT_TRUE(CurrentSecurityRights.isEmpty());
@@ -218,7 +218,7 @@ TEST_P(SplashTest, WrongPasswordIsRefusedAndTheRightOneOpensTheMainWindow)
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_TRUE(r.asked().isEmpty());
     EXPECT_NE(MainWindow(), nullptr);
-    EXPECT_EQ(shownSplash(), nullptr);
+    EXPECT_EQ(visibleSplash(), nullptr);
     EXPECT_EQ(CurrentUserName, name.toUpper());
     EXPECT_EQ(CurrentUserPassword, password);
     EXPECT_EQ(CurrentSecurityRights, rights);
@@ -258,7 +258,7 @@ TEST_P(SplashTest, CancelEndsTheProgramWithoutTheClosingWork)
         // The program's event loop ends: the quit was asked for.
         EXPECT_EQ(QApplication::exec(), 0);
         guard.stop();
-        EXPECT_EQ(shownSplash(), nullptr);
+        EXPECT_EQ(visibleSplash(), nullptr);
         EXPECT_FALSE(DBConnectionOpen());
         EXPECT_EQ(MainWindow(), nullptr);
         EXPECT_EQ(readFile(AppFile(QStringLiteral("prog.ini"))), ini);

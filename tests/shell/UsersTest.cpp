@@ -10,12 +10,12 @@
 
 namespace {
 
-QString allAreas(char digit)
+QString everyArea(char digit)
 {
     return QString(256, QLatin1Char(digit));
 }
 
-QString withArea(QString rights, int area, char digit)
+QString withAreaDigit(QString rights, int area, char digit)
 {
     rights[area] = QLatin1Char(digit);
     return rights;
@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         tbtest::DbTest::SetUp();
-        CurrentSecurityRights = allAreas('9');
+        CurrentSecurityRights = everyArea('9');
         CurrentUserName.clear();
         CurrentUserPassword.clear();
     }
@@ -67,7 +67,7 @@ protected:
     qint32 add(const QString& name, const QString& password, const QString& rights)
     {
         const QString signedIn = CurrentSecurityRights;
-        CurrentSecurityRights = allAreas('9');
+        CurrentSecurityRights = everyArea('9');
         dlg::Responder quiet;
         const qint32 id = Users_AddUser(name, password, rights);
         EXPECT_TRUE(quiet.asked().isEmpty()) << quiet.messageTexts().join(QLatin1Char('|')).toStdString();
@@ -88,7 +88,7 @@ TEST_P(UsersTest, EmptyTableLetsAnyoneInWithFullRights)
 
 TEST_P(UsersTest, SignInChecksTheHashOfTheNamedRow)
 {
-    const QString rights = withArea(withArea(allAreas('3'), 0, '1'), 120, '9');
+    const QString rights = withAreaDigit(withAreaDigit(everyArea('3'), 0, '1'), 120, '9');
     const qint32 anna = add(QStringLiteral("Anna"), QStringLiteral("Se'cr`et"), rights);
     ASSERT_GT(anna, 0);
     const qint32 bob = add(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral(""));
@@ -108,7 +108,7 @@ TEST_P(UsersTest, SignInChecksTheHashOfTheNamedRow)
         {"unknown name", QStringLiteral("Carl"), QStringLiteral("pw"), QString()},
         {"trailing blank is part of the name", QStringLiteral("bob "), QStringLiteral("pw"), QString()},
         {"empty name and password", QString(), QString(), QString()},
-        {"empty stored rights give full rights", QStringLiteral("Bob"), QStringLiteral("pw"), allAreas('9')},
+        {"empty stored rights give full rights", QStringLiteral("Bob"), QStringLiteral("pw"), everyArea('9')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,11 +126,11 @@ TEST_P(UsersTest, SignInChecksTheHashOfTheNamedRow)
 
 TEST_P(UsersTest, UserWithEmptyNameAndPasswordPassesStraightOn)
 {
-    ASSERT_GT(add(QStringLiteral("Anna"), QStringLiteral("pw"), allAreas('1')), 0);
+    ASSERT_GT(add(QStringLiteral("Anna"), QStringLiteral("pw"), everyArea('1')), 0);
     EXPECT_EQ(CheckLogin(QString(), QString()), 0);
-    ASSERT_GT(add(QString(), QString(), allAreas('2')), 0);
+    ASSERT_GT(add(QString(), QString(), everyArea('2')), 0);
     EXPECT_EQ(CheckLogin(QString(), QString()), 1);
-    EXPECT_EQ(CurrentSecurityRights, allAreas('2'));
+    EXPECT_EQ(CurrentSecurityRights, everyArea('2'));
     // The empty user's password is still only a hash.
     EXPECT_TRUE(db().scalar(QStringLiteral("SELECT Password FROM Users WHERE UserName = ''"))
                     .toString()
@@ -140,7 +140,7 @@ TEST_P(UsersTest, UserWithEmptyNameAndPasswordPassesStraightOn)
 TEST_P(UsersTest, PasswordColumnHoldsOnlyHashes)
 {
     const QString password = QStringLiteral("correct horse");
-    const qint32 id = add(QStringLiteral("Anna"), password, allAreas('9'));
+    const qint32 id = add(QStringLiteral("Anna"), password, everyArea('9'));
     ASSERT_GT(id, 0);
     QString stored = column(id, QStringLiteral("Password"));
     EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
@@ -162,25 +162,25 @@ TEST_P(UsersTest, PasswordColumnHoldsOnlyHashes)
 
 TEST_P(UsersTest, AddUserRefusesANameInOtherLetterCase)
 {
-    const qint32 id = add(QStringLiteral("Anna"), QStringLiteral("pw"), allAreas('3'));
+    const qint32 id = add(QStringLiteral("Anna"), QStringLiteral("pw"), everyArea('3'));
     ASSERT_GT(id, 0);
     dlg::Responder r;
-    EXPECT_EQ(Users_AddUser(QStringLiteral("aNNA"), QStringLiteral("other"), allAreas('9')), 0);
+    EXPECT_EQ(Users_AddUser(QStringLiteral("aNNA"), QStringLiteral("other"), everyArea('9')), 0);
     ASSERT_EQ(r.messages().size(), 1);
     EXPECT_EQ(r.messages()[0].text, QStringLiteral("User already exists in database."));
     EXPECT_EQ(r.messages()[0].title, QStringLiteral("Add User"));
     EXPECT_EQ(r.messages()[0].style, dlg::OkOnly | dlg::Information);
     EXPECT_EQ(userCount(), 1);
-    EXPECT_EQ(column(id, QStringLiteral("SecurityRights")), allAreas('3'));
+    EXPECT_EQ(column(id, QStringLiteral("SecurityRights")), everyArea('3'));
 }
 
 TEST_P(UsersTest, RightsTextIsStoredWholeOnAddAndUpdate)
 {
-    const QString rights = withArea(allAreas('2'), 255, '9');
+    const QString rights = withAreaDigit(everyArea('2'), 255, '9');
     const qint32 id = add(QStringLiteral("Anna"), QStringLiteral("pw"), rights);
     ASSERT_GT(id, 0);
     EXPECT_EQ(column(id, QStringLiteral("SecurityRights")), rights);
-    const QString changed = withArea(allAreas('1'), 255, '3');
+    const QString changed = withAreaDigit(everyArea('1'), 255, '3');
     EXPECT_TRUE(Users_UpdateUserSecurity(id, changed));
     EXPECT_EQ(Users_GetSecurityRights(id), changed);
     EXPECT_EQ(Users_GetSecurityRights(id + 100), QString());
@@ -188,9 +188,9 @@ TEST_P(UsersTest, RightsTextIsStoredWholeOnAddAndUpdate)
 
 TEST_P(UsersTest, NobodyGivesRightsAboveHisOwn)
 {
-    const qint32 other = add(QStringLiteral("Other"), QStringLiteral("pw"), allAreas('1'));
+    const qint32 other = add(QStringLiteral("Other"), QStringLiteral("pw"), everyArea('1'));
     ASSERT_GT(other, 0);
-    const qint32 clerk = add(QStringLiteral("Clerk"), QStringLiteral("pw"), withArea(allAreas('3'), 17, '9'));
+    const qint32 clerk = add(QStringLiteral("Clerk"), QStringLiteral("pw"), withAreaDigit(everyArea('3'), 17, '9'));
     ASSERT_GT(clerk, 0);
     ASSERT_EQ(CheckLogin(QStringLiteral("clerk"), QStringLiteral("pw")), 1);
 
@@ -200,10 +200,10 @@ TEST_P(UsersTest, NobodyGivesRightsAboveHisOwn)
         bool allowed;
     };
     const Case cases[] = {
-        {"own level everywhere", withArea(allAreas('3'), 17, '9'), true},
-        {"lower", allAreas('1'), true},
-        {"one area above", withArea(allAreas('3'), 40, '9'), false},
-        {"an area beyond his own text", allAreas('3') + QStringLiteral("1"), false},
+        {"own level everywhere", withAreaDigit(everyArea('3'), 17, '9'), true},
+        {"lower", everyArea('1'), true},
+        {"one area above", withAreaDigit(everyArea('3'), 40, '9'), false},
+        {"an area beyond his own text", everyArea('3') + QStringLiteral("1"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,14 +228,14 @@ TEST_P(UsersTest, NobodyGivesRightsAboveHisOwn)
     }
 
     // His own row, lowered by someone else since he signed in, cannot be raised back.
-    db().execute(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"), {allAreas('1'), clerk});
+    db().execute(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"), {everyArea('1'), clerk});
     dlg::Responder r;
-    EXPECT_FALSE(Users_UpdateUserSecurity(clerk, allAreas('2')));
+    EXPECT_FALSE(Users_UpdateUserSecurity(clerk, everyArea('2')));
     ASSERT_EQ(r.messages().size(), 1);
     EXPECT_EQ(r.messages()[0].text, QStringLiteral("You cannot raise your own rights."));
-    EXPECT_EQ(Users_GetSecurityRights(clerk), allAreas('1'));
-    EXPECT_TRUE(Users_UpdateUserSecurity(clerk, allAreas('0')));
-    EXPECT_EQ(Users_GetSecurityRights(clerk), allAreas('0'));
+    EXPECT_EQ(Users_GetSecurityRights(clerk), everyArea('1'));
+    EXPECT_TRUE(Users_UpdateUserSecurity(clerk, everyArea('0')));
+    EXPECT_EQ(Users_GetSecurityRights(clerk), everyArea('0'));
 }
 
 TEST_P(UsersTest, UnreadableUsersTableSignsNobodyIn)
@@ -244,12 +244,12 @@ TEST_P(UsersTest, UnreadableUsersTableSignsNobodyIn)
     for (const bool withUsers : {false, true}) {
         SCOPED_TRACE(withUsers ? "with users" : "empty table");
         if (withUsers) {
-            ASSERT_GT(add(QString(), QString(), allAreas('9')), 0);
+            ASSERT_GT(add(QString(), QString(), everyArea('9')), 0);
         }
         ado::Connection::setFaultInjector([](const QString& sql) { return sql.contains(QLatin1String("FROM Users")); });
         dlg::Responder r;
         r.answerMessage(dlg::Cancel);
-        CurrentSecurityRights = allAreas('9');
+        CurrentSecurityRights = everyArea('9');
         EXPECT_EQ(CheckLogin(QString(), QString()), 0);
         EXPECT_TRUE(CurrentSecurityRights.isEmpty());
         EXPECT_EQ(GetSecurityRight(0), 0);
@@ -276,7 +276,7 @@ TEST_P(UsersTest, FailedInsertReturnsMinusOneAndLeavesNoRow)
     ado::Connection::setFaultInjector([](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")); });
     dlg::Responder r;
     r.answerMessage(dlg::Cancel);
-    EXPECT_EQ(Users_AddUser(QStringLiteral("Anna"), QStringLiteral("pw"), allAreas('1')), -1);
+    EXPECT_EQ(Users_AddUser(QStringLiteral("Anna"), QStringLiteral("pw"), everyArea('1')), -1);
     ado::Connection::setFaultInjector({});
     // Only the error handler spoke.
     EXPECT_EQ(r.messages().size(), 1);
@@ -296,9 +296,9 @@ TEST_P(UsersTest, ListsAreSortedByNameAndChooseTheFirst)
     EXPECT_EQ(combo.listIndex(), -1);
     EXPECT_EQ(choices, 0);
 
-    const qint32 zed = add(QStringLiteral("zed"), QStringLiteral("pw"), allAreas('1'));
-    const qint32 anna = add(QStringLiteral("Anna"), QStringLiteral("pw"), allAreas('1'));
-    const qint32 bob = add(QStringLiteral("bob"), QStringLiteral("pw"), allAreas('1'));
+    const qint32 zed = add(QStringLiteral("zed"), QStringLiteral("pw"), everyArea('1'));
+    const qint32 anna = add(QStringLiteral("Anna"), QStringLiteral("pw"), everyArea('1'));
+    const qint32 bob = add(QStringLiteral("bob"), QStringLiteral("pw"), everyArea('1'));
     Users_FillList(&list);
     Users_Fill(&combo);
     ASSERT_EQ(list.count(), 3);

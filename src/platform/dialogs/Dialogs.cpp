@@ -13,6 +13,16 @@ namespace dlg {
 
 namespace {
 Responder* g_responder = nullptr;
+UnansweredHandler g_unanswered;
+
+// True when the question goes to the tests' handler instead of the screen.
+bool unanswered(const Asked& asked)
+{
+    if (!g_unanswered)
+        return false;
+    g_unanswered(asked);
+    return true;
+}
 
 // An unanswered box gets its first button, except that an unanswered error never retries:
 // a test would loop for ever.
@@ -28,6 +38,11 @@ int firstButton(int style)
     }
 }
 } // namespace
+
+void setUnansweredHandler(UnansweredHandler handler)
+{
+    g_unanswered = std::move(handler);
+}
 
 QString defaultTitle()
 {
@@ -136,6 +151,12 @@ int messageBox(const QString& text, int style, const QString& title)
     case RetryCancel: buttons = {{QMessageBox::Retry, Retry}, {QMessageBox::Cancel, Cancel}}; break;
     default: buttons = {{QMessageBox::Ok, Ok}}; break;
     }
+    if (unanswered({QStringLiteral("message"), caption, text, style})) {
+        for (const auto& b : buttons)
+            if (b.second == Cancel || b.second == No)
+                return b.second;
+        return buttons.first().second;
+    }
     for (const auto& b : buttons)
         box.addButton(b.first);
     const int def = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
@@ -158,6 +179,11 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     const QString caption = title.isEmpty() ? defaultTitle() : title;
     if (Responder* r = Responder::current())
         return r->takeInput({QStringLiteral("input"), caption, prompt, 0}, ok);
+    if (unanswered({QStringLiteral("input"), caption, prompt, 0})) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
     bool accepted = false;
     QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, defaultText,
                                          &accepted);
@@ -183,6 +209,8 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
 {
     if (Responder* r = Responder::current())
         return r->takeFile({QStringLiteral("open"), caption, dir, 0});
+    if (unanswered({QStringLiteral("open"), caption, dir, 0}))
+        return QString();
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
@@ -190,6 +218,8 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
 {
     if (Responder* r = Responder::current())
         return r->takeFile({QStringLiteral("save"), caption, dir, 0});
+    if (unanswered({QStringLiteral("save"), caption, dir, 0}))
+        return QString();
     return QFileDialog::getSaveFileName(parent, caption, dir, filter);
 }
 
@@ -197,6 +227,8 @@ QColor colour(QWidget* parent, const QColor& initial, const QString& caption)
 {
     if (Responder* r = Responder::current())
         return r->takeColour({QStringLiteral("colour"), caption, initial.name(), 0});
+    if (unanswered({QStringLiteral("colour"), caption, initial.name(), 0}))
+        return QColor();
     return QColorDialog::getColor(initial, parent, caption);
 }
 
