@@ -47,7 +47,8 @@ public:
     ctl::TreeView& CatList() { return *m_catList; }
     ctl::TreeView& ResourceList() { return *m_resourceList; }
 
-    void Form_Setup();
+    void Form_Setup() override;
+    void setNewCourseFolder(const QString& folderKey) override { m_catList->setTag(folderKey); }
     void AddBtn_Click();
     void ExitBtn_Click() { reject(); }
     void Timer1_Timer();

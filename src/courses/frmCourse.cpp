@@ -220,4 +220,6 @@ frmCourse* ShowCourseManager()
 void RegisterCourseManager()
 {
     RegisterTool(QStringLiteral("ID_CourseManager"), [] { ShowCourseManager(); });
+    // The course editor for the screens it hosts, which open it too (fast enrolment).
+    RegisterScreen(QStringLiteral("frmAddCourse"), []() -> QDialog* { return ReloadedScreen<frmAddCourse>(); });
 }

@@ -9,7 +9,7 @@
 #include "core/System.h"
 #include "core/TreeHelpers.h"
 #include "courses/data/CourseModule.h"
-#include "courses/frmAddCourse.h"
+#include "courses/data/CourseEditorView.h"
 #include "courses/frmWaitList.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -436,11 +436,14 @@ void frmFastEnroll::ViewCourseBtn_Click()
     const bool ticked = node->image() == 7;
     DialogResult = 0;
     {
-        frmAddCourse editor(this);
-        Course_ShowCourse(editor, courseRef);
-        editor.Form_Setup();
+        QDialog* editor = LoadRegisteredScreen(QStringLiteral("frmAddCourse"));
+        auto* course = dynamic_cast<CourseEditorView*>(editor);
+        if (!course)
+            return;
+        Course_ShowCourse(*course, courseRef);
+        course->Form_Setup();
         DialogResult = 0;
-        dlg::showModal(&editor);
+        dlg::showModal(editor);
     }
     const qint32 key = DialogResult;
     DialogResult = 0;
@@ -459,11 +462,14 @@ void frmFastEnroll::NewCourseBtn_Click()
     const QList<qint32> ticked = tickedCourses();
     DialogResult = 0;
     {
-        frmAddCourse editor(this);
-        editor.CatList().setTag(QStringLiteral("!0"));
-        editor.Form_Setup();
+        QDialog* editor = LoadRegisteredScreen(QStringLiteral("frmAddCourse"));
+        auto* course = dynamic_cast<CourseEditorView*>(editor);
+        if (!course)
+            return;
+        course->setNewCourseFolder(QStringLiteral("!0"));
+        course->Form_Setup();
         DialogResult = 0;
-        dlg::showModal(&editor);
+        dlg::showModal(editor);
     }
     const qint32 key = DialogResult;
     DialogResult = 0;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
@@ -180,6 +181,34 @@ TEST_P(FastEnrolScreenTest, OpensWithoutVoucherLabelsAndKeepsTicksAndSelectionsO
     EXPECT_EQ(s.CourseList->findNode(oneInCrafts), nullptr);
     EXPECT_NE(s.CourseList->findNode(QStringLiteral("?%1!%2").arg(twelve).arg(arts)), nullptr);
     EXPECT_TRUE(tickedKeys(*s.CourseList).isEmpty());
+}
+
+// The course editor, which fast enrolment reaches through the screen registry: a stored course
+// shown with its details, a new one filed at the top of the folders.
+TEST_P(FastEnrolScreenTest, ViewAndNewCourseOpenTheCourseEditor)
+{
+    const qint32 arts = folder(QStringLiteral("Arts"));
+    const qint32 pottery = course(QStringLiteral("Pottery"));
+    link(pottery, arts);
+    frmFastEnroll& s = open();
+    const QString key = QStringLiteral("?%1!%2").arg(pottery).arg(arts);
+    s.CourseList->setSelectedNode(s.CourseList->node(key));
+
+    QString title, folder;
+    m_responder.onModal(QStringLiteral("frmAddCourse"), [&](QDialog* d) {
+        title = d->findChild<QLineEdit*>(QStringLiteral("Title"))->text();
+        auto* folders = d->findChild<ctl::TreeView*>(QStringLiteral("CatList"));
+        if (ctl::TreeNode* chosen = folders ? folders->selectedNode() : nullptr)
+            folder = chosen->key();
+        d->reject();
+    });
+    s.ViewCourseBtn->click();
+    EXPECT_EQ(title, QStringLiteral("Pottery"));
+
+    title = QStringLiteral("-");
+    s.NewCourseBtn->click();
+    EXPECT_EQ(title, QString());
+    EXPECT_EQ(folder, QStringLiteral("!0"));
 }
 
 TEST_P(FastEnrolScreenTest, NewRowsArePricedByTheFeeRuleAndAnEnrolledPairIsSkipped)

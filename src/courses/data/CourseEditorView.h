@@ -42,4 +42,9 @@ public:
     // The whole event tree (out of sight) and the filter of the visible one.
     virtual ctl::TreeView& MasterResourceList() = 0;
     virtual ctl::ComboBox& ShowEventList() = 0;
+
+    // An opener that reaches the editor through the screen registry (the subsystems the course
+    // editor hosts cannot name it): the folder node a new course is filed in, then the set-up.
+    virtual void setNewCourseFolder(const QString& folderKey) {}
+    virtual void Form_Setup() {}
 };
