@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
-#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Unanswered.h"
 #ifdef TB_TEST_PROGRAM
 #include "TestSupport.h"
 #include "program/ProgramScreens.h"

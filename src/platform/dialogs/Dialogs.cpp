@@ -1,5 +1,7 @@
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/dialogs/Unanswered.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>

@@ -51,12 +51,6 @@ struct Asked {
     int style = 0;
 };
 
-// Tests: called for a question that no responder is installed to answer, instead of showing
-// it (a test process has nobody to answer); the question then takes its cancelling answer. Unset,
-// the question is shown.
-using UnansweredHandler = std::function<void(const Asked& asked)>;
-void setUnansweredHandler(UnansweredHandler handler);
-
 // Installed by tests: answers instead of the user. One at a time; the last installed wins.
 class Responder {
 public:
