@@ -122,14 +122,20 @@ Currency ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef)
 bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
 {
     bool result = false;
+    // Booked on a course or on any of its events: a role type deleted under an event
+    // booking would leave the booking with no role to be shown under.
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleInUse"), [&] {
-        RecordsetPtr rs
-            = contactRef != 0
-                  ? OpenRecordset(
-                      QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ?"),
-                      {contactRef, roleTypeRef})
-                  : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ?"),
-                                  {roleTypeRef});
+        RecordsetPtr rs = contactRef != 0
+                              ? OpenRecordset(
+                                  QStringLiteral(
+                                      "SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ? "
+                                      "UNION ALL SELECT ContactRef FROM StaffEmployed WHERE ContactRef = ? "
+                                      "AND RoleTypeRef = ? LIMIT 1"),
+                                  {contactRef, roleTypeRef, contactRef, roleTypeRef})
+                              : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ? "
+                                                             "UNION ALL SELECT ContactRef FROM StaffEmployed "
+                                                             "WHERE RoleTypeRef = ? LIMIT 1"),
+                                              {roleTypeRef, roleTypeRef});
         result = !rs->eof();
     });
     return result;

@@ -30,10 +30,6 @@ TimePair NormalisedTimes(TimePair pair)
 EventRunPlan PlanEventRun(const EventRunSpec& spec)
 {
     EventRunPlan plan;
-    if (spec.count > kMaxEventRun) {
-        plan.outcome = EventRunPlan::TooMany;
-        return plan;
-    }
     if (spec.count <= 0 || !spec.start.isValid())
         return plan;
 
@@ -50,17 +46,13 @@ EventRunPlan PlanEventRun(const EventRunSpec& spec)
         pattern.append(7);
     }
     std::array<TimePair, 8> times{};
-    for (int d : pattern) {
+    for (int d : pattern)
         times[size_t(d)] = NormalisedTimes(spec.times[size_t(d)]);
-        if (times[size_t(d)].to <= times[size_t(d)].from) {
-            plan.outcome = EventRunPlan::BadTimes;
-            return plan;
-        }
-    }
 
     const QDate last = LastStorableDate();
     QList<PlannedEvent> events;
-    events.reserve(spec.count);
+    // No more than the days left could hold: a count past them is refused below.
+    events.reserve(qBound(qint64(0), spec.start.daysTo(last) + 1, qint64(spec.count)));
     if (!spec.regular) {
         for (int i = 0; i < spec.count; ++i) {
             const QDate day = spec.start.addDays(i);
@@ -105,8 +97,6 @@ QString EventRunRefusalText(EventRunPlan::Outcome outcome)
 {
     switch (outcome) {
     case EventRunPlan::Planned: break;
-    case EventRunPlan::BadTimes: return QStringLiteral("Each event's end time must be after its start time.");
-    case EventRunPlan::TooMany: return QStringLiteral("A run can have at most 1000 events.");
     case EventRunPlan::TooFewDays: return QStringLiteral("The exclusion dates leave too few days for this run.");
     }
     return QString();

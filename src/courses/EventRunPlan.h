@@ -41,22 +41,20 @@ struct PlannedEvent {
 struct EventRunPlan {
     enum Outcome {
         Planned,
-        BadTimes,   // a pair in use does not end after it starts, even swapped
-        TooMany,    // above kMaxEventRun events
         TooFewDays, // the run would go past the last date a date can hold
     };
     Outcome outcome = Planned;
     QList<PlannedEvent> events;
 };
 
-constexpr int kMaxEventRun = 1000;
 // The last day a stored date (YYYYMMDD) can hold.
 inline QDate LastStorableDate()
 {
     return QDate(9999, 12, 31);
 }
 
-// A pair entered backwards is taken the right way round; equal times stay as they are.
+// A pair entered backwards is taken the right way round; equal times stay as they are: such
+// an event holds its resources for no time.
 TimePair NormalisedTimes(TimePair pair);
 
 // Plans the run; nothing at all is planned unless every event fits.

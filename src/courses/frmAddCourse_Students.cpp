@@ -219,10 +219,10 @@ void frmAddCourse::StudentExam_DblClick()
     setText("EstResult", plainNumber(row->subItem(1)));
     setText("Grade", row->subItem(3));
     setText("Notes", row->subItem(4));
-    // The unit after "Est Result ", when the heading carries one.
+    // The heading after its first blank: "Result" and the unit, when the heading carries one.
     const QString heading = m_studentExam->headerItem()->text(1);
-    const QString caption = QStringLiteral("Est Result ");
-    const QString unit = heading.startsWith(caption) ? heading.mid(caption.size()) : QString();
+    const qsizetype blank = heading.indexOf(QLatin1Char(' '));
+    const QString unit = blank < 0 ? QString() : heading.mid(blank + 1);
     for (const char* name : {"Label2", "Label3"})
         if (auto* label = info->findChild<QLabel*>(QLatin1String(name)))
             label->setText(unit);

@@ -392,7 +392,9 @@ void frmAddEvents::AddDate_Click()
             delete row;
     const QString fromText = LongToDateString(range.dateFrom);
     const QString toText = LongToDateString(range.dateTo);
-    ctl::ListItem* row = Exclusions->addItem(fromText + QLatin1Char(' ') + toText, range.reference);
+    // The reference only where reference texts are shown.
+    ctl::ListItem* row = Exclusions->addItem(fromText + QLatin1Char(' ') + toText,
+                                             ShowIDs == 1 ? range.reference : QString());
     row->setSubItem(1, fromText);
     row->setSubItem(2, toText);
     row->setTag(QVariantList{from, to});

@@ -88,6 +88,14 @@ bool frmAddExcludeDates::Save()
         return false;
     const QDate from = FromDate->value();
     const QDate to = ToDate->value();
+    // The generator would skip no day of such a range.
+    if (to < from) {
+        dlg::messageBox(QStringLiteral("An exclusion cannot end before it starts: choose a \"To:\" date on or "
+                                       "after the \"Exclude From:\" date."),
+                        dlg::OkOnly | dlg::Exclamation, windowTitle());
+        DialogResult = 0;
+        return false;
+    }
     const QString reference = RefName->text();
     const QString rangeKey = AddBtn->property("Tag").toString();
     const qint32 result = rangeKey.isEmpty() ? Course_AddExclusionDate(DateToLong(from), DateToLong(to), reference)

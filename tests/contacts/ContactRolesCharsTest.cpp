@@ -136,6 +136,32 @@ TEST_P(ContactRolesCharsTest, RoleInUseAndDeletion)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseStaff")), 1);
 }
 
+// A role type booked anywhere is in use: on a course, or only on an event of one.
+TEST_P(ContactRolesCharsTest, ARoleBookedOnlyOnAnEventIsInUse)
+{
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    const struct {
+        const char* name;
+        const char* booking;
+    } cases[] = {
+        {"course staff", "INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (3, ?, ?)"},
+        {"event staff",
+         "INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, TimeFrom, TimeTo) "
+         "VALUES (3, 7, ?, ?, 20250310, 900, 1000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 role = Contact_AddRoleType(QString::fromLatin1(c.name), QString(), Currency::fromUnits(20), 1,
+                                                QString());
+        EXPECT_FALSE(Contact_GetRoleInUse(role, 0));
+        exec(QString::fromLatin1(c.booking), {ann, role});
+        EXPECT_TRUE(Contact_GetRoleInUse(role, 0));
+        EXPECT_TRUE(Contact_GetRoleInUse(role, ann));
+        EXPECT_FALSE(Contact_GetRoleInUse(role, bob));
+    }
+}
+
 TEST_P(ContactRolesCharsTest, RoleTypeDialogLoadsRateStatusAndKey)
 {
     struct Dialog : RoleTypeView {

@@ -170,6 +170,13 @@ TEST_P(AwardsTest, TheAuditKeepsTextsAsTypedAndSurvivesAMissingCounty)
         value(QStringLiteral("SELECT AwardNotes FROM Audit_AwardsIssued WHERE ContactRef = ?"), {obrien}).toString(),
         QString());
 
+    // Issued with no date: today's is stored.
+    const qint32 undated = contact(QStringLiteral("Walsh"), county);
+    ASSERT_TRUE(Audit_IssuedAwards(undated, award, 0));
+    EXPECT_EQ(value(QStringLiteral("SELECT AwardIssueDate FROM Audit_AwardsIssued WHERE ContactRef = ?"), {undated})
+                  .toString(),
+              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+
     exec(QStringLiteral("DELETE FROM County WHERE County_ID = ?"), {county});
     const qint32 again = contact(QStringLiteral("Murphy"), county);
     ASSERT_TRUE(Audit_IssuedAwards(again, award, 20240305));

@@ -3,6 +3,7 @@
 
 #include "core/FormSupport.h"
 #include "courses/frmSchedule.h"
+#include "platform/controls/DatePicker.h"
 #include "platform/controls/Grid.h"
 #include "program/ProgramScreens.h"
 
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 using namespace coursetest;
@@ -239,6 +241,59 @@ TEST_P(CalendarScreenTest, TheEventEditorShowsTheListedEvent)
     EXPECT_EQ(caption, QStringLiteral("Event 1"));
     EXPECT_EQ(courseName, QStringLiteral("Art"));
     EXPECT_FALSE(browsing);
+}
+
+// Moved to another day in the event editor opened from the calendar, the event takes every
+// booking with it: the staff of the role not on show too, so the old day is marked no more.
+TEST_P(CalendarScreenTest, AnEventMovedInTheEditorTakesEveryBookingToItsNewDay)
+{
+    const qint32 art = course(QStringLiteral("Art"));
+    const qint32 ev = eventAt(art, 20240117, 900, 1000, 1);
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const qint32 helper = roleType(QStringLiteral("Helper"));
+    const qint32 smith = contact(QStringLiteral("Smith"), QStringLiteral("Jo"));
+    const qint32 jones = contact(QStringLiteral("Jones"), QStringLiteral("Al"));
+    const qint32 hall = venue(QStringLiteral("Hall"));
+    staffRow(art, ev, smith, tutor, 20240117, 900, 1000);
+    staffRow(art, ev, jones, helper, 20240117, 900, 1000);
+    staffRow(art, ev, -1, helper, 20240117, 900, 1000);
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), art, ev, hall, 20240117, 900, 1000);
+
+    int saved = 0;
+    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
+        child<ctl::DatePicker>(d, "EDate")->setValue(QDate(2024, 1, 24));
+        child<QTimeEdit>(d, "TimeFrom")->setTime(QTime(14, 0));
+        child<QTimeEdit>(d, "TimeTo")->setTime(QTime(15, 30));
+        click(d, "UpBtn");
+        saved = DialogResult;
+        click(d, "ExitBtn");
+    });
+    frmSchedule* cal = open();
+    show(cal, 1, 2024);
+    cal->SetCurrentCell(3, 3); // 17 Jan
+    ASSERT_EQ(cal->EventInfo->count(), 1);
+    tool(cal, "ID_View");
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(shown(m_responder).isEmpty());
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND EDate = 20240124 AND "
+                                   "TimeFrom = 1400 AND TimeTo = 1530"),
+                    {ev}),
+              3);
+    for (const int type : {1, 2, 3}) {
+        SCOPED_TRACE(type);
+        cal->IDType->setListIndex(cal->IDType->findEntryData(type));
+        EXPECT_FALSE(cal->CellMarked(3, 3)); // 17 Jan
+        EXPECT_TRUE(cal->CellMarked(4, 3));  // 24 Jan
+    }
+    cal->SetCurrentCell(4, 3);
+    ASSERT_EQ(cal->EventInfo->count(), 3);
+    QStringList staff;
+    for (ctl::ListItem* item : cal->EventInfo->items())
+        staff << item->text() + QLatin1Char(' ') + item->subItem(2);
+    staff.sort();
+    EXPECT_EQ(staff, (QStringList{QStringLiteral("Al Jones 14:00 - 15:30"), QStringLiteral("Jo Smith 14:00 - 15:30"),
+                                  QStringLiteral("[ To Be Appointed 1 ] 14:00 - 15:30")}));
 }
 
 TEST_P(CalendarScreenTest, TheToolOpensOneSharedCalendarAndExitClosesIt)

@@ -247,7 +247,8 @@ TEST_P(CourseAssessmentsTest, TheCourseEditorOpensThePickerAndTheResultDialog)
         onScreen("frmExamInfo", [&](QDialog* d) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("For Smith, Ann"));
             EXPECT_EQ(child<QLineEdit>(d, "ExamResult")->text(), QStringLiteral("62.5"));
-            EXPECT_EQ(child<QLabel>(d, "Label2")->text(), QStringLiteral("%"));
+            EXPECT_EQ(child<QLabel>(d, "Label2")->text(), QStringLiteral("Result %"));
+            EXPECT_EQ(child<QLabel>(d, "Label3")->text(), QStringLiteral("Result %"));
             EXPECT_EQ(child<QPushButton>(d, "OkBtn")->isHidden(), c.level != '9');
             EXPECT_EQ(child<QLineEdit>(d, "ExamResult")->isReadOnly(), c.level != '9');
             if (c.change) {

@@ -39,8 +39,11 @@ TEST_P(EventBookingsTest, VenueClashTable)
         {"starts as it ends", 20250310, 1100, 1200, BookingResult::Booked},
         {"ends as it starts", 20250310, 830, 900, BookingResult::Booked},
         {"another day", 20250311, 900, 1100, BookingResult::Booked},
-        {"no time at all", 20250312, 900, 900, BookingResult::BadTimes},
-        {"ends before it starts", 20250312, 1000, 900, BookingResult::BadTimes},
+        // An event that ends as it starts holds the venue for no time: no clash either way.
+        {"no time, inside the booking", 20250310, 1000, 1000, BookingResult::Booked},
+        {"no time at all", 20250312, 900, 900, BookingResult::Booked},
+        {"around a booking of no time", 20250312, 800, 1000, BookingResult::Booked},
+        {"ends before it starts", 20250313, 1000, 900, BookingResult::BadTimes},
     };
     for (const ClashCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +59,7 @@ TEST_P(EventBookingsTest, VenueClashTable)
         }
         if (c.outcome == BookingResult::BadTimes) {
             EXPECT_EQ(BookingRefusalText(BookedResource::Venue, QStringLiteral("Main Hall"), r),
-                      QStringLiteral("Unable to book venue 'Main Hall': its end time is not after its start time."));
+                      QStringLiteral("Unable to book venue 'Main Hall': its end time is before its start time."));
         }
     }
 

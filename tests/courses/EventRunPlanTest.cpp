@@ -150,13 +150,6 @@ TEST(EventRunPlanTest, RunsThatCannotBeWrittenWholePlanNothing)
     base.count = 3;
     base.times.fill({900, 1000});
 
-    EventRunSpec midnight = base;
-    midnight.times[7] = {0, 0};
-    EventRunSpec equal = base;
-    equal.regular = true;
-    equal.times[Mon] = {1300, 1300};
-    EventRunSpec tooMany = base;
-    tooMany.count = 1001;
     EventRunSpec blocked = base;
     blocked.regular = true;
     blocked.exclusions = {{QDate(2026, 1, 12), LastStorableDate()}};
@@ -164,10 +157,6 @@ TEST(EventRunPlanTest, RunsThatCannotBeWrittenWholePlanNothing)
     pastTheEnd.start = QDate(9999, 12, 30);
 
     const QList<Refused> cases{
-        {"00:00 - 00:00", midnight, EventRunPlan::BadTimes, "Each event's end time must be after its start time."},
-        {"equal times on a weekday", equal, EventRunPlan::BadTimes,
-         "Each event's end time must be after its start time."},
-        {"1001 events", tooMany, EventRunPlan::TooMany, "A run can have at most 1000 events."},
         {"exclusions to the last date", blocked, EventRunPlan::TooFewDays,
          "The exclusion dates leave too few days for this run."},
         {"days past the last date", pastTheEnd, EventRunPlan::TooFewDays,
@@ -179,10 +168,52 @@ TEST(EventRunPlanTest, RunsThatCannotBeWrittenWholePlanNothing)
         EXPECT_TRUE(plan.events.isEmpty()) << c.name;
         EXPECT_EQ(EventRunRefusalText(plan.outcome), QString::fromUtf8(c.text)) << c.name;
     }
+}
 
-    EventRunSpec thousand = base;
-    thousand.count = 1000;
-    EXPECT_EQ(PlanEventRun(thousand).events.size(), 1000);
+// An event whose end equals its start holds its resources for no time: it is planned like
+// any other, the pickers' 00:00 - 00:00 included; and a run may be as long as the user asks.
+TEST(EventRunPlanTest, EqualTimesAndLongRunsArePlanned)
+{
+    EventRunSpec base;
+    base.start = QDate(2026, 1, 5); // a Monday
+    base.count = 3;
+    base.times.fill({900, 1000});
+
+    EventRunSpec midnight = base;
+    midnight.times[7] = {0, 0};
+    EventRunSpec equal = base;
+    equal.regular = true;
+    equal.times[Mon] = {1300, 1300};
+    EventRunSpec consecutive = base;
+    consecutive.count = 2500;
+    EventRunSpec weekly = base;
+    weekly.regular = true;
+    weekly.days[Wed] = true;
+    weekly.count = 1001;
+
+    const struct {
+        const char* name;
+        EventRunSpec spec;
+        TimePair times;
+        QDate last;
+    } cases[] = {
+        {"00:00 - 00:00", midnight, {0, 0}, QDate(2026, 1, 7)},
+        {"equal times on a weekday", equal, {1300, 1300}, QDate(2026, 1, 19)},
+        {"2500 consecutive days", consecutive, {900, 1000}, QDate(2026, 1, 5).addDays(2499)},
+        // 500 weeks of Monday and Wednesday, then the 501st Monday.
+        {"1001 weekly events", weekly, {900, 1000}, QDate(2026, 1, 5).addDays(7 * 500)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EventRunPlan plan = PlanEventRun(c.spec);
+        EXPECT_EQ(plan.outcome, EventRunPlan::Planned);
+        EXPECT_TRUE(EventRunRefusalText(plan.outcome).isEmpty());
+        ASSERT_EQ(plan.events.size(), c.spec.count);
+        EXPECT_EQ(plan.events.first().date, c.spec.start);
+        EXPECT_EQ(plan.events.last().date, c.last);
+        EXPECT_EQ(plan.events.first().timeFrom, c.times.from);
+        EXPECT_EQ(plan.events.first().timeTo, c.times.to);
+    }
 }
 
 } // namespace

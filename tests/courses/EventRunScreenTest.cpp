@@ -1,6 +1,7 @@
 // "Adding Event(s)", opened as the course editor opens it and driven as a person uses it.
 #include "CourseScreenSupport.h"
 
+#include "core/DecodeDateFunc.h"
 #include "core/RightsAreas.h"
 #include "courses/frmAddCourse.h"
 #include "courses/frmAddEvents.h"
@@ -8,9 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <optional>
 
 using namespace coursetest;
 
@@ -146,12 +149,14 @@ TEST_P(EventRunScreenTest, ARunThatCannotBeWrittenWholeWritesNothing)
 {
     const qint32 art = course(QStringLiteral("Art"));
     eventAt(art, 20251201, 900, 1000);
-    const auto attempt = [&](const QString& number, QTime from, QTime to) {
+    const auto attempt = [&](const QString& number, QTime from, QTime to,
+                             const std::function<void(frmAddEvents*)>& more) {
         m_responder.clear();
         const int result = open(art, [&](frmAddEvents* d) {
             d->EDate->setValue(QDate(2026, 1, 5));
             type(d, "EventNo", number);
             times(d, 7, from, to);
+            more(d);
             m_responder.answerMessage(dlg::Yes);
             click(d, "DoBtn");
         });
@@ -159,11 +164,19 @@ TEST_P(EventRunScreenTest, ARunThatCannotBeWrittenWholeWritesNothing)
         EXPECT_EQ(datesOf(art), QList<qint32>{20251201}) << number.toStdString();
         return result;
     };
-    EXPECT_EQ(attempt(QStringLiteral("3"), QTime(0, 0), QTime(0, 0)), 0);
+    // Exclusions that leave no day for the run: refused with the dialog left open.
+    const qint32 always = Course_AddExclusionDate(20260101, 99991231, QStringLiteral("All"));
+    EXPECT_EQ(attempt(QStringLiteral("2"), QTime(9, 0), QTime(10, 0),
+                      [&](frmAddEvents* d) {
+                          d->TabStrip1->setCurrentIndex(1);
+                          d->ExcludeList->setListIndex(d->ExcludeList->findEntryData(always));
+                          click(d, "AddDate");
+                          d->TabStrip1->setCurrentIndex(0);
+                          d->RegEventChk->setChecked(true);
+                      }),
+              0);
     EXPECT_EQ(shown(m_responder).value(0),
-              QStringLiteral("Adding Event(s)|Each event's end time must be after its start time."));
-    EXPECT_EQ(attempt(QStringLiteral("1001"), QTime(9, 0), QTime(10, 0)), 0);
-    EXPECT_EQ(shown(m_responder).value(0), QStringLiteral("Adding Event(s)|A run can have at most 1000 events."));
+              QStringLiteral("Adding Event(s)|The exclusion dates leave too few days for this run."));
 
     // A failure at the third event: the events as before, the dialog still open.
     int inserts = 0;
@@ -183,6 +196,94 @@ TEST_P(EventRunScreenTest, ARunThatCannotBeWrittenWholeWritesNothing)
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(m_stayedOpen);
     EXPECT_EQ(datesOf(art), QList<qint32>{20251201});
+}
+
+// The pickers' own 00:00 - 00:00, or any start equal to its end, makes events that hold
+// their resources for no time: generated and booked even inside another course's booking.
+// A run of any length is one transaction, with its progress shown as it goes.
+TEST_P(EventRunScreenTest, EqualTimesAndLongRunsAreGeneratedWithTheirProgress)
+{
+    const qint32 art = course(QStringLiteral("Art"));
+    const qint32 other = course(QStringLiteral("Other"));
+    const qint32 hall = venue(QStringLiteral("Hall"));
+    const qint32 held = eventAt(other, 20260105, 900, 1000);
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), other, held, hall, 20260105, 900, 1000);
+    const struct {
+        const char* name;
+        std::optional<QTime> at; // none: the pickers as they open
+        qint32 hhmm;
+    } cases[] = {{"as the pickers open", std::nullopt, 0}, {"inside another booking", QTime(9, 30), 930}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_responder.clear();
+        // The first run's events are replaced by the second's.
+        if (!datesOf(art).isEmpty())
+            m_responder.answerMessage(dlg::Yes);
+        EXPECT_EQ(open(art,
+                       [&](frmAddEvents* d) {
+                           d->EDate->setValue(QDate(2026, 1, 5));
+                           type(d, "EventNo", QStringLiteral("2"));
+                           if (c.at)
+                               times(d, 7, *c.at, *c.at);
+                           resource(d, QStringLiteral("V0"), QStringLiteral("V%1;0").arg(hall), QStringLiteral("Hall"));
+                           click(d, "DoBtn");
+                       }),
+                  1);
+        EXPECT_FALSE(m_stayedOpen);
+        EXPECT_EQ(datesOf(art), (QList<qint32>{20260105, 20260106}));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ? AND TimeFrom = ? "
+                                       "AND TimeTo = ?"),
+                        {art, c.hhmm, c.hhmm}),
+                  2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE CourseRef = ? AND VenueRef = ? "
+                                       "AND TimeFrom = ? AND TimeTo = ?"),
+                        {art, hall, c.hhmm, c.hhmm}),
+                  2);
+        for (const dlg::Asked& asked : m_responder.messages())
+            EXPECT_EQ(asked.text, kQuestion);
+    }
+
+    // Past a thousand events: the bar shows the run as it is written.
+    const qint32 longRun = course(QStringLiteral("Long"));
+    QList<int> progress;
+    int maximum = 0;
+    bool barShown = true;
+    const auto run = [&] {
+        progress.clear();
+        return open(longRun, [&](frmAddEvents* d) {
+            QObject::connect(d->ProgressBar1, &QProgressBar::valueChanged, d, [&, d](int v) {
+                progress << v;
+                maximum = d->ProgressBar1->maximum();
+                barShown = barShown && d->ProgressBar1->isVisible();
+            });
+            d->EDate->setValue(QDate(2026, 1, 5));
+            type(d, "EventNo", QStringLiteral("1200"));
+            times(d, 7, QTime(9, 0), QTime(10, 0));
+            click(d, "DoBtn");
+        });
+    };
+    // A failure near the end leaves nothing of the run.
+    int inserts = 0;
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        return sql.startsWith(QLatin1String("INSERT INTO CourseEvents")) && ++inserts == 1150;
+    });
+    m_responder.clear();
+    m_responder.answerMessage(dlg::Cancel);
+    EXPECT_EQ(run(), 0);
+    ado::Connection::setFaultInjector({});
+    EXPECT_TRUE(m_stayedOpen);
+    EXPECT_TRUE(datesOf(longRun).isEmpty());
+
+    m_responder.clear();
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(m_responder.messages().isEmpty());
+    const QList<qint32> dates = datesOf(longRun);
+    ASSERT_EQ(dates.size(), 1200);
+    EXPECT_EQ(dates.last(), DateToLong(QDate(2026, 1, 5).addDays(1199)));
+    EXPECT_EQ(maximum, 1200);
+    EXPECT_TRUE(barShown);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), 1199);
 }
 
 TEST_P(EventRunScreenTest, ExclusionRowsAreKeptOncePerStartAndSkippedByThePattern)
@@ -224,6 +325,25 @@ TEST_P(EventRunScreenTest, ExclusionRowsAreKeptOncePerStartAndSkippedByThePatter
     EXPECT_EQ(value(QStringLiteral("SELECT TimeFrom FROM CourseEvents WHERE CourseRef = ? AND EDate = 20260114"), {art})
                   .toInt(),
               1700);
+}
+
+TEST_P(EventRunScreenTest, AnExclusionRowShowsItsReferenceOnlyWhereReferencesAreShown)
+{
+    const qint32 art = course(QStringLiteral("Art"));
+    const qint32 wednesday = Course_AddExclusionDate(20260107, 20260107, QStringLiteral("Wed"));
+    for (const auto& [showIds, row] : {std::pair{0, QStringLiteral("07/01/2026 07/01/2026=")},
+                                       std::pair{1, QStringLiteral("07/01/2026 07/01/2026=Wed")}}) {
+        SCOPED_TRACE(showIds);
+        ShowIDs = showIds;
+        open(art, [&](frmAddEvents* d) {
+            d->EDate->setValue(QDate(2026, 1, 5));
+            d->TabStrip1->setCurrentIndex(1);
+            d->ExcludeList->setListIndex(d->ExcludeList->findEntryData(wednesday));
+            click(d, "AddDate");
+            EXPECT_EQ(listItems(*d->Exclusions), QStringList{row});
+            EXPECT_EQ(d->Exclusions->itemAt(1)->subItem(1), QStringLiteral("07/01/2026"));
+        });
+    }
 }
 
 TEST_P(EventRunScreenTest, ANewlyTickedWeekdayTakesTheLastTimesLeft)

@@ -146,7 +146,8 @@ TEST_P(EventTreeTest, RowsWithoutABranchAreSkippedAndPlacesKept)
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->text(), QStringLiteral("[ To Be Appointed 2 ]"));
     EXPECT_EQ(place->parentNode()->key(), k('R', tutor, second));
-    EXPECT_EQ(tree.tag().toString(), QStringLiteral("0"));
+    // The booking of the deleted event was passed over: a save keeps what it could not show.
+    EXPECT_EQ(tree.tag().toString(), QString::fromLatin1(kIncompleteEventTree));
 }
 
 TEST_P(EventTreeTest, RepeatedRowsAndRowsWithoutABranchAreLoggedAndSkipped)
@@ -169,7 +170,7 @@ TEST_P(EventTreeTest, RepeatedRowsAndRowsWithoutABranchAreLoggedAndSkipped)
     EXPECT_NE(tree.findNode(k('F', projector, first)), nullptr);
     EXPECT_EQ(tree.node(k('R', tutor, first))->childCount(), 1);
     EXPECT_EQ(tree.nodeCount(), 3 * 5 + 1 + 2 * 3 + 3);
-    EXPECT_EQ(tree.tag().toString(), QStringLiteral("0"));
+    EXPECT_EQ(tree.tag().toString(), QString::fromLatin1(kIncompleteEventTree));
 
     QFile log(AppFile(QStringLiteral("log.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -263,6 +264,91 @@ TEST_P(EventTreeTest, AFailedOrIncompleteSaveChangesNothing)
     EXPECT_EQ(shown(responder),
               (QStringList{QStringLiteral(
                   "Event Booking|The events of this course could not all be read, so they were not saved.")}));
+    EXPECT_EQ(bookings(), before);
+}
+
+// Staff booked in a role type deleted since, or rows of an event gone: the tree cannot show
+// them, so no save of it deletes them. The course editor's save writes the course and leaves
+// the events as stored, and says so.
+TEST_P(EventTreeTest, RowsTheTreeCannotShowSurviveEverySave)
+{
+    const qint32 assessor = roleType(QStringLiteral("Assessor"));
+    staffRow(welding, second, jones, assessor, 20250302, 900, 1100);
+    exec(QStringLiteral("DELETE FROM RoleTypes WHERE RoleTypeRef = ?"), {assessor});
+    attended(welding, smith, 77777);
+    const QStringList before = bookings();
+    ASSERT_EQ(before.size(), 5);
+
+    ctl::TreeView tree;
+    Course_ShowStaffEvents(welding, tree);
+    EXPECT_EQ(tree.tag().toString(), QString::fromLatin1(kIncompleteEventTree));
+    tree.removeNode(k('?', third));
+    dlg::Responder responder;
+    EXPECT_FALSE(Course_SaveEventTree(welding, tree));
+    EXPECT_EQ(bookings(), before);
+
+    ctl::ListView usedChar;
+    const qint32 evening = insert(
+        QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES ('Evening') RETURNING ConcessionRef"));
+    usedChar.addItem(QStringLiteral("!%1").arg(evening), QStringLiteral("Evening"));
+    const qint32 folder = insert(
+        QStringLiteral("INSERT INTO CoursesHierarchy (Label, Parent) VALUES ('Metal', 0) RETURNING HRef"));
+    ctl::TreeView catList;
+    catList.addNode(QString(), QStringLiteral("!0"), QStringLiteral("Courses"), ImgUncheck);
+    catList.addNode(QStringLiteral("!0"), QStringLiteral("!%1").arg(folder), QStringLiteral("Metal"), ImgCheck);
+    CourseEditorSave save;
+    save.courseRef = welding;
+    save.title = QStringLiteral("Welding II");
+    save.fee = Currency::fromText(QStringLiteral("12.5"));
+    save.usedChar = &usedChar;
+    save.catList = &catList;
+    save.masterResourceList = &tree;
+    responder.clear();
+    EXPECT_EQ(Course_SaveCourseEditor(save), welding);
+    EXPECT_EQ(shown(responder),
+              (QStringList{QStringLiteral("Event Booking|The events of this course could not all be read, so they "
+                                          "were left as stored. The course's details, characteristics and folders "
+                                          "were saved.")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {welding}).toString(),
+              QStringLiteral("Welding II"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseChar WHERE CourseRef = ? AND ConcessionRef = ?"),
+                    {welding, evening}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CoursesRelationships WHERE CourseRef = ? AND "
+                                   "CourseHierarchyRef = ?"),
+                    {welding, folder}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {welding}), 3);
+    EXPECT_EQ(bookings(), before);
+
+    // A duplicate still stops it all, and says only that.
+    course(QStringLiteral("Welding III"));
+    save.title = QStringLiteral("Welding III");
+    responder.clear();
+    EXPECT_EQ(Course_SaveCourseEditor(save), 0);
+    EXPECT_EQ(shown(responder), (QStringList{QStringLiteral("Update Course|Course already exists in database.")}));
+}
+
+// An event that ends as it starts keeps its bookings through an unchanged save, even inside
+// another course's booking of the same resources.
+TEST_P(EventTreeTest, BookingsOfAnEventOfNoTimeAreKept)
+{
+    exec(QStringLiteral("UPDATE CourseEvents SET TimeFrom = 1000, TimeTo = 1000 WHERE EventRef = ?"), {first});
+    for (const char* table : {"VenuesEmployed", "FacilitiesEmployed", "StaffEmployed"})
+        exec(QStringLiteral("UPDATE %1 SET TimeFrom = 1000, TimeTo = 1000 WHERE EventNo = ?").arg(QLatin1String(table)),
+             {first});
+    const qint32 other = course(QStringLiteral("Brazing"));
+    const qint32 otherEvent = eventAt(other, 20250301, 900, 1100);
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), other, otherEvent, hall, 20250301, 900, 1100);
+    staffRow(other, otherEvent, smith, tutor, 20250301, 900, 1100);
+    const QStringList before = bookings();
+    ASSERT_EQ(before.size(), 3);
+
+    ctl::TreeView tree;
+    Course_ShowStaffEvents(welding, tree);
+    dlg::Responder responder;
+    EXPECT_TRUE(Course_SaveEventTree(welding, tree));
+    EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(bookings(), before);
 }
 

@@ -197,6 +197,46 @@ TEST_P(ExclusionDateDialogTest, TheEndCannotBeChosenBeforeTheStart)
     });
 }
 
+// An end before the start (the start moved on after the end was chosen) is refused with a
+// message, whether saved by the button or on closing; the dialog stays open to mend it.
+TEST_P(ExclusionDateDialogTest, ARangeEndingBeforeItStartsIsRefused)
+{
+    const QString refused = QStringLiteral(
+        "Exclusion Dates|An exclusion cannot end before it starts: choose a \"To:\" date on or after the "
+        "\"Exclude From:\" date.");
+    const int key = open(0, [&](QDialog* d) {
+        type(d, "RefName", QStringLiteral("Kiln"));
+        dates(d, QDate(2026, 3, 10), QDate(2026, 3, 9));
+        click(d, "AddBtn");
+        EXPECT_EQ(shown(m_responder), QStringList{refused});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(DialogResult, 0);
+
+        m_responder.clear();
+        m_responder.answerMessage(dlg::Yes);
+        d->reject();
+        EXPECT_EQ(shown(m_responder).value(1), refused);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(ranges(), 0);
+
+        // A range of one day: the end, held at the start by its earliest date, shows it.
+        auto* from = child<ctl::DatePicker>(d, "FromDate");
+        auto* to = child<ctl::DatePicker>(d, "ToDate");
+        to->setValue(QDate(2026, 3, 10));
+        d->activateWindow();
+        from->setFocus();
+        to->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(to->minimumDate(), QDate(2026, 3, 10));
+        EXPECT_FALSE(to->text().trimmed().isEmpty());
+        click(d, "AddBtn");
+    });
+    EXPECT_GT(key, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExclusionDates WHERE DateFrom = 20260310 AND DateTo = "
+                                   "20260310")),
+              1);
+}
+
 TB_ENGINE_TESTS(ExclusionDateDialogTest);
 
 } // namespace

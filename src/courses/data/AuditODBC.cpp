@@ -31,7 +31,8 @@ void auditdb::writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueD
             const QString value = rs.text(QLatin1String(name));
             return value.isNull() ? QStringLiteral("") : value;
         };
-        const QString issued = issueDate == 0 ? QStringLiteral("") : LongToDateString(QVariant(issueDate));
+        // An issue date of 0 is today's.
+        const QString issued = LongToDateString(QVariant(issueDate));
         DBConnection().execute(
             QStringLiteral("INSERT INTO Audit_AwardsIssued (ContactRef, AwardRef, Designation, FirstName, LastName, "
                            "Address1, Address2, Address3, Address4, City, County, Postcode, Country, Award, "

@@ -383,12 +383,11 @@ namespace {
 
 const QString kEventBooking = QStringLiteral("Event Booking");
 
-// After the commit: why nothing was saved, or each refusal in node order.
-void reportEventTree(const EventTreeSave& save)
+// After the commit: why the events were not saved, or each refusal in node order.
+void reportEventTree(const EventTreeSave& save, const QString& incomplete)
 {
     if (save.incomplete) {
-        dlg::messageBox(QStringLiteral("The events of this course could not all be read, so they were not saved."),
-                        dlg::OkOnly | dlg::Information, kEventBooking);
+        dlg::messageBox(incomplete, dlg::OkOnly | dlg::Information, kEventBooking);
         return;
     }
     for (const QString& text : save.refusals)
@@ -405,7 +404,7 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
 bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree)
 {
     const EventTreeSave save = ADO_Course_SaveEventTree(courseRef, tree);
-    reportEventTree(save);
+    reportEventTree(save, QStringLiteral("The events of this course could not all be read, so they were not saved."));
     return save.saved;
 }
 
@@ -413,7 +412,9 @@ qint32 Course_SaveCourseEditor(const CourseEditorSave& save)
 {
     const CourseEditorSaveResult out = ADO_Course_SaveCourseEditor(save);
     ReportDuplicate(out.result, kCourseExists, QStringLiteral("Update Course"));
-    reportEventTree(out.events);
+    reportEventTree(out.events, QStringLiteral("The events of this course could not all be read, so they were left "
+                                               "as stored. The course's details, characteristics and folders were "
+                                               "saved."));
     return out.result;
 }
 

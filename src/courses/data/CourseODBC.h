@@ -196,7 +196,7 @@ struct BookingResult {
     enum Outcome {
         Booked,   // written, or already there for the same event (and role)
         Clash,    // another booking of the resource overlaps: title names its course
-        BadTimes, // the end time is not after the start time
+        BadTimes, // the end time is before the start time
         Failed,   // no such event, or a database failure (already reported)
     };
     Outcome outcome = Failed;
@@ -211,7 +211,8 @@ QString BookingRefusalText(BookedResource resource, const QString& name, const B
 // Books a venue (kind 4) or facility (kind 5) for an event. A date of 0 takes the event's
 // date and times and hands them back for the next booking of the same event. A booking
 // overlapping another of the same resource that day (half-open: the other's start before
-// this end, this start before the other's end) is refused.
+// this end, this start before the other's end) is refused; one that ends as it starts
+// overlaps nothing.
 BookingResult ADO_Course_EventBooking(qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32& date,
                                       qint32& timeFrom, qint32& timeTo, qint32 listKind);
 // The same for a staff member in a role; any role of the member clashes. A negative
@@ -289,18 +290,20 @@ enum ResourceImage {
     ImgFacility,
     ImgVenue,
 };
-// The tree's tag after a build that a failure ended: the save refuses such a tree.
+// The tree's tag after a build that a failure ended or that passed a row over: the save
+// writes no event of such a tree.
 inline constexpr const char* kIncompleteEventTree = "incomplete";
 // Rebuilds the tree from nothing: the events in date order ("?" EventRef) with their
 // attendance, facilities, staff by role and venues. Rows whose branch is missing or whose
-// key is taken are logged and skipped. Tag "0" when whole, kIncompleteEventTree otherwise.
+// key is taken are logged and skipped, and make the tree incomplete. Tag "0" when whole,
+// kIncompleteEventTree otherwise.
 void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
 // The queries the build runs, in order; each takes the course key but the role types.
 QStringList EventTreeQueries();
 // What a tree save did: saved (committed) and the refused bookings' messages in node order.
 struct EventTreeSave {
     bool saved = false;
-    bool incomplete = false; // the tree was not read whole: nothing written
+    bool incomplete = false; // the tree does not show every stored row: no event written
     QStringList refusals;
 };
 // Writes the tree back as one transaction: events kept and numbered by node position
@@ -310,7 +313,8 @@ EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tr
 
 // The course editor's save of a stored course, as one transaction: the course row, its
 // characteristics (UsedChar, keys "!" ConcessionRef), its folder links (CatList: ticked
-// "!" HRef nodes, "!0" the root; none ticked files it at the root) and its event tree.
+// "!" HRef nodes, "!0" the root; none ticked files it at the root) and its event tree. An
+// incomplete tree leaves the events as stored and the rest is saved (events.incomplete).
 struct CourseEditorSave {
     qint32 courseRef = 0;
     QString title, description, reference;

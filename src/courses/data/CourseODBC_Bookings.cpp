@@ -154,7 +154,7 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
         timeFrom = ev->integer(QStringLiteral("TimeFrom"));
         timeTo = ev->integer(QStringLiteral("TimeTo"));
     }
-    if (!placeholder && timeTo <= timeFrom)
+    if (!placeholder && timeTo < timeFrom)
         return {BookingResult::BadTimes, {}};
 
     // Booked already for this event (and role): nothing to add.
@@ -168,13 +168,15 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
     if (!OpenRecordset(self, selfParams)->eof())
         return {BookingResult::Booked, {}};
 
-    if (!placeholder) {
+    // A booking that ends as it starts holds the resource for no time: it overlaps nothing,
+    // and nothing overlaps it.
+    if (!placeholder && timeFrom < timeTo) {
         RecordsetPtr clash = OpenRecordset(
             sql({QStringLiteral("SELECT Courses.Title FROM "), table,
                  QStringLiteral(" b LEFT JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE b.EDate = ? AND b."),
                  column,
-                 QStringLiteral(" = ? AND b.TimeFrom < ? AND ? < b.TimeTo ORDER BY b.TimeFrom, b.CourseRef, b.EventNo "
-                                "LIMIT 1")}),
+                 QStringLiteral(" = ? AND b.TimeFrom < ? AND ? < b.TimeTo AND b.TimeFrom < b.TimeTo "
+                                "ORDER BY b.TimeFrom, b.CourseRef, b.EventNo LIMIT 1")}),
             {date, resourceRef, timeTo, timeFrom});
         if (!clash->eof())
             return {BookingResult::Clash, clash->text(QStringLiteral("Title"))};
@@ -201,7 +203,7 @@ QString BookingRefusalText(BookedResource resource, const QString& name, const B
     case BookingResult::Booked: return QString();
     case BookingResult::Clash:
         return start + QStringLiteral("' already booked in '") + result.title + QStringLiteral("'.");
-    case BookingResult::BadTimes: return start + QStringLiteral("': its end time is not after its start time.");
+    case BookingResult::BadTimes: return start + QStringLiteral("': its end time is before its start time.");
     case BookingResult::Failed: break;
     }
     return start + QStringLiteral("' already booked in '<ERROR>'.");

@@ -62,6 +62,11 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
             bookAll(kStaffBookings, save, save.staff, save.roleTypeRef, BookedResource::Staff,
                     QStringLiteral("Staff Event Booking"), out.refusals);
         }
+        // The roles not shown keep their staff, at the event's date and times as saved: the
+        // calendar and later clash tests read them there.
+        DBConnection().execute(QStringLiteral("UPDATE StaffEmployed SET EDate = ?, TimeFrom = ?, TimeTo = ? "
+                                              "WHERE EventNo = ? AND CourseRef = ?"),
+                               {save.date, save.timeFrom, save.timeTo, save.eventRef, save.courseRef});
         for (qint32 contactRef : save.attended)
             studentAttended(save.courseRef, save.eventRef, contactRef);
     });

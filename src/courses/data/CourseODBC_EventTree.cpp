@@ -191,6 +191,8 @@ class TreeBuild {
 public:
     TreeBuild(const QString& proc, const TreeRows& rows) : m_proc(proc), m_rows(rows) {}
     const ctl::NodeBatch& build();
+    // Some row was passed over: the tree does not show everything stored.
+    bool passedOverAny() const { return m_passedOver; }
 
 private:
     // The event keys and folders, made once: thousands of nodes hang under them.
@@ -200,6 +202,7 @@ private:
     };
     void passedOver(QStringView key, QStringView missingParent = {})
     {
+        m_passedOver = true;
         QString note = QStringLiteral("Node ");
         note += key;
         if (missingParent.isEmpty()) {
@@ -225,6 +228,7 @@ private:
     QHash<qint32, qsizetype> m_eventAt;
     // The role nodes made, by role and event.
     QSet<qint64> m_roleNodes;
+    bool m_passedOver = false;
 };
 
 const ctl::NodeBatch& TreeBuild::build()
@@ -511,7 +515,8 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
     tree.clearNodes();
     // Every node was checked as it was built.
     tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
-    tree.setTag(whole ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
+    // A save rewrites every booking of the course: one of a row passed over would be lost.
+    tree.setTag(whole && !build.passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
     tree.setUpdatesEnabled(true);
 }
 
@@ -533,9 +538,12 @@ EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tr
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 {
     CourseEditorSaveResult out;
-    if (isIncomplete(save.masterResourceList)) {
+    // A tree that does not show every stored row is not written: the events stay as stored,
+    // and the rest of the course is saved.
+    const ctl::TreeView* eventTree = save.masterResourceList;
+    if (isIncomplete(eventTree)) {
         out.events.incomplete = true;
-        return out;
+        eventTree = nullptr;
     }
     // The screen's lists are read before the unit starts, so a retry repeats the same work.
     QList<qint32> chars;
@@ -551,8 +559,8 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             if (node->image() == ImgCheck && node->key().startsWith(QLatin1Char('!')))
                 folders.append(LeadingNumber(node->key().mid(1)));
     QList<SavedNode> nodes;
-    if (save.masterResourceList)
-        nodes = savedNodes(*save.masterResourceList);
+    if (eventTree)
+        nodes = savedNodes(*eventTree);
 
     const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
     qint32 result = -1;
@@ -573,12 +581,14 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)
             writeCourseLinks(save.courseRef, folders);
-        if (save.masterResourceList)
+        if (eventTree)
             saveTree(save.courseRef, nodes, out.events.refusals);
         result = save.courseRef;
     });
     out.result = ok ? result : -1;
-    out.events.saved = ok && result > 0 && save.masterResourceList;
+    out.events.saved = ok && result > 0 && eventTree;
+    // Told only when the rest was saved.
+    out.events.incomplete = out.events.incomplete && out.result > 0;
     if (!out.events.saved)
         out.events.refusals.clear();
     return out;

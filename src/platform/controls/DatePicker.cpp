@@ -12,6 +12,15 @@ namespace {
 // The blank's stand-in: the earliest date the editor knows, shown as the special value.
 const QDate kBlank(1752, 9, 14);
 
+// The blank is the special value, which the editor shows for its earliest date: kept only
+// while the picker holds no date, so a date at a raised earliest date still shows.
+void showBlank(QDateEdit& edit, bool empty)
+{
+    const QString blank = empty ? QStringLiteral(" ") : QString();
+    if (edit.specialValueText() != blank)
+        edit.setSpecialValueText(blank);
+}
+
 QString fourDigitYears(QString format)
 {
     if (!format.contains(QLatin1String("yyyy")))
@@ -26,12 +35,12 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent)
     setDisplayFormat(fourDigitYears(QLocale().dateFormat(QLocale::ShortFormat)));
     setCalendarPopup(true);
     setMinimumDate(kBlank);
-    setSpecialValueText(QStringLiteral(" "));
     setToolTip(tr("Delete empties the date"));
     m_setting = true;
     setDate(kBlank);
     m_setting = false;
     m_empty = true;
+    showBlank(*this, true);
     connect(this, &QDateEdit::dateChanged, this, &DatePicker::onDateChanged);
     // The calendar is watched from the first click or key that may open it: made here, it
     // would cost every screen with a picker a calendar of its own before it is shown.
@@ -52,6 +61,7 @@ void DatePicker::setValue(const QDate& d)
     setDate(empty ? kBlank : d);
     m_setting = false;
     m_empty = empty;
+    showBlank(*this, empty);
     if (value() != before)
         emit valueChanged(value());
 }
@@ -86,6 +96,7 @@ void DatePicker::onDateChanged(const QDate& d)
         return;
     }
     m_empty = empty;
+    showBlank(*this, empty);
     emit valueChanged(value());
 }
 
@@ -162,6 +173,7 @@ void DatePicker::watchCalendar()
             setDate(d);
             m_setting = false;
             m_empty = false;
+            showBlank(*this, false);
             emit valueChanged(d);
         }
     };
