@@ -217,32 +217,37 @@ void frmContactMain::DelBtn_Click()
     const qint32 kind = currentKind();
     if (!m_list.delBtn->isEnabled())
         return;
-    DeleteSelectedRows(*m_list.mainList, [kind](ctl::ListItem* item) {
-        const qint32 key = rowKey(item);
-        if (isPlaceholderRow(kind, key)) {
+    DeleteSelectedRows(
+        *m_list.mainList,
+        [kind](ctl::ListItem* item) {
+            const qint32 key = rowKey(item);
+            bool deleted = false;
+            if (kind == kOrganisations) {
+                deleted = Organisation_Delete(key);
+            } else if (kind == kRoles) {
+                if (Contact_GetRoleInUse(key, 0)) {
+                    dlg::messageBox(QStringLiteral("Unable to delete Role '") + item->text()
+                                        + QStringLiteral("' already in use!"),
+                                    dlg::OkOnly | dlg::Information, QStringLiteral("Role Deletion"));
+                    return RowDeletion::Kept;
+                }
+                deleted = Contact_DeleteRole(key);
+            } else {
+                deleted = DeleteByKind(kind, key);
+            }
+            return deleted ? RowDeletion::Deleted : RowDeletion::Stop;
+        },
+        [kind](ctl::ListItem* item) {
+            if (!isPlaceholderRow(kind, rowKey(item)))
+                return false;
             // Every delete re-points its users to this row: without it they would point nowhere.
+            // Said before any question, so nobody is asked to confirm what cannot be done.
             dlg::messageBox(QStringLiteral("'") + item->text()
                                 + QStringLiteral("' stands for no entry wherever this list can be left unset, "
                                                  "so it cannot be deleted."),
                             dlg::OkOnly | dlg::Exclamation, QStringLiteral("Confirm Deletion"));
-            return RowDeletion::Stop;
-        }
-        bool deleted = false;
-        if (kind == kOrganisations) {
-            deleted = Organisation_Delete(key);
-        } else if (kind == kRoles) {
-            if (Contact_GetRoleInUse(key, 0)) {
-                dlg::messageBox(QStringLiteral("Unable to delete Role '") + item->text()
-                                    + QStringLiteral("' already in use!"),
-                                dlg::OkOnly | dlg::Information, QStringLiteral("Role Deletion"));
-                return RowDeletion::Kept;
-            }
-            deleted = Contact_DeleteRole(key);
-        } else {
-            deleted = DeleteByKind(kind, key);
-        }
-        return deleted ? RowDeletion::Deleted : RowDeletion::Stop;
-    });
+            return true;
+        });
 }
 
 void frmContactMain::RefBtn_Click()

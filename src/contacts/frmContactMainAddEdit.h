@@ -51,6 +51,7 @@ private:
     void CatName_Change();
     bool Save() override;
     bool hasUnsavedChanges() const override { return m_warn && !m_readOnly; }
+    bool maySave() const override { return !m_readOnly; }
     QTimer* editorTimer() const override { return Timer1; }
 
     bool m_warn = false;

@@ -38,6 +38,7 @@ private:
     void LinkList_Change();
     bool Save() override;
     bool hasUnsavedChanges() const override { return m_warn && !m_readOnly; }
+    bool maySave() const override { return !m_readOnly; }
     QTimer* editorTimer() const override { return m_timer1; }
 
     bool m_warn = false;

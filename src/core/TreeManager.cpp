@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -21,6 +22,19 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Where the pointer was last released over the tree: the pop-up opens there.
+class ReleasePoint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        return QObject::eventFilter(watched, event);
+    }
+    QPoint at;
+};
 
 // Names and labels typed in place are stored to this length.
 constexpr int kNameLength = 100;
@@ -129,7 +143,9 @@ void TreeManager::buildControls()
         if (!m_inNodeClick && item && m_list->hasFocus())
             NodeClick(ctl::TreeView::asNode(item));
     });
-    connect(m_list, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton b) { MouseUp(b); });
+    auto* released = new ReleasePoint(this);
+    m_list->viewport()->installEventFilter(released);
+    connect(m_list, &ctl::TreeView::mouseUp, this, [this, released](Qt::MouseButton b) { MouseUp(b, released->at); });
     connect(m_list, &ctl::TreeView::keyDown, this, [this](int key) {
         if (key == Qt::Key_F2)
             Rename();
@@ -528,7 +544,7 @@ QAction* TreeManager::Tool(const QString& toolId) const
     return m_menu->findChild<QAction*>(toolId);
 }
 
-void TreeManager::MouseUp(Qt::MouseButton button)
+void TreeManager::MouseUp(Qt::MouseButton button, std::optional<QPoint> globalPos)
 {
     ctl::TreeNode* selected = m_list->selectedNode();
     if (button != Qt::RightButton || simpleList() || !selected)
@@ -564,8 +580,8 @@ void TreeManager::MouseUp(Qt::MouseButton button)
         paste->setText(QStringLiteral("Paste in ") + (item ? parent->text() : selected->text()));
     prepareMenu(selected);
 
-    const QRect rect = m_list->visualItemRect(selected);
-    m_menu->popup(m_list->viewport()->mapToGlobal(rect.center()));
+    // At the pointer; from the keyboard, over the selected node.
+    m_menu->popup(globalPos ? *globalPos : m_list->viewport()->mapToGlobal(m_list->visualItemRect(selected).center()));
 }
 
 void TreeManager::Menu_ToolClick(const QString& id)
@@ -667,7 +683,15 @@ bool TreeManager::targetGone(qint32 target)
 
 void TreeManager::paste(qint32 target)
 {
-    if (!m_clipboard || (!m_cutPending && !m_copyPending) || level() < 3 || targetGone(target))
+    if (!m_clipboard || (!m_cutPending && !m_copyPending))
+        return;
+    if (level() < 3) {
+        // The paste tools stay offered; a refusal says why rather than doing nothing.
+        dlg::messageBox(QStringLiteral("Only users with the correct access rights can paste."),
+                        dlg::OkOnly | dlg::Exclamation, m_kind.messageTitle);
+        return;
+    }
+    if (targetGone(target))
         return;
     // What was cut or copied may have been deleted meanwhile: the selection handler shows the
     // tree's state, and the clipboard empties.

@@ -164,8 +164,9 @@ protected:
     void NodeClick(ctl::TreeNode* node);
     // The end of an in-place edit: false keeps the old label; text may be shortened.
     bool AfterLabelEdit(ctl::TreeNode* node, QString& text);
-    // The right button opens the pop-up ID_Folder prepared for the selected node.
-    void MouseUp(Qt::MouseButton button);
+    // The right button opens the pop-up ID_Folder prepared for the selected node, at globalPos
+    // (the pointer); without it (the menu key) over the selected node.
+    void MouseUp(Qt::MouseButton button, std::optional<QPoint> globalPos = std::nullopt);
 
     // A button of the screen's own, placed above "Simple List".
     QPushButton* addSideButton(const QString& name, const QString& caption);

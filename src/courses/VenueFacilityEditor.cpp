@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,6 +21,7 @@ namespace {
 
 // Organisation names are kept to this length.
 constexpr int kOrganisationLength = 100;
+constexpr int kNotesLength = 255;
 
 } // namespace
 
@@ -30,7 +32,9 @@ VenueFacilityEditor::VenueFacilityEditor(const Design& design, QWidget* parent) 
     m_tabFrame = Named(new QFrame(this), QStringLiteral("TabFrame"));
     m_name = MakeTextBox(m_tabFrame, QLatin1String(design.nameBox), 50);
     m_refName = MakeTextBox(m_tabFrame, QStringLiteral("RefName"), 20);
-    m_description = MakeTextBox(m_tabFrame, QStringLiteral("Description"), 255);
+    // Notes take several lines, up to the column's 255 characters.
+    m_description = Named(new QPlainTextEdit(m_tabFrame), QStringLiteral("Description"));
+    m_description->setTabChangesFocus(true);
     m_rate = MakeTextBox(m_tabFrame, QStringLiteral("Rate"), 10);
     m_organList = MakeLookupCombo(m_tabFrame, QStringLiteral("OrganList"));
     m_label[0] = MakeLabel(m_tabFrame, QStringLiteral("Label_0"), QStringLiteral("Name:"), m_name);
@@ -51,8 +55,15 @@ VenueFacilityEditor::VenueFacilityEditor(const Design& design, QWidget* parent) 
 
     m_timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
     connect(m_name, &QLineEdit::textChanged, this, [this] { Name_Change(); });
-    for (QLineEdit* box : {m_refName, m_description, m_rate})
+    for (QLineEdit* box : {m_refName, m_rate})
         connect(box, &QLineEdit::textChanged, this, [this] { m_dataChanged = true; });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_description->toPlainText().size() > kNotesLength) {
+            m_description->setPlainText(m_description->toPlainText().left(kNotesLength));
+            m_description->moveCursor(QTextCursor::End);
+        }
+        m_dataChanged = true;
+    });
     // Typing marks a change; a pick from the list alone does not.
     connect(m_organList->lineEdit(), &QLineEdit::textEdited, this, [this] { m_dataChanged = true; });
     connect(m_organList->lineEdit(), &QLineEdit::editingFinished, this, [this] { OrganList_Validate(); });
@@ -89,8 +100,9 @@ void VenueFacilityEditor::Open(const ResourceOpening& opening)
     if (opening.readOnly) {
         m_readOnly = true;
         m_addBtn->hide();
-        for (QLineEdit* box : {m_name, m_refName, m_rate, m_description})
+        for (QLineEdit* box : {m_name, m_refName, m_rate})
             box->setReadOnly(true);
+        m_description->setReadOnly(true);
         m_organList->setEnabled(false);
     }
     if (opening.rateLocked)
@@ -183,8 +195,8 @@ bool VenueFacilityEditor::Save()
     const qint32 organRef = m_organList->currentIndex() >= 0 ? m_organList->currentData32() : 1;
     const QString name = m_name->text();
     const QString reference = m_refName->text();
-    DialogResult = m_tag == 0 ? m_design.add(name, m_description->text(), rate, organRef, reference)
-                              : m_design.update(m_tag, name, m_description->text(), rate, organRef, reference);
+    DialogResult = m_tag == 0 ? m_design.add(name, m_description->toPlainText(), rate, organRef, reference)
+                              : m_design.update(m_tag, name, m_description->toPlainText(), rate, organRef, reference);
     if (DialogResult < 1)
         return false;
     DialogResultText = FormatCodedName(reference, name);

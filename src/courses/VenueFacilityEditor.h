@@ -47,7 +47,7 @@ public:
     QLineEdit& VenueName() override { return *m_name; }
     QLineEdit& FacName() override { return *m_name; }
     QLineEdit& RefName() override { return *m_refName; }
-    QLineEdit& Description() override { return *m_description; }
+    QPlainTextEdit& Description() override { return *m_description; }
     QLineEdit& Rate() override { return *m_rate; }
     ctl::ComboBox& OrganList() override { return *m_organList; }
 
@@ -73,6 +73,7 @@ private:
     void ApplyUserRights();
     bool Save() override;
     bool hasUnsavedChanges() const override { return m_dataChanged && !m_readOnly; }
+    bool maySave() const override { return !m_readOnly; }
     QTimer* editorTimer() const override { return m_timer1; }
     // Fills OrganList and chooses the entry of organRef when it is listed; true when it was.
     bool refillOrganisations(qint32 organRef);
@@ -80,7 +81,7 @@ private:
     const Design m_design;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_refName = nullptr;
-    QLineEdit* m_description = nullptr;
+    QPlainTextEdit* m_description = nullptr;
     QLineEdit* m_rate = nullptr;
     ctl::ComboBox* m_organList = nullptr;
     QPushButton* m_addBtn = nullptr;

@@ -178,8 +178,6 @@ bool frmAward::Save()
     if (ReportMissingFields({m_label[0]}, u'\r'))
         return false;
     const qint32 stored = m_addBtn->property("Tag").toString().toInt();
-    if (GetSecurityRight(RightsArea::Awards) < (stored > 0 ? 3 : 2))
-        return false;
     // No certificate is 1; a stored 0 is saved as 1.
     if (FilenameTag() < 1)
         setFilenameTag(1);
@@ -194,6 +192,11 @@ bool frmAward::Save()
     m_dataChanged = false;
     m_saved = true;
     return true;
+}
+
+bool frmAward::maySave() const
+{
+    return GetSecurityRight(RightsArea::Awards) >= (m_addBtn->property("Tag").toString().toInt() > 0 ? 3 : 2);
 }
 
 bool frmAward::hasUnsavedChanges() const

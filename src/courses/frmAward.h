@@ -43,6 +43,8 @@ private:
     void refillBodies();
     bool Save() override;
     bool hasUnsavedChanges() const override;
+    // Level 2 in the awards area adds, 3 updates.
+    bool maySave() const override;
     QTimer* editorTimer() const override { return m_timer1; }
 
     bool m_dataChanged = false;

@@ -528,6 +528,12 @@ ExamSave frmExam::gather() const
     return save;
 }
 
+bool frmExam::maySave() const
+{
+    const ExamSave save = gather();
+    return save.writeDefinition || save.writeResults;
+}
+
 bool frmExam::Save()
 {
     if (ReportMissingFields({m_label[0]}, u'\r'))

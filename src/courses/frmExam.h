@@ -59,6 +59,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool Save() override;
     bool hasUnsavedChanges() const override { return m_dataChanged; }
+    // The rights let the save write the definition or the results.
+    bool maySave() const override;
     QTimer* editorTimer() const override { return m_timer1; }
 
 private:

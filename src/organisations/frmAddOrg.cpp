@@ -50,25 +50,34 @@ QList<qint32> keysOf(const ctl::ListView& list)
     return keys;
 }
 
-// Moves the chosen items (or all) to the end of the other list, in list order.
-bool moveItems(ctl::ListView& from, ctl::ListView& to, bool all)
+// Moves the chosen items to the end of the other list, in list order.
+void moveItems(ctl::ListView& from, ctl::ListView& to)
 {
-    bool moved = false;
+    WaitCursor wait;
     for (ctl::ListItem* item : from.items()) {
-        if (!all && !item->isSelected())
+        if (!item->isSelected())
             continue;
         const QString key = item->key();
         if (!to.findItem(key))
             to.addItem(key, item->text());
         from.removeItem(key);
-        moved = true;
     }
-    return moved;
+}
+
+// The full list of each pair, read again from the database in its order, so a record added
+// elsewhere meanwhile is offered too.
+void refillAvailable(int pair, ctl::ListView& all)
+{
+    switch (pair) {
+    case 0: FillListViewByKind(6, all); break;
+    case 1: Course_FillListViewByKind(5, all); break;
+    default: Course_FillListViewByKind(4, all); break;
+    }
 }
 
 } // namespace
 
-frmAddOrg::frmAddOrg(QWidget* parent) : QDialog(parent)
+frmAddOrg::frmAddOrg(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddOrg"));
     m_tabs = new QTabWidget(this);
@@ -89,7 +98,7 @@ frmAddOrg::frmAddOrg(QWidget* parent) : QDialog(parent)
             [this](const QString& name) { SetLabelWarned(m_label[0], name.isEmpty()); });
     m_awardBoardChk = new QCheckBox(QStringLiteral("Organisation is also an award board"), details);
     m_awardBoardChk->setObjectName(QStringLiteral("AwardBoardChk"));
-    // A lone tick is a change too, so closing does not lose it.
+    // A lone tick is a change too, so closing does not lose it; viewing greys the box.
     connect(m_awardBoardChk, &QCheckBox::toggled, this, [this] { m_warn = true; });
     for (int i = 0; i < 3; ++i) {
         auto* combo = MakeLookupCombo(details, QLatin1String(kAddressLists[i].name));
@@ -172,18 +181,16 @@ frmAddOrg::frmAddOrg(QWidget* parent) : QDialog(parent)
         layout->addWidget(all, r + 1, 0);
         layout->addLayout(buttons, r + 1, 1);
         layout->addWidget(used, r + 1, 2);
+        // Add and Remove count as a change even when nothing was chosen.
         connect(m_moveBtns[p][0], &QPushButton::clicked, this, [this, all, used] {
-            if (moveItems(*all, *used, false))
-                m_warn = true;
+            moveItems(*all, *used);
+            m_warn = true;
         });
         connect(m_moveBtns[p][1], &QPushButton::clicked, this, [this, all, used] {
-            if (moveItems(*used, *all, false))
-                m_warn = true;
+            moveItems(*used, *all);
+            m_warn = true;
         });
-        connect(m_moveBtns[p][2], &QPushButton::clicked, this, [this, all, used] {
-            if (moveItems(*used, *all, true))
-                m_warn = true;
-        });
+        connect(m_moveBtns[p][2], &QPushButton::clicked, this, [this, p] { clearPair(p); });
     };
 
     auto* notesPage = new QWidget;
@@ -372,6 +379,7 @@ void frmAddOrg::SetViewMode()
     for (QLineEdit* box : m_text)
         box->setReadOnly(true);
     m_notes->setReadOnly(true);
+    LockChoices(true);
     for (int p = 0; p < 3; ++p) {
         for (QPushButton* b : m_moveBtns[p])
             b->hide();
@@ -396,6 +404,7 @@ void frmAddOrg::SetEditMode()
     for (QLineEdit* box : m_text)
         box->setReadOnly(false);
     m_notes->setReadOnly(false);
+    LockChoices(false);
     for (int p = 0; p < 3; ++p) {
         for (QPushButton* b : m_moveBtns[p])
             b->show();
@@ -509,8 +518,19 @@ void frmAddOrg::ResetForm()
         if (combo->count() > 0)
             combo->setListIndex(0);
     }
-    moveItems(UsedCriteria(), AvailCriteria(), true);
+    clearPair(0);
     ContactInfo().clearItems();
+    m_warn = true;
+}
+
+void frmAddOrg::clearPair(int pair)
+{
+    ctl::ListView& used = *m_lists[2 * pair + 1];
+    if (used.count() == 0)
+        return;
+    WaitCursor wait;
+    used.clearItems();
+    refillAvailable(pair, *m_lists[2 * pair]);
     m_warn = true;
 }
 
@@ -616,7 +636,12 @@ void frmAddOrg::Timer1_Timer()
 
 void frmAddOrg::OkBtn_Click()
 {
-    Save();
+    SaveIfAllowed();
+}
+
+bool frmAddOrg::maySave() const
+{
+    return GetSecurityRight(OrganisationArea) >= (m_okTag > 0 ? 3 : 2);
 }
 
 QList<qint32> frmAddOrg::confirmOwnership(const QString& noun, const QString& title, ctl::ListView& used,
@@ -650,8 +675,6 @@ bool frmAddOrg::Save()
         ReportMissingFields({m_label[0]}, u'\r');
         return false;
     }
-    if (GetSecurityRight(OrganisationArea) < (m_okTag > 0 ? 3 : 2))
-        return false;
 
     OrganisationSave save;
     save.organRef = m_okBtn->text() == kAddRecord ? 0 : m_okTag;
@@ -713,19 +736,6 @@ bool frmAddOrg::Save()
     return true;
 }
 
-bool frmAddOrg::Form_Unload()
-{
-    if (m_warn) {
-        const int answer = AskToSaveBeforeClosing();
-        if (answer == dlg::Cancel)
-            return false;
-        if (answer == dlg::Yes && !Save())
-            return false;
-    }
-    DialogResult = m_recChange ? m_okTag : 0;
-    return true;
-}
-
 bool frmAddOrg::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -734,7 +744,8 @@ bool frmAddOrg::eventFilter(QObject* watched, QEvent* event)
                 continue;
             switch (TypedLookupKey(*m_combos[i], *static_cast<QKeyEvent*>(event), 50)) {
             case LookupKey::Discard: return true;
-            case LookupKey::Validate: AddressList_Validate(i); return true;
+            // Enter goes on to the list once the look-up is done.
+            case LookupKey::Validate: AddressList_Validate(i); break;
             case LookupKey::Pass: break;
             }
         }
@@ -744,8 +755,8 @@ bool frmAddOrg::eventFilter(QObject* watched, QEvent* event)
 
 void frmAddOrg::reject()
 {
-    if (Form_Unload()) {
-        m_timer1->stop();
-        QDialog::reject();
-    }
+    if (!MayClose())
+        return;
+    DialogResult = m_recChange ? m_okTag : 0;
+    QDialog::reject();
 }

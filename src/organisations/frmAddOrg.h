@@ -1,9 +1,9 @@
 #pragma once
 // The organisation editor: one organisation's details, notes and characteristics, contacts,
 // facilities and venues, viewed or edited, saved in one go.
+#include "core/EditorDialog.h"
 #include "organisations/OrganisationEditorView.h"
 
-#include <QDialog>
 #include <array>
 
 class QCheckBox;
@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-class frmAddOrg : public QDialog, public OrganisationEditorView {
+class frmAddOrg : public EditorDialog, public OrganisationEditorView {
     Q_OBJECT
 public:
     explicit frmAddOrg(QWidget* parent = nullptr);
@@ -78,18 +78,27 @@ public:
     ctl::ListView& AvailVenues() override { return *m_lists[4]; }
     ctl::ListView& UsedVenues() override { return *m_lists[5]; }
 
-protected:
+    // Closing hands back the organisation saved during this opening (0 when none was).
     void reject() override;
+
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Save();
-    bool Form_Unload();
+    bool Save() override;
+    // Only an editing editor holds changes to ask about.
+    bool hasUnsavedChanges() const override { return m_warn && isEditing(); }
+    QTimer* editorTimer() const override { return m_timer1; }
+    // Level 2 in the organisation area adds, 3 updates.
+    bool maySave() const override;
     void SetViewMode();
     void SetEditMode();
     void ApplyUserRights();
     bool isEditing() const;
     void AddressList_Validate(int index);
+    // "Clear" of a pair (0 characteristics, 1 facilities, 2 venues): a chosen list that holds
+    // anything is emptied and the full list read again.
+    void clearPair(int pair);
     // Rereads the rows from the database and adds contacts stored with the organisation.
     void refreshContacts(const QList<ctl::ListItem*>& items);
     // Asks before taking each listed record from another organisation; a No takes it off

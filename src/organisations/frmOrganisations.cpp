@@ -11,6 +11,7 @@
 #include "shell/UsersModule.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -78,8 +79,9 @@ void frmOrganisations::DelBtn_Click()
     DeleteSelectedRows(
         *m_list.mainList,
         [](ctl::ListItem* item) {
-            // A delete that failed was reported; its row stays and the run goes on with the next.
-            return Organisation_Delete(organRefOf(item)) ? RowDeletion::Deleted : RowDeletion::Kept;
+            // A delete that failed was reported; the run ends there, that row and the later
+            // ones left as they are.
+            return Organisation_Delete(organRefOf(item)) ? RowDeletion::Deleted : RowDeletion::Stop;
         },
         [](ctl::ListItem* item) {
             if (organRefOf(item) != 1)
@@ -106,16 +108,42 @@ void frmOrganisations::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+namespace {
+
+// The organisation editors open now, the outermost first.
+QList<QPointer<frmAddOrg>>& openEditors()
+{
+    static QList<QPointer<frmAddOrg>> editors;
+    return editors;
+}
+
+} // namespace
+
 int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent)
 {
-    frmAddOrg* editor = SharedScreen<frmAddOrg>();
-    editor->Form_Load();
+    // The editor can be reached again from a screen it opened (a contact's "Edit Organisation").
+    // An editor already open on the organisation is brought forward as it stands; any other
+    // opening gets an editor of its own, so none is ever reloaded under the user.
+    if (organRef > 0) {
+        for (const QPointer<frmAddOrg>& open : std::as_const(openEditors())) {
+            if (open && open->isVisible() && open->OkBtnTag() == organRef) {
+                open->raise();
+                open->activateWindow();
+                DialogResult = 0;
+                return 0;
+            }
+        }
+    }
+    QPointer<frmAddOrg> editor = new frmAddOrg(parent);
+    openEditors().append(editor);
     if (organRef > 0)
         Organisation_ShowOrganisation(*editor, organRef);
     if (edit)
         editor->EditBtn_Click();
     DialogResult = 0;
     dlg::showModal(editor);
+    openEditors().removeAll(editor);
+    delete editor.data();
     return DialogResult;
 }
 

@@ -37,8 +37,9 @@ private:
 // The security area of the organisation screens.
 constexpr int OrganisationArea = 25;
 
-// Opens the shared organisation editor on organRef (0 for a new organisation), editable
-// when asked and the user's rights allow; returns DialogResult after it has closed.
+// Opens an organisation editor of its own on organRef (0 for a new organisation), editable
+// when asked and the user's rights allow; returns DialogResult after it has closed. An editor
+// already open on organRef is brought forward unchanged instead, and 0 is returned.
 int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent = nullptr);
 // Registers the organisation list window on the main window's tool.
 void RegisterOrganisations();

@@ -32,8 +32,10 @@ frmDBPass::frmDBPass(QWidget* parent) : QDialog(parent)
     SSTab1->addTab(page, QStringLiteral("Database Password"));
 
     Label1 = MakeLabel(page, QStringLiteral("Label1"),
-                       QStringLiteral("Passwords can contain up to 1024 characters.  To remove a passwork, "
-                                      "leave the \"New Password\" and \"Confirm Password\" fields blank."));
+                       QStringLiteral("Passwords can contain up to 1024 characters.  This changes the password "
+                                      "of the PostgreSQL login: type the current password, then the new one in "
+                                      "\"New Password\" and \"Confirm Password\". A login always keeps a "
+                                      "password."));
     Label1->setWordWrap(true);
 
     OldPass = MakeTextBox(page, QStringLiteral("OldPass"), kPasswordLength);

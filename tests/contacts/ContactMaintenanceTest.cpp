@@ -278,7 +278,7 @@ TEST_P(ContactMaintenanceTest, DeletingAsksForEachRowAndKeepsRolesInUse)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes WHERE Name = 'Tutor'")), 1);
 }
 
-TEST_P(ContactMaintenanceTest, ThePlaceholderRowIsRefusedAndTheRunStops)
+TEST_P(ContactMaintenanceTest, ThePlaceholderRowIsRefusedBeforeAnyQuestion)
 {
     exec(QStringLiteral("UPDATE City SET City = 'Anytown' WHERE City_ID = 1"));
     row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("York"), QStringLiteral("City_ID"));
@@ -286,16 +286,21 @@ TEST_P(ContactMaintenanceTest, ThePlaceholderRowIsRefusedAndTheRunStops)
     screenStep = [&](frmContactMain& screen) {
         choose(screen, QStringLiteral("Cities"));
         select(screen, {1, 2});
-        m_responder.answerMessage(dlg::Yes);
+        m_responder.answerMessage(dlg::Ok);  // the refusal
+        m_responder.answerMessage(dlg::Yes); // York
         click(&screen, "DelBtn");
         left = rowTexts(screen.MainList());
-        EXPECT_TRUE(screen.MainList().itemAt(2)->isSelected());
     };
     run();
-    EXPECT_EQ(left, (QStringList{"Anytown", "York"}));
+    EXPECT_EQ(left, QStringList{"Anytown"});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City WHERE City_ID = 1")), 1);
-    EXPECT_EQ(m_responder.messages().last().title, QStringLiteral("Confirm Deletion"));
-    EXPECT_TRUE(m_responder.messages().last().text.contains(QStringLiteral("cannot be deleted")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City WHERE City = 'York'")), 0);
+    const QList<dlg::Asked> asked = m_responder.messages();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Confirm Deletion"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("cannot be deleted")));
+    EXPECT_EQ(asked[0].style & dlg::YesNo, 0);
+    EXPECT_EQ(asked[1].text, QStringLiteral("Okay to delete item 'York'"));
 }
 
 // A discount typed in the user's form, as the editor writes it back.
@@ -505,28 +510,38 @@ TEST_P(ContactMaintenanceTest, OrganisationsAreDeletedButNotTheirPlaceholder)
     EXPECT_EQ(left, QStringList{"No Organisation"});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef = ?"), {acme}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef = 1")), 1);
-    EXPECT_TRUE(m_responder.messages().last().text.contains(QStringLiteral("cannot be deleted")));
+    ASSERT_FALSE(m_responder.messages().isEmpty());
+    EXPECT_TRUE(m_responder.messages().first().text.contains(QStringLiteral("cannot be deleted")));
 }
 
 TEST_P(ContactMaintenanceTest, AReadOnlyEntryEditorRefusesToSave)
 {
     row(QStringLiteral("Designation"), QStringLiteral("Title"), QStringLiteral("Dr"), QStringLiteral("Designation_ID"));
     rights({{26, '1'}});
-    bool stayedOpen = false;
+    bool stayedOpen = false, closed = false;
+    QString title;
     screenStep = [&](frmContactMain& screen) {
         choose(screen, QStringLiteral("Titles"));
         editorStep = [&](QDialog* d) {
             auto* editor = static_cast<frmContactMainAddEdit*>(d);
+            title = d->windowTitle();
             editor->CatName->setText(QStringLiteral("Prof"));
             editor->AddBtn_Click();
             stayedOpen = d->isVisible();
+            // Nothing to save, so closing asks nothing.
+            QTest::keyClick(d, Qt::Key_Escape);
+            closed = !d->isVisible();
         };
         click(&screen, "EditBtn");
     };
     run();
     EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(closed);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Designation WHERE Title = 'Prof'")), 0);
-    EXPECT_TRUE(m_responder.messages().isEmpty());
+    // The refusal says why, under the editor's title.
+    ASSERT_EQ(m_responder.messages().size(), 1);
+    EXPECT_EQ(m_responder.messages()[0].text, EditorDialog::SaveRefusedText());
+    EXPECT_EQ(m_responder.messages()[0].title, title);
 }
 
 TEST_P(ContactMaintenanceTest, AChangedDiscountOffersRepricingOnlyAfterTheUpdateIsStored)

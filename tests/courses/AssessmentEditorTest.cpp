@@ -2,6 +2,7 @@
 // as the course maintenance list and the assessment picker open it.
 #include "AwardScreenSupport.h"
 
+#include "core/EditorDialog.h"
 #include "core/RightsAreas.h"
 #include "courses/frmCopyGrade.h"
 #include "courses/frmCourseMain.h"
@@ -92,6 +93,55 @@ TEST_P(AssessmentEditorTest, ANewAssessmentIsCheckedAddsTypedEntriesAndSavesAsOn
     EXPECT_EQ(examColumn(result, "DateTo").toInt(), dateLong(QDate::currentDate()));
     EXPECT_EQ(
         count(QStringLiteral("SELECT COUNT(*) FROM Awards WHERE ExamRef = ? AND AwardRef = ?"), {result, goldRef}), 1);
+}
+
+// A save refused on rights says so under the editor's title, and closing then asks nothing:
+// the award opened from the assessment on a typed award (adding but not updating awards), and
+// a new assessment below the right to add one.
+TEST_P(AssessmentEditorTest, AnEditorThatMayNotSaveSaysSoAndClosesWithoutAQuestion)
+{
+    struct Outcome {
+        bool stayedAfterSave = false, closedByEsc = false;
+        QString title;
+        QStringList shown;
+    };
+    const auto tryToSave = [this](QDialog* d, const char* nameBox, const QString& name, Outcome& out) {
+        out.title = d->windowTitle();
+        m_responder.clear();
+        type(d, nameBox, name);
+        click(d, "AddBtn");
+        out.stayedAfterSave = d->isVisible();
+        QTest::keyClick(d, Qt::Key_Escape);
+        out.closedByEsc = !d->isVisible();
+        out.shown = shown(m_responder);
+        if (d->isVisible()) { // trapped: let the test go on
+            d->setProperty("DataChanged", false);
+            d->reject();
+        }
+    };
+    const QString refused = EditorDialog::SaveRefusedText();
+
+    levels({{RightsArea::Awards, '2'}});
+    Outcome award;
+    onScreen("frmAward", [&](QDialog* a) { tryToSave(a, "AwardName", QStringLiteral("Gold Star"), award); });
+    openEditor("frmExam", 0, [&](QDialog* d) {
+        m_responder.answerMessage(dlg::Yes);
+        typeLookup(d, "AwardList", QStringLiteral("Gold"));
+        d->setProperty("DataChanged", false);
+        d->reject();
+    });
+    EXPECT_TRUE(award.stayedAfterSave);
+    EXPECT_TRUE(award.closedByEsc);
+    EXPECT_EQ(award.shown, QStringList{award.title + QLatin1Char('|') + refused});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AwardNames WHERE AwardName = 'Gold Star'")), 0);
+
+    levels({{RightsArea::Assessments, '1'}});
+    Outcome assessment;
+    openEditor("frmExam", 0, [&](QDialog* d) { tryToSave(d, "ExamName", QStringLiteral("Oral"), assessment); });
+    EXPECT_TRUE(assessment.stayedAfterSave);
+    EXPECT_TRUE(assessment.closedByEsc);
+    EXPECT_EQ(assessment.shown, QStringList{QStringLiteral("Define an Assessment Event|") + refused});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Exam WHERE ExamName = 'Oral'")), 0);
 }
 
 TEST_P(AssessmentEditorTest, RightsLockWhatTheUserMayNotChange)

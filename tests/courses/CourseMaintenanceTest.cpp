@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace coursetest;
@@ -235,6 +236,41 @@ TEST_P(CourseMaintenanceTest, TheVenueEditorTakesTheRateInTheRegionalFormAndNewO
     EXPECT_TRUE(shown(m_responder).contains(QStringLiteral("Add Venue|Venue already exists in database.")));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(rowTexts(), before);
+}
+
+TEST_P(CourseMaintenanceTest, VenueAndFacilityNotesTakeSeveralLines)
+{
+    const struct {
+        const char* list;
+        const char* nameBox;
+        const char* stored;
+    } cases[] = {{"Venues", "VenueName", "SELECT Notes FROM Venues WHERE Description = 'Hall'"},
+                 {"Facilities", "FacName", "SELECT Description FROM Facilities WHERE Name = 'Hall'"}};
+    frmCourseMain& s = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        chooseList(c.list);
+        QString shownAgain;
+        m_step = [&](QDialog* d) {
+            type(d, c.nameBox, QStringLiteral("Hall"));
+            auto* notes = child<QPlainTextEdit>(d, "Description");
+            notes->setFocus();
+            QTest::keyClicks(notes, QStringLiteral("Upstairs"));
+            QTest::keyClick(notes, Qt::Key_Return); // a new line, not the save
+            QTest::keyClicks(notes, QStringLiteral("Lift at the back"));
+            EXPECT_TRUE(d->isVisible());
+            click(d, "AddBtn");
+        };
+        click(&s, "AddBtn");
+        EXPECT_EQ(value(QLatin1String(c.stored)).toString(), QStringLiteral("Upstairs\nLift at the back"));
+        m_step = [&](QDialog* d) {
+            shownAgain = child<QPlainTextEdit>(d, "Description")->toPlainText();
+            d->reject();
+        };
+        selectRows({QStringLiteral("Hall")});
+        click(&s, "EditBtn");
+        EXPECT_EQ(shownAgain, QStringLiteral("Upstairs\nLift at the back"));
+    }
 }
 
 TEST_P(CourseMaintenanceTest, TheChargeRateIsLockedBelowFullRightsWhenAddingAsWhenEditing)

@@ -415,6 +415,37 @@ TEST_P(CourseManagerMenuTest, APasteIntoAFolderDeletedMeanwhileTakesNothingAndKe
     }
 }
 
+TEST_P(CourseManagerMenuTest, ThePopUpOpensAtThePointerAndAPasteRefusedOnRightsSaysWhy)
+{
+    const qint32 a = folder(QStringLiteral("A"));
+    const qint32 b = folder(QStringLiteral("B"));
+    const qint32 c = course(QStringLiteral("Basics"));
+    link(c, a);
+    open();
+    ctl::TreeView& tree = m_manager->CourseList();
+    const QRect rect = tree.visualItemRect(tree.node(ck(c, a)));
+    for (int x : {rect.left() + 30, rect.left() + 90}) {
+        SCOPED_TRACE(x);
+        const QPoint at(x, rect.center().y());
+        QTest::mouseClick(tree.viewport(), Qt::RightButton, Qt::NoModifier, at);
+        ASSERT_TRUE(m_manager->Menu().isVisible());
+        EXPECT_EQ(m_manager->Menu().pos().x(), tree.viewport()->mapToGlobal(at).x());
+        m_manager->Menu().hide();
+    }
+
+    // Copied with the right to, pasted after the level fell below 3: refused, and said so.
+    choose(ck(c, a), "ID_Copy");
+    rights({{CourseEditArea, '2'}});
+    m_responder.clear();
+    for (const char* paste : {"ID_Paste", "ID_PasteRoot"}) {
+        SCOPED_TRACE(paste);
+        rightClick(fk(b));
+        tool(paste)->trigger();
+        EXPECT_EQ(lastMessage(), QStringLiteral("Courses|Only users with the correct access rights can paste."));
+    }
+    EXPECT_EQ(linksOf(c), QList<qint32>{a});
+}
+
 TEST_P(CourseManagerMenuTest, DuplicateOptionsShowAndKeepTheMask)
 {
     const qint32 c = course(QStringLiteral("Basics"));

@@ -111,15 +111,17 @@ class FakeResourceEditor : public QWidget {
 public:
     FakeResourceEditor()
     {
-        for (QLineEdit* e : {&name, &refName, &description, &rate})
+        for (QLineEdit* e : {&name, &refName, &rate})
             QObject::connect(e, &QLineEdit::textChanged, [this] { warn = true; });
+        QObject::connect(&description, &QPlainTextEdit::textChanged, [this] { warn = true; });
         organList.addEntry(QString(), 1);
         addBtn.setParent(this);
     }
     bool warn = false;
     qint32 tag = 0;
     QPushButton addBtn{QStringLiteral("&Add")};
-    QLineEdit name, refName, description, rate;
+    QLineEdit name, refName, rate;
+    QPlainTextEdit description;
     ctl::ComboBox organList;
 };
 
@@ -132,7 +134,7 @@ public:
     void setAddBtnTag(qint32 key) override { tag = key; }
     QLineEdit& VenueName() override { return name; }
     QLineEdit& RefName() override { return refName; }
-    QLineEdit& Description() override { return description; }
+    QPlainTextEdit& Description() override { return description; }
     QLineEdit& Rate() override { return rate; }
     ctl::ComboBox& OrganList() override { return organList; }
 };
@@ -146,7 +148,7 @@ public:
     void setAddBtnTag(qint32 key) override { tag = key; }
     QLineEdit& FacName() override { return name; }
     QLineEdit& RefName() override { return refName; }
-    QLineEdit& Description() override { return description; }
+    QPlainTextEdit& Description() override { return description; }
     QLineEdit& Rate() override { return rate; }
     ctl::ComboBox& OrganList() override { return organList; }
 };

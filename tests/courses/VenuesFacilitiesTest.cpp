@@ -82,7 +82,7 @@ TEST_P(VenuesFacilitiesTest, AVenueShownFillsTheEditorInTheRegionalForm)
         editor.organList.setListIndex(0);
         Course_ShowVenue(editor, hall);
         EXPECT_EQ(editor.VenueName().text(), QStringLiteral("Hall"));
-        EXPECT_EQ(editor.Description().text(), QStringLiteral("Upstairs"));
+        EXPECT_EQ(editor.Description().toPlainText(), QStringLiteral("Upstairs"));
         EXPECT_EQ(editor.RefName().text(), QStringLiteral("H1"));
         EXPECT_EQ(editor.Rate().text(), QLatin1String(c.rate));
         EXPECT_EQ(editor.OrganList().currentData32(), org);
@@ -101,7 +101,7 @@ TEST_P(VenuesFacilitiesTest, AFacilityShownFillsItsEditorAndAMissingKeyChangesNo
     editor.organList.setListIndex(1);
     Course_ShowFacility(editor, projector);
     EXPECT_EQ(editor.FacName().text(), QStringLiteral("Projector"));
-    EXPECT_EQ(editor.Description().text(), QStringLiteral("HD"));
+    EXPECT_EQ(editor.Description().toPlainText(), QStringLiteral("HD"));
     EXPECT_EQ(editor.Rate().text(), QStringLiteral("7.00"));
     // Organisation 55 is not listed: the choice stays.
     EXPECT_EQ(editor.OrganList().listIndex(), 1);

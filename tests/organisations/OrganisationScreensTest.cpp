@@ -280,6 +280,39 @@ TEST_P(OrganisationScreensTest, ClosingAsksAboutChangesIncludingALoneTick)
     }
 }
 
+TEST_P(OrganisationScreensTest, AViewedOrganisationOffersNothingToChangeAndClosesWithoutAQuestion)
+{
+    organisation(QStringLiteral("Acme"));
+    rights('2'); // may add, not edit: the list's button reads "&View"
+    bool boxEnabled = true, ticked = false, closed = false;
+    listStep = [&](QDialog* list) {
+        auto& screen = static_cast<frmOrganisations&>(*list);
+        screen.MainList().setSelectedItem(screen.MainList().itemAt(1));
+        editorStep = [&](QDialog* d) {
+            auto* box = child<QAbstractButton>(d, "AwardBoardChk");
+            boxEnabled = box->isEnabled();
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_Space);
+            ticked = box->isChecked();
+            click(d, "ExitBtn");
+            closed = !d->isVisible();
+            if (!closed) { // trapped: let the test go on
+                static_cast<frmAddOrg*>(d)->setWarn(false);
+                d->done(0);
+            }
+        };
+        click(list, "EditBtn");
+        click(list, "ExitBtn");
+    };
+    m_responder.clear();
+    RunRegisteredTool(QStringLiteral("ID_Organisations"));
+    EXPECT_FALSE(boxEnabled);
+    EXPECT_FALSE(ticked);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << m_responder.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE Board = 1")), 0);
+}
+
 TEST_P(OrganisationScreensTest, RightsDecideViewingEditingAndDeleting)
 {
     const qint32 acme = organisation(QStringLiteral("Acme"));
@@ -333,23 +366,21 @@ TEST_P(OrganisationScreensTest, RightsDecideViewingEditingAndDeleting)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef > 1")), 1);
 }
 
-TEST_P(OrganisationScreensTest, ADeleteRunPassesOverThePlaceholderAndFailedDeletes)
+TEST_P(OrganisationScreensTest, ADeleteRunPassesOverThePlaceholderAndEndsAtAFailedDelete)
 {
     exec(QStringLiteral("UPDATE Organisations SET OrganName = 'None' WHERE OrganRef = 1"));
     for (const char* name : {"Acme", "Beta", "Gamma"})
         exec(QStringLiteral("INSERT INTO Organisations (OrganName, ReferenceID) VALUES (?, '')"),
              {QLatin1String(name)});
     rights('9');
-    QStringList left;
+    QStringList left, selected;
     listStep = [&](QDialog* list) {
         auto& screen = static_cast<frmOrganisations&>(*list);
         for (ctl::ListItem* item : screen.MainList().items())
             item->setSelected(true);
-        // Acme: Yes, but its delete fails (Cancel on the error); Beta: Yes; Gamma: Yes.
+        // Acme: Yes, but its delete fails (Cancel on the error); nothing after it is asked.
         m_responder.answerMessage(dlg::Yes);
         m_responder.answerMessage(dlg::Cancel);
-        for (int a : {dlg::Yes, dlg::Yes})
-            m_responder.answerMessage(a);
         int deletes = 0;
         ado::Connection::setFaultInjector([&deletes](const QString& sql) {
             return sql.startsWith(QStringLiteral("UPDATE Contacts SET OrganRef = 1")) && deletes++ == 0;
@@ -357,18 +388,87 @@ TEST_P(OrganisationScreensTest, ADeleteRunPassesOverThePlaceholderAndFailedDelet
         click(list, "DelBtn");
         ado::Connection::setFaultInjector({});
         left = texts(screen.MainList());
+        for (ctl::ListItem* item : screen.MainList().items())
+            if (item->isSelected())
+                selected << item->text();
         click(list, "ExitBtn");
     };
     m_responder.clear();
     RunRegisteredTool(QStringLiteral("ID_Organisations"));
-    EXPECT_TRUE(m_responder.messageTexts().contains(QStringLiteral("This item cannot be deleted.")));
-    EXPECT_TRUE(m_responder.messageTexts().contains(QStringLiteral("Okay to delete item 'Gamma'")));
-    EXPECT_TRUE(left.contains(QStringLiteral("Acme")));
-    EXPECT_TRUE(left.contains(QStringLiteral("None")));
-    EXPECT_FALSE(left.contains(QStringLiteral("Beta")));
-    EXPECT_FALSE(left.contains(QStringLiteral("Gamma")));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName IN ('Acme', 'None')")), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName IN ('Beta', 'Gamma')")), 0);
+    const QStringList asked = m_responder.messageTexts();
+    EXPECT_TRUE(asked.contains(QStringLiteral("This item cannot be deleted.")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Okay to delete item 'Acme'")));
+    EXPECT_FALSE(asked.contains(QStringLiteral("Okay to delete item 'Beta'")));
+    EXPECT_FALSE(asked.contains(QStringLiteral("Okay to delete item 'Gamma'")));
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma"),
+                                 QStringLiteral("None")}));
+    // The failed one and those after it keep their selection.
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("Acme"), QStringLiteral("Beta"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName IN ('Acme', 'Beta', 'Gamma', "
+                                   "'None')")),
+              4);
+}
+
+TEST_P(OrganisationScreensTest, PairsClearFromTheDatabaseAndMovesAlwaysCountAsChanges)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    for (const char* name : {"B", "D"})
+        give(QStringLiteral("OrganChars"), QStringLiteral("OrganRef"), acme, characteristic(QLatin1String(name)));
+    facility(QStringLiteral("Room"), acme); // one of the organisation's own
+    QStringList allAfterClear, facilitiesAfterClear;
+    int usedAfterClear = -1;
+    bool warnAfterAdd = false, warnAfterRemove = false, warnAfterClear = false;
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        // Add and Remove with nothing chosen: no list changes, but the editor counts as changed.
+        f->AvailCriteria().setSelectedItem(nullptr);
+        f->setWarn(false);
+        click(d, "AddCBtn");
+        warnAfterAdd = f->Warn();
+        f->UsedCriteria().setSelectedItem(nullptr);
+        f->setWarn(false);
+        click(d, "RemVBtn");
+        warnAfterRemove = f->Warn();
+        // A characteristic added elsewhere meanwhile is offered after Clear, all in name order.
+        characteristic(QStringLiteral("A"));
+        characteristic(QStringLiteral("C"));
+        f->setWarn(false);
+        click(d, "ClearCBtn");
+        warnAfterClear = f->Warn();
+        allAfterClear = texts(f->AvailCriteria());
+        usedAfterClear = f->UsedCriteria().count();
+        click(d, "ClearFBtn");
+        facilitiesAfterClear = texts(f->AvailFac());
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+    EXPECT_TRUE(warnAfterAdd);
+    EXPECT_TRUE(warnAfterRemove);
+    EXPECT_TRUE(warnAfterClear);
+    EXPECT_EQ(allAfterClear,
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(usedAfterClear, 0);
+    EXPECT_TRUE(facilitiesAfterClear.contains(QStringLiteral("Room")));
+}
+
+TEST_P(OrganisationScreensTest, EnterInAnAddressListGoesOnAfterTheLookUp)
+{
+    int returns = 0;
+    qint32 chosen = 0;
+    editorStep = [&](QDialog* d) {
+        auto* combo = child<ctl::ComboBox>(d, "CityList");
+        QObject::connect(combo->lineEdit(), &QLineEdit::returnPressed, [&returns] { ++returns; });
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("[N1] Newtown"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        chosen = combo->currentData32();
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(0, true);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(chosen, key(QStringLiteral("SELECT City_ID FROM City WHERE City = 'Newtown' AND ReferenceID = 'N1'")));
 }
 
 TEST_P(OrganisationScreensTest, TownsAreChosenOrAddedAsTyped)
@@ -513,6 +613,124 @@ TEST_P(OrganisationScreensTest, ContactEditorOpensItsOrganisation)
     QTest::keyClick(typed, Qt::Key_Return);
     EXPECT_EQ(opened, QStringLiteral("Editing Newco"));
     EXPECT_EQ(contactEditor.OrganList().currentText(), QStringLiteral("Newco"));
+}
+
+// The organisation editor reached again from a screen it opened, by every route there is: the
+// open one is never reloaded under the user. On the same organisation it is brought forward as
+// it stands; another organisation gets an editor of its own.
+TEST_P(OrganisationScreensTest, AnOpenEditorReachedAgainKeepsItsUnsavedEdits)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    const qint32 beta = organisation(QStringLiteral("Beta"));
+    key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) VALUES ('Ann', 'Lee', ?) "
+                       "RETURNING ContactRef"),
+        {acme});
+    key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) VALUES ('Cy', 'Cole', ?) "
+                       "RETURNING ContactRef"),
+        {beta});
+    enum Route { DoubleClick, ViewContacts, PickerView, TypedNewOrganisation };
+    const struct Case {
+        const char* what;
+        Route route;
+        const char* inner; // the organisation a second editor opens on; none when brought forward
+    } cases[] = {
+        {"double-clicked contact, Edit Organisation", DoubleClick, nullptr},
+        {"View Contact(s), Edit Organisation", ViewContacts, nullptr},
+        {"picker's View Contact, Edit Organisation of another", PickerView, "Beta"},
+        {"new organisation typed into a contact", TypedNewOrganisation, "Newco"},
+    };
+    QStringList warnings;
+    static QStringList* caught = nullptr;
+    caught = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) {
+            if (caught)
+                *caught << m;
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_responder.clear();
+        warnings.clear();
+        int depth = 0;
+        QString innerTitle, outerAfter;
+        bool outerWarn = false;
+        m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
+            click(d, "EditBtn");
+            if (c.route == TypedNewOrganisation) {
+                QLineEdit* typed = child<ctl::ComboBox>(d, "OrganList")->lineEdit();
+                typed->selectAll();
+                QTest::keyClicks(typed, QLatin1String(c.inner));
+                QTest::keyClick(typed, Qt::Key_Return);
+                m_responder.answerMessage(dlg::No); // the contact itself is not saved
+            } else {
+                click(d, "EditOrgBtn");
+            }
+            click(d, "ExitBtn");
+        });
+        m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+            auto* p = static_cast<frmSelectContacts*>(d);
+            const ContactListModel& m = p->ContactList->contacts();
+            for (int r = 0; r < m.count(); ++r)
+                if (m.textAt(r) == QStringLiteral("Cole, Cy"))
+                    p->ContactList->setCurrentRowSelected(r);
+            click(d, "ViewBtn");
+            click(d, "ExitBtn");
+        });
+        editorStep = [&](QDialog* d) {
+            if (++depth > 1) { // a second editor
+                innerTitle = d->windowTitle();
+                type(d, "Addr1", QStringLiteral("Inner Street"));
+                click(d, "OkBtn");
+                click(d, "ExitBtn");
+                --depth;
+                return;
+            }
+            auto* f = static_cast<frmAddOrg*>(d);
+            type(d, "Addr1", QStringLiteral("Unsaved Road"));
+            child<QTabWidget>(d, "SSActiveTabs1")->setCurrentIndex(2);
+            ctl::ListView& contacts = f->ContactInfo();
+            switch (c.route) {
+            case DoubleClick:
+            case TypedNewOrganisation: {
+                contacts.scrollToItem(contacts.itemAt(1));
+                const QPoint at = contacts.visualItemRect(contacts.itemAt(1)).center();
+                QTest::mouseClick(contacts.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mouseDClick(contacts.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                break;
+            }
+            case ViewContacts:
+                contacts.setSelectedItem(contacts.itemAt(1));
+                click(d, "ViewBtn");
+                break;
+            case PickerView: click(d, "AddContactBtn"); break;
+            }
+            outerAfter = d->windowTitle() + QLatin1Char('|') + f->OrgName().text() + QLatin1Char('|')
+                         + f->Addr1().text();
+            outerWarn = f->Warn();
+            m_responder.answerMessage(dlg::No);
+            click(d, "ExitBtn");
+            --depth;
+        };
+        OpenOrganisationEditor(acme, true);
+        int editors = 0;
+        for (const dlg::Asked& a : m_responder.asked())
+            editors += a.kind == QLatin1String("modal") && a.text == QLatin1String("frmAddOrg") ? 1 : 0;
+        EXPECT_EQ(outerAfter, QStringLiteral("Editing Acme|Acme|Unsaved Road"));
+        EXPECT_TRUE(outerWarn);
+        EXPECT_EQ(editors, c.inner ? 2 : 1);
+        if (c.inner) {
+            EXPECT_EQ(innerTitle, QStringLiteral("Editing ") + QLatin1String(c.inner));
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganName = ?"),
+                                  {QLatin1String(c.inner)})
+                          .toString(),
+                      QStringLiteral("Inner Street"));
+        }
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {acme}).toString(),
+                  QString());
+        EXPECT_FALSE(warnings.join(u'|').contains(QStringLiteral("Recursive"))) << warnings.join(u'|').toStdString();
+    }
+    qInstallMessageHandler(previous);
+    caught = nullptr;
 }
 
 TEST_P(OrganisationScreensTest, ListButtonsClearAllAndNewOrganisation)

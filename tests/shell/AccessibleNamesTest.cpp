@@ -138,6 +138,35 @@ QStringList unnamedControls(QWidget* screen)
     return unnamed;
 }
 
+// "Screen: tabs" for every shown tab control whose other enabled tab a screen reader cannot
+// press: each such tab is pressed through the accessibility interface, and the last one
+// pressed must be the tab shown.
+QStringList tabsNotSwitchable(QWidget* screen)
+{
+    QStringList failed;
+    for (QTabWidget* tabs : screen->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(screen) || tabs->count() < 2)
+            continue;
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(tabs->tabBar());
+        int pressed = -1;
+        bool other = false; // an enabled tab besides the one shown
+        for (int i = 0; bar && i < bar->childCount(); ++i) {
+            QAccessibleInterface* tab = bar->child(i);
+            if (i == tabs->currentIndex() || !tab || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+                continue;
+            other = true;
+            QAccessibleActionInterface* actions = tab->actionInterface();
+            if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+                break;
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            pressed = i;
+        }
+        if (other && (pressed < 0 || tabs->currentIndex() != pressed))
+            failed << screen->objectName() + QStringLiteral(": ") + tabs->objectName();
+    }
+    return failed;
+}
+
 class AccessibleNamesTest : public tbtest::DbTest {
 protected:
     void SetUp() override
@@ -232,7 +261,7 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         },
     };
     dlg::Responder responder; // whatever a screen asks as it opens
-    QStringList unnamed;
+    QStringList unnamed, unswitchable;
     for (const auto& make : screens) {
         std::unique_ptr<QWidget> screen(make());
         screen->show(); // names from labels are given as the screen is first shown
@@ -245,8 +274,10 @@ TEST_P(AccessibleNamesTest, EveryInputControlOfEveryScreenHasAName)
         for (QWidget* w : screen->findChildren<QWidget*>())
             w->ensurePolished();
         unnamed << unnamedControls(screen.get());
+        unswitchable << tabsNotSwitchable(screen.get());
     }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(unswitchable.isEmpty()) << unswitchable.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(AccessibleNamesTest, TypingPartsOfTheEditorsComboBoxesAreNamedAsTheirLabels)
@@ -330,6 +361,11 @@ TEST_P(AccessibleNamesTest, GreyedTabsSayTheyAreUnavailable)
     }
     EXPECT_TRUE(bar->child(4)->state().disabled);
     EXPECT_FALSE(bar->child(0)->state().disabled);
+    // A greyed tab offers nothing to press, and a press sent all the same leaves it unchosen.
+    ASSERT_NE(bar->child(4)->actionInterface(), nullptr);
+    EXPECT_TRUE(bar->child(4)->actionInterface()->actionNames().isEmpty());
+    bar->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_NE(tabs->currentIndex(), 4);
 }
 
 TB_ENGINE_TESTS(AccessibleNamesTest);

@@ -104,6 +104,11 @@ TEST(DatabasePassword, ChecksKeepTheDialogOpenAndTheConnection)
             for (const char* box : {"OldPass", "NewPass1", "NewPass2"})
                 EXPECT_EQ(child<QLineEdit>(d, box)->maxLength(), 1024) << box;
             EXPECT_EQ(child<QLabel>(d, "Label3")->buddy(), child<QLineEdit>(d, "NewPass1"));
+            // The note says what the dialog does: no way to remove the password is offered.
+            const QString note = child<QLabel>(d, "Label1")->text();
+            EXPECT_TRUE(note.contains(QStringLiteral("changes the password of the PostgreSQL login")))
+                << qPrintable(note);
+            EXPECT_FALSE(note.contains(QStringLiteral("remove"))) << qPrintable(note);
             typePasswords(d, c.old, c.new1, c.new2);
             QTest::mouseClick(child<QPushButton>(d, "OkBtn"), Qt::LeftButton);
             stayed = d->isVisible();

@@ -25,7 +25,7 @@ void showResource(const QString& procName, const QString& sql, qint32 key, View&
             return;
         nameBox.setText(rs->text(nameColumn));
         editor.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
-        editor.Description().setText(rs->text(notesColumn));
+        editor.Description().setPlainText(rs->text(notesColumn));
         editor.Rate().setText(rateText(rs->value(QStringLiteral("ChargeRate"))));
         // The entry of the stored organisation; one not listed leaves the choice alone.
         ctl::ComboBox& organisations = editor.OrganList();

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 class FacilityEditorView {
 public:
@@ -17,7 +18,7 @@ public:
     virtual void setAddBtnTag(qint32 facilityRef) = 0;
     virtual QLineEdit& FacName() = 0;
     virtual QLineEdit& RefName() = 0;
-    virtual QLineEdit& Description() = 0;
+    virtual QPlainTextEdit& Description() = 0;
     virtual QLineEdit& Rate() = 0;
     // Organisations, item data OrganRef.
     virtual ctl::ComboBox& OrganList() = 0;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 class VenueEditorView {
 public:
@@ -19,7 +20,7 @@ public:
     virtual QLineEdit& VenueName() = 0;
     virtual QLineEdit& RefName() = 0;
     // The venue's notes (the Notes column).
-    virtual QLineEdit& Description() = 0;
+    virtual QPlainTextEdit& Description() = 0;
     virtual QLineEdit& Rate() = 0;
     // Organisations, item data OrganRef.
     virtual ctl::ComboBox& OrganList() = 0;

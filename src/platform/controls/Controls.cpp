@@ -287,8 +287,9 @@ void nameControlsFromLabels(QWidget* screen)
 namespace {
 
 // One tab of a tab bar as a screen reader sees it: its own enabled state, which Qt's tab
-// buttons do not report (a greyed tab would read as available).
-class AccessibleTab : public QAccessibleInterface {
+// buttons do not report (a greyed tab would read as available), and, while enabled, the press
+// that switches to it, as Qt's tab buttons offer.
+class AccessibleTab : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     AccessibleTab(QTabBar* bar, int index) : m_bar(bar), m_index(index) {}
     bool isValid() const override { return m_bar && m_index < m_bar->count(); }
@@ -337,6 +338,22 @@ public:
         const QRect r = m_bar->tabRect(m_index);
         return QRect(m_bar->mapToGlobal(r.topLeft()), r.size());
     }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    // ---- QAccessibleActionInterface
+    QStringList actionNames() const override
+    {
+        return isValid() && !state().disabled ? QStringList(pressAction()) : QStringList();
+    }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() && actionNames().contains(actionName))
+            m_bar->setCurrentIndex(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
     QPointer<QTabBar> m_bar;
