@@ -565,10 +565,9 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             result = 0;
             return; // nothing written: the commit ends an empty unit
         }
-        DBConnection().execute(
-            QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
-                           "ReferenceID = ? WHERE CourseRef = ?"),
-            {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
+        UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
+                                   "ReferenceID = ? WHERE CourseRef = ?"),
+                    {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
         if (save.usedChar)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)
@@ -577,7 +576,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             saveTree(save.courseRef, nodes, out.events.refusals);
         result = save.courseRef;
     });
-    out.result = ok ? result : -1;
+    out.result = ok ? result : KeyAfterFailure();
     out.events.saved = ok && result > 0 && save.masterResourceList;
     if (!out.events.saved)
         out.events.refusals.clear();
