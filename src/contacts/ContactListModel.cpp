@@ -39,11 +39,13 @@ QStringView textOf(const QVariant& v, QString& scratch)
 // Columns: key, surname, forename, reference. Rows are read as the engine hands them over
 // and nothing of the query is kept, so a long list costs its keys and text alone. A pair
 // listed twice (the holders' table has no constraint) shows once; such rows arrive
-// together, as the order ends on the key.
+// together, as the order ends on the key. Read into a list of its own first: a fill that
+// fails or is cancelled leaves the list as it was.
 void fill(ContactListModel& list, const QString& procName, const QString& sql, const QVariantList& params)
 {
-    RunWithRetry(procName, [&] {
-        list.beginFill();
+    ContactListModel fresh;
+    const bool ok = RunWithRetry(procName, [&] {
+        fresh.beginFill();
         try {
             QString s1, s2, s3;
             qint32 previous = 0;
@@ -55,15 +57,16 @@ void fill(ContactListModel& list, const QString& procName, const QString& sql, c
                 first = false;
                 previous = key;
                 const QVariant surname = row.value(1), forename = row.value(2), reference = row.value(3);
-                list.appendContact(key, textOf(surname, s1), textOf(forename, s2), textOf(reference, s3));
+                fresh.appendContact(key, textOf(surname, s1), textOf(forename, s2), textOf(reference, s3));
             });
         } catch (...) {
-            list.endFill();
-            list.clear();
+            fresh.endFill();
             throw;
         }
-        list.endFill();
+        fresh.endFill();
     });
+    if (ok)
+        list.takeRows(fresh);
 }
 
 } // namespace

@@ -23,29 +23,16 @@ QString Contact_Search(ContactSearchView& dialog)
     return ADO_Contact_Search(dialog);
 }
 
-QString ContactMissingText()
-{
-    return QStringLiteral("Contact no longer exists in database.");
-}
-
 qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
 {
-    const qint32 result = ReportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
-                                          QStringLiteral("Contact already exists in database."),
-                                          QStringLiteral("Update Contact"));
-    if (result == ContactMissing)
-        dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation, QStringLiteral("Update Contact"));
-    return result;
+    return ReportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
+                           QStringLiteral("Contact already exists in database."), QStringLiteral("Update Contact"));
 }
 
 qint32 Contact_SaveContact(const ContactSave& save)
 {
     const QString title = save.contactRef > 0 ? QStringLiteral("Update Contact") : QStringLiteral("Add Contact");
-    const qint32 result = ReportDuplicate(ADO_Contact_SaveContact(save),
-                                          QStringLiteral("Contact already exists in database."), title);
-    if (result == ContactMissing)
-        dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation, title);
-    return result;
+    return ReportDuplicate(ADO_Contact_SaveContact(save), QStringLiteral("Contact already exists in database."), title);
 }
 
 bool Contact_CheckContact(qint32 contactRef)

@@ -29,8 +29,6 @@ qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
 // The editor's save in one transaction (ADO_Contact_SaveContact), with the messages of a
 // duplicate and of a contact that no longer exists.
 qint32 Contact_SaveContact(const ContactSave& save);
-// The message for an update of a contact that no longer exists.
-QString ContactMissingText();
 bool Contact_CheckContact(qint32 contactRef);
 // The search dialog's search (ADO_Contact_Search); its summary text.
 QString Contact_Search(class ContactSearchView& dialog);

@@ -137,12 +137,10 @@ qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
         assignments << QLatin1String(column.name) + QStringLiteral(" = ?");
     QVariantList values = contactValues(c);
     values << contactRef;
-    const int changed = DBConnection().execute(QStringLiteral("UPDATE Contacts SET ")
-                                                   + assignments.join(QStringLiteral(", "))
-                                                   + QStringLiteral(" WHERE ContactRef = ?"),
-                                               values);
-    // Deleted meanwhile (by another copy of the program): updating nothing is no success.
-    return changed == 0 ? ContactMissing : contactRef;
+    UpdateByKey(QStringLiteral("UPDATE Contacts SET ") + assignments.join(QStringLiteral(", "))
+                    + QStringLiteral(" WHERE ContactRef = ?"),
+                values);
+    return contactRef;
 }
 
 qint32 ADO_Contact_AddContact(const ContactRecord& c)

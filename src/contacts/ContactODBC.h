@@ -136,8 +136,6 @@ struct ContactSave {
     // The attribute tree whose ticked values become the contact's stored values.
     const ctl::TreeView* attribList = nullptr;
 };
-// The result of an update whose contact no longer exists.
-constexpr qint32 ContactMissing = -2;
-// The saved contact's key; 0 for a duplicate (nothing written); ContactMissing when the
+// The saved contact's key; 0 for a duplicate (nothing written); RecordMissing when the
 // contact to update is gone; -1 on failure (nothing written).
 qint32 ADO_Contact_SaveContact(const ContactSave& save);

@@ -24,7 +24,7 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
     const bool ok = RunInTransaction(proc, [&] {
         result = save.contactRef > 0 ? updateContact(save.contactRef, save.record) : insertContact(proc, save.record);
         if (result <= 0)
-            return; // a duplicate or a contact gone: nothing else is written
+            return; // a duplicate: nothing else is written
         const qint32 key = result;
 
         if (writeGroup)
@@ -35,5 +35,5 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
         if (save.attribList)
             attribdb::storeApplied(key, AttributeSectionContacts, attributes);
     });
-    return ok ? result : -1;
+    return ok ? result : KeyAfterFailure();
 }

@@ -40,8 +40,8 @@ QVariantList contactValues(const ContactRecord& c);
 ContactRecord readContact(const ado::Recordset& rs);
 
 // The statements of an add and an update of a Contacts row, run inside the caller's
-// transaction: the new key (or contactRef), 0 for a duplicate, ContactMissing for an update
-// of a row that is gone.
+// transaction: the new key (or contactRef), 0 for a duplicate; an update of a row that is
+// gone raises RecordMissingError.
 qint32 insertContact(const QString& procName, const ContactRecord& c);
 qint32 updateContact(qint32 contactRef, const ContactRecord& c);
 

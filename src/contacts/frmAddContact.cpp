@@ -5,6 +5,7 @@
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "core/RightsAreas.h"
 #include "core/System.h"
 #include "core/TreeHelpers.h"
@@ -1008,7 +1009,7 @@ void frmAddContact::OkBtn_Click()
 bool frmAddContact::Save()
 {
     if (m_recordGone) {
-        dlg::messageBox(ContactMissingText(), dlg::OkOnly | dlg::Exclamation,
+        dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation,
                         m_okTag.isEmpty() ? QStringLiteral("Add Contact") : QStringLiteral("Update Contact"));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "contacts/ContactModule.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmSearchContact.h"
+#include "core/DbRetry.h"
 #include "core/FileIcons.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -264,6 +265,9 @@ void frmContact::ConcessionList_Click()
 void frmContact::RefBtn_Click()
 {
     WaitCursor wait;
+    // A server that does not answer leaves every list as it was shown.
+    if (!DatabaseAnswers(QStringLiteral("Refresh")))
+        return;
     refillCharacteristicLists();
     RereadChosenContacts(*ContactInfo);
 }

@@ -1,6 +1,7 @@
 #include "core/DbRetry.h"
 #include "core/ErrorHandler.h"
 #include "core/GlobalCode.h"
+#include "core/RefTable.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,6 +11,13 @@ namespace {
 // Set when the user cancelled over a connection that went away: the rest of the operation
 // fails without asking again. Cleared once control is back in the event loop.
 bool g_operationCancelled = false;
+
+// Set when a failure turned out to be a lost connection, until it answers again: the next
+// unit of work opens it again before it runs.
+bool g_connectionBroken = false;
+
+// Set when the last unit of work stopped at a record deleted meanwhile.
+bool g_recordMissing = false;
 
 // Outside a transaction a failed probe means the connection itself is lost.
 bool connectionLost()
@@ -29,44 +37,74 @@ void cancelOperation()
         QTimer::singleShot(0, QCoreApplication::instance(), [] { g_operationCancelled = false; });
 }
 
-} // namespace
-
-bool ReopenBrokenConnection()
+// Opens the connection again with its settings unless it still answers; raises the
+// engine's refusal. False when there is nothing to open (no settings, or inside a transaction).
+bool reopen()
 {
     ado::Connection& c = DBConnection();
     if (c.settings().engine == ado::Engine::None || c.inTransaction())
         return false;
-    if (c.isOpen() && c.isAlive())
-        return true;
-    try {
+    if (!(c.isOpen() && c.isAlive())) {
         c.reopen();
-        // A new session has lost its own selection table.
-        c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Ref (ContactRef INTEGER NOT NULL)"));
-        return true;
+        // A new session has lost its own selection tables.
+        MakeSessionTables(c);
+    }
+    g_connectionBroken = false;
+    return true;
+}
+
+} // namespace
+
+bool ReopenBrokenConnection()
+{
+    try {
+        return reopen();
     } catch (...) {
         return false;
     }
 }
 
+bool DatabaseAnswers(const QString& procName)
+{
+    return RunWithRetry(procName, [] { DBConnection().scalar(QStringLiteral("SELECT 1")); });
+}
+
+bool RecordWasMissing()
+{
+    return g_recordMissing;
+}
+
+void ClearRecordMissing()
+{
+    g_recordMissing = false;
+}
+
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber)
 {
+    g_recordMissing = false;
     for (;;) {
         try {
+            // A server that is back simply answers; one still away raises its refusal here,
+            // and that is what the user is asked about.
+            if (g_connectionBroken && !g_operationCancelled)
+                reopen();
             work();
             return true;
+        } catch (const RecordMissingError&) {
+            g_recordMissing = true;
+            return false;
         } catch (...) {
             const bool lost = connectionLost();
+            if (lost)
+                g_connectionBroken = true;
             if (lost && g_operationCancelled) {
                 LastErrorText = ErrorInfo::fromCurrentException().description;
                 LogError(procName);
                 return false;
             }
             const int answer = HandleError(procName, ignoreErrNumber);
-            if (answer == ErrRetry) {
-                if (lost)
-                    ReopenBrokenConnection();
+            if (answer == ErrRetry)
                 continue;
-            }
             if (lost && answer == ErrCancel)
                 cancelOperation();
             return answer == ErrIgnored;

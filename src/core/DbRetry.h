@@ -2,11 +2,22 @@
 // The one retry loop of the data-access procedures.
 #include <QString>
 #include <functional>
+#include <stdexcept>
+
+// Raised by UpdateByKey when the row it updates is gone (deleted meanwhile by another copy
+// of the program). RunWithRetry ends the unit there without asking: a retry cannot bring it
+// back, and the transaction around the update rolls back whatever it had written.
+class RecordMissingError : public std::runtime_error {
+public:
+    RecordMissingError() : std::runtime_error("The record no longer exists.") {}
+};
 
 // Runs work; a failure goes to HandleError on behalf of procName. Retry runs work again,
 // after reopening the connection with the same settings when it was lost; Cancel returns
 // false, and over a lost connection also ends the rest of the user's operation without
-// asking again. The error to ignore (ignoreErrNumber) counts as done.
+// asking again. The error to ignore (ignoreErrNumber) counts as done. A connection known
+// to be lost is opened again before work runs, so the user is asked only when that fails.
+// A RecordMissingError returns false without a question (see RecordWasMissing).
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber = 0);
 
 // Runs work where a database error is deliberately passed over without a message; reason
@@ -20,3 +31,13 @@ bool RunInTransaction(const QString& procName, const std::function<void()>& work
 // Opens DBConnection again with its settings (and its own selection table) when the engine
 // no longer answers; true when it answers now. Never inside a transaction.
 bool ReopenBrokenConnection();
+
+// One round trip through RunWithRetry, before an operation that empties what a screen shows
+// on its way: false when the database does not answer and the user cancelled.
+bool DatabaseAnswers(const QString& procName);
+
+// True when the last RunWithRetry ended because the record it updated no longer exists;
+// nothing was written and nothing was shown yet.
+bool RecordWasMissing();
+// Forgets that, once the caller has told the user.
+void ClearRecordMissing();

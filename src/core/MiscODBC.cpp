@@ -29,6 +29,31 @@ qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVa
     return key.toInt();
 }
 
+void UpdateByKey(const QString& sql, const QVariantList& params)
+{
+    if (DBConnection().execute(sql, params) == 0)
+        throw RecordMissingError();
+}
+
+QString RecordMissingText()
+{
+    return QStringLiteral("This record no longer exists: another user may have deleted it.");
+}
+
+bool ReportRecordMissing(const QString& title)
+{
+    if (!RecordWasMissing())
+        return false;
+    ClearRecordMissing();
+    dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation, title);
+    return true;
+}
+
+qint32 KeyAfterFailure()
+{
+    return RecordWasMissing() ? RecordMissing : -1;
+}
+
 void LockTableForDuplicateCheck(const QString& table)
 {
     ado::Connection& db = DBConnection();
@@ -60,7 +85,7 @@ qint32 RunDuplicateChecked(const QString& procName, const QString& table, const 
             result = 0;
         }
     });
-    return ok ? result : -1;
+    return ok ? result : KeyAfterFailure();
 }
 
 namespace {
@@ -96,7 +121,7 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
                              const std::function<void()>& alsoDo)
 {
     return changeUnlessDuplicate(procName, duplicateSql, duplicateParams, updateSql, [&] {
-        DBConnection().execute(updateSql, updateParams);
+        UpdateByKey(updateSql, updateParams);
         if (alsoDo)
             alsoDo();
         return key;
@@ -116,6 +141,8 @@ qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title)
 {
     if (result == 0)
         dlg::messageBox(text, dlg::OkOnly | dlg::Information, title);
+    else if (result < 0)
+        ReportRecordMissing(title);
     return result;
 }
 

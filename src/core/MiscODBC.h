@@ -18,6 +18,22 @@ void CloseRecordset(RecordsetPtr& rs);
 // raises a failure on behalf of procName (never read as "already exists").
 qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVariantList& params);
 
+// Runs an UPDATE of one record found by its key. No row changed means the record is gone
+// (deleted meanwhile by another copy of the program): raises RecordMissingError, so the unit
+// writes nothing else and rolls back. Both engines count a row set to the values it held.
+void UpdateByKey(const QString& sql, const QVariantList& params);
+
+// What the procedures that give a key give for a record deleted meanwhile (nothing written).
+constexpr qint32 RecordMissing = -2;
+// The message for it, the same in every editor.
+QString RecordMissingText();
+// After a failed save: when it stopped at a record deleted meanwhile, tells the user under
+// title (the editor's) and gives true; otherwise false (any failure was reported already).
+bool ReportRecordMissing(const QString& title);
+// What a procedure giving a key gives when its unit failed: RecordMissing when it stopped at
+// a record deleted meanwhile, else -1.
+qint32 KeyAfterFailure();
+
 // Inside a transaction: keeps every other copy of the program from checking table for a
 // duplicate until this transaction ends, so a check and the insert behind it cannot
 // interleave with another copy's (PostgreSQL: an advisory lock per table; SQLite: the
@@ -27,7 +43,8 @@ void LockTableForDuplicateCheck(const QString& table);
 // Runs change, which checks for a duplicate and writes (giving 0 for a duplicate), as one
 // transaction with table locked for the check. A unique index refusing the row counts as a
 // duplicate (0), so the user reads the procedure's own "already exists" message. -1 after
-// a failure (reported on behalf of procName).
+// a failure (reported on behalf of procName); RecordMissing when an update found its record
+// gone.
 qint32 RunDuplicateChecked(const QString& procName, const QString& table, const std::function<qint32()>& change);
 
 // An add behind its duplicate check, in one transaction: the new key, 0 when duplicateSql
@@ -46,7 +63,8 @@ bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<cons
                              const QVariantList& params);
 
 // The message of a service procedure whose add or update found a duplicate (result 0):
-// text under title, with the information icon. Returns result.
+// text under title, with the information icon; or the record was gone (ReportRecordMissing).
+// Returns result.
 qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title);
 
 namespace ctl {

@@ -50,11 +50,13 @@ void refillKeys(ado::Connection& db, const QString& table, const QString& column
 bool CreateSessionTables()
 {
     // No fallback to the shared table: two users' selections would overwrite each other.
-    return RunWithRetry(QStringLiteral("CreateSessionTables"), [] {
-        DBConnection().execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Ref (ContactRef INTEGER NOT NULL)"));
-        DBConnection().execute(
-            QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CourseSubset (CourseRef INTEGER NOT NULL)"));
-    });
+    return RunWithRetry(QStringLiteral("CreateSessionTables"), [] { MakeSessionTables(DBConnection()); });
+}
+
+void MakeSessionTables(ado::Connection& c)
+{
+    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS Ref (ContactRef INTEGER NOT NULL)"));
+    c.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS CourseSubset (CourseRef INTEGER NOT NULL)"));
 }
 
 bool FillCourseSubset(const QList<qint32>& courses)

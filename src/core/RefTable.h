@@ -9,6 +9,11 @@ class QWidget;
 // Gives this connection its own selection table Ref, hiding the shared one. Run after
 // every successful connection; a failure is reported through HandleError and gives false.
 bool CreateSessionTables();
+// The same statements on c, raising the engine's error (a connection opened again).
+namespace ado {
+class Connection;
+}
+void MakeSessionTables(ado::Connection& c);
 
 // Replaces Ref with the contacts among rowKeys ("?" followed by a contact key), in order,
 // and writes the same keys, one a line, to temp/fileName in the program folder.

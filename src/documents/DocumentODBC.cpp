@@ -96,7 +96,7 @@ qint32 ADO_Document_SaveDoc(qint32 reportRef, const QString& reportName, const Q
         if (reportRef == 0)
             key = InsertReturningKey(proc, kInsertDoc, {reportName, fileName, sqlString});
         else
-            DBConnection().execute(
+            UpdateByKey(
                 QStringLiteral("UPDATE Reports SET ReportName = ?, Filename = ?, SQLstring = ? WHERE ReportRef = ?"),
                 {reportName, fileName, sqlString, reportRef});
         folders::writeLinks(DocumentFolders(), key, folders);

@@ -1,5 +1,6 @@
 #include "organisations/OrganisationModule.h"
 
+#include "core/MiscODBC.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -9,6 +10,8 @@ qint32 reportDuplicate(qint32 result, const QString& title)
     if (result == 0)
         dlg::messageBox(QStringLiteral("Organisation already exists in database."), dlg::OkOnly | dlg::Information,
                         title);
+    else if (result < 0)
+        ReportRecordMissing(title);
     return result;
 }
 

@@ -98,7 +98,8 @@ qint32 orgdb::updateOrganisation(qint32 organRef, const OrganisationRecord& o)
         return 0;
     QVariantList params = values(o);
     params << organRef;
-    DBConnection().execute(updateSql(), params);
+    // Gone meanwhile: nothing is pointed at the missing key.
+    UpdateByKey(updateSql(), params);
     return organRef;
 }
 
@@ -120,7 +121,7 @@ qint32 ADO_Organisation_SaveOrganisation(const OrganisationSave& save)
         setOwned("Facilities", "FacilityRef", result, save.facilities);
         setOwned("Venues", "VenueRef", result, save.venues);
     });
-    return ok ? result : -1;
+    return ok ? result : KeyAfterFailure();
 }
 
 qint32 ADO_Organisation_AddOrganisation(const OrganisationRecord& o)

@@ -48,7 +48,8 @@ struct OrganisationSave {
     QList<qint32> venues;
 };
 // The row and all its links in one transaction: the key; 0 for a duplicate name and
-// reference (nothing written); -1 on failure (nothing written).
+// reference (nothing written); RecordMissing when the organisation to update is gone; -1 on
+// failure (nothing written either way).
 qint32 ADO_Organisation_SaveOrganisation(const OrganisationSave& save);
 // True when the contact lacks one of the characteristics.
 bool ADO_Organisation_LacksCharacteristic(qint32 contactRef, const QList<qint32>& concessionRefs);

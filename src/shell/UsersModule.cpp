@@ -1,4 +1,5 @@
 #include "shell/UsersModule.h"
+#include "core/MiscODBC.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersODBC.h"
 
@@ -124,7 +125,10 @@ bool Users_UpdateUserSecurity(qint32 userId, const QString& rights)
 {
     if (!mayUpdateSecurity(userId, rights, QStringLiteral("Update User")))
         return false;
-    return ADO_Users_UpdateUserSecurity(userId, rights);
+    if (ADO_Users_UpdateUserSecurity(userId, rights))
+        return true;
+    ReportRecordMissing(QStringLiteral("Update User"));
+    return false;
 }
 
 bool Users_UpdateUsersSecurity(const QList<qint32>& userIds, const QString& rights)
@@ -132,7 +136,10 @@ bool Users_UpdateUsersSecurity(const QList<qint32>& userIds, const QString& righ
     for (qint32 userId : userIds)
         if (!mayUpdateSecurity(userId, rights, QStringLiteral("Update User")))
             return false;
-    return ADO_Users_UpdateUsersSecurity(userIds, rights);
+    if (ADO_Users_UpdateUsersSecurity(userIds, rights))
+        return true;
+    ReportRecordMissing(QStringLiteral("Update User"));
+    return false;
 }
 
 bool Users_ChangePassword(qint32 userId, const QString& password)
@@ -149,7 +156,10 @@ bool Users_ChangePassword(qint32 userId, const QString& password)
                         dlg::OkOnly | dlg::Exclamation, QStringLiteral("Change Password"));
         return false;
     }
-    return ADO_Users_ChangePassword(userId, password);
+    if (ADO_Users_ChangePassword(userId, password))
+        return true;
+    ReportRecordMissing(QStringLiteral("Change Password"));
+    return false;
 }
 
 QString Users_GetSecurityRights(qint32 userId)

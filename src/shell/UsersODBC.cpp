@@ -122,8 +122,7 @@ qint32 ADO_Users_AddUser(const QString& userName, const QString& password, const
 bool ADO_Users_UpdateUserSecurity(qint32 userId, const QString& rights)
 {
     return RunWithRetry(QStringLiteral("ADO_Users_UpdateUserSecurity"), [&] {
-        DBConnection().execute(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"),
-                               {rights, userId});
+        UpdateByKey(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"), {rights, userId});
     });
 }
 
@@ -131,8 +130,7 @@ bool ADO_Users_UpdateUsersSecurity(const QList<qint32>& userIds, const QString& 
 {
     return RunInTransaction(QStringLiteral("ADO_Users_UpdateUserSecurity"), [&] {
         for (qint32 userId : userIds)
-            DBConnection().execute(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"),
-                                   {rights, userId});
+            UpdateByKey(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"), {rights, userId});
     });
 }
 
@@ -142,7 +140,7 @@ bool ADO_Users_ChangePassword(qint32 userId, const QString& password)
     return RunWithRetry(QStringLiteral("ADO_Users_ChangePassword"), [&] {
         if (hash.isEmpty())
             hash = HashPassword(password);
-        DBConnection().execute(QStringLiteral("UPDATE Users SET Password = ? WHERE UserID = ?"), {hash, userId});
+        UpdateByKey(QStringLiteral("UPDATE Users SET Password = ? WHERE UserID = ?"), {hash, userId});
     });
 }
 

@@ -3,6 +3,7 @@
 #include "ContactTestSupport.h"
 
 #include "contacts/frmAddContact.h"
+#include "core/MiscODBC.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/shell/Shell.h"
 #include "shell/UsersModule.h"
@@ -453,13 +454,13 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     dlg::Responder responder;
     click(editor, QStringLiteral("OkBtn"));
     ASSERT_EQ(responder.messages().size(), 1);
-    EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Contact no longer exists in database."));
+    EXPECT_EQ(responder.messages()[0].text, RecordMissingText());
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Contact"));
     EXPECT_EQ(contacts(), count);
     EXPECT_EQ(editor.Addr2().text(), QStringLiteral("Flat 2"));
     responder.clear();
-    EXPECT_EQ(Contact_UpdateContact(ann, annLee()), ContactMissing);
-    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(Contact_UpdateContact(ann, annLee()), RecordMissing);
+    EXPECT_EQ(responder.messageTexts(), QStringList{RecordMissingText()});
     EXPECT_EQ(contacts(), count);
 
     // Browsing onto it: the fields empty and nothing can be saved.
@@ -472,7 +473,7 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     EXPECT_FALSE(browser.OkBtn().isEnabled());
     responder.clear();
     browser.OkBtn_Click();
-    EXPECT_EQ(responder.messageTexts(), QStringList{QStringLiteral("Contact no longer exists in database.")});
+    EXPECT_EQ(responder.messageTexts(), QStringList{RecordMissingText()});
     EXPECT_EQ(contacts(), count);
 }
 

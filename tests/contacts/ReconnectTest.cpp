@@ -1,17 +1,21 @@
 #include "TestSupport.h"
 
+#include "contacts/ContactListModel.h"
 #include "contacts/ContactModule.h"
 #include "contacts/ContactODBC.h"
+#include "contacts/frmContact.h"
 #include "core/DbRetry.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "platform/dialogs/Dialogs.h"
+#include "shell/ScreenRegistry.h"
 
 #include "core/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -96,12 +100,11 @@ TEST_P(ReconnectTest, OneCancelEndsTheOperation)
     EXPECT_FALSE(RunWithRetry(QStringLiteral("Next"), [] { DBConnection().scalar(QStringLiteral("SELECT 1")); }));
     EXPECT_FALSE(RunWithRetry(QStringLiteral("Last"), [] { DBConnection().scalar(QStringLiteral("SELECT 1")); }));
     EXPECT_EQ(r.messages().size(), 1);
-    // The next operation asks again, and Retry finds the server.
+    // The next operation opens the lost connection again before it runs, and simply works.
     QCoreApplication::processEvents();
     r.clear();
-    r.answerMessage(dlg::Retry);
     EXPECT_GT(Contact_AddContact(contact()), 0);
-    EXPECT_EQ(r.messages().size(), 1);
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
 }
 
 // A PostgreSQL server of the test's own, so that it can be stopped and started again.
@@ -265,6 +268,92 @@ TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
     EXPECT_TRUE(back);
     EXPECT_EQ(names, QStringList{QStringLiteral("Reconnected")});
     EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    DiscardDBConnection();
+}
+
+ContactRecord contactNamed(const QString& surname)
+{
+    ContactRecord c = contact();
+    c.surname = surname;
+    return c;
+}
+
+// An outage seen by the user: a refresh while the server is away asks once and, cancelled,
+// keeps what the manager showed; once the server is back the next refresh simply works.
+// When the server is still away, the reopen that comes first is what the user is asked about.
+TEST(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
+{
+    if (!tbtest::testPgServer().valid && !qEnvironmentVariableIsSet("CI"))
+        GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
+    PrivateServer server;
+    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
+    tbtest::ProgramFolder folder;
+    DiscardDBConnection();
+    {
+        ado::Connection admin;
+        admin.open(server.settings(QStringLiteral("postgres")));
+        admin.execute(QStringLiteral("CREATE DATABASE outage"));
+    }
+    DBConnection().open(server.settings(QStringLiteral("outage")));
+    CreateSchema(DBConnection(), tbtest::schemaScript());
+    ASSERT_TRUE(CreateSessionTables());
+    CurrentSecurityRights = QString(256, QLatin1Char('9'));
+    ASSERT_GT(Contact_AddContact(contactNamed(QStringLiteral("Outage"))), 0);
+
+    {
+        frmContact manager;
+        manager.show();
+        auto* available = manager.findChild<ContactListView*>(QStringLiteral("ContactList2"));
+        auto* chosen = manager.findChild<ctl::ListView*>(QStringLiteral("ContactInfo"));
+        auto* refresh = manager.findChild<QPushButton*>(QStringLiteral("RefBtn"));
+        ASSERT_TRUE(available && chosen && refresh);
+        ASSERT_EQ(available->contacts().count(), 1);
+        available->setRowSelected(0, true);
+        manager.findChild<QPushButton*>(QStringLiteral("AddCBtn"))->click();
+        ASSERT_EQ(chosen->items().size(), 1);
+
+        ASSERT_TRUE(server.stop());
+        dlg::Responder r;
+        r.answerMessage(dlg::Cancel);
+        refresh->click();
+        EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(available->contacts().count(), 1);
+        EXPECT_EQ(chosen->items().size(), 1);
+
+        QCoreApplication::processEvents(); // the cancelled operation is over
+        ASSERT_TRUE(server.resume());
+        r.clear();
+        refresh->click();
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(available->contacts().count(), 1);
+        EXPECT_EQ(chosen->items().size(), 1);
+    }
+
+    // Away again: the operation asks once and is cancelled; the next one finds the server
+    // still away when it reopens, asks once, and Retry after the server is back saves.
+    ASSERT_TRUE(server.stop());
+    dlg::Responder r;
+    r.answerMessage(dlg::Cancel);
+    EXPECT_EQ(Contact_AddContact(contactNamed(QStringLiteral("Cancelled"))), -1);
+    EXPECT_EQ(r.messages().size(), 1);
+    QCoreApplication::processEvents();
+    r.clear();
+    bool back = false;
+    r.answerMessageWith([&](const dlg::Asked&) {
+        back = server.resume();
+        return dlg::Retry;
+    });
+    EXPECT_GT(Contact_AddContact(contactNamed(QStringLiteral("Retried"))), 0);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname <> ''")).toInt(),
+              2);
+    // The new session has its own selection tables again.
+    FillRefTable({QStringLiteral("?2")}, QStringLiteral("sel.txt"));
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
+    EXPECT_TRUE(FillCourseSubset({1}));
+    CurrentSecurityRights.clear();
+    UnregisterScreen(QStringLiteral("frmContactWiz"));
     DiscardDBConnection();
 }
 

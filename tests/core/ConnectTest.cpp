@@ -308,6 +308,44 @@ TEST_F(ConnectPostgres, ThePromptsPasswordIsTriedAndAWrongOneAsksAgain)
     EXPECT_TRUE(DBConnectionOpen());
 }
 
+// Whatever the server refuses the login for, the user is asked for one: the stored
+// credentials first (none here), then the logon prompt, whose answer connects.
+TEST_F(ConnectPostgres, ALoginRefusedForAnyReasonLeadsToTheLogonPrompt)
+{
+    const struct {
+        const char* name;
+        QString user, password;
+    } cases[] = {
+        {"no such role", QStringLiteral("tb_no_such_role"), QString()},
+        {"no such role, with a password", QStringLiteral("tb_no_such_role"), QStringLiteral("anything")},
+        {"wrong password", m_server.user, QStringLiteral("wrong")},
+        {"no password", m_server.user, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscardDBConnection();
+        DBUserID = c.user;
+        DBPassword = c.password;
+        DialogResult = 0;
+        dlg::Responder r;
+        int prompts = 0;
+        r.onModal(QStringLiteral("frmDBLogon"), [&](QDialog* d) {
+            ++prompts;
+            auto* uid = d->findChild<QLineEdit*>(QStringLiteral("txtUID"));
+            auto* pwd = d->findChild<QLineEdit*>(QStringLiteral("txtPWD"));
+            ASSERT_TRUE(uid && pwd);
+            uid->setText(m_server.user);
+            pwd->setText(m_server.password);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        });
+        EXPECT_TRUE(ConnectDatabase(false)) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("PostgreSQL requires password")});
+        EXPECT_TRUE(DBConnectionOpen());
+        EXPECT_EQ(DBUserID, m_server.user);
+    }
+}
+
 TEST_F(ConnectPostgres, ServerThatIsDownGivesItsOwnDescription)
 {
     DBQName = m_server.host + QStringLiteral(":1");

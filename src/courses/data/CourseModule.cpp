@@ -201,6 +201,7 @@ void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& descri
                         qint32 timeFrom, qint32 timeTo)
 {
     ADO_Course_UpdateEvent(eventRef, courseRef, description, eventNo, eDate, timeFrom, timeTo);
+    ReportRecordMissing(QStringLiteral("Edit Event"));
 }
 
 bool Course_RenumberEvents(qint32 courseRef)
@@ -435,6 +436,8 @@ bool Course_SaveEvent(const EventSave& save)
     const EventSaveResult out = ADO_Course_SaveEvent(save);
     for (const EventSave::Refusal& refusal : out.refusals)
         dlg::messageBox(refusal.text, dlg::OkOnly | dlg::Information, refusal.title);
+    if (!out.saved)
+        ReportRecordMissing(QStringLiteral("Edit Event"));
     return out.saved;
 }
 

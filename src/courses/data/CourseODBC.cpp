@@ -99,9 +99,9 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
 {
     // The event is found by its key alone; its bookings keep the times they were booked at.
     RunWithRetry(QStringLiteral("ADO_Course_UpdateEvent"), [&] {
-        DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
-                                              "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
-                               {eventNo, description, eDate, timeFrom, timeTo, eventRef});
+        UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
+                                   "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
+                    {eventNo, description, eDate, timeFrom, timeTo, eventRef});
     });
 }
 

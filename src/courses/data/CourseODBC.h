@@ -325,7 +325,7 @@ struct CourseEditorSave {
     const ctl::TreeView* masterResourceList = nullptr; // nullptr: events left alone
 };
 struct CourseEditorSaveResult {
-    qint32 result = -1; // courseRef; 0 for a duplicate title and reference; -1 on failure
+    qint32 result = -1; // courseRef; 0 for a duplicate title and reference; RecordMissing; -1 on failure
     EventTreeSave events;
 };
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save);
@@ -549,7 +549,7 @@ struct ExamSave {
 // The row, its award link, its bands (writeDefinition) and every candidate's row
 // (writeResults), in one
 // transaction: the key, 0 when another assessment has the name and reference (nothing
-// written), -1 after a failure (nothing written).
+// written), RecordMissing when the assessment is gone, -1 after a failure (nothing written).
 qint32 ADO_Course_SaveExam(const ExamSave& save);
 
 // ---- a course's assessments and their candidates

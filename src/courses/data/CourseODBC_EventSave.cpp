@@ -42,14 +42,14 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
                                                        "CourseRef = ?"),
                                         {save.eventRef, save.courseRef});
         if (ev->eof())
-            throw AppError(0, kProc, QStringLiteral("The event is no longer in the database."));
+            throw RecordMissingError();
         wipe("VenuesEmployed", save.courseRef, save.eventRef);
         wipe("AttendanceRecord", save.courseRef, save.eventRef);
         wipe("FacilitiesEmployed", save.courseRef, save.eventRef);
-        DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
-                                              "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
-                               {save.eventNo, save.description.isNull() ? QStringLiteral("") : save.description,
-                                save.date, save.timeFrom, save.timeTo, save.eventRef});
+        UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
+                                   "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
+                    {save.eventNo, save.description.isNull() ? QStringLiteral("") : save.description, save.date,
+                     save.timeFrom, save.timeTo, save.eventRef});
         bookAll(*bookingTableOf(4), save, save.venues, 0, BookedResource::Venue, QStringLiteral("Venue Event Booking"),
                 out.refusals);
         bookAll(*bookingTableOf(5), save, save.facilities, 0, BookedResource::Facility,

@@ -573,10 +573,9 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             result = 0;
             return; // nothing written: the commit ends an empty unit
         }
-        DBConnection().execute(
-            QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
-                           "ReferenceID = ? WHERE CourseRef = ?"),
-            {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
+        UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
+                                   "ReferenceID = ? WHERE CourseRef = ?"),
+                    {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
         if (save.usedChar)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)
@@ -585,7 +584,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             saveTree(save.courseRef, nodes, out.events.refusals);
         result = save.courseRef;
     });
-    out.result = ok ? result : -1;
+    out.result = ok ? result : KeyAfterFailure();
     out.events.saved = ok && result > 0 && eventTree;
     // Told only when the rest was saved.
     out.events.incomplete = out.events.incomplete && out.result > 0;

@@ -181,13 +181,15 @@ qint32 ADO_Course_SaveExam(const ExamSave& save)
         if (!save.writeDefinition) {
             if (key <= 0)
                 return -1;
+            // The results are filed under an assessment that is still there, and stays there.
+            UpdateByKey(QStringLiteral("UPDATE Exam SET ExamRef = ExamRef WHERE ExamRef = ?"), {key});
         } else if (key > 0) {
             if (!OpenRecordset(kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"),
                                {save.examName, stored(save.reference), key})
                      ->eof())
                 return 0;
-            db.execute(QStringLiteral("UPDATE Exam SET ") + kExamColumns + QStringLiteral(" WHERE ExamRef = ?"),
-                       values + QVariantList{key});
+            UpdateByKey(QStringLiteral("UPDATE Exam SET ") + kExamColumns + QStringLiteral(" WHERE ExamRef = ?"),
+                        values + QVariantList{key});
         } else {
             if (!OpenRecordset(kDuplicateExam, {save.examName, stored(save.reference)})->eof())
                 return 0;

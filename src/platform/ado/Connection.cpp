@@ -62,13 +62,17 @@ QString engineName(Engine e)
 
 bool DbError::isLoginRefused() const
 {
+    // QPSQL reports no code for a failed connection; the server's texts tell. A login refused
+    // for any reason: no such role, a role that may not log in, a wrong or missing password,
+    // any other way of authentication failing, no entry in the server's access rules.
+    static const QRegularExpression refused(
+        QStringLiteral("authentication failed|no password supplied|fe_sendauth|role \"[^\"]*\" does not exist"
+                       "|is not permitted to log in|no pg_hba\\.conf entry"),
+        QRegularExpression::CaseInsensitiveOption);
     for (const DbErrorItem& e : items()) {
         if (e.nativeCode == QLatin1String("28P01") || e.nativeCode == QLatin1String("28000"))
             return true;
-        // QPSQL reports no code for a failed connection; the server's text tells.
-        if (e.description.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive)
-            || e.description.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive)
-            || e.description.contains(QLatin1String("fe_sendauth"), Qt::CaseInsensitive))
+        if (e.description.contains(refused))
             return true;
     }
     return false;

@@ -242,6 +242,18 @@ void FastListModel::endFill()
     endResetModel();
 }
 
+void FastListModel::takeRows(FastListModel& filled)
+{
+    if (filled.columns() != columns() || filled.m_filling)
+        return;
+    beginResetModel();
+    m_rows.swap(filled.m_rows);
+    m_cells.swap(filled.m_cells);
+    m_heads.swap(filled.m_heads);
+    m_text.swap(filled.m_text);
+    endResetModel();
+}
+
 void FastListModel::clear()
 {
     beginResetModel();

@@ -57,6 +57,9 @@ public:
     // text grows once for the whole row.
     void appendColumns(qint32 key, qint32 tag, std::initializer_list<std::initializer_list<QStringView>> columns);
     void endFill();
+    // Shows the rows of filled (a list of as many columns, filled away from the screen) in
+    // place of its own, which filled takes: a fill that fails half way leaves the shown rows.
+    void takeRows(FastListModel& filled);
     void clear();
     void removeRowAt(int row);
 
