@@ -276,6 +276,11 @@ Currency TotalDue(Currency netFee, Currency taxRate)
     return (netFee + netFee.percentOf(taxRate)).rounded(2);
 }
 
+Currency AmountDue(Currency basicFee, Currency discount, Currency taxRate)
+{
+    return TotalDue(NetFee(basicFee, discount).rounded(2), taxRate);
+}
+
 QString PaymentStatus(Currency paid, Currency due, bool paidKnown)
 {
     if ((!paidKnown || paid == Currency()) && due > Currency())

@@ -76,6 +76,9 @@ inline void PrintTo(const Currency& c, std::ostream* os)
 Currency NetFee(Currency basicFee, Currency discount);
 // The net fee with its tax, rounded once to cents.
 Currency TotalDue(Currency netFee, Currency taxRate);
+// What an enrolment owes: the net fee rounded to cents, as every screen shows it, then its
+// tax (TotalDue). Every list, fill, check and status of an enrolment works from this.
+Currency AmountDue(Currency basicFee, Currency discount, Currency taxRate);
 // ---- amounts as statements and reports line them up
 // Two places, no grouping, the regional separator; below one no zero before the separator
 // unless leadingZero (0.75 reads ".75").

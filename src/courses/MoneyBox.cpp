@@ -38,8 +38,9 @@ QString MoneyText(Currency amount)
 
 void ShowAsFigure(QLineEdit* box, bool amount)
 {
+    // Locked, yet a click gives it the focus, so its text can be selected and copied.
     box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
+    box->setFocusPolicy(Qt::ClickFocus);
     QPalette p = box->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
     box->setPalette(p);

@@ -19,8 +19,8 @@ MoneyKey TypedMoneyKey(const QLineEdit& box, const QKeyEvent& key, int digitLimi
 Currency MoneyValue(const QLineEdit& box);
 // The amount rounded to cents in the locale's form ("1,500.00").
 QString MoneyText(Currency amount);
-// A box that shows a figure: locked, out of the tab order, on the button face; an amount
-// right-aligned.
+// A box that shows a figure: locked (a click focuses it, its text can be selected and copied),
+// out of the tab order, on the button face; an amount right-aligned.
 void ShowAsFigure(QLineEdit* box, bool amount);
 // A box holding no amount (or a negative one) is reset to "0.00" (its text when the focus leaves).
 void ResetIfNoMoney(QLineEdit& box);

@@ -127,6 +127,9 @@ private:
     // The row the panel shows; nullptr when it shows none.
     ctl::ListItem* shownRow() const;
     void paymentLeft(QLineEdit* box);
+    // Discount, HardDiscount or TaxRate left: reformatted and held to its limits, the net fee
+    // and the other discount box following; the row keeps its own figures.
+    void feeBoxLeft(QLineEdit* box);
     void cardLeft();
     void receiptLeft();
     void notesLeft();

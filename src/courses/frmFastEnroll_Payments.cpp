@@ -28,7 +28,7 @@ namespace {
 // The row's amount due: its net fee with its tax, as the enrolment will store it.
 Currency dueOf(const FastEnrolRow& row)
 {
-    return TotalDue(NetFee(row.fee, row.discount), row.taxRate);
+    return AmountDue(row.fee, row.discount, row.taxRate);
 }
 
 PaymentKinds kindsOf(const PaymentSplit& paid)
@@ -173,7 +173,7 @@ void frmFastEnroll::buildPanel()
     bottom->addWidget(AllFrame, 1, Qt::AlignTop);
     static_cast<QVBoxLayout*>(layout())->addLayout(bottom, 2);
 
-    for (QLineEdit* box : paymentBoxes() + selectedTotalBoxes())
+    for (QLineEdit* box : paymentBoxes() + selectedTotalBoxes() + QList<QLineEdit*>{Discount, HardDiscount, TaxRate})
         box->installEventFilter(this);
     Receipt->installEventFilter(this);
     Info->installEventFilter(this);
@@ -403,6 +403,29 @@ void frmFastEnroll::paymentLeft(QLineEdit* box)
     TotalsAll();
 }
 
+void frmFastEnroll::feeBoxLeft(QLineEdit* box)
+{
+    const Currency hundred = Currency::fromUnits(100);
+    const Currency fee = MoneyValue(*BasicFee);
+    box->setText(MoneyText(MoneyValue(*box)));
+    const Currency value = MoneyValue(*box);
+    const Currency limit = box == HardDiscount ? fee : hundred;
+    if (value > limit)
+        box->setText(box == HardDiscount ? MoneyText(fee) : QStringLiteral("100"));
+    else if (value < Currency())
+        box->setText(QStringLiteral("0"));
+    if (fee > Currency() && box == Discount) {
+        const Currency net = ::NetFee(fee, MoneyValue(*Discount)).rounded(2);
+        NetFee->setText(MoneyText(net));
+        HardDiscount->setText(MoneyText(fee - net));
+    } else if (fee > Currency() && box == HardDiscount) {
+        const Currency amount = MoneyValue(*HardDiscount);
+        NetFee->setText(MoneyText(fee - amount));
+        Discount->setText(MoneyText(Currency::percentage(amount, fee)));
+    }
+    RecalcFee();
+}
+
 void frmFastEnroll::cardLeft()
 {
     ctl::ListItem* item = shownRow();
@@ -468,6 +491,20 @@ bool frmFastEnroll::eventFilter(QObject* watched, QEvent* event)
         else if (event->type() == QEvent::KeyPress
                  && TypedMoneyKey(*box, *static_cast<QKeyEvent*>(event)) == MoneyKey::Enter)
             receiptLeft();
+        return QDialog::eventFilter(watched, event);
+    }
+    if (box == Discount || box == HardDiscount || box == TaxRate) {
+        // Locked figures: typing changes nothing, leaving (or Enter) reformats them.
+        if (event->type() == QEvent::FocusIn)
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        else if (event->type() == QEvent::FocusOut && leftByUser(event) && shownRow())
+            feeBoxLeft(box);
+        else if (event->type() == QEvent::KeyPress
+                 && TypedMoneyKey(*box, *static_cast<QKeyEvent*>(event)) == MoneyKey::Enter) {
+            if (shownRow())
+                feeBoxLeft(box);
+            return true;
+        }
         return QDialog::eventFilter(watched, event);
     }
     const bool total = selectedTotalBoxes().contains(box);

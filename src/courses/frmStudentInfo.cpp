@@ -226,6 +226,34 @@ qint32 frmStudentInfo::contactRef() const
     return m_itmx ? m_itmx->key().mid(1).toInt() : 0;
 }
 
+void frmStudentInfo::setStoredFigures(Currency discount, const PaymentSplit& paid)
+{
+    m_exactDiscount = discount;
+    m_storedPaid = paid;
+}
+
+QList<QLineEdit*> frmStudentInfo::paidBoxes() const
+{
+    QList<QLineEdit*> boxes{m_cash, m_cheque, m_cCard};
+    for (QLineEdit* v : m_voucher)
+        boxes << v;
+    return boxes;
+}
+
+Currency frmStudentInfo::discountToStore() const
+{
+    return m_discount->text() == MoneyText(m_exactDiscount) ? m_exactDiscount : MoneyValue(*m_discount);
+}
+
+void frmStudentInfo::showPaid(const PaymentSplit& paid)
+{
+    m_cash->setText(MoneyText(paid.cash));
+    m_cheque->setText(MoneyText(paid.cheque));
+    m_cCard->setText(MoneyText(paid.card));
+    for (int i = 0; i < 5; ++i)
+        m_voucher[i]->setText(MoneyText(paid.vouchers[i]));
+}
+
 QList<QLineEdit*> frmStudentInfo::newPaymentBoxes() const
 {
     QList<QLineEdit*> boxes{m_payment, m_chequePayment, m_cCardPayment};
@@ -300,6 +328,7 @@ void frmStudentInfo::percentRule()
     const Currency hundred = Currency::fromUnits(100);
     if (MoneyValue(*m_discount) > hundred)
         m_discount->setText(QStringLiteral("100"));
+    m_exactDiscount = MoneyValue(*m_discount);
     const Currency fee = MoneyValue(*m_basicFee);
     if (fee > Currency()) {
         const Currency net = ::NetFee(fee, MoneyValue(*m_discount)).rounded(2);
@@ -318,7 +347,8 @@ void frmStudentInfo::amountRule()
     if (fee > Currency()) {
         const Currency amount = MoneyValue(*m_hardDiscount);
         m_netFee->setText(MoneyText(fee - amount));
-        m_discount->setText(MoneyText(Currency::percentage(amount, fee)));
+        m_exactDiscount = Currency::percentage(amount, fee);
+        m_discount->setText(MoneyText(m_exactDiscount));
     }
     RecalcFee();
 }
@@ -414,27 +444,23 @@ bool frmStudentInfo::OkBtn_Click()
     payment.card = MoneyValue(*m_cCardPayment);
     for (int i = 0; i < 5; ++i)
         payment.vouchers[i] = MoneyValue(*m_vPayment[i]);
+    const auto refuse = [] {
+        dlg::messageBox(OverPaymentText() + QStringLiteral("\nNo Action Taken"), dlg::OkOnly,
+                        QStringLiteral("Warning"));
+        return false;
+    };
 
-    PaymentSplit totals;
-    totals.cash = MoneyValue(*m_cash);
-    totals.cheque = MoneyValue(*m_cheque);
-    totals.card = MoneyValue(*m_cCard);
+    // What the screen shows as paid so far; an override of it is a correction of the stored total.
+    PaymentSplit shown;
+    shown.cash = MoneyValue(*m_cash);
+    shown.cheque = MoneyValue(*m_cheque);
+    shown.card = MoneyValue(*m_cCard);
     for (int i = 0; i < 5; ++i)
-        totals.vouchers[i] = MoneyValue(*m_voucher[i]);
+        shown.vouchers[i] = MoneyValue(*m_voucher[i]);
     const Currency due = TotalDue(MoneyValue(*m_netFee), MoneyValue(*m_taxRate));
     const bool paying = payment.total() != Currency();
-    if (paying) {
-        if (due < totals.total() + payment.total()) {
-            dlg::messageBox(QStringLiteral("Amount tendered exceeds the amount due\nNo Action Taken"), dlg::OkOnly,
-                            QStringLiteral("Warning"));
-            return false;
-        }
-        totals.cash += payment.cash;
-        totals.cheque += payment.cheque;
-        totals.card += payment.card;
-        for (int i = 0; i < 5; ++i)
-            totals.vouchers[i] += payment.vouchers[i];
-    }
+    if (paying && due < shown.total() + payment.total())
+        return refuse();
 
     const qint32 courseRef = CourseKey();
     if (courseRef != 0) {
@@ -442,38 +468,55 @@ bool frmStudentInfo::OkBtn_Click()
         account.courseRef = courseRef;
         account.contactRef = contactRef();
         account.basicFee = MoneyValue(*m_basicFee);
-        account.discount = MoneyValue(*m_discount);
+        account.discount = discountToStore();
         account.concessionType = m_concession->text();
         account.receiptNo = m_receipt->text();
         account.notes = m_info->text();
         account.taxName = m_taxName->text();
         account.taxRate = MoneyValue(*m_taxRate);
-        account.paid = totals;
-        bool saved = false;
-        if (paying) {
-            PaymentLog log;
-            log.courseRef = courseRef;
-            log.contactRef = account.contactRef;
-            log.date = DateToLong(QDate::currentDate());
-            log.receiptNo = account.receiptNo;
-            log.paid = payment;
-            saved = Course_RecordPayment(account, log, m_card);
-        } else {
-            saved = Course_UpdateStudent(account);
-        }
-        // Nothing was written: the screen stays as it was, the payment still to take.
-        if (!saved) {
+        PaymentSplit corrections;
+        const QList<QLineEdit*> paid = paidBoxes();
+        const auto correction = [&](int kind, Currency stored) {
+            return paid[kind]->text() == MoneyText(stored) ? Currency() : MoneyValue(*paid[kind]) - stored;
+        };
+        corrections.cash = correction(0, m_storedPaid.cash);
+        corrections.cheque = correction(1, m_storedPaid.cheque);
+        corrections.card = correction(2, m_storedPaid.card);
+        for (int i = 0; i < 5; ++i)
+            corrections.vouchers[i] = correction(3 + i, m_storedPaid.vouchers[i]);
+        PaymentLog log;
+        log.courseRef = courseRef;
+        log.contactRef = account.contactRef;
+        log.date = DateToLong(QDate::currentDate());
+        log.receiptNo = account.receiptNo;
+        log.paid = payment;
+        PaymentSplit stored;
+        switch (Course_RecordPayment(account, corrections, log, m_card, &stored)) {
+        case PaymentOutcome::Failed:
+            // Nothing was written: the screen stays as it was, the payment still to take.
             m_warn = true;
             return false;
+        case PaymentOutcome::NotEnrolled:
+            dlg::messageBox(QStringLiteral("This student as of current is not enrolled on this course!"), dlg::OkOnly,
+                            QStringLiteral("Warning"));
+            Course_StudentInfo(*this, courseRef, account.contactRef);
+            m_warn = false;
+            return false;
+        case PaymentOutcome::OverPaid: {
+            // Others' payments came first: the totals as they now stand, with this screen's corrections.
+            m_storedPaid = stored;
+            showPaid(stored + corrections);
+            RecalcFee();
+            return refuse();
         }
-        m_cash->setText(MoneyText(totals.cash));
-        m_cheque->setText(MoneyText(totals.cheque));
-        m_cCard->setText(MoneyText(totals.card));
-        for (int i = 0; i < 5; ++i)
-            m_voucher[i]->setText(MoneyText(totals.vouchers[i]));
+        case PaymentOutcome::Recorded: break;
+        }
+        m_storedPaid = stored;
+        showPaid(stored);
         RecalcFee();
         if (m_itmx)
-            m_itmx->setSubItem(1, PaymentStatus(totals.total(), due));
+            m_itmx->setSubItem(
+                1, PaymentStatus(stored.total(), AmountDue(account.basicFee, account.discount, account.taxRate)));
     }
     // A student not enrolled has no record to pay into: nothing is logged for him.
     m_warn = false;

@@ -49,6 +49,7 @@ public:
     QAbstractButton& OkBtn() override;
     QAbstractButton& EditBtn() override;
     void setExitBtnTag(qint32 courseRef) override;
+    void setStoredFigures(Currency discount, const PaymentSplit& paid) override;
 
     // ---- the screen's own procedures
     void ApplyUserRights();
@@ -81,10 +82,19 @@ private:
     // The new payment's boxes: cash, cheque, card, then vouchers 1 to 5.
     QList<QLineEdit*> newPaymentBoxes() const;
     Rule ruleOf(QObject* box) const;
+    // The paid-so-far boxes: cash, cheque, card, then vouchers 1 to 5.
+    QList<QLineEdit*> paidBoxes() const;
+    // The discount to store: the exact one behind the box while the box still shows it.
+    Currency discountToStore() const;
+    void showPaid(const PaymentSplit& paid);
 
     ctl::ListItem* m_itmx = nullptr;
     bool m_warn = false;
     CardDetails m_card;
+    // What the boxes were filled from (setStoredFigures), and the discount as last worked out
+    // to four places (the box shows two).
+    PaymentSplit m_storedPaid;
+    Currency m_exactDiscount;
 
     QLineEdit *m_info, *m_receipt, *m_concession, *m_basicFee, *m_discount, *m_hardDiscount, *m_taxName, *m_taxRate,
         *m_netFee, *m_totalAmountDue, *m_cash, *m_cheque, *m_cCard, *m_paid, *m_owed;

@@ -554,7 +554,7 @@ public:
         const Currency zero;
         line("Course Fee:", e.fee);
         const Currency net = NetFee(e.fee, e.discount);
-        const Currency due = TotalDue(net, e.taxRate);
+        const Currency due = AmountDue(e.fee, e.discount, e.taxRate);
         if (e.discount > zero) {
             start(QByteArrayView("Discount %:"));
             amount(e.discount, false);

@@ -306,18 +306,68 @@ TEST_P(EnrolmentPickerTest, AnEmptyListRemovesThoseListedAndACourseFilledMeanwhi
 
 TEST_P(EnrolmentPickerTest, TheLimitTheCallerPassesIsTheOneCounted)
 {
-    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"), 2);
-    const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
-                 cat = contact(QStringLiteral("Cat"));
-    enrol(c, ann);
-    enrol(c, bob);
-    ctl::ListView list;
-    frmSelectContacts& p = openPicker(c, 3, list);
-    Contact_FillContactInfo(cat, *p.SelectedList);
-    dlg::Responder responder;
-    exit();
-    EXPECT_TRUE(responder.messages().isEmpty());
-    EXPECT_EQ(students(c), (QList<qint32>{ann, bob, cat}));
+    // The course editor's limit, saved or not, over the stored 2: 0 takes any number.
+    for (const qint32 passed : {3, 0}) {
+        SCOPED_TRACE(passed);
+        const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"), 2);
+        const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
+                     cat = contact(QStringLiteral("Cat"));
+        enrol(c, ann);
+        enrol(c, bob);
+        ctl::ListView list;
+        frmSelectContacts& p = openPicker(c, passed, list);
+        Contact_FillContactInfo(cat, *p.SelectedList);
+        dlg::Responder responder;
+        exit();
+        EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(u'\n').toStdString();
+        EXPECT_EQ(students(c), (QList<qint32>{ann, bob, cat}));
+        EXPECT_EQ(ADO_Course_EnrolmentLimit(c, passed), passed);
+    }
+}
+
+// Fractional fees, discounts and rates: the preview's cash, the stored enrolment and the list
+// all work from one amount due, so paying it in full reads "Yes" everywhere.
+TEST_P(EnrolmentTest, EveryPlaceOwesTheSameAmount)
+{
+    struct Case {
+        const char* fee;
+        const char* percent;
+        const char* taxRate;
+        const char* due; // the net fee rounded to cents, then its tax
+    };
+    const Case cases[] = {
+        {"125.10", "12.5", "20", "131.35"}, // 131.36 from the unrounded net fee
+        {"45.50", "33", "20", "36.59"},     // 36.58 from the unrounded net fee
+        {"100", "33.3333", "0", "66.67"},   // a discount of four places
+        {"19.99", "7.5", "17.5", "21.73"},  // a rate of one place
+        {"33.33", "15", "5", "29.75"},      // a net fee of four places
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.fee) + " less " + k.percent + "% with " + k.taxRate + "%");
+        SetSystemValue(17, QString::fromLatin1(k.taxRate));
+        const qint32 c = pricedCourse(QStringLiteral("Course"), QString::fromLatin1(k.fee));
+        const qint32 student = contact(QStringLiteral("Student"));
+        holds(student, concession(QStringLiteral("Cut"), QString::fromLatin1(k.percent), QStringLiteral("0")));
+        EXPECT_EQ(AmountDue(m(k.fee), m(k.percent), m(k.taxRate)), m(k.due));
+
+        ctl::ListView rows;
+        ctl::ListItem* item = rows.addItem(FastEnrolKey(c, student), QStringLiteral("Student"));
+        FastEnrolRow row;
+        row.courseRef = c;
+        row.contactRef = student;
+        SetFastEnrolRow(*item, row);
+        ADO_Course_DummyEnrollStudent(c, student, *item);
+        EXPECT_EQ(FastEnrolRowOf(*item).paid.cash, m(k.due));
+        // Paid in full by fast enrolment: stored exactly, listed as paid.
+        dlg::Responder responder;
+        EXPECT_TRUE(Course_FastEnroll(rows));
+        EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(u'\n').toStdString();
+        EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE CourseRef = ?"), {c}), m(k.due));
+        ctl::ListView students;
+        Course_ShowEnrolledStudents(c, students);
+        ASSERT_EQ(students.count(), 1);
+        EXPECT_EQ(students.itemAt(1)->subItem(1), QStringLiteral("Yes"));
+    }
 }
 
 struct PreviewCase {

@@ -10,6 +10,8 @@
 #include "platform/controls/DatePicker.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -340,6 +342,45 @@ TEST_P(FastEnrolScreenTest, ThePanelChecksPaymentsAgainstTheDueAndReadsTheLocale
     EXPECT_EQ(s.SCheque->text(), QStringLiteral("12.50"));
     EXPECT_EQ(s.STotal->text(), QStringLiteral("180.00"));
     EXPECT_EQ(s.TTotal->text(), QStringLiteral("180.00"));
+}
+
+// The fee panel's figures are locked but take a click: their text can be selected and copied,
+// typing changes nothing, and leaving one reformats it by its rule without touching the row.
+TEST_P(FastEnrolScreenTest, TheFeeFiguresTakeTheFocusAndReformatOnLeaving)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("200"));
+    const qint32 ann = contact(QStringLiteral("Lee"));
+    concession(ann, QStringLiteral("Student"), QStringLiteral("12.345"));
+    frmFastEnroll& s = openWithRows(pottery, {ann});
+    choose(row(pottery, ann));
+    const FastEnrolRow before = FastEnrolRowOf(*row(pottery, ann));
+    EXPECT_EQ(s.Discount->text(), QStringLiteral("12.35"));
+    EXPECT_EQ(s.NetFee->text(), QStringLiteral("175.31"));
+    EXPECT_EQ(s.HardDiscount->text(), QStringLiteral("24.69"));
+
+    QTest::mouseClick(s.Discount, Qt::LeftButton);
+    EXPECT_TRUE(s.Discount->hasFocus());
+    QTest::qWait(0);
+    EXPECT_EQ(s.Discount->selectedText(), QStringLiteral("12.35"));
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(s.Discount, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12.35"));
+    QTest::keyClicks(s.Discount, QStringLiteral("5"));
+    EXPECT_EQ(s.Discount->text(), QStringLiteral("12.35"));
+    // Left: the percent as shown gives the net fee and the discount amount.
+    QTest::mouseClick(s.TaxRate, Qt::LeftButton);
+    EXPECT_EQ(s.NetFee->text(), QStringLiteral("175.30"));
+    EXPECT_EQ(s.HardDiscount->text(), QStringLiteral("24.70"));
+    // Enter in the amount box runs its rule at once.
+    QTest::mouseClick(s.HardDiscount, Qt::LeftButton);
+    QTest::keyClick(s.HardDiscount, Qt::Key_Return);
+    EXPECT_EQ(s.Discount->text(), QStringLiteral("12.35"));
+    EXPECT_EQ(s.NetFee->text(), QStringLiteral("175.30"));
+    // What the row owes is its own figures'.
+    const FastEnrolRow after = FastEnrolRowOf(*row(pottery, ann));
+    EXPECT_EQ(after.discount, before.discount);
+    EXPECT_EQ(after.paid.cash, before.paid.cash);
+    EXPECT_EQ(s.TotalAmountDue->text(), QStringLiteral("205.99"));
 }
 
 struct PanelSpreadCase {

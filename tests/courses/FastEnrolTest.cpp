@@ -185,19 +185,42 @@ TEST_P(FastEnrolTest, ACancelledFailureKeepsTheRowAndThoseBelowAndARerunEnrolsOn
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 3);
 }
 
-TEST_P(FastEnrolTest, AnEnrolledPairKeepsItsFeeAndGainsThePayment)
+TEST_P(FastEnrolTest, AnEnrolledPairKeepsItsFeeAndGainsOnlyWhatItStillOwes)
 {
     const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
-    const qint32 ann = contact(QStringLiteral("Lee"));
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray")),
+                 cat = contact(QStringLiteral("Cat"));
     ctl::ListView list;
-    row(list, pottery, ann);
-    ASSERT_EQ(ADO_Course_EnrollStudent(pottery, ann), EnrolOutcome::Enrolled);
+    for (qint32 who : {ann, bob, cat})
+        row(list, pottery, who)->setSubItem(1, QStringLiteral("Pottery"));
+    change(list.itemAt(3), [](FastEnrolRow& r) { r.paid.cash = m("30"); });
+    // Ann and Cat are enrolled meanwhile at 35, 5 of it paid: 30 still owed. Ann's row pays 40.
+    for (qint32 who : {ann, cat})
+        ASSERT_EQ(ADO_Course_EnrollStudent(pottery, who), EnrolOutcome::Enrolled);
     exec(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = 5, BasicFee = 35"));
+
+    dlg::Responder responder;
+    EXPECT_FALSE(Course_FastEnroll(list));
+    EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Warning|Amount tendered exceeds the amount due\n"
+                                                           "No Action Taken for:\nStudent - Pottery")});
+    // Ann's row stays, nothing of it written; the rows below went on.
+    EXPECT_EQ(listItems(list), QStringList{FastEnrolKey(pottery, ann) + QStringLiteral("=Student")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 3);
+    EXPECT_EQ(money(QStringLiteral("SELECT BasicFee FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}), m("35"));
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}), m("5"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {ann}), 0);
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {bob}), m("40"));
+    EXPECT_EQ(money(QStringLiteral("SELECT BasicFee FROM StudentsEnrolled WHERE ContactRef = ?"), {cat}), m("35"));
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {cat}), m("35"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 2);
+
+    // Paying what is still owed goes through.
+    change(list.itemAt(1), [](FastEnrolRow& r) { r.paid.cash = m("30"); });
+    responder.clear();
     EXPECT_TRUE(Course_FastEnroll(list));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 1);
-    EXPECT_EQ(money(QStringLiteral("SELECT BasicFee FROM StudentsEnrolled")), m("35"));
-    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled")), m("45"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 1);
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(money(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {ann}), m("35"));
 }
 
 TEST_P(FastEnrolTest, ThePaymentScreensPaymentIsWrittenWholeOrNotAtAll)
@@ -205,12 +228,11 @@ TEST_P(FastEnrolTest, ThePaymentScreensPaymentIsWrittenWholeOrNotAtAll)
     const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
     const qint32 ann = contact(QStringLiteral("Lee"));
     ASSERT_EQ(ADO_Course_EnrollStudent(pottery, ann), EnrolOutcome::Enrolled);
-    StudentAccount totals;
-    totals.courseRef = pottery;
-    totals.contactRef = ann;
-    totals.basicFee = m("100");
-    totals.receiptNo = QStringLiteral("R2");
-    totals.paid.card = m("30");
+    StudentAccount account;
+    account.courseRef = pottery;
+    account.contactRef = ann;
+    account.basicFee = m("100");
+    account.receiptNo = QStringLiteral("R2");
     PaymentLog payment;
     payment.courseRef = pottery;
     payment.contactRef = ann;
@@ -220,12 +242,14 @@ TEST_P(FastEnrolTest, ThePaymentScreensPaymentIsWrittenWholeOrNotAtAll)
 
     dlg::Responder responder;
     failStatementsStartingWith(QStringLiteral("INSERT INTO Transactions"), responder);
-    EXPECT_FALSE(Course_RecordPayment(totals, payment, card()));
+    EXPECT_EQ(Course_RecordPayment(account, {}, payment, card()), PaymentOutcome::Failed);
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(money(QStringLiteral("SELECT CCardPaid FROM StudentsEnrolled")), Currency());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CreditCardTransaction")), 0);
 
-    EXPECT_TRUE(Course_RecordPayment(totals, payment, card()));
+    PaymentSplit stored;
+    EXPECT_EQ(Course_RecordPayment(account, {}, payment, card(), &stored), PaymentOutcome::Recorded);
+    EXPECT_EQ(stored.card, m("30"));
     EXPECT_EQ(money(QStringLiteral("SELECT CCardPaid FROM StudentsEnrolled")), m("30"));
     EXPECT_EQ(value(QStringLiteral("SELECT CreditCardRef FROM Transactions")).toInt(),
               value(QStringLiteral("SELECT CreditCardRef FROM CreditCardTransaction")).toInt());

@@ -2,6 +2,7 @@
 
 #include "core/RightsAreas.h"
 #include "courses/frmCCard.h"
+#include "courses/data/CourseODBC_p.h"
 #include "courses/frmStudentInfo.h"
 
 #include <QGroupBox>
@@ -220,6 +221,86 @@ TEST_P(StudentInfoScreenTest, PayingAboveTheDueIsRefusedAndNothingStored)
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(stored("AmountPaid"), m("60"));
     EXPECT_EQ(logged("Transactions"), 0);
+}
+
+// Fractional fees, discounts and rates: the amount owed shown is what the check and the status
+// work from, so paying exactly that is taken and reads "Yes" here and in the course's list.
+TEST_P(StudentInfoScreenTest, PayingExactlyTheAmountOwedShownReadsYes)
+{
+    struct Case {
+        const char* fee;
+        const char* discount;
+        const char* taxRate;
+        const char* owed;
+    };
+    const Case cases[] = {
+        {"125.10", "12.5", "20", "131.35"},
+        {"45.50", "33", "20", "36.59"},
+        {"100", "33.3333", "0", "66.67"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.fee) + " less " + k.discount + "% with " + k.taxRate + "%");
+        exec(QStringLiteral("DELETE FROM StudentsEnrolled"));
+        account(k.fee, k.discount, "0", k.taxRate);
+        m_row->setSubItem(1, QString());
+        frmStudentInfo* screen = open();
+        EXPECT_EQ(text(screen, "Owed"), QLatin1String(k.owed));
+        type(screen, "Payment", QLatin1String(k.owed));
+        click(screen, "OkBtn");
+        EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(u'\n').toStdString();
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_EQ(m_row->subItem(1), QStringLiteral("Yes"));
+        EXPECT_EQ(stored("AmountPaid"), m(k.owed));
+        // The stored discount is kept to its four places, so the list agrees.
+        EXPECT_EQ(stored("Discount"), m(k.discount));
+        ctl::ListView students;
+        Course_ShowEnrolledStudents(m_course, students);
+        EXPECT_EQ(students.itemAt(1)->subItem(1), QStringLiteral("Yes"));
+        m_responder.clear();
+    }
+}
+
+// Another copy of the program takes a payment while this screen is open: it counts against
+// the due, and the screen goes on from the totals as stored.
+TEST_P(StudentInfoScreenTest, APaymentTakenMeanwhileElsewhereCounts)
+{
+    account("100", "0", "0");
+    frmStudentInfo* screen = open();
+    {
+        ado::Connection other;
+        other.open(m_settings);
+        StudentAccount theirs;
+        theirs.courseRef = m_course;
+        theirs.contactRef = m_student;
+        theirs.basicFee = m("100");
+        PaymentLog payment;
+        payment.courseRef = m_course;
+        payment.contactRef = m_student;
+        payment.paid.cheque = m("20");
+        ado::Transaction tx(other);
+        ASSERT_EQ(coursedb::recordPayment(other, theirs, {}, payment, {}), PaymentOutcome::Recorded);
+        tx.commit();
+    }
+    type(screen, "Payment", QStringLiteral("90"));
+    click(screen, "OkBtn");
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral("Warning|Amount tendered exceeds the amount due\nNo Action Taken")});
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(text(screen, "Cheque"), QStringLiteral("20.00"));
+    EXPECT_EQ(text(screen, "Owed"), QStringLiteral("80.00"));
+    EXPECT_EQ(stored("AmountPaid"), m("0"));
+    EXPECT_EQ(logged("Transactions"), 1);
+
+    m_responder.clear();
+    type(screen, "Payment", QStringLiteral("40"));
+    click(screen, "OkBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(u'\n').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(stored("AmountPaid"), m("40"));
+    EXPECT_EQ(stored("ChequePaid"), m("20"));
+    EXPECT_EQ(text(screen, "Paid"), QStringLiteral("60.00"));
+    EXPECT_EQ(m_row->subItem(1), QStringLiteral("Part"));
+    EXPECT_EQ(logged("Transactions"), 2);
 }
 
 TEST_P(StudentInfoScreenTest, CashAndCardAreLoggedExactlyWithTheCardRowsKey)

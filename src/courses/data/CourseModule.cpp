@@ -645,16 +645,26 @@ qint32 Course_Log_CreditCardTransaction(const CardPaymentLog& log)
     return ADO_Course_Log_CreditCardTransaction(log);
 }
 
-bool Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card)
+PaymentOutcome Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
+                                    const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored)
 {
-    return ADO_Course_RecordPayment(totals, payment, card);
+    return ADO_Course_RecordPayment(account, corrections, payment, card, stored);
 }
 
 bool Course_FastEnroll(ctl::ListView& list)
 {
-    const EnrolOutcome outcome = ADO_Course_FastEnroll(list);
-    if (outcome == EnrolOutcome::Full && list.count() > 0) {
-        const qint32 courseRef = FastEnrolRowOf(*list.itemAt(1)).courseRef;
+    QList<ctl::ListItem*> overPaid;
+    const EnrolOutcome outcome = ADO_Course_FastEnroll(list, &overPaid);
+    if (!overPaid.isEmpty()) {
+        QString rows;
+        for (const ctl::ListItem* item : overPaid)
+            rows += QLatin1Char('\n') + item->text() + QStringLiteral(" - ") + item->subItem(1);
+        dlg::messageBox(OverPaymentText() + QStringLiteral("\nNo Action Taken for:") + rows,
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
+    }
+    // The full course's row is the first one not passed over.
+    if (outcome == EnrolOutcome::Full && list.count() > overPaid.size()) {
+        const qint32 courseRef = FastEnrolRowOf(*list.itemAt(overPaid.size() + 1)).courseRef;
         dlg::messageBox(CourseFullText(ADO_Course_EnrolmentLimit(courseRef)), dlg::OkOnly | dlg::Information,
                         QStringLiteral("Course Enrollment"));
     }

@@ -184,9 +184,12 @@ bool Course_UpdateStudent(const StudentAccount& account);
 // ---- payments and fast enrolment
 bool Course_Log_Transaction(const PaymentLog& log);
 qint32 Course_Log_CreditCardTransaction(const CardPaymentLog& log);
-bool Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card);
+PaymentOutcome Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
+                                    const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored = nullptr);
 // ADO_Course_FastEnroll; a row whose course is full is refused with CourseFullText under
-// "Course Enrollment". True when every row was done.
+// "Course Enrollment", rows whose payment is more than their enrolment owes with
+// OverPaymentText under "Warning", each named by its student and course. True when every row
+// was done.
 bool Course_FastEnroll(ctl::ListView& list);
 
 // ---- re-pricing: the concession editor calls this after saving a concession's new values;

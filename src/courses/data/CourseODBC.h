@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class AwardEditorView;
 class ExamEditorView;
@@ -379,6 +380,7 @@ enum class EnrolOutcome {
     Enrolled,
     AlreadyEnrolled, // left as it was, fee and payments included
     Full,            // the course's limit is reached: nothing written
+    OverPaid,        // the payment would go over what the enrolment owes: nothing written
     Failed,          // a database failure, already reported
 };
 // Enrols the contact with the fee rule and the tax of the settings, in one transaction that
@@ -387,17 +389,19 @@ enum class EnrolOutcome {
 EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef);
 // "This Course has a max limit of " n " enrollments."
 QString CourseFullText(qint32 limit);
+// "Amount tendered exceeds the amount due": a payment above what the enrolment owes.
+QString OverPaymentText();
 // The contact picker's hand-back: the course's enrolments follow what changed in list ("?"
 // ContactRef rows) against openedWith, the students it listed when it opened. The dropped are
 // removed, the new enrolled with the fee rule; a student enrolled meanwhile by someone else,
 // and the fees of those who stay, are left alone. One transaction with the course locked:
-// when the course would then hold more than the limit (limit above 0, else its stored Limit)
-// nothing is written and the result is Full. Enrolled when done.
+// when the course would then hold more than limit (as passed, the course editor's; 0 or less:
+// none) nothing is written and the result is Full. Enrolled when done.
 EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list,
                                        const QList<qint32>& openedWith);
-// The limit an enrolment counts against: limit when above 0, else the course's stored Limit
-// (0: none; also after a failure).
-qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, qint32 limit = 0);
+// The limit an enrolment counts against: limit when the caller passes one (0: none), else the
+// course's stored Limit (0: none; also after a failure).
+qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit = std::nullopt);
 // Takes the student off the course; attendance and payment logs stay. False after a failure.
 bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
 // True also after a failure, so that nobody is offered for enrolment twice; *failed then true.
@@ -449,7 +453,7 @@ struct StudentAccount {
     Currency basicFee, discount;
     QString concessionType, receiptNo, notes, taxName;
     Currency taxRate;
-    PaymentSplit paid; // the new totals, not one payment
+    PaymentSplit paid; // the totals, not one payment
 };
 // Overwrites the student's row with the account. False after a failure.
 bool ADO_Course_UpdateStudent(const StudentAccount& account);
@@ -477,19 +481,35 @@ struct CardPaymentLog {
 };
 // The new row's CreditCardRef; -1 after a failure.
 qint32 ADO_Course_Log_CreditCardTransaction(const CardPaymentLog& log);
-// A payment taken on the payment screen, in one transaction: the card row (when the payment
-// has a card part and card details), the student's new totals and the payment log carrying
-// the card row's key. False after a failure, with nothing of it written.
-bool ADO_Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card);
+enum class PaymentOutcome {
+    Recorded,
+    OverPaid,    // the stored totals with the payment would pass the amount due: nothing written
+    NotEnrolled, // the student's row has gone: nothing written
+    Failed,      // a database failure, already reported: nothing written
+};
+// The payment screen's save, one transaction with the student's row locked first: the fee,
+// discount, concession, tax, receipt and notes of account are written, and each stored running
+// total gains, in the statement that writes it, payment's amount of its kind plus corrections
+// (the overrides typed over the totals the screen was filled with; account.paid is not used).
+// A payment that is not 0 is refused (OverPaid) when the stored totals would then pass what
+// the enrolment owes (AmountDue of account's fee, discount and tax), so payments taken
+// meanwhile by others count. Then the card row (a card part with card details) and the
+// payment log carrying its key. *stored gets the totals as stored when the unit ends.
+PaymentOutcome ADO_Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
+                                        const PaymentLog& payment, const CardDetails& card,
+                                        PaymentSplit* stored = nullptr);
 
 // ---- fast enrolment (rows of FastEnrolRow, see EnrolmentViews.h)
 // Works down the list from the top, one transaction a row: an enrolment row enrols its pair
 // (an absent pair only; one enrolled meanwhile keeps its fee and gains the payment), with its
 // fee, discount, tax and payment, and logs the payment and its card part; a waiting row puts
-// the pair on the waiting list once. Each row done leaves the list. Full when a row's course
-// is full (its limit counted with the course locked): that row and those below stay, nothing
-// of it written; Failed likewise after a failure. Enrolled when the list is done.
-EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list);
+// the pair on the waiting list once. Each row done leaves the list. A row whose payment would
+// take the enrolment's stored totals above what it owes (AmountDue) writes nothing, stays in
+// the list and is added to overPaid; the rows below go on. Full when a row's course is full
+// (its limit counted with the course locked): that row and those below stay, nothing of it
+// written; Failed likewise after a failure. Otherwise OverPaid when a row was refused so,
+// else Enrolled.
+EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list, QList<ctl::ListItem*>* overPaid = nullptr);
 
 // ---- re-pricing after a concession changed
 // Finds the courses whose students were enrolled under the concession name, asks whether to

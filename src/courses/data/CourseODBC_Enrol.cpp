@@ -81,11 +81,11 @@ Currency taxRate()
     return ok ? rate.rounded(2) : Currency();
 }
 
-qint32 lockCourse(qint32 courseRef, qint32 limit)
+qint32 lockCourse(qint32 courseRef, std::optional<qint32> limit)
 {
     ado::lockRowForUpdate(DBConnection(), QStringLiteral("Courses"), QStringLiteral("CourseRef"), courseRef);
-    if (limit > 0)
-        return limit;
+    if (limit)
+        return *limit;
     return DBConnection()
         .scalar(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {courseRef})
         .toInt();
@@ -107,7 +107,7 @@ bool isEnrolled(qint32 courseRef, qint32 contactRef)
            > 0;
 }
 
-EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, qint32 limit)
+EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, std::optional<qint32> limit)
 {
     const qint32 places = lockCourse(courseRef, limit);
     if (isEnrolled(courseRef, contactRef))
@@ -175,10 +175,10 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
     return done ? outcome : EnrolOutcome::Failed;
 }
 
-qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, qint32 limit)
+qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit)
 {
-    if (limit > 0)
-        return limit;
+    if (limit)
+        return *limit;
     qint32 stored = 0;
     RunWithRetry(QStringLiteral("ADO_Course_EnrolmentLimit"), [&] {
         stored = DBConnection()
@@ -233,7 +233,8 @@ QString FastEnrolKey(qint32 courseRef, qint32 contactRef)
 
 QString DiscountText(Currency fee, Currency discount, const QString& concessionType)
 {
-    QString text = discount.toLocaleText(2) + QStringLiteral("%, ") + (fee - NetFee(fee, discount)).toLocaleText(2);
+    QString text = discount.toLocaleText(2) + QStringLiteral("%, ")
+                   + (fee - NetFee(fee, discount).rounded(2)).toLocaleText(2);
     if (!concessionType.isEmpty())
         text += QStringLiteral(" (") + concessionType + QLatin1Char(')');
     return text;
@@ -298,7 +299,7 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
         row.concessionType = fee.concessionType;
         row.taxName = taxName();
         row.taxRate = taxRate();
-        row.paid.cash = TotalDue(NetFee(row.fee, row.discount), row.taxRate);
+        row.paid.cash = AmountDue(row.fee, row.discount, row.taxRate);
         SetFastEnrolRow(item, row);
     });
 }
@@ -336,9 +337,9 @@ void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
             if (!items.isEmpty() && contactRef == previous)
                 continue;
             previous = contactRef;
-            const Currency due = TotalDue(
-                NetFee(Currency::fromVariant(rs->value(BasicFee)), Currency::fromVariant(rs->value(Discount))),
-                Currency::fromVariant(rs->value(TaxRate)));
+            const Currency due = AmountDue(Currency::fromVariant(rs->value(BasicFee)),
+                                           Currency::fromVariant(rs->value(Discount)),
+                                           Currency::fromVariant(rs->value(TaxRate)));
             // An empty payment column leaves paid unknown.
             Currency paid;
             bool known = true;

@@ -5,6 +5,7 @@
 #include "core/DecodeDateFunc.h"
 #include "core/System.h"
 #include "courses/data/CourseODBC_p.h"
+#include "platform/ado/Dialect.h"
 
 #include <QDate>
 
@@ -38,25 +39,68 @@ QVariantList splitValues(const PaymentSplit& p)
 
 void updateTotals(const StudentAccount& a);
 
+// The student's row, locked against other payments until the transaction ends: its fee,
+// discount, tax and running totals. False when the pair is not enrolled.
+bool lockedAccount(ado::Connection& db, qint32 courseRef, qint32 contactRef, StudentAccount& out)
+{
+    ado::lockRowForUpdate(db, QStringLiteral("StudentsEnrolled"), QStringLiteral("CourseRef"), courseRef,
+                          QStringLiteral("ContactRef"), contactRef);
+    RecordsetPtr rs = db.openRecordset(
+        QStringLiteral("SELECT BasicFee, Discount, TaxRate, AmountPaid, ChequePaid, CCardPaid, Vouchers, Vouchers2, "
+                       "Vouchers3, Vouchers4, Vouchers5 FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+        {courseRef, contactRef});
+    if (rs->eof())
+        return false;
+    const auto amount = [&](const char* column) { return Currency::fromVariant(rs->value(QLatin1String(column))); };
+    out.courseRef = courseRef;
+    out.contactRef = contactRef;
+    out.basicFee = amount("BasicFee");
+    out.discount = amount("Discount");
+    out.taxRate = amount("TaxRate");
+    out.paid.cash = amount("AmountPaid");
+    out.paid.cheque = amount("ChequePaid");
+    out.paid.card = amount("CCardPaid");
+    for (int i = 0; i < 5; ++i)
+        out.paid.vouchers[i] = amount(kVoucherColumns[i]);
+    return true;
+}
+
+// Adds each kind of added to the stored total in the statement that writes it, so that a
+// payment taken meanwhile elsewhere is never overwritten; the other columns are set as given.
+void addToTotals(ado::Connection& db, qint32 courseRef, qint32 contactRef, const PaymentSplit& added,
+                 const QStringList& setColumns = {}, const QVariantList& setValues = {})
+{
+    QString sql = QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = COALESCE(AmountPaid, 0) + ?, "
+                                 "ChequePaid = COALESCE(ChequePaid, 0) + ?, CCardPaid = COALESCE(CCardPaid, 0) + ?");
+    for (const char* column : kVoucherColumns)
+        sql += QStringLiteral(", %1 = COALESCE(%1, 0) + ?").arg(QLatin1String(column));
+    for (const QString& column : setColumns)
+        sql += QStringLiteral(", %1 = ?").arg(column);
+    sql += QStringLiteral(" WHERE CourseRef = ? AND ContactRef = ?");
+    db.execute(sql, splitValues(added) + setValues + QVariantList{courseRef, contactRef});
+}
+
+// True when paying payment on top of totals would pass what the enrolment owes.
+bool overPays(const StudentAccount& fees, const PaymentSplit& totals, const PaymentSplit& payment)
+{
+    return payment.total() != Currency() && AmountDue(fees.basicFee, fees.discount, fees.taxRate) < totals.total();
+}
+
 // One enrolment row: the pair enrolled with its account, or, when it is enrolled already, the
-// row's payment added to what it holds; then the payment logged.
+// row's payment added to what it holds unless that passes what it owes; then the payment logged.
 EnrolOutcome enrolRow(const FastEnrolRow& row)
 {
     const qint32 places = lockCourse(row.courseRef);
     ado::Connection& db = DBConnection();
     if (isEnrolled(row.courseRef, row.contactRef)) {
-        QString sql = QStringLiteral(
-            "UPDATE StudentsEnrolled SET AmountPaid = COALESCE(AmountPaid, 0) + ?, "
-            "ChequePaid = COALESCE(ChequePaid, 0) + ?, CCardPaid = COALESCE(CCardPaid, 0) + ?");
-        for (const char* column : kVoucherColumns)
-            sql += QStringLiteral(", %1 = COALESCE(%1, 0) + ?").arg(QLatin1String(column));
-        sql += QStringLiteral(", ReceiptNo = ? WHERE CourseRef = ? AND ContactRef = ?");
-        db.execute(sql, splitValues(row.paid) + QVariantList{bound(row.receiptNo), row.courseRef, row.contactRef});
+        StudentAccount stored;
+        if (lockedAccount(db, row.courseRef, row.contactRef, stored)
+            && overPays(stored, stored.paid + row.paid, row.paid))
+            return EnrolOutcome::OverPaid;
+        addToTotals(db, row.courseRef, row.contactRef, row.paid, {QStringLiteral("ReceiptNo")}, {bound(row.receiptNo)});
     } else {
         if (places > 0 && enrolledCount(row.courseRef) >= places)
             return EnrolOutcome::Full;
-        db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
-                   {row.courseRef, row.contactRef});
         StudentAccount a;
         a.courseRef = row.courseRef;
         a.contactRef = row.contactRef;
@@ -68,6 +112,10 @@ EnrolOutcome enrolRow(const FastEnrolRow& row)
         a.taxName = row.taxName;
         a.taxRate = row.taxRate;
         a.paid = row.paid;
+        if (overPays(a, a.paid, row.paid))
+            return EnrolOutcome::OverPaid;
+        db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
+                   {row.courseRef, row.contactRef});
         updateTotals(a);
     }
     PaymentLog log;
@@ -77,8 +125,9 @@ EnrolOutcome enrolRow(const FastEnrolRow& row)
     log.receiptNo = row.receiptNo;
     log.paid = row.paid;
     if (row.paid.card > Currency() && row.card.entered())
-        log.creditCardRef = qMax(0, logCardPayment({row.courseRef, row.contactRef, log.date, row.paid.card, row.card}));
-    logTransaction(log);
+        log.creditCardRef = qMax(
+            0, logCardPayment(db, {row.courseRef, row.contactRef, log.date, row.paid.card, row.card}));
+    logTransaction(db, log);
     return EnrolOutcome::Enrolled;
 }
 
@@ -94,14 +143,19 @@ void waitingRow(const FastEnrolRow& row)
 
 } // namespace
 
-void coursedb::logTransaction(const PaymentLog& log)
+QString OverPaymentText()
+{
+    return QStringLiteral("Amount tendered exceeds the amount due");
+}
+
+void coursedb::logTransaction(ado::Connection& db, const PaymentLog& log)
 {
     QVariantList values{log.courseRef, log.contactRef, log.date, bound(log.receiptNo)};
     const QVariantList split = splitValues(log.paid);
     values << split.mid(0, 3) << log.creditCardRef << split.mid(3);
     for (int i = 0; i < 5; ++i)
         values << bound(GetSystemValue(kFirstVoucherLabel + i));
-    DBConnection().execute(
+    db.execute(
         QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef, DateTrn, ReceiptNo, MoneyPaid, ChequePaid, "
                        "CCardPaid, CreditCardRef, VouchersPaid, Vouchers2Paid, Vouchers3Paid, Vouchers4Paid, "
                        "Vouchers5Paid, Vouchers1Label, Vouchers2Label, Vouchers3Label, Vouchers4Label, Vouchers5Label) "
@@ -109,10 +163,10 @@ void coursedb::logTransaction(const PaymentLog& log)
         values);
 }
 
-qint32 coursedb::logCardPayment(const CardPaymentLog& log)
+qint32 coursedb::logCardPayment(ado::Connection& db, const CardPaymentLog& log)
 {
     // The verification code has done its work in the card-entry dialog: it is never kept.
-    const QVariant key = DBConnection().insertReturning(
+    const QVariant key = db.insertReturning(
         QStringLiteral(
             "INSERT INTO CreditCardTransaction (CourseRef, ContactRef, DateTrn, AmountPaid, "
             "CardHolderName, CardHolderAddr, CardType, CardNumber, CardValidFrom, CardValidTo, CardIssueNo, "
@@ -125,33 +179,70 @@ qint32 coursedb::logCardPayment(const CardPaymentLog& log)
 
 bool ADO_Course_Log_Transaction(const PaymentLog& log)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_Log_Transaction"), [&] { logTransaction(log); });
+    return RunWithRetry(QStringLiteral("ADO_Course_Log_Transaction"), [&] { logTransaction(DBConnection(), log); });
 }
 
 qint32 ADO_Course_Log_CreditCardTransaction(const CardPaymentLog& log)
 {
     qint32 key = -1;
-    RunWithRetry(QStringLiteral("ADO_Course_Log_CreditCardTransaction"), [&] { key = logCardPayment(log); });
+    RunWithRetry(QStringLiteral("ADO_Course_Log_CreditCardTransaction"),
+                 [&] { key = logCardPayment(DBConnection(), log); });
     return key;
 }
 
-bool ADO_Course_RecordPayment(const StudentAccount& totals, const PaymentLog& payment, const CardDetails& card)
+PaymentOutcome coursedb::recordPayment(ado::Connection& db, const StudentAccount& account,
+                                       const PaymentSplit& corrections, const PaymentLog& payment,
+                                       const CardDetails& card, PaymentSplit* stored)
 {
-    return RunInTransaction(QStringLiteral("ADO_Course_RecordPayment"), [&] {
-        PaymentLog log = payment;
-        log.creditCardRef = 0;
-        if (payment.paid.card > Currency() && card.entered())
-            log.creditCardRef = qMax(
-                0, logCardPayment({payment.courseRef, payment.contactRef, payment.date, payment.paid.card, card}));
-        updateTotals(totals);
-        logTransaction(log);
-    });
+    StudentAccount before;
+    if (!lockedAccount(db, account.courseRef, account.contactRef, before))
+        return PaymentOutcome::NotEnrolled;
+    const PaymentSplit added = corrections + payment.paid;
+    const PaymentSplit after = before.paid + added;
+    if (stored)
+        *stored = before.paid;
+    if (overPays(account, after, payment.paid))
+        return PaymentOutcome::OverPaid;
+    addToTotals(db, account.courseRef, account.contactRef, added,
+                {QStringLiteral("BasicFee"), QStringLiteral("Discount"), QStringLiteral("ConcessionType"),
+                 QStringLiteral("ReceiptNo"), QStringLiteral("Notes"), QStringLiteral("TaxName"),
+                 QStringLiteral("TaxRate")},
+                {account.basicFee.toVariant(), account.discount.toVariant(), bound(account.concessionType),
+                 bound(account.receiptNo), bound(account.notes), bound(account.taxName), account.taxRate.toVariant()});
+    if (stored)
+        *stored = after;
+    if (payment.paid.total() == Currency())
+        return PaymentOutcome::Recorded;
+    PaymentLog log = payment;
+    log.creditCardRef = 0;
+    if (payment.paid.card > Currency() && card.entered())
+        log.creditCardRef = qMax(
+            0, logCardPayment(db, {payment.courseRef, payment.contactRef, payment.date, payment.paid.card, card}));
+    logTransaction(db, log);
+    return PaymentOutcome::Recorded;
 }
 
-EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list)
+PaymentOutcome ADO_Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
+                                        const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored)
 {
-    while (list.count() > 0) {
-        ctl::ListItem* item = list.itemAt(1);
+    PaymentOutcome outcome = PaymentOutcome::Failed;
+    PaymentSplit totals;
+    if (!RunInTransaction(QStringLiteral("ADO_Course_RecordPayment"), [&] {
+            outcome = recordPayment(DBConnection(), account, corrections, payment, card, &totals);
+        }))
+        return PaymentOutcome::Failed;
+    if (stored)
+        *stored = totals;
+    return outcome;
+}
+
+EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list, QList<ctl::ListItem*>* overPaid)
+{
+    // Rows refused for over-payment stay at the top of the list, passed over.
+    int next = 1;
+    bool refused = false;
+    while (next <= list.count()) {
+        ctl::ListItem* item = list.itemAt(next);
         const FastEnrolRow row = FastEnrolRowOf(*item);
         EnrolOutcome outcome = EnrolOutcome::Failed;
         const bool done = RunInTransaction(QStringLiteral("ADO_Course_FastEnroll"), [&] {
@@ -164,11 +255,18 @@ EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list)
         });
         if (!done)
             return EnrolOutcome::Failed;
+        if (outcome == EnrolOutcome::OverPaid) {
+            refused = true;
+            if (overPaid)
+                overPaid->append(item);
+            ++next;
+            continue;
+        }
         if (outcome != EnrolOutcome::Enrolled)
             return outcome;
         list.removeItem(item->key());
     }
-    return EnrolOutcome::Enrolled;
+    return refused ? EnrolOutcome::OverPaid : EnrolOutcome::Enrolled;
 }
 
 void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef)
@@ -216,10 +314,11 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
         form.CCard().setText(money(a.paid.card));
         for (int i = 0; i < qMin(5, form.VoucherCount()); ++i)
             form.Voucher(i).setText(money(a.paid.vouchers[i]));
+        form.setStoredFigures(a.discount, a.paid);
 
-        // The same account every list and report shows: due rounded once to cents.
-        const Currency net = NetFee(a.basicFee, a.discount);
-        const Currency due = TotalDue(net, a.taxRate);
+        // The same account every list and check works from (AmountDue).
+        const Currency net = NetFee(a.basicFee, a.discount).rounded(2);
+        const Currency due = AmountDue(a.basicFee, a.discount, a.taxRate);
         const Currency paid = a.paid.total();
         const Currency owed = due - paid;
         form.NetFee().setText(money(net));

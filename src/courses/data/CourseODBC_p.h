@@ -68,17 +68,20 @@ EnrolmentFee feeRule(qint32 courseRef, qint32 contactRef);
 QString taxName();
 Currency taxRate();
 // Locks the course against other enrolments until the transaction ends and gives the limit
-// to count against: limit when it is above 0, else the stored Limit (0: none).
-qint32 lockCourse(qint32 courseRef, qint32 limit = 0);
+// to count against: limit when the caller passes one, else the stored Limit (0 or less: none).
+qint32 lockCourse(qint32 courseRef, std::optional<qint32> limit = std::nullopt);
 qint32 enrolledCount(qint32 courseRef);
 bool isEnrolled(qint32 courseRef, qint32 contactRef);
 // Locks the course, then inserts the enrolment with the fee rule unless the pair is enrolled
 // or the course is full (limit as for lockCourse).
-EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, qint32 limit = 0);
+EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, std::optional<qint32> limit = std::nullopt);
 
-// The payment steps, raising the engine's error.
-void logTransaction(const PaymentLog& log);
-qint32 logCardPayment(const CardPaymentLog& log);
+// The payment steps on db, raising the engine's error.
+void logTransaction(ado::Connection& db, const PaymentLog& log);
+qint32 logCardPayment(ado::Connection& db, const CardPaymentLog& log);
+// ADO_Course_RecordPayment's unit inside the caller's transaction on db.
+PaymentOutcome recordPayment(ado::Connection& db, const StudentAccount& account, const PaymentSplit& corrections,
+                             const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored = nullptr);
 
 // The course with everything hung on it but its money record (payments, card payments, the
 // waiting list).

@@ -12,6 +12,31 @@
 
 #include <array>
 
+// ---- a payment and its logs
+// One payment split by kind, or a student's running totals of each kind.
+struct PaymentSplit {
+    Currency cash, cheque, card;
+    std::array<Currency, 5> vouchers{};
+    Currency total() const
+    {
+        Currency sum = cash + cheque + card;
+        for (Currency v : vouchers)
+            sum += v;
+        return sum;
+    }
+    // Each kind gains the other's amount of that kind.
+    PaymentSplit& operator+=(const PaymentSplit& o)
+    {
+        cash += o.cash;
+        cheque += o.cheque;
+        card += o.card;
+        for (size_t i = 0; i < vouchers.size(); ++i)
+            vouchers[i] += o.vouchers[i];
+        return *this;
+    }
+    friend PaymentSplit operator+(PaymentSplit a, const PaymentSplit& b) { return a += b; }
+};
+
 // ---- the student payment screen
 class StudentInfoView {
 public:
@@ -49,19 +74,12 @@ public:
     virtual void setItmx(ctl::ListItem* row) { (void)row; }
     // The screen's data-changed flag, cleared by the opener once the screen is filled.
     virtual void setWarn(bool warn) { (void)warn; }
-};
-
-// ---- a payment and its logs
-// One payment split by kind, or a student's running totals of each kind.
-struct PaymentSplit {
-    Currency cash, cheque, card;
-    std::array<Currency, 5> vouchers{};
-    Currency total() const
+    // The stored discount and running totals behind the boxes, which show them to two places:
+    // what a payment adds to and an override corrects.
+    virtual void setStoredFigures(Currency discount, const PaymentSplit& paid)
     {
-        Currency sum = cash + cheque + card;
-        for (Currency v : vouchers)
-            sum += v;
-        return sum;
+        (void)discount;
+        (void)paid;
     }
 };
 

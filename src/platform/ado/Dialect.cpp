@@ -141,6 +141,19 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
         connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key});
 }
 
+void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
+                      const QString& keyColumn2, const QVariant& key2)
+{
+    if (connection.dialect() == Dialect::Postgres)
+        connection.openRecordset(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %3 = ? FOR UPDATE").arg(keyColumn, table, keyColumn2),
+            {key, key2});
+    else
+        connection.execute(
+            QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ? AND %3 = ?").arg(keyColumn, table, keyColumn2),
+            {key, key2});
+}
+
 void runReadOnly(Connection& connection, const std::function<void()>& work)
 {
     if (connection.dialect() == Dialect::Postgres) {

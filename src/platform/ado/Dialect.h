@@ -37,6 +37,9 @@ void widenToMoney(Connection& connection, const QString& table, const QString& c
 // write lock through a write that changes nothing. Run it first in the transaction.
 // table and keyColumn are the caller's own names, never user input.
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
+// The same for a row whose key is two columns.
+void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
+                      const QString& keyColumn2, const QVariant& key2);
 
 // Runs work where the connection cannot write, for a statement the program did not write
 // itself (an export set's SELECT): SQLite's query_only setting, a read-only PostgreSQL
