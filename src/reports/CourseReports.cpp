@@ -911,11 +911,14 @@ bool utilisation(const QString& procName, const QString& heading, const QString&
     });
 }
 
+// A booking stands with its event's course; the bookings of an event since deleted are not listed.
 QString bookingsSql(const char* table, const char* resources, const char* key, const char* name, const Period& p)
 {
-    return QStringLiteral("SELECT %1.%3 AS ResourceRef, %2.%4 AS ResourceName, %1.EDate, %1.TimeFrom, %1.TimeTo, "
-                          "Courses.Title FROM (%1 INNER JOIN %2 ON %1.%3 = %2.%3) LEFT JOIN Courses ON %1.CourseRef = "
-                          "Courses.CourseRef WHERE 1 = 1")
+    return QStringLiteral(
+               "SELECT %1.%3 AS ResourceRef, %2.%4 AS ResourceName, %1.EDate, %1.TimeFrom, %1.TimeTo, "
+               "Courses.Title FROM (%1 INNER JOIN %2 ON %1.%3 = %2.%3) INNER JOIN (CourseEvents INNER JOIN "
+               "Courses ON CourseEvents.CourseRef = Courses.CourseRef) ON %1.EventNo = CourseEvents.EventRef "
+               "WHERE 1 = 1")
                .arg(QLatin1String(table), QLatin1String(resources), QLatin1String(key), QLatin1String(name))
            + p.condition(QLatin1String(table) + QStringLiteral(".EDate"))
            + QStringLiteral(" ORDER BY %2.%4, %1.%3, %1.EDate, %1.TimeFrom")
@@ -963,7 +966,8 @@ bool Fac_Report_HTML(const QString& heading, const CourseReportChoices& choices,
 bool Staff_Report_HTML(const CourseReportChoices& choices, const ReportRun& run)
 {
     const Period period(choices);
-    // A person booked in two roles stands under a heading in each role's run.
+    // A person booked in two roles stands under a heading in each role's run; within a run the
+    // bookings follow the stored event key, not the date.
     const QString sql = QStringLiteral(
                             "SELECT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname, "
                             "StaffEmployed.RoleTypeRef, RoleTypes.Name AS RoleTypeName, StaffEmployed.EDate, "
@@ -974,8 +978,8 @@ bool Staff_Report_HTML(const CourseReportChoices& choices, const ReportRun& run)
                             "StaffEmployed.CourseRef = Courses.CourseRef WHERE 1 = 1")
                         + period.condition(QStringLiteral("StaffEmployed.EDate"))
                         + QStringLiteral(" ORDER BY RoleTypes.Name, StaffEmployed.RoleTypeRef, Contacts.Cust_Surname, "
-                                         "Contacts.Cust_Forename, Contacts.ContactRef, StaffEmployed.EDate, "
-                                         "StaffEmployed.TimeFrom, StaffEmployed.EventNo");
+                                         "Contacts.Cust_Forename, Contacts.ContactRef, StaffEmployed.EventNo, "
+                                         "StaffEmployed.EDate, StaffEmployed.TimeFrom");
     return utilisation(
         QStringLiteral("Staff_Report_HTML"), QStringLiteral("Staff Utilisation"), QStringLiteral("StaffUtilisation"),
         sql, period.params(), {{"Date", 100}, {"Times", 100}, {"Role", 150}, {"Course", 250}},

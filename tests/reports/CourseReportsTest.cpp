@@ -6,6 +6,7 @@
 #include "reports/CourseReports.h"
 
 #include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -242,6 +243,55 @@ TEST_P(CourseReportsTest, Utilisation)
     EXPECT_EQ(p.count(QStringLiteral(">Ann Lee<")), 2);
     EXPECT_LT(p.indexOf(QStringLiteral(">Assessor<")), p.indexOf(QStringLiteral(">Tutor<")));
     EXPECT_PAGE_VALID(HtmlReportPath());
+}
+
+// The venue and facility bookings stand with their events, so those of a deleted event are not
+// listed; a person's staff bookings follow the stored event key, not the date.
+TEST_P(CourseReportsTest, UtilisationFollowsTheEvents)
+{
+    const qint32 c = course(QStringLiteral("Pottery"));
+    const qint32 tutor = role(QStringLiteral("Tutor"));
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const qint32 hall = venue(QStringLiteral("Hall"), "20");
+    const qint32 kiln = named(QStringLiteral("Facilities"), QStringLiteral("Name"), QStringLiteral("Kiln"),
+                              QStringLiteral("FacilityRef"));
+    // The first event made is the latest; the last one made is deleted below.
+    for (const qint32 date : {20250320, 20250310, 20250305}) {
+        const qint32 ref = event(c, 1, date);
+        bookVenue(c, ref, hall, date);
+        exec(QStringLiteral("INSERT INTO FacilitiesEmployed (CourseRef, EventNo, FacilityRef, EDate, TimeFrom, "
+                            "TimeTo) VALUES (?, ?, ?, ?, 930, 1200)"),
+             {c, ref, kiln, date});
+        exec(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, TimeFrom, "
+                            "TimeTo) VALUES (?, ?, ?, ?, ?, 930, 1200)"),
+             {c, ref, ann, tutor, date});
+    }
+    exec(QStringLiteral("DELETE FROM CourseEvents WHERE EDate = 20250305"));
+
+    const struct {
+        const char* name;
+        std::function<bool()> run;
+    } resources[] = {
+        {"venues", [&] { return Venue_Report_HTML(QStringLiteral("Venue Utilisation"), choices(), ReportRun()); }},
+        {"facilities",
+         [&] { return Fac_Report_HTML(QStringLiteral("Facilities Utilisation"), choices(), ReportRun()); }},
+    };
+    for (const auto& r : resources) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(r.run());
+        const QString p = page();
+        EXPECT_TRUE(has(p, ">10/03/2025<"));
+        EXPECT_TRUE(has(p, ">20/03/2025<"));
+        EXPECT_FALSE(has(p, ">05/03/2025<"));
+        EXPECT_LT(p.indexOf(QStringLiteral(">10/03/2025<")), p.indexOf(QStringLiteral(">20/03/2025<")));
+        EXPECT_PAGE_VALID(HtmlReportPath());
+    }
+
+    ASSERT_TRUE(Staff_Report_HTML(choices(), ReportRun()));
+    const QString p = page();
+    EXPECT_EQ(p.count(QStringLiteral(">Ann Lee<")), 1);
+    EXPECT_LT(p.indexOf(QStringLiteral(">20/03/2025<")), p.indexOf(QStringLiteral(">10/03/2025<")));
+    EXPECT_LT(p.indexOf(QStringLiteral(">10/03/2025<")), p.indexOf(QStringLiteral(">05/03/2025<")));
 }
 
 TEST_P(CourseReportsTest, ListsOfVenuesAndFacilities)
