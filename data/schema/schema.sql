@@ -206,7 +206,7 @@ CREATE INDEX ix_Contacts_Cust_City ON Contacts (Cust_City);
 -- The long lists of named contacts read in their order from this index alone, the
 -- search's columns included, with no test of the names row by row.
 CREATE INDEX ix_Contacts_Listed ON Contacts (Cust_Surname, Cust_Forename, ContactRef, ReferenceID, Cust_Addr1,
-    Cust_Postcode, Cust_City) WHERE Cust_Surname <> '' AND Cust_Forename <> '';
+    Cust_Postcode, Cust_City, OrganRef) WHERE Cust_Surname <> '' AND Cust_Forename <> '';
 
 -- The characteristics a contact holds, one row per pair.
 CREATE TABLE ContactConcession (
