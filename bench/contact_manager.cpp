@@ -11,10 +11,12 @@
 //           writing the same Ref rows.
 // Each figure is the median of --runs runs (default 7) after one warm-up run, the manager's
 // and the plain query's runs taken in turn. The peak memory is the whole process's
-// (getrusage) over the run, with every contact listed.
+// (getrusage) over the run, with every contact listed. On PostgreSQL the server's own time
+// for the list query (EXPLAIN ANALYZE) follows the open; with --beside naming a SQLite file
+// of the same generated data, the open on each engine is taken in turn and shown side by side.
 //
 //   tbbench_contacts --sqlite FILE [--runs N]
-//   tbbench_contacts --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+//   tbbench_contacts --pg "host=H port=P user=U password=W" --database NAME [--runs N] [--beside FILE]
 #include "BenchSupport.h"
 
 #include "contacts/ContactListModel.h"
@@ -33,6 +35,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 
@@ -57,11 +60,60 @@ void settle()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Takes "--beside FILE" out of the arguments, so the shared options never see it.
+QString takeBeside(int& argc, char** argv)
+{
+    QString file;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--beside") == 0 && i + 1 < argc)
+            file = QString::fromLocal8Bit(argv[++i]);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return file;
+}
+
+// The server's own execution time of a query and the first node of its plan.
+struct ServerRun {
+    double ms = 0;
+    QString plan;
+};
+
+ServerRun explainAnalyze(const QString& sql)
+{
+    QSqlQuery q(DBConnection().database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("EXPLAIN (ANALYZE) ") + sql))
+        qFatal("EXPLAIN failed: %s", qPrintable(sql));
+    ServerRun run;
+    const QString total = QStringLiteral("Execution Time:");
+    while (q.next()) {
+        const QString line = q.value(0).toString().trimmed();
+        if (run.plan.isEmpty())
+            run.plan = line.left(line.indexOf(QStringLiteral("  (")));
+        if (line.startsWith(total))
+            run.ms = line.mid(total.size()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
+    }
+    return run;
+}
+
+// Puts the program's connection on another database, as a new start would.
+void connectTo(const ado::ConnectionSettings& settings)
+{
+    DiscardDBConnection();
+    DBConnection().open(settings);
+    DBQType = settings.engine == ado::Engine::Postgres ? 2 : 1;
+    CreateSessionTables();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bench::prepareScreenBench();
+    const QString beside = takeBeside(argc, argv);
     QApplication app(argc, argv);
     bench::ScreenBench setup;
     if (const int failed = bench::startScreenBench("tbbench_contacts", setup))
@@ -90,6 +142,56 @@ int main(int argc, char** argv)
                                            QApplication::processEvents();
                                        },
                                        [] { plainQuery(ContactListQuery(), {}); }));
+
+    if (db.engine == ado::Engine::Postgres) {
+        QList<double> server;
+        QString plan;
+        for (int i = 0; i <= runs; ++i) {
+            const ServerRun r = explainAnalyze(ContactListQuery());
+            plan = r.plan;
+            if (i > 0)
+                server.append(r.ms);
+        }
+        std::printf("  %-30s %10.2f ms (%s)\n", "list query on the server", median(server), qPrintable(plan));
+    }
+    if (!beside.isEmpty()) {
+        // The open on each engine in turn, each engine's connection made afresh for its run.
+        const ado::ConnectionSettings other = ado::ConnectionSettings::sqliteFile(beside);
+        QList<double> here, there;
+        for (int i = 0; i <= runs; ++i) {
+            for (const ado::ConnectionSettings* s : {&db, &other}) {
+                delete window;
+                window = nullptr;
+                settle();
+                connectTo(*s);
+                const auto open = [&] {
+                    window = new frmContact();
+                    window->resize(1000, 700);
+                    window->show();
+                    QApplication::processEvents();
+                };
+                // The first open on a new connection warms the server's caches of it, untimed.
+                open();
+                delete window;
+                settle();
+                const double ms = milliseconds(open);
+                if (i > 0)
+                    (s == &db ? here : there).append(ms);
+            }
+        }
+        delete window;
+        window = nullptr;
+        settle();
+        connectTo(db);
+        window = new frmContact();
+        window->resize(1000, 700);
+        window->show();
+        QApplication::processEvents();
+        const double a = median(here), b = median(there);
+        std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n",
+                    qPrintable(QStringLiteral("open %1 / SQLite").arg(bench::engineName(db))), a, b, b > 0 ? a / b : 0,
+                    b > 0 && a / b <= 1.5 ? "ok" : "OVER 1.5");
+    }
 
     // Narrowing to the characteristic held most.
     auto* filter = window->findChild<ctl::ComboBox*>(QStringLiteral("ConcessionList"));

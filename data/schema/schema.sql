@@ -203,6 +203,10 @@ CREATE INDEX ix_Contacts_ReferenceID ON Contacts (ReferenceID);
 CREATE INDEX ix_Contacts_OrganRef ON Contacts (OrganRef);
 CREATE INDEX ix_Contacts_ContactContactRef ON Contacts (ContactContactRef);
 CREATE INDEX ix_Contacts_Cust_City ON Contacts (Cust_City);
+-- The long lists of named contacts read in their order from this index alone, the
+-- search's columns included, with no test of the names row by row.
+CREATE INDEX ix_Contacts_Listed ON Contacts (Cust_Surname, Cust_Forename, ContactRef, ReferenceID, Cust_Addr1,
+    Cust_Postcode, Cust_City, OrganRef) WHERE Cust_Surname <> '' AND Cust_Forename <> '';
 
 -- The characteristics a contact holds, one row per pair.
 CREATE TABLE ContactConcession (
@@ -329,6 +333,8 @@ CREATE TABLE Courses (
 );
 
 CREATE INDEX ix_Courses_ReferenceID ON Courses (ReferenceID);
+-- The course trees read the courses in the order of their titles from this index.
+CREATE INDEX ix_Courses_Title ON Courses (Title, CourseRef);
 
 -- Course folders, a tree; Parent 0 is a top-level folder. A label is unique
 -- among the folders of one parent.
@@ -761,6 +767,8 @@ CREATE TABLE Reports (
 );
 
 CREATE UNIQUE INDEX ux_Reports_ReportName ON Reports (ReportName);
+-- The document trees read the named documents in their order from this index.
+CREATE INDEX ix_Reports_Listed ON Reports (ReportName, ReportRef, Filename) WHERE ReportName <> '';
 
 INSERT INTO Reports (ReportRef, ReportName) VALUES (1, '');
 

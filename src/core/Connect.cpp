@@ -272,6 +272,20 @@ void addMissingTable(ado::Connection& c, const QString& table)
     tx.commit();
 }
 
+// An index of the schema script that a database made by an earlier build lacks.
+void addMissingIndex(ado::Connection& c, const QString& index)
+{
+    if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::indexExists(c, index))
+        return;
+    const QRegularExpression mine(QStringLiteral("^CREATE\\s+INDEX\\s+%1\\s+ON\\s+(\\w+)").arg(index),
+                                  QRegularExpression::CaseInsensitiveOption);
+    for (const QString& s : ado::schemaStatements(SchemaScript(), c.dialect())) {
+        const QRegularExpressionMatch m = mine.match(s);
+        if (m.hasMatch() && ado::tableExists(c, m.captured(1)))
+            c.execute(s);
+    }
+}
+
 } // namespace
 
 bool ConnectDatabase(bool retry)
@@ -416,6 +430,11 @@ void upgradeSteps()
     upgradeStep([](ado::Connection& c) {
         if (ado::tableExists(c, QStringLiteral("CreditCardTransaction")))
             ado::widenToMoney(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("AmountPaid"));
+    });
+    // The long lists read in their order from an index.
+    upgradeStep([](ado::Connection& c) {
+        for (const char* index : {"ix_Contacts_Listed", "ix_Courses_Title", "ix_Reports_Listed"})
+            addMissingIndex(c, QLatin1String(index));
     });
     upgradeStep([](ado::Connection& c) {
         // Nothing is written to a database already at this version.

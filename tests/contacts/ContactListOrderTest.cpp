@@ -1,0 +1,149 @@
+// The long contact lists read in their order from an index, in the order each engine gave them
+// before: without regard to case as the engine compares, letters outside A-Z included.
+#include "ContactTestSupport.h"
+
+#include "contacts/ContactListModel.h"
+#include "contacts/ContactSearchResults.h"
+#include "contacts/frmSearchContact.h"
+#include "core/Connect.h"
+#include "platform/ado/Dialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace contacttest;
+
+namespace {
+
+const QString kListIndex = QStringLiteral("ix_Contacts_Listed");
+
+class ContactListOrderTest : public ContactDbTest {
+protected:
+    void SetUp() override
+    {
+        ContactDbTest::SetUp();
+        if (!m_ready)
+            return;
+        // The upgrade takes what is missing from the schema script shipped in the program folder.
+        QDir().mkpath(m_folder->file(QStringLiteral("system")));
+        QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/schema.sql"),
+                    m_folder->file(QStringLiteral("system/schema.sql")));
+        m_held = row(QStringLiteral("Concessions"), QStringLiteral("Name"), QStringLiteral("Member"),
+                     QStringLiteral("ConcessionRef"));
+        const char* const names[][2] = {
+            {"adams", "bo"},    {"Adams", "Al"},      {"ADAMS", "al"},     {"Ådams", "Al"}, {"Émile", "x"},
+            {"émile", "X"},     {"Zoë", "a"},         {"Zoe", "b"},        {"zoe", "A"},    {"O'Brien", "Pat"},
+            {"d'Arcy", "Kim"},  {"Ängström", "Ann"},  {"Øster", "ole"},    {"Smith", ""},   {"", "Nameless"},
+            {"McDonald", "ßo"}, {"Mc Donald", "Eve"}, {"mcdonald", "eve"}, {"Ñandú", "Ñ"},  {"Lee", "Ann"},
+            {"Lee", "ann"},     {"lee", "ANN"},       {"Lee", "Ann"},      {"zz", "Zoë"},   {"Ørsted", "Æsa"},
+        };
+        int i = 0;
+        for (const auto& n : names) {
+            const qint32 key = contact(QString::fromUtf8(n[1]), QString::fromUtf8(n[0]));
+            if (i++ % 2 == 0)
+                exec(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
+                     {key, m_held});
+        }
+    }
+    void TearDown() override
+    {
+        if (m_ready && isPostgres())
+            exec(QStringLiteral("RESET enable_sort"));
+        ContactDbTest::TearDown();
+    }
+
+    static QStringList rows(const ContactListModel& list)
+    {
+        QStringList out;
+        for (int r = 0; r < list.count(); ++r)
+            out << QString::number(list.keyAt(r)) + QLatin1Char('=') + list.textAt(r);
+        return out;
+    }
+    QStringList manager()
+    {
+        ContactListModel list;
+        ADO_Contact_Fill(list);
+        return rows(list);
+    }
+    QStringList holders()
+    {
+        ContactListModel list;
+        ADO_Contact_Fill_Concession(m_held, list);
+        return rows(list);
+    }
+    QStringList searchAll()
+    {
+        ctl::ListView target;
+        frmSearchContact d;
+        d.Form_Setup(target);
+        d.show();
+        dlg::Responder responder;
+        QTest::mouseClick(d.FindBtn, Qt::LeftButton);
+        QStringList out;
+        for (int r = 0; r < d.ContactInfo().count(); ++r)
+            out << d.ContactInfo().textAt(r, 0);
+        return out;
+    }
+    // The plan the engine makes for the manager's list.
+    QString plan()
+    {
+        QStringList lines;
+        const QString explain = isPostgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
+        db().readRows(explain + ContactListQuery(), {}, [&](const QSqlQuery& q) {
+            for (int c = 0; c < q.record().count(); ++c)
+                lines << q.value(c).toString();
+        });
+        return lines.join(QLatin1Char(' '));
+    }
+
+    qint32 m_held = 0;
+};
+
+TEST_P(ContactListOrderTest, ListsReadFromTheIndexKeepTheEnginesOrder)
+{
+    // A list this small is sorted rather than read from the index unless sorting is ruled out.
+    if (isPostgres())
+        exec(QStringLiteral("SET enable_sort = off"));
+    EXPECT_TRUE(plan().contains(kListIndex, Qt::CaseInsensitive)) << plan().toStdString();
+    EXPECT_FALSE(plan().contains(QStringLiteral("Filter"))) << plan().toStdString();
+    const QStringList fromIndex = manager(), heldFromIndex = holders(), foundFromIndex = searchAll();
+
+    // Before: the index of the schema's first form, and the engine free to sort.
+    exec(QStringLiteral("DROP INDEX ") + kListIndex);
+    if (isPostgres())
+        exec(QStringLiteral("RESET enable_sort"));
+    EXPECT_EQ(fromIndex, manager());
+    EXPECT_EQ(heldFromIndex, holders());
+    EXPECT_EQ(foundFromIndex, searchAll());
+
+    // The letters' case never splits a name: every Lee, Ann together, then by key.
+    ASSERT_EQ(fromIndex.size(), 23);
+    const qsizetype lee = fromIndex.indexOf(QRegularExpression(QStringLiteral("\\d+=Lee, Ann")));
+    ASSERT_GE(lee, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(fromIndex[lee + k].section(QLatin1Char('='), 1).toLower(), QStringLiteral("lee, ann"));
+    EXPECT_EQ(foundFromIndex.size(), 23);
+
+    // An older database gains the index at its next connection.
+    UpgradeDatabaseSchema();
+    EXPECT_TRUE(ado::indexExists(db(), kListIndex));
+}
+
+TEST_P(ContactListOrderTest, TheCourseAndDocumentTreesGainTheirIndexes)
+{
+    for (const char* index : {"ix_Courses_Title", "ix_Reports_Listed"}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(ado::indexExists(db(), QLatin1String(index)));
+        exec(QStringLiteral("DROP INDEX ") + QLatin1String(index));
+        UpgradeDatabaseSchema();
+        EXPECT_TRUE(ado::indexExists(db(), QLatin1String(index)));
+    }
+}
+
+TB_ENGINE_TESTS(ContactListOrderTest);
+
+} // namespace
