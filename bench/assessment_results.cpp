@@ -7,8 +7,8 @@
 //   tbbench_results --pg "host=H port=P user=U password=W" --database NAME [--runs N]
 #include "BenchSupport.h"
 
+#include "awards/frmExam.h"
 #include "courses/data/CourseModule.h"
-#include "courses/frmExam.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 //   tbbench_calendar --pg "host=H port=P user=U password=W" --database NAME [--runs N]
 #include "BenchSupport.h"
 
-#include "courses/frmSchedule.h"
+#include "events/frmSchedule.h"
 #include "platform/controls/Controls.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 
 #include "contacts/ContactListModel.h"
 #include "courses/data/CourseODBC.h"
-#include "courses/frmFastEnroll.h"
+#include "enrolment/frmFastEnroll.h"
 #include "platform/ado/Dialect.h"
 #include "platform/controls/Controls.h"
 

@@ -3,8 +3,8 @@
 
 #include "contacts/ContactModule.h"
 #include "core/FormSupport.h"
-#include "courses/ResourceTree.h"
 #include "courses/data/CourseModule.h"
+#include "events/ResourceTree.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"

@@ -3,8 +3,8 @@
 // assessments and events shown on their tabs. Made anew for each opening; the opener sets
 // the folder to file a new course in (CatList's tag), or fills a stored course through
 // Course_ShowCourse, then runs Form_Setup and shows it modal.
-#include "courses/ResourceTree.h"
 #include "courses/data/CourseEditorView.h"
+#include "events/ResourceTree.h"
 
 #include <QDialog>
 #include <array>

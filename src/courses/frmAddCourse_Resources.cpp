@@ -10,8 +10,8 @@
 #include "courses/data/CourseModule.h"
 #include "courses/data/EventEditorView.h"
 #include "courses/frmAddCourse.h"
-#include "courses/frmSelectFacilities.h"
-#include "courses/frmSelectVenues.h"
+#include "events/frmSelectFacilities.h"
+#include "events/frmSelectVenues.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
 

@@ -1,10 +1,10 @@
 // The course editor's "Students" and "Assessments" tabs. What is changed here is written at
 // once by the pickers and the enrolment and candidate procedures, not by the editor's save.
+#include "awards/ScoreBox.h"
 #include "contacts/ContactModule.h"
 #include "contacts/frmSelectContacts.h"
 #include "core/GlobalCode.h"
 #include "courses/CourseRights.h"
-#include "courses/ScoreBox.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/EnrolmentViews.h"
 #include "courses/frmAddCourse.h"

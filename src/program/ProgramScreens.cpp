@@ -1,18 +1,17 @@
 #include "program/ProgramScreens.h"
 
+#include "awards/AwardScreens.h"
 #include "contacts/ContactModule.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmContact.h"
 #include "contacts/frmContactMain.h"
 #include "contacts/frmCustomAttributes.h"
-#include "courses/EventScreens.h"
-#include "courses/PaymentScreens.h"
 #include "courses/frmCourse.h"
-#include "courses/frmEvent.h"
-#include "courses/frmExam.h"
 #include "courses/frmCourseMain.h"
 #include "documents/frmDoc.h"
 #include "documents/frmSelectFile.h"
+#include "enrolment/EnrolmentScreens.h"
+#include "events/EventScreens.h"
 #include "organisations/frmOrganisations.h"
 #include "reports/ReportScreens.h"
 #include "shell/AdminScreens.h"
@@ -33,11 +32,10 @@ void RegisterProgramScreens()
     RegisterCourseManager();
     RegisterCourseMaintenance();
     RegisterEventScreens();
-    RegisterPayments();
-    RegisterEventEditor();
+    RegisterEnrolmentScreens();
     RegisterTransfer();
     RegisterDocuments();
     RegisterDocumentPicker();
-    RegisterExamScreens();
+    RegisterAwardScreens();
     RegisterReportScreens();
 }

@@ -3,11 +3,11 @@
 
 #include "contacts/ContactModule.h"
 #include "contacts/frmSelectContacts.h"
+#include "core/FormSupport.h"
 #include "courses/CourseRights.h"
 #include "courses/data/EventEditorView.h"
-#include "core/FormSupport.h"
-#include "courses/ResourcePicker.h"
 #include "courses/frmAddCourse.h"
+#include "events/ResourcePicker.h"
 #include "program/ProgramScreens.h"
 
 #include <QLabel>

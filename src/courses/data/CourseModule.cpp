@@ -2,7 +2,7 @@
 
 #include "core/MiscODBC.h"
 #include "courses/data/CourseODBC_p.h"
-#include "courses/frmPercent.h"
+#include "enrolment/frmPercent.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {

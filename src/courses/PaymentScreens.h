@@ -1,3 +1,0 @@
-#pragma once
-// The registration of the enrolment and payment screens and tools.
-void RegisterPayments();

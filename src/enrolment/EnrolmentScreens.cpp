@@ -1,0 +1,14 @@
+#include "enrolment/EnrolmentScreens.h"
+
+#include "enrolment/frmCreditCardLog.h"
+#include "enrolment/frmFastEnroll.h"
+#include "enrolment/frmStudentInfo.h"
+#include "enrolment/frmWaitList.h"
+
+void RegisterEnrolmentScreens()
+{
+    RegisterCreditCardLog();
+    RegisterFastEnroll();
+    RegisterStudentInfo();
+    RegisterWaitList();
+}

@@ -1,0 +1,58 @@
+#include "enrolment/MoneyBox.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+MoneyKey TypedMoneyKey(const QLineEdit& box, const QKeyEvent& key, int digitLimit)
+{
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        return MoneyKey::Enter;
+    if (key.text().isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete
+        || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Escape
+        || key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy))
+        return MoneyKey::Accept;
+    const QString typed = key.text();
+    const qsizetype held = box.text().size() - box.selectedText().size();
+    if (typed.size() == 1 && typed[0] >= u'0' && typed[0] <= u'9')
+        return held < digitLimit ? MoneyKey::Accept : MoneyKey::Drop;
+    const QString point = QLocale().decimalPoint();
+    if (typed == point) {
+        const QString kept = box.text().remove(box.selectionStart() < 0 ? 0 : box.selectionStart(),
+                                               box.selectedText().size());
+        return held < 9 && !kept.contains(point) ? MoneyKey::Accept : MoneyKey::Drop;
+    }
+    return MoneyKey::Drop;
+}
+
+Currency MoneyValue(const QLineEdit& box)
+{
+    bool ok = false;
+    const Currency value = Currency::fromLocaleText(box.text(), &ok);
+    return ok ? value : Currency();
+}
+
+QString MoneyText(Currency amount)
+{
+    return amount.rounded(2).toLocaleText(2);
+}
+
+void ShowAsFigure(QLineEdit* box, bool amount)
+{
+    // Locked, yet a click gives it the focus, so its text can be selected and copied.
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::ClickFocus);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    box->setPalette(p);
+    if (amount)
+        box->setAlignment(Qt::AlignRight);
+}
+
+void ResetIfNoMoney(QLineEdit& box)
+{
+    bool ok = false;
+    const Currency value = Currency::fromLocaleText(box.text(), &ok);
+    // No key types a minus sign; a pasted one is no amount either.
+    if (!ok || value < Currency() || box.text().trimmed().isEmpty())
+        box.setText(MoneyText(Currency()));
+}

@@ -1,0 +1,285 @@
+#include "courses/CourseScreenSupport.h"
+
+#include "contacts/frmSelectContacts.h"
+#include "core/DecodeDateFunc.h"
+#include "core/RightsAreas.h"
+#include "events/frmEvent.h"
+#include "platform/controls/DatePicker.h"
+
+#include <QLabel>
+#include <QTimeEdit>
+
+using namespace coursetest;
+
+namespace {
+
+constexpr qint32 kDay = 20270315;
+
+class EventEditorScreenTest : public CourseScreenTest {
+protected:
+    void SetUp() override
+    {
+        CourseScreenTest::SetUp();
+        if (!m_ready)
+            return;
+        m_course = course(QStringLiteral("Pottery"));
+        for (int n = 1; n <= 3; ++n)
+            m_events << eventAt(m_course, kDay + n - 1, 900, 1000, n);
+    }
+    // As the course editor opens it (count given) or the calendar (no count, no Prev/Next).
+    frmEvent* open(qint32 n, const QString& count = QString())
+    {
+        auto* editor = dynamic_cast<frmEvent*>(LoadRegisteredScreen(QStringLiteral("frmEvent")));
+        EXPECT_NE(editor, nullptr);
+        DialogResult = 0;
+        if (!count.isEmpty())
+            child<QLabel>(editor, "EventLbl")->setProperty("Tag", count);
+        Course_ShowEvent(m_course, n, *editor);
+        child<QLabel>(editor, "CourseLbl")->setText(QStringLiteral("Pottery"));
+        if (count.isEmpty()) {
+            child<QWidget>(editor, "PrevBtn")->hide();
+            child<QWidget>(editor, "NextBtn")->hide();
+        }
+        editor->show();
+        return editor;
+    }
+    static void selectKeys(ctl::ListView& list, const QStringList& keys)
+    {
+        list.clearSelection();
+        for (const QString& key : keys)
+            list.item(key)->setSelected(true);
+    }
+    qint64 rows(const char* table)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    }
+
+    qint32 m_course = 0;
+    QList<qint32> m_events;
+};
+
+TEST_P(EventEditorScreenTest, FromTheCalendarTheOrdinalShowsAlone)
+{
+    frmEvent* editor = open(2);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Event 2"));
+    EXPECT_EQ(editor->EventNo().text(), QStringLiteral("2"));
+    EXPECT_TRUE(child<QWidget>(editor, "PrevBtn")->isHidden());
+    EXPECT_TRUE(child<QWidget>(editor, "NextBtn")->isHidden());
+    EXPECT_FALSE(editor->Warn());
+}
+
+TEST_P(EventEditorScreenTest, PrevFromTheLastEventEnablesNext)
+{
+    for (int n = 4; n <= 10; ++n)
+        m_events << eventAt(m_course, kDay + n - 1, 900, 1000, n);
+    frmEvent* editor = open(10, QStringLiteral("10"));
+    EXPECT_EQ(editor->EventNo().text(), QStringLiteral("10/10"));
+    EXPECT_FALSE(editor->NextBtn().isEnabled());
+    click(editor, "PrevBtn");
+    EXPECT_EQ(editor->EventNo().text(), QStringLiteral("9/10"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Event 9"));
+    EXPECT_TRUE(editor->NextBtn().isEnabled());
+    EXPECT_EQ(editor->EDate().value(), LongToDate(kDay + 8));
+}
+
+TEST_P(EventEditorScreenTest, TimesInReverseAreExchangedAndUnchangedUpdateIsIdle)
+{
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    click(editor, "UpBtn");
+    EXPECT_EQ(DialogResult, 0);
+    editor->TimeFrom().setTime(QTime(14, 30));
+    editor->TimeTo().setTime(QTime(9, 15));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->TabStrip1().setCurrentIndex(0);
+    editor->TimeTo().setFocus();
+    editor->Description().setFocus();
+    EXPECT_EQ(editor->TimeFrom().time(), QTime(9, 15));
+    EXPECT_EQ(editor->TimeTo().time(), QTime(14, 30));
+    click(editor, "UpBtn");
+    EXPECT_EQ(DialogResult, 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT TimeFrom FROM CourseEvents WHERE EventRef = ?"), {m_events[0]}).toInt(),
+              915);
+    EXPECT_EQ(value(QStringLiteral("SELECT TimeTo FROM CourseEvents WHERE EventRef = ?"), {m_events[0]}).toInt(), 1430);
+}
+
+TEST_P(EventEditorScreenTest, AClashingVenueIsRefusedAndTheRestSaved)
+{
+    const qint32 hall = venue(QStringLiteral("Hall"));
+    const qint32 room = venue(QStringLiteral("Room"));
+    const qint32 other = course(QStringLiteral("Weaving"));
+    const qint32 otherEvent = eventAt(other, kDay, 930, 1100);
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), other, otherEvent, hall, kDay, 930, 1100);
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const qint32 helper = roleType(QStringLiteral("Helper"));
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    staffRow(m_course, m_events[0], -1, tutor, kDay, 900, 1000);
+    staffRow(m_course, m_events[0], ann, helper, kDay, 900, 1000);
+
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    editor->Description().setText(QStringLiteral("Glazing"));
+    selectKeys(editor->VenueAvail(), {QStringLiteral("!%1").arg(hall), QStringLiteral("!%1").arg(room)});
+    click(editor, "AddVBtn");
+    // The role shown first is that of the course's first booking; a place to be appointed stays.
+    EXPECT_EQ(editor->RoleList().currentData32(), tutor);
+    EXPECT_EQ(listItems(*child<ctl::ListView>(editor, "StaffUsed")),
+              QStringList{QStringLiteral("--1=[ To Be Appointed 1 ]")});
+    click(editor, "UpBtn");
+    EXPECT_EQ(shown(m_responder), QStringList{QStringLiteral(
+                                      "Venue Event Booking|Unable to book venue 'Hall' already booked in 'Weaving'.")});
+    EXPECT_EQ(DialogResult, 1);
+    EXPECT_FALSE(editor->Warn());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"), {m_events[0]}).toString(),
+        QStringLiteral("Glazing"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE EventNo = ?"), {m_events[0]}), 1);
+    EXPECT_EQ(listItems(editor->VenueUsed()), QStringList{QStringLiteral("!%1=Room").arg(room)});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND ContactRef = -1"),
+                    {m_events[0]}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND ContactRef = ?"),
+                    {m_events[0], ann}),
+              1);
+}
+
+TEST_P(EventEditorScreenTest, AFailureAfterTheWipesLeavesEveryRowAndTheEdits)
+{
+    const qint32 hall = venue(QStringLiteral("Hall"));
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), m_course, m_events[0], hall, kDay, 900, 1000);
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    enrol(m_course, ann);
+    attended(m_course, ann, m_events[0]);
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    editor->Description().setText(QStringLiteral("Glazing"));
+    failStatementsStartingWith(QStringLiteral("UPDATE CourseEvents"), m_responder);
+    click(editor, "UpBtn");
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(rows("VenuesEmployed"), 1);
+    EXPECT_EQ(rows("AttendanceRecord"), 1);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"), {m_events[0]}).toString(),
+        QString());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->Warn());
+    EXPECT_EQ(editor->Description().text(), QStringLiteral("Glazing"));
+    EXPECT_EQ(DialogResult, 0);
+}
+
+TEST_P(EventEditorScreenTest, SelectedVenuesMoveInOrderToTheEnd)
+{
+    QList<qint32> v;
+    for (const char* name : {"A", "B", "C", "D", "E", "F"})
+        v << venue(QLatin1String(name));
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), m_course, m_events[0], v[5], kDay, 900, 1000);
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    selectKeys(editor->VenueAvail(),
+               {QStringLiteral("!%1").arg(v[3]), QStringLiteral("!%1").arg(v[0]), QStringLiteral("!%1").arg(v[2])});
+    click(editor, "AddVBtn");
+    EXPECT_TRUE(editor->Warn());
+    QStringList used;
+    for (const ctl::ListItem* item : editor->VenueUsed().items())
+        used << item->text();
+    EXPECT_EQ(used, (QStringList{QStringLiteral("F"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(editor->VenueAvail().count(), 2);
+}
+
+TEST_P(EventEditorScreenTest, ARemovedPlaceDoesNotJoinTheAvailableStaff)
+{
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    staffRow(m_course, m_events[0], -2, tutor, kDay, 900, 1000);
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    auto* used = child<ctl::ListView>(editor, "StaffUsed");
+    auto* avail = child<ctl::ListView>(editor, "StaffAvail");
+    selectKeys(*used, {QStringLiteral("--2")});
+    click(editor, "RemTBtn");
+    EXPECT_EQ(used->count(), 0);
+    EXPECT_EQ(avail->findItem(QStringLiteral("--2")), nullptr);
+    click(editor, "UpBtn");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed")), 0);
+}
+
+TEST_P(EventEditorScreenTest, BelowEditLevelTheEditorOnlyBrowses)
+{
+    rights({{RightsArea::Events, '1'}});
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    enrol(m_course, ann);
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    EXPECT_TRUE(child<QWidget>(editor, "UpBtn")->isHidden());
+    EXPECT_TRUE(editor->Description().isReadOnly());
+    EXPECT_FALSE(child<QWidget>(editor, "AddVBtn")->isEnabled());
+    EXPECT_TRUE(editor->InfoBtn().isEnabled());
+    ctl::ListItem* row = editor->Students().item(QStringLiteral("?%1").arg(ann));
+    row->setCheckState(0, Qt::Checked);
+    EXPECT_FALSE(row->isChecked());
+    click(editor, "ExitBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty());
+    EXPECT_FALSE(editor->isVisible());
+}
+
+TEST_P(EventEditorScreenTest, OtherOpensThePickerWithTheAttendeesChosen)
+{
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    const qint32 bob = contact(QStringLiteral("Brown"), QStringLiteral("Bob"));
+    enrol(m_course, ann);
+    enrol(m_course, bob);
+    attended(m_course, ann, m_events[1]);
+    frmEvent* editor = open(2, QStringLiteral("3"));
+    QString caption;
+    QStringList chosen;
+    m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+        caption = d->windowTitle();
+        chosen = listItems(*static_cast<frmSelectContacts*>(d)->SelectedList);
+    });
+    click(editor, "AddStudentBtn");
+    EXPECT_EQ(caption, QStringLiteral("Add Contacts in Pottery on Event 2"));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_TRUE(chosen[0].startsWith(QStringLiteral("?%1=Adams").arg(ann)));
+}
+
+TEST_P(EventEditorScreenTest, PaymentRecordOpensForTheChosenStudent)
+{
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    enrol(m_course, ann);
+    exec(QStringLiteral("UPDATE StudentsEnrolled SET BasicFee = 80, AmountPaid = 20"));
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    QString caption, owed;
+    m_responder.onModal(QStringLiteral("frmStudentInfo"), [&](QDialog* d) {
+        caption = d->windowTitle();
+        owed = child<QLineEdit>(d, "Owed")->text();
+    });
+    click(editor, "InfoBtn");
+    EXPECT_EQ(caption, QStringLiteral("For Adams, Ann"));
+    EXPECT_EQ(owed, QStringLiteral("60.00"));
+}
+
+TEST_P(EventEditorScreenTest, AnOutsideAttendeeShowsNotEnrolledAndGoesWhenUnticked)
+{
+    const qint32 visitor = contact(QStringLiteral("Visitor"), QStringLiteral("Val"));
+    attended(m_course, visitor, m_events[0]);
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    ctl::ListItem* row = editor->Students().item(QStringLiteral("!%1").arg(visitor));
+    EXPECT_EQ(row->text(), QStringLiteral("Visitor, Val"));
+    EXPECT_EQ(row->subItem(1), QStringLiteral("Not Enrolled"));
+    EXPECT_TRUE(row->isChecked());
+    row->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(editor->Warn());
+    click(editor, "UpBtn");
+    EXPECT_EQ(rows("AttendanceRecord"), 0);
+    EXPECT_EQ(editor->Students().count(), 0);
+}
+
+TEST_P(EventEditorScreenTest, NothingSavesAfterTheEventWasDeleted)
+{
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    exec(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {m_events[1]});
+    click(editor, "NextBtn");
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("#Event Deleted#"));
+    editor->setWarn(true);
+    click(editor, "UpBtn");
+    EXPECT_EQ(DialogResult, 0);
+    EXPECT_EQ(rows("CourseEvents"), 2);
+}
+
+TB_ENGINE_TESTS(EventEditorScreenTest);
+
+} // namespace
