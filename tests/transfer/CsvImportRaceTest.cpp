@@ -20,7 +20,7 @@ TEST(CsvImportRaceCopy, DISABLED_ImportsTheFileAtTheBarrier)
     ASSERT_FALSE(file.isEmpty());
     ado::ConnectionSettings s;
     s.engine = qEnvironmentVariable("TB_RACE_ENGINE") == QLatin1String("pg") ? ado::Engine::Postgres
-                                                                              : ado::Engine::Sqlite;
+                                                                             : ado::Engine::Sqlite;
     s.dialect = s.engine == ado::Engine::Postgres ? ado::Dialect::Postgres : ado::Dialect::Sqlite;
     s.database = qEnvironmentVariable("TB_RACE_DB");
     s.host = qEnvironmentVariable("TB_RACE_HOST");
@@ -42,7 +42,7 @@ TEST(CsvImportRaceCopy, DISABLED_ImportsTheFileAtTheBarrier)
         QThread::usleep(200);
     Import_CSV_File(file, items, set.selectText, set.keyColumn, set.table);
     for (const QString& text : r.messageTexts())
-        std::printf("%s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+        std::printf("shown: %s\n", qPrintable(QString(text).replace(u'\n', u' ')));
     DiscardDBConnection();
 }
 
@@ -92,8 +92,8 @@ TEST_P(CsvImportRace, TwoCopiesImportingOneFileStoreEachRowOnce)
             ASSERT_TRUE(p.waitForFinished(120000));
             EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
             for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-                if (line.contains("Import") || line.contains("Unable") || line.contains("error"))
-                    shown << QString::fromUtf8(line);
+                if (line.startsWith("shown: "))
+                    shown << QString::fromUtf8(line.mid(7));
             }
         }
         shown.sort();
