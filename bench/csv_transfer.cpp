@@ -4,8 +4,8 @@
 //   import  that file imported into a database without those contacts, with the duplicate
 //           and key tests and the look-ups, beside the same writes as prepared statements
 //           in one transaction (an INSERT of each new row, an UPDATE of every column where
-//           a line repeats an earlier one's forename, surname and reference); with the rows
-//           a second.
+//           a line repeats an earlier one's forename, surname and reference; on PostgreSQL
+//           256 rows a statement, as the import writes them there); with the rows a second.
 // The import's target is emptied before each run (untimed). Each figure is the median of
 // --runs runs (default 5) after one warm-up run.
 //
@@ -25,7 +25,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlRecord>
+#include <map>
 
 namespace {
 
@@ -130,19 +132,98 @@ QList<PlainWrite> plainWrites(const QString& file, const CsvSet& set)
     return writes;
 }
 
+// On PostgreSQL, which pays a round trip for each statement, the writes go as the import
+// sends them: 256 rows a statement, each new row with its key taken ahead from the identity
+// sequence, a row met again written with its batch (once however often it is met).
+void plainBatches(QSqlDatabase& db, const QList<PlainWrite>& writes, const QStringList& columns)
+{
+    constexpr int Batch = 256;
+    QString row = QStringLiteral("(?");
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        row += QStringLiteral(",?");
+    row += u')';
+    QStringList set;
+    for (const QString& c : columns)
+        set << c + QStringLiteral("=EXCLUDED.") + c;
+    std::map<int, QSqlQuery> statements; // by the rows they write
+    QSqlQuery keys(db);
+    keys.prepare(QStringLiteral("SELECT nextval(pg_get_serial_sequence('contacts', 'contactref')) FROM "
+                                "generate_series(1, CAST(? AS INTEGER)) ORDER BY 1"));
+    QList<qint64> made;         // each new row's key, 0 until its batch
+    QList<QVariantList> values; // each new row's values as last written
+    QList<int> held;            // the new rows (from 0) of the next batch
+    QSet<int> isHeld;
+    const auto flush = [&] {
+        if (held.isEmpty())
+            return;
+        int fresh = 0;
+        for (int r : held)
+            fresh += made[r] == 0 ? 1 : 0;
+        if (fresh > 0) {
+            keys.bindValue(0, fresh);
+            if (!keys.exec())
+                qFatal("keys failed: %s", qPrintable(keys.lastError().text()));
+            for (int r : held) {
+                if (made[r] == 0 && keys.next())
+                    made[r] = keys.value(0).toLongLong();
+            }
+        }
+        auto it = statements.find(int(held.size()));
+        if (it == statements.end()) {
+            it = statements.emplace(int(held.size()), QSqlQuery(db)).first;
+            it->second.prepare(QStringLiteral("INSERT INTO Contacts (ContactRef,%1) VALUES %2 ON CONFLICT (ContactRef) "
+                                              "DO UPDATE SET %3")
+                                   .arg(columns.join(u','), QStringList(held.size(), row).join(u','), set.join(u',')));
+        }
+        QSqlQuery& q = it->second;
+        int p = 0;
+        for (int r : held) {
+            q.bindValue(p++, made[r]);
+            for (const QVariant& v : values[r])
+                q.bindValue(p++, v);
+        }
+        if (!q.exec())
+            qFatal("write failed: %s", qPrintable(q.lastError().text()));
+        held.clear();
+        isHeld.clear();
+    };
+    for (const PlainWrite& w : writes) {
+        int r = w.updates;
+        if (r < 0) {
+            r = int(made.size());
+            made << 0;
+            values << w.values;
+        } else {
+            values[r] = w.values;
+        }
+        if (!isHeld.contains(r)) {
+            isHeld.insert(r);
+            held << r;
+        }
+        if (held.size() >= Batch)
+            flush();
+    }
+    flush();
+}
+
 // The writes as prepared statements in one transaction: an INSERT of each new row (its key
-// read back for the UPDATEs that follow) and an UPDATE of every column of a row met again.
+// read back for the UPDATEs that follow) and an UPDATE of every column of a row met again;
+// on PostgreSQL in batches, as the import writes them there.
 void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
 {
     QStringList columns;
     for (const CsvSetField& f : set.fields)
         columns << CsvImportColumn(set.table, f.key)->column;
     QStringList marks(columns.size(), QStringLiteral("?"));
+    QSqlDatabase& db = DBConnection().database();
+    const bool pg = DBConnection().engine() == ado::Engine::Postgres;
+    db.transaction();
     // Under the same engine settings as the import, so that only the import's own work differs.
     ado::runLargeWrite(DBConnection(), [&] {
-        QSqlDatabase& db = DBConnection().database();
-        const bool pg = DBConnection().engine() == ado::Engine::Postgres;
-        db.transaction();
+        if (pg) {
+            plainBatches(db, writes, columns);
+            return;
+        }
         QSqlQuery insert(db), update(db);
         insert.prepare(
             QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)%3")
@@ -160,8 +241,8 @@ void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
             if (w.updates < 0)
                 made << (pg ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong());
         }
-        db.commit();
     });
+    db.commit();
 }
 
 // With TB_BENCH_PAGES set, what the import left (every column but the keys, the look-ups by

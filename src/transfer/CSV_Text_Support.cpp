@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,9 +21,17 @@ QString fieldText(QStringView part, bool inPlace)
 
 // One field from pos: blanks before an opening quote are passed over; a quoted field ends at
 // its closing quote (a doubled quote stands for one); anything after the closing quote up to
-// the delimiter is kept rather than lost. Stops at the delimiter, CR, LF or the end.
-QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlace)
+// the delimiter is kept rather than lost, and noted in fault with where it stands, as is a
+// quote never closed. Stops at the delimiter, CR, LF or the end.
+QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlace, CsvReader::Fault* fault = nullptr,
+                  qsizetype* faultPos = nullptr)
 {
+    const auto note = [&](CsvReader::Fault f, qsizetype at) {
+        if (fault && *fault == CsvReader::Fault::None) {
+            *fault = f;
+            *faultPos = at;
+        }
+    };
     const qsizetype n = text.size();
     const auto fieldEnd = [&](qsizetype from) {
         while (from < n && text[from] != delimiter && text[from] != u'\r' && text[from] != u'\n')
@@ -34,6 +43,7 @@ QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlac
         ++pos;
     QString value;
     if (pos < n && text[pos] == u'"') {
+        const qsizetype opening = pos;
         ++pos;
         if (inPlace) { // most quoted fields hold no quote and nothing follows their closing one
             const qsizetype quote = text.indexOf(u'"', pos);
@@ -49,6 +59,7 @@ QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlac
         for (;;) {
             const qsizetype quote = text.indexOf(u'"', pos);
             if (quote < 0) { // never closed: the rest of the text is the value
+                note(CsvReader::Fault::UnclosedQuote, opening);
                 value += text.mid(pos);
                 pos = n;
                 return value;
@@ -65,6 +76,8 @@ QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlac
         qsizetype tail = pos;
         pos = fieldEnd(pos);
         const QStringView rest = text.mid(tail, pos - tail).trimmed();
+        if (!rest.isEmpty())
+            note(CsvReader::Fault::TextAfterQuote, tail);
         value += rest;
         return value;
     }
@@ -73,11 +86,12 @@ QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlac
 }
 
 // The fields of one record from pos, which ends past the record's line end, added to fields.
-void takeRecord(QStringView text, qsizetype& pos, QChar delimiter, QStringList& fields, bool inPlace = false)
+void takeRecord(QStringView text, qsizetype& pos, QChar delimiter, QStringList& fields, bool inPlace = false,
+                CsvReader::Fault* fault = nullptr, qsizetype* faultPos = nullptr)
 {
     const qsizetype n = text.size();
     for (;;) {
-        fields << takeField(text, pos, delimiter, inPlace);
+        fields << takeField(text, pos, delimiter, inPlace, fault, faultPos);
         if (pos < n && text[pos] == delimiter) {
             ++pos;
             continue;
@@ -99,6 +113,26 @@ QStringList lineFields(const QString& line, const QString& delimiter)
     takeRecord(line, pos, delimiter.isEmpty() ? QChar(u',') : delimiter.at(0), fields);
     return fields;
 }
+
+// Line breaks in text: CR LF, LF or CR alone.
+qint64 lineBreaks(QStringView text)
+{
+    qint64 count = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
+            ++count;
+    }
+    return count;
+}
+
+// Windows-1252's characters for the bytes 0x80 to 0x9F; the five it leaves unused stand for
+// themselves, as for every other byte.
+const char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void showImportMessage(const QString& text)
 {
@@ -174,11 +208,36 @@ QString GetCsvField(const QString& line, const QString& delimiter, qint16 fieldN
     return lineFields(line, delimiter).value(fieldNo - 1);
 }
 
-QString CsvTextFromBytes(const QByteArray& bytes)
+QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    const auto named = [&](const char* name) {
+        if (encoding)
+            *encoding = QString::fromLatin1(name);
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        named("UTF-8");
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    return QString::fromUtf8(bytes);
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        named("UTF-16"); // the mark gives the byte order, and is dropped
+        QStringDecoder utf16(QStringConverter::Utf16);
+        return utf16.decode(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        named("UTF-8");
+        return text;
+    }
+    // Not UTF-8: a spreadsheet's CSV on Windows, or the program's own older files.
+    named("Windows-1252");
+    text.resize(bytes.size());
+    QChar* out = text.data();
+    for (const char b : bytes) {
+        const uchar u = uchar(b);
+        *out++ = QChar(u >= 0x80 && u < 0xA0 ? Windows1252High[u - 0x80] : char16_t(u));
+    }
+    return text;
 }
 
 QString CsvRecordLine(const QStringList& fields)
@@ -204,10 +263,15 @@ bool CsvReader::read(QStringList& fields, bool inPlace)
         return false;
     const qsizetype start = m_pos;
     fields.clear();
-    takeRecord(m_text, m_pos, m_delimiter, fields, inPlace);
+    m_fault = Fault::None;
+    qsizetype faultPos = 0;
+    takeRecord(m_text, m_pos, m_delimiter, fields, inPlace, &m_fault, &faultPos);
     qsizetype end = m_pos;
     // Read through a view: indexing the string itself would copy the whole text it shares.
     const QStringView text(m_text);
+    m_lineNumber = m_nextLine;
+    m_nextLine += lineBreaks(text.mid(start, m_pos - start));
+    m_faultLine = m_fault == Fault::None ? 0 : m_lineNumber + lineBreaks(text.mid(start, faultPos - start));
     while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r'))
         --end;
     m_last = text.mid(start, end - start);
@@ -222,8 +286,9 @@ bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList)
         showImportMessage(QStringLiteral("Unable to open '") + fileName + QStringLiteral("'."));
         return false;
     }
-    // The header is the first record; a quoted title may span lines, so read a good slice.
-    CsvReader reader(CsvTextFromBytes(file.read(1 << 20)));
+    // The header is the first record; a quoted title may span lines. The whole file decides
+    // the encoding, as for the import.
+    CsvReader reader(CsvTextFromBytes(file.readAll()));
     QStringList titles;
     if (!reader.next(titles) || reader.lastRecordText().isEmpty()) {
         showImportMessage(QStringLiteral("File contains no data."));

@@ -1,5 +1,6 @@
 #pragma once
-// The CSV text form of the export and the import: RFC 4180 fields and records, UTF-8, CR LF.
+// The CSV text form of the export and the import: RFC 4180 fields and records, UTF-8, CR LF;
+// the import also reads UTF-16 and Windows-1252.
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
@@ -27,6 +28,9 @@ bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList);
 // quotes and line breaks; lines end in CR LF or LF. Records are counted, not lines.
 class CsvReader {
 public:
+    // What is wrong with a record's quoting: a closing quote followed by other text before
+    // the delimiter, or a quote still open at the end of the text (the record takes the rest).
+    enum class Fault { None, TextAfterQuote, UnclosedQuote };
     explicit CsvReader(QString text, QChar delimiter = u',');
     // The next record's fields; false at the end of the text.
     bool next(QStringList& fields);
@@ -35,6 +39,11 @@ public:
     bool nextInPlace(QStringList& fields);
     // How many records next() has given so far.
     qint64 recordNumber() const { return m_records; }
+    // The line of the file (from 1) on which the record last read starts.
+    qint64 lineNumber() const { return m_lineNumber; }
+    // The fault of the record last read, and the line on which it stands.
+    Fault fault() const { return m_fault; }
+    qint64 faultLine() const { return m_faultLine; }
     // The text of the record last read, as it stood in the file.
     QStringView lastRecordText() const { return m_last; }
     // How far through the text the reader is, for progress.
@@ -47,11 +56,15 @@ private:
     QChar m_delimiter;
     qsizetype m_pos = 0;
     qint64 m_records = 0;
+    qint64 m_nextLine = 1, m_lineNumber = 0, m_faultLine = 0;
+    Fault m_fault = Fault::None;
     QStringView m_last;
 };
 
-// A file's bytes as text: UTF-8, with or without its byte-order mark.
-QString CsvTextFromBytes(const QByteArray& bytes);
+// A file's bytes as text: a UTF-8 or UTF-16 byte-order mark decides; otherwise valid UTF-8 is
+// read as UTF-8 and anything else as Windows-1252. encoding, when given, receives the name of
+// the one used ("UTF-8", "UTF-16", "Windows-1252").
+QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr);
 // One record's line as written: fields joined by commas, ended by CR LF.
 QString CsvRecordLine(const QStringList& fields);
 
@@ -71,8 +84,8 @@ struct CsvExportField {
 bool OpenSelectRecordset(const QString& sql, const std::function<void(const QSqlQuery& row)>& onRow);
 // Writes the ticked fields of every row of sql to fileName and tells the user how it went.
 // The file is written aside and takes the name only when complete, so a failed or cancelled
-// export leaves an existing file as it was. safeCells: a text starting with =, +, - or @
-// gets a leading ' so a spreadsheet shows it rather than running it. Returns the number of
+// export leaves an existing file as it was. safeCells: a text starting with =, +, -, @, a tab
+// or a carriage return gets a leading ' so a spreadsheet shows it rather than running it. Returns the number of
 // rows written, or -1 when no file was written.
 qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fields, const QString& sql, bool safeCells,
                        const CsvProgress& progress = {});
@@ -91,8 +104,10 @@ struct CsvImportTotals {
 // What the user sees before an import is kept: the totals and its first rows.
 struct CsvImportPreview {
     qint64 imported = 0, updated = 0, skipped = 0, refused = 0;
+    QString encoding; // the file's, as read
     QStringList columns;
     QList<QStringList> rows;
+    QList<QStringList> refusals; // the first refused lines: line number, reason
 };
 constexpr int CsvPreviewRows = 20;
 // Imports fileName into targetTable (Contacts or Organisations) as one transaction: new rows

@@ -48,7 +48,7 @@ void appendField(QByteArray& line, const QVariant& value, Cell cell, bool textCo
     switch (value.typeId()) {
     case QMetaType::QString: {
         const QString& text = *static_cast<const QString*>(value.constData());
-        if (safeCells && !text.isEmpty() && QStringLiteral("=+-@").contains(text.at(0)))
+        if (safeCells && !text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text.at(0)))
             AppendCsvQuoted(line, QLatin1Char('\'') + text);
         else
             AppendCsvQuoted(line, text);

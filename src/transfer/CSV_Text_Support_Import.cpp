@@ -140,10 +140,10 @@ struct Refusal {
 // One import's work inside its transaction; run again from the start on Retry.
 class ImportRun {
 public:
-    ImportRun(bool contacts, const QList<Mapping>& map)
+    ImportRun(bool contacts, const QList<Mapping>& map, qsizetype headerFields)
         : m_table(contacts ? QStringLiteral("Contacts") : QStringLiteral("Organisations")),
           m_keyColumn(contacts ? QStringLiteral("ContactRef") : QStringLiteral("OrganRef")), m_map(map),
-          m_contacts(contacts)
+          m_contacts(contacts), m_headerFields(headerFields), m_batchRows(ado::importBatchRows(DBConnection()))
     {
         for (int i = 0; i < m_map.size(); ++i) {
             const QString& field = m_map[i].target->field;
@@ -154,9 +154,16 @@ public:
         }
     }
 
-    // Reads what the tests compare against: the table's rows and the look-up names.
+    // Reads what the tests compare against: the table's rows and the look-up names, once no
+    // other copy can add to them until this one's transaction ends.
     void load()
     {
+        QStringList locked{m_table};
+        for (const Mapping& m : m_map) {
+            if (m.target->kind == CsvColumnKind::Lookup)
+                locked << m.target->lookupTable;
+        }
+        LockImportTables(locked);
         ReadImportRows(m_table, m_keyColumn, m_columns, [&](const QSqlQuery& row) {
             QVariantList values;
             values.reserve(m_map.size());
@@ -176,8 +183,12 @@ public:
     }
 
     // One record: refused, skipped, updated on the user's word, or inserted.
-    void line(qint64 lineNo, const QStringList& fields)
+    void line(qint64 lineNo, const QStringList& fields, CsvReader::Fault fault)
     {
+        if (QString why = malformed(fields, fault); !why.isEmpty()) {
+            refusals << Refusal{lineNo, why, fields};
+            return;
+        }
         QStringList& texts = m_texts; // both kept, with their room, for the next line
         texts.clear();
         for (const Mapping& m : m_map)
@@ -244,8 +255,15 @@ public:
                                                dlg::YesNo + dlg::Question, QStringLiteral("CSV Import"));
             if (answer != dlg::Yes)
                 return;
-            // Only the columns that differ are written, so indexes of the others stay as they are.
             Row& row = m_rows[same->first];
+            if (m_batchRows > 1) { // the row's values go with the next batch
+                row.values = values;
+                hold(same->first);
+                ++totals.updated;
+                keepForPreview(texts);
+                return;
+            }
+            // Only the columns that differ are written, so indexes of the others stay as they are.
             quint64 written = 0;
             QVariantList changed;
             for (int i = 0; i < m_map.size(); ++i) {
@@ -267,12 +285,69 @@ public:
             update->execute(changed);
             row.values = values;
             ++totals.updated;
+        } else if (m_batchRows > 1) { // its key is taken when its batch is written
+            remember(0, values, keys);
+            hold(qsizetype(m_rows.size()) - 1);
+            ++totals.imported;
         } else {
             if (!m_insert)
                 m_insert = DBConnection().prepareStatement(ImportInsertSql(m_table, m_keyColumn, m_columns));
             remember(m_insert->insertReturning(values).toLongLong(), values, keys);
             ++totals.imported;
         }
+        keepForPreview(texts);
+    }
+
+    // Writes the rows held for the batch: new ones with keys taken now, in the order they came.
+    void flush()
+    {
+        if (m_held.empty())
+            return;
+        qsizetype fresh = 0;
+        for (const qsizetype r : m_held)
+            fresh += m_rows[r].key == 0 ? 1 : 0;
+        if (fresh > 0) {
+            const QList<qint64> keys = ado::reserveKeys(DBConnection(), m_table, m_keyColumn, int(fresh));
+            qsizetype next = 0;
+            for (const qsizetype r : m_held) {
+                if (m_rows[r].key == 0)
+                    m_rows[r].key = keys.value(next++);
+            }
+        }
+        QVariantList params;
+        params.reserve(qsizetype(m_held.size()) * (m_map.size() + 1));
+        for (const qsizetype r : m_held) {
+            Row& row = m_rows[r];
+            params << row.key;
+            params += row.values;
+            row.held = false;
+        }
+        std::unique_ptr<ado::Statement>& write = m_writes[int(m_held.size())];
+        if (!write)
+            write = DBConnection().prepareStatement(
+                ImportWriteSql(m_table, m_keyColumn, m_columns, int(m_held.size())));
+        write->execute(params);
+        m_held.clear();
+    }
+
+    CsvImportTotals totals;
+    CsvImportPreview preview;
+    QList<Refusal> refusals;
+
+private:
+    // A row to write with the next batch; written once however many lines change it.
+    void hold(qsizetype r)
+    {
+        if (!m_rows[r].held) {
+            m_rows[r].held = true;
+            m_held.push_back(r);
+        }
+        if (qsizetype(m_held.size()) >= m_batchRows)
+            flush();
+    }
+
+    void keepForPreview(const QStringList& texts)
+    {
         if (preview.rows.size() < CsvPreviewRows) {
             QStringList row;
             for (int i = 0; i < m_map.size(); ++i) {
@@ -283,11 +358,22 @@ public:
         }
     }
 
-    CsvImportTotals totals;
-    CsvImportPreview preview;
-    QList<Refusal> refusals;
+    // Why a record is no good whatever it holds, or "" when it is well formed.
+    QString malformed(const QStringList& fields, CsvReader::Fault fault) const
+    {
+        if (fault == CsvReader::Fault::TextAfterQuote)
+            return QStringLiteral("A closing quote is followed by other text before the next comma.");
+        for (const QString& f : fields) {
+            if (f.contains(QChar(0)))
+                return QStringLiteral("The line holds a NUL character.");
+        }
+        if (fields.size() != m_headerFields)
+            return QStringLiteral("The line has %1 fields where the header has %2.")
+                .arg(fields.size())
+                .arg(m_headerFields);
+        return {};
+    }
 
-private:
     // Why a line cannot be imported, or "" when it can.
     QString refusal(const QStringList& texts) const
     {
@@ -337,7 +423,7 @@ private:
     void remember(qint64 key, const QVariantList& values, const QString& keys)
     {
         const qsizetype r = m_rows.size();
-        m_rows.push_back(Row{key, values, -1});
+        m_rows.push_back(Row{key, values, -1, false});
         auto same = m_byKeys.find(keys);
         if (same == m_byKeys.end()) {
             m_byKeys.insert(QString(keys.constData(), keys.size()), SameKeys{r, r}); // keys' room stays its own
@@ -351,14 +437,17 @@ private:
     QList<Mapping> m_map;
     QStringList m_columns;
     bool m_contacts = true;
+    qsizetype m_headerFields = 0;
+    qsizetype m_batchRows = 1; // 1: each row written as its line is read
     QList<int> m_names;
     // Every row of the table and of this import, the values as the tests compare them; the
     // rows with the same keys are chained in the order they came, so the first is the one
     // a line with those keys updates.
     struct Row {
-        qint64 key = 0;
+        qint64 key = 0; // 0 for a new row until its batch is written
         QVariantList values;
         qsizetype nextSameKeys = -1;
+        bool held = false; // waits in m_held to be written
     };
     QString m_key;
     QStringList m_texts;
@@ -377,6 +466,8 @@ private:
     std::unique_ptr<ado::Statement> m_insert;
     // By the columns they write, a bit each: the whitelist holds fewer than 64 columns a table.
     std::unordered_map<quint64, std::unique_ptr<ado::Statement>> m_updates;
+    std::vector<qsizetype> m_held;                                     // rows for the next batch
+    std::unordered_map<int, std::unique_ptr<ado::Statement>> m_writes; // by the rows they write
 };
 
 // The refused lines with their reasons, beside the file; false when it cannot be written.
@@ -422,11 +513,24 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         importMessage(QStringLiteral("Unable to open '") + fileName + QStringLiteral("'."));
         return result;
     }
-    const QString text = CsvTextFromBytes(file.readAll());
+    QString encoding;
+    const QString text = CsvTextFromBytes(file.readAll(), &encoding);
     file.close();
     QStringList header;
     CsvReader probe(text);
     probe.next(header);
+    // A quote open at the end of the file has taken every line after it into one field.
+    const auto unclosedQuote = [&](qint64 line) {
+        importMessage(QStringLiteral("The file cannot be imported: the quoted field that starts on line ")
+                          + QString::number(line)
+                          + QStringLiteral(" is never closed, so the lines after it cannot be read.\nNothing was "
+                                           "imported."),
+                      dlg::Exclamation);
+    };
+    if (probe.fault() == CsvReader::Fault::UnclosedQuote) {
+        unclosedQuote(probe.faultLine());
+        return result;
+    }
 
     // Which file column feeds which field: "*3-CUST_SURNAME" is a key field fed by column 3.
     QList<Mapping> map;
@@ -464,49 +568,95 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
 
     std::unique_ptr<ImportRun> run;
     bool cancelled = false;
+    qint64 unclosedAt = 0;
+    bool collided = false;
     const bool contacts = CsvTableKeyColumn(targetTable) == QLatin1String("CONTACTREF");
-    const bool done = RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
+    // One unit: read the keys, decide each line, write, and commit what the user saw.
+    const auto unit = [&] {
+        cancelled = false;
+        unclosedAt = 0;
+        ado::Transaction tx(DBConnection());
+        run = std::make_unique<ImportRun>(contacts, map, header.size());
+        run->load();
+        // The engine's setting is back before the commit, so nothing after it can fail.
         ado::runLargeWrite(DBConnection(), [&] {
-            cancelled = false;
-            ado::Transaction tx(DBConnection());
-            run = std::make_unique<ImportRun>(contacts, map);
-            run->load();
             CsvReader reader(text);
             QStringList fields;
             reader.next(fields);
             qint64 count = 0;
             // The fields point into text, which outlives the run's rows.
             while (reader.nextInPlace(fields)) {
+                if (reader.fault() == CsvReader::Fault::UnclosedQuote) {
+                    unclosedAt = reader.faultLine();
+                    return;
+                }
                 if (reader.lastRecordText().isEmpty())
                     continue;
-                run->line(reader.recordNumber(), fields);
+                run->line(reader.lineNumber(), fields, reader.fault());
                 if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size())) {
                     cancelled = true;
                     return;
                 }
             }
-            if (progress && !progress(reader.size(), reader.size())) {
-                cancelled = true;
-                return;
-            }
-            CsvImportPreview& p = run->preview;
-            p.imported = run->totals.imported;
-            p.updated = run->totals.updated;
-            p.skipped = run->totals.skipped;
-            p.refused = run->refusals.size();
-            for (const Mapping& m : map) {
-                if (m.fileColumn > 0)
-                    p.columns << m.header;
-            }
-            if (confirm && !confirm(p)) {
-                cancelled = true;
-                return;
-            }
-            tx.commit();
+            run->flush();
         });
+        if (cancelled || unclosedAt > 0)
+            return;
+        if (progress && !progress(text.size(), text.size())) {
+            cancelled = true;
+            return;
+        }
+        CsvImportPreview& p = run->preview;
+        p.imported = run->totals.imported;
+        p.updated = run->totals.updated;
+        p.skipped = run->totals.skipped;
+        p.refused = run->refusals.size();
+        p.encoding = encoding;
+        for (const Mapping& m : map) {
+            if (m.fileColumn > 0)
+                p.columns << m.header;
+        }
+        for (const Refusal& r : run->refusals) {
+            if (p.refusals.size() >= CsvPreviewRows)
+                break;
+            p.refusals << QStringList{QString::number(r.line), r.reason};
+        }
+        if (confirm && !confirm(p)) {
+            cancelled = true;
+            return;
+        }
+        tx.commit();
+    };
+    const bool done = RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
+        // A name another copy added without the tables' serialisation makes the engine refuse
+        // a second one: the unit runs again and finds it.
+        collided = false;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                unit();
+                return;
+            } catch (const ado::DbError& e) {
+                if (!e.isUniqueViolation())
+                    throw;
+                if (attempt == 3) {
+                    collided = true;
+                    return;
+                }
+            }
+        }
     });
     if (!done || !run)
         return result;
+    if (collided) {
+        importMessage(QStringLiteral("Another user was adding the same records at the same time, so nothing was "
+                                     "imported.\nPlease import the file again."),
+                      dlg::Exclamation);
+        return result;
+    }
+    if (unclosedAt > 0) {
+        unclosedQuote(unclosedAt);
+        return result;
+    }
     if (cancelled) {
         importMessage(QStringLiteral("The import was cancelled; nothing was changed."));
         return result;

@@ -1,4 +1,5 @@
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "platform/ado/Dialect.h"
 #include "transfer/CSV_Text_Support.h"
 #include "transfer/CsvMap.h"
@@ -77,4 +78,28 @@ QString ImportUpdateSql(const QString& table, const QString& keyColumn, const QS
 {
     return QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
         .arg(table, columns.join(QStringLiteral(" = ?, ")), keyColumn);
+}
+
+void LockImportTables(QStringList tables)
+{
+    // One order for every import, so two imports never wait for each other's second table.
+    tables.sort(Qt::CaseInsensitive);
+    tables.removeDuplicates();
+    for (const QString& table : tables)
+        LockTableForDuplicateCheck(table);
+}
+
+QString ImportWriteSql(const QString& table, const QString& keyColumn, const QStringList& columns, int rows)
+{
+    QString marks = QStringLiteral("(?");
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks += QStringLiteral(", ?");
+    marks += u')';
+    QStringList values(rows, marks);
+    QStringList set;
+    for (const QString& c : columns)
+        set << c + QStringLiteral(" = EXCLUDED.") + c;
+    return QStringLiteral("INSERT INTO %1 (%2, %3) VALUES %4 ON CONFLICT (%2) DO UPDATE SET %5")
+        .arg(table, keyColumn, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+             set.join(QStringLiteral(", ")));
 }

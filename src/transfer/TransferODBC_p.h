@@ -35,3 +35,9 @@ void ReadImportRows(const QString& table, const QString& keyColumn, const QStrin
 // The texts of an import's statements; table and columns come from the import whitelist.
 QString ImportInsertSql(const QString& table, const QString& keyColumn, const QStringList& columns);
 QString ImportUpdateSql(const QString& table, const QString& keyColumn, const QStringList& columns);
+// Takes the duplicate tests' serialisation of each table an import reads its keys or names
+// from and may write, before it reads them; held until the transaction ends.
+void LockImportTables(QStringList tables);
+// Writes rows rows at once, each its key then columns: a row whose key is new is inserted,
+// one whose key is stored gets the columns' values.
+QString ImportWriteSql(const QString& table, const QString& keyColumn, const QStringList& columns, int rows);

@@ -20,6 +20,9 @@ frmImportPreview::frmImportPreview(const CsvImportPreview& preview, QWidget* par
                            + QString::number(preview.skipped) + QStringLiteral(" Records will be skipped.\n")
                            + QString::number(preview.refused) + QStringLiteral(" Records are refused."));
     layout->addWidget(Totals);
+    Encoding = MakeLabel(this, QStringLiteral("Encoding"),
+                         QStringLiteral("The file was read as ") + preview.encoding + QLatin1Char('.'));
+    layout->addWidget(Encoding);
     Rows = Named(new ctl::ListView(this), QStringLiteral("Rows"));
     Rows->setColumns(preview.columns);
     QList<ctl::ListItem*> items;
@@ -33,6 +36,21 @@ frmImportPreview::frmImportPreview(const CsvImportPreview& preview, QWidget* par
     layout->addWidget(MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("The first rows to be kept:"), Rows));
     Rows->setAccessibleName(QStringLiteral("The first rows to be kept"));
     layout->addWidget(Rows, 1);
+    if (!preview.refusals.isEmpty()) { // what the errors file will hold, before anything is kept
+        Refused = Named(new ctl::ListView(this), QStringLiteral("Refused"));
+        Refused->setColumns({QStringLiteral("Line"), QStringLiteral("Reason")});
+        QList<ctl::ListItem*> refused;
+        for (const QStringList& r : preview.refusals) {
+            ctl::ListItem* item = Refused->makeItem(QString(), r.value(0));
+            item->setSubItem(1, r.value(1));
+            refused << item;
+        }
+        Refused->addItems(refused);
+        layout->addWidget(
+            MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("The first lines refused:"), Refused));
+        Refused->setAccessibleName(QStringLiteral("The first lines refused"));
+        layout->addWidget(Refused, 1);
+    }
     CommitBtn = MakeButton(this, QStringLiteral("CommitBtn"), QStringLiteral("&Commit"));
     CanBtn = MakeButton(this, QStringLiteral("CanBtn"), QStringLiteral("&Cancel"));
     auto* buttons = new QDialogButtonBox(this);

@@ -1,5 +1,6 @@
 #pragma once
-// Shown before an import is kept: its totals and first rows, with "&Commit" and "&Cancel"
+// Shown before an import is kept: its totals, the file's encoding, its first rows and first
+// refused lines, with "&Commit" and "&Cancel"
 // (the close box too), which rolls the whole import back.
 #include "transfer/CSV_Text_Support.h"
 
@@ -17,7 +18,9 @@ public:
     explicit frmImportPreview(const CsvImportPreview& preview, QWidget* parent = nullptr);
 
     QLabel* Totals = nullptr;
+    QLabel* Encoding = nullptr;
     ctl::ListView* Rows = nullptr;
+    ctl::ListView* Refused = nullptr; // only when lines are refused
     QPushButton* CommitBtn = nullptr;
     QPushButton* CanBtn = nullptr;
 };

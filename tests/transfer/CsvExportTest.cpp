@@ -243,10 +243,14 @@ TEST_P(CsvExport, SafeCellsKeepsFormulasFromRunning)
         return;
     for (const char* t : HostileTexts)
         addContact(QStringLiteral("F"), QString::fromUtf8(t), QString());
+    addContact(QStringLiteral("F"), QStringLiteral("\tcmd"), QString());
+    addContact(QStringLiteral("F"), QStringLiteral("\rcmd"), QString());
     const CsvSet set = shippedSet(QStringLiteral("Contacts"));
     dlg::Responder r;
     ASSERT_GT(Export_CSV_File(path(), {{"CUST_SURNAME", "Surname", true}}, set.selectText, true), 0);
     const QStringList rows = records(path());
+    EXPECT_TRUE(rows.contains(QStringLiteral("'\tcmd")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("'\rcmd")));
     EXPECT_TRUE(rows.contains(QStringLiteral("'=SUM(A1)")));
     EXPECT_TRUE(rows.contains(QStringLiteral("'-2")));
     EXPECT_TRUE(rows.contains(QStringLiteral("'@x")));

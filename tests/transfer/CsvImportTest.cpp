@@ -221,6 +221,139 @@ TEST_P(CsvImport, OrganisationsGetTheirLookupsAndSignedNumbers)
     EXPECT_EQ(tablesPicture(db()), before);
 }
 
+// Files as other programs write them, or broken: what is stored and what the user is told.
+TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
+{
+    if (!m_ready)
+        return;
+    const QByteArray head = "Forename,Surname,City,Notes\r\n";
+    const QString complete = QStringLiteral("Import complete:\n%1 Records where imported.\n0 Records where updated.\n0 "
+                                            "Records where skipped.");
+    const QString refused = QStringLiteral("\n%1 Records where refused; each is listed with its reason in '");
+    const QString wide = QStringLiteral("Forename,Surname,City,Notes\r\nZoë,Müller,Köln,n\r\n");
+    const QByteArray utf16 = QByteArray("\xFF\xFE")
+                             + QByteArray(reinterpret_cast<const char*>(wide.utf16()), 2 * wide.size());
+    const char nul[] = "Nu\0l,Lee,Leeds,n\r\nBob,Day,York,n2\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList stored; // forename|surname|city|notes
+        QStringList errors; // line and reason of each refused line
+        QString encoding;   // as the preview names it; empty: no preview
+        QString message;    // the last message, up to the errors file's name
+    } cases[] = {
+        {"unclosed quote",
+         head + "Ann,Lee,Leeds,\"open note\r\nBob,Day,York,n2\r\nCy,Eve,Hull,n3\r\n",
+         {},
+         {},
+         {},
+         QStringLiteral("The file cannot be imported: the quoted field that starts on line 2 is never closed, so the "
+                        "lines after it cannot be read.\nNothing was imported.")},
+        {"text after a closing quote",
+         head + "\"Vic,\"Vane\",\"2 Quay\"\r\nBob,Day,York,n2\r\n",
+         {"Bob|Day|York|n2"},
+         {"2,A closing quote is followed by other text before the next comma."},
+         QStringLiteral("UTF-8"),
+         complete.arg(1) + refused.arg(1)},
+        {"Windows-1252",
+         head + "Zo\xEB,M\xFCller,K\xF6ln,\x80 5\r\n",
+         {"Zoë|Müller|Köln|€ 5"},
+         {},
+         QStringLiteral("Windows-1252"),
+         complete.arg(1)},
+        {"UTF-8 without a mark",
+         head + "Zo\xC3\xAB,M\xC3\xBCller,K\xC3\xB6ln,n\r\n",
+         {"Zoë|Müller|Köln|n"},
+         {},
+         QStringLiteral("UTF-8"),
+         complete.arg(1)},
+        {"UTF-16 with its mark", utf16, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-16"), complete.arg(1)},
+        {"field counts",
+         head
+             + "Ann,Lee,Leeds,n1,EXTRA\r\nBob,Day\r\nCy,Eve,Leeds, West Yorks,the note\r\n"
+               "\"Di\",\"Fay\",\"two\r\nlines\",n4\r\nEd,Gee,Hull\r\n",
+         {"Di|Fay|two\r\nlines|n4"},
+         {"2,The line has 5 fields where the header has 4.", "3,The line has 2 fields where the header has 4.",
+          "4,The line has 5 fields where the header has 4.", "7,The line has 3 fields where the header has 4."},
+         QStringLiteral("UTF-8"),
+         complete.arg(1) + refused.arg(4)},
+        {"NUL character",
+         head + QByteArray(nul, sizeof(nul) - 1),
+         {"Bob|Day|York|n2"},
+         {"2,The line holds a NUL character."},
+         QStringLiteral("UTF-8"),
+         complete.arg(1) + refused.arg(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
+        QFile::remove(path() + QStringLiteral(".errors.csv"));
+        dlg::Responder r;
+        CsvImportPreview seen;
+        bool previewed = false;
+        const CsvImportTotals t = import(c.bytes, [&](const CsvImportPreview& p) {
+            seen = p;
+            previewed = true;
+            return true;
+        });
+        QStringList stored;
+        auto rs = db().openRecordset(QStringLiteral(
+            "SELECT c.Cust_Forename, c.Cust_Surname, ci.City, c.Cust_Notes FROM Contacts c JOIN City ci ON "
+            "ci.City_ID = c.Cust_City WHERE c.ContactRef > 1 ORDER BY c.ContactRef"));
+        for (; !rs->eof(); rs->moveNext())
+            stored << QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                                  rs->value(3).toString()}
+                          .join(u'|');
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(t.committed, previewed);
+        EXPECT_EQ(previewed ? seen.encoding : QString(), c.encoding);
+        QStringList errors;
+        for (const QByteArray& line : readFile(path() + QStringLiteral(".errors.csv")).split('\n').mid(1)) {
+            CsvReader reader(QString::fromUtf8(line));
+            QStringList fields;
+            if (reader.next(fields) && fields.size() > 1)
+                errors << fields[0] + QLatin1Char(',') + fields[1];
+        }
+        EXPECT_EQ(errors, c.errors);
+        QStringList previewErrors;
+        for (const QStringList& e : seen.refusals)
+            previewErrors << e.join(u',');
+        EXPECT_EQ(previewErrors, c.errors); // the same, before Commit
+        ASSERT_FALSE(r.messageTexts().isEmpty());
+        EXPECT_TRUE(r.messageTexts().last().startsWith(c.message)) << r.messageTexts().last().toStdString();
+    }
+}
+
+// The page cache is set back inside the import's transaction: a failure there is one before
+// the commit, never one reported after the rows were kept.
+TEST_P(CsvImport, NothingAfterTheCommitCanFailTheImport)
+{
+    if (!m_ready)
+        return;
+    const QByteArray bytes = Header + "\"Ann\",\"Lee\",\"Leeds\",\"n1\",\"\",\"\"\r\n";
+    const QStringList before = tablesPicture(db());
+    {
+        dlg::Responder r;
+        r.answerMessage(dlg::Cancel);
+        ado::Connection::setFaultInjector([](const QString& sql) {
+            return sql.startsWith(QLatin1String("PRAGMA cache_size =")) && !sql.contains(QLatin1String("-65536"));
+        });
+        const CsvImportTotals t = import(bytes);
+        ado::Connection::setFaultInjector({});
+        if (isPostgres()) { // no setting to put back
+            EXPECT_TRUE(t.committed);
+            return;
+        }
+        EXPECT_FALSE(t.committed);
+        EXPECT_EQ(tablesPicture(db()), before); // reported as failed, and so it is
+        for (const QString& text : r.messageTexts())
+            EXPECT_FALSE(text.startsWith(QLatin1String("Import complete"))) << text.toStdString();
+    }
+    dlg::Responder r;
+    EXPECT_TRUE(import(bytes).committed);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Lee'")).toInt(), 1);
+}
+
 TB_ENGINE_TESTS(CsvImport);
 
 } // namespace

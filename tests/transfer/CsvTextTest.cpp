@@ -97,6 +97,65 @@ TEST(CsvText, ReaderCountsRecordsNotLinesWithAnyLineEnd)
     }
 }
 
+// The line each record starts on, whatever its line ends, and the quoting faults with theirs.
+TEST(CsvText, ReaderNamesTheLinesOfRecordsAndFaults)
+{
+    using F = CsvReader::Fault;
+    const struct {
+        const char* text;
+        QList<qint64> lines;
+        QList<F> faults;
+        QList<qint64> faultLines;
+    } cases[] = {
+        {"a\r\nb\nc\rd", {1, 2, 3, 4}, {F::None, F::None, F::None, F::None}, {0, 0, 0, 0}},
+        {"h\r\n\"two\r\nlines\",x\r\n\r\nz\r\n", {1, 2, 4, 5}, {F::None, F::None, F::None, F::None}, {0, 0, 0, 0}},
+        {"h\r\n\"Vic,\"Vane\",\"2\"\r\nok\r\n", {1, 2, 3}, {F::None, F::TextAfterQuote, F::None}, {0, 2, 0}},
+        {"h\r\nx,\"y\r\nz,\"open\r\nmore\r\n", {1, 2, 4}, {F::None, F::TextAfterQuote, F::None}, {0, 3, 0}},
+        {"h\r\nAnn,\"open note\r\nBob\r\n", {1, 2}, {F::None, F::UnclosedQuote}, {0, 2}},
+    };
+    for (const auto& c : cases) {
+        CsvReader reader(QString::fromUtf8(c.text));
+        QList<qint64> lines, faultLines;
+        QList<F> faults;
+        QStringList fields;
+        while (reader.next(fields)) {
+            lines << reader.lineNumber();
+            faults << reader.fault();
+            faultLines << reader.faultLine();
+        }
+        EXPECT_EQ(lines, c.lines) << c.text;
+        EXPECT_EQ(faults, c.faults) << c.text;
+        EXPECT_EQ(faultLines, c.faultLines) << c.text;
+    }
+}
+
+TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
+{
+    const QString zoe = QStringLiteral("Zoë “€”");
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (const QChar c : zoe) {
+        le += char(c.unicode() & 0xff);
+        le += char(c.unicode() >> 8);
+        be += char(c.unicode() >> 8);
+        be += char(c.unicode() & 0xff);
+    }
+    const struct {
+        QByteArray bytes;
+        QString encoding;
+    } cases[] = {
+        {"\xEF\xBB\xBF" + zoe.toUtf8(), QStringLiteral("UTF-8")},
+        {zoe.toUtf8(), QStringLiteral("UTF-8")},
+        {le, QStringLiteral("UTF-16")},
+        {be, QStringLiteral("UTF-16")},
+        {"Zo\xEB \x93\x80\x94", QStringLiteral("Windows-1252")},
+    };
+    for (const auto& c : cases) {
+        QString encoding;
+        EXPECT_EQ(CsvTextFromBytes(c.bytes, &encoding), zoe) << c.bytes.toHex().constData();
+        EXPECT_EQ(encoding, c.encoding);
+    }
+}
+
 TEST(CsvText, RecordLineEndsInCrLf)
 {
     EXPECT_EQ(CsvRecordLine({QuoteCsvField("a"), QStringLiteral("1.5")}), QStringLiteral("\"a\",1.5\r\n"));

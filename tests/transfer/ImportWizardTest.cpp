@@ -137,6 +137,11 @@ TEST_P(ImportWizard, ThePreviewCommitsOrRollsBack)
                                                         "0 Records will be skipped.\n1 Records are refused."));
             EXPECT_EQ(listItems(*p->Rows), QStringList{QStringLiteral("=Ann")});
             EXPECT_EQ(p->Rows->itemAt(1)->subItem(1), QStringLiteral("Lee"));
+            EXPECT_EQ(p->Encoding->text(), QStringLiteral("The file was read as UTF-8."));
+            // The refused line with its reason, before anything is kept.
+            ASSERT_NE(p->Refused, nullptr);
+            EXPECT_EQ(listItems(*p->Refused), QStringList{QStringLiteral("=3")});
+            EXPECT_EQ(p->Refused->itemAt(1)->subItem(1), QStringLiteral("Surname is empty."));
             QTest::mouseClick(commit ? p->CommitBtn : p->CanBtn, Qt::LeftButton);
         });
         frmImportWiz wiz;

@@ -193,4 +193,24 @@ void runLargeWrite(Connection& connection, const std::function<void()>& work)
     connection.execute(restore);
 }
 
+int importBatchRows(const Connection& connection)
+{
+    return connection.dialect() == Dialect::Postgres ? 256 : 1;
+}
+
+QList<qint64> reserveKeys(Connection& connection, const QString& table, const QString& keyColumn, int count)
+{
+    QList<qint64> keys;
+    if (connection.dialect() != Dialect::Postgres || count <= 0)
+        return keys;
+    keys.reserve(count);
+    // PostgreSQL folds the unquoted names of the schema to lower case.
+    auto rs = connection.openRecordset(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?)) FROM "
+                                                      "generate_series(1, CAST(? AS INTEGER)) ORDER BY 1"),
+                                       {table.toLower(), keyColumn.toLower(), count});
+    for (; !rs->eof(); rs->moveNext())
+        keys << rs->value(0).toLongLong();
+    return keys;
+}
+
 } // namespace ado

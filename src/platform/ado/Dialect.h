@@ -49,6 +49,17 @@ void runReadOnly(Connection& connection, const std::function<void()>& work);
 // Runs a long write (an import of many rows) with room in memory for the pages it changes:
 // SQLite's page cache is raised to 64 MB, so it writes them once at the commit rather than
 // spilling them to the file on the way, and set back afterwards. PostgreSQL runs work as it is.
+// Run it inside the write's transaction, so the setting is back before the commit and nothing
+// run after the commit can fail.
 void runLargeWrite(Connection& connection, const std::function<void()>& work);
+
+// How many rows a long write (an import) sends in one statement. PostgreSQL pays a round trip
+// for each statement, so many rows go at once, the new ones with keys taken ahead through
+// reserveKeys; SQLite, in the same process, writes a row a statement (1).
+int importBatchRows(const Connection& connection);
+// count new keys of table's identity column, taken from its sequence, in ascending order;
+// empty where rows are written one at a time (importBatchRows 1). table and keyColumn are the
+// caller's own names, never user input.
+QList<qint64> reserveKeys(Connection& connection, const QString& table, const QString& keyColumn, int count);
 
 } // namespace ado
