@@ -28,6 +28,18 @@ bool connectionLost()
     return !c.inTransaction() && !c.isAlive();
 }
 
+// The engine broke a deadlock or a serialisation clash by failing this unit: nothing is wrong
+// with the work itself, which may simply run again.
+bool concurrencyClash(const ErrorInfo& error)
+{
+    for (const ado::DbErrorItem& e : error.engineErrors)
+        if (e.nativeCode == QLatin1String("40P01") || e.nativeCode == QLatin1String("40001")
+            || e.description.contains(QLatin1String("deadlock detected"), Qt::CaseInsensitive)
+            || e.description.contains(QLatin1String("could not serialize access"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 void cancelOperation()
 {
     if (g_operationCancelled)
@@ -82,6 +94,7 @@ void ClearRecordMissing()
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber)
 {
     g_recordMissing = false;
+    bool rerun = false;
     for (;;) {
         try {
             // A server that is back simply answers; one still away raises its refusal here,
@@ -94,6 +107,18 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
             g_recordMissing = true;
             return false;
         } catch (...) {
+            ErrorInfo error = ErrorInfo::fromCurrentException();
+            // A clash with another user runs the whole unit once more unasked; inside someone
+            // else's transaction only that unit may run again.
+            if (concurrencyClash(error)) {
+                if (!rerun && !(DBConnectionOpen() && DBConnection().inTransaction())) {
+                    rerun = true;
+                    continue;
+                }
+                for (ado::DbErrorItem& e : error.engineErrors)
+                    e.description = QStringLiteral("Another user was changing the same records at the same "
+                                                   "moment, so the change was not made.");
+            }
             const bool lost = connectionLost();
             if (lost)
                 g_connectionBroken = true;
@@ -102,7 +127,7 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
                 LogError(procName);
                 return false;
             }
-            const int answer = HandleError(procName, ignoreErrNumber);
+            const int answer = HandleError(procName, ignoreErrNumber, error);
             if (answer == ErrRetry)
                 continue;
             if (lost && answer == ErrCancel)

@@ -77,19 +77,29 @@ QString nameWithoutFolder(const QString& path)
     return path.mid(cut + 1);
 }
 
-// What the desktop would run rather than open: programs, scripts and launchers.
+// What the desktop would run or install rather than open: programs, scripts, launchers and
+// packages, by their type or any type it inherits from, and any file marked executable.
 bool isProgram(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return false;
-    if (info.isExecutable())
+    if (info.permissions() & (QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther))
         return true;
     static const char* const kinds[] = {"application/x-executable",
                                         "application/x-sharedlib",
                                         "application/x-pie-executable",
                                         "application/x-shellscript",
                                         "application/x-desktop",
+                                        "application/x-java-archive",
+                                        "application/x-java-jnlp-file",
+                                        "application/vnd.appimage",
+                                        "application/x-iso9660-appimage",
+                                        "application/vnd.debian.binary-package",
+                                        "application/x-rpm",
+                                        "application/vnd.flatpak",
+                                        "application/vnd.flatpak.ref",
+                                        "application/vnd.snap",
                                         "application/x-ms-dos-executable",
                                         "application/x-msdownload",
                                         "application/vnd.microsoft.portable-executable",
@@ -148,7 +158,11 @@ qint32 ShellOpen(QWidget* window, const QString& target)
 QString WebAddress(const QString& text)
 {
     static const QRegularExpression scheme(QStringLiteral("^\\s*[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(text).hasMatch() ? text : QStringLiteral("http://") + text;
+    static const QRegularExpression web(QStringLiteral("^\\s*(https?|ftp)://"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (!scheme.match(text).hasMatch())
+        return QStringLiteral("http://") + text;
+    return web.match(text).hasMatch() ? text : QString();
 }
 
 QString MailtoAddress(const QString& address)
@@ -163,7 +177,15 @@ qint32 OpenEmailAddress(QWidget* window, const QString& address)
 
 qint32 OpenWebAddress(QWidget* window, const QString& text)
 {
-    return text.isEmpty() ? 0 : ShellOpen(window, WebAddress(text));
+    if (text.isEmpty())
+        return 0;
+    const QString address = WebAddress(text);
+    if (address.isEmpty()) {
+        dlg::messageBox(QStringLiteral("Only web addresses starting with http://, https:// or ftp:// can be opened."),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Error running ") + text);
+        return kNotStarted;
+    }
+    return ShellOpen(window, address);
 }
 
 qint32 ShowFileProperties(const QString& fileName, QWidget* window)

@@ -9,13 +9,15 @@ class QWidget;
 qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameters = QString());
 // Opens an address (mailto:, http:, ...) as it is.
 qint32 ShellOpen(QWidget* window, const QString& target);
-// A typed web address: "http://" goes in front only when the text names no scheme.
+// A typed web address: "http://" goes in front only when the text names no scheme; empty when
+// it names any scheme but http, https or ftp, which a link or a web button must not reach.
 QString WebAddress(const QString& text);
 // The mailto link of one e-mail address, percent-encoded, so the text can add no header,
 // recipient or attachment.
 QString MailtoAddress(const QString& address);
 // What the screens' e-mail and web buttons do with their box's text: nothing when it is
-// empty, otherwise open it as MailtoAddress or WebAddress makes it.
+// empty, otherwise open it as MailtoAddress or WebAddress makes it; an address WebAddress
+// refuses opens nothing, after a message.
 qint32 OpenEmailAddress(QWidget* window, const QString& address);
 qint32 OpenWebAddress(QWidget* window, const QString& text);
 // Shows what the desktop knows of a file; returns 0 when it could not.

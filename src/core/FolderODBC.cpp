@@ -79,9 +79,24 @@ QList<qint32> itemsFiledIn(const FolderTables& t, qint32 href)
     return out;
 }
 
+// Taken first by every change of a tree's folders, so copies, moves, deletes and new folders
+// of two copies of the program run one after the other, each seeing the other's result, and
+// no two of them can wait for each other.
+void lockFolders(const FolderTables& t)
+{
+    LockTableForDuplicateCheck(QLatin1String(t.folders));
+}
+
+// Inside the unit, after lockFolders: 0 is the root level, always there.
+bool folderStored(const FolderTables& t, qint32 href)
+{
+    return href == 0 || !OpenRecordset(sql(t, "SELECT HRef FROM %F WHERE HRef = ?"), {href})->eof();
+}
+
 // The subtree with every item filed only there (the root counts as elsewhere), deepest
-// folders first, each folder's links just before it.
-void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree)
+// folders first, each folder's links just before it. With keepItems such an item is filed at
+// the root level instead: a move without its links must not lose it.
+void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree, bool keepItems = false)
 {
     const QSet<qint32> inside(subtree.begin(), subtree.end());
     QSet<qint32> seen;
@@ -94,7 +109,11 @@ void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree)
             bool elsewhere = false;
             for (; !rs->eof() && !elsewhere; rs->moveNext())
                 elsewhere = !inside.contains(rs->integer(QLatin1String(t.linkColumn)));
-            if (!elsewhere)
+            if (elsewhere)
+                continue;
+            if (keepItems)
+                DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, 0)"), {itemRef});
+            else
                 t.deleteItem(itemRef);
         }
     for (qsizetype i = subtree.size() - 1; i >= 0; --i) {
@@ -110,7 +129,9 @@ qint32 copySubtree(const FolderTables& t, qint32 source, qint32 target, bool cop
 {
     const QList<qint32> tree = folders::subtree(t, source);
     if (tree.isEmpty())
-        return -1;
+        return folders::kSourceGone;
+    if (!folderStored(t, target))
+        return folders::kTargetGone;
     const QHash<qint32, FolderRow> rows = readFolders(t);
     QHash<qint32, qint32> newKeys;
     for (qint32 href : tree) {
@@ -237,6 +258,9 @@ void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool
 
 qint32 addFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description)
 {
+    lockFolders(t);
+    if (!folderStored(t, parent))
+        return kTargetGone;
     if (!OpenRecordset(sql(t, "SELECT HRef FROM %F WHERE Label = ? AND Parent = ?"), {label, parent})->eof())
         return 0;
     return InsertReturningKey(proc(t, "AddFolder"),
@@ -248,6 +272,11 @@ qint32 AddFolder(const FolderTables& t, qint32 parent, const QString& label, con
 {
     qint32 result = -1;
     const bool ok = RunInTransaction(proc(t, "AddFolder"), [&] { result = addFolder(t, parent, label, description); });
+    if (ok && result == kTargetGone) {
+        dlg::messageBox(QStringLiteral("The folder to add into has been deleted by another user; no folder was added."),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Add Folder"));
+        return -1;
+    }
     return ok ? result : -1;
 }
 
@@ -385,33 +414,46 @@ bool RemoveRelation(const FolderTables& t, qint32 itemRef, qint32 href)
 
 bool DeleteFolder(const FolderTables& t, qint32 href)
 {
-    return RunInTransaction(proc(t, "DeleteFolder"), [&] { deleteSubtree(t, subtree(t, href)); });
+    return RunInTransaction(proc(t, "DeleteFolder"), [&] {
+        lockFolders(t);
+        deleteSubtree(t, subtree(t, href));
+    });
 }
 
 qint32 CopyFolder(const FolderTables& t, qint32 source, qint32 target, bool copyLinks)
 {
     DialogResult = -1;
     qint32 result = -1;
-    const bool ok = RunInTransaction(proc(t, "CopyFolder"),
-                                     [&] { result = copySubtree(t, source, target, copyLinks); });
-    DialogResult = ok ? result : -1;
-    return DialogResult;
+    const bool ok = RunInTransaction(proc(t, "CopyFolder"), [&] {
+        lockFolders(t);
+        result = copySubtree(t, source, target, copyLinks);
+    });
+    DialogResult = ok && result > 0 ? result : -1;
+    return ok ? result : -1;
 }
 
-qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target)
+qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target, bool copyLinks)
 {
     DialogResult = -1;
     qint32 result = -1;
     const bool ok = RunInTransaction(proc(t, "MoveFolder"), [&] {
-        result = -1;
+        lockFolders(t);
         const QList<qint32> moved = subtree(t, source);
-        if (moved.isEmpty() || moved.contains(target)) {
-            result = moved.isEmpty() ? -1 : 0;
-            return;
+        if (moved.isEmpty()) {
+            result = kSourceGone;
+        } else if (!folderStored(t, target)) {
+            result = kTargetGone;
+        } else if (moved.contains(target)) {
+            result = 0;
+        } else if (OpenRecordset(sql(t, "SELECT Parent FROM %F WHERE HRef = ?"), {source})
+                       ->integer(QStringLiteral("Parent"))
+                   == target) {
+            result = kAlreadyThere; // the copy would only come back as "Copy of" it
+        } else {
+            result = copySubtree(t, source, target, copyLinks);
+            // Without their links the items filed only here go to the root level, never away.
+            deleteSubtree(t, moved, true);
         }
-        // The links go along: the items filed only in the folder stay filed.
-        result = copySubtree(t, source, target, true);
-        deleteSubtree(t, moved);
     });
     DialogResult = ok && result > 0 ? result : -1;
     return ok ? result : -1;
@@ -431,13 +473,28 @@ qint32 AddNewFolder(const std::function<qint32(const QString&)>& add, QString& n
 namespace {
 const QString kFolderCopy = QStringLiteral("Folder Copy");
 const QString kCopyFailed = QStringLiteral("Folder copying terminated unexpectly.");
+
+// The refusals common to the copy and the move; nothing for any other result.
+void reportGone(qint32 result)
+{
+    QString text;
+    if (result == kSourceGone)
+        text = QStringLiteral("The folder to be pasted has been deleted by another user; nothing was pasted.");
+    else if (result == kTargetGone)
+        text = QStringLiteral("The folder to paste into has been deleted by another user; nothing was pasted.");
+    else
+        return;
+    dlg::messageBox(text, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+}
 } // namespace
 
 qint32 ReportCopy(qint32 result)
 {
     if (result == -1)
         dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
-    return result;
+    else
+        reportGone(result);
+    return result > 0 ? result : -1;
 }
 
 qint32 ReportMove(qint32 result)
@@ -445,8 +502,13 @@ qint32 ReportMove(qint32 result)
     if (result == 0)
         dlg::messageBox(QStringLiteral("A folder cannot be pasted into itself or into one of its sub-folders."),
                         dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    else if (result == kAlreadyThere)
+        dlg::messageBox(QStringLiteral("The folder is already there: a cut folder cannot be pasted where it is."),
+                        dlg::OkOnly | dlg::Exclamation, kFolderCopy);
     else if (result == -1)
         dlg::messageBox(kCopyFailed, dlg::OkOnly | dlg::Exclamation, kFolderCopy);
+    else
+        reportGone(result);
     return result > 0 ? result : -1;
 }
 

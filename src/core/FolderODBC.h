@@ -66,10 +66,18 @@ QStringList FolderQueries(const FolderTables& t);
 // the top and tickSubFolderImage below.
 void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes);
 
+// Results of a paste refused before anything changed: another user deleted the folder to be
+// pasted, or the one to paste into; a cut folder pasted into the folder that holds it.
+constexpr qint32 kSourceGone = -2;
+constexpr qint32 kTargetGone = -3;
+constexpr qint32 kAlreadyThere = -4;
+
 // ---- folder records
-// Raising helper for a bigger unit: the new HRef, 0 when parent has a folder of that label.
+// Raising helper for a bigger unit: the new HRef, 0 when parent has a folder of that label,
+// kTargetGone when parent (not the root level) no longer exists.
 qint32 addFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description);
-// New HRef; 0 when parent has a folder of that label (letter case aside); -1 on failure.
+// New HRef; 0 when parent has a folder of that label (letter case aside); -1 on failure, or
+// after saying that parent has been deleted meanwhile.
 qint32 AddFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description);
 // Adds the folder under each ticked node of tickTree (none: at the top level) and shows each
 // new folder in target, selecting the last.
@@ -98,17 +106,19 @@ enum class LinkResult { Added, AlreadyFiled, Failed };
 LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href);
 bool RemoveRelation(const FolderTables& t, qint32 itemRef, qint32 href);
 
-// ---- whole folders, each one transaction
+// ---- whole folders, each one transaction that tests its folders under the tree's lock
 // Deletes the folder, its sub-folders and their links, and each item filed nowhere else
 // (deleteItem).
 bool DeleteFolder(const FolderTables& t, qint32 href);
 // Copies the folder and its sub-folders under target (0 the top level), with their links
-// when copyLinks; the new top folder's key, -1 when nothing was copied. DialogResult holds
-// the same.
+// when copyLinks; the new top folder's key, kSourceGone or kTargetGone (nothing changed), -1
+// on failure. DialogResult holds the key, or -1.
 qint32 CopyFolder(const FolderTables& t, qint32 source, qint32 target, bool copyLinks);
-// A paste after a cut: the copy with its links, then the delete of the source, as one change.
-// The new key; 0 when target is the folder or below it (nothing changed); -1 on failure.
-qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target);
+// A paste after a cut: the copy (with its links when copyLinks), then the delete of the
+// source, as one change; items left in no folder are filed at the root level. The new key; 0
+// when target is the folder or below it, kAlreadyThere when it holds the folder, kSourceGone
+// or kTargetGone (nothing changed in each); -1 on failure.
+qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target, bool copyLinks);
 
 // A new folder named "New Folder", or "New Folder (2)", "(3)" ... while add (which makes the
 // folder of that name under the chosen parent: its HRef, 0 when the name is taken there)
@@ -117,10 +127,12 @@ qint32 MoveFolder(const FolderTables& t, qint32 source, qint32 target);
 qint32 AddNewFolder(const std::function<qint32(const QString&)>& add, QString& name);
 
 // The service procedures' messages over the copy and the move, under "Folder Copy".
-// The copy's key, or -1 after "Folder copying terminated unexpectly.".
+// The copy's key, or -1 after "Folder copying terminated unexpectly." or after saying which
+// folder was deleted meanwhile.
 qint32 ReportCopy(qint32 result);
-// The move's key, or -1 after the refusal of a paste into the folder itself or below it, or
-// after the copy's failure message.
+// The move's key, or -1 after the refusal of a paste into the folder itself or below it or
+// into the folder that holds it, after saying which folder was deleted meanwhile, or after the
+// copy's failure message.
 qint32 ReportMove(qint32 result);
 // "Folder with this name already exists in the database at this level." under title for 0.
 qint32 ReportFolderExists(qint32 result, const QString& title);

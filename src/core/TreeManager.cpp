@@ -425,8 +425,11 @@ void TreeManager::EditBtn_Click()
 void TreeManager::DelBtn_Click()
 {
     ctl::TreeNode* selected = m_list->selectedNode();
+    // Nothing to delete: a pending cut or copy stays.
+    if (!selected)
+        return;
     // The rights may have changed since the button was enabled.
-    if (selected && level() == 9) {
+    if (level() == 9) {
         const qint32 number = TreeNodeNumber(selected);
         const QString text = selected->text();
         // The node's own key decides, as in EditBtn_Click.
@@ -710,18 +713,16 @@ void TreeManager::pasteFolder(qint32 target)
 {
     const qint32 source = LeadingNumber(m_clipboard->key.mid(1));
     qint32 copy = -1;
-    if (m_cutPending) {
-        // A move carries the links along, so no item loses its folder.
+    // A cut asks as a copy does; a move without links files the items left in no folder at
+    // the root level.
+    const ctl::TreeNode* node = m_list->findNode(m_clipboard->key);
+    const bool hasChildren = node ? node->childCount() > 0 : m_clipboard->hadChildren;
+    const bool links = hasChildren
+                       && dlg::messageBox(m_kind.copyLinksQuestion, dlg::YesNo | dlg::Question, kFolderCopy)
+                              == dlg::Yes;
+    {
         WaitCursor wait;
-        copy = m_kind.moveFolder(source, target);
-    } else {
-        const ctl::TreeNode* node = m_list->findNode(m_clipboard->key);
-        const bool hasChildren = node ? node->childCount() > 0 : m_clipboard->hadChildren;
-        const bool links = hasChildren
-                           && dlg::messageBox(m_kind.copyLinksQuestion, dlg::YesNo | dlg::Question, kFolderCopy)
-                                  == dlg::Yes;
-        WaitCursor wait;
-        copy = m_kind.copyFolder(source, target, links);
+        copy = m_cutPending ? m_kind.moveFolder(source, target, links) : m_kind.copyFolder(source, target, links);
     }
     DialogResult = 0;
     if (copy < 1)

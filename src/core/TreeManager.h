@@ -100,7 +100,7 @@ struct TreeManagerKind {
     // New HRef; 0 when parent has a folder of that label; -1 on failure.
     std::function<qint32(qint32 parent, const QString& label)> addFolder;
     // The new top folder's key; below 1 when refused or failed (said so).
-    std::function<qint32(qint32 source, qint32 target)> moveFolder;
+    std::function<qint32(qint32 source, qint32 target, bool copyLinks)> moveFolder;
     std::function<qint32(qint32 source, qint32 target, bool copyLinks)> copyFolder;
     std::function<folders::LinkResult(qint32 itemRef, qint32 href)> addLink;
     std::function<bool(qint32 itemRef, qint32 href)> removeLink;

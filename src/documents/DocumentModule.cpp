@@ -119,9 +119,9 @@ qint32 Document_CopyFolder(qint32 source, qint32 target, bool copyLinks)
     return folders::ReportCopy(ADO_Document_CopyFolder(source, target, copyLinks));
 }
 
-qint32 Document_MoveFolder(qint32 source, qint32 target)
+qint32 Document_MoveFolder(qint32 source, qint32 target, bool copyLinks)
 {
-    return folders::ReportMove(ADO_Document_MoveFolder(source, target));
+    return folders::ReportMove(ADO_Document_MoveFolder(source, target, copyLinks));
 }
 
 void Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images)

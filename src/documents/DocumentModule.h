@@ -42,9 +42,10 @@ qint32 Document_RenameFolder(const QString& label, qint32 href, qint32 parent);
 bool Document_DeleteFolder(qint32 href);
 // The new top folder's key; -1 after "Folder copying terminated unexpectly." under "Folder Copy".
 qint32 Document_CopyFolder(qint32 source, qint32 target, bool copyLinks);
-// The new key; -1 after the refusal of a paste into the folder itself or below it, or after
-// the copy's failure message, nothing changed either way.
-qint32 Document_MoveFolder(qint32 source, qint32 target);
+// The new key; -1 after the refusal of a paste into the folder itself, below it or into the
+// folder that holds it, after saying which folder was deleted meanwhile, or after the copy's
+// failure message, nothing changed in each.
+qint32 Document_MoveFolder(qint32 source, qint32 target, bool copyLinks);
 
 // ---- the document trees
 void Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images);

@@ -51,10 +51,23 @@ qint32 ADO_Document_AddDoc_DragDrop(const QString& reportName, const QString& fi
 {
     const QString proc = QStringLiteral("ADO_Document_AddDoc_DragDrop");
     return RunDuplicateChecked(proc, QStringLiteral("Reports"), [&]() -> qint32 {
-        RecordsetPtr rs = OpenRecordset(kNameTaken, {reportName});
-        if (!rs->eof())
-            return rs->integer(QStringLiteral("ReportRef"));
-        return InsertReturningKey(proc, kInsertDoc, {reportName, fileName, sqlString});
+        // Names ignore letter case but paths do not: only the very same target is the same
+        // document, looked for under the name and the names made unique from it.
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ReportRef, ReportName, Filename FROM Reports "
+                                                       "WHERE Filename = ? ORDER BY ReportRef"),
+                                        {fileName});
+        const QString numbered = reportName + QStringLiteral(" (");
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString name = rs->text(QStringLiteral("ReportName"));
+            if (rs->text(QStringLiteral("Filename")) == fileName
+                && (name.compare(reportName, Qt::CaseInsensitive) == 0
+                    || name.startsWith(numbered, Qt::CaseInsensitive)))
+                return rs->integer(QStringLiteral("ReportRef"));
+        }
+        QString name = reportName;
+        for (int n = 2; !OpenRecordset(kNameTaken, {name})->eof(); ++n)
+            name = numbered + QString::number(n) + QLatin1Char(')');
+        return InsertReturningKey(proc, kInsertDoc, {name, fileName, sqlString});
     });
 }
 
@@ -208,7 +221,7 @@ qint32 ADO_Document_CopyFolder(qint32 source, qint32 target, bool copyLinks)
     return folders::CopyFolder(DocumentFolders(), source, target, copyLinks);
 }
 
-qint32 ADO_Document_MoveFolder(qint32 source, qint32 target)
+qint32 ADO_Document_MoveFolder(qint32 source, qint32 target, bool copyLinks)
 {
-    return folders::MoveFolder(DocumentFolders(), source, target);
+    return folders::MoveFolder(DocumentFolders(), source, target, copyLinks);
 }

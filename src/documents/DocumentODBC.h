@@ -22,7 +22,9 @@ const FolderTables& DocumentFolders();
 bool ADO_Document_CheckDoc(qint32 reportRef);
 // New ReportRef; 0 when a document has the name (letter case aside); -1 on failure.
 qint32 ADO_Document_AddDoc(const QString& reportName, const QString& fileName, const QString& sqlString);
-// The same, but a taken name gives that document's key and leaves it as it is.
+// The same for a dropped file: the document of that name (or of the name with " (2)", " (3)"
+// ...) whose target is exactly fileName gives its key and stays as it is; otherwise a new
+// document under the first of those names not taken.
 qint32 ADO_Document_AddDoc_DragDrop(const QString& reportName, const QString& fileName, const QString& sqlString);
 // reportRef; 0 when another document has the name; -1 on failure.
 qint32 ADO_Document_UpdateDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
@@ -62,8 +64,8 @@ qint32 ADO_Document_RenameFolder(const QString& label, qint32 href, qint32 paren
 // the document delete), in one transaction.
 bool ADO_Document_DeleteFolder(qint32 href);
 qint32 ADO_Document_CopyFolder(qint32 source, qint32 target, bool copyLinks);
-// 0 when target is the folder or below it (nothing changed).
-qint32 ADO_Document_MoveFolder(qint32 source, qint32 target);
+// As folders::MoveFolder.
+qint32 ADO_Document_MoveFolder(qint32 source, qint32 target, bool copyLinks);
 
 // ---- the document trees
 // The second image of a document node whose file is not there: the "none" mark.

@@ -654,21 +654,31 @@ TEST_P(ContactEditorTest, WebAndMailButtonsOpenOnlyTheAddressTyped)
     frmAddContact& editor = openEditor(key);
     const struct {
         const char* url;
-        const char* opened;
+        const char* opened; // nullptr: refused with a message
     } web[] = {
         {"example.org/page", "http://example.org/page"},
         {"https://example.org", "https://example.org"},
         {"HTTP://example.org", "http://example.org"},
         {"http://example.org", "http://example.org"},
+        {"JaVaScRiPt://%0Aalert(1)", nullptr},
+        {"x://../../usr/bin/xterm", nullptr},
+        {"file:///etc/passwd", nullptr},
     };
     for (const auto& w : web) {
         SCOPED_TRACE(w.url);
         exec(QStringLiteral("UPDATE Contacts SET Cust_URL = ? WHERE ContactRef = ?"), {QLatin1String(w.url), key});
         click(editor, QStringLiteral("MainRefBtn"));
         opened.clear();
+        dlg::Responder responder;
         click(editor, QStringLiteral("GoBtn"));
+        if (!w.opened) {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(responder.messages().size(), 1);
+            continue;
+        }
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0].toString(), QLatin1String(w.opened));
+        EXPECT_TRUE(responder.messages().isEmpty());
     }
 
     exec(QStringLiteral("UPDATE Contacts SET Cust_Email = ? WHERE ContactRef = ?"),

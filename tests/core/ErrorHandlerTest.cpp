@@ -178,6 +178,51 @@ TEST_P(RetryTest, RetryRerunsTheFailedStatementAndCancelGivesUp)
     EXPECT_TRUE(QFile(AppFile(QStringLiteral("log.txt"))).size() > 0);
 }
 
+// The engine ends one of two clashing units (a deadlock, a serialisation failure): that unit
+// runs once more without a question; a second clash is asked about in the program's words.
+TEST_P(RetryTest, AClashWithAnotherUserRunsTheUnitOnceMoreUnasked)
+{
+    db().execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER NOT NULL PRIMARY KEY)"));
+    const struct {
+        const char* code;
+        const char* text;
+    } clashes[] = {{"40P01", "deadlock detected"}, {"40001", "could not serialize access due to concurrent update"}};
+    for (const auto& c : clashes) {
+        SCOPED_TRACE(c.code);
+        db().execute(QStringLiteral("DELETE FROM Probe"));
+        int clashesLeft = 1;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            if (sql.startsWith(QLatin1String("INSERT")) && clashesLeft-- > 0)
+                throw ado::DbError({{0, QLatin1String(c.code), QStringLiteral("PostgreSQL"), QLatin1String(c.text)}});
+            return false;
+        });
+        dlg::Responder r;
+        int runs = 0;
+        const auto unit = [&] {
+            ++runs;
+            db().execute(QStringLiteral("INSERT INTO Probe (Id) VALUES (1)"));
+            db().execute(QStringLiteral("INSERT INTO Probe (Id) VALUES (2)"));
+        };
+        EXPECT_TRUE(RunInTransaction(QStringLiteral("ADO_Probe"), unit));
+        EXPECT_EQ(runs, 2);
+        EXPECT_TRUE(r.asked().isEmpty());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Probe")).toInt(), 2);
+
+        db().execute(QStringLiteral("DELETE FROM Probe"));
+        clashesLeft = 2;
+        runs = 0;
+        r.answerMessage(dlg::Cancel);
+        EXPECT_FALSE(RunInTransaction(QStringLiteral("ADO_Probe"), unit));
+        EXPECT_EQ(runs, 2);
+        ASSERT_EQ(r.messages().size(), 1);
+        EXPECT_TRUE(r.messages()[0].text.contains(
+            QStringLiteral("Another user was changing the same records at the same moment")));
+        EXPECT_FALSE(r.messages()[0].text.contains(QLatin1String(c.text)));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Probe")).toInt(), 0);
+        ado::Connection::setFaultInjector({});
+    }
+}
+
 TB_ENGINE_TESTS(RetryTest);
 
 } // namespace

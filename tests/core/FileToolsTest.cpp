@@ -4,6 +4,7 @@
 #include "core/GlobalCode.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/shell/Shell.h"
+#include "reports/HTMLscript.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,9 +165,26 @@ TEST_F(FileTools, ProgramsScriptsAndLaunchersAreNeverStarted)
         f.write(text);
         return path;
     };
-    const QString targets[] = {runnable, withText("setup.sh", "#!/bin/sh\necho hi\n"),
-                               withText("app.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n"),
-                               withText("SETUP.EXE", "MZ")};
+    const QString othersMayRun = docFile(QStringLiteral("notes.txt"));
+    QFile(othersMayRun).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOther);
+    const QString targets[] = {
+        runnable,
+        othersMayRun,
+        withText("setup.sh", "#!/bin/sh\necho hi\n"),
+        withText("app.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n"),
+        withText("SETUP.EXE", "MZ"),
+        withText("tool.jar", "PK\x03\x04"),
+        withText("start.jnlp", "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\"></jnlp>\n"),
+        withText("Tool.AppImage", "\x7f"
+                                  "ELF\x02\x01\x01\x00"
+                                  "AI\x02"),
+        withText("tool.deb", "!<arch>\ndebian-binary   "),
+        withText("tool.rpm", "\xed\xab\xee\xdb"),
+        withText("app.flatpakref", "[Flatpak Ref]\nName=org.example.App\n"),
+        withText("app.flatpak", "xdg-app"),
+        withText("tool.snap", "hsqs"),
+        withText("INSTALL.MSI", "\xd0\xcf\x11\xe0"),
+    };
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
         m_dialogs.clear();
@@ -178,6 +196,85 @@ TEST_F(FileTools, ProgramsScriptsAndLaunchersAreNeverStarted)
         EXPECT_EQ(shown[0].title, QStringLiteral("Error running ") + target);
     }
     EXPECT_TRUE(m_opened.isEmpty());
+}
+
+// Documents stored like a program's archive are still documents.
+TEST_F(FileTools, DocumentsOfKindsNearToProgramsStillOpen)
+{
+    const auto withText = [this](const char* name, const char* text) {
+        const QString path = docFile(QLatin1String(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return path;
+    };
+    const QString targets[] = {withText("letter.odt", "PK\x03\x04"), withText("photos.zip", "PK\x03\x04"),
+                               withText("sheet.xlsx", "PK\x03\x04"), withText("page.htm", "<html></html>")};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        QString fileName = target;
+        EXPECT_EQ(OpenDocument(nullptr, fileName), 33);
+    }
+    EXPECT_EQ(m_opened.size(), 4);
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+}
+
+// One table for the report's links and the editors' web buttons: only http, https and ftp
+// reach a browser; text without a scheme is taken as a web address.
+TEST_F(FileTools, OnlyWebSchemesBecomeLinksOrOpenFromAWebButton)
+{
+    const struct {
+        const char* typed;
+        const char* address; // nullptr: refused
+    } cases[] = {
+        {"www.example.com", "http://www.example.com"},
+        {"example.com/a?b=1&c=2", "http://example.com/a?b=1&c=2"},
+        {"http://example.com/page", "http://example.com/page"},
+        {"HTTPS://Example.com", "HTTPS://Example.com"},
+        {"ftp://files.example.com/x", "ftp://files.example.com/x"},
+        {"javascript://%0Aalert(1)", nullptr},
+        {"JaVaScRiPt://%0Aalert(1)", nullptr},
+        {" javascript://%0Aalert(1)", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"x://../../usr/bin/xterm", nullptr},
+        {"smb://host/share", nullptr},
+        {"data://text/html,<script>x</script>", nullptr},
+    };
+    const QString refusal = QStringLiteral(
+        "Only web addresses starting with http://, https:// or ftp:// can be opened.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString address = c.address ? QString::fromLatin1(c.address) : QString();
+        EXPECT_EQ(WebAddress(typed), address);
+
+        const QString html = FieldAsHtml(FieldLink::Web, typed);
+        if (c.address)
+            EXPECT_EQ(html, QStringLiteral("<a href=\"") + HtmlText(address) + QStringLiteral("\">") + HtmlText(typed)
+                                + QStringLiteral("</a>"));
+        else
+            EXPECT_EQ(html, HtmlText(typed));
+        QByteArray appended;
+        AppendFieldHtml(appended, FieldLink::Web, typed);
+        EXPECT_EQ(QString::fromUtf8(appended), html);
+
+        m_opened.clear();
+        m_dialogs.clear();
+        const qint32 opened = OpenWebAddress(nullptr, typed);
+        if (c.address) {
+            EXPECT_EQ(opened, 33);
+            ASSERT_EQ(m_opened.size(), 1);
+            EXPECT_FALSE(m_opened[0].isLocalFile());
+            EXPECT_EQ(m_opened[0], QUrl(address.trimmed(), QUrl::TolerantMode));
+            EXPECT_TRUE(m_dialogs.messages().isEmpty());
+        } else {
+            EXPECT_LE(opened, 31);
+            EXPECT_TRUE(m_opened.isEmpty());
+            ASSERT_EQ(m_dialogs.messages().size(), 1);
+            EXPECT_EQ(m_dialogs.messages()[0].text, refusal);
+        }
+    }
+    EXPECT_EQ(OpenWebAddress(nullptr, QString()), 0);
 }
 
 TEST_F(FileTools, DesktopWithoutAProgramForTheFileIsReported)

@@ -233,8 +233,8 @@ TEST_P(CourseFoldersTest, DeletingAFolderTakesItsSubtreeAndTheCoursesFiledOnlyTh
 
     // Moving into its own sub-folder is refused, changing nothing.
     dlg::Responder responder;
-    EXPECT_EQ(Course_MoveFolder(top, low), -1);
-    EXPECT_EQ(Course_MoveFolder(top, top), -1);
+    EXPECT_EQ(Course_MoveFolder(top, low, true), -1);
+    EXPECT_EQ(Course_MoveFolder(top, top, true), -1);
     EXPECT_EQ(shown(responder), QStringList(2, QStringLiteral("Folder Copy|A folder cannot be pasted into itself or "
                                                               "into one of its sub-folders.")));
     EXPECT_EQ(rows("CoursesHierarchy"), 4);
@@ -266,12 +266,12 @@ TEST_P(CourseFoldersTest, AMoveIsACopyWithLinksAndADeleteAsOneChange)
 
     dlg::Responder responder;
     failStatementsStartingWith(QStringLiteral("DELETE FROM CoursesHierarchy"), responder);
-    EXPECT_EQ(Course_MoveFolder(sales, archive), -1);
+    EXPECT_EQ(Course_MoveFolder(sales, archive, true), -1);
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(rows("CoursesHierarchy"), 3);
     EXPECT_EQ(linksOf(a), QList<qint32>{north});
 
-    const qint32 moved = Course_MoveFolder(sales, archive);
+    const qint32 moved = Course_MoveFolder(sales, archive, true);
     ASSERT_GT(moved, 0);
     EXPECT_EQ(DialogResult, moved);
     EXPECT_EQ(labelsUnder(archive), QStringList{QStringLiteral("Sales")});

@@ -434,6 +434,78 @@ TEST_P(DocumentCommandsTest, CutCopyAndPasteMoveLinksAndFolders)
     EXPECT_EQ(lastMessage(), QStringLiteral("Document|Folder has been deleted."));
 }
 
+TEST_P(DocumentCommandsTest, ACutFolderAsksForItsLinksAndStaysWhereItIsWhenPastedThere)
+{
+    const qint32 a = folder(QStringLiteral("A")), b = folder(QStringLiteral("B"));
+    const qint32 sub = folder(QStringLiteral("Sub"), a);
+    folder(QStringLiteral("Inner"), a);
+    const qint32 onlyInSub = doc(QStringLiteral("Only in Sub")), alsoAtRoot = doc(QStringLiteral("Also at root"));
+    link(onlyInSub, sub);
+    link(alsoAtRoot, a);
+    link(alsoAtRoot, 0);
+    open();
+    ExpandAllNodes(&tree());
+    const qint64 folders = rows("ReportHierarchy");
+
+    // Pasted where it already is, or into its own subtree: refused, nothing changes, and
+    // Delete with nothing selected leaves the cut pending.
+    const struct {
+        const char* where;
+        const char* tool;
+        QString node;
+        QString refusal;
+    } refused[] = {
+        {"its own level", "ID_PasteRoot", fk(b),
+         QStringLiteral("Folder Copy|The folder is already there: a cut folder cannot be pasted where it is.")},
+        {"its sub-folder", "ID_Paste", fk(sub),
+         QStringLiteral("Folder Copy|A folder cannot be pasted into itself or into one of its sub-folders.")},
+    };
+    choose(fk(a), "ID_Cut");
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.where);
+        m_responder.clear();
+        m_responder.answerMessage(dlg::Yes);
+        choose(r.node, r.tool);
+        EXPECT_EQ(lastMessage(), r.refusal);
+        EXPECT_EQ(rows("ReportHierarchy"), folders);
+        EXPECT_EQ(labelsUnder(0), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        EXPECT_TRUE(Document_CheckFolder(a));
+        tree().setSelectedNode(nullptr);
+        m_manager->DelBtn_Click();
+        rightClick(fk(b));
+        EXPECT_TRUE(tool("ID_Paste")->isVisible());
+        m_manager->Menu().hide();
+    }
+    EXPECT_TRUE(Document_CheckDoc(onlyInSub));
+
+    // Answered No the folders arrive without links; no document is lost, the ones left in no
+    // folder are filed at the root level.
+    m_responder.clear();
+    m_responder.answerMessage(dlg::No);
+    choose(fk(b), "ID_Paste");
+    EXPECT_EQ(shown(m_responder).first(), QStringLiteral("Folder Copy|Copy all Document Links as well?"));
+    const qint32 moved = folderNamed(QStringLiteral("A"), b);
+    ASSERT_GT(moved, 0);
+    EXPECT_FALSE(Document_CheckFolder(a));
+    EXPECT_EQ(labelsUnder(moved), (QStringList{QStringLiteral("Inner"), QStringLiteral("Sub")}));
+    EXPECT_EQ(linksOf(onlyInSub), QList<qint32>{0});
+    EXPECT_EQ(linksOf(alsoAtRoot), QList<qint32>{0});
+    EXPECT_EQ(selectedKey(), fk(moved));
+    EXPECT_NE(tree().findNode(dk(onlyInSub)), nullptr);
+
+    // Answered Yes the links go along.
+    m_responder.answerMessage(dlg::Yes);
+    const qint32 newSub = folderNamed(QStringLiteral("Sub"), moved);
+    link(onlyInSub, newSub);
+    m_manager->RefBtn_Click();
+    ExpandAllNodes(&tree());
+    choose(fk(moved), "ID_Cut");
+    choose(fk(b), "ID_PasteRoot");
+    const qint32 back = folderNamed(QStringLiteral("A"), 0);
+    ASSERT_GT(back, 0);
+    EXPECT_TRUE(linksOf(onlyInSub).contains(folderNamed(QStringLiteral("Sub"), back)));
+}
+
 TEST_P(DocumentCommandsTest, DroppedLocalFilesBecomeDocumentsInTheSelectedFolder)
 {
     const qint32 a = folder(QStringLiteral("A")), sub = folder(QStringLiteral("Sub"), a),

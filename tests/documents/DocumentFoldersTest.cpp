@@ -46,14 +46,14 @@ TEST_P(DocumentFoldersTest, CopiesAreNamedAfterTheirSourceAndPlaceAndAFailureLea
     EXPECT_EQ(shown(responder).last(), QStringLiteral("Folder Copy|Folder copying terminated unexpectly."));
 
     responder.clear();
-    EXPECT_EQ(Document_MoveFolder(x, sub), -1);
-    EXPECT_EQ(Document_MoveFolder(x, x), -1);
+    EXPECT_EQ(Document_MoveFolder(x, sub, true), -1);
+    EXPECT_EQ(Document_MoveFolder(x, x, true), -1);
     EXPECT_EQ(shown(responder), QStringList(2, QStringLiteral("Folder Copy|A folder cannot be pasted into itself or "
                                                               "into one of its sub-folders.")));
     EXPECT_EQ(rows("ReportHierarchy"), before);
     EXPECT_EQ(rows("ReportRelationships"), linksBefore);
 
-    const qint32 moved = Document_MoveFolder(x, holder);
+    const qint32 moved = Document_MoveFolder(x, holder, true);
     EXPECT_EQ(moved, folderNamed(QStringLiteral("Copy (1) of X"), holder));
     EXPECT_FALSE(Document_CheckFolder(x));
     EXPECT_TRUE(Document_CheckDoc(d));

@@ -10,7 +10,7 @@ namespace {
 
 class DocumentRecordsTest : public DocDbTest {};
 
-TEST_P(DocumentRecordsTest, ATakenNameInAnyCaseIsRefusedAndTheDropVariantGivesItsKey)
+TEST_P(DocumentRecordsTest, ATakenNameInAnyCaseIsRefusedAndTheDropVariantKeepsFilesApart)
 {
     dlg::Responder responder;
     const qint32 budget = Document_AddDoc(QStringLiteral("Budget's plan"), QStringLiteral("/tmp/b.ods"), QString());
@@ -21,13 +21,15 @@ TEST_P(DocumentRecordsTest, ATakenNameInAnyCaseIsRefusedAndTheDropVariantGivesIt
     EXPECT_EQ(Document_AddDoc(QStringLiteral("BUDGET'S PLAN"), QStringLiteral("/x"), QString()), 0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Add Document|Document with this name already.")});
     responder.clear();
-    EXPECT_EQ(Document_AddDoc_DragDrop(QStringLiteral("budget's plan"), QStringLiteral("/x"), QString()), budget);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Filename FROM Reports WHERE ReportRef = ?"), {budget}).toString(),
-              QStringLiteral("/tmp/b.ods"));
-    EXPECT_EQ(rows("Reports"), 2);
+    // A dropped file is the document of that name only when its target is the very same path.
     const qint32 dropped = Document_AddDoc_DragDrop(QStringLiteral("/tmp/new.txt"), QStringLiteral("/tmp/new.txt"),
                                                     QString());
     EXPECT_GT(dropped, budget);
+    EXPECT_EQ(Document_AddDoc_DragDrop(QStringLiteral("/tmp/new.txt"), QStringLiteral("/tmp/new.txt"), QString()),
+              dropped);
+    EXPECT_EQ(Document_AddDoc_DragDrop(QStringLiteral("budget's plan"), QStringLiteral("/tmp/b.ods"), QString()),
+              budget);
+    EXPECT_EQ(rows("Reports"), 3); // with the placeholder row
     EXPECT_TRUE(responder.messages().isEmpty());
 
     // Updates and renames: their own name is no clash; another's is, under its own title.
@@ -53,6 +55,40 @@ TEST_P(DocumentRecordsTest, ATakenNameInAnyCaseIsRefusedAndTheDropVariantGivesIt
     EXPECT_EQ(Document_RenameDoc(QStringLiteral("Nobody"), 4242), 4242);
     EXPECT_FALSE(Document_CheckDoc(4242));
     EXPECT_TRUE(Document_CheckDoc(dropped));
+}
+
+// Another file whose path differs only in letter case, or a document of that name with another
+// target, gets a document of its own under a name made unique; each drops back onto its own.
+TEST_P(DocumentRecordsTest, ADroppedFileDifferingOnlyInCaseGetsADocumentOfItsOwn)
+{
+    dlg::Responder responder;
+    const QString lower = QStringLiteral("/home/u/report.pdf"), upper = QStringLiteral("/home/u/Report.pdf");
+    const qint32 first = Document_AddDoc_DragDrop(lower, lower, QString());
+    ASSERT_GT(first, 0);
+    const struct {
+        QString path;
+        QString name; // the new document's
+    } drops[] = {
+        {upper, QStringLiteral("/home/u/Report.pdf (2)")},
+        {QStringLiteral("/HOME/U/REPORT.PDF"), QStringLiteral("/HOME/U/REPORT.PDF (3)")},
+    };
+    QList<qint32> keys{first};
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.path.toStdString());
+        const qint32 key = Document_AddDoc_DragDrop(d.path, d.path, QString());
+        EXPECT_FALSE(keys.contains(key));
+        ASSERT_GT(key, 0);
+        keys << key;
+        EXPECT_EQ(nameOf(key), d.name);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT Filename FROM Reports WHERE ReportRef = ?"), {key}).toString(),
+                  d.path);
+    }
+    EXPECT_EQ(Document_AddDoc_DragDrop(lower, lower, QString()), keys[0]);
+    EXPECT_EQ(Document_AddDoc_DragDrop(upper, upper, QString()), keys[1]);
+    EXPECT_EQ(Document_AddDoc_DragDrop(drops[1].path, drops[1].path, QString()), keys[2]);
+    EXPECT_EQ(nameOf(first), lower);
+    EXPECT_EQ(rows("Reports"), 4); // with the placeholder row
+    EXPECT_TRUE(responder.messages().isEmpty());
 }
 
 TEST_P(DocumentRecordsTest, LinksRewrittenFromTheTickTreeLeaveTheRootWhenNothingIsTicked)

@@ -138,9 +138,9 @@ qint32 Course_CopyFolder(qint32 source, qint32 target, bool copyLinks)
     return folders::ReportCopy(ADO_Course_CopyFolder(source, target, copyLinks));
 }
 
-qint32 Course_MoveFolder(qint32 source, qint32 target)
+qint32 Course_MoveFolder(qint32 source, qint32 target, bool copyLinks)
 {
-    return folders::ReportMove(ADO_Course_MoveFolder(source, target));
+    return folders::ReportMove(ADO_Course_MoveFolder(source, target, copyLinks));
 }
 
 // ---------------------------------------------------------------- course duplication

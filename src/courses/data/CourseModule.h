@@ -37,9 +37,10 @@ bool Course_UpdateConcessions(qint32 courseRef, const ctl::ListView& list);
 bool Course_DeleteFolder(qint32 href);
 // The new top folder's key; -1 after "Folder copying terminated unexpectly." under "Folder Copy".
 qint32 Course_CopyFolder(qint32 source, qint32 target, bool copyLinks);
-// The new key; -1 after the refusal of a paste into the folder itself or below it, or after
-// the copy's failure message, nothing changed either way.
-qint32 Course_MoveFolder(qint32 source, qint32 target);
+// The new key; -1 after the refusal of a paste into the folder itself, below it or into the
+// folder that holds it, after saying which folder was deleted meanwhile, or after the copy's
+// failure message, nothing changed in each.
+qint32 Course_MoveFolder(qint32 source, qint32 target, bool copyLinks);
 
 // ---- course duplication
 qint32 Course_DupeCourse(qint32 source, const QString& title);

@@ -96,9 +96,8 @@ bool ADO_Course_DeleteFolder(qint32 href);
 // links when copyLinks; the new top folder's key, -1 when nothing was copied. DialogResult
 // holds the same.
 qint32 ADO_Course_CopyFolder(qint32 source, qint32 target, bool copyLinks);
-// A paste after a cut: the copy with its links, then the delete of the source, as one change.
-// The new key; 0 when target is the folder or below it (nothing changed); -1 on failure.
-qint32 ADO_Course_MoveFolder(qint32 source, qint32 target);
+// As folders::MoveFolder.
+qint32 ADO_Course_MoveFolder(qint32 source, qint32 target, bool copyLinks);
 
 // ---- course duplication: the bits of DuplicateOptions and the steps
 enum DuplicatePart : quint8 {

@@ -57,7 +57,7 @@ qint32 ADO_Course_CopyFolder(qint32 source, qint32 target, bool copyLinks)
     return folders::CopyFolder(courseFolders(), source, target, copyLinks);
 }
 
-qint32 ADO_Course_MoveFolder(qint32 source, qint32 target)
+qint32 ADO_Course_MoveFolder(qint32 source, qint32 target, bool copyLinks)
 {
-    return folders::MoveFolder(courseFolders(), source, target);
+    return folders::MoveFolder(courseFolders(), source, target, copyLinks);
 }
