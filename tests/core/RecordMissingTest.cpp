@@ -209,8 +209,9 @@ TEST_P(RecordMissingTest, ASaveOfARecordDeletedMeanwhileWritesNothingAndSaysSo)
                               {key})
                       .toInt(),
                   0);
-        if (c.linkedSql)
+        if (c.linkedSql) {
             EXPECT_EQ(other.scalar(QLatin1String(c.linkedSql), {key}).toInt(), 0);
+        }
         // The next save of a record that is there works, without a stale message.
         r.clear();
         const qint32 again = c.make();
