@@ -129,7 +129,7 @@ const UpdateCase kCases[] = {
          return Course_AddEvent(course, 1, 20270105, 900, 1700);
      },
      "DELETE FROM CourseEvents WHERE EventRef = ?", [](qint32 key) { return Course_SaveEvent(event(key)); },
-     "SELECT COUNT(*) FROM AttendanceRecord WHERE EventRef = ?"},
+     "SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ?"},
     {"Venue", "Update Venue",
      [] { return Course_AddVenue(QStringLiteral("Main Hall"), QString(), Currency(), 1, QString()); },
      "DELETE FROM Venues WHERE VenueRef = ?",
@@ -180,6 +180,7 @@ using RecordMissingTest = tbtest::DbTest;
 
 TEST_P(RecordMissingTest, ASaveOfARecordDeletedMeanwhileWritesNothingAndSaysSo)
 {
+    CurrentSecurityRights = kAllRights; // the users' editor changes rights within one's own
     ado::Connection other;
     other.open(m_settings);
     for (const UpdateCase& c : kCases) {
@@ -209,8 +210,9 @@ TEST_P(RecordMissingTest, ASaveOfARecordDeletedMeanwhileWritesNothingAndSaysSo)
                               {key})
                       .toInt(),
                   0);
-        if (c.linkedSql)
+        if (c.linkedSql) {
             EXPECT_EQ(other.scalar(QLatin1String(c.linkedSql), {key}).toInt(), 0);
+        }
         // The next save of a record that is there works, without a stale message.
         r.clear();
         const qint32 again = c.make();
