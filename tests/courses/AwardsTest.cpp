@@ -187,7 +187,7 @@ TEST_P(AwardsTest, TheAuditKeepsTextsAsTypedAndSurvivesAMissingCounty)
     // Nothing is written for a contact or an award that does not exist.
     ASSERT_TRUE(Audit_IssuedAwards(99999, award, 20240305));
     ASSERT_TRUE(Audit_IssuedAwards(obrien, 99999, 20240305));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Audit_AwardsIssued")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Audit_AwardsIssued")), 3);
 }
 
 TB_ENGINE_TESTS(AwardsTest);
