@@ -309,7 +309,7 @@ TEST_P(EnrolmentPickerTest, TheLimitTheCallerPassesIsTheOneCounted)
     // The course editor's limit, saved or not, over the stored 2: 0 takes any number.
     for (const qint32 passed : {3, 0}) {
         SCOPED_TRACE(passed);
-        const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"), 2);
+        const qint32 c = pricedCourse(QStringLiteral("Pottery %1").arg(passed), QStringLiteral("100"), 2);
         const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
                      cat = contact(QStringLiteral("Cat"));
         enrol(c, ann);
@@ -345,9 +345,10 @@ TEST_P(EnrolmentTest, EveryPlaceOwesTheSameAmount)
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.fee) + " less " + k.percent + "% with " + k.taxRate + "%");
         SetSystemValue(17, QString::fromLatin1(k.taxRate));
-        const qint32 c = pricedCourse(QStringLiteral("Course"), QString::fromLatin1(k.fee));
+        const QString name = QLatin1String(k.fee) + QLatin1Char('/') + QLatin1String(k.percent);
+        const qint32 c = pricedCourse(name, QString::fromLatin1(k.fee));
         const qint32 student = contact(QStringLiteral("Student"));
-        holds(student, concession(QStringLiteral("Cut"), QString::fromLatin1(k.percent), QStringLiteral("0")));
+        holds(student, concession(name, QString::fromLatin1(k.percent), QStringLiteral("0")));
         EXPECT_EQ(AmountDue(m(k.fee), m(k.percent), m(k.taxRate)), m(k.due));
 
         ctl::ListView rows;
