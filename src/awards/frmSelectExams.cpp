@@ -113,7 +113,7 @@ frmSelectExams::frmSelectExams(QWidget* parent) : QDialog(parent)
                               QStringLiteral("Board"), QStringLiteral("Venue")});
     ExamList->setColumns({QStringLiteral("Available Exams")});
     Course_FillListViewByKind(10, *ExamList);
-    m_examsChanged = false;
+    ExamsChanged = false;
 }
 
 void frmSelectExams::Form_Setup(qint32 courseRef)
@@ -216,7 +216,7 @@ void frmSelectExams::AddBtn_Click()
     dlg::showModal(editor);
     if (DialogResult != 0) {
         RefBtn_Click();
-        m_examsChanged = true;
+        ExamsChanged = true;
     }
 }
 
@@ -243,7 +243,7 @@ void frmSelectExams::openExam(ctl::ListView& list)
     DialogResult = 0;
     dlg::showModal(editor);
     if (DialogResult != 0) {
-        m_examsChanged = true;
+        ExamsChanged = true;
         RefBtn_Click();
     }
 }
@@ -300,6 +300,6 @@ void frmSelectExams::ExitBtn_Click()
 
 void frmSelectExams::done(int result)
 {
-    DialogResult = m_examsChanged ? 1 : 0;
+    DialogResult = ExamsChanged ? 1 : 0;
     QDialog::done(result);
 }

@@ -47,7 +47,7 @@ private:
     void removeFromList(ctl::ListView& list, qint32 examRef);
 
     qint32 m_courseRef = 0;
-    bool m_examsChanged = false;
+    bool ExamsChanged = false;
     bool m_menuOverAvailable = true;
     QList<qint32> m_openedWith;
 };

@@ -604,15 +604,15 @@ void frmAddContact::Form_Load()
     m_goBtn->hide();
 
     m_warn = false;
-    m_groupMembersChanged = false;
-    m_subEditor = false;
+    GroupMembersChanged = false;
+    SubEditor = false;
     // A new record follows the user's rights from the start, not only after a switch.
     ApplyUserRights();
 }
 
 void frmAddContact::Form_Setup(bool subEditor)
 {
-    m_subEditor = subEditor;
+    SubEditor = subEditor;
     // The load has applied the rights already; an emergency contact's editor never offers it.
     if (subEditor)
         m_newBtn->hide();
@@ -634,7 +634,7 @@ void frmAddContact::Surname_Change()
 
 void frmAddContact::Timer1_Timer()
 {
-    PaintSaveButton(m_okBtn, m_warn || m_groupMembersChanged);
+    PaintSaveButton(m_okBtn, m_warn || GroupMembersChanged);
 }
 
 void frmAddContact::DesList_Click()
@@ -960,7 +960,7 @@ void frmAddContact::ContactDeleted()
     m_coursesText->clear();
     ClearAttribBtn_Click();
     m_okBtn->setEnabled(false);
-    m_groupMembersChanged = false;
+    GroupMembersChanged = false;
 }
 
 // ---------------------------------------------------------------- save
@@ -1027,7 +1027,7 @@ bool frmAddContact::Save()
     save.usedCriteria = m_usedCriteria;
     save.rolesInfo = m_rolesInfo;
     // The members are written under the group they were shown for, whatever the combo shows.
-    if (!adding && m_groupMembersChanged && m_shownGroupRef > 0) {
+    if (!adding && GroupMembersChanged && m_shownGroupRef > 0) {
         save.groupMembers = m_linkInfo;
         save.groupRef = m_shownGroupRef;
     }
@@ -1070,7 +1070,7 @@ bool frmAddContact::Save()
         }
     }
 
-    m_groupMembersChanged = false;
+    GroupMembersChanged = false;
     m_warn = false;
     m_mainRefBtn->show();
     if (!shownAgain && isEditing())
@@ -1152,7 +1152,7 @@ bool frmAddContact::Form_Unload()
     const QList<const Lookup*> pending = pendingLookups();
     if (!pending.isEmpty())
         m_warn = true;
-    if (m_warn || m_groupMembersChanged) {
+    if (m_warn || GroupMembersChanged) {
         const int answer = AskToSaveBeforeClosing();
         if (answer == dlg::Cancel)
             return false;
@@ -1251,7 +1251,7 @@ void frmAddContact::ApplyUserRights()
         m_rate->setReadOnly(true);
     if (GetSecurityRight(RightsArea::Organisations) < 3)
         m_editOrgBtn->setEnabled(false);
-    if (GetSecurityRight(RightsArea::Contacts) >= 2 && !m_subEditor)
+    if (GetSecurityRight(RightsArea::Contacts) >= 2 && !SubEditor)
         m_newBtn->show();
 }
 
@@ -1296,7 +1296,7 @@ void frmAddContact::Browse(int step)
     const QList<const Lookup*> pending = pendingLookups();
     if (!pending.isEmpty())
         m_warn = true;
-    if (m_warn || m_groupMembersChanged) {
+    if (m_warn || GroupMembersChanged) {
         const int answer = dlg::messageBox(QStringLiteral("Okay to update record?"), dlg::YesNo | dlg::Question,
                                            QStringLiteral("Record Changed"));
         if (answer == dlg::Yes) {
@@ -1321,7 +1321,7 @@ void frmAddContact::Browse(int step)
     showOrganisation();
     setCaption(Caption() + QStringLiteral(" (RECORD %1 OF %2)").arg(target + 1).arg(m_cGroup->count()));
     m_warn = false;
-    m_groupMembersChanged = false;
+    GroupMembersChanged = false;
 }
 
 void frmAddContact::MainRefBtn_Click()

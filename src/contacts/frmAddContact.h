@@ -202,7 +202,7 @@ private:
     // State of the design
     bool m_recChange = false;
     bool m_warn = false;
-    bool m_groupMembersChanged = false;
+    bool GroupMembersChanged = false;
     // The group whose members LinkInfo shows (0: none) and its entry text.
     qint32 m_shownGroupRef = 0;
     QString m_shownGroupText;
@@ -210,7 +210,7 @@ private:
     // Set by an expand, collapse or double-click of the attribute tree: the next button
     // release there is ignored.
     bool m_attribListTag = false;
-    bool m_subEditor = false;
+    bool SubEditor = false;
     // Set once the user chose to leave without saving.
     bool m_discarding = false;
     QString m_okTag;

@@ -84,14 +84,14 @@ bool frmAddContact::GroupCombo_KeyPress(QObject* watched, QKeyEvent* event)
 
 void frmAddContact::OfferPendingMembers()
 {
-    if (m_shownGroupRef == 0 || !m_groupMembersChanged)
+    if (m_shownGroupRef == 0 || !GroupMembersChanged)
         return;
     const int answer = dlg::messageBox(QStringLiteral("Okay to update relationships for group '") + m_shownGroupText
                                            + QStringLiteral("' ?"),
                                        dlg::YesNo, QStringLiteral("Groupings"));
     if (answer == dlg::Yes)
         Contact_UpdateGroup(m_shownGroupRef, *m_linkInfo);
-    m_groupMembersChanged = false;
+    GroupMembersChanged = false;
 }
 
 void frmAddContact::ShowSelectedGroup()
@@ -220,7 +220,7 @@ void frmAddContact::MakeLinkBtn_Click()
     }
     for (ctl::ListItem* row : m_linkInfo->items()) {
         if (!row->isBold()) {
-            m_groupMembersChanged = true;
+            GroupMembersChanged = true;
             break;
         }
     }
@@ -239,7 +239,7 @@ void frmAddContact::RemBtn_Click()
             continue;
         }
         delete item;
-        m_groupMembersChanged = true;
+        GroupMembersChanged = true;
     }
 }
 
@@ -249,7 +249,7 @@ void frmAddContact::ClearLinksBtn_Click()
         return;
     WaitCursor wait;
     m_linkInfo->clearItems();
-    m_groupMembersChanged = true;
+    GroupMembersChanged = true;
 }
 
 void frmAddContact::RefBtn_Click()

@@ -163,7 +163,7 @@ void frmSelectContacts::Form_Load()
     }
     // The blank entry lists every contact.
     ConcessionList_Click();
-    m_contactsChanged = false;
+    ContactsChanged = false;
     SelectedLabel->clear();
 }
 
@@ -251,7 +251,7 @@ void frmSelectContacts::RefBtn_Click()
 
 void frmSelectContacts::contactsSaved()
 {
-    m_contactsChanged = true;
+    ContactsChanged = true;
     RefBtn_Click();
 }
 
@@ -333,7 +333,7 @@ void frmSelectContacts::done(int result)
 {
     m_list = nullptr;
     m_tree = nullptr;
-    DialogResult = m_contactsChanged ? 1 : 0;
+    DialogResult = ContactsChanged ? 1 : 0;
     QDialog::done(result);
 }
 

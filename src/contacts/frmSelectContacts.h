@@ -90,6 +90,6 @@ private:
     QPointer<ctl::ListView> m_list;
     QPointer<ctl::TreeView> m_tree;
     qint32 m_ref1 = 0, m_ref2 = 0, m_ref3 = 0;
-    bool m_contactsChanged = false;
+    bool ContactsChanged = false;
     QList<qint32> m_openedWith;
 };

@@ -278,8 +278,8 @@ void TreeManager::closeEvent(QCloseEvent* event)
 
 void TreeManager::clearClipboard()
 {
-    m_cutPending = false;
-    m_copyPending = false;
+    CutPending = false;
+    CopyPending = false;
 }
 
 // ---------------------------------------------------------------- the selection
@@ -575,7 +575,7 @@ void TreeManager::MouseUp(Qt::MouseButton button, std::optional<QPoint> globalPo
         }
 
     QAction* paste = Tool(QStringLiteral("ID_Paste"));
-    const bool pending = m_cutPending || m_copyPending;
+    const bool pending = CutPending || CopyPending;
     Tool(QStringLiteral("ID_PasteRoot"))->setVisible(pending);
     ctl::TreeNode* parent = selected->parentNode();
     paste->setVisible(pending && !(item && !parent));
@@ -649,8 +649,8 @@ void TreeManager::CutOrCopy(bool cut)
         NodeClick(selected);
         return;
     }
-    m_cutPending = cut;
-    m_copyPending = !cut;
+    CutPending = cut;
+    CopyPending = !cut;
     m_clipboard = ClipboardNode{
         selected->key(),           selected->text(),
         selected->picture(),       selected->selectedPicture(),
@@ -686,7 +686,7 @@ bool TreeManager::targetGone(qint32 target)
 
 void TreeManager::paste(qint32 target)
 {
-    if (!m_clipboard || (!m_cutPending && !m_copyPending))
+    if (!m_clipboard || (!CutPending && !CopyPending))
         return;
     if (level() < 3) {
         // The paste tools stay offered; a refusal says why rather than doing nothing.
@@ -704,7 +704,7 @@ void TreeManager::paste(qint32 target)
         return;
     }
     if (m_clipboard->key.startsWith(QLatin1Char('?')))
-        pasteItem(target);
+        PasteItem(target);
     else
         pasteFolder(target);
 }
@@ -722,7 +722,7 @@ void TreeManager::pasteFolder(qint32 target)
                               == dlg::Yes;
     {
         WaitCursor wait;
-        copy = m_cutPending ? m_kind.moveFolder(source, target, links) : m_kind.copyFolder(source, target, links);
+        copy = CutPending ? m_kind.moveFolder(source, target, links) : m_kind.copyFolder(source, target, links);
     }
     DialogResult = 0;
     if (copy < 1)
@@ -738,7 +738,7 @@ void TreeManager::pasteFolder(qint32 target)
         selectAndRefresh(made);
 }
 
-void TreeManager::pasteItem(qint32 target)
+void TreeManager::PasteItem(qint32 target)
 {
     const qint32 itemRef = LeadingNumber(m_clipboard->key.mid(1));
     const folders::LinkResult linked = m_kind.addLink(itemRef, target);
@@ -765,10 +765,10 @@ void TreeManager::pasteItem(qint32 target)
             node = m_list->findNode(key);
         }
     }
-    if (m_copyPending) {
-        m_copyPending = false;
+    if (CopyPending) {
+        CopyPending = false;
     } else {
-        m_cutPending = false;
+        CutPending = false;
         // Exactly the link the cut node stood for goes.
         const qint32 from = m_clipboard->parentKey.isEmpty() ? 0 : LeadingNumber(m_clipboard->parentKey.mid(1));
         if (from != target && m_kind.removeLink(itemRef, from)) {

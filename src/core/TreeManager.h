@@ -218,8 +218,8 @@ protected:
     };
     std::optional<ClipboardNode> m_clipboard;
     QString m_kindTag;
-    bool m_cutPending = false;
-    bool m_copyPending = false;
+    bool CutPending = false;
+    bool CopyPending = false;
     // Set while the tree changes from code, so that its signals run no selection handler.
     bool m_inNodeClick = false;
 
@@ -236,7 +236,7 @@ private:
     // The paste into target (0 the root level).
     void paste(qint32 target);
     void pasteFolder(qint32 target);
-    void pasteItem(qint32 target);
+    void PasteItem(qint32 target);
     void DeleteLink();
     // A folder "New Folder" (then "New Folder (2)" ...) under the node's folder, or at the
     // root level when underNode is false; its label opened for typing.

@@ -307,7 +307,7 @@ void frmAddCourse::Form_Load()
     Course_ShowFolders(*m_catList, true, true);
     ResourceList_Click();
     m_loading = false;
-    m_recordSaved = false;
+    RecordSaved = false;
     m_dataChanged = false;
     m_timer1->start();
 }
@@ -537,7 +537,7 @@ void frmAddCourse::AddBtn_Click()
             return;
         rebuildTrees();
     }
-    m_recordSaved = true;
+    RecordSaved = true;
     m_savedThisOpening = true;
     m_dataChanged = false;
 }
@@ -549,9 +549,9 @@ void frmAddCourse::reject()
         if (answer == dlg::Cancel)
             return;
         if (answer == dlg::Yes) {
-            m_recordSaved = false;
+            RecordSaved = false;
             AddBtn_Click();
-            if (!m_recordSaved)
+            if (!RecordSaved)
                 return;
         }
     }

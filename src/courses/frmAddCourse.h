@@ -153,7 +153,7 @@ private:
 
     qint32 m_courseRef = 0;
     bool m_dataChanged = false;
-    bool m_recordSaved = false;
+    bool RecordSaved = false;
     bool m_savedThisOpening = false;
     bool m_loading = false;
 };

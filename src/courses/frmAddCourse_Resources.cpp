@@ -144,9 +144,9 @@ bool frmAddCourse::saveBeforeContinuing()
         return false;
     if (answer == dlg::No)
         return true;
-    m_recordSaved = false;
+    RecordSaved = false;
     AddBtn_Click();
-    return m_recordSaved;
+    return RecordSaved;
 }
 
 void frmAddCourse::AddResourceBtn_Click()

@@ -159,7 +159,7 @@ void frmCourse::editItem(ctl::TreeNode* selected, qint32 courseRef)
 void frmCourse::prepareMenu(ctl::TreeNode* selected)
 {
     Tool(QStringLiteral("ID_PasteDuplicate"))
-        ->setVisible(m_copyPending && m_clipboard && m_clipboard->key.startsWith(QLatin1Char('?')));
+        ->setVisible(CopyPending && m_clipboard && m_clipboard->key.startsWith(QLatin1Char('?')));
 }
 
 void frmCourse::ownTool(const QString& id)
@@ -181,7 +181,7 @@ void frmCourse::RepBtn_Click()
 void frmCourse::PasteDuplicate()
 {
     ctl::TreeNode* selected = m_list->selectedNode();
-    if (!selected || !m_clipboard || !m_copyPending)
+    if (!selected || !m_clipboard || !CopyPending)
         return;
     const qint32 target = folderOf(selected);
     if (targetGone(target))
@@ -197,7 +197,7 @@ void frmCourse::PasteDuplicate()
         WaitCursor wait;
         copy = Course_PasteDuplicate(source, m_clipboard->text, target);
     }
-    m_copyPending = false;
+    CopyPending = false;
     if (copy.courseRef <= 0)
         return;
     {

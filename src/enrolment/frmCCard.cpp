@@ -273,7 +273,7 @@ void frmCCard::RequiredField_Change(int label, bool empty)
 
 void frmCCard::CardList_Click()
 {
-    m_vcodeLength = CardList->currentData32() == kAmericanExpress ? 4 : 3;
+    VcodeLength = CardList->currentData32() == kAmericanExpress ? 4 : 3;
 }
 
 void frmCCard::Dates_LostFocus()
@@ -324,7 +324,7 @@ bool frmCCard::eventFilter(QObject* watched, QEvent* event)
     if (!isDigitKey(key))
         return true;
     if (watched == Vcode)
-        return Vcode->text().size() >= m_vcodeLength && !Vcode->hasSelectedText();
+        return Vcode->text().size() >= VcodeLength && !Vcode->hasSelectedText();
     return false;
 }
 

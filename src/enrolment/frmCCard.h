@@ -98,7 +98,7 @@ private:
     qint16 m_mode = 1;
     ctl::ListItem* m_row = nullptr;
     CardHandBack m_handBack;
-    int m_vcodeLength = 3;
+    int VcodeLength = 3;
     QString m_heldNumber; // a prefilled number, shown masked
     bool m_masked = false;
     bool m_closed = false;

@@ -558,9 +558,9 @@ void frmAddEvents::ResourceList_Click()
     const QSignalBlocker quiet(ResourceList);
     const restree::Selection s = m_tree->trimSelection();
     if (s.kind != restree::NothingSelected)
-        m_focusLetter = s.kind;
+        FocusLetter = s.kind;
     const restree::Buttons b = restree::ButtonsFor(s);
-    const bool root = m_focusLetter == restree::EventKind;
+    const bool root = FocusLetter == restree::EventKind;
     AddResourceBtn->setVisible(!root && s.kind != restree::NothingSelected);
     SelectAllResourceBtn->setVisible(!root && s.kind != restree::NothingSelected);
     if (!root && !b.add.isEmpty()) {
@@ -579,7 +579,7 @@ void frmAddEvents::AddResourceBtn_Click()
         const QSignalBlocker quiet(MasterResourceList);
         m_tree->copySelectionToMaster();
     }
-    switch (m_focusLetter) {
+    switch (FocusLetter) {
     case restree::FacilityKind: SelectFacilities(*MasterResourceList); break;
     case restree::StaffKind:
     case restree::RoleKind: SelectStaff(*MasterResourceList); break;
@@ -596,7 +596,7 @@ void frmAddEvents::DeleteResourceBtn_Click()
         return;
     {
         const QSignalBlocker quiet(ResourceList);
-        m_tree->removeSelected(m_focusLetter);
+        m_tree->removeSelected(FocusLetter);
     }
     ResourceList_Click();
 }
@@ -607,7 +607,7 @@ void frmAddEvents::SelectAllResourceBtn_Click()
         return;
     {
         const QSignalBlocker quiet(ResourceList);
-        m_tree->selectAll(m_focusLetter);
+        m_tree->selectAll(FocusLetter);
     }
     ResourceList_Click();
 }

@@ -117,7 +117,7 @@ private:
 
     std::unique_ptr<restree::ResourceTree> m_tree;
     // The type letter of the focused resource node; 0 for the root.
-    int m_focusLetter = 0;
+    int FocusLetter = 0;
     QTime m_lastStart;
     QTime m_lastEnd;
 };

@@ -123,7 +123,7 @@ bool ReadSecurityMap(const QString& path, const QString& section, QList<Security
     return true;
 }
 
-frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), m_areaLevels(kAreaCount, QLatin1Char('9'))
+frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), AreaLevels(kAreaCount, QLatin1Char('9'))
 {
     setObjectName(QStringLiteral("frmAddEditUser"));
     setWindowTitle(QStringLiteral("User Settings"));
@@ -291,7 +291,7 @@ void frmAddEditUser::ShowSecurityLevels()
         const int area = SecurityAreaOfKey(key);
         if (area < 0)
             continue;
-        const qint16 level = levelOf(m_areaLevels.at(area));
+        const qint16 level = levelOf(AreaLevels.at(area));
         const QString levelText = key.startsWith(QLatin1Char('?')) ? RightsLevelText(level) : RightsYesNoText(level);
         QString text = node->text();
         const qsizetype at = text.indexOf(kLevelOpen);
@@ -305,7 +305,7 @@ void frmAddEditUser::LoadUserRights(qint32 userId)
 {
     const QString rights = Users_GetSecurityRights(userId);
     for (qsizetype p = 0; p < rights.size() && p < kAreaCount; ++p)
-        m_areaLevels[p] = rights.at(p);
+        AreaLevels[p] = rights.at(p);
     ShowSecurityLevels();
 }
 
@@ -315,7 +315,7 @@ void frmAddEditUser::SetSelectedAreaLevel(QChar digit)
     const int area = node ? SecurityAreaOfKey(node->key()) : -1;
     if (area < 0)
         return;
-    m_areaLevels[area] = digit;
+    AreaLevels[area] = digit;
     ShowSecurityLevels();
     Warn = true;
 }
@@ -374,7 +374,7 @@ void frmAddEditUser::SecurityList_MouseUp(Qt::MouseButton button, const QPoint& 
         (levelArea ? ID_SecurityMenu : ID_YesNo)->popup(globalPos);
         return;
     }
-    const qint16 v = levelOf(m_areaLevels.at(area));
+    const qint16 v = levelOf(AreaLevels.at(area));
     qint16 next = 0;
     if (levelArea)
         next = v < 3 ? v + 1 : (v == 3 ? 9 : 1);
@@ -399,13 +399,13 @@ void frmAddEditUser::AdminChk_Click()
 {
     if (AdminChk->isChecked()) {
         Warn = true;
-        m_adminRemembered = m_areaLevels;
-        m_areaLevels.fill(QLatin1Char('9'));
+        m_adminRemembered = AreaLevels;
+        AreaLevels.fill(QLatin1Char('9'));
         ShowSecurityLevels();
         CopyFromChk->setChecked(false);
     } else {
         for (int p = 0; p < kAreaCount && p < m_adminRemembered.size(); ++p)
-            m_areaLevels[p] = m_adminRemembered.at(p);
+            AreaLevels[p] = m_adminRemembered.at(p);
         ShowSecurityLevels();
     }
 }
@@ -460,7 +460,7 @@ void frmAddEditUser::Timer1_Timer()
 
 void frmAddEditUser::AddBtn_Click()
 {
-    const QString rights = m_areaLevels;
+    const QString rights = AreaLevels;
     if (!NewFrame->isHidden()) {
         if (ReportMissingFields({Label[0], Label[1], Label[2]}))
             return;

@@ -46,7 +46,7 @@ public:
     // Unsaved changes.
     bool Warn = false;
     // The 256 level digits joined, as the save writes them.
-    QString RightsText() const { return m_areaLevels; }
+    QString RightsText() const { return AreaLevels; }
 
     QFrame* NewFrame = nullptr;
     QLineEdit* UserName = nullptr;
@@ -93,6 +93,6 @@ private:
     QMenu* makeMenu(const QString& id, const QList<QPair<QString, QString>>& tools);
     bool isViewOnly() const;
 
-    QString m_areaLevels;      // 256 digits, index = area
+    QString AreaLevels;        // 256 digits, index = area
     QString m_adminRemembered; // the levels from before AdminChk was ticked
 };

@@ -128,7 +128,7 @@ void frmImportWiz::FillImportFields(const QString& section, qint32 setNo)
             continue;
         for (const CsvSetField& f : s.fields)
             ImportKey->addNode(QString(), (f.isKey ? QStringLiteral("*") : QStringLiteral("?")) + f.key, f.title);
-        m_targetTable = s.table;
+        TargetTable = s.table;
         m_keyColumn = s.keyColumn;
         m_selectText = s.selectText;
     }
@@ -263,7 +263,7 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
         // The bar counts thousandths of the file; the preview takes its place at the end.
         auto progress = std::make_unique<dlg::Progress>(windowTitle(), m_pageTitles[3], 1000, this, ProgBar);
         Import_CSV_File(
-            Filename->text(), items, m_selectText, m_keyColumn, m_targetTable,
+            Filename->text(), items, m_selectText, m_keyColumn, TargetTable,
             [&progress](qint64 done, qint64 total) {
                 return !progress || progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
             },

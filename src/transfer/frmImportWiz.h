@@ -63,7 +63,7 @@ private:
     int m_pagePath[7] = {1, 0, 0, 0, 0, 0, 0};
     int m_currentPage = 0;
     QList<CsvSet> m_sets;
-    QString m_targetTable, m_keyColumn, m_selectText;
+    QString TargetTable, m_keyColumn, m_selectText;
 };
 
 // The tool "ID_Import" opens the wizard.
