@@ -166,14 +166,11 @@ protected:
     // Starts the other copy on this database; it waits for its first round.
     void startOtherCopy()
     {
-        const QJsonObject start{{QStringLiteral("engine"), int(m_settings.engine)},
-                                {QStringLiteral("dialect"), int(m_settings.dialect)},
-                                {QStringLiteral("database"), m_settings.database},
-                                {QStringLiteral("host"), m_settings.host},
-                                {QStringLiteral("port"), m_settings.port},
-                                {QStringLiteral("user"), m_settings.user},
-                                {QStringLiteral("password"), m_settings.password},
-                                {QStringLiteral("dir"), m_barrier.path()}};
+        const QJsonObject start{
+            {QStringLiteral("engine"), int(m_settings.engine)}, {QStringLiteral("dialect"), int(m_settings.dialect)},
+            {QStringLiteral("database"), m_settings.database},  {QStringLiteral("host"), m_settings.host},
+            {QStringLiteral("port"), m_settings.port},          {QStringLiteral("user"), m_settings.user},
+            {QStringLiteral("password"), m_settings.password},  {QStringLiteral("dir"), m_barrier.path()}};
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TB_FOLDER_RACE"), QString::fromUtf8(QJsonDocument(start).toJson()));
         m_other.setProcessEnvironment(env);
@@ -224,9 +221,11 @@ protected:
                            "(SELECT 1 FROM %F f WHERE f.HRef = l.%C)"),
                   0);
         EXPECT_EQ(count(t, "SELECT COUNT(*) FROM %L l WHERE NOT EXISTS (SELECT 1 FROM %T i WHERE i.%I = l.%I)"), 0);
-        for (qint32 key : items)
-            if (count(t, "SELECT COUNT(*) FROM %T WHERE %I = ?", {key}) > 0)
+        for (qint32 key : items) {
+            if (count(t, "SELECT COUNT(*) FROM %T WHERE %I = ?", {key}) > 0) {
                 EXPECT_GT(count(t, "SELECT COUNT(*) FROM %L WHERE %I = ?", {key}), 0) << "item " << key;
+            }
+        }
         const QStringList allowed{
             QStringLiteral("The folder to be pasted has been deleted by another user; nothing was pasted."),
             QStringLiteral("The folder to paste into has been deleted by another user; nothing was pasted."),
@@ -242,12 +241,12 @@ protected:
 // The screen's check passed, then another copy deleted the folder: the unit itself refuses.
 TEST_P(FolderRaceTest, AFolderDeletedBeforeTheChangeRefusesItAndNothingChanges)
 {
-    const QString sourceGone =
-        QStringLiteral("The folder to be pasted has been deleted by another user; nothing was pasted.");
-    const QString targetGone =
-        QStringLiteral("The folder to paste into has been deleted by another user; nothing was pasted.");
-    const QString parentGone =
-        QStringLiteral("The folder to add into has been deleted by another user; no folder was added.");
+    const QString sourceGone = QStringLiteral(
+        "The folder to be pasted has been deleted by another user; nothing was pasted.");
+    const QString targetGone = QStringLiteral(
+        "The folder to paste into has been deleted by another user; nothing was pasted.");
+    const QString parentGone = QStringLiteral(
+        "The folder to add into has been deleted by another user; no folder was added.");
     for (const Tree& t : kTrees) {
         const qint32 a = folder(t, QStringLiteral("A"), 0), sub = folder(t, QStringLiteral("Sub"), a);
         const qint32 b = folder(t, QStringLiteral("B"), 0), gone = folder(t, QStringLiteral("Gone"), 0);
@@ -313,13 +312,16 @@ TEST_P(FolderRaceTest, TwoCopiesChangingOneTreeLoseAndOrphanNothing)
                 // A paste reported as done stands under its target; a refused one changed nothing.
                 if (mineOp == QLatin1String("move") || mineOp == QLatin1String("copy")) {
                     const bool bStands = count(t, "SELECT COUNT(*) FROM %F WHERE HRef = ?", {b}) > 0;
-                    if (mine.result > 0 && bStands)
+                    if (mine.result > 0 && bStands) {
                         EXPECT_EQ(count(t, "SELECT Parent FROM %F WHERE HRef = ?", {mine.result}), b);
-                    if (mine.result <= 0 && mineOp == QLatin1String("move"))
+                    }
+                    if (mine.result <= 0 && mineOp == QLatin1String("move")) {
                         EXPECT_EQ(count(t, "SELECT COUNT(*) FROM %F WHERE HRef IN (?, ?)", {a, sub}), 2);
+                    }
                 }
-                if (mineOp == QLatin1String("add") && mine.result > 0)
+                if (mineOp == QLatin1String("add") && mine.result > 0) {
                     EXPECT_EQ(count(t, "SELECT COUNT(*) FROM %F WHERE HRef = ?", {b}), 1);
+                }
             }
     endOtherCopy(round);
 }
