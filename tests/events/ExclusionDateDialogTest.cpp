@@ -1,4 +1,5 @@
 // "Exclusion Dates", opened through the screen registry as the other screens open it.
+#include "core/DecodeDateFunc.h"
 #include "courses/CourseScreenSupport.h"
 
 #include "events/frmAddExcludeDates.h"
@@ -204,10 +205,17 @@ TEST_P(ExclusionDateDialogTest, ARangeEndingBeforeItStartsIsRefused)
     const QString refused = QStringLiteral(
         "Exclusion Dates|An exclusion cannot end before it starts: choose a \"To:\" date on or after the "
         "\"Exclude From:\" date.");
+    // Leaving From raises To's earliest date, so only Enter pressed in From leaves the end
+    // before the start.
+    const QDate start = QDate::currentDate().addDays(10);
     const int key = open(0, [&](QDialog* d) {
         type(d, "RefName", QStringLiteral("Kiln"));
-        dates(d, QDate(2026, 3, 10), QDate(2026, 3, 9));
-        click(d, "AddBtn");
+        auto* from = child<ctl::DatePicker>(d, "FromDate");
+        auto* to = child<ctl::DatePicker>(d, "ToDate");
+        d->activateWindow();
+        from->setFocus();
+        from->setValue(start);
+        QTest::keyClick(from, Qt::Key_Return);
         EXPECT_EQ(shown(m_responder), QStringList{refused});
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(DialogResult, 0);
@@ -220,20 +228,16 @@ TEST_P(ExclusionDateDialogTest, ARangeEndingBeforeItStartsIsRefused)
         EXPECT_EQ(ranges(), 0);
 
         // A range of one day: the end, held at the start by its earliest date, shows it.
-        auto* from = child<ctl::DatePicker>(d, "FromDate");
-        auto* to = child<ctl::DatePicker>(d, "ToDate");
-        to->setValue(QDate(2026, 3, 10));
-        d->activateWindow();
-        from->setFocus();
         to->setFocus();
         QApplication::processEvents();
-        EXPECT_EQ(to->minimumDate(), QDate(2026, 3, 10));
+        EXPECT_EQ(to->minimumDate(), start);
+        EXPECT_EQ(to->value(), start);
         EXPECT_FALSE(to->text().trimmed().isEmpty());
         click(d, "AddBtn");
     });
     EXPECT_GT(key, 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExclusionDates WHERE DateFrom = 20260310 AND DateTo = "
-                                   "20260310")),
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ExclusionDates WHERE DateFrom = ? AND DateTo = ?"),
+                    {DateToLong(start), DateToLong(start)}),
               1);
 }
 
