@@ -7,7 +7,6 @@
 #include "platform/controls/Controls.h"
 
 #include <QSet>
-#include <algorithm>
 
 QString ContactListQuery()
 {
@@ -115,26 +114,6 @@ void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list)
     fill(list, QStringLiteral("ADO_Contact_Fill_Concession"), ContactHoldersQuery(), {concessionRef});
 }
 
-bool ADO_Contact_ExistingContacts(const QList<qint32>& contactRefs, QSet<qint32>& existing)
-{
-    // A few hundred keys a statement, as the chosen list's rows are read.
-    constexpr qsizetype kKeysPerQuery = 500;
-    return RunWithRetry(QStringLiteral("ADO_Contact_ExistingContacts"), [&] {
-        existing.clear();
-        for (qsizetype start = 0; start < contactRefs.size(); start += kKeysPerQuery) {
-            const qsizetype n = qMin(kKeysPerQuery, contactRefs.size() - start);
-            QString sql = QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef IN (?");
-            QVariantList params{contactRefs[start]};
-            for (qsizetype i = 1; i < n; ++i) {
-                sql += QStringLiteral(", ?");
-                params.append(contactRefs[start + i]);
-            }
-            sql += QLatin1Char(')');
-            DBConnection().readRows(sql, params, [&](const QSqlQuery& row) { existing.insert(row.value(0).toInt()); });
-        }
-    });
-}
-
 qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference)
 {
     qint32 key = 0;
@@ -203,38 +182,21 @@ void RemoveSelectedContacts(ctl::ListView& chosen, ContactListView& available)
 {
     if (chosen.count() == 0)
         return;
-    // The rows are taken out and the kept ones put back at once: removing rows one by one
-    // moves all those after each up in turn.
-    const QList<QTreeWidgetItem*> rows = chosen.invisibleRootItem()->takeChildren();
-    QList<QTreeWidgetItem*> kept, removed;
-    QList<qint32> keys;
-    for (QTreeWidgetItem* row : rows) {
-        if (!row->isSelected()) {
-            kept.append(row);
+    ContactListModel& contacts = available.contacts();
+    int i = 1;
+    while (i <= chosen.count()) {
+        ctl::ListItem* item = chosen.itemAt(i);
+        if (!item->isSelected()) {
+            ++i;
             continue;
         }
-        removed.append(row);
-        if (const ctl::ListItem* item = ctl::ListView::asListItem(row))
-            keys.append(LeadingNumber(item->key().mid(1)));
-    }
-    chosen.addTopLevelItems(kept);
-    qDeleteAll(removed);
-    // Those deleted meanwhile leave the available list too; checked in a few statements for
-    // all of them, as adding reads them.
-    QSet<qint32> existing;
-    if (ADO_Contact_ExistingContacts(keys, existing)) {
-        ContactListModel& contacts = available.contacts();
-        QList<int> gone;
-        for (qint32 contactRef : std::as_const(keys)) {
-            if (existing.contains(contactRef))
-                continue;
+        const qint32 contactRef = LeadingNumber(item->key().mid(1));
+        delete item;
+        if (!Contact_CheckContact(contactRef)) {
             const int row = contacts.findKey(contactRef);
             if (row >= 0)
-                gone.append(row);
+                contacts.removeRowAt(row);
         }
-        std::sort(gone.begin(), gone.end());
-        for (qsizetype i = gone.size() - 1; i >= 0; --i)
-            contacts.removeRowAt(gone[i]);
     }
     if (chosen.count() > 0)
         chosen.setSelectedItem(chosen.itemAt(1));

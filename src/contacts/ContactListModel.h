@@ -3,8 +3,6 @@
 // at once, on the shared fast list) and the data access that fills it.
 #include "platform/controls/FastList.h"
 
-#include <QSet>
-
 namespace ctl {
 class ListView;
 }
@@ -50,9 +48,6 @@ void ADO_Contact_Fill(ContactListModel& list);
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list);
 // The key of the characteristic of that name and reference, letter case ignored; 0 for none.
 qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference);
-// Which of many contacts still exist, in a few statements; false when the database could not
-// be read.
-bool ADO_Contact_ExistingContacts(const QList<qint32>& contactRefs, QSet<qint32>& existing);
 
 // The list-kind fill of the available list (kind 0, every contact).
 void FillListViewByKind(qint32 listKind, ContactListModel& list);

@@ -95,41 +95,6 @@ TEST_P(ContactManagerTest, SelectionIsHandedOverAfterEveryChange)
     EXPECT_EQ(refRows(), QList<qint32>{cy});
 }
 
-TEST_P(ContactManagerTest, SelectAllThenRemoveChecksTheContactsInBatches)
-{
-    constexpr int kContacts = 1200;
-    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                        "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, Cust_City) "
-                        "SELECT 'A', 'S' || i, '', 1 FROM n")
-             .arg(kContacts));
-    const qint32 gone = contact(QStringLiteral("Gone"), QStringLiteral("Zz"));
-    const qint32 kept = contact(QStringLiteral("Kept"), QStringLiteral("Zzz"));
-    open();
-    available().selectAllRows();
-    click("AddCBtn");
-    ASSERT_EQ(chosen().count(), kContacts + 2);
-    const int listed = available().count();
-
-    // All but one chosen row removed; one of them was deleted elsewhere meanwhile.
-    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gone});
-    chosen().selectAll();
-    chosen().item(keyOf(kept))->setSelected(false);
-    int reads = 0;
-    ado::Connection::setFaultInjector([&reads](const QString& sql) {
-        reads += sql.startsWith(QLatin1String("SELECT")) ? 1 : 0;
-        return false;
-    });
-    click("RemCBtn");
-    ado::Connection::setFaultInjector({});
-    EXPECT_LE(reads, 5); // a few hundred contacts a statement, not one each
-    EXPECT_EQ(chosenKeys(), QStringList{keyOf(kept)});
-    EXPECT_TRUE(chosen().itemAt(1)->isSelected());
-    EXPECT_EQ(available().count(), listed - 1);
-    EXPECT_EQ(available().contacts().findKey(gone), -1);
-    EXPECT_GE(available().contacts().findKey(kept), 0);
-    EXPECT_EQ(refRows(), QList<qint32>{kept});
-}
-
 TEST_P(ContactManagerTest, TwoConnectionsKeepTheirOwnSelections)
 {
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Able"));
