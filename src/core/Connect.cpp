@@ -277,11 +277,18 @@ void addMissingIndex(ado::Connection& c, const QString& index)
 {
     if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::indexExists(c, index))
         return;
-    const QRegularExpression mine(QStringLiteral("^CREATE\\s+INDEX\\s+%1\\s+ON\\s+(\\w+)").arg(index),
+    const QRegularExpression mine(QStringLiteral("^CREATE\\s+INDEX\\s+%1\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)").arg(index),
                                   QRegularExpression::CaseInsensitiveOption);
     for (const QString& s : ado::schemaStatements(SchemaScript(), c.dialect())) {
         const QRegularExpressionMatch m = mine.match(s);
-        if (m.hasMatch() && ado::tableExists(c, m.captured(1)))
+        if (!m.hasMatch())
+            continue;
+        // A table of another layout, lacking a column the index names, is left alone.
+        const QStringList have = ado::tableColumns(c, m.captured(1));
+        bool complete = !have.isEmpty();
+        for (const QString& column : m.captured(2).split(QLatin1Char(',')))
+            complete = complete && have.contains(column.trimmed(), Qt::CaseInsensitive);
+        if (complete)
             c.execute(s);
     }
 }
