@@ -510,8 +510,11 @@ TEST_P(ContactMaintenanceTest, OrganisationsAreDeletedButNotTheirPlaceholder)
     EXPECT_EQ(left, QStringList{"No Organisation"});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef = ?"), {acme}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganRef = 1")), 1);
-    ASSERT_FALSE(m_responder.messages().isEmpty());
-    EXPECT_TRUE(m_responder.messages().first().text.contains(QStringLiteral("cannot be deleted")));
+    // Acme is asked about; the placeholder is refused with no question about it.
+    const QStringList shown = m_responder.messageTexts();
+    EXPECT_EQ(shown.filter(QStringLiteral("cannot be deleted")).size(), 1)
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.filter(QStringLiteral("Okay to delete item 'No Organisation'")).isEmpty());
 }
 
 TEST_P(ContactMaintenanceTest, AReadOnlyEntryEditorRefusesToSave)
