@@ -2,6 +2,7 @@
 // rewritten from a tick tree, and the delete with the awards naming the document.
 #include "DocumentTestSupport.h"
 
+#include "core/MiscODBC.h"
 #include "core/TreeHelpers.h"
 
 using namespace doctest;
@@ -52,7 +53,8 @@ TEST_P(DocumentRecordsTest, ATakenNameInAnyCaseIsRefusedAndTheDropVariantKeepsFi
         EXPECT_EQ(c.change(QStringLiteral("/tmp/NEW.txt")), dropped);
         EXPECT_EQ(nameOf(dropped), QStringLiteral("/tmp/NEW.txt"));
     }
-    EXPECT_EQ(Document_RenameDoc(QStringLiteral("Nobody"), 4242), 4242);
+    // A document deleted meanwhile is reported gone, not renamed.
+    EXPECT_EQ(Document_RenameDoc(QStringLiteral("Nobody"), 4242), RecordMissing);
     EXPECT_FALSE(Document_CheckDoc(4242));
     EXPECT_TRUE(Document_CheckDoc(dropped));
 }

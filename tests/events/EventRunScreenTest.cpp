@@ -254,7 +254,9 @@ TEST_P(EventRunScreenTest, EqualTimesAndLongRunsAreGeneratedWithTheirProgress)
             QObject::connect(d->ProgressBar1, &QProgressBar::valueChanged, d, [&, d](int v) {
                 progress << v;
                 maximum = d->ProgressBar1->maximum();
-                barShown = barShown && !d->ProgressBar1->isHidden();
+                // Set to 0 before it is shown; every step of the run is shown.
+                if (v > 0)
+                    barShown = barShown && !d->ProgressBar1->isHidden();
             });
             d->EDate->setValue(QDate(2026, 1, 5));
             type(d, "EventNo", QStringLiteral("1200"));
