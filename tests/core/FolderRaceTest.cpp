@@ -319,8 +319,10 @@ TEST_P(FolderRaceTest, TwoCopiesChangingOneTreeLoseAndOrphanNothing)
                         EXPECT_EQ(count(t, "SELECT COUNT(*) FROM %F WHERE HRef IN (?, ?)", {a, sub}), 2);
                     }
                 }
+                // A folder added stands with its parent, or went with it when the delete came after.
                 if (mineOp == QLatin1String("add") && mine.result > 0) {
-                    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM %F WHERE HRef = ?", {b}), 1);
+                    EXPECT_EQ(count(t, "SELECT COUNT(*) FROM %F WHERE HRef = ?", {mine.result}),
+                              count(t, "SELECT COUNT(*) FROM %F WHERE HRef = ?", {b}));
                 }
             }
     endOtherCopy(round);
