@@ -39,6 +39,20 @@ QVariantList splitValues(const PaymentSplit& p)
 
 void updateTotals(const StudentAccount& a);
 
+// The fee, discount, tax and running totals of a StudentsEnrolled row.
+void readAccountFigures(const ado::Recordset& rs, StudentAccount& out)
+{
+    const auto amount = [&](const char* column) { return Currency::fromVariant(rs.value(QLatin1String(column))); };
+    out.basicFee = amount("BasicFee");
+    out.discount = amount("Discount");
+    out.taxRate = amount("TaxRate");
+    out.paid.cash = amount("AmountPaid");
+    out.paid.cheque = amount("ChequePaid");
+    out.paid.card = amount("CCardPaid");
+    for (int i = 0; i < 5; ++i)
+        out.paid.vouchers[i] = amount(kVoucherColumns[i]);
+}
+
 // The student's row, locked against other payments until the transaction ends: its fee,
 // discount, tax and running totals. False when the pair is not enrolled.
 bool lockedAccount(ado::Connection& db, qint32 courseRef, qint32 contactRef, StudentAccount& out)
@@ -51,17 +65,9 @@ bool lockedAccount(ado::Connection& db, qint32 courseRef, qint32 contactRef, Stu
         {courseRef, contactRef});
     if (rs->eof())
         return false;
-    const auto amount = [&](const char* column) { return Currency::fromVariant(rs->value(QLatin1String(column))); };
     out.courseRef = courseRef;
     out.contactRef = contactRef;
-    out.basicFee = amount("BasicFee");
-    out.discount = amount("Discount");
-    out.taxRate = amount("TaxRate");
-    out.paid.cash = amount("AmountPaid");
-    out.paid.cheque = amount("ChequePaid");
-    out.paid.card = amount("CCardPaid");
-    for (int i = 0; i < 5; ++i)
-        out.paid.vouchers[i] = amount(kVoucherColumns[i]);
+    readAccountFigures(*rs, out);
     return true;
 }
 
@@ -291,16 +297,8 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
             form.setExitBtnTag(0);
             return;
         }
-        const auto amount = [&](const char* column) { return Currency::fromVariant(rs->value(QLatin1String(column))); };
         StudentAccount a;
-        a.basicFee = amount("BasicFee");
-        a.discount = amount("Discount");
-        a.taxRate = amount("TaxRate");
-        a.paid.cash = amount("AmountPaid");
-        a.paid.cheque = amount("ChequePaid");
-        a.paid.card = amount("CCardPaid");
-        for (int i = 0; i < 5; ++i)
-            a.paid.vouchers[i] = amount(kVoucherColumns[i]);
+        readAccountFigures(*rs, a);
 
         form.Info().setText(rs->text(QStringLiteral("Notes")));
         form.Receipt().setText(rs->text(QStringLiteral("ReceiptNo")));
