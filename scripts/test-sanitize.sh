@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" -DTB_SANITIZE=ON >/dev/null
 # Only what it runs: the test executables and the fuzz corpora's replayer (with the files they
-# need), not the program, the benchmarks or the user guide.
-ninja -C build-asan ${TB_JOBS:+-j"$TB_JOBS"} tests/all
+# need, the user guide among them), not the program or the benchmarks.
+ninja -C build-asan ${TB_JOBS:+-j"$TB_JOBS"} tests/all tbuserguide
 export QT_QPA_PLATFORM=offscreen
 # Qt and the font libraries keep caches to the end of the process: not leaks of ours.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
