@@ -14,7 +14,6 @@
 #include "core/RightsAreas.h"
 #include "courses/data/AwardEditorView.h"
 #include "courses/data/CourseModule.h"
-#include "platform/controls/BandPainting.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/TextDelegate.h"
 #include "platform/dialogs/Dialogs.h"
@@ -86,7 +85,7 @@ frmExam::frmExam(QWidget* parent) : EditorDialog(parent)
 
 void frmExam::buildScreen()
 {
-    m_tabs = Named(new ctl::BandTabWidget(this), QStringLiteral("SSActiveTabs1"));
+    m_tabs = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
 
     // "Exam"
     auto* exam = new QWidget;

@@ -3,12 +3,12 @@
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/TreeHelpers.h"
-#include "platform/controls/BandPainting.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,7 +94,7 @@ TreeManager::TreeManager(TreeManagerKind kind, QWidget* parent) : QWidget(parent
 
 void TreeManager::buildControls()
 {
-    auto* frame = Named(new ctl::BandGroupBox(m_kind.frameCaption, this), QStringLiteral("Frame1"));
+    auto* frame = Named(new QGroupBox(m_kind.frameCaption, this), QStringLiteral("Frame1"));
     m_list = Named(new ctl::TreeView(frame), m_kind.listName);
     m_list->setLazyChildren(true); // a folder's nodes are made when it is opened
     m_list->setAccessibleName(m_kind.listAccessibleName);

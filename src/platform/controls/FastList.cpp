@@ -1,6 +1,5 @@
 #include "platform/controls/FastList.h"
 
-#include "platform/controls/BandPainting.h"
 #include "platform/controls/Controls.h"
 
 #include <QHeaderView>
@@ -287,7 +286,6 @@ FastListView::FastListView(FastListModel* model, QWidget* parent)
     : QTableView(parent), m_list(model ? model : new FastListModel(QString(), this))
 {
     setModel(m_list);
-    setVerticalScrollBar(new BandScrollBar(Qt::Vertical));
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);

@@ -1,6 +1,5 @@
 #include "platform/controls/TreeView.h"
 
-#include "platform/controls/BandPainting.h"
 #include "platform/controls/TextDelegate.h"
 
 #include <QApplication>
@@ -637,7 +636,6 @@ private:
 TreeView::TreeView(QWidget* parent) : QTreeView(parent)
 {
     installAccessibleTabs();
-    setVerticalScrollBar(new BandScrollBar(Qt::Vertical));
     m_root = new TreeNode(this);
     m_model = new TreeModel(this, m_root);
     setModel(m_model);
