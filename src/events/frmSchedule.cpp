@@ -18,10 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -66,26 +63,6 @@ const DayColumns& dayColumns(qint32 showType)
     };
     return kinds[qBound(1, showType, 4) - 1];
 }
-
-// A frame painted one rectangle of its dirty region at a time: the style draws the frame as a
-// stretched picture, which under a clip of several rectangles the raster engine hands to
-// other threads line by line, while under a single rectangle it draws it directly.
-class RectFrame : public QGroupBox {
-public:
-    using QGroupBox::QGroupBox;
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
-        for (const QRect& rect : event->region()) {
-            painter.setClipRect(rect);
-            painter.drawComplexControl(QStyle::CC_GroupBox, option);
-        }
-    }
-};
 
 QIcon markerPicture()
 {
@@ -139,8 +116,8 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
     SSActiveToolBars1->addSeparator();
     tool("ID_Exit", QStringLiteral("Exit"));
 
-    Frame1 = Named(new RectFrame(this), QStringLiteral("Frame1"));
-    Frame2 = Named(new RectFrame(this), QStringLiteral("Frame2"));
+    Frame1 = Named(new QGroupBox(this), QStringLiteral("Frame1"));
+    Frame2 = Named(new QGroupBox(this), QStringLiteral("Frame2"));
     Grid1 = Named(new ctl::Grid(6, 7, Frame1), QStringLiteral("Grid1"));
     EventInfo = Named(new ctl::ListView(Frame2), QStringLiteral("EventInfo"));
     EventInfo->setRootIsDecorated(false);
