@@ -637,6 +637,7 @@ TEST_P(OrganisationScreensTest, AnOpenEditorReachedAgainKeepsItsUnsavedEdits)
         {"double-clicked contact, Edit Organisation", DoubleClick, nullptr},
         {"View Contact(s), Edit Organisation", ViewContacts, nullptr},
         {"picker's View Contact, Edit Organisation of another", PickerView, "Beta"},
+        {"a new organisation typed into a contact", TypedNewOrganisation, "Gamma"},
     };
     QStringList warnings;
     static QStringList* caught = nullptr;
@@ -646,35 +647,43 @@ TEST_P(OrganisationScreensTest, AnOpenEditorReachedAgainKeepsItsUnsavedEdits)
             if (caught)
                 *caught << m;
         });
+    // The responder keeps the first handler given for a screen, so they are given once and read
+    // the case at hand.
+    const Case* current = nullptr;
+    int depth = 0;
+    QString innerTitle, outerAfter;
+    bool outerWarn = false;
+    m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
+        click(d, "EditBtn");
+        if (current->route == TypedNewOrganisation) {
+            QLineEdit* typed = child<ctl::ComboBox>(d, "OrganList")->lineEdit();
+            typed->selectAll();
+            QTest::keyClicks(typed, QLatin1String(current->inner));
+            QTest::keyClick(typed, Qt::Key_Return);
+            m_responder.answerMessage(dlg::No); // the contact itself is not saved
+        } else {
+            click(d, "EditOrgBtn");
+        }
+        click(d, "ExitBtn");
+    });
+    m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+        auto* p = static_cast<frmSelectContacts*>(d);
+        const ContactListModel& m = p->ContactList->contacts();
+        for (int r = 0; r < m.count(); ++r)
+            if (m.textAt(r) == QStringLiteral("Cole, Cy"))
+                p->ContactList->setCurrentRowSelected(r);
+        click(d, "ViewBtn");
+        click(d, "ExitBtn");
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_responder.clear();
         warnings.clear();
-        int depth = 0;
-        QString innerTitle, outerAfter;
-        bool outerWarn = false;
-        m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
-            click(d, "EditBtn");
-            if (c.route == TypedNewOrganisation) {
-                QLineEdit* typed = child<ctl::ComboBox>(d, "OrganList")->lineEdit();
-                typed->selectAll();
-                QTest::keyClicks(typed, QLatin1String(c.inner));
-                QTest::keyClick(typed, Qt::Key_Return);
-                m_responder.answerMessage(dlg::No); // the contact itself is not saved
-            } else {
-                click(d, "EditOrgBtn");
-            }
-            click(d, "ExitBtn");
-        });
-        m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
-            auto* p = static_cast<frmSelectContacts*>(d);
-            const ContactListModel& m = p->ContactList->contacts();
-            for (int r = 0; r < m.count(); ++r)
-                if (m.textAt(r) == QStringLiteral("Cole, Cy"))
-                    p->ContactList->setCurrentRowSelected(r);
-            click(d, "ViewBtn");
-            click(d, "ExitBtn");
-        });
+        current = &c;
+        depth = 0;
+        innerTitle.clear();
+        outerAfter.clear();
+        outerWarn = false;
         editorStep = [&](QDialog* d) {
             if (++depth > 1) { // a second editor
                 innerTitle = d->windowTitle();
