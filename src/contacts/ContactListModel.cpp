@@ -155,11 +155,15 @@ QString chosenKey(qint32 contactRef)
 }
 
 // Takes these rows out of the list and frees them. A row deleted alone is looked for from
-// the list's start, so many are taken out together and the others put back in their order.
+// the list's start, so many are taken out together and the others put back in their order;
+// a few go one by one, sparing a long list the putting back.
 void takeOut(ctl::ListView& list, const QList<ctl::ListItem*>& rows)
 {
-    if (rows.isEmpty())
+    constexpr qsizetype kOneByOne = 64;
+    if (rows.size() <= kOneByOne) {
+        qDeleteAll(rows);
         return;
+    }
     const QSet<QTreeWidgetItem*> gone(rows.cbegin(), rows.cend());
     const QList<QTreeWidgetItem*> all = list.invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem*> kept;
