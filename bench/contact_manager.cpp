@@ -8,7 +8,9 @@
 //           the window after each key is reported on its own line;
 //   select all  Select All over every listed contact, then Add (the selection list filled
 //           and Ref written), beside the plain SQL reading the same rows by key and
-//           writing the same Ref rows.
+//           writing the same Ref rows;
+//   remove  Remove with 5,000 contacts in the selection, all selected, beside the plain SQL
+//           checking the same contacts and emptying Ref.
 // Each figure is the median of --runs runs (default 7) after one warm-up run, the manager's
 // and the plain query's runs taken in turn. The peak memory is the whole process's
 // (getrusage) over the run, with every contact listed. On PostgreSQL the server's own time
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -315,6 +318,52 @@ int main(int argc, char** argv)
     if (window->selectionList().count() != keys.size())
         std::printf("  (the selection holds %d of %lld contacts)\n", window->selectionList().count(),
                     static_cast<long long>(keys.size()));
+    std::printf("  peak memory with every contact selected: %ld MB\n", peakMegabytes());
+    std::fflush(stdout);
+
+    // Remove with the first 5,000 listed contacts in the selection, all selected: each
+    // checked, the rows taken out and Ref written, beside the plain SQL checking the same
+    // contacts a few hundred a statement and emptying Ref.
+    const QList<qint32> removed = keys.mid(0, 5000);
+    QList<int> firstRows;
+    for (int r = 0; r < removed.size(); ++r)
+        firstRows.append(r);
+    auto* removeButton = window->findChild<QPushButton*>(QStringLiteral("RemCBtn"));
+    const auto plainRemove = [&] {
+        constexpr int batch = 500;
+        for (qsizetype start = 0; start < removed.size(); start += batch) {
+            const qsizetype n = qMin<qsizetype>(batch, removed.size() - start);
+            QString sql = QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef IN (?");
+            QVariantList params{removed[start]};
+            for (qsizetype i = 1; i < n; ++i) {
+                sql += QStringLiteral(", ?");
+                params.append(removed[start + i]);
+            }
+            plainQuery(sql + QLatin1Char(')'), params);
+        }
+        ado::Connection& db = DBConnection();
+        ado::Transaction t(db);
+        db.execute(QStringLiteral("DELETE FROM Ref"));
+        t.commit();
+    };
+    report(QStringLiteral("remove (%1 selected)").arg(removed.size()),
+           measure(
+               runs,
+               [&] {
+                   window->selectionList().clearItems();
+                   window->availableList().deselectAll();
+                   window->availableList().selectRows(firstRows);
+                   tool("ID_Add")->trigger();
+                   window->selectionList().selectAll();
+                   settle();
+               },
+               [&] {
+                   removeButton->click();
+                   QApplication::processEvents();
+               },
+               plainRemove));
+    if (window->selectionList().count() != 0)
+        std::printf("  (the selection still holds %d contacts)\n", window->selectionList().count());
     std::printf("  peak memory of the whole run: %ld MB\n", peakMegabytes());
 
     delete window;

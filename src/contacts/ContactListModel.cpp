@@ -154,6 +154,48 @@ QString chosenKey(qint32 contactRef)
     return QLatin1Char('?') + QString::number(contactRef);
 }
 
+// Takes these rows out of the list and frees them. A row deleted alone is looked for from
+// the list's start, so many are taken out together and the others put back in their order;
+// a few go one by one, sparing a long list the putting back.
+void takeOut(ctl::ListView& list, const QList<ctl::ListItem*>& rows)
+{
+    constexpr qsizetype kOneByOne = 64;
+    if (rows.size() <= kOneByOne) {
+        qDeleteAll(rows);
+        return;
+    }
+    const QSet<QTreeWidgetItem*> gone(rows.cbegin(), rows.cend());
+    const QList<QTreeWidgetItem*> all = list.invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> kept;
+    kept.reserve(all.size() - gone.size());
+    for (QTreeWidgetItem* row : all) {
+        if (!gone.contains(row))
+            kept.append(row);
+    }
+    list.addTopLevelItems(kept);
+    qDeleteAll(gone);
+}
+
+// Takes out of the available list the first row of each contact of contactRefs that is not
+// among existing, found in one pass however long the list.
+void removeFirstRowsOf(ContactListModel& contacts, const QList<qint32>& contactRefs, const QSet<qint32>& existing)
+{
+    QSet<qint32> gone;
+    for (qint32 contactRef : contactRefs) {
+        if (!existing.contains(contactRef))
+            gone.insert(contactRef);
+    }
+    if (gone.isEmpty())
+        return;
+    QList<int> rows;
+    for (int r = 0, n = contacts.count(); r < n && !gone.isEmpty(); ++r) {
+        if (gone.remove(contacts.keyAt(r)))
+            rows.append(r);
+    }
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        contacts.removeRowAt(rows[i]);
+}
+
 } // namespace
 
 bool AddSelectedContacts(ContactListView& available, ctl::ListView& chosen)
@@ -182,22 +224,21 @@ void RemoveSelectedContacts(ctl::ListView& chosen, ContactListView& available)
 {
     if (chosen.count() == 0)
         return;
-    ContactListModel& contacts = available.contacts();
-    int i = 1;
-    while (i <= chosen.count()) {
-        ctl::ListItem* item = chosen.itemAt(i);
-        if (!item->isSelected()) {
-            ++i;
+    QList<ctl::ListItem*> removed;
+    QList<qint32> contactRefs;
+    for (ctl::ListItem* item : chosen.items()) {
+        if (!item->isSelected())
             continue;
-        }
-        const qint32 contactRef = LeadingNumber(item->key().mid(1));
-        delete item;
-        if (!Contact_CheckContact(contactRef)) {
-            const int row = contacts.findKey(contactRef);
-            if (row >= 0)
-                contacts.removeRowAt(row);
-        }
+        removed.append(item);
+        contactRefs.append(LeadingNumber(item->key().mid(1)));
     }
+    // One check for them all; a check that fails (reported already) counts them as existing,
+    // as the check of one contact does.
+    QSet<qint32> existing;
+    const bool checked = Contact_CheckContacts(contactRefs, existing);
+    takeOut(chosen, removed);
+    if (checked)
+        removeFirstRowsOf(available.contacts(), contactRefs, existing);
     if (chosen.count() > 0)
         chosen.setSelectedItem(chosen.itemAt(1));
 }

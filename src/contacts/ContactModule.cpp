@@ -40,6 +40,11 @@ bool Contact_CheckContact(qint32 contactRef)
     return ADO_Contact_CheckContact(contactRef);
 }
 
+bool Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& existing)
+{
+    return ADO_Contact_CheckContacts(contactRefs, existing);
+}
+
 void Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
 {
     ADO_Contact_ShowContact(form, contactRef);

@@ -30,6 +30,9 @@ qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
 // duplicate and of a contact that no longer exists.
 qint32 Contact_SaveContact(const ContactSave& save);
 bool Contact_CheckContact(qint32 contactRef);
+// The same for many contacts at once; existing receives those that exist. False when the
+// database could not be read.
+bool Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& existing);
 // The search dialog's search (ADO_Contact_Search); its summary text.
 QString Contact_Search(class ContactSearchView& dialog);
 void Contact_ShowContact(ContactEditorView& form, qint32 contactRef);

@@ -35,6 +35,24 @@ void selectStored(ctl::ComboBox& combo, qint32 key, qint32 placeholder)
     combo.setListIndex(index);
 }
 
+// Runs head followed by "(?, ?, ...)" and ")" over the keys, a few hundred a statement: a
+// selection of every contact costs a few hundred statements, not one or two for each contact.
+void readByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow)
+{
+    constexpr qsizetype kKeysPerQuery = 500;
+    for (qsizetype start = 0; start < keys.size(); start += kKeysPerQuery) {
+        const qsizetype n = qMin(kKeysPerQuery, keys.size() - start);
+        QString sql = head + QStringLiteral(" IN (?");
+        QVariantList params{keys[start]};
+        for (qsizetype i = 1; i < n; ++i) {
+            sql += QStringLiteral(", ?");
+            params.append(keys[start + i]);
+        }
+        sql += QLatin1Char(')');
+        DBConnection().readRows(sql, params, onRow);
+    }
+}
+
 void selectFirst(ctl::ListView& list)
 {
     if (list.count() > 0)
@@ -163,6 +181,18 @@ bool ADO_Contact_CheckContact(qint32 contactRef)
                       ->eof();
     });
     return result;
+}
+
+bool ADO_Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& existing)
+{
+    QSet<qint32> found;
+    const bool read = RunWithRetry(QStringLiteral("ADO_Contact_CheckContacts"), [&] {
+        found.clear();
+        readByKeys(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef"), contactRefs,
+                   [&](const QSqlQuery& row) { found.insert(row.value(0).toInt()); });
+    });
+    existing = read ? found : QSet<qint32>();
+    return read;
 }
 
 // ---------------------------------------------------------------- loading into the editor
@@ -297,33 +327,22 @@ void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list)
 
 bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing)
 {
-    // A few hundred keys a statement: a selection of every contact costs a few hundred
-    // statements, not two for each contact.
-    constexpr qsizetype kKeysPerQuery = 500;
     struct Info {
         QString name, addr1, city, postcode;
     };
     QHash<qint32, Info> found;
     const bool read = RunWithRetry(QStringLiteral("ADO_Contact_FillContactInfoList"), [&] {
         found.clear();
-        for (qsizetype start = 0; start < contactRefs.size(); start += kKeysPerQuery) {
-            const qsizetype n = qMin(kKeysPerQuery, contactRefs.size() - start);
-            QString sql = QStringLiteral(
+        readByKeys(
+            QStringLiteral(
                 "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, "
-                "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = City.City_ID "
-                "WHERE Contacts.ContactRef IN (?");
-            QVariantList params{contactRefs[start]};
-            for (qsizetype i = 1; i < n; ++i) {
-                sql += QStringLiteral(", ?");
-                params.append(contactRefs[start + i]);
-            }
-            sql += QLatin1Char(')');
-            DBConnection().readRows(sql, params, [&](const QSqlQuery& row) {
+                "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = "
+                "City.City_ID WHERE Contacts.ContactRef"),
+            contactRefs, [&](const QSqlQuery& row) {
                 found.insert(row.value(0).toInt(),
                              Info{row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
                                   row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
             });
-        }
     });
     existing.clear();
     if (!read)

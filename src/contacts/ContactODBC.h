@@ -50,6 +50,9 @@ qint32 ADO_Contact_AddContact(const ContactRecord& c);
 // contactRef, 0 for a duplicate, -1 on failure.
 qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
 bool ADO_Contact_CheckContact(qint32 contactRef);
+// Which of many contacts exist, read a few hundred a statement. False when the database
+// could not be read (existing is then empty).
+bool ADO_Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& existing);
 void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
 // Appends the contact's row (name, first address line, town, postcode) unless listed.
 void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);

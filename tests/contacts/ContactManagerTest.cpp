@@ -95,6 +95,49 @@ TEST_P(ContactManagerTest, SelectionIsHandedOverAfterEveryChange)
     EXPECT_EQ(refRows(), QList<qint32>{cy});
 }
 
+TEST_P(ContactManagerTest, RemovingManyRowsChecksThemTogetherAndDropsThoseDeletedElsewhere)
+{
+    // More rows than one statement checks, so the check runs in several.
+    QList<qint32> k;
+    for (int i = 0; i < 1010; ++i)
+        k << contact(QStringLiteral("F"), QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')));
+    open();
+    available().selectAllRows();
+    click("AddCBtn");
+    ASSERT_EQ(chosen().count(), 1010);
+
+    // Another user deletes two chosen contacts that are removed here and one that is not.
+    ado::Connection other;
+    other.open(m_settings);
+    for (int i : {3, 5, 700})
+        other.execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {k[i]});
+    other.close();
+    chosen().selectAll();
+    for (int i : {5, 1009})
+        chosen().item(keyOf(k[i]))->setSelected(false);
+
+    int contactReads = 0;
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        contactReads += sql.contains(QLatin1String("FROM Contacts"));
+        return false;
+    });
+    click("RemCBtn");
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(contactReads, 3);
+
+    EXPECT_EQ(chosenKeys(), (QStringList{keyOf(k[5]), keyOf(k[1009])}));
+    EXPECT_TRUE(chosen().itemAt(1)->isSelected());
+    EXPECT_FALSE(chosen().itemAt(2)->isSelected());
+    // Only the removed contacts that are gone leave the available list.
+    const QStringList left = availableTexts();
+    EXPECT_EQ(left.size(), 1008);
+    for (int i : {3, 700})
+        EXPECT_FALSE(left.contains(QStringLiteral("S%1, F").arg(i, 4, 10, QLatin1Char('0')))) << i;
+    EXPECT_TRUE(left.contains(QStringLiteral("S0005, F")));
+    EXPECT_EQ(refRows(), (QList<qint32>{k[5], k[1009]}));
+    EXPECT_EQ(selectionFile(), lines({k[5], k[1009]}));
+}
+
 TEST_P(ContactManagerTest, TwoConnectionsKeepTheirOwnSelections)
 {
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Able"));
