@@ -208,18 +208,26 @@ int main(int argc, char** argv)
         }
     }
     const int busiestIndex = filter->findEntryData(busiest);
-    report(QStringLiteral("narrow (%1 holders)").arg(holders),
-           measure(
-               runs,
-               [&] {
-                   filter->setCurrentIndex(0);
-                   settle();
-               },
-               [&] {
-                   filter->setCurrentIndex(busiestIndex);
-                   QApplication::processEvents();
-               },
-               [&] { plainQuery(ContactHoldersQuery(), {busiest}); }));
+    // The same reads as the manager's: the keys, then the holders sorted or every contact in order.
+    const auto plainNarrow = [&] {
+        plainQuery(ContactHolderKeysQuery(), {busiest});
+        if (holders <= kHoldersSortedUpTo)
+            plainQuery(ContactHoldersQuery(), {busiest});
+        else
+            plainQuery(ContactsInOrderQuery(), {});
+    };
+    const QString narrowText = QStringLiteral("narrow (%1 holders)").arg(holders);
+    report(narrowText, measure(
+                           runs,
+                           [&] {
+                               filter->setCurrentIndex(0);
+                               settle();
+                           },
+                           [&] {
+                               filter->setCurrentIndex(busiestIndex);
+                               QApplication::processEvents();
+                           },
+                           plainNarrow));
     filter->setCurrentIndex(0);
     settle();
 

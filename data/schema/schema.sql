@@ -207,6 +207,10 @@ CREATE INDEX ix_Contacts_Cust_City ON Contacts (Cust_City);
 -- search's columns included, with no test of the names row by row.
 CREATE INDEX ix_Contacts_Listed ON Contacts (Cust_Surname, Cust_Forename, ContactRef, ReferenceID, Cust_Addr1,
     Cust_Postcode, Cust_City, OrganRef) WHERE Cust_Surname <> '' AND Cust_Forename <> '';
+-- Every contact in list order, unnamed ones included, for the holders of a characteristic;
+-- its condition keeps the named contacts' list above on its own index.
+CREATE INDEX ix_Contacts_Holders ON Contacts (Cust_Surname, Cust_Forename, ContactRef, ReferenceID)
+    WHERE ContactRef > 0;
 
 -- The characteristics a contact holds, one row per pair.
 CREATE TABLE ContactConcession (
@@ -216,6 +220,7 @@ CREATE TABLE ContactConcession (
 
 CREATE INDEX ix_ContactConcession_ContactRef ON ContactConcession (ContactRef);
 CREATE INDEX ix_ContactConcession_ConcessionRef ON ContactConcession (ConcessionRef);
+CREATE INDEX ix_ContactConcession_Holders ON ContactConcession (ConcessionRef, ContactRef);
 
 -- Memberships: a contact in a group under a group type.
 CREATE TABLE Groups (

@@ -24,6 +24,19 @@ QString ContactHoldersQuery()
         "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
 }
 
+QString ContactHolderKeysQuery()
+{
+    return QStringLiteral("SELECT ContactRef FROM ContactConcession WHERE ConcessionRef = ?");
+}
+
+// The condition is the index's own: it keeps the manager's list, which must not read
+// unnamed contacts, on the index made for it.
+QString ContactsInOrderQuery()
+{
+    return QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
+                          "WHERE ContactRef > 0 ORDER BY Cust_Surname, Cust_Forename, ContactRef");
+}
+
 namespace {
 
 // The text a cell holds without copying it out of the variant.
@@ -38,9 +51,11 @@ QStringView textOf(const QVariant& v, QString& scratch)
 // Columns: key, surname, forename, reference. Rows are read as the engine hands them over
 // and nothing of the query is kept, so a long list costs its keys and text alone. A pair
 // listed twice (the holders' table has no constraint) shows once; such rows arrive
-// together, as the order ends on the key. Read into a list of its own first: a fill that
-// fails or is cancelled leaves the list as it was.
-void fill(ContactListModel& list, const QString& procName, const QString& sql, const QVariantList& params)
+// together, as the order ends on the key. With `only` given, rows of other keys are passed
+// over. Read into a list of its own first: a fill that fails or is cancelled leaves the list
+// as it was.
+void fill(ContactListModel& list, const QString& procName, const QString& sql, const QVariantList& params,
+          const QSet<qint32>* only = nullptr)
 {
     ContactListModel fresh;
     const bool ok = RunWithRetry(procName, [&] {
@@ -51,7 +66,7 @@ void fill(ContactListModel& list, const QString& procName, const QString& sql, c
             bool first = true;
             DBConnection().readRows(sql, params, [&](const QSqlQuery& row) {
                 const qint32 key = row.value(0).toInt();
-                if (!first && key == previous)
+                if ((!first && key == previous) || (only && !only->contains(key)))
                     return;
                 first = false;
                 previous = key;
@@ -109,9 +124,24 @@ void ADO_Contact_Fill(ContactListModel& list)
     fill(list, QStringLiteral("ADO_Contact_Fill"), ContactListQuery(), {});
 }
 
-void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list)
+void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list, int sortedUpTo)
 {
-    fill(list, QStringLiteral("ADO_Contact_Fill_Concession"), ContactHoldersQuery(), {concessionRef});
+    // The server sorts names without regard to case slowly, row against row, and can keep
+    // a long list of holders in its order only by reading every contact from the index: so
+    // a few holders are sorted there, and many are picked out of every contact read in order.
+    const QString procName = QStringLiteral("ADO_Contact_Fill_Concession");
+    QSet<qint32> holders;
+    const bool ok = RunWithRetry(procName, [&] {
+        holders.clear();
+        DBConnection().readRows(ContactHolderKeysQuery(), {concessionRef},
+                                [&](const QSqlQuery& row) { holders.insert(row.value(0).toInt()); });
+    });
+    if (!ok)
+        return;
+    if (holders.size() <= sortedUpTo)
+        fill(list, procName, ContactHoldersQuery(), {concessionRef});
+    else
+        fill(list, procName, ContactsInOrderQuery(), {}, &holders);
 }
 
 qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference)

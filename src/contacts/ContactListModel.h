@@ -39,13 +39,18 @@ private:
 // under its own name and leaves the list empty.
 // Every contact whose surname and forename are both given, in surname and forename order.
 // The queries behind the list: every named contact, and the holders of a characteristic
-// (bound: ConcessionRef). The benchmarks time them bare beside the manager.
+// (bound: ConcessionRef): sorted, their keys alone, and every contact in their order. The
+// benchmarks time them bare beside the manager.
 QString ContactListQuery();
 QString ContactHoldersQuery();
+QString ContactHolderKeysQuery();
+QString ContactsInOrderQuery();
 
 void ADO_Contact_Fill(ContactListModel& list);
-// The holders of one characteristic, whatever their names.
-void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list);
+// The holders of one characteristic, whatever their names. Up to `sortedUpTo` holders are
+// read sorted; more are picked out of every contact read in list order.
+constexpr int kHoldersSortedUpTo = 5000;
+void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list, int sortedUpTo = kHoldersSortedUpTo);
 // The key of the characteristic of that name and reference, letter case ignored; 0 for none.
 qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference);
 

@@ -440,7 +440,8 @@ void upgradeSteps()
     });
     // The long lists read in their order from an index.
     upgradeStep([](ado::Connection& c) {
-        for (const char* index : {"ix_Contacts_Listed", "ix_Courses_Title", "ix_Reports_Listed"})
+        for (const char* index : {"ix_Contacts_Listed", "ix_Contacts_Holders", "ix_ContactConcession_Holders",
+                                  "ix_Courses_Title", "ix_Reports_Listed"})
             addMissingIndex(c, QLatin1String(index));
     });
     upgradeStep([](ado::Connection& c) {

@@ -18,12 +18,11 @@ using folders::NodeList;
 
 namespace {
 
-// Every named document with each of its links (a NULL folder for one without), in one query.
-const QString kDocsWithLinks = QStringLiteral(
-    "SELECT Reports.ReportRef, Reports.ReportName, Reports.Filename, ReportRelationships.ReportHierarchyRef "
-    "FROM Reports LEFT JOIN ReportRelationships ON ReportRelationships.ReportRef = Reports.ReportRef "
-    "WHERE Reports.ReportName <> '' "
-    "ORDER BY Reports.ReportName, Reports.ReportRef, ReportRelationships.ReportHierarchyRef");
+// Every link of a document to a folder, read apart from the names: joined, the server would
+// sort the names without regard to case row against row, where alone they come in order
+// from their index.
+const QString kDocLinks = QStringLiteral(
+    "SELECT ReportRef, ReportHierarchyRef FROM ReportRelationships ORDER BY ReportRef, ReportHierarchyRef");
 const QString kDocs = QStringLiteral("SELECT ReportRef, ReportName, Filename FROM Reports WHERE ReportName <> '' "
                                      "ORDER BY ReportName, ReportRef");
 const QString kUnfiledDocs = QStringLiteral(
@@ -218,7 +217,7 @@ bool IsWebAddress(const QString& target)
 
 QStringList DocumentTreeQueries(bool simpleList)
 {
-    return simpleList ? QStringList{kDocs} : folders::FolderQueries(DocumentFolders()) << kDocsWithLinks;
+    return simpleList ? QStringList{kDocs} : folders::FolderQueries(DocumentFolders()) << kDocLinks << kDocs;
 }
 
 void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images)
@@ -251,28 +250,32 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             });
             return;
         }
-        // A document's rows come together: its name and look are made once for all its links.
-        qint32 current = 0;
-        DocLook look;
-        DBConnection().readColumns(kDocsWithLinks, {}, [&](const ado::RowView& row) {
+        // Each document in name order, under each of its folders in folder order.
+        QHash<qint32, QList<qint32>> links;
+        DBConnection().readColumns(kDocLinks, {}, [&](const ado::RowView& row) {
+            links[qint32(row.integer(0))].append(qint32(row.integer(1)));
+        });
+        DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
             const auto reportRef = qint32(row.integer(0));
-            if (reportRef != current) {
-                current = reportRef;
-                row.text(1, name);
-                look = looks.of(row, 2, target);
-            }
-            if (row.isNull(3))
+            row.text(1, name);
+            const DocLook look = looks.of(row, 2, target);
+            const auto filed = links.constFind(reportRef);
+            if (filed == links.constEnd()) {
                 unfiled.append(reportRef);
-            const auto href = qint32(row.integer(3));
-            if (href == 0) {
                 add({}, key.make(reportRef), look);
                 return;
             }
-            // A link to a folder without a node adds nothing.
-            auto parent = folderKeys.constFind(href);
-            if (parent == folderKeys.constEnd())
-                parent = folderKeys.insert(href, folderKey(href));
-            add(parent.value(), key.make(reportRef, parent.value()), look);
+            for (const qint32 href : filed.value()) {
+                if (href == 0) {
+                    add({}, key.make(reportRef), look);
+                    continue;
+                }
+                // A link to a folder without a node adds nothing.
+                auto parent = folderKeys.constFind(href);
+                if (parent == folderKeys.constEnd())
+                    parent = folderKeys.insert(href, folderKey(href));
+                add(parent.value(), key.make(reportRef, parent.value()), look);
+            }
         });
     });
     tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);

@@ -20,6 +20,7 @@ using namespace contacttest;
 namespace {
 
 const QString kListIndex = QStringLiteral("ix_Contacts_Listed");
+const QString kHoldersIndex = QStringLiteral("ix_Contacts_Holders");
 
 class ContactListOrderTest : public ContactDbTest {
 protected:
@@ -48,6 +49,10 @@ protected:
                 exec(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) VALUES (?, ?)"),
                      {key, m_held});
         }
+        // A pair stored twice (the table has no constraint) is listed once.
+        exec(QStringLiteral("INSERT INTO ContactConcession (ContactRef, ConcessionRef) SELECT MIN(ContactRef), ? "
+                            "FROM ContactConcession WHERE ConcessionRef = ?"),
+             {m_held, m_held});
     }
     void TearDown() override
     {
@@ -69,10 +74,10 @@ protected:
         ADO_Contact_Fill(list);
         return rows(list);
     }
-    QStringList holders()
+    QStringList holders(int sortedUpTo)
     {
         ContactListModel list;
-        ADO_Contact_Fill_Concession(m_held, list);
+        ADO_Contact_Fill_Concession(m_held, list, sortedUpTo);
         return rows(list);
     }
     QStringList searchAll()
@@ -88,12 +93,12 @@ protected:
             out << d.ContactInfo().textAt(r, 0);
         return out;
     }
-    // The plan the engine makes for the manager's list.
-    QString plan()
+    // The plan the engine makes for a list.
+    QString plan(const QString& sql = ContactListQuery())
     {
         QStringList lines;
         const QString explain = isPostgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
-        db().readRows(explain + ContactListQuery(), {}, [&](const QSqlQuery& q) {
+        db().readRows(explain + sql, {}, [&](const QSqlQuery& q) {
             for (int c = 0; c < q.record().count(); ++c)
                 lines << q.value(c).toString();
         });
@@ -110,15 +115,26 @@ TEST_P(ContactListOrderTest, ListsReadFromTheIndexKeepTheEnginesOrder)
         exec(QStringLiteral("SET enable_sort = off"));
     EXPECT_TRUE(plan().contains(kListIndex, Qt::CaseInsensitive)) << plan().toStdString();
     EXPECT_FALSE(plan().contains(QStringLiteral("Filter"))) << plan().toStdString();
-    const QStringList fromIndex = manager(), heldFromIndex = holders(), foundFromIndex = searchAll();
+    // Every contact for the holders, from an index of their own.
+    const QString every = plan(ContactsInOrderQuery());
+    EXPECT_TRUE(every.contains(kHoldersIndex, Qt::CaseInsensitive)) << every.toStdString();
+    EXPECT_FALSE(every.contains(QStringLiteral("Filter"))) << every.toStdString();
+    // The holders picked out of every contact, and sorted by the engine.
+    const QStringList fromIndex = manager(), heldFromIndex = holders(0), foundFromIndex = searchAll();
+    EXPECT_EQ(heldFromIndex, holders(kHoldersSortedUpTo));
 
     // Before: the index of the schema's first form, and the engine free to sort.
     exec(QStringLiteral("DROP INDEX ") + kListIndex);
+    exec(QStringLiteral("DROP INDEX ") + kHoldersIndex);
     if (isPostgres())
         exec(QStringLiteral("RESET enable_sort"));
     EXPECT_EQ(fromIndex, manager());
-    EXPECT_EQ(heldFromIndex, holders());
+    EXPECT_EQ(heldFromIndex, holders(0));
     EXPECT_EQ(foundFromIndex, searchAll());
+    EXPECT_EQ(heldFromIndex, holders(kHoldersSortedUpTo));
+    // The unnamed holder and the pair stored twice, once each.
+    EXPECT_EQ(heldFromIndex.size(), 13);
+    EXPECT_EQ(heldFromIndex.filter(QRegularExpression(QStringLiteral("^\\d+=, Nameless$"))).size(), 1);
 
     // The letters' case never splits a name: every Lee, Ann together, then by key.
     ASSERT_EQ(fromIndex.size(), 23);
@@ -131,11 +147,12 @@ TEST_P(ContactListOrderTest, ListsReadFromTheIndexKeepTheEnginesOrder)
     // An older database gains the index at its next connection.
     UpgradeDatabaseSchema();
     EXPECT_TRUE(ado::indexExists(db(), kListIndex));
+    EXPECT_TRUE(ado::indexExists(db(), kHoldersIndex));
 }
 
-TEST_P(ContactListOrderTest, TheCourseAndDocumentTreesGainTheirIndexes)
+TEST_P(ContactListOrderTest, TheOtherListIndexesAreAddedToOlderDatabases)
 {
-    for (const char* index : {"ix_Courses_Title", "ix_Reports_Listed"}) {
+    for (const char* index : {"ix_ContactConcession_Holders", "ix_Courses_Title", "ix_Reports_Listed"}) {
         SCOPED_TRACE(index);
         ASSERT_TRUE(ado::indexExists(db(), QLatin1String(index)));
         exec(QStringLiteral("DROP INDEX ") + QLatin1String(index));

@@ -20,11 +20,11 @@ using folders::showAndSelect;
 
 namespace {
 
-// Every course with each of its links (a NULL folder for a course without one), in one query.
-const QString kCoursesWithLinks = QStringLiteral(
-    "SELECT Courses.CourseRef, Courses.Title, CoursesRelationships.CourseHierarchyRef "
-    "FROM Courses LEFT JOIN CoursesRelationships ON CoursesRelationships.CourseRef = Courses.CourseRef "
-    "ORDER BY Courses.Title, Courses.CourseRef, CoursesRelationships.CourseHierarchyRef");
+// Every link of a course to a folder, read apart from the titles: joined, the server would
+// sort the titles without regard to case row against row, where alone they come in order
+// from their index.
+const QString kCourseLinks = QStringLiteral(
+    "SELECT CourseRef, CourseHierarchyRef FROM CoursesRelationships ORDER BY CourseRef, CourseHierarchyRef");
 const QString kCourses = QStringLiteral("SELECT CourseRef, Title FROM Courses ORDER BY Title, CourseRef");
 const QString kUnfiledCourses = QStringLiteral(
     "SELECT CourseRef, Title FROM Courses WHERE NOT EXISTS (SELECT CourseRef FROM CoursesRelationships "
@@ -66,7 +66,7 @@ void addCourseNode(ctl::NodeBatch& nodes, QStringView parent, QStringView key, Q
 
 QStringList CourseTreeQueries(bool flat)
 {
-    return flat ? QStringList{kCourses} : FolderQueries(courseFolders()) << kCoursesWithLinks;
+    return flat ? QStringList{kCourses} : FolderQueries(courseFolders()) << kCourseLinks << kCourses;
 }
 
 // ---------------------------------------------------------------- folder nodes
@@ -100,27 +100,30 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
             });
             return;
         }
-        // A course's rows come together: its title is made once for all its links.
-        qint64 current = -1;
-        QStringView shown;
-        DBConnection().readColumns(kCoursesWithLinks, {}, [&](const ado::RowView& row) {
+        // Each course in title order, under each of its folders in folder order.
+        QHash<qint64, QList<qint64>> links;
+        DBConnection().readColumns(kCourseLinks, {},
+                                   [&](const ado::RowView& row) { links[row.integer(0)].append(row.integer(1)); });
+        DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {
             const qint64 courseRef = row.integer(0);
-            if (courseRef != current) {
-                current = courseRef;
-                shown = row.text(1, title);
-            }
-            const qint64 href = row.integer(2);
-            if (href == 0) {
-                if (row.isNull(2))
-                    unfiled.append(qint32(courseRef));
+            const QStringView shown = row.text(1, title);
+            const auto filed = links.constFind(courseRef);
+            if (filed == links.constEnd()) {
+                unfiled.append(qint32(courseRef));
                 addCourseNode(nodes, {}, key.make(courseRef), shown, tickBoxes);
                 return;
             }
-            // A link to a folder without a node adds nothing.
-            auto parent = folderKeys.constFind(href);
-            if (parent == folderKeys.constEnd())
-                parent = folderKeys.insert(href, folderKey(href));
-            addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), shown, tickBoxes);
+            for (const qint64 href : filed.value()) {
+                if (href == 0) {
+                    addCourseNode(nodes, {}, key.make(courseRef), shown, tickBoxes);
+                    continue;
+                }
+                // A link to a folder without a node adds nothing.
+                auto parent = folderKeys.constFind(href);
+                if (parent == folderKeys.constEnd())
+                    parent = folderKeys.insert(href, folderKey(href));
+                addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), shown, tickBoxes);
+            }
         });
     });
     // The flat list replaces the whole tree once its rows are read.
