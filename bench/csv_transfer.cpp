@@ -5,7 +5,8 @@
 //           and key tests and the look-ups, beside the same writes as prepared statements
 //           in one transaction (an INSERT of each new row, an UPDATE of every column where
 //           a line repeats an earlier one's forename, surname and reference; on PostgreSQL
-//           256 rows a statement, as the import writes them there); with the rows a second.
+//           256 rows a statement through the client library, each sent without waiting, as
+//           the import writes them there); with the rows a second.
 // The import's target is emptied before each run (untimed). Each figure is the median of
 // --runs runs (default 5) after one warm-up run.
 //
@@ -26,7 +27,9 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <map>
 
 namespace {
@@ -41,12 +44,23 @@ const char* const kEmpty[] = {
     "DELETE FROM Country WHERE Country_ID > 1",   "DELETE FROM Designation WHERE Designation_ID > 1",
     "DELETE FROM EthnicGroup WHERE Ethnic_ID > 1"};
 
+// The rows deleted are cleared from PostgreSQL's tables and indexes, as in a database that has
+// not just lost 100,000 rows: left, every run would write into indexes growing with the dead
+// entries of the runs before.
+void clearDeleted()
+{
+    if (DBConnection().dialect() == ado::Dialect::Postgres)
+        DBConnection().execute(QStringLiteral("VACUUM Contacts, Organisations, City, County, Country, Designation, "
+                                              "EthnicGroup"));
+}
+
 void emptyTarget()
 {
     ado::Transaction tx(DBConnection());
     for (const char* sql : kEmpty)
         DBConnection().execute(QString::fromLatin1(sql));
     tx.commit();
+    clearDeleted();
 }
 
 // The import wizard's automatic mapping of a file written by the export.
@@ -134,56 +148,91 @@ QList<PlainWrite> plainWrites(const QString& file, const CsvSet& set)
 
 // On PostgreSQL, which pays a round trip for each statement, the writes go as the import
 // sends them: 256 rows a statement, each new row with its key taken ahead from the identity
-// sequence, a row met again written with its batch (once however often it is met).
+// sequence, a row met again written with its batch (once however often it is met). They go
+// through the client library, as plain C would write them: each batch's statement prepared
+// once, its values as text, and sent without waiting, the server writing it while the next
+// batch is made; its outcome taken before the next statement.
 void plainBatches(QSqlDatabase& db, const QList<PlainWrite>& writes, const QStringList& columns)
 {
     constexpr int Batch = 256;
-    QString row = QStringLiteral("(?");
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        row += QStringLiteral(",?");
-    row += u')';
+    PGconn* pg = *static_cast<PGconn* const*>(db.driver()->handle().constData());
+    const auto check = [&](PGresult* result) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            qFatal("write failed: %s", PQresultErrorMessage(result));
+    };
+    bool sent = false;
+    const auto takeSent = [&] {
+        for (PGresult* result; sent && (result = PQgetResult(pg));) {
+            check(result);
+            PQclear(result);
+        }
+        sent = false;
+    };
     QStringList set;
     for (const QString& c : columns)
         set << c + QStringLiteral("=EXCLUDED.") + c;
-    std::map<int, QSqlQuery> statements; // by the rows they write
-    QSqlQuery keys(db);
-    keys.prepare(QStringLiteral("SELECT nextval(pg_get_serial_sequence('contacts', 'contactref')) FROM "
-                                "generate_series(1, CAST(? AS INTEGER)) ORDER BY 1"));
-    QList<qint64> made;         // each new row's key, 0 until its batch
-    QList<QVariantList> values; // each new row's values as last written
-    QList<int> held;            // the new rows (from 0) of the next batch
+    std::map<int, QByteArray> statements; // by the rows they write
+    QList<qint64> made;                   // each new row's key, 0 until its batch
+    QList<QVariantList> values;           // each new row's values as last written
+    QList<int> held;                      // the new rows (from 0) of the next batch
     QSet<int> isHeld;
+    std::vector<QByteArray> texts;
+    std::vector<const char*> params;
     const auto flush = [&] {
         if (held.isEmpty())
             return;
+        takeSent();
         int fresh = 0;
         for (int r : held)
             fresh += made[r] == 0 ? 1 : 0;
         if (fresh > 0) {
-            keys.bindValue(0, fresh);
-            if (!keys.exec())
-                qFatal("keys failed: %s", qPrintable(keys.lastError().text()));
+            const QByteArray count = QByteArray::number(fresh);
+            const char* param = count.constData();
+            PGresult* keys = PQexecParams(pg,
+                                          "SELECT nextval(pg_get_serial_sequence('contacts', 'contactref')) FROM "
+                                          "generate_series(1, CAST($1 AS INTEGER)) ORDER BY 1",
+                                          1, nullptr, &param, nullptr, nullptr, 0);
+            check(keys);
+            int k = 0;
             for (int r : held) {
-                if (made[r] == 0 && keys.next())
-                    made[r] = keys.value(0).toLongLong();
+                if (made[r] == 0 && k < PQntuples(keys))
+                    made[r] = QByteArray(PQgetvalue(keys, k++, 0)).toLongLong();
             }
+            PQclear(keys);
         }
         auto it = statements.find(int(held.size()));
         if (it == statements.end()) {
-            it = statements.emplace(int(held.size()), QSqlQuery(db)).first;
-            it->second.prepare(QStringLiteral("INSERT INTO Contacts (ContactRef,%1) VALUES %2 ON CONFLICT (ContactRef) "
-                                              "DO UPDATE SET %3")
-                                   .arg(columns.join(u','), QStringList(held.size(), row).join(u','), set.join(u',')));
+            QStringList rows;
+            int mark = 0;
+            for (int r = 0; r < held.size(); ++r) {
+                QStringList marks;
+                for (qsizetype c = 0; c <= columns.size(); ++c)
+                    marks << QStringLiteral("$") + QString::number(++mark);
+                rows << u'(' + marks.join(u',') + u')';
+            }
+            const QByteArray name = "plain_batch_" + QByteArray::number(held.size());
+            const QByteArray sql = QStringLiteral("INSERT INTO Contacts (ContactRef,%1) VALUES %2 ON CONFLICT "
+                                                  "(ContactRef) DO UPDATE SET %3")
+                                       .arg(columns.join(u','), rows.join(u','), set.join(u','))
+                                       .toUtf8();
+            PGresult* prepared = PQprepare(pg, name.constData(), sql.constData(), 0, nullptr);
+            check(prepared);
+            PQclear(prepared);
+            it = statements.emplace(int(held.size()), name).first;
         }
-        QSqlQuery& q = it->second;
-        int p = 0;
+        texts.clear();
         for (int r : held) {
-            q.bindValue(p++, made[r]);
+            texts.push_back(QByteArray::number(made[r]));
             for (const QVariant& v : values[r])
-                q.bindValue(p++, v);
+                texts.push_back(v.toString().toUtf8());
         }
-        if (!q.exec())
-            qFatal("write failed: %s", qPrintable(q.lastError().text()));
+        params.clear();
+        for (const QByteArray& t : texts)
+            params.push_back(t.constData());
+        if (!PQsendQueryPrepared(pg, it->second.constData(), int(params.size()), params.data(), nullptr, nullptr, 0))
+            qFatal("write failed: %s", PQerrorMessage(pg));
+        sent = true;
         held.clear();
         isHeld.clear();
     };
@@ -204,6 +253,9 @@ void plainBatches(QSqlDatabase& db, const QList<PlainWrite>& writes, const QStri
             flush();
     }
     flush();
+    takeSent();
+    for (const auto& s : statements)
+        PQclear(PQexec(pg, ("DEALLOCATE " + s.second).constData()));
 }
 
 // The writes as prepared statements in one transaction: an INSERT of each new row (its key
@@ -328,6 +380,7 @@ int main(int argc, char** argv)
             keepImported(set.selectText, totals.errorFile);
         const QList<PlainWrite> writes = plainWrites(file, set);
         DBConnection().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
+        clearDeleted();
         const double b = bench::milliseconds([&] { plainStatements(writes, set); });
         if (i > 0) {
             program << a;

@@ -326,7 +326,9 @@ public:
         if (!write)
             write = DBConnection().prepareStatement(
                 ImportWriteSql(m_table, m_keyColumn, m_columns, int(m_held.size())));
-        write->execute(params);
+        // The server writes the batch while the next lines are read; the next statement takes
+        // its outcome.
+        write->send(params);
         m_held.clear();
     }
 
@@ -599,6 +601,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
                 }
             }
             run->flush();
+            DBConnection().awaitSent(); // every row written before the preview counts them
         });
         if (cancelled || unclosedAt > 0)
             return;

@@ -103,6 +103,49 @@ TEST_P(CsvImport, DuplicatesUpdatesLookupsAndRefusedLines)
     EXPECT_EQ(contacts(), (QStringList{"|Older|||0|0", "Ann|Lee|Leeds|n2|20000229|1", "Dee|Eve|YORK||20010101|0"}));
 }
 
+// PostgreSQL writes 256 rows a statement, each sent while the next lines are read: a refused
+// line just before the boundary, and updates of rows already sent, still pending or written
+// in the same batch, leave each row as its last line wrote it.
+TEST_P(CsvImport, LinesAcrossWriteBatchesKeepTheirOrderAndLastValues)
+{
+    if (!m_ready)
+        return;
+    const auto line = [](int i, const QString& notes = {}) {
+        return QStringLiteral("\"F%1\",\"S%1\",\"Town%2\",\"%3\",\"\",\"\"\r\n").arg(i).arg(i % 3).arg(notes).toUtf8();
+    };
+    QByteArray bytes = Header;
+    for (int i = 1; i <= 255; ++i)
+        bytes += line(i);
+    bytes += "\"F256\",\"\",\"Town0\",\"\",\"\",\"\"\r\n"; // refused
+    bytes += line(257);                                    // the first batch is full
+    bytes += line(1, QStringLiteral("n1")) + line(257, QStringLiteral("n257")) + line(2);
+    for (int i = 261; i <= 600; ++i)
+        bytes += line(i);
+    bytes += line(300, QStringLiteral("n300")) + line(600, QStringLiteral("n600"));
+    dlg::Responder r;
+    for (int i = 0; i < 4; ++i)
+        r.answerMessage(dlg::Yes);
+    const CsvImportTotals totals = import(bytes);
+    EXPECT_TRUE(totals.committed);
+    EXPECT_EQ(totals.imported, 596);
+    EXPECT_EQ(totals.updated, 4);
+    EXPECT_EQ(totals.skipped, 1);
+    EXPECT_EQ(totals.refused, 1);
+    QStringList expected;
+    for (int i = 1; i <= 600; ++i) {
+        if (i == 256 || (i > 257 && i < 261))
+            continue;
+        const QString notes = i == 1 || i == 257 || i == 300 || i == 600 ? QStringLiteral("n%1").arg(i) : QString();
+        expected << QStringLiteral("F%1|S%1|Town%2|%3|0|0").arg(i).arg(i % 3).arg(notes);
+    }
+    EXPECT_EQ(contacts(), expected); // in the order of their keys: the order of their lines
+    EXPECT_EQ(
+        QString::fromUtf8(readFile(totals.errorFile)),
+        QStringLiteral("\"Line\",\"Reason\",\"Forename\",\"Surname\",\"City\",\"Notes\",\"Date of "
+                       "Birth\",\"Sex\"\r\n257,\"Surname is empty.\",\"F256\",\"\",\"Town0\",\"\",\"\",\"\"\r\n"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM City")).toInt(), 4);
+}
+
 TEST_P(CsvImport, DatesAreReadAsDayMonthYearFirst)
 {
     if (!m_ready)

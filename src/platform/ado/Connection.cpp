@@ -225,6 +225,7 @@ void Connection::open(const ConnectionSettings& settings)
 
 void Connection::close()
 {
+    takeSent(true, {});
     if (m_db.isValid()) {
         if (m_db.isOpen()) {
             if (m_depth > 0)
@@ -242,6 +243,7 @@ bool Connection::isAlive()
 {
     if (!isOpen())
         return false;
+    takeSent(true, {});
     QSqlQuery q(m_db);
     return q.exec(QStringLiteral("SELECT 1"));
 }
@@ -290,6 +292,7 @@ void Connection::fail(const QSqlError& error, const QString& context)
 
 void Connection::checkFault(const QString& sql)
 {
+    takeSent(false, {}); // the connection is free for the next statement only after it
     if (!isOpen()) {
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
         throw DbError(m_errors);
@@ -423,11 +426,13 @@ QString Connection::numberedMarks(const QString& sql, QLatin1StringView prefix, 
     return out;
 }
 
-void Statement::run(const QString& sql, const QVariantList& params)
+void Statement::run(const QString& sql, const QVariantList& params, bool checked)
 {
     // The same checks as every other statement: NUL texts refused, faults injected.
-    refuseNulTexts(m_c.engine(), params);
-    m_c.checkFault(sql);
+    if (!checked) {
+        refuseNulTexts(m_c.engine(), params);
+        m_c.checkFault(sql);
+    }
     if (!m_prepared) {
         int count = 0;
         const QString marked = Connection::numberedMarks(sql, QLatin1StringView(":tbv"), count);
@@ -461,8 +466,19 @@ void Statement::run(const QString& sql, const QVariantList& params)
 
 int Statement::execute(const QVariantList& params)
 {
-    run(m_sql, params);
+    if (sendPostgres(params)) {
+        int changed = 0;
+        m_c.takeSent(false, [&](const pg_result* result) { changed = changedRows(result); });
+        return changed;
+    }
+    run(m_sql, params, true);
     return m_query.numRowsAffected();
+}
+
+void Statement::send(const QVariantList& params)
+{
+    if (!sendPostgres(params))
+        run(m_sql, params, true);
 }
 
 QVariant Statement::insertReturning(const QVariantList& params)
@@ -486,7 +502,12 @@ QVariant Statement::insertReturning(const QVariantList& params)
 
 QVariant Statement::scalar(const QVariantList& params)
 {
-    run(m_sql, params);
+    if (sendPostgres(params)) {
+        QVariant value;
+        m_c.takeSent(false, [&](const pg_result* result) { value = firstValue(result); });
+        return value;
+    }
+    run(m_sql, params, true);
     const QVariant value = m_query.next() ? m_query.value(0) : QVariant();
     m_query.finish();
     return value;
@@ -522,6 +543,8 @@ void Connection::commitTransaction()
 {
     if (m_depth <= 0)
         return;
+    if (m_depth == 1)
+        takeSent(false, {}); // its failure leaves the transaction for the caller's guard to roll back
     if (--m_depth > 0)
         return;
     if (m_rollbackOnly) {
@@ -549,6 +572,7 @@ void Connection::rollbackTransaction()
         return;
     }
     m_rollbackOnly = false;
+    takeSent(true, {});
     if (m_db.isOpen())
         m_db.rollback();
 }

@@ -76,6 +76,7 @@ public:
 
 private:
     friend class Connection;
+    friend class Statement;
     bool pgTextAsIs(int column) const;
     QVariant pgValue(int column) const;
     sqlite3_stmt* m_statement = nullptr;
@@ -90,8 +91,14 @@ private:
 // Values go to its "?" marks in order.
 class Statement {
 public:
+    ~Statement();
     // Runs with the values; returns the number of rows changed.
     int execute(const QVariantList& params);
+    // Runs with the values without waiting for the engine to finish, so that a long write
+    // goes on in the server while the caller makes the next one (PostgreSQL; elsewhere the
+    // same as execute). Its failure is raised by the next statement on the connection, by the
+    // commit, or by Connection::awaitSent.
+    void send(const QVariantList& params);
     // Runs "INSERT ... RETURNING keyColumn" with the values and gives the new key.
     QVariant insertReturning(const QVariantList& params);
     // Runs a query with the values and gives the first column of its first row, or an
@@ -101,7 +108,16 @@ public:
 private:
     friend class Connection;
     Statement(Connection& connection, const QString& sql);
-    void run(const QString& sql, const QVariantList& params);
+    // checked: the statement's checks are made already (by sendPostgres).
+    void run(const QString& sql, const QVariantList& params, bool checked = false);
+    // PostgreSQL: sends the statement with the values through the client under the driver,
+    // prepared there once under a name of its own, each value as text the server reads by
+    // the type of its place (the driver would splice every value into an EXECUTE's text for
+    // the server to parse); false where the client cannot be used, for the driver to run it.
+    // Makes the statement's checks either way.
+    bool sendPostgres(const QVariantList& params);
+    static int changedRows(const pg_result* result);
+    QVariant firstValue(const pg_result* result) const;
     Connection& m_c;
     QString m_sql;
     QString m_insert; // m_sql without RETURNING, where the key is read otherwise
@@ -109,6 +125,9 @@ private:
     // The marks by name: binding a value by its position costs Qt a new text each time.
     QStringList m_marks;
     bool m_prepared = false;
+    pg_conn* m_pgHandle = nullptr; // the client connection it is prepared on, if any
+    QByteArray m_pgName;
+    int m_pgMarks = 0;
 };
 
 // The one facade over every engine. Values are always bound, never spliced into SQL.
@@ -161,6 +180,9 @@ public:
     void rollbackTransaction();
     bool inTransaction() const { return m_depth > 0; }
 
+    // Waits for a statement sent ahead (Statement::send) and raises its failure.
+    void awaitSent() { takeSent(false, {}); }
+
     // The error list of the last failure.
     const QList<DbErrorItem>& errors() const { return m_errors; }
     void clearErrors() { m_errors.clear(); }
@@ -197,6 +219,9 @@ private:
     // The text with each "?" outside quotes replaced by prefix and its number from 1, as the
     // drivers read marks; count is set to the number of marks.
     static QString numberedMarks(const QString& sql, QLatin1StringView prefix, int& count);
+    // Takes the outcome of the statement sent ahead, if any, handing its result to onResult;
+    // raises its failure unless discard (a rollback or close that drops it anyway).
+    void takeSent(bool discard, const std::function<void(const pg_result* result)>& onResult);
 
     QString m_name;
     QSqlDatabase m_db;
@@ -204,6 +229,8 @@ private:
     QList<DbErrorItem> m_errors;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    pg_conn* m_sent = nullptr; // a statement sent ahead whose outcome is still to be taken
+    QString m_sentSql;
 };
 
 // Rolls back unless committed: the one transaction guard.

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QSqlRecord>
 #include <atomic>
+#include <optional>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <vector>
@@ -523,6 +524,109 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
         if (status != PGRES_SINGLE_TUPLE)
             return rows;
     }
+}
+
+// Statements run many times (an import's writes) go through the client on PostgreSQL: the
+// driver would turn each run into an EXECUTE whose text holds every value, made by the driver
+// and parsed again by the server, and would wait for each before the next line is read.
+bool Statement::sendPostgres(const QVariantList& params)
+{
+    m_c.checkStatement(m_sql, params); // takes the outcome of one sent ahead, so the client is free
+    pg_conn* handle = m_c.postgresHandle();
+    if (!handle)
+        return false;
+    if (handle != m_pgHandle) { // prepared anew on a connection opened again
+        static std::atomic<quint64> serial{0};
+        int marks = 0;
+        const QByteArray text = Connection::numberedMarks(m_sql, QLatin1StringView("$"), marks).toUtf8();
+        const QByteArray name = QByteArrayLiteral("tb_statement_") + QByteArray::number(serial.fetch_add(1) + 1);
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> prepared(
+            PQprepare(handle, name.constData(), text.constData(), 0, nullptr), PQclear);
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            const QSqlError error = pgError(handle, prepared.get());
+            if (m_c.m_depth > 0)
+                m_c.m_rollbackOnly = true;
+            m_c.fail(error, m_sql);
+        }
+        m_pgHandle = handle;
+        m_pgName = name;
+        m_pgMarks = marks;
+    }
+    if (params.size() != m_pgMarks) {
+        m_c.m_errors = {
+            DbErrorItem{0,
+                        {},
+                        engineName(m_c.engine()),
+                        QStringLiteral("The statement takes %1 values, not %2.").arg(m_pgMarks).arg(params.size())}};
+        throw DbError(m_c.m_errors);
+    }
+    std::vector<QByteArray> texts(params.size());
+    std::vector<const char*> values(params.size());
+    Oid type = 0; // the server reads each value by the type of its place in the statement
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        texts[i] = pgText(params[i], type);
+        values[i] = texts[i].isNull() ? nullptr : texts[i].constData();
+    }
+    if (!PQsendQueryPrepared(handle, m_pgName.constData(), int(params.size()), values.data(), nullptr, nullptr, 0)) {
+        const QSqlError error = pgError(handle, nullptr);
+        if (m_c.m_depth > 0)
+            m_c.m_rollbackOnly = true;
+        m_c.fail(error, m_sql);
+    }
+    m_c.m_sent = handle;
+    m_c.m_sentSql = m_sql;
+    return true;
+}
+
+int Statement::changedRows(const pg_result* result)
+{
+    return QByteArrayView(PQcmdTuples(const_cast<PGresult*>(result))).toInt();
+}
+
+QVariant Statement::firstValue(const pg_result* result) const
+{
+    if (PQntuples(result) == 0 || PQnfields(result) == 0)
+        return {};
+    RowView row;
+    row.m_result = result;
+    row.m_numericText = m_c.m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
+    return row.pgValue(0);
+}
+
+Statement::~Statement()
+{
+    // Its name would stay taken on the server until the connection closes; where the
+    // connection cannot run anything now (a transaction that failed) it is left so.
+    if (m_pgHandle && !m_c.m_sent && m_c.postgresHandle() == m_pgHandle
+        && PQtransactionStatus(m_pgHandle) != PQTRANS_INERROR) {
+        PQclear(PQexec(m_pgHandle, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
+    }
+}
+
+void Connection::takeSent(bool discard, const std::function<void(const pg_result* result)>& onResult)
+{
+    if (!m_sent)
+        return;
+    PGconn* handle = m_sent;
+    m_sent = nullptr;
+    std::optional<QSqlError> error;
+    while (PGresult* result = PQgetResult(handle)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            if (!error)
+                error = pgError(handle, result);
+        } else if (onResult && !error) {
+            onResult(result);
+        }
+        PQclear(result);
+    }
+    if (!error && PQstatus(handle) != CONNECTION_OK)
+        error = pgError(handle, nullptr);
+    if (!error || discard)
+        return;
+    if (m_depth > 0)
+        m_rollbackOnly = true;
+    fail(*error, m_sentSql);
 }
 
 } // namespace ado
