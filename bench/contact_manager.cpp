@@ -25,6 +25,7 @@
 #include "contacts/frmContact.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
+#include "platform/ado/Dialect.h"
 #include "platform/controls/Controls.h"
 #include "shell/UsersModule.h"
 
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <sys/resource.h>
 
@@ -208,10 +210,16 @@ int main(int argc, char** argv)
         }
     }
     const int busiestIndex = filter->findEntryData(busiest);
-    // The same reads as the manager's: the keys, then the holders sorted or every contact in order.
+    // The engine's best reads, as the manager's: the holders sorted where the engine sorts them
+    // well; elsewhere their keys, then the holders sorted or every contact in order.
+    const int sortedUpTo = ado::caseBlindSortRowsUpTo(DBConnection());
     const auto plainNarrow = [&] {
+        if (sortedUpTo == std::numeric_limits<int>::max()) {
+            plainQuery(ContactHoldersQuery(), {busiest});
+            return;
+        }
         plainQuery(ContactHolderKeysQuery(), {busiest});
-        if (holders <= kHoldersSortedUpTo)
+        if (holders <= sortedUpTo)
             plainQuery(ContactHoldersQuery(), {busiest});
         else
             plainQuery(ContactsInOrderQuery(), {});

@@ -4,9 +4,12 @@
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 #include "contacts/ContactModule.h"
+#include "platform/ado/Dialect.h"
 #include "platform/controls/Controls.h"
 
 #include <QSet>
+
+#include <limits>
 
 QString ContactListQuery()
 {
@@ -126,10 +129,16 @@ void ADO_Contact_Fill(ContactListModel& list)
 
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list, int sortedUpTo)
 {
-    // The server sorts names without regard to case slowly, row against row, and can keep
-    // a long list of holders in its order only by reading every contact from the index: so
-    // a few holders are sorted there, and many are picked out of every contact read in order.
+    // PostgreSQL sorts names without regard to case slowly, row against row, and can keep a
+    // long list of holders in its order only by reading every contact from the index: so a
+    // few holders are sorted there, and many are picked out of every contact read in order.
     const QString procName = QStringLiteral("ADO_Contact_Fill_Concession");
+    if (sortedUpTo < 0)
+        sortedUpTo = ado::caseBlindSortRowsUpTo(DBConnection());
+    if (sortedUpTo == std::numeric_limits<int>::max()) {
+        fill(list, procName, ContactHoldersQuery(), {concessionRef});
+        return;
+    }
     QSet<qint32> holders;
     const bool ok = RunWithRetry(procName, [&] {
         holders.clear();

@@ -48,9 +48,9 @@ QString ContactsInOrderQuery();
 
 void ADO_Contact_Fill(ContactListModel& list);
 // The holders of one characteristic, whatever their names. Up to `sortedUpTo` holders are
-// read sorted; more are picked out of every contact read in list order.
-constexpr int kHoldersSortedUpTo = 5000;
-void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list, int sortedUpTo = kHoldersSortedUpTo);
+// read sorted (by default as many as the engine sorts well); more are picked out of every
+// contact read in list order.
+void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list, int sortedUpTo = -1);
 // The key of the characteristic of that name and reference, letter case ignored; 0 for none.
 qint32 ADO_Contact_FindConcession(const QString& name, const QString& reference);
 

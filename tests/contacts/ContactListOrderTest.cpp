@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QTest>
 
+#include <limits>
+
 using namespace contacttest;
 
 namespace {
@@ -121,7 +123,8 @@ TEST_P(ContactListOrderTest, ListsReadFromTheIndexKeepTheEnginesOrder)
     EXPECT_FALSE(every.contains(QStringLiteral("Filter"))) << every.toStdString();
     // The holders picked out of every contact, and sorted by the engine.
     const QStringList fromIndex = manager(), heldFromIndex = holders(0), foundFromIndex = searchAll();
-    EXPECT_EQ(heldFromIndex, holders(kHoldersSortedUpTo));
+    EXPECT_EQ(heldFromIndex, holders(std::numeric_limits<int>::max()));
+    EXPECT_EQ(heldFromIndex, holders(-1)); // as the engine reads them best
 
     // Before: the index of the schema's first form, and the engine free to sort.
     exec(QStringLiteral("DROP INDEX ") + kListIndex);
@@ -131,7 +134,7 @@ TEST_P(ContactListOrderTest, ListsReadFromTheIndexKeepTheEnginesOrder)
     EXPECT_EQ(fromIndex, manager());
     EXPECT_EQ(heldFromIndex, holders(0));
     EXPECT_EQ(foundFromIndex, searchAll());
-    EXPECT_EQ(heldFromIndex, holders(kHoldersSortedUpTo));
+    EXPECT_EQ(heldFromIndex, holders(std::numeric_limits<int>::max()));
     // The unnamed holder and the pair stored twice, once each.
     EXPECT_EQ(heldFromIndex.size(), 13);
     EXPECT_EQ(heldFromIndex.filter(QRegularExpression(QStringLiteral("^\\d+=, Nameless$"))).size(), 1);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace ado {
 
 QStringList schemaPrologue(Dialect dialect)
@@ -196,6 +198,11 @@ void runLargeWrite(Connection& connection, const std::function<void()>& work)
 int importBatchRows(const Connection& connection)
 {
     return connection.dialect() == Dialect::Postgres ? 256 : 1;
+}
+
+int caseBlindSortRowsUpTo(const Connection& connection)
+{
+    return connection.dialect() == Dialect::Postgres ? 5000 : std::numeric_limits<int>::max();
 }
 
 QList<qint64> reserveKeys(Connection& connection, const QString& table, const QString& keyColumn, int count)

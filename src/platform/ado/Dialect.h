@@ -57,6 +57,10 @@ void runLargeWrite(Connection& connection, const std::function<void()>& work);
 // for each statement, so many rows go at once, the new ones with keys taken ahead through
 // reserveKeys; SQLite, in the same process, writes a row a statement (1).
 int importBatchRows(const Connection& connection);
+// How many rows a list sorted by case-blind names is left for the engine to sort; a longer one
+// is read in order from an index and the rows wanted picked out. PostgreSQL compares such names
+// slowly, row against row; SQLite sorts any number as fast (no limit).
+int caseBlindSortRowsUpTo(const Connection& connection);
 // count new keys of table's identity column, taken from its sequence, in ascending order;
 // empty where rows are written one at a time (importBatchRows 1). table and keyColumn are the
 // caller's own names, never user input.
