@@ -359,11 +359,11 @@ bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, c
                        });
             for (qint32 contactRef : part) {
                 const auto it = found.constFind(contactRef);
-                if (it == found.constEnd())
+                // Listed once, however often it was asked for.
+                if (it == found.constEnd() || existing.contains(contactRef))
                     continue;
                 existing.insert(contactRef);
                 onRow(contactRef, *it);
-                found.erase(it); // listed once, however often it was asked for
             }
         }
     });
@@ -377,17 +377,14 @@ bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, c
 bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing)
 {
     QList<ctl::ListItem*> rows;
-    QSet<qint32> added;
     const auto restart = [&] {
         qDeleteAll(rows);
         rows.clear();
-        added.clear();
     };
     const bool read = readContactInfo(contactRefs, existing, restart, [&](qint32 contactRef, const ContactInfoRow& c) {
         const QString key = keyText(contactRef);
-        if (list.findItem(key) || added.contains(contactRef))
+        if (list.findItem(key))
             return;
-        added.insert(contactRef);
         ctl::ListItem* item = list.makeItem(key, c.name);
         item->setSubItem(1, c.addr1);
         item->setSubItem(2, c.city);
@@ -411,20 +408,16 @@ bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::Fast
     for (int c = 0; c < list.columns(); ++c)
         headers << list.header(c);
     ctl::FastListModel fresh(headers);
-    QSet<qint32> added;
     bool filling = false;
     const auto restart = [&] {
         if (filling)
             fresh.endFill();
         fresh.beginFill();
         filling = true;
-        added.clear();
     };
     const bool read = readContactInfo(contactRefs, existing, restart, [&](qint32 contactRef, const ContactInfoRow& c) {
-        if (listed.contains(contactRef) || added.contains(contactRef))
-            return;
-        added.insert(contactRef);
-        fresh.appendColumns(contactRef, 0, {{c.name}, {c.addr1}, {c.city}, {c.postcode}});
+        if (!listed.contains(contactRef))
+            fresh.appendColumns(contactRef, 0, {{c.name}, {c.addr1}, {c.city}, {c.postcode}});
     });
     if (filling)
         fresh.endFill();

@@ -275,10 +275,10 @@ void frmContact::SearchBox_Change()
 void frmContact::writeSelection()
 {
     const ctl::FastListModel& rows = ContactInfo->rows();
-    QStringList keys;
+    QList<qint32> keys;
     keys.reserve(rows.count());
     for (int r = 0, n = rows.count(); r < n; ++r)
-        keys.append(rows.rowKeyAt(r));
+        keys.append(rows.keyAt(r));
     FillRefTable(keys, kSelectionFile);
 }
 
