@@ -321,7 +321,7 @@ int main(int argc, char** argv)
            measure(
                runs,
                [&] {
-                   window->selectionList().clearItems();
+                   window->selectionList().rows().clear();
                    settle();
                },
                [&] {
@@ -366,11 +366,11 @@ int main(int argc, char** argv)
            measure(
                runs,
                [&] {
-                   window->selectionList().clearItems();
+                   window->selectionList().rows().clear();
                    window->availableList().deselectAll();
                    window->availableList().selectRows(firstRows);
                    tool("ID_Add")->trigger();
-                   window->selectionList().selectAll();
+                   window->selectionList().selectAllRows();
                    settle();
                },
                [&] {

@@ -231,13 +231,86 @@ void removeFirstRowsOf(ContactListModel& contacts, const QList<qint32>& contactR
         if (gone.remove(contacts.keyAt(r)))
             rows.append(r);
     }
-    for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        contacts.removeRowAt(rows[i]);
+    contacts.removeRowsAt(rows);
 }
 
-} // namespace
+// What the add and remove below need of a chosen list, for each kind of list.
+qint32 chosenContact(const ctl::ListItem* item)
+{
+    return LeadingNumber(item->key().mid(1));
+}
 
-bool AddSelectedContacts(ContactListView& available, ctl::ListView& chosen)
+void takeOutContacts(ctl::ListView& chosen, const QSet<qint32>& gone)
+{
+    QList<ctl::ListItem*> rows;
+    for (qint32 contactRef : gone) {
+        if (ctl::ListItem* item = chosen.findItem(chosenKey(contactRef)))
+            rows.append(item);
+    }
+    takeOut(chosen, rows);
+}
+
+void takeOutContacts(ctl::FastListView& chosen, const QSet<qint32>& gone)
+{
+    QList<int> rows;
+    for (int r = 0, n = chosen.count(); r < n; ++r) {
+        if (gone.contains(chosen.rows().keyAt(r)))
+            rows.append(r);
+    }
+    chosen.rows().removeRowsAt(rows);
+}
+
+bool fillChosen(const QList<qint32>& keys, ctl::ListView& chosen, QSet<qint32>& existing)
+{
+    return Contact_FillContactInfoList(keys, chosen, existing);
+}
+
+bool fillChosen(const QList<qint32>& keys, ctl::FastListView& chosen, QSet<qint32>& existing)
+{
+    return Contact_FillContactInfoList(keys, chosen.rows(), existing);
+}
+
+// Takes the selected rows out of chosen; their contacts, in list order.
+QList<qint32> takeOutSelected(ctl::ListView& chosen)
+{
+    QList<ctl::ListItem*> removed;
+    QList<qint32> contactRefs;
+    for (ctl::ListItem* item : chosen.items()) {
+        if (!item->isSelected())
+            continue;
+        removed.append(item);
+        contactRefs.append(chosenContact(item));
+    }
+    takeOut(chosen, removed);
+    return contactRefs;
+}
+
+QList<qint32> takeOutSelected(ctl::FastListView& chosen)
+{
+    const QList<int> rows = chosen.selectedRowNumbers();
+    QList<qint32> contactRefs;
+    contactRefs.reserve(rows.size());
+    for (int r : rows)
+        contactRefs.append(chosen.rows().keyAt(r));
+    chosen.deselectAll();
+    chosen.rows().removeRowsAt(rows);
+    return contactRefs;
+}
+
+void selectFirstChosen(ctl::ListView& chosen)
+{
+    if (chosen.count() > 0)
+        chosen.setSelectedItem(chosen.itemAt(1));
+}
+
+void selectFirstChosen(ctl::FastListView& chosen)
+{
+    if (chosen.count() > 0)
+        chosen.setCurrentRowSelected(0);
+}
+
+template <class Chosen>
+bool addSelected(ContactListView& available, Chosen& chosen)
 {
     ContactListModel& contacts = available.contacts();
     const QList<int> selected = available.selectedRowNumbers();
@@ -246,40 +319,58 @@ bool AddSelectedContacts(ContactListView& available, ctl::ListView& chosen)
     for (int row : selected)
         keys.append(contacts.keyAt(row));
     QSet<qint32> existing;
-    if (!Contact_FillContactInfoList(keys, chosen, existing))
+    if (!fillChosen(keys, chosen, existing))
         return false;
     available.deselectAll();
-    for (qsizetype i = selected.size() - 1; i >= 0; --i) {
+    QSet<qint32> gone;
+    QList<int> goneRows;
+    for (qsizetype i = 0; i < selected.size(); ++i) {
         if (existing.contains(keys[i]))
             continue;
-        if (ctl::ListItem* item = chosen.findItem(chosenKey(keys[i])))
-            delete item;
-        contacts.removeRowAt(selected[i]);
+        gone.insert(keys[i]);
+        goneRows.append(selected[i]);
+    }
+    if (!gone.isEmpty()) {
+        takeOutContacts(chosen, gone);
+        contacts.removeRowsAt(goneRows);
     }
     return true;
 }
 
-void RemoveSelectedContacts(ctl::ListView& chosen, ContactListView& available)
+template <class Chosen>
+void removeSelected(Chosen& chosen, ContactListView& available)
 {
     if (chosen.count() == 0)
         return;
-    QList<ctl::ListItem*> removed;
-    QList<qint32> contactRefs;
-    for (ctl::ListItem* item : chosen.items()) {
-        if (!item->isSelected())
-            continue;
-        removed.append(item);
-        contactRefs.append(LeadingNumber(item->key().mid(1)));
-    }
     // One check for them all; a check that fails (reported already) counts them as existing,
     // as the check of one contact does.
+    const QList<qint32> contactRefs = takeOutSelected(chosen);
     QSet<qint32> existing;
-    const bool checked = Contact_CheckContacts(contactRefs, existing);
-    takeOut(chosen, removed);
-    if (checked)
+    if (Contact_CheckContacts(contactRefs, existing))
         removeFirstRowsOf(available.contacts(), contactRefs, existing);
-    if (chosen.count() > 0)
-        chosen.setSelectedItem(chosen.itemAt(1));
+    selectFirstChosen(chosen);
+}
+
+} // namespace
+
+bool AddSelectedContacts(ContactListView& available, ctl::ListView& chosen)
+{
+    return addSelected(available, chosen);
+}
+
+bool AddSelectedContacts(ContactListView& available, ctl::FastListView& chosen)
+{
+    return addSelected(available, chosen);
+}
+
+void RemoveSelectedContacts(ctl::ListView& chosen, ContactListView& available)
+{
+    removeSelected(chosen, available);
+}
+
+void RemoveSelectedContacts(ctl::FastListView& chosen, ContactListView& available)
+{
+    removeSelected(chosen, available);
 }
 
 void RereadChosenContacts(ctl::ListView& chosen)
@@ -291,5 +382,24 @@ void RereadChosenContacts(ctl::ListView& chosen)
         if (ctl::ListItem* item = chosen.findItem(chosenKey(contactRef)))
             delete item;
         Contact_FillContactInfo(contactRef, chosen);
+    }
+}
+
+void RereadChosenContacts(ctl::FastListView& chosen)
+{
+    ctl::FastListModel& rows = chosen.rows();
+    QList<qint32> contacts;
+    contacts.reserve(rows.count());
+    for (int r = 0, n = rows.count(); r < n; ++r)
+        contacts.append(rows.keyAt(r));
+    QStringList headers;
+    for (int c = 0; c < rows.columns(); ++c)
+        headers << rows.header(c);
+    // Read into a list of its own first: a read that fails leaves the rows shown.
+    ctl::FastListModel fresh(headers);
+    QSet<qint32> existing;
+    if (Contact_FillContactInfoList(contacts, fresh, existing)) {
+        rows.takeRows(fresh);
+        fresh.clear();
     }
 }

@@ -60,6 +60,11 @@ bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView
     return ADO_Contact_FillContactInfoList(contactRefs, list, existing);
 }
 
+bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list, QSet<qint32>& existing)
+{
+    return ADO_Contact_FillContactInfoList(contactRefs, list, existing);
+}
+
 // ---------------------------------------------------------------- reference lists
 
 void FillComboByKind(qint32 listKind, ctl::ComboBox& combo, bool prompt)
@@ -169,6 +174,11 @@ bool Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& usedCriteri
 }
 
 void Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
+{
+    ADO_Contact_AddConcessionList(concessionRef, list);
+}
+
+void Contact_AddConcessionList(qint32 concessionRef, const ctl::FastListModel& list)
 {
     ADO_Contact_AddConcessionList(concessionRef, list);
 }

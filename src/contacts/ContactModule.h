@@ -40,6 +40,7 @@ void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
 // Lists many contacts at once (a whole selection); existing receives those that still exist.
 // False when the database could not be read.
 bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing);
+bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list, QSet<qint32>& existing);
 
 // ---- reference lists by kind (0 Contacts, 1 Designation, 2 City, 3 County, 4 Country,
 // 5 EthnicGroup, 6 Concessions, 7 LinkNames, 8 GroupNames, 9 Organisations, 10 RoleTypes)
@@ -62,6 +63,7 @@ void Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef);
 // The editor's save: wipe and rewrite the contact's characteristics in one go.
 bool Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& usedCriteria);
 void Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list);
+void Contact_AddConcessionList(qint32 concessionRef, const ctl::FastListModel& list);
 void Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list);
 void Contact_ShowChar(ctl::TreeView& tree);
 

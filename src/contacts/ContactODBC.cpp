@@ -7,6 +7,7 @@
 #include "contacts/CustomAttribModule.h"
 #include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
+#include "platform/controls/FastList.h"
 
 #include <climits>
 
@@ -325,46 +326,106 @@ void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list)
     });
 }
 
+namespace {
+
+// A contact's row in a chosen list.
+struct ContactInfoRow {
+    QString name, addr1, city, postcode;
+};
+
+// Reads the chosen-list row of each of contactRefs that exists, a few hundred a statement,
+// and hands them over in the order of contactRefs, holding no more than a statement's rows:
+// a selection of every contact never has all of them in hand twice. restart runs before
+// each attempt, so a retried read starts its rows afresh.
+bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, const std::function<void()>& restart,
+                     const std::function<void(qint32, const ContactInfoRow&)>& onRow)
+{
+    constexpr qsizetype kKeysPerQuery = 500;
+    const bool read = RunWithRetry(QStringLiteral("ADO_Contact_FillContactInfoList"), [&] {
+        restart();
+        existing.clear();
+        QHash<qint32, ContactInfoRow> found;
+        for (qsizetype start = 0; start < contactRefs.size(); start += kKeysPerQuery) {
+            const QList<qint32> part = contactRefs.mid(start, kKeysPerQuery);
+            found.clear();
+            readByKeys(QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                                      "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT "
+                                      "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef"),
+                       part, [&](const QSqlQuery& row) {
+                           found.insert(row.value(0).toInt(),
+                                        ContactInfoRow{
+                                            row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
+                                            row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
+                       });
+            for (qint32 contactRef : part) {
+                const auto it = found.constFind(contactRef);
+                // Listed once, however often it was asked for.
+                if (it == found.constEnd() || existing.contains(contactRef))
+                    continue;
+                existing.insert(contactRef);
+                onRow(contactRef, *it);
+            }
+        }
+    });
+    if (!read)
+        existing.clear();
+    return read;
+}
+
+} // namespace
+
 bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing)
 {
-    struct Info {
-        QString name, addr1, city, postcode;
-    };
-    QHash<qint32, Info> found;
-    const bool read = RunWithRetry(QStringLiteral("ADO_Contact_FillContactInfoList"), [&] {
-        found.clear();
-        readByKeys(
-            QStringLiteral(
-                "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, "
-                "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = "
-                "City.City_ID WHERE Contacts.ContactRef"),
-            contactRefs, [&](const QSqlQuery& row) {
-                found.insert(row.value(0).toInt(),
-                             Info{row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
-                                  row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
-            });
-    });
-    existing.clear();
-    if (!read)
-        return false;
     QList<ctl::ListItem*> rows;
-    for (qint32 contactRef : contactRefs) {
-        const auto it = found.constFind(contactRef);
-        if (it == found.constEnd())
-            continue;
-        existing.insert(contactRef);
+    const auto restart = [&] {
+        qDeleteAll(rows);
+        rows.clear();
+    };
+    const bool read = readContactInfo(contactRefs, existing, restart, [&](qint32 contactRef, const ContactInfoRow& c) {
         const QString key = keyText(contactRef);
         if (list.findItem(key))
-            continue;
-        ctl::ListItem* item = list.makeItem(key, it->name);
-        item->setSubItem(1, it->addr1);
-        item->setSubItem(2, it->city);
-        item->setSubItem(3, it->postcode);
+            return;
+        ctl::ListItem* item = list.makeItem(key, c.name);
+        item->setSubItem(1, c.addr1);
+        item->setSubItem(2, c.city);
+        item->setSubItem(3, c.postcode);
         rows.append(item);
-        found.erase(it); // listed once, however often it was asked for
+    });
+    if (!read) {
+        restart();
+        return false;
     }
     list.addItems(rows);
     return true;
+}
+
+bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list, QSet<qint32>& existing)
+{
+    QSet<qint32> listed;
+    for (int r = 0, n = list.count(); r < n; ++r)
+        listed.insert(list.keyAt(r));
+    QStringList headers;
+    for (int c = 0; c < list.columns(); ++c)
+        headers << list.header(c);
+    ctl::FastListModel fresh(headers);
+    bool filling = false;
+    const auto restart = [&] {
+        if (filling)
+            fresh.endFill();
+        fresh.beginFill();
+        filling = true;
+    };
+    const bool read = readContactInfo(contactRefs, existing, restart, [&](qint32 contactRef, const ContactInfoRow& c) {
+        if (!listed.contains(contactRef))
+            fresh.appendColumns(contactRef, 0, {{c.name}, {c.addr1}, {c.city}, {c.postcode}});
+    });
+    if (filling)
+        fresh.endFill();
+    if (read)
+        list.appendRows(fresh);
+    // Nothing of the read is kept for the next list.
+    fresh.clear();
+    return read;
 }
 
 // ---------------------------------------------------------------- contact deletion

@@ -13,6 +13,10 @@
 #include <QString>
 #include <functional>
 
+namespace ctl {
+class FastListModel;
+}
+
 class ContactEditorView;
 class GroupNameView;
 class RoleTypeView;
@@ -60,6 +64,8 @@ void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
 // The same for many contacts at once, in the order given; existing receives the contacts
 // that exist. False when the database could not be read (nothing is listed then).
 bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing);
+bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list,
+                                     QSet<qint32>& existing);
 // ---- reference lists by kind
 qint32 ADO_Contact_AddItem(const QString& name, const ContactListKind& kind, const QString& reference);
 qint32 ADO_Contact_UpdateItem(qint32 key, const QString& name, const ContactListKind& kind, const QString& reference);
@@ -85,6 +91,7 @@ void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef);
 // Replaces the contact's characteristics by the items of list (keys "?" + ConcessionRef).
 bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list);
 void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list);
+void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::FastListModel& list);
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list);
 void ADO_Contact_ShowChar(ctl::TreeView& tree);
 bool ADO_Contact_DeleteConcession(qint32 concessionRef);

@@ -4,6 +4,7 @@
 #include "contacts/ContactODBC_p.h"
 #include "core/DbRetry.h"
 #include "core/TreeHelpers.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QSet>
@@ -122,7 +123,9 @@ bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list)
                             [&] { replaceConcessions(contactRef, concessions); });
 }
 
-void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
+namespace {
+
+void addConcessionToContacts(qint32 concessionRef, const QList<qint32>& contacts)
 {
     const QString proc = QStringLiteral("ADO_Contact_AddConcessionList");
     bool held = false;
@@ -137,8 +140,23 @@ void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& li
                                             dlg::YesNo | dlg::Question | dlg::DefaultButton2,
                                             QStringLiteral("Contact Update"))
                                 == dlg::Yes;
-    const QList<qint32> contacts = itemKeys(list);
     RunInTransaction(proc, [&] { addConcessionHolders(concessionRef, contacts, replace); });
+}
+
+} // namespace
+
+void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
+{
+    addConcessionToContacts(concessionRef, itemKeys(list));
+}
+
+void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::FastListModel& list)
+{
+    QList<qint32> contacts;
+    contacts.reserve(list.count());
+    for (int r = 0, n = list.count(); r < n; ++r)
+        contacts << list.keyAt(r);
+    addConcessionToContacts(concessionRef, contacts);
 }
 
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list)

@@ -42,16 +42,6 @@ constexpr int kNewCharacteristicArea = 31;
 constexpr int kFullAccess = 9;
 constexpr int kMaxCharacteristicText = 50;
 
-QString rowKey(qint32 contactRef)
-{
-    return QLatin1Char('?') + QString::number(contactRef);
-}
-
-qint32 contactOf(const ctl::ListItem* item)
-{
-    return LeadingNumber(item->key().mid(1));
-}
-
 } // namespace
 
 frmContact::frmContact(QWidget* parent) : QWidget(parent)
@@ -72,7 +62,12 @@ void frmContact::buildControls()
     ContactList2 = new ContactListView(this);
     ContactList2->setObjectName(QStringLiteral("ContactList2"));
     ContactList2->setAccessibleName(QStringLiteral("Available Contacts"));
-    ContactInfo = new ctl::ListView(this);
+    // Keys and shared text like the available list: a selection of every contact costs
+    // little more than the list it came from.
+    auto* chosenRows = new ctl::FastListModel(
+        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
+    ContactInfo = new ctl::FastListView(chosenRows, this);
+    chosenRows->setParent(ContactInfo);
     ContactInfo->setObjectName(QStringLiteral("ContactInfo"));
     ContactInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     CharList = MakeLookupCombo(this, QStringLiteral("CharList"));
@@ -156,7 +151,7 @@ void frmContact::buildControls()
     connect(SearchBox, &QLineEdit::textChanged, this, [this] { SearchBox_Change(); });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(ViewBtn, &QPushButton::clicked, this, [this] { ViewBtn_Click(); });
-    connect(ContactInfo, &QTreeWidget::itemDoubleClicked, this, [this] { ViewBtn_Click(); });
+    connect(ContactInfo, &QAbstractItemView::doubleClicked, this, [this] { ViewBtn_Click(); });
     connect(ContactList2, &QAbstractItemView::doubleClicked, this, [this] { ContactList2_DblClick(); });
     connect(DelCBtn, &QPushButton::clicked, this, [this] { DelCBtn_Click(); });
     connect(FindBtn, &QPushButton::clicked, this, [this] { FindBtn_Click(); });
@@ -165,7 +160,7 @@ void frmContact::buildControls()
     connect(AddCBtn, &QPushButton::clicked, this, [this] { AddCBtn_Click(); });
     connect(RemCBtn, &QPushButton::clicked, this, [this] { RemCBtn_Click(); });
     connect(ClearCBtn, &QPushButton::clicked, this, [this] { ClearCBtn_Click(); });
-    connect(ContactInfo, &QTreeWidget::itemClicked, this, [this] { ContactInfo_Click(); });
+    connect(ContactInfo, &QAbstractItemView::clicked, this, [this] { ContactInfo_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
     connect(AddToConBtn, &QPushButton::clicked, this, [this] { AddToConBtn_Click(); });
 
@@ -205,11 +200,9 @@ void frmContact::Form_Load()
 {
     RepBtn->setIcon(GetFileTypeIcon(QStringLiteral(".htm"), 16));
     RepBtn->setIconSize(QSize(16, 16));
-    ContactInfo->clearItems();
-    ContactInfo->setColumns(
-        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
+    ContactInfo->rows().clear();
     // Four equal columns.
-    ContactInfo->header()->setSectionResizeMode(QHeaderView::Stretch);
+    ContactInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Form_Refresh();
 }
 
@@ -217,7 +210,7 @@ void frmContact::Form_Refresh()
 {
     WaitCursor wait;
     refillCharacteristicLists();
-    ContactInfo->clearItems();
+    ContactInfo->rows().clear();
     applyRights();
 }
 
@@ -281,9 +274,11 @@ void frmContact::SearchBox_Change()
 
 void frmContact::writeSelection()
 {
-    QStringList keys;
-    for (ctl::ListItem* item : ContactInfo->items())
-        keys.append(item->key());
+    const ctl::FastListModel& rows = ContactInfo->rows();
+    QList<qint32> keys;
+    keys.reserve(rows.count());
+    for (int r = 0, n = rows.count(); r < n; ++r)
+        keys.append(rows.keyAt(r));
     FillRefTable(keys, kSelectionFile);
 }
 
@@ -305,7 +300,7 @@ void frmContact::RemCBtn_Click()
 void frmContact::ClearCBtn_Click()
 {
     WaitCursor wait;
-    ContactInfo->clearItems();
+    ContactInfo->rows().clear();
     writeSelection();
 }
 
@@ -313,10 +308,8 @@ void frmContact::ContactInfo_Click()
 {
     ContactList2->deselectAll();
     QSet<qint32> wanted;
-    for (QTreeWidgetItem* item : ContactInfo->selectedItems()) {
-        if (const ctl::ListItem* row = ctl::ListView::asListItem(item))
-            wanted.insert(contactOf(row));
-    }
+    for (int row : ContactInfo->selectedRowNumbers())
+        wanted.insert(ContactInfo->rows().keyAt(row));
     if (wanted.isEmpty())
         return;
     // The first row of each contact, in one pass however long the list.
@@ -336,7 +329,7 @@ void frmContact::selectAll()
     if (add && add->isEnabled()) {
         ContactList2->selectAllRows();
     } else {
-        ContactInfo->selectAll();
+        ContactInfo->selectAllRows();
         ContactInfo_Click();
     }
 }
@@ -355,17 +348,16 @@ void frmContact::ViewBtn_Click()
     if (ContactInfo->count() == 0)
         return;
     DialogResult = 0;
-    ctl::ListItem* current = ctl::ListView::asListItem(ContactInfo->currentItem());
-    if (!current)
-        current = ContactInfo->itemAt(1);
-    const qint32 contactRef = contactOf(current);
+    const ctl::FastListModel& rows = ContactInfo->rows();
+    const qint32 contactRef = rows.keyAt(qMax(0, ContactInfo->currentRow()));
     int result = 0;
-    if (ContactInfo->count() == 1) {
+    if (rows.count() == 1) {
         result = OpenContactEditor(ContactEditorShow, contactRef, this);
     } else {
         QList<qint32> browseSet;
-        for (ctl::ListItem* item : ContactInfo->items())
-            browseSet.append(contactOf(item));
+        browseSet.reserve(rows.count());
+        for (int r = 0, n = rows.count(); r < n; ++r)
+            browseSet.append(rows.keyAt(r));
         result = OpenContactEditorBrowsing(browseSet, contactRef, this);
     }
     if (result != 0)
@@ -414,8 +406,9 @@ void frmContact::DelCBtn_Click()
         if (!DeleteByKind(0, contactRef))
             break;
         deleted = true;
-        if (ctl::ListItem* item = ContactInfo->findItem(rowKey(contactRef)))
-            delete item;
+        const int chosen = ContactInfo->rows().findKey(contactRef);
+        if (chosen >= 0)
+            ContactInfo->rows().removeRowAt(chosen);
         contacts.removeRowAt(row);
         ++removed;
     }
@@ -573,7 +566,7 @@ void frmContact::AddToConBtn_Click()
     const qint32 concessionRef = CharList->entryData(i);
     if (concessionRef <= 0)
         return;
-    Contact_AddConcessionList(concessionRef, *ContactInfo);
+    Contact_AddConcessionList(concessionRef, ContactInfo->rows());
     if (ConcessionList->currentData32() == concessionRef)
         ConcessionList_Click();
 }

@@ -13,7 +13,7 @@ class QMenu;
 class QPushButton;
 namespace ctl {
 class ComboBox;
-class ListView;
+class FastListView;
 } // namespace ctl
 
 class frmContact : public QWidget {
@@ -24,7 +24,7 @@ public:
 
     // The list controls, for the screens that work with the manager's lists.
     ContactListView& availableList() { return *ContactList2; }
-    ctl::ListView& selectionList() { return *ContactInfo; }
+    ctl::FastListView& selectionList() { return *ContactInfo; }
 
 public slots:
     // Refills the characteristic lists (and with them the available list), empties the
@@ -64,7 +64,7 @@ private:
     void AddToConBtn_Click();
 
     ContactListView* ContactList2 = nullptr;
-    ctl::ListView* ContactInfo = nullptr;
+    ctl::FastListView* ContactInfo = nullptr;
     ctl::ComboBox* ConcessionList = nullptr;
     ctl::ComboBox* CharList = nullptr;
     QPushButton* AddToConBtn = nullptr;

@@ -8,6 +8,7 @@
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -298,6 +300,11 @@ void frmSearchContact::Form_Setup(ctl::ListView& target)
     m_target = &target;
 }
 
+void frmSearchContact::Form_Setup(ctl::FastListView& target)
+{
+    m_fastTarget = &target;
+}
+
 void frmSearchContact::setExpanded(bool expanded)
 {
     ResultArea->setVisible(expanded);
@@ -445,26 +452,57 @@ void frmSearchContact::Tree_KeyDown(ctl::TreeView* tree, int key)
 
 void frmSearchContact::SelectBtn_Click()
 {
-    if (!m_target)
+    if (!m_target && !m_fastTarget)
         return;
-    if (m_target->count() > 0
+    const int listed = m_target ? m_target->count() : m_fastTarget->count();
+    if (listed > 0
         && dlg::messageBox(QStringLiteral("Clear selection box first?"), dlg::YesNo | dlg::Question,
                            QStringLiteral("Selection"))
-               == dlg::Yes)
-        m_target->clearItems();
-    const ContactSearchResults& found = ContactInfo();
-    const int subItems = qMin(m_target->columnCount() - 1, ContactSearchResults::Columns - 1);
-    for (int r = 0; r < found.count(); ++r) {
-        const QString key = QLatin1Char('?') + QString::number(found.keyAt(r));
-        if (m_target->findItem(key))
-            continue;
-        ctl::ListItem* item = m_target->addItem(key, found.textAt(r, 0));
-        for (int c = 1; c <= subItems; ++c)
-            item->setSubItem(c, found.textAt(r, c));
+               == dlg::Yes) {
+        if (m_target)
+            m_target->clearItems();
+        else
+            m_fastTarget->rows().clear();
     }
+    const ContactSearchResults& found = ContactInfo();
     QStringList keys;
-    for (ctl::ListItem* item : m_target->items())
-        keys << item->key();
+    if (m_target) {
+        const int subItems = qMin(m_target->columnCount() - 1, ContactSearchResults::Columns - 1);
+        for (int r = 0; r < found.count(); ++r) {
+            const QString key = QLatin1Char('?') + QString::number(found.keyAt(r));
+            if (m_target->findItem(key))
+                continue;
+            ctl::ListItem* item = m_target->addItem(key, found.textAt(r, 0));
+            for (int c = 1; c <= subItems; ++c)
+                item->setSubItem(c, found.textAt(r, c));
+        }
+        for (ctl::ListItem* item : m_target->items())
+            keys << item->key();
+    } else {
+        ctl::FastListModel& rows = m_fastTarget->rows();
+        QSet<qint32> present;
+        for (int r = 0; r < rows.count(); ++r)
+            present.insert(rows.keyAt(r));
+        QStringList headers;
+        for (int c = 0; c < rows.columns(); ++c)
+            headers << rows.header(c);
+        ctl::FastListModel fresh(headers);
+        fresh.beginFill();
+        for (int r = 0; r < found.count(); ++r) {
+            const qint32 key = found.keyAt(r);
+            if (present.contains(key))
+                continue;
+            present.insert(key);
+            const QString t0 = found.textAt(r, 0), t1 = found.textAt(r, 1), t2 = found.textAt(r, 2),
+                          t3 = found.textAt(r, 3);
+            fresh.appendColumns(key, 0, {{t0}, {t1}, {t2}, {t3}});
+        }
+        fresh.endFill();
+        rows.appendRows(fresh);
+        fresh.clear();
+        for (int r = 0; r < rows.count(); ++r)
+            keys << rows.rowKeyAt(r);
+    }
     FillRefTable(keys, kSelectionFile);
 }
 

@@ -13,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 namespace ctl {
+class FastListView;
 class ListView;
 class TreeNode;
 } // namespace ctl
@@ -23,6 +24,7 @@ public:
     explicit frmSearchContact(QWidget* parent = nullptr);
     // The opener's contact list, which Select fills.
     void Form_Setup(ctl::ListView& target);
+    void Form_Setup(ctl::FastListView& target);
 
     // ---- ContactSearchView
     ctl::ComboBox& SearchDesList() override { return *Lookup[0]; }
@@ -95,6 +97,7 @@ private:
     void cycleMark(ctl::TreeView* tree);
 
     ctl::ListView* m_target = nullptr;
+    ctl::FastListView* m_fastTarget = nullptr;
     QString m_busy;
     bool m_charListTag = false;
     bool m_attribListTag = false;

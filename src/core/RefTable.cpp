@@ -79,7 +79,11 @@ void FillRefTable(const QStringList& rowKeys, const QString& fileName)
         if (ok)
             contacts.append(contact);
     }
+    FillRefTable(contacts, fileName);
+}
 
+void FillRefTable(const QList<qint32>& contacts, const QString& fileName)
+{
     // The file holds who was chosen even when the database cannot take it.
     const QString path = AppFile(QStringLiteral("temp/") + fileName);
     QFile::remove(path);

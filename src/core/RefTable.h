@@ -18,6 +18,8 @@ void MakeSessionTables(ado::Connection& c);
 // Replaces Ref with the contacts among rowKeys ("?" followed by a contact key), in order,
 // and writes the same keys, one a line, to temp/fileName in the program folder.
 void FillRefTable(const QStringList& rowKeys, const QString& fileName);
+// The same for contact keys, without a text for each (a selection of every contact).
+void FillRefTable(const QList<qint32>& contacts, const QString& fileName);
 
 // Replaces this connection's own CourseSubset table (one CourseRef a row, made when missing)
 // with the courses, so reports read them as "CourseRef IN (SELECT CourseRef FROM

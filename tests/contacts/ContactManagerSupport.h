@@ -48,7 +48,9 @@ protected:
     QPushButton* button(const char* name) { return control<QPushButton>(name); }
     void click(const char* name) { button(name)->click(); }
     ContactListView& available() { return *control<ContactListView>("ContactList2"); }
-    ctl::ListView& chosen() { return *control<ctl::ListView>("ContactInfo"); }
+    ctl::FastListView& chosen() { return *control<ctl::FastListView>("ContactInfo"); }
+    // The selection list's row of that contact, -1 for none.
+    int chosenRow(qint32 contactRef) { return chosen().rows().findKey(contactRef); }
     ctl::ComboBox& filter() { return *control<ctl::ComboBox>("ConcessionList"); }
     ctl::ComboBox& charList() { return *control<ctl::ComboBox>("CharList"); }
 
@@ -80,8 +82,8 @@ protected:
     QStringList chosenKeys()
     {
         QStringList out;
-        for (ctl::ListItem* item : chosen().items())
-            out << item->key();
+        for (int r = 0; r < chosen().count(); ++r)
+            out << chosen().rows().rowKeyAt(r);
         return out;
     }
 

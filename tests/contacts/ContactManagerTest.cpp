@@ -54,9 +54,9 @@ TEST_P(ContactManagerTest, SelectionIsHandedOverAfterEveryChange)
     selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Cole, Cy")});
     click("AddCBtn");
     EXPECT_EQ(chosenKeys(), (QStringList{keyOf(ann), keyOf(cy)}));
-    const ctl::ListItem* first = chosen().itemAt(1);
-    EXPECT_EQ(first->text(), QStringLiteral("Able, Ann"));
-    EXPECT_EQ((QStringList{first->subItem(1), first->subItem(2), first->subItem(3)}),
+    const ctl::FastListModel& first = chosen().rows();
+    EXPECT_EQ(first.textAt(0, 0), QStringLiteral("Able, Ann"));
+    EXPECT_EQ((QStringList{first.textAt(0, 1), first.textAt(0, 2), first.textAt(0, 3)}),
               (QStringList{QStringLiteral("1 High St"), QStringLiteral("Leeds"), QStringLiteral("LS1 1AA")}));
     EXPECT_TRUE(selectedAvailable().isEmpty());
     EXPECT_EQ(refRows(), (QList<qint32>{ann, cy}));
@@ -68,11 +68,11 @@ TEST_P(ContactManagerTest, SelectionIsHandedOverAfterEveryChange)
     EXPECT_EQ(chosenKeys(), (QStringList{keyOf(ann), keyOf(cy), keyOf(bob)}));
     EXPECT_EQ(selectionFile(), lines({ann, cy, bob}));
 
-    chosen().clearSelection();
-    chosen().item(keyOf(cy))->setSelected(true);
+    chosen().deselectAll();
+    chosen().setRowSelected(chosenRow(cy), true);
     click("RemCBtn");
     EXPECT_EQ(chosenKeys(), (QStringList{keyOf(ann), keyOf(bob)}));
-    EXPECT_TRUE(chosen().itemAt(1)->isSelected());
+    EXPECT_TRUE(chosen().isRowSelected(0));
     EXPECT_EQ(refRows(), (QList<qint32>{ann, bob}));
     EXPECT_EQ(selectionFile(), lines({ann, bob}));
 
@@ -112,9 +112,9 @@ TEST_P(ContactManagerTest, RemovingManyRowsChecksThemTogetherAndDropsThoseDelete
     for (int i : {3, 5, 700})
         other.execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {k[i]});
     other.close();
-    chosen().selectAll();
+    chosen().selectAllRows();
     for (int i : {5, 1009})
-        chosen().item(keyOf(k[i]))->setSelected(false);
+        chosen().setRowSelected(chosenRow(k[i]), false);
 
     int contactReads = 0;
     ado::Connection::setFaultInjector([&](const QString& sql) {
@@ -126,8 +126,8 @@ TEST_P(ContactManagerTest, RemovingManyRowsChecksThemTogetherAndDropsThoseDelete
     EXPECT_EQ(contactReads, 3);
 
     EXPECT_EQ(chosenKeys(), (QStringList{keyOf(k[5]), keyOf(k[1009])}));
-    EXPECT_TRUE(chosen().itemAt(1)->isSelected());
-    EXPECT_FALSE(chosen().itemAt(2)->isSelected());
+    EXPECT_TRUE(chosen().isRowSelected(0));
+    EXPECT_FALSE(chosen().isRowSelected(1));
     // Only the removed contacts that are gone leave the available list.
     const QStringList left = availableTexts();
     EXPECT_EQ(left.size(), 1008);
@@ -311,7 +311,7 @@ TEST_P(ContactManagerTest, PopUpMenuActsOnTheListItWasOpenedOver)
     QTest::mouseRelease(chosen().viewport(), Qt::RightButton, {}, QPoint(5, 5));
     tool("ID_SelectAll")->trigger();
     menu->hide();
-    EXPECT_EQ(chosen().selectedItems().size(), 2);
+    EXPECT_EQ(chosen().selectedRowNumbers().size(), 2);
     EXPECT_EQ(selectedAvailable(), (QStringList{QStringLiteral("Bell, Jo"), QStringLiteral("Cole, Jo")}));
 }
 
@@ -346,7 +346,7 @@ TEST_P(ContactManagerTest, HandsContactsToTheEditorSearchAndWizard)
     click("ViewBtn");
     selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Cole, Cy")});
     click("AddCBtn");
-    chosen().setCurrentItem(chosen().item(keyOf(cy)));
+    chosen().setCurrentIndex(chosen().rows().index(chosenRow(cy), 0));
     click("ViewBtn");
     EXPECT_EQ(calls, (QStringList{QStringLiteral("editor 1 %1").arg(bob),
                                   QStringLiteral("browse %1,%2,%3 at %3").arg(bob).arg(ann).arg(cy)}));
@@ -413,8 +413,8 @@ TEST_P(ContactManagerTest, RefreshRereadsTheSelectionAndListsEveryContactAgain)
     EXPECT_EQ(filter().currentIndex(), 0);
     EXPECT_EQ(availableTexts(), (QStringList{QStringLiteral("Able, Ann"), QStringLiteral("Bellamy, Bob")}));
     QStringList rows;
-    for (ctl::ListItem* item : chosen().items())
-        rows << item->key() + QLatin1Char('=') + item->text();
+    for (int r = 0; r < chosen().count(); ++r)
+        rows << chosen().rows().rowKeyAt(r) + QLatin1Char('=') + chosen().rows().textAt(r, 0);
     rows.sort();
     EXPECT_EQ(rows,
               (QStringList{keyOf(ann) + QStringLiteral("=Able, Ann"), keyOf(bob) + QStringLiteral("=Bellamy, Bob")}));
@@ -429,7 +429,7 @@ TEST_P(ContactManagerTest, ViewingSeveralContactsBrowsesThemInTheEditor)
     open();
     selectAvailable({QStringLiteral("Able, Ann"), QStringLiteral("Bell, Ann"), QStringLiteral("Cole, Ann")});
     click("AddCBtn");
-    chosen().setCurrentItem(chosen().itemAt(2));
+    chosen().setCurrentIndex(chosen().rows().index(1, 0));
 
     QStringList seen;
     dlg::Responder responder;

@@ -304,13 +304,13 @@ TEST(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
         frmContact manager;
         manager.show();
         auto* available = manager.findChild<ContactListView*>(QStringLiteral("ContactList2"));
-        auto* chosen = manager.findChild<ctl::ListView*>(QStringLiteral("ContactInfo"));
+        auto* chosen = manager.findChild<ctl::FastListView*>(QStringLiteral("ContactInfo"));
         auto* refresh = manager.findChild<QPushButton*>(QStringLiteral("RefBtn"));
         ASSERT_TRUE(available && chosen && refresh);
         ASSERT_EQ(available->contacts().count(), 1);
         available->setRowSelected(0, true);
         manager.findChild<QPushButton*>(QStringLiteral("AddCBtn"))->click();
-        ASSERT_EQ(chosen->items().size(), 1);
+        ASSERT_EQ(chosen->count(), 1);
 
         ASSERT_TRUE(server.stop());
         dlg::Responder r;
@@ -318,7 +318,7 @@ TEST(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
         refresh->click();
         EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(available->contacts().count(), 1);
-        EXPECT_EQ(chosen->items().size(), 1);
+        EXPECT_EQ(chosen->count(), 1);
 
         QCoreApplication::processEvents(); // the cancelled operation is over
         ASSERT_TRUE(server.resume());
@@ -326,7 +326,7 @@ TEST(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
         refresh->click();
         EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(available->contacts().count(), 1);
-        EXPECT_EQ(chosen->items().size(), 1);
+        EXPECT_EQ(chosen->count(), 1);
     }
 
     // Away again: the operation asks once and is cancelled; the next one finds the server

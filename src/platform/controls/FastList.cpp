@@ -278,6 +278,60 @@ void FastListModel::removeRowAt(int row)
     endRemoveRows();
 }
 
+void FastListModel::removeRowsAt(const QList<int>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (rows.size() == 1) {
+        removeRowAt(rows.first());
+        return;
+    }
+    // The text of the rows taken out stays in the buffer unused, as an edit's old text does.
+    beginResetModel();
+    const qsizetype columns = m_headers.size();
+    qsizetype to = 0;
+    qsizetype next = 0;
+    for (qsizetype from = 0, n = m_rows.size(); from < n; ++from) {
+        if (next < rows.size() && rows[next] == from) {
+            ++next;
+            continue;
+        }
+        if (to != from) {
+            m_rows[to] = m_rows[from];
+            m_heads[to] = m_heads[from];
+            std::copy_n(m_cells.constData() + from * columns, columns, m_cells.data() + to * columns);
+        }
+        ++to;
+    }
+    m_rows.resize(to);
+    m_heads.resize(to);
+    m_cells.resize(to * columns);
+    endResetModel();
+}
+
+void FastListModel::appendRows(FastListModel& more)
+{
+    if (more.columns() != columns() || more.m_filling || more.m_rows.isEmpty())
+        return;
+    if (m_rows.isEmpty()) {
+        takeRows(more);
+        more.clear();
+        return;
+    }
+    const qsizetype first = m_rows.size();
+    beginInsertRows({}, int(first), int(first + more.m_rows.size() - 1));
+    const quint32 shift = quint32(m_text.size());
+    m_text += more.m_text;
+    m_rows += more.m_rows;
+    m_heads += more.m_heads;
+    const qsizetype firstCell = m_cells.size();
+    m_cells += more.m_cells;
+    for (qsizetype i = firstCell, n = m_cells.size(); i < n; ++i)
+        m_cells[i].offset += shift;
+    endInsertRows();
+    more.clear();
+}
+
 // ---------------------------------------------------------------- view
 
 FastListView::FastListView(QWidget* parent) : FastListView(nullptr, parent) {}

@@ -62,6 +62,11 @@ public:
     void takeRows(FastListModel& filled);
     void clear();
     void removeRowAt(int row);
+    // Takes out these rows (first to last) in one pass however long the list.
+    void removeRowsAt(const QList<int>& rows);
+    // Adds the rows of more (a list of as many columns, no longer filling) after its own;
+    // more is left empty.
+    void appendRows(FastListModel& more);
 
 private:
     struct Row {
