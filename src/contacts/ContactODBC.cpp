@@ -36,14 +36,15 @@ void selectStored(ctl::ComboBox& combo, qint32 key, qint32 placeholder)
     combo.setListIndex(index);
 }
 
-// Runs head followed by "(?, ?, ...)" and ")" over the keys, a few hundred a statement: a
-// selection of every contact costs a few hundred statements, not one or two for each contact.
+// Runs head (ending in a blank) then "IN (?, ?, ...)" over the keys, a few hundred a
+// statement: a selection of every contact costs a few hundred statements, not one or two for
+// each contact.
 void readByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow)
 {
     constexpr qsizetype kKeysPerQuery = 500;
     for (qsizetype start = 0; start < keys.size(); start += kKeysPerQuery) {
         const qsizetype n = qMin(kKeysPerQuery, keys.size() - start);
-        QString sql = head + QStringLiteral(" IN (?");
+        QString sql = head + QStringLiteral("IN (?");
         QVariantList params{keys[start]};
         for (qsizetype i = 1; i < n; ++i) {
             sql += QStringLiteral(", ?");
@@ -189,7 +190,7 @@ bool ADO_Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& e
     QSet<qint32> found;
     const bool read = RunWithRetry(QStringLiteral("ADO_Contact_CheckContacts"), [&] {
         found.clear();
-        readByKeys(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef"), contactRefs,
+        readByKeys(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef "), contactRefs,
                    [&](const QSqlQuery& row) { found.insert(row.value(0).toInt()); });
     });
     existing = read ? found : QSet<qint32>();
@@ -350,7 +351,7 @@ bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, c
             found.clear();
             readByKeys(QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
                                       "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT "
-                                      "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef"),
+                                      "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef "),
                        part, [&](const QSqlQuery& row) {
                            found.insert(row.value(0).toInt(),
                                         ContactInfoRow{
