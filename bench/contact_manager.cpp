@@ -113,6 +113,27 @@ void connectTo(const ado::ConnectionSettings& settings)
     CreateSessionTables();
 }
 
+// Runs head, then mark for each key joined by ", ", then tail: 500 keys a statement, as the
+// program reads and writes a selection.
+void inBatches(const QList<qint32>& keys, const QString& head, QStringView mark, QStringView tail,
+               const std::function<void(const QString& sql, const QVariantList& params)>& run)
+{
+    constexpr qsizetype batch = 500;
+    for (qsizetype start = 0; start < keys.size(); start += batch) {
+        const qsizetype n = qMin(batch, keys.size() - start);
+        QString sql = head;
+        QVariantList params;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i > 0)
+                sql += u", ";
+            sql += mark;
+            params.append(keys[start + i]);
+        }
+        sql += tail;
+        run(sql, params);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -288,33 +309,16 @@ int main(int argc, char** argv)
         keys.append(contacts.keyAt(r));
     const auto tool = [&](const char* id) { return window->findChild<QAction*>(QLatin1String(id)); };
     const auto plainSelectAll = [&] {
-        constexpr int batch = 500;
         ado::Connection& db = DBConnection();
-        for (qsizetype start = 0; start < keys.size(); start += batch) {
-            const qsizetype n = qMin<qsizetype>(batch, keys.size() - start);
-            QString sql = QStringLiteral(
-                "SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.Cust_Addr1, "
-                "City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City ON Contacts.Cust_City = City.City_ID "
-                "WHERE Contacts.ContactRef IN (?");
-            QVariantList params{keys[start]};
-            for (qsizetype i = 1; i < n; ++i) {
-                sql += QStringLiteral(", ?");
-                params.append(keys[start + i]);
-            }
-            plainQuery(sql + QLatin1Char(')'), params);
-        }
+        inBatches(keys,
+                  QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                                 "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT JOIN City "
+                                 "ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef IN ("),
+                  u"?", u")", [](const QString& sql, const QVariantList& params) { plainQuery(sql, params); });
         ado::Transaction t(db);
         db.execute(QStringLiteral("DELETE FROM Ref"));
-        for (qsizetype start = 0; start < keys.size(); start += batch) {
-            const qsizetype n = qMin<qsizetype>(batch, keys.size() - start);
-            QString sql = QStringLiteral("INSERT INTO Ref (ContactRef) VALUES (?)");
-            QVariantList params{keys[start]};
-            for (qsizetype i = 1; i < n; ++i) {
-                sql += QStringLiteral(", (?)");
-                params.append(keys[start + i]);
-            }
-            db.execute(sql, params);
-        }
+        inBatches(keys, QStringLiteral("INSERT INTO Ref (ContactRef) VALUES "), u"(?)", u"",
+                  [&](const QString& sql, const QVariantList& params) { db.execute(sql, params); });
         t.commit();
     };
     report(QStringLiteral("select all (%1 contacts)").arg(keys.size()),
@@ -346,17 +350,8 @@ int main(int argc, char** argv)
         firstRows.append(r);
     auto* removeButton = window->findChild<QPushButton*>(QStringLiteral("RemCBtn"));
     const auto plainRemove = [&] {
-        constexpr int batch = 500;
-        for (qsizetype start = 0; start < removed.size(); start += batch) {
-            const qsizetype n = qMin<qsizetype>(batch, removed.size() - start);
-            QString sql = QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef IN (?");
-            QVariantList params{removed[start]};
-            for (qsizetype i = 1; i < n; ++i) {
-                sql += QStringLiteral(", ?");
-                params.append(removed[start + i]);
-            }
-            plainQuery(sql + QLatin1Char(')'), params);
-        }
+        inBatches(removed, QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef IN ("), u"?", u")",
+                  [](const QString& sql, const QVariantList& params) { plainQuery(sql, params); });
         ado::Connection& db = DBConnection();
         ado::Transaction t(db);
         db.execute(QStringLiteral("DELETE FROM Ref"));
