@@ -392,11 +392,8 @@ void RereadChosenContacts(ctl::FastListView& chosen)
     contacts.reserve(rows.count());
     for (int r = 0, n = rows.count(); r < n; ++r)
         contacts.append(rows.keyAt(r));
-    QStringList headers;
-    for (int c = 0; c < rows.columns(); ++c)
-        headers << rows.header(c);
     // Read into a list of its own first: a read that fails leaves the rows shown.
-    ctl::FastListModel fresh(headers);
+    ctl::FastListModel fresh(rows.headers());
     QSet<qint32> existing;
     if (Contact_FillContactInfoList(contacts, fresh, existing)) {
         rows.takeRows(fresh);

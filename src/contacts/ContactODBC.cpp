@@ -405,10 +405,7 @@ bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::Fast
     QSet<qint32> listed;
     for (int r = 0, n = list.count(); r < n; ++r)
         listed.insert(list.keyAt(r));
-    QStringList headers;
-    for (int c = 0; c < list.columns(); ++c)
-        headers << list.header(c);
-    ctl::FastListModel fresh(headers);
+    ctl::FastListModel fresh(list.headers());
     bool filling = false;
     const auto restart = [&] {
         if (filling)

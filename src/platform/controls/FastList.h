@@ -31,6 +31,7 @@ public:
     int count() const { return int(m_rows.size()); }
     int columns() const { return int(m_headers.size()); }
     QString header(int column) const { return m_headers.value(column); }
+    const QStringList& headers() const { return m_headers; }
     void setHeader(int column, const QString& caption);
     qint32 keyAt(int row) const { return m_rows[row].key; }
     // A second number the filler keeps with the row (a candidate's course, say).
