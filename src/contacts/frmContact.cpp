@@ -4,6 +4,7 @@
 #include "contacts/ContactModule.h"
 #include "contacts/frmAddContact.h"
 #include "contacts/frmSearchContact.h"
+#include "core/RightsAreas.h"
 #include "core/DbRetry.h"
 #include "core/FileIcons.h"
 #include "core/FormSupport.h"
@@ -39,7 +40,6 @@ constexpr int kReportsArea = 22;
 constexpr int kContactsArea = 23;
 constexpr int kApplyArea = 24;
 constexpr int kNewCharacteristicArea = 31;
-constexpr int kFullAccess = 9;
 constexpr int kMaxCharacteristicText = 50;
 
 } // namespace
@@ -234,15 +234,15 @@ void frmContact::applyRights()
     for (QWidget* w : {static_cast<QWidget*>(RepBtn), static_cast<QWidget*>(DelCBtn), static_cast<QWidget*>(AddBtn),
                        static_cast<QWidget*>(AddToConBtn), static_cast<QWidget*>(CharList)})
         w->setEnabled(false);
-    if (GetSecurityRight(kReportsArea) == kFullAccess)
+    if (GetSecurityRight(kReportsArea) == FullAccessRight)
         RepBtn->setEnabled(true);
     const int contacts = GetSecurityRight(kContactsArea);
     if (contacts >= 2) {
         AddBtn->setEnabled(true);
-        if (contacts == kFullAccess)
+        if (contacts == FullAccessRight)
             DelCBtn->setEnabled(true);
     }
-    if (GetSecurityRight(kApplyArea) == kFullAccess) {
+    if (GetSecurityRight(kApplyArea) == FullAccessRight) {
         AddToConBtn->setEnabled(true);
         CharList->setEnabled(true);
     }

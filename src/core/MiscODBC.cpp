@@ -151,7 +151,7 @@ qint32 ReportDuplicate(qint32 result, const QString& text, const QString& title)
 namespace {
 
 // An address of any line ends on one line, its lines joined by ", ".
-QString oneLine(const QString& address)
+QString addressOnOneLine(const QString& address)
 {
     QString text = address;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -181,7 +181,7 @@ void ADO_CreditCard_History(ctl::ListView& list, qint32 firstDate, qint32 lastDa
             item->setSubItem(1,
                              symbol + Currency::fromVariant(rs->value(QStringLiteral("AmountPaid"))).toLocaleText(2));
             item->setSubItem(2, rs->text(QStringLiteral("CardHolderName")));
-            item->setSubItem(3, oneLine(rs->text(QStringLiteral("CardHolderAddr"))));
+            item->setSubItem(3, addressOnOneLine(rs->text(QStringLiteral("CardHolderAddr"))));
             item->setSubItem(4, rs->text(QStringLiteral("CardType")));
             item->setSubItem(5, rs->text(QStringLiteral("Title")));
             item->setSubItem(6, rs->text(QStringLiteral("Cust_Forename")) + QLatin1Char(' ')

@@ -74,3 +74,6 @@ enum : qint16 {
     CustomAttributes = 120,
 };
 } // namespace RightsArea
+
+// The right of an area that lets a user add, change and delete.
+constexpr qint16 FullAccessRight = 9;

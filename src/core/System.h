@@ -10,5 +10,9 @@ QString GetSystemValue(qint32 ref);
 // through HandleError and leaves both the table and the cache as they were (false).
 bool SetSystemValue(qint32 ref, const QString& text);
 
+// Entries of the table.
+constexpr qint32 SystemCurrencySymbol = 2;
+constexpr qint32 SystemFirstVoucherName = 10; // the five voucher names, 10 to 14
+
 // The schema version stored in Version; 0 when it cannot be read.
 double GetDBVersion();

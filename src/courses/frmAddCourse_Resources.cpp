@@ -20,7 +20,17 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
-using namespace restree;
+using restree::AttendanceKind;
+using restree::Buttons;
+using restree::ButtonsFor;
+using restree::EventKind;
+using restree::FacilityKind;
+using restree::ItemNumber;
+using restree::NothingSelected;
+using restree::RoleKind;
+using restree::Selection;
+using restree::StaffKind;
+using restree::VenueKind;
 
 namespace {
 

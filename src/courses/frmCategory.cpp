@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kDescriptionLength = 255;
+constexpr int kCategoryDescriptionLength = 255;
 }
 
 frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialog(parent), m_opening(opening)
@@ -55,8 +55,8 @@ frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialo
     Timer1 = MakeEditorTimer(this, [this] { Timer1_Timer(); });
     connect(CatName, &QLineEdit::textChanged, this, [this] { CatName_Change(); });
     connect(Description, &QPlainTextEdit::textChanged, this, [this] {
-        if (Description->toPlainText().size() > kDescriptionLength) {
-            Description->setPlainText(Description->toPlainText().left(kDescriptionLength));
+        if (Description->toPlainText().size() > kCategoryDescriptionLength) {
+            Description->setPlainText(Description->toPlainText().left(kCategoryDescriptionLength));
             Description->moveCursor(QTextCursor::End);
         }
         m_dataChanged = true;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kCourses = QStringLiteral("Courses");
+const QString kCoursesTitle = QStringLiteral("Courses");
 
 TreeManagerKind courseKind()
 {
@@ -32,7 +32,7 @@ TreeManagerKind courseKind()
     kind.listAccessibleName = QStringLiteral("Available Course(s)");
     kind.addCaption = QStringLiteral("&New Course");
     kind.stateFile = QStringLiteral("coursetree.tmp");
-    kind.messageTitle = kCourses;
+    kind.messageTitle = kCoursesTitle;
     kind.itemStatus = QStringLiteral(" (Course)");
     kind.itemInFolderStatus = QStringLiteral(" (Course in Folder)");
     kind.itemDeleted = QStringLiteral("Course has been deleted.");

@@ -30,7 +30,7 @@ const QString kUnfiledDocs = QStringLiteral(
     "(SELECT ReportRef FROM ReportRelationships WHERE ReportRelationships.ReportRef = Reports.ReportRef) "
     "ORDER BY ReportName, ReportRef");
 // Files a document at the root unless something filed it meanwhile.
-const QString kFileAtRoot = QStringLiteral(
+const QString kDocumentAtRoot = QStringLiteral(
     "INSERT INTO ReportRelationships (ReportRef, ReportHierarchyRef) SELECT ReportRef, 0 FROM Reports "
     "WHERE ReportRef = ? AND NOT EXISTS (SELECT ReportRef FROM ReportRelationships WHERE ReportRef = ?)");
 
@@ -283,7 +283,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {
             for (qint32 reportRef : unfiled)
-                DBConnection().execute(kFileAtRoot, {reportRef, reportRef});
+                DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef});
         });
     folders::selectFirstNode(tree);
 }
@@ -338,7 +338,7 @@ void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simp
     for (const QString& key : added)
         folders::showAndSelect(tree, tree.findNode(key));
     if (unfiled)
-        RunWithRetry(proc, [&] { DBConnection().execute(kFileAtRoot, {reportRef, reportRef}); });
+        RunWithRetry(proc, [&] { DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef}); });
 }
 
 void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images)
@@ -353,7 +353,7 @@ void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images)
         RecordsetPtr rs = OpenRecordset(kUnfiledDocs);
         for (; !rs->eof(); rs->moveNext()) {
             const qint32 reportRef = rs->integer(QStringLiteral("ReportRef"));
-            if (DBConnection().execute(kFileAtRoot, {reportRef, reportRef}) > 0)
+            if (DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef}) > 0)
                 filed.append({reportRef, rs->text(QStringLiteral("ReportName")), rs->text(QStringLiteral("Filename"))});
         }
     });

@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int kCurrencySymbol = 2;
-constexpr int kFirstVoucherName = 10; // system values 10 to 14
 // A course without a limit takes this many rows at one press.
 constexpr int kNoLimit = 9999;
 
@@ -184,10 +182,10 @@ void frmFastEnroll::buildLists()
 void frmFastEnroll::Form_Load()
 {
     // The voucher kinds in use, each named with the currency.
-    const QString symbol = QLatin1Char(' ') + GetSystemValue(kCurrencySymbol);
+    const QString symbol = QLatin1Char(' ') + GetSystemValue(SystemCurrencySymbol);
     m_hiddenVouchers = 0;
     for (int k = 0; k < 5; ++k) {
-        const QString name = GetSystemValue(kFirstVoucherName + k);
+        const QString name = GetSystemValue(SystemFirstVoucherName + k);
         if (name.isEmpty()) {
             for (QWidget* w : std::initializer_list<QWidget*>{LblVouchersName[k], VPayment[k], TVoucherLbl[k],
                                                               TVouchers[k], SVoucherLbl[k], SVouchers[k]})

@@ -24,12 +24,9 @@
 
 namespace {
 
-constexpr int kFirstVoucherName = 10; // system values 10 to 14
-constexpr int kCurrencySymbol = 2;
-
 bool fullRight(qint16 area)
 {
-    return GetSecurityRight(area) == 9;
+    return GetSecurityRight(area) == FullAccessRight;
 }
 
 // A box open for typing: unlocked, in the tab order, on the window background.
@@ -48,7 +45,7 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmStudentInfo"));
     setWindowTitle(QStringLiteral("For"));
-    const QString symbol = QLatin1Char(' ') + GetSystemValue(kCurrencySymbol);
+    const QString symbol = QLatin1Char(' ') + GetSystemValue(SystemCurrencySymbol);
     auto* grid = new QGridLayout;
     int row = 0;
     // A figure with its label in the next row of the grid.
@@ -176,7 +173,7 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
 
     // Form_Load: the voucher kinds in use, then the user's rights.
     for (int k = 0; k < 5; ++k) {
-        const QString name = GetSystemValue(kFirstVoucherName + k);
+        const QString name = GetSystemValue(SystemFirstVoucherName + k);
         if (name.isEmpty()) {
             for (QWidget* w : {static_cast<QWidget*>(m_lblVouchers[k]), static_cast<QWidget*>(m_lblVouchersName[k]),
                                static_cast<QWidget*>(m_vPayment[k]), static_cast<QWidget*>(m_voucher[k])})

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString kNbsp = QStringLiteral("&nbsp;");
 const QString kRefSelection = QStringLiteral("Contacts.ContactRef IN (SELECT ContactRef FROM Ref)");
 
 bool ticked(int code)
@@ -644,12 +643,12 @@ const char* genderText(qint64 code)
 
 QString orNbsp(const QString& text)
 {
-    return text.isEmpty() ? kNbsp : text;
+    return text.isEmpty() ? HtmlNbsp : text;
 }
 
 void indentCell()
 {
-    WriteHtmlCell(1, 1, 0, 0, 0, 0, kNbsp);
+    WriteHtmlCell(1, 1, 0, 0, 0, 0, HtmlNbsp);
 }
 
 void textCell(const QString& text, bool bold = false)
@@ -926,7 +925,7 @@ private:
         if (owing > Currency()) {
             OpenHtmlRow();
             indentCell();
-            textCell(kNbsp, true);
+            textCell(HtmlNbsp, true);
             CloseHtmlRow();
             OpenHtmlRow();
             indentCell();
@@ -971,7 +970,7 @@ private:
             cell(widths[0], QByteArrayView(text));
             break;
         }
-        case 14: cell(widths[0], kNbsp); break;
+        case 14: cell(widths[0], HtmlNbsp); break;
         case 13: {
             QByteArray& text = m_cellText;
             text.truncate(0);
@@ -1037,12 +1036,12 @@ struct GroupBreaks {
         if (type == 2) {
             const QString name = r.html(QStringLiteral("CharName"));
             if (first || name != characteristic) {
-                cell(100, kNbsp);
+                cell(100, HtmlNbsp);
                 CloseHtmlRow();
                 OpenHtmlRow();
                 cell(100, orNbsp(name));
             } else {
-                cell(100, kNbsp);
+                cell(100, HtmlNbsp);
             }
             characteristic = name;
         } else if (type == 3 || type == 4) {
@@ -1053,23 +1052,23 @@ struct GroupBreaks {
             const QString lastOuter = type == 3 ? linkName : groupName;
             const QString lastInner = type == 3 ? groupName : linkName;
             if (first || outer != lastOuter) {
-                cell(100, kNbsp);
+                cell(100, HtmlNbsp);
                 CloseHtmlRow();
                 OpenHtmlRow();
                 cell(100, orNbsp(outer));
                 CloseHtmlRow();
                 OpenHtmlRow();
-                cell(100, kNbsp);
+                cell(100, HtmlNbsp);
                 cell(100, orNbsp(inner));
             } else {
-                cell(100, kNbsp);
+                cell(100, HtmlNbsp);
                 if (inner != lastInner) {
                     CloseHtmlRow();
                     OpenHtmlRow();
-                    cell(100, kNbsp);
+                    cell(100, HtmlNbsp);
                     cell(100, orNbsp(inner));
                 } else {
-                    cell(100, kNbsp);
+                    cell(100, HtmlNbsp);
                 }
             }
             linkName = link;
@@ -1391,7 +1390,7 @@ bool organisationReport(bool tabular, const ReportRun& run)
                                        const QString value = orgValue(item.code, r, contacts);
                                        if (item.code == 9) {
                                            OpenHtmlRow();
-                                           WriteHtmlCell(1, 2, 0, 0, 1, 100, kNbsp);
+                                           WriteHtmlCell(1, 2, 0, 0, 1, 100, HtmlNbsp);
                                            WriteHtmlCell(1, 2, 0, 0, 1, 150, QStringLiteral("Contacts"));
                                            WriteHtmlCell(1, 2, 0, 0, 0, 300, value);
                                            CloseHtmlRow();

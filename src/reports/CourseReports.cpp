@@ -15,7 +15,6 @@
 
 namespace {
 
-const QString kNbsp = QStringLiteral("&nbsp;");
 const QString kSubset = QStringLiteral("(SELECT CourseRef FROM CourseSubset)");
 
 // The period as bound values, and the condition on a date column it adds.
@@ -37,7 +36,7 @@ struct Period {
 
 void cell(qint16 align, bool bold, qint16 width, const QString& text, qint16 size = 2)
 {
-    WriteHtmlCell(1, size, align, 0, bold ? 1 : 0, width, text.isEmpty() ? kNbsp : text);
+    WriteHtmlCell(1, size, align, 0, bold ? 1 : 0, width, text.isEmpty() ? HtmlNbsp : text);
 }
 
 QString fullName(const ReportRow& r, const QString& between = QStringLiteral(" "))
@@ -574,7 +573,7 @@ void accountTables(const Account& a, const QString& symbol, bool summary)
         OpenHtmlRow();
         lead(summary ? 120 : 100);
         cell(0, true, 200, QStringLiteral("Total Income"));
-        cell(0, false, 80, kNbsp);
+        cell(0, false, 80, HtmlNbsp);
         cell(2, true, 80, symbol + amount(a.income - a.discounts));
         CloseHtmlRow();
         if (!summary)
@@ -599,13 +598,13 @@ void accountTables(const Account& a, const QString& symbol, bool summary)
     OpenHtmlRow();
     lead();
     cell(0, true, 200, QStringLiteral("Total Expenses"));
-    cell(0, false, 80, kNbsp);
+    cell(0, false, 80, HtmlNbsp);
     cell(2, true, 80, symbol + amount(a.expenses()));
     CloseHtmlRow();
     OpenHtmlRow();
     cell(0, true, 100, QStringLiteral("Contribution"), 3);
-    cell(0, false, 200, kNbsp);
-    cell(0, false, 80, kNbsp);
+    cell(0, false, 200, HtmlNbsp);
+    cell(0, false, 80, HtmlNbsp);
     cell(2, true, 80, symbol + amount(a.income - a.discounts - a.expenses()), summary ? 3 : 2);
     CloseHtmlRow();
     CloseHtmlTable();
@@ -794,7 +793,7 @@ bool Attend_Report_HTML(const CourseReportChoices& choices, const ReportRun& run
                 OpenHtmlRow();
                 cell(0, true, 150, QStringLiteral("Name"));
                 cell(2, true, 50, QStringLiteral("Attendance"));
-                cell(2, true, 50, kNbsp);
+                cell(2, true, 50, HtmlNbsp);
                 CloseHtmlRow();
                 for (const auto& s : enrolled) {
                     const QSet<qint32> mine = attended.value({c.ref, s.first});
@@ -844,7 +843,7 @@ bool Attend_Report_HTML(const CourseReportChoices& choices, const ReportRun& run
                     OpenHtmlRow();
                     cell(0, false, 150, a.name);
                     for (const Event& e : list)
-                        cell(1, false, 30, a.events.contains(e.ref) ? QStringLiteral("X") : kNbsp, 1);
+                        cell(1, false, 30, a.events.contains(e.ref) ? QStringLiteral("X") : HtmlNbsp, 1);
                     CloseHtmlRow();
                 }
                 CloseHtmlTable();
@@ -1149,9 +1148,9 @@ bool Transactions_HTML(const CourseReportChoices& choices, const ReportRun& run)
             ReportStep(progress);
         }
         OpenHtmlRow();
-        cell(0, true, 80, kNbsp);
-        cell(0, true, 200, kNbsp);
-        cell(0, true, 250, kNbsp);
+        cell(0, true, 80, HtmlNbsp);
+        cell(0, true, 200, HtmlNbsp);
+        cell(0, true, 250, HtmlNbsp);
         Currency grand;
         for (int i = 0; i < 3; ++i) {
             cell(2, true, 80, AmountText(totals[size_t(i)], true));

@@ -64,6 +64,8 @@ QString HtmlHeaderPath();
 
 // Text for the page: & < > " ' as entities, so stored text never becomes markup.
 QString HtmlText(const QString& text);
+// A space that keeps an empty cell drawn.
+inline const QString HtmlNbsp = QStringLiteral("&nbsp;");
 // Appends text to a page's UTF-8 as HtmlText makes it, converting as it goes.
 void AppendHtmlText(QByteArray& to, QStringView text);
 // The same for text that is UTF-8 already.

@@ -29,7 +29,7 @@ struct Item {
     int code;
 };
 
-const Item kReports[] = {
+const Item kContactReports[] = {
     {"Contact Details", 1},
     {"Staff Details", 2},
     {"Characteristics & Discounts", 3},
@@ -229,7 +229,7 @@ void frmContactWiz::Form_Load()
         {
             const QSignalBlocker quiet(RepList);
             RepList->clear();
-            for (const Item& r : kReports)
+            for (const Item& r : kContactReports)
                 RepList->addEntry(QLatin1String(r.text), r.code);
             RepList->setListIndex(0);
         }

@@ -34,7 +34,7 @@ namespace {
 const struct {
     const char* text;
     int code;
-} kReports[] = {
+} kCourseReports[] = {
     {"Course Details", 1},    {"Attendance Report", 2},      {"Venue Utilisation", 3},
     {"Staff Utilisation", 4}, {"Facilities Utilisation", 5}, {"List Venues", 7},
     {"List Facilities", 8},   {"Transactions", 9},           {"Course Income & Expense Analysis", 10},
@@ -166,7 +166,7 @@ void frmCourseWiz::Form_Load()
         {
             const QSignalBlocker quiet(RepList);
             RepList->clear();
-            for (const auto& r : kReports)
+            for (const auto& r : kCourseReports)
                 RepList->addEntry(QLatin1String(r.text), r.code);
             RepList->setListIndex(0);
         }

@@ -1,5 +1,6 @@
 #include "shell/frmDBOptions.h"
 
+#include "core/RightsAreas.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
@@ -30,7 +31,6 @@ constexpr qint16 kAreaCurrency = 95;
 constexpr qint16 kAreaTax = 96;
 constexpr qint16 kAreaRefIDs = 104;
 constexpr qint16 kAreaVouchers = 105;
-constexpr qint16 kFullAccess = 9;
 // Typing stops at this length; the formatted rate ("100.00") may be longer.
 constexpr int kRateTypedLength = 5;
 
@@ -185,14 +185,14 @@ void frmDBOptions::Form_Load()
 void frmDBOptions::ApplyUserRights()
 {
     // Set both ways: the shared instance may have been opened before by another user.
-    CSymbol->setReadOnly(GetSecurityRight(kAreaCurrency) < kFullAccess);
-    const bool taxLocked = GetSecurityRight(kAreaTax) < kFullAccess;
+    CSymbol->setReadOnly(GetSecurityRight(kAreaCurrency) < FullAccessRight);
+    const bool taxLocked = GetSecurityRight(kAreaTax) < FullAccessRight;
     TaxLabel->setReadOnly(taxLocked);
     TaxRate->setReadOnly(taxLocked);
-    const bool refLocked = GetSecurityRight(kAreaRefIDs) < kFullAccess;
+    const bool refLocked = GetSecurityRight(kAreaRefIDs) < FullAccessRight;
     for (QLineEdit* box : RefID)
         box->setReadOnly(refLocked);
-    const bool voucherLocked = GetSecurityRight(kAreaVouchers) < kFullAccess;
+    const bool voucherLocked = GetSecurityRight(kAreaVouchers) < FullAccessRight;
     for (QLineEdit* box : VoucherLabel)
         box->setReadOnly(voucherLocked);
 }

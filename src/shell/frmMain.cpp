@@ -76,8 +76,6 @@ const RightsTest kRightsTests[] = {
     {"ID_CourseReports", RightsArea::CourseReports},
 };
 
-constexpr qint16 kFullAccess = 9;
-
 } // namespace
 
 int ScreenWidthPixels()
@@ -322,16 +320,16 @@ void frmMain::Login()
     for (QAction* a : std::as_const(m_tools))
         a->setEnabled(true);
 
-    if (GetSecurityRight(RightsArea::SecurityMenu) < kFullAccess) {
+    if (GetSecurityRight(RightsArea::SecurityMenu) < FullAccessRight) {
         setToolEnabled(QStringLiteral("ID_Security"), false);
     } else {
         if (GetSecurityRight(RightsArea::Users) == 0)
             setToolEnabled(QStringLiteral("ID_Users"), false);
-        if (GetSecurityRight(RightsArea::DatabasePassword) < kFullAccess)
+        if (GetSecurityRight(RightsArea::DatabasePassword) < FullAccessRight)
             setToolEnabled(QStringLiteral("ID_DBSecurity"), false);
     }
     for (const RightsTest& t : kRightsTests)
-        if (GetSecurityRight(t.area) < kFullAccess)
+        if (GetSecurityRight(t.area) < FullAccessRight)
             setToolEnabled(QLatin1String(t.tool), false);
 
     LoadSystemValues();

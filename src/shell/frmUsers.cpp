@@ -1,4 +1,5 @@
 #include "shell/frmUsers.h"
+#include "core/RightsAreas.h"
 #include "core/FormSupport.h"
 
 #include "core/GlobalCode.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr qint16 kAreaUsers = 15;
 constexpr qint16 kAreaPasswords = 17;
-constexpr qint16 kFullAccess = 9;
 
 // The UserID of an item: its key less the marker character.
 qint32 userIdOf(const ctl::ListItem* item)
@@ -100,7 +100,7 @@ void frmUsers::ApplyUserRights()
         break;
     default: break;
     }
-    if (GetSecurityRight(kAreaPasswords) == kFullAccess)
+    if (GetSecurityRight(kAreaPasswords) == FullAccessRight)
         SetPassBtn->setEnabled(true);
 }
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-const QString Section = QStringLiteral("English");
+const QString kExportStrings = QStringLiteral("English");
 
-void wizardMessage(const QString& text)
+void exportWizardMessage(const QString& text)
 {
     dlg::messageBox(text, dlg::Information, QStringLiteral("Export Wizard"));
 }
@@ -92,7 +92,7 @@ frmExportWiz::frmExportWiz(QWidget* parent) : QDialog(parent)
 void frmExportWiz::Form_Load()
 {
     showStep(0);
-    FillExportSets(Section);
+    FillExportSets(kExportStrings);
     if (ExportList->count() > 0) {
         ExportList->setListIndex(0);
         ExportFieldMasks.resize(ExportList->count(), -1);
@@ -208,7 +208,7 @@ void frmExportWiz::setButtons()
 void frmExportWiz::SSWizardNavBar1_OnNavButton(int index)
 {
     switch (index) {
-    case SSWizardNavBar::Help: wizardMessage(QStringLiteral("Help not available.")); return;
+    case SSWizardNavBar::Help: exportWizardMessage(QStringLiteral("Help not available.")); return;
     case SSWizardNavBar::Back:
         if (m_step == 0)
             return;
@@ -219,17 +219,17 @@ void frmExportWiz::SSWizardNavBar1_OnNavButton(int index)
     case SSWizardNavBar::Next:
         if (m_step == 0) {
             if (ExportList->count() == 0) {
-                wizardMessage(QStringLiteral("No selected/available items to export."));
+                exportWizardMessage(QStringLiteral("No selected/available items to export."));
                 return;
             }
-            FillExportFields(Section, chosenSet());
+            FillExportFields(kExportStrings, chosenSet());
             ApplyFieldSelection(chosenSet());
         } else if (m_step == 1) {
             bool any = false;
             for (ctl::ListItem* item : ExportSel->items())
                 any = any || item->isChecked();
             if (!any) {
-                wizardMessage(QStringLiteral("You need at least one field to export."));
+                exportWizardMessage(QStringLiteral("You need at least one field to export."));
                 return;
             }
             StoreFieldSelection(chosenSet());

@@ -22,9 +22,9 @@
 
 namespace {
 
-const QString Section = QStringLiteral("English");
+const QString kImportStrings = QStringLiteral("English");
 
-void wizardMessage(const QString& text)
+void importWizardMessage(const QString& text)
 {
     dlg::messageBox(text, dlg::Information, QStringLiteral("Import Wizard"));
 }
@@ -104,7 +104,7 @@ void frmImportWiz::Form_Load()
     m_currentPage = 0;
     m_pagePath[0] = 1;
     showCurrentPage();
-    FillImportSets(Section);
+    FillImportSets(kImportStrings);
     if (ImportList->count() > 0)
         ImportList->setListIndex(0);
     auto* type = new QListWidgetItem(QStringLiteral("Text File (Comma Separated Values)"), ImportTypes);
@@ -193,12 +193,12 @@ void frmImportWiz::setButtons()
 void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
 {
     switch (index) {
-    case SSWizardNavBar::Help: wizardMessage(QStringLiteral("Help not available.")); return;
+    case SSWizardNavBar::Help: importWizardMessage(QStringLiteral("Help not available.")); return;
     case SSWizardNavBar::Cancel: reject(); return;
     case SSWizardNavBar::Next:
         if (m_currentPage == 0) {
             if (ImportList->count() == 0) {
-                wizardMessage(QStringLiteral("No selected/available items to import."));
+                importWizardMessage(QStringLiteral("No selected/available items to import."));
                 return;
             }
             m_pagePath[1] = 2;
@@ -207,7 +207,7 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
         if (currentPageNumber() == 2) {
             if (Filename->text().isEmpty())
                 return;
-            FillImportFields(Section, ImportList->currentData32());
+            FillImportFields(kImportStrings, ImportList->currentData32());
             if (!LoadCsvHeader(Filename->text(), *ImportSel))
                 return;
             mapAutomatically();
@@ -244,11 +244,11 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
             }
         }
         if (ticked == 0) {
-            wizardMessage(QStringLiteral("No fields to import."));
+            importWizardMessage(QStringLiteral("No fields to import."));
             return;
         }
         if (starred != starredTicked) {
-            wizardMessage(QStringLiteral("The following fields are required:\n") + required);
+            importWizardMessage(QStringLiteral("The following fields are required:\n") + required);
             return;
         }
         WaitCursor wait;

@@ -30,7 +30,7 @@ const QString kUnfiledCourses = QStringLiteral(
     "SELECT CourseRef, Title FROM Courses WHERE NOT EXISTS (SELECT CourseRef FROM CoursesRelationships "
     "WHERE CoursesRelationships.CourseRef = Courses.CourseRef) ORDER BY Title, CourseRef");
 // Files a course at the root unless something filed it meanwhile.
-const QString kFileAtRoot = QStringLiteral(
+const QString kCourseAtRoot = QStringLiteral(
     "INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) SELECT CourseRef, 0 FROM Courses "
     "WHERE CourseRef = ? AND NOT EXISTS (SELECT CourseRef FROM CoursesRelationships WHERE CourseRef = ?)");
 
@@ -134,7 +134,7 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     if (!unfiled.isEmpty())
         RunInTransaction(proc, [&] {
             for (qint32 courseRef : unfiled)
-                DBConnection().execute(kFileAtRoot, {courseRef, courseRef});
+                DBConnection().execute(kCourseAtRoot, {courseRef, courseRef});
         });
     selectFirstNode(tree);
 }
@@ -151,7 +151,7 @@ void ADO_Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm)
         RecordsetPtr rs = OpenRecordset(kUnfiledCourses);
         for (; !rs->eof(); rs->moveNext()) {
             const qint32 courseRef = rs->integer(QStringLiteral("CourseRef"));
-            if (DBConnection().execute(kFileAtRoot, {courseRef, courseRef}) > 0)
+            if (DBConnection().execute(kCourseAtRoot, {courseRef, courseRef}) > 0)
                 filed.append({courseRef, rs->text(QStringLiteral("Title"))});
         }
     });

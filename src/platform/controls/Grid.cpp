@@ -10,7 +10,7 @@ namespace ctl {
 
 namespace {
 
-constexpr int PictureRole = Qt::UserRole + 40;
+constexpr int GridPictureRole = Qt::UserRole + 40;
 constexpr int ValueRole = Qt::UserRole + 41;
 
 // The cell as usual, then its picture centred.
@@ -20,7 +20,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         TextDelegate::paint(painter, option, index);
-        const QVariant picture = index.data(PictureRole);
+        const QVariant picture = index.data(GridPictureRole);
         if (!picture.isValid())
             return;
         const QIcon icon = picture.value<QIcon>();
@@ -95,17 +95,17 @@ void Grid::setCellBackColour(int row, int column, const QColor& colour)
 bool Grid::hasCellPicture(int row, int column) const
 {
     const QTableWidgetItem* it = item(row, column);
-    return it && it->data(PictureRole).isValid();
+    return it && it->data(GridPictureRole).isValid();
 }
 
 void Grid::setCellPicture(int row, int column, const QIcon& picture)
 {
     QTableWidgetItem* it = cell(row, column);
     if (picture.isNull()) {
-        if (it->data(PictureRole).isValid())
-            it->setData(PictureRole, QVariant());
+        if (it->data(GridPictureRole).isValid())
+            it->setData(GridPictureRole, QVariant());
     } else {
-        it->setData(PictureRole, QVariant::fromValue(picture));
+        it->setData(GridPictureRole, QVariant::fromValue(picture));
     }
 }
 
