@@ -12,6 +12,8 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -6,6 +6,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>

@@ -28,6 +28,7 @@ class QVBoxLayout;
 class QWidget;
 class QDialog;
 class QEvent;
+class QObject;
 namespace ctl {
 class ComboBox;
 class ListItem;

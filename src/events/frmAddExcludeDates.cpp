@@ -9,6 +9,7 @@
 #include "shell/ScreenRegistry.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -11,6 +11,7 @@
 #include "transfer/frmChangeMap.h"
 #include "transfer/frmImportPreview.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
