@@ -5,6 +5,7 @@
 #include "courses/frmAddCourse.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -183,6 +184,28 @@ TEST_P(CourseEditorScreenTest, TheFeeIsReadAndShownInTheRegionalForm)
         EXPECT_EQ(e.Fee().text(), QStringLiteral("0.00"));
         e.setDataChanged(false);
         e.close();
+    }
+}
+
+TEST_P(CourseEditorScreenTest, EscapeInTheFeeOrLimitBoxAsksBeforeClosing)
+{
+    const qint32 a = course(QStringLiteral("Fees"));
+    for (const char* box : {"Fee", "Limit"}) {
+        SCOPED_TRACE(box);
+        frmAddCourse& e = open(a);
+        auto* edit = child<QLineEdit>(&e, box);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        m_responder.clear();
+        m_responder.answerMessage(dlg::Cancel);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(shown(m_responder),
+                  QStringList{"Warning|Some of the data has changed.\nOkay to update before exiting?"});
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_TRUE(edit->text().endsWith(QLatin1String("12")));
+        m_responder.answerMessage(dlg::No);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_FALSE(e.isVisible());
     }
 }
 
