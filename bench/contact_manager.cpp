@@ -303,10 +303,7 @@ int main(int argc, char** argv)
     // Select All over the available list, then Add: every listed contact read into the
     // selection list and written to Ref, beside the plain SQL reading the same rows by key
     // and writing the same Ref rows.
-    QList<qint32> keys;
-    keys.reserve(contacts.count());
-    for (int r = 0; r < contacts.count(); ++r)
-        keys.append(contacts.keyAt(r));
+    const QList<qint32> keys = contacts.keys();
     const auto tool = [&](const char* id) { return window->findChild<QAction*>(QLatin1String(id)); };
     const auto plainSelectAll = [&] {
         ado::Connection& db = DBConnection();

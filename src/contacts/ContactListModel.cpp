@@ -388,10 +388,7 @@ void RereadChosenContacts(ctl::ListView& chosen)
 void RereadChosenContacts(ctl::FastListView& chosen)
 {
     ctl::FastListModel& rows = chosen.rows();
-    QList<qint32> contacts;
-    contacts.reserve(rows.count());
-    for (int r = 0, n = rows.count(); r < n; ++r)
-        contacts.append(rows.keyAt(r));
+    const QList<qint32> contacts = rows.keys();
     // Read into a list of its own first: a read that fails leaves the rows shown.
     ctl::FastListModel fresh(rows.headers());
     QSet<qint32> existing;

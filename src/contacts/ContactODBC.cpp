@@ -36,12 +36,13 @@ void selectStored(ctl::ComboBox& combo, qint32 key, qint32 placeholder)
     combo.setListIndex(index);
 }
 
+constexpr qsizetype kKeysPerQuery = 500;
+
 // Runs head (ending in a blank) then "IN (?, ?, ...)" over the keys, a few hundred a
 // statement: a selection of every contact costs a few hundred statements, not one or two for
 // each contact.
 void readByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow)
 {
-    constexpr qsizetype kKeysPerQuery = 500;
     for (qsizetype start = 0; start < keys.size(); start += kKeysPerQuery) {
         const qsizetype n = qMin(kKeysPerQuery, keys.size() - start);
         QString sql = head + QStringLiteral("IN (?");
@@ -341,7 +342,6 @@ struct ContactInfoRow {
 bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, const std::function<void()>& restart,
                      const std::function<void(qint32, const ContactInfoRow&)>& onRow)
 {
-    constexpr qsizetype kKeysPerQuery = 500;
     const bool read = RunWithRetry(QStringLiteral("ADO_Contact_FillContactInfoList"), [&] {
         restart();
         existing.clear();
@@ -402,9 +402,8 @@ bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::List
 
 bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list, QSet<qint32>& existing)
 {
-    QSet<qint32> listed;
-    for (int r = 0, n = list.count(); r < n; ++r)
-        listed.insert(list.keyAt(r));
+    const QList<qint32> shown = list.keys();
+    const QSet<qint32> listed(shown.begin(), shown.end());
     ctl::FastListModel fresh(list.headers());
     bool filling = false;
     const auto restart = [&] {

@@ -152,11 +152,7 @@ void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& li
 
 void ADO_Contact_AddConcessionList(qint32 concessionRef, const ctl::FastListModel& list)
 {
-    QList<qint32> contacts;
-    contacts.reserve(list.count());
-    for (int r = 0, n = list.count(); r < n; ++r)
-        contacts << list.keyAt(r);
-    addConcessionToContacts(concessionRef, contacts);
+    addConcessionToContacts(concessionRef, list.keys());
 }
 
 void ADO_Contact_Fill_Concession(qint32 concessionRef, ctl::ListView& list)

@@ -274,12 +274,7 @@ void frmContact::SearchBox_Change()
 
 void frmContact::writeSelection()
 {
-    const ctl::FastListModel& rows = ContactInfo->rows();
-    QList<qint32> keys;
-    keys.reserve(rows.count());
-    for (int r = 0, n = rows.count(); r < n; ++r)
-        keys.append(rows.keyAt(r));
-    FillRefTable(keys, kSelectionFile);
+    FillRefTable(ContactInfo->rows().keys(), kSelectionFile);
 }
 
 void frmContact::AddCBtn_Click()
@@ -351,15 +346,10 @@ void frmContact::ViewBtn_Click()
     const ctl::FastListModel& rows = ContactInfo->rows();
     const qint32 contactRef = rows.keyAt(qMax(0, ContactInfo->currentRow()));
     int result = 0;
-    if (rows.count() == 1) {
+    if (rows.count() == 1)
         result = OpenContactEditor(ContactEditorShow, contactRef, this);
-    } else {
-        QList<qint32> browseSet;
-        browseSet.reserve(rows.count());
-        for (int r = 0, n = rows.count(); r < n; ++r)
-            browseSet.append(rows.keyAt(r));
-        result = OpenContactEditorBrowsing(browseSet, contactRef, this);
-    }
+    else
+        result = OpenContactEditorBrowsing(rows.keys(), contactRef, this);
     if (result != 0)
         RefBtn_Click();
 }

@@ -480,13 +480,9 @@ void frmSearchContact::SelectBtn_Click()
             keys << item->key();
     } else {
         ctl::FastListModel& rows = m_fastTarget->rows();
-        QSet<qint32> present;
-        for (int r = 0; r < rows.count(); ++r)
-            present.insert(rows.keyAt(r));
-        QStringList headers;
-        for (int c = 0; c < rows.columns(); ++c)
-            headers << rows.header(c);
-        ctl::FastListModel fresh(headers);
+        const QList<qint32> shown = rows.keys();
+        QSet<qint32> present(shown.begin(), shown.end());
+        ctl::FastListModel fresh(rows.headers());
         fresh.beginFill();
         for (int r = 0; r < found.count(); ++r) {
             const qint32 key = found.keyAt(r);

@@ -154,6 +154,15 @@ void FastListModel::setText(int row, int column, QStringView text)
     }
 }
 
+QList<qint32> FastListModel::keys() const
+{
+    QList<qint32> out;
+    out.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        out.append(row.key);
+    return out;
+}
+
 int FastListModel::findKey(qint32 key, int from) const
 {
     for (int i = qMax(0, from), n = int(m_rows.size()); i < n; ++i) {

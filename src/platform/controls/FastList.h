@@ -45,6 +45,8 @@ public:
     void setText(int row, int column, QStringView text);
     // The first row of that key from row `from` on, or -1.
     int findKey(qint32 key, int from = 0) const;
+    // Every row's key, in list order.
+    QList<qint32> keys() const;
     // The first row from `from` on whose text, upper-cased, starts with the upper-cased
     // prefix; -1 for none.
     int findPrefix(QStringView prefix, int from) const;
