@@ -91,16 +91,32 @@ void ClearRecordMissing()
     g_recordMissing = false;
 }
 
+QString ConnectionLostText()
+{
+    return QStringLiteral("The connection to the database was lost. Check that the database server is running and "
+                          "can be reached.");
+}
+
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber)
 {
     g_recordMissing = false;
     bool rerun = false;
+    bool reopened = false;
     for (;;) {
+        // Where the unit's first statement fails, nothing of the unit was written; inside
+        // someone else's transaction, what that wrote is lost with the session.
+        bool started = false;
+        bool ownsUnit = false;
+        quint64 before = 0;
         try {
             // A server that is back simply answers; one still away raises its refusal here,
             // and that is what the user is asked about.
             if (g_connectionBroken && !g_operationCancelled)
                 reopen();
+            ado::Connection& c = DBConnection();
+            ownsUnit = !c.inTransaction();
+            before = c.statementsStarted();
+            started = true;
             work();
             return true;
         } catch (const RecordMissingError&) {
@@ -119,13 +135,24 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
                     e.description = QStringLiteral("Another user was changing the same records at the same "
                                                    "moment, so the change was not made.");
             }
-            const bool lost = connectionLost();
+            const bool lost = error.connectionLost || connectionLost();
             if (lost)
                 g_connectionBroken = true;
             if (lost && g_operationCancelled) {
                 LastErrorText = ErrorInfo::fromCurrentException().description;
                 LogError(procName);
                 return false;
+            }
+            if (lost) {
+                // A session the server ended while the program was idle (a restart) fails the
+                // first statement sent on it: opened again, the unit runs once more unasked.
+                const bool firstFailed = started && ownsUnit && DBConnection().statementsStarted() - before <= 1;
+                if (firstFailed && !reopened) {
+                    reopened = true;
+                    if (ReopenBrokenConnection())
+                        continue;
+                }
+                error.shownDetail = ConnectionLostText();
             }
             const int answer = HandleError(procName, ignoreErrNumber, error);
             if (answer == ErrRetry)

@@ -17,8 +17,14 @@ public:
 // false, and over a lost connection also ends the rest of the user's operation without
 // asking again. The error to ignore (ignoreErrNumber) counts as done. A connection known
 // to be lost is opened again before work runs, so the user is asked only when that fails.
+// A connection found lost at the first statement of work (nothing of it written) is opened
+// again and work runs once more without a question; the user is asked only when it cannot
+// be opened, in ConnectionLostText's words rather than the engine's.
 // A RecordMissingError returns false without a question (see RecordWasMissing).
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber = 0);
+
+// Why the user is asked after the connection to the server was lost.
+QString ConnectionLostText();
 
 // Runs work where a database error is deliberately passed over without a message; reason
 // says why, at the call. True when work succeeded.

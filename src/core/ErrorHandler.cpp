@@ -56,6 +56,7 @@ ErrorInfo ErrorInfo::fromException(const std::exception& e)
         info.source = db->source();
         info.description = db->description();
         info.engineErrors = db->items();
+        info.connectionLost = db->isConnectionLost();
     } else if (const auto* in = dynamic_cast<const ado::InputRefused*>(&e)) {
         info.source = in->source();
         info.description = in->description();
@@ -138,7 +139,7 @@ int HandleError(const QString& procName, long ignoreErrNumber, const ErrorInfo& 
     const int p = detail.indexOf(QLatin1String("] "));
     if (p >= 0)
         detail = detail.mid(p + 2);
-    detail = detail.trimmed();
+    detail = error.shownDetail.isEmpty() ? detail.trimmed() : error.shownDetail;
     const int answer = dlg::messageBox(
         QStringLiteral(
             "Unable to perform requested database operation, you can retry the pending operation or cancel.\n\n")

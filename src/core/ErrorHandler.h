@@ -13,6 +13,9 @@ struct ErrorInfo {
     QString description;
     QList<ado::DbErrorItem> engineErrors; // not empty: reported by the database engine
     bool inputRefused = false;            // bad input refused before any statement: no Retry
+    bool connectionLost = false;          // the connection to the server was lost, not the statement refused
+    // Shown after the question in place of the engine's own text, which still goes to the log.
+    QString shownDetail;
 
     // The exception being handled (call inside a catch block).
     static ErrorInfo fromCurrentException();

@@ -1,3 +1,4 @@
+#include "PrivateServer.h"
 #include "TestSupport.h"
 
 #include "contacts/ContactListModel.h"
@@ -7,20 +8,14 @@
 #include "core/DbRetry.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
+#include "courses/data/CourseModule.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
 
 #include "core/Schema.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,26 +39,11 @@ ContactRecord contact()
     return c;
 }
 
-TEST_P(ReconnectTest, RetryReopensALostConnectionAndSavesOnce)
+ContactRecord contactNamed(const QString& surname)
 {
-    FillRefTable({QStringLiteral("?1")}, QStringLiteral("sel.txt"));
-    dropSession(m_settings);
-    dlg::Responder r;
-    r.answerMessage(dlg::Retry);
-    const qint32 key = Contact_AddContact(contact());
-    EXPECT_GT(key, 0);
-    ASSERT_EQ(r.messages().size(), 1);
-    EXPECT_EQ(r.messages()[0].style & dlg::RetryCancel, dlg::RetryCancel);
-    EXPECT_FALSE(r.messages()[0].text.endsWith(QLatin1String("()"))) << r.messages()[0].text.toStdString();
-    EXPECT_TRUE(DBConnection().isAlive());
-    EXPECT_EQ(DBConnection()
-                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = ?"),
-                          {QStringLiteral("Reconnected")})
-                  .toInt(),
-              1);
-    // The new session has its own selection table again.
-    FillRefTable({QStringLiteral("?2")}, QStringLiteral("sel.txt"));
-    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
+    ContactRecord c = contact();
+    c.surname = surname;
+    return c;
 }
 
 // A long list read straight from the client library under the driver finds the session lost too.
@@ -75,166 +55,83 @@ QStringList readSurnames()
     return names;
 }
 
-TEST_P(ReconnectTest, RetryReopensALostConnectionForALongList)
+qint64 contactsNamed(const QString& surname)
 {
-    ASSERT_GT(Contact_AddContact(contact()), 0);
-    dropSession(m_settings);
+    return DBConnection()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = ?"), {surname})
+        .toLongLong();
+}
+
+// The server ended the program's session while it was idle: the next unit of work opens the
+// connection again and runs without a question, once, the session's own tables made anew.
+TEST_P(ReconnectTest, ASessionEndedByTheServerIsOpenedAgainWithoutAQuestion)
+{
+    FillRefTable({QStringLiteral("?1")}, QStringLiteral("sel.txt"));
     dlg::Responder r;
-    r.answerMessage(dlg::Retry);
+    r.answerMessage(dlg::Cancel);
+
+    dropSession(m_settings);
+    EXPECT_GT(Contact_AddContact(contact()), 0);
+    EXPECT_EQ(contactsNamed(QStringLiteral("Reconnected")), 1);
+
+    dropSession(m_settings);
     QStringList names;
     EXPECT_TRUE(RunWithRetry(QStringLiteral("Read"), [&] { names = readSurnames(); }));
     EXPECT_EQ(names, QStringList{QStringLiteral("Reconnected")});
+
+    // A unit of its own transaction: the session is found lost at its BEGIN.
+    dropSession(m_settings);
+    EXPECT_TRUE(FillCourseSubset({1, 2}));
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM CourseSubset")).toInt(), 2);
+
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(DBConnection().isAlive());
+    FillRefTable({QStringLiteral("?2")}, QStringLiteral("sel.txt"));
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
+}
+
+// Lost after the unit had run a statement, the unit may have written: the user is asked, in
+// the program's words, and Retry opens the connection again and runs it.
+TEST_P(ReconnectTest, ASessionLostInTheMiddleOfAUnitAsksInTheProgramsWords)
+{
+    dlg::Responder r;
+    r.answerMessage(dlg::Retry);
+    int runs = 0;
+    EXPECT_TRUE(RunWithRetry(QStringLiteral("Twice"), [&] {
+        ++runs;
+        DBConnection().scalar(QStringLiteral("SELECT 1"));
+        if (runs == 1)
+            dropSession(m_settings);
+        DBConnection().scalar(QStringLiteral("SELECT 2"));
+    }));
+    EXPECT_EQ(runs, 2);
     ASSERT_EQ(r.messages().size(), 1);
     EXPECT_EQ(r.messages()[0].style & dlg::RetryCancel, dlg::RetryCancel);
-    EXPECT_FALSE(r.messages()[0].text.endsWith(QLatin1String("()"))) << r.messages()[0].text.toStdString();
+    EXPECT_EQ(r.messages()[0].text, QStringLiteral("Unable to perform requested database operation, you can retry "
+                                                   "the pending operation or cancel.\n\n")
+                                        + ConnectionLostText());
     EXPECT_TRUE(DBConnection().isAlive());
 }
 
-TEST_P(ReconnectTest, OneCancelEndsTheOperation)
+// The question asked when the server cannot be reached: the program's words, none of the engine's.
+const QString kLostQuestion = QStringLiteral("Unable to perform requested database operation, you can retry the "
+                                             "pending operation or cancel.\n\n");
+
+void expectProgramsWords(const dlg::Responder& r)
 {
-    dropSession(m_settings);
-    dlg::Responder r;
-    r.answerMessage(dlg::Cancel);
-    // One operation of the user: several units of work in a row.
-    EXPECT_EQ(Contact_AddContact(contact()), -1);
-    EXPECT_FALSE(RunWithRetry(QStringLiteral("Next"), [] { DBConnection().scalar(QStringLiteral("SELECT 1")); }));
-    EXPECT_FALSE(RunWithRetry(QStringLiteral("Last"), [] { DBConnection().scalar(QStringLiteral("SELECT 1")); }));
-    EXPECT_EQ(r.messages().size(), 1);
-    // The next operation opens the lost connection again before it runs, and simply works.
-    QCoreApplication::processEvents();
-    r.clear();
-    EXPECT_GT(Contact_AddContact(contact()), 0);
-    EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    for (const dlg::Asked& m : r.messages())
+        EXPECT_EQ(m.text, kLostQuestion + ConnectionLostText());
 }
-
-// A PostgreSQL server of the test's own, so that it can be stopped and started again.
-class PrivateServer {
-public:
-    ~PrivateServer()
-    {
-        if (m_started)
-            pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
-    }
-    bool start()
-    {
-        const QStringList bins
-            = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        if (bins.isEmpty() || !m_dir.isValid())
-            return false;
-        m_bin = QStringLiteral("/usr/lib/postgresql/") + bins.last() + QStringLiteral("/bin/");
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                                | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-        m_port = freePort();
-        if (m_port <= 0)
-            return false;
-        const QString pwfile = m_dir.filePath(QStringLiteral("pw"));
-        QFile pw(pwfile);
-        if (!pw.open(QIODevice::WriteOnly))
-            return false;
-        pw.write("restart");
-        pw.close();
-        if (geteuid() == 0
-            && QProcess::execute(QStringLiteral("chown"),
-                                 {QStringLiteral("-R"), QStringLiteral("postgres:"), m_dir.path()})
-                   != 0)
-            return false;
-        if (!run(QStringLiteral("initdb"),
-                 {QStringLiteral("-D"), data(), QStringLiteral("-U"), QStringLiteral("postgres"),
-                  QStringLiteral("--pwfile=") + pwfile, QStringLiteral("--auth=scram-sha-256"), QStringLiteral("-E"),
-                  QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8")}))
-            return false;
-        return resume();
-    }
-    bool resume()
-    {
-        m_started = pgCtl(
-            {QStringLiteral("-w"), QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")), QStringLiteral("-o"),
-             QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_port).arg(m_dir.path()),
-             QStringLiteral("start")});
-        return m_started;
-    }
-    bool stop()
-    {
-        const bool ok = pgCtl(
-            {QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
-        m_started = !ok;
-        return ok;
-    }
-    ado::ConnectionSettings settings(const QString& database) const
-    {
-        ado::ConnectionSettings s;
-        s.engine = ado::Engine::Postgres;
-        s.dialect = ado::Dialect::Postgres;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = m_port;
-        s.user = QStringLiteral("postgres");
-        s.password = QStringLiteral("restart");
-        s.database = database;
-        return s;
-    }
-
-private:
-    static int freePort()
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0)
-            return 0;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        int port = 0;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-            && getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-        close(fd);
-        return port;
-    }
-    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
-    bool pgCtl(QStringList args) const
-    {
-        args.prepend(data());
-        args.prepend(QStringLiteral("-D"));
-        return run(QStringLiteral("pg_ctl"), args);
-    }
-    // As the postgres user when the tests run as root, as the server refuses root.
-    bool run(const QString& tool, const QStringList& args) const
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        if (geteuid() == 0)
-            p.start(QStringLiteral("runuser"),
-                    QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), m_bin + tool}
-                        + args);
-        else
-            p.start(m_bin + tool, args);
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_bin;
-    int m_port = 0;
-    bool m_started = false;
-};
 
 // The server itself stops and comes back while the program holds its connection: Retry
 // after it is back reopens the connection and saves the contact once.
 TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
 {
-    if (!tbtest::testPgServer().valid && !qEnvironmentVariableIsSet("CI"))
-        GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
-    PrivateServer server;
+    TB_NEEDS_PG_SERVER();
+    tbtest::PrivateServer server;
     ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
     tbtest::ProgramFolder folder;
-    DiscardDBConnection();
-    {
-        ado::Connection admin;
-        admin.open(server.settings(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("CREATE DATABASE restarted"));
-    }
-    DBConnection().open(server.settings(QStringLiteral("restarted")));
-    CreateSchema(DBConnection(), tbtest::schemaScript());
-    ASSERT_TRUE(CreateSessionTables());
+    ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("restarted")));
 
     ASSERT_TRUE(server.stop());
     dlg::Responder r;
@@ -247,11 +144,8 @@ TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
     EXPECT_TRUE(back);
     EXPECT_GT(key, 0);
     EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(DBConnection()
-                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = ?"),
-                          {QStringLiteral("Reconnected")})
-                  .toInt(),
-              1);
+    expectProgramsWords(r);
+    EXPECT_EQ(contactsNamed(QStringLiteral("Reconnected")), 1);
     FillRefTable({QStringLiteral("?2")}, QStringLiteral("sel.txt"));
     EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
 
@@ -268,14 +162,106 @@ TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
     EXPECT_TRUE(back);
     EXPECT_EQ(names, QStringList{QStringLiteral("Reconnected")});
     EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    expectProgramsWords(r);
     DiscardDBConnection();
 }
 
-ContactRecord contactNamed(const QString& surname)
+// The server restarted while the program was idle: each operation, the first after its own
+// restart, works without a question and writes once.
+TEST(ServerRestart, EachOperationAfterAnIdleRestartWorksWithoutAQuestion)
 {
-    ContactRecord c = contact();
-    c.surname = surname;
-    return c;
+    TB_NEEDS_PG_SERVER();
+    tbtest::PrivateServer server;
+    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
+    tbtest::ProgramFolder folder;
+    ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("idle")));
+    CurrentSecurityRights = QString(256, QLatin1Char('9'));
+    ASSERT_GT(Contact_AddContact(contactNamed(QStringLiteral("Reconnected"))), 0);
+    const qint32 folderRef = Course_AddFolder(0, QStringLiteral("Evening"), QString());
+    ASSERT_GT(folderRef, 0);
+
+    frmContact manager;
+    manager.show();
+    auto* available = manager.findChild<ContactListView*>(QStringLiteral("ContactList2"));
+    auto* refresh = manager.findChild<QPushButton*>(QStringLiteral("RefBtn"));
+    ASSERT_TRUE(available && refresh);
+
+    const struct {
+        const char* name;
+        std::function<bool()> operation; // true when it did its work
+    } operations[] = {
+        {"add contact", [] { return Contact_AddContact(contactNamed(QStringLiteral("Added"))) > 0; }},
+        {"Refresh",
+         [&] {
+             refresh->click();
+             return available->contacts().count() == 2;
+         }},
+        {"a long list",
+         [] {
+             QStringList names;
+             return RunWithRetry(QStringLiteral("Read"), [&] { names = readSurnames(); })
+                    && names == QStringList{QStringLiteral("Reconnected")};
+         }},
+        {"add course",
+         [] { return Course_AddCourse(QStringLiteral("Pottery"), QString(), Currency(), 0, QString()) > 0; }},
+        {"a folder tree",
+         [&] {
+             ctl::TreeView tree;
+             Course_ShowFolders(tree, false, false);
+             Course_FillCourseList(tree, false, false);
+             return tree.nodeCount() == 2; // the folder and the course
+         }},
+    };
+    for (const auto& o : operations) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(server.restart());
+        dlg::Responder r;
+        r.answerMessage(dlg::Cancel);
+        EXPECT_TRUE(o.operation());
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(contactsNamed(QStringLiteral("Added")), 1);
+    EXPECT_EQ(DBConnection()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Courses WHERE Title = ?"), {QStringLiteral("Pottery")})
+                  .toInt(),
+              1);
+    // The last session has its own selection tables.
+    FillRefTable({QStringLiteral("?2")}, QStringLiteral("sel.txt"));
+    EXPECT_EQ(DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Ref")).toInt(), 1);
+    CurrentSecurityRights.clear();
+    UnregisterScreen(QStringLiteral("frmContactWiz"));
+    DiscardDBConnection();
+}
+
+// While the server is away the user is asked once, in the program's words; Cancel ends the
+// rest of the operation without asking again, and the first operation after the server is
+// back opens the connection again and simply works.
+TEST(ServerRestart, OneCancelEndsTheOperation)
+{
+    TB_NEEDS_PG_SERVER();
+    tbtest::PrivateServer server;
+    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
+    tbtest::ProgramFolder folder;
+    ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("cancelled")));
+
+    ASSERT_TRUE(server.stop());
+    dlg::Responder r;
+    r.answerMessage(dlg::Cancel);
+    // One operation of the user: several units of work in a row.
+    EXPECT_EQ(Contact_AddContact(contact()), -1);
+    EXPECT_FALSE(RunWithRetry(QStringLiteral("Next"), [] { DBConnection().scalar(QStringLiteral("SELECT 1")); }));
+    EXPECT_FALSE(RunWithRetry(QStringLiteral("Last"), [] { DBConnection().scalar(QStringLiteral("SELECT 1")); }));
+    EXPECT_EQ(r.messages().size(), 1);
+    expectProgramsWords(r);
+
+    QCoreApplication::processEvents(); // the cancelled operation is over
+    ASSERT_TRUE(server.resume());
+    r.clear();
+    EXPECT_GT(Contact_AddContact(contact()), 0);
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(contactsNamed(QStringLiteral("Reconnected")), 1);
+    DiscardDBConnection();
 }
 
 // An outage seen by the user: a refresh while the server is away asks once and, cancelled,
@@ -283,20 +269,11 @@ ContactRecord contactNamed(const QString& surname)
 // When the server is still away, the reopen that comes first is what the user is asked about.
 TEST(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
 {
-    if (!tbtest::testPgServer().valid && !qEnvironmentVariableIsSet("CI"))
-        GTEST_SKIP() << "PostgreSQL is not available (set TB_TEST_PG)";
-    PrivateServer server;
+    TB_NEEDS_PG_SERVER();
+    tbtest::PrivateServer server;
     ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
     tbtest::ProgramFolder folder;
-    DiscardDBConnection();
-    {
-        ado::Connection admin;
-        admin.open(server.settings(QStringLiteral("postgres")));
-        admin.execute(QStringLiteral("CREATE DATABASE outage"));
-    }
-    DBConnection().open(server.settings(QStringLiteral("outage")));
-    CreateSchema(DBConnection(), tbtest::schemaScript());
-    ASSERT_TRUE(CreateSessionTables());
+    ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("outage")));
     CurrentSecurityRights = QString(256, QLatin1Char('9'));
     ASSERT_GT(Contact_AddContact(contactNamed(QStringLiteral("Outage"))), 0);
 

@@ -146,6 +146,20 @@ bool DbError::isUniqueViolation() const
     return false;
 }
 
+bool DbError::isConnectionLost() const
+{
+    if (m_sessionLost)
+        return true;
+    // SQLSTATE class 08 (connection exception); 57P01-57P03: the server shut the session down.
+    for (const DbErrorItem& e : items()) {
+        if (e.nativeCode.size() == 5
+            && (e.nativeCode.startsWith(QLatin1String("08")) || e.nativeCode == QLatin1String("57P01")
+                || e.nativeCode == QLatin1String("57P02") || e.nativeCode == QLatin1String("57P03")))
+            return true;
+    }
+    return false;
+}
+
 void Connection::setFaultInjector(FaultInjector injector)
 {
     g_fault = std::move(injector);
@@ -161,6 +175,7 @@ Connection::~Connection()
 void Connection::open(const ConnectionSettings& settings)
 {
     close();
+    ++m_generation; // statements prepared on the last session are not this one's
     m_settings = settings;
     m_errors.clear();
     const QString driver = driverFor(settings.engine);
@@ -287,11 +302,12 @@ void Connection::fail(const QSqlError& error, const QString& context)
     item.description = text;
     m_errors = {item};
     Q_UNUSED(context);
-    throw DbError(m_errors);
+    throw DbError(m_errors, sessionLost());
 }
 
 void Connection::checkFault(const QString& sql)
 {
+    ++m_statements;
     takeSent(false, {}); // the connection is free for the next statement only after it
     if (!isOpen()) {
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};

@@ -126,6 +126,9 @@ private:
     QStringList m_marks;
     bool m_prepared = false;
     pg_conn* m_pgHandle = nullptr; // the client connection it is prepared on, if any
+    // The connection's session it is prepared on: a session opened since (at the same
+    // address, maybe) knows nothing of it.
+    quint64 m_pgGeneration = 0;
     QByteArray m_pgName;
     int m_pgMarks = 0;
 };
@@ -183,6 +186,10 @@ public:
     // Waits for a statement sent ahead (Statement::send) and raises its failure.
     void awaitSent() { takeSent(false, {}); }
 
+    // How many statements have been started on the connection, opened again or not: a caller
+    // notes it before a unit of work to tell afterwards whether a failure came at its first.
+    quint64 statementsStarted() const { return m_statements; }
+
     // The error list of the last failure.
     const QList<DbErrorItem>& errors() const { return m_errors; }
     void clearErrors() { m_errors.clear(); }
@@ -202,6 +209,8 @@ public:
 private:
     friend class Statement;
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);
+    // The driver's connection to the server is broken (PostgreSQL's client says so).
+    bool sessionLost();
     class QSqlQuery prepare(const QString& sql, const QVariantList& params);
     void checkFault(const QString& sql);
     // Refuses a text holding NUL and runs the tests' fault injector, before anything runs.
@@ -229,6 +238,8 @@ private:
     QList<DbErrorItem> m_errors;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    quint64 m_generation = 0; // one more at every open
+    quint64 m_statements = 0;
     pg_conn* m_sent = nullptr; // a statement sent ahead whose outcome is still to be taken
     QString m_sentSql;
 };

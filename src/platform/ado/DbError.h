@@ -40,10 +40,11 @@ struct DbErrorItem {
 // A failure reported by the database engine, with the engine's whole error list.
 class DbError : public PlatformError {
 public:
-    explicit DbError(QList<DbErrorItem> items)
+    // sessionLost: the driver found its connection to the server broken.
+    explicit DbError(QList<DbErrorItem> items, bool sessionLost = false)
         : PlatformError(items.isEmpty() ? 0 : items.first().number, items.isEmpty() ? QString() : items.first().source,
                         items.isEmpty() ? QString() : items.first().description),
-          m_items(std::move(items))
+          m_items(std::move(items)), m_sessionLost(sessionLost)
     {
     }
     const QList<DbErrorItem>& items() const { return m_items; }
@@ -51,9 +52,13 @@ public:
     bool isLoginRefused() const;
     // True when a unique index or key refused the row (another one holds its values).
     bool isUniqueViolation() const;
+    // True when the statement failed because the connection to the server was lost (the
+    // session ended by the server, the link broken), not because of the statement itself.
+    bool isConnectionLost() const;
 
 private:
     QList<DbErrorItem> m_items;
+    bool m_sessionLost = false;
 };
 
 } // namespace ado

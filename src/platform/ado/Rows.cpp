@@ -429,6 +429,18 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
     return rows;
 }
 
+bool Connection::sessionLost()
+{
+    if (m_settings.engine != Engine::Postgres || !m_db.isValid())
+        return false;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return false;
+    const PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
 pg_conn* Connection::postgresHandle()
 {
     if (m_settings.engine != Engine::Postgres || !m_db.isOpen())
@@ -535,7 +547,7 @@ bool Statement::sendPostgres(const QVariantList& params)
     pg_conn* handle = m_c.postgresHandle();
     if (!handle)
         return false;
-    if (handle != m_pgHandle) { // prepared anew on a connection opened again
+    if (handle != m_pgHandle || m_pgGeneration != m_c.m_generation) { // prepared anew on a connection opened again
         static std::atomic<quint64> serial{0};
         int marks = 0;
         const QByteArray text = Connection::numberedMarks(m_sql, QLatin1StringView("$"), marks).toUtf8();
@@ -549,6 +561,7 @@ bool Statement::sendPostgres(const QVariantList& params)
             m_c.fail(error, m_sql);
         }
         m_pgHandle = handle;
+        m_pgGeneration = m_c.m_generation;
         m_pgName = name;
         m_pgMarks = marks;
     }
@@ -596,8 +609,10 @@ QVariant Statement::firstValue(const pg_result* result) const
 Statement::~Statement()
 {
     // Its name would stay taken on the server until the connection closes; where the
-    // connection cannot run anything now (a transaction that failed) it is left so.
-    if (m_pgHandle && !m_c.m_sent && m_c.postgresHandle() == m_pgHandle
+    // connection cannot run anything now (a transaction that failed) it is left so. Prepared
+    // on a session since closed, it went with that session: the one open now never knew it,
+    // and a DEALLOCATE there would fail the transaction it runs in.
+    if (m_pgHandle && m_pgGeneration == m_c.m_generation && !m_c.m_sent && m_c.postgresHandle() == m_pgHandle
         && PQtransactionStatus(m_pgHandle) != PQTRANS_INERROR) {
         PQclear(PQexec(m_pgHandle, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
     }
