@@ -18,6 +18,9 @@ namespace tbtest {
 
 PrivateServer::~PrivateServer()
 {
+    // A test that ended early leaves no program connection to a server that goes now.
+    if (m_programDatabase)
+        DiscardDBConnection();
     if (m_started)
         pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
 }
@@ -62,8 +65,7 @@ bool PrivateServer::resume()
 
 bool PrivateServer::stop()
 {
-    const bool ok
-        = pgCtl({QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+    const bool ok = pgCtl({QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
     m_started = !ok;
     return ok;
 }
@@ -84,6 +86,7 @@ ado::ConnectionSettings PrivateServer::settings(const QString& database) const
 bool PrivateServer::openProgramDatabase(const QString& database)
 {
     DiscardDBConnection();
+    m_programDatabase = true;
     {
         ado::Connection admin;
         admin.open(settings(QStringLiteral("postgres")));

@@ -22,7 +22,8 @@ public:
     bool restart() { return stop() && resume(); }
     ado::ConnectionSettings settings(const QString& database) const;
     // Makes a database of the program's schema on the server, opens DBConnection on it with
-    // its session tables, and sets the connection globals to match.
+    // its session tables, and sets the connection globals to match. DBConnection is discarded
+    // with the server.
     bool openProgramDatabase(const QString& database);
 
 private:
@@ -36,6 +37,7 @@ private:
     QString m_bin;
     int m_port = 0;
     bool m_started = false;
+    bool m_programDatabase = false;
 };
 
 } // namespace tbtest
