@@ -5,6 +5,7 @@
 #include "core/DecodeDateFunc.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
+#include "platform/ado/Dialect.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -126,6 +127,21 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
             alsoDo();
         return key;
     });
+}
+
+void DeleteRecordRows(const char* table, const char* keyColumn, qint32 key,
+                      std::initializer_list<const char*> statements)
+{
+    ado::Connection& db = DBConnection();
+    ado::lockRowForUpdate(db, QLatin1String(table), QLatin1String(keyColumn), key);
+    for (const char* sql : statements)
+        db.execute(QLatin1String(sql), {key});
+}
+
+bool DeleteRecordInTransaction(const QString& procName, const char* table, const char* keyColumn, qint32 key,
+                               std::initializer_list<const char*> statements)
+{
+    return RunInTransaction(procName, [&] { DeleteRecordRows(table, keyColumn, key, statements); });
 }
 
 bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,

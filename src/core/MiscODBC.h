@@ -57,6 +57,17 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
                              const QString& updateSql, const QVariantList& updateParams, qint32 key,
                              const std::function<void()>& alsoDo = {});
 
+// Deletes a record with the rows that hang on it, inside the caller's transaction: the
+// statements run in order, each with key as its one value, the record's own row last. That row
+// (key in keyColumn of table, the caller's own names) is locked first, as a save's update of it
+// is: a save racing the delete ends before it (and its rows go too) or finds the record gone.
+void DeleteRecordRows(const char* table, const char* keyColumn, qint32 key,
+                      std::initializer_list<const char*> statements);
+// The same as one transaction on DBConnection. False after a failure (reported on behalf of
+// procName).
+bool DeleteRecordInTransaction(const QString& procName, const char* table, const char* keyColumn, qint32 key,
+                               std::initializer_list<const char*> statements);
+
 // Runs the statements in order, each with the same bound values, as one transaction on
 // DBConnection: all or nothing. False after a failure (reported on behalf of procName).
 bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,

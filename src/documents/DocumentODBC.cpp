@@ -14,9 +14,10 @@ const QString kInsertDoc = QStringLiteral("INSERT INTO Reports (ReportName, File
 // The document with its links; awards naming it as their certificate name none.
 void deleteDocument(qint32 reportRef)
 {
-    DBConnection().execute(QStringLiteral("DELETE FROM ReportRelationships WHERE ReportRef = ?"), {reportRef});
-    DBConnection().execute(QStringLiteral("UPDATE AwardNames SET ReportRef = 1 WHERE ReportRef = ?"), {reportRef});
-    DBConnection().execute(QStringLiteral("DELETE FROM Reports WHERE ReportRef = ?"), {reportRef});
+    DeleteRecordRows("Reports", "ReportRef", reportRef,
+                     {"DELETE FROM ReportRelationships WHERE ReportRef = ?",
+                      "UPDATE AwardNames SET ReportRef = 1 WHERE ReportRef = ?",
+                      "DELETE FROM Reports WHERE ReportRef = ?"});
 }
 
 } // namespace

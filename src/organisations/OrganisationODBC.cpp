@@ -143,19 +143,16 @@ bool ADO_Organisation_Delete(qint32 organRef)
 {
     if (organRef <= 1)
         return false; // every re-pointing delete relies on the placeholder row
-    static const char* const statements[] = {
-        "UPDATE Contacts SET OrganRef = 1 WHERE OrganRef = ?",
-        "UPDATE Venues SET OrganRef = 1 WHERE OrganRef = ?",
-        "UPDATE Facilities SET OrganRef = 1 WHERE OrganRef = ?",
-        "UPDATE Exam SET OrganRef = 1 WHERE OrganRef = ?",
-        "DELETE FROM OrganChars WHERE OrganRef = ?",
-        "UPDATE AwardNames SET Board = 0 WHERE Board = ?",
-        "DELETE FROM Organisations WHERE OrganRef = ?",
-    };
-    return RunInTransaction(QStringLiteral("ADO_Organisation_Delete"), [&] {
-        for (const char* sql : statements)
-            DBConnection().execute(QLatin1String(sql), {organRef});
-    });
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Organisation_Delete"), "Organisations", "OrganRef", organRef,
+                                     {
+                                         "UPDATE Contacts SET OrganRef = 1 WHERE OrganRef = ?",
+                                         "UPDATE Venues SET OrganRef = 1 WHERE OrganRef = ?",
+                                         "UPDATE Facilities SET OrganRef = 1 WHERE OrganRef = ?",
+                                         "UPDATE Exam SET OrganRef = 1 WHERE OrganRef = ?",
+                                         "DELETE FROM OrganChars WHERE OrganRef = ?",
+                                         "UPDATE AwardNames SET Board = 0 WHERE Board = ?",
+                                         "DELETE FROM Organisations WHERE OrganRef = ?",
+                                     });
 }
 
 // ---------------------------------------------------------------- filling screens

@@ -45,17 +45,15 @@ qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef)
 void coursedb::deleteCourse(qint32 courseRef)
 {
     // Payments, card payments and the waiting list keep their rows: they are the money record.
-    static const char* const statements[] = {
-        "DELETE FROM CourseExams WHERE CourseRef = ?",      "DELETE FROM StudentExams WHERE CourseRef = ?",
-        "DELETE FROM StaffEmployed WHERE CourseRef = ?",    "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
-        "DELETE FROM VenuesEmployed WHERE CourseRef = ?",   "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-        "DELETE FROM StudentsEnrolled WHERE CourseRef = ?", "DELETE FROM CourseVenues WHERE CourseRef = ?",
-        "DELETE FROM CourseFacilities WHERE CourseRef = ?", "DELETE FROM CourseStaff WHERE CourseRef = ?",
-        "DELETE FROM CourseEvents WHERE CourseRef = ?",     "DELETE FROM CoursesRelationships WHERE CourseRef = ?",
-        "DELETE FROM CourseChar WHERE CourseRef = ?",       "DELETE FROM Courses WHERE CourseRef = ?",
-    };
-    for (const char* sql : statements)
-        DBConnection().execute(QLatin1String(sql), {courseRef});
+    DeleteRecordRows(
+        "Courses", "CourseRef", courseRef,
+        {"DELETE FROM CourseExams WHERE CourseRef = ?", "DELETE FROM StudentExams WHERE CourseRef = ?",
+         "DELETE FROM StaffEmployed WHERE CourseRef = ?", "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
+         "DELETE FROM VenuesEmployed WHERE CourseRef = ?", "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
+         "DELETE FROM StudentsEnrolled WHERE CourseRef = ?", "DELETE FROM CourseVenues WHERE CourseRef = ?",
+         "DELETE FROM CourseFacilities WHERE CourseRef = ?", "DELETE FROM CourseStaff WHERE CourseRef = ?",
+         "DELETE FROM CourseEvents WHERE CourseRef = ?", "DELETE FROM CoursesRelationships WHERE CourseRef = ?",
+         "DELETE FROM CourseChar WHERE CourseRef = ?", "DELETE FROM Courses WHERE CourseRef = ?"});
 }
 
 bool ADO_Course_DeleteCourse(qint32 courseRef)
@@ -127,11 +125,12 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
 
 void coursedb::deleteEvents(qint32 courseRef)
 {
-    for (const char* sql :
-         {"DELETE FROM StaffEmployed WHERE CourseRef = ?", "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-          "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?", "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
-          "DELETE FROM CourseEvents WHERE CourseRef = ?"})
-        DBConnection().execute(QLatin1String(sql), {courseRef});
+    // The events' own rows are those of the course.
+    DeleteRecordRows(
+        "CourseEvents", "CourseRef", courseRef,
+        {"DELETE FROM StaffEmployed WHERE CourseRef = ?", "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
+         "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?", "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
+         "DELETE FROM CourseEvents WHERE CourseRef = ?"});
 }
 
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)

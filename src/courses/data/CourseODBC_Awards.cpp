@@ -39,9 +39,9 @@ qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const QString& awardName, con
 bool ADO_Course_DeleteExamAward(qint32 awardRef)
 {
     // Issued awards and their audit rows stay: they record what was handed out.
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteExamAward"),
-        {"DELETE FROM Awards WHERE AwardRef = ?", "DELETE FROM AwardNames WHERE AwardRef = ?"}, {awardRef});
+    return DeleteRecordInTransaction(
+        QStringLiteral("ADO_Course_DeleteExamAward"), "AwardNames", "AwardRef", awardRef,
+        {"DELETE FROM Awards WHERE AwardRef = ?", "DELETE FROM AwardNames WHERE AwardRef = ?"});
 }
 
 void ADO_Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef)

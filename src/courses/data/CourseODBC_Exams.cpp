@@ -290,11 +290,10 @@ bool ADO_Course_DeleteExamName(qint32 examNameRef)
 
 bool ADO_Course_DeleteExam(qint32 examRef)
 {
-    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteExam"),
-                                   {
-                                       "DELETE FROM StudentExams WHERE ExamRef = ?",
-                                       "DELETE FROM CourseExams WHERE ExamRef = ?",
-                                       "DELETE FROM Exam WHERE ExamRef = ?",
-                                   },
-                                   {examRef});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExam"), "Exam", "ExamRef", examRef,
+                                     {
+                                         "DELETE FROM StudentExams WHERE ExamRef = ?",
+                                         "DELETE FROM CourseExams WHERE ExamRef = ?",
+                                         "DELETE FROM Exam WHERE ExamRef = ?",
+                                     });
 }

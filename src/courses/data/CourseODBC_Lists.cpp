@@ -73,21 +73,19 @@ bool ADO_Course_DeleteVenue(qint32 venueRef)
 {
     if (venueRef == 1)
         return false; // the placeholder that assessments fall back to
-    return ExecuteAllInTransaction(QStringLiteral("ADO_Course_DeleteVenue"),
-                                   {
-                                       "UPDATE Exam SET VenueRef = 1 WHERE VenueRef = ?",
-                                       "DELETE FROM VenuesEmployed WHERE VenueRef = ?",
-                                       "DELETE FROM Venues WHERE VenueRef = ?",
-                                   },
-                                   {venueRef});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteVenue"), "Venues", "VenueRef", venueRef,
+                                     {
+                                         "UPDATE Exam SET VenueRef = 1 WHERE VenueRef = ?",
+                                         "DELETE FROM VenuesEmployed WHERE VenueRef = ?",
+                                         "DELETE FROM Venues WHERE VenueRef = ?",
+                                     });
 }
 
 bool ADO_Course_DeleteFacility(qint32 facilityRef)
 {
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteFacility"),
-        {"DELETE FROM FacilitiesEmployed WHERE FacilityRef = ?", "DELETE FROM Facilities WHERE FacilityRef = ?"},
-        {facilityRef});
+    return DeleteRecordInTransaction(
+        QStringLiteral("ADO_Course_DeleteFacility"), "Facilities", "FacilityRef", facilityRef,
+        {"DELETE FROM FacilitiesEmployed WHERE FacilityRef = ?", "DELETE FROM Facilities WHERE FacilityRef = ?"});
 }
 
 // ---------------------------------------------------------------- exclusion dates
