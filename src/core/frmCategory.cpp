@@ -135,7 +135,8 @@ void frmCategory::toggleSelectedTick()
 
 bool frmCategory::Save()
 {
-    if (AddBtn->isHidden())
+    // Opened without a library's procedures, the dialog writes nothing.
+    if (AddBtn->isHidden() || !m_opening.procedures.addCat || !m_opening.procedures.updateFolder)
         return false;
     if (ReportMissingFields({Label[0]}, u'\r'))
         return false;
