@@ -10,7 +10,6 @@
 #include "core/System.h"
 #include "core/TreeHelpers.h"
 #include "organisations/OrganisationModule.h"
-#include "organisations/frmOrganisations.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"

@@ -3,7 +3,7 @@
 // roles and groups, in viewing or editing mode, optionally browsing a set of contacts.
 #include "contacts/ContactEditorView.h"
 #include "contacts/ContactODBC.h"
-#include "organisations/ContactOrganisationView.h"
+#include "contacts/ContactOrganisationView.h"
 
 #include <QDialog>
 #include <array>

@@ -6,8 +6,8 @@
 #include "contacts/frmGroupName.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/RightsAreas.h"
 #include "organisations/OrganisationModule.h"
-#include "organisations/frmOrganisations.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -36,7 +36,7 @@ constexpr Section kSections[] = {
     {6, "Characteristics", CharacteristicArea, 50},
     {7, "Group Types", GroupTypeArea, 50},
     {8, "Groups", GroupNameArea, 0},
-    {9, "Organisations", OrganisationArea, 0},
+    {9, "Organisations", RightsArea::Organisations, 0},
     {10, "Roles", RoleTypeArea, 0},
 };
 

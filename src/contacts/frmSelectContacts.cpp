@@ -7,7 +7,7 @@
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "courses/data/CourseModule.h"
-#include "events/ResourceTree.h"
+#include "core/ResourceTree.h"
 #include "organisations/OrganisationModule.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"

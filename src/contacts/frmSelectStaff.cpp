@@ -4,7 +4,7 @@
 #include "contacts/ContactModule.h"
 #include "core/FormSupport.h"
 #include "courses/data/CourseModule.h"
-#include "events/ResourceTree.h"
+#include "core/ResourceTree.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"

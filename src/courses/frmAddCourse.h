@@ -4,7 +4,7 @@
 // the folder to file a new course in (CatList's tag), or fills a stored course through
 // Course_ShowCourse, then runs Form_Setup and shows it modal.
 #include "courses/data/CourseEditorView.h"
-#include "events/ResourceTree.h"
+#include "core/ResourceTree.h"
 
 #include <QDialog>
 #include <array>

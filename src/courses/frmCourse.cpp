@@ -7,7 +7,7 @@
 #include "courses/CourseRights.h"
 #include "courses/data/CourseModule.h"
 #include "courses/frmAddCourse.h"
-#include "courses/frmCategory.h"
+#include "core/frmCategory.h"
 #include "courses/frmDuplicateOpts.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -61,8 +61,15 @@ TreeManagerKind courseKind()
     kind.removeLink = Course_RemoveCourseRelations;
     kind.repair = [](ctl::TreeView& tree) { Course_RepairCourseList(tree, false); };
     kind.openFolderDialog = [](const TreeFolderOpening& o, QWidget* owner) {
-        return OpenFolderDialog(
-            {o.folderKey, o.parentKey, o.preselect, o.name, o.description, o.readOnly, false, o.openerTree}, owner);
+        return OpenFolderDialog({o.folderKey,
+                                 o.parentKey,
+                                 o.preselect,
+                                 o.name,
+                                 o.description,
+                                 o.readOnly,
+                                 {&Course_ShowFolders, &Course_AddCat, &Course_UpdateFolder},
+                                 o.openerTree},
+                                owner);
     };
     kind.itemDeletePrompt = QStringLiteral("Okay to delete course '");
     kind.deleteItem = Course_DeleteCourse;

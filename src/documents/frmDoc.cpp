@@ -5,7 +5,7 @@
 #include "core/GlobalCode.h"
 #include "core/RightsAreas.h"
 #include "core/TreeHelpers.h"
-#include "courses/frmCategory.h"
+#include "core/frmCategory.h"
 #include "documents/DocumentModule.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -62,8 +62,15 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
     kind.removeLink = Document_RemoveDocRelations;
     kind.repair = [self](ctl::TreeView& tree) { Document_RepairDocList(tree, self->m_images); };
     kind.openFolderDialog = [](const TreeFolderOpening& o, QWidget* owner) {
-        return OpenFolderDialog(
-            {o.folderKey, o.parentKey, o.preselect, o.name, o.description, o.readOnly, true, o.openerTree}, owner);
+        return OpenFolderDialog({o.folderKey,
+                                 o.parentKey,
+                                 o.preselect,
+                                 o.name,
+                                 o.description,
+                                 o.readOnly,
+                                 {&Document_ShowFolders, &Document_AddCat, &Document_UpdateFolder},
+                                 o.openerTree},
+                                owner);
     };
     kind.itemDeletePrompt = QStringLiteral("Okay to delete document '");
     kind.deleteItem = Document_DeleteDoc;

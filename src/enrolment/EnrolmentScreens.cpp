@@ -2,6 +2,7 @@
 
 #include "enrolment/frmCreditCardLog.h"
 #include "enrolment/frmFastEnroll.h"
+#include "enrolment/frmPercent.h"
 #include "enrolment/frmStudentInfo.h"
 #include "enrolment/frmWaitList.h"
 
@@ -9,6 +10,7 @@ void RegisterEnrolmentScreens()
 {
     RegisterCreditCardLog();
     RegisterFastEnroll();
+    RegisterPercentPicker();
     RegisterStudentInfo();
     RegisterWaitList();
 }

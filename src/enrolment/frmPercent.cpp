@@ -2,6 +2,7 @@
 
 #include "core/FormSupport.h"
 #include "platform/dialogs/Dialogs.h"
+#include "shell/ScreenRegistry.h"
 
 #include <QGroupBox>
 #include <QListWidget>
@@ -61,4 +62,9 @@ void frmPercent::OkBtn_Click()
 {
     m_applied = true;
     accept();
+}
+
+void RegisterPercentPicker()
+{
+    RegisterScreen(QStringLiteral("frmPercent"), []() -> QDialog* { return ReloadedScreen<frmPercent>(); });
 }

@@ -29,3 +29,7 @@ public:
 private:
     bool m_applied = false;
 };
+
+// Registers the picker for the data module's re-pricing (LoadRegisteredScreen "frmPercent"),
+// made anew for each use.
+void RegisterPercentPicker();

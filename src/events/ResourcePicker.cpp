@@ -3,7 +3,7 @@
 #include "contacts/ContactODBC.h"
 #include "core/FormSupport.h"
 #include "courses/data/CourseModule.h"
-#include "events/ResourceTree.h"
+#include "core/ResourceTree.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -8,7 +8,7 @@
 #include "core/RightsAreas.h"
 #include "core/TreeHelpers.h"
 #include "courses/data/CourseModule.h"
-#include "events/ResourceTree.h"
+#include "core/ResourceTree.h"
 #include "events/frmAddExcludeDates.h"
 #include "events/frmSelectFacilities.h"
 #include "events/frmSelectVenues.h"

@@ -8,7 +8,7 @@
 #include "core/GlobalCode.h"
 #include "core/RightsAreas.h"
 #include "courses/data/CourseModule.h"
-#include "enrolment/frmStudentInfo.h"
+#include "courses/data/EnrolmentViews.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -488,13 +488,17 @@ void frmEvent::InfoBtn_Click()
     ctl::ListItem* row = m_students->selectedItem();
     if (m_students->count() == 0 || !row)
         return;
-    frmStudentInfo* info = ReloadedScreen<frmStudentInfo>();
-    info->setWindowTitle(info->windowTitle() + QLatin1Char(' ') + row->text());
+    // The student record is the enrolment subsystem's screen, reached through the registry.
+    QDialog* screen = LoadRegisteredScreen(QStringLiteral("frmStudentInfo"));
+    auto* info = dynamic_cast<StudentInfoView*>(screen);
+    if (!info)
+        return;
+    screen->setWindowTitle(screen->windowTitle() + QLatin1Char(' ') + row->text());
     info->setItmx(row);
     info->setExitBtnTag(CourseKey());
     Course_StudentInfo(*info, CourseKey(), itemNumber(row));
     info->setWarn(false);
-    dlg::showModal(info);
+    dlg::showModal(screen);
 }
 
 void frmEvent::AddStudentBtn_Click()

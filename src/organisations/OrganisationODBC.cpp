@@ -3,7 +3,7 @@
 
 #include "contacts/ContactModule.h"
 #include "core/DbRetry.h"
-#include "organisations/ContactOrganisationView.h"
+#include "contacts/ContactOrganisationView.h"
 #include "organisations/OrganisationEditorView.h"
 #include "organisations/OrganisationODBC_p.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The organisation list window: every named organisation, opened, added and deleted from here.
 #include "core/FormSupport.h"
+#include "organisations/OrganisationModule.h"
 
 #include <QDialog>
 
@@ -37,9 +38,5 @@ private:
 // The security area of the organisation screens.
 constexpr int OrganisationArea = 25;
 
-// Opens an organisation editor of its own on organRef (0 for a new organisation), editable
-// when asked and the user's rights allow; returns DialogResult after it has closed. An editor
-// already open on organRef is brought forward unchanged instead, and 0 is returned.
-int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent = nullptr);
 // Registers the organisation list window on the main window's tool.
 void RegisterOrganisations();

@@ -7,8 +7,8 @@
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ContactReports.h"
 #include "reports/WizardSupport.h"
-#include "transfer/WizardFrame.h"
 #include "shell/SSWizardNavBar.h"
+#include "shell/WizardFrame.h"
 #include "shell/ScreenRegistry.h"
 
 #include <QCheckBox>

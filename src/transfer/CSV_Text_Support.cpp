@@ -134,6 +134,68 @@ const char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x
                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The length of the well-formed UTF-8 sequence at p (1 for ASCII), or 0 when the byte there
+// starts none: no overlong forms, no surrogates, nothing past U+10FFFF.
+int utf8SequenceAt(const uchar* p, qsizetype left)
+{
+    const uchar b = p[0];
+    if (b < 0x80)
+        return 1;
+    int length = 0;
+    uchar low = 0x80, high = 0xBF; // the range of the byte after the first
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (left < length || p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// UTF-8 as text, each byte of no well-formed sequence read as U+FFFD and its place in the
+// text noted in bad; sequences tells whether any character took several bytes.
+QString decodeUtf8(QByteArrayView bytes, bool& sequences, QList<qsizetype>* bad)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const int length = utf8SequenceAt(p + i, n - i);
+        if (length == 0) {
+            if (bad)
+                *bad << text.size();
+            text += QChar(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        if (length == 1) {
+            text += QChar(char16_t(p[i]));
+        } else {
+            sequences = true;
+            char32_t c = p[i] & (0xFF >> (length + 1));
+            for (int k = 1; k < length; ++k)
+                c = (c << 6) | (p[i + k] & 0x3F);
+            text += QStringView(QChar::fromUcs4(c));
+        }
+        i += length;
+    }
+    return text;
+}
+
 void showImportMessage(const QString& text)
 {
     dlg::messageBox(text, dlg::Information, QStringLiteral("CSV Import"));
@@ -208,32 +270,43 @@ QString GetCsvField(const QString& line, const QString& delimiter, qint16 fieldN
     return lineFields(line, delimiter).value(fieldNo - 1);
 }
 
-QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding)
+QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsizetype>* notUtf8)
 {
     const auto named = [&](const char* name) {
         if (encoding)
             *encoding = QString::fromLatin1(name);
     };
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        named("UTF-8");
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    }
+    if (notUtf8)
+        notUtf8->clear();
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         named("UTF-16"); // the mark gives the byte order, and is dropped
         QStringDecoder utf16(QStringConverter::Utf16);
         return utf16.decode(bytes);
     }
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    QString text = utf8.decode(body);
     if (!utf8.hasError()) {
         named("UTF-8");
         return text;
     }
-    // Not UTF-8: a spreadsheet's CSV on Windows, or the program's own older files.
+    // One rule for every file: a mark, or one well-formed sequence of several bytes, says the
+    // file is UTF-8, and a byte that is not stays visible as U+FFFD for its line to be refused;
+    // read as Windows-1252 instead, the file's real UTF-8 would be stored as "ZoÃ«".
+    bool sequences = false;
+    text = decodeUtf8(body, sequences, notUtf8);
+    if (marked || sequences) {
+        named("UTF-8");
+        return text;
+    }
+    if (notUtf8)
+        notUtf8->clear();
+    // No UTF-8 in it at all: a spreadsheet's CSV on Windows, or the program's own older files.
     named("Windows-1252");
-    text.resize(bytes.size());
+    text.resize(body.size());
     QChar* out = text.data();
-    for (const char b : bytes) {
+    for (const char b : body) {
         const uchar u = uchar(b);
         *out++ = QChar(u >= 0x80 && u < 0xA0 ? Windows1252High[u - 0x80] : char16_t(u));
     }
@@ -275,8 +348,47 @@ bool CsvReader::read(QStringList& fields, bool inPlace)
     while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r'))
         --end;
     m_last = text.mid(start, end - start);
+    while (m_nextNotUtf8 < m_notUtf8.size() && m_notUtf8[m_nextNotUtf8] < start)
+        ++m_nextNotUtf8;
+    m_lastNotUtf8 = m_nextNotUtf8 < m_notUtf8.size() && m_notUtf8[m_nextNotUtf8] < m_pos;
     ++m_records;
     return true;
+}
+
+QString CsvFileFault(const QString& text, const QList<qsizetype>& notUtf8)
+{
+    const QString refused = QStringLiteral("The file cannot be imported: ");
+    const QString nothing = QStringLiteral("\nNothing was imported.");
+    CsvReader reader(text);
+    reader.setNotUtf8(notUtf8);
+    QStringList fields;
+    if (!reader.next(fields))
+        return {};
+    // A quote open at the end of the file has taken every line after it into one field.
+    const auto unclosed = [&] {
+        return refused + QStringLiteral("the quoted field that starts on line ") + QString::number(reader.faultLine())
+               + QStringLiteral(" is never closed, so the lines after it cannot be read.") + nothing;
+    };
+    if (reader.fault() == CsvReader::Fault::UnclosedQuote)
+        return unclosed();
+    // Read with commas, such a file has one column, and every required field seems missing.
+    const QStringView header = reader.lastRecordText();
+    if (!header.contains(u',')) {
+        const qsizetype semicolons = header.count(u';'), tabs = header.count(u'\t');
+        if (semicolons > 0 || tabs > 0)
+            return refused
+                   + QStringLiteral("it is not comma-separated. Its header line holds no comma, and its fields seem "
+                                    "to be separated by ")
+                   + (tabs > semicolons ? QStringLiteral("tabs.") : QStringLiteral("semicolons.")) + nothing;
+    }
+    if (reader.lastRecordNotUtf8())
+        return refused + QStringLiteral("it is read as UTF-8, but its header line holds bytes that are not UTF-8.")
+               + nothing;
+    while (reader.nextInPlace(fields)) {
+        if (reader.fault() == CsvReader::Fault::UnclosedQuote)
+            return unclosed();
+    }
+    return {};
 }
 
 bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList)
@@ -287,11 +399,18 @@ bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList)
         return false;
     }
     // The header is the first record; a quoted title may span lines. The whole file decides
-    // the encoding, as for the import.
-    CsvReader reader(CsvTextFromBytes(file.readAll()));
+    // the encoding, as for the import, and a file the import would refuse whole is refused here,
+    // before the user maps its columns.
+    QList<qsizetype> notUtf8;
+    const QString text = CsvTextFromBytes(file.readAll(), nullptr, &notUtf8);
+    CsvReader reader(text);
     QStringList titles;
     if (!reader.next(titles) || reader.lastRecordText().isEmpty()) {
         showImportMessage(QStringLiteral("File contains no data."));
+        return false;
+    }
+    if (const QString fault = CsvFileFault(text, notUtf8); !fault.isEmpty()) {
+        showImportMessage(fault);
         return false;
     }
     headerList.clearItems();

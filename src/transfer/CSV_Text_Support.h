@@ -46,6 +46,10 @@ public:
     qint64 faultLine() const { return m_faultLine; }
     // The text of the record last read, as it stood in the file.
     QStringView lastRecordText() const { return m_last; }
+    // The places in the text (in order) where bytes that are not UTF-8 were read as U+FFFD,
+    // and whether the record last read holds one.
+    void setNotUtf8(QList<qsizetype> places) { m_notUtf8 = std::move(places); }
+    bool lastRecordNotUtf8() const { return m_lastNotUtf8; }
     // How far through the text the reader is, for progress.
     qsizetype position() const { return m_pos; }
     qsizetype size() const { return m_text.size(); }
@@ -59,12 +63,22 @@ private:
     qint64 m_nextLine = 1, m_lineNumber = 0, m_faultLine = 0;
     Fault m_fault = Fault::None;
     QStringView m_last;
+    QList<qsizetype> m_notUtf8;
+    qsizetype m_nextNotUtf8 = 0; // the first of m_notUtf8 not yet passed
+    bool m_lastNotUtf8 = false;
 };
 
-// A file's bytes as text: a UTF-8 or UTF-16 byte-order mark decides; otherwise valid UTF-8 is
-// read as UTF-8 and anything else as Windows-1252. encoding, when given, receives the name of
-// the one used ("UTF-8", "UTF-16", "Windows-1252").
-QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr);
+// A file's bytes as text. A UTF-16 mark decides for UTF-16. A UTF-8 mark, or any well-formed
+// UTF-8 sequence of several bytes, makes it UTF-8, where each byte that is not UTF-8 is read as
+// U+FFFD and its place in the text goes to notUtf8; only bytes holding no such sequence at all
+// are read as Windows-1252. encoding, when given, receives the name of the one used ("UTF-8",
+// "UTF-16", "Windows-1252").
+QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr, QList<qsizetype>* notUtf8 = nullptr);
+// What keeps a whole file from being read as comma-separated records, in words for the user,
+// or "" when nothing does: a header line that holds no comma but semicolons or tabs, a header
+// line holding bytes that are not UTF-8, or a quote that is never closed. Refused before
+// anything is asked or written.
+QString CsvFileFault(const QString& text, const QList<qsizetype>& notUtf8);
 // One record's line as written: fields joined by commas, ended by CR LF.
 QString CsvRecordLine(const QStringList& fields);
 

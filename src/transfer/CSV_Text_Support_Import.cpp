@@ -183,9 +183,10 @@ public:
     }
 
     // One record: refused, skipped, updated on the user's word, or inserted.
-    void line(qint64 lineNo, const QStringList& fields, CsvReader::Fault fault)
+    // notUtf8: why the record is refused for bytes that are not UTF-8, or "".
+    void line(qint64 lineNo, const QStringList& fields, CsvReader::Fault fault, const QString& notUtf8)
     {
-        if (QString why = malformed(fields, fault); !why.isEmpty()) {
+        if (QString why = notUtf8.isEmpty() ? malformed(fields, fault) : notUtf8; !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
             return;
         }
@@ -472,6 +473,21 @@ private:
     std::unordered_map<int, std::unique_ptr<ado::Statement>> m_writes; // by the rows they write
 };
 
+// Why a record holding bytes that are not UTF-8 is refused: the first field showing one (read
+// as U+FFFD) is named, with its text as the errors file will show it.
+QString notUtf8Refusal(const QStringList& header, const QStringList& fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i].contains(QChar(QChar::ReplacementCharacter))) {
+            const QString title = header.value(i);
+            return (title.isEmpty() ? QStringLiteral("Column ") + QString::number(i + 1) : title)
+                   + QStringLiteral(": '") + fields[i]
+                   + QStringLiteral("' holds bytes that are not UTF-8 (each shown as \uFFFD).");
+        }
+    }
+    return QStringLiteral("The line holds bytes that are not UTF-8.");
+}
+
 // The refused lines with their reasons, beside the file; false when it cannot be written.
 bool writeRefusals(const QString& path, const QStringList& header, const QList<Refusal>& refusals)
 {
@@ -516,23 +532,18 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         return result;
     }
     QString encoding;
-    const QString text = CsvTextFromBytes(file.readAll(), &encoding);
+    QList<qsizetype> notUtf8;
+    const QString text = CsvTextFromBytes(file.readAll(), &encoding, &notUtf8);
     file.close();
+    // The whole file's structure is checked before the first question: a fault found later
+    // would throw away what the user had answered.
+    if (const QString fault = CsvFileFault(text, notUtf8); !fault.isEmpty()) {
+        importMessage(fault, dlg::Exclamation);
+        return result;
+    }
     QStringList header;
     CsvReader probe(text);
     probe.next(header);
-    // A quote open at the end of the file has taken every line after it into one field.
-    const auto unclosedQuote = [&](qint64 line) {
-        importMessage(QStringLiteral("The file cannot be imported: the quoted field that starts on line ")
-                          + QString::number(line)
-                          + QStringLiteral(" is never closed, so the lines after it cannot be read.\nNothing was "
-                                           "imported."),
-                      dlg::Exclamation);
-    };
-    if (probe.fault() == CsvReader::Fault::UnclosedQuote) {
-        unclosedQuote(probe.faultLine());
-        return result;
-    }
 
     // Which file column feeds which field: "*3-CUST_SURNAME" is a key field fed by column 3.
     QList<Mapping> map;
@@ -583,18 +594,20 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         // The engine's setting is back before the commit, so nothing after it can fail.
         ado::runLargeWrite(DBConnection(), [&] {
             CsvReader reader(text);
+            reader.setNotUtf8(notUtf8);
             QStringList fields;
             reader.next(fields);
             qint64 count = 0;
             // The fields point into text, which outlives the run's rows.
             while (reader.nextInPlace(fields)) {
-                if (reader.fault() == CsvReader::Fault::UnclosedQuote) {
+                if (reader.fault() == CsvReader::Fault::UnclosedQuote) { // refused above, before the unit
                     unclosedAt = reader.faultLine();
                     return;
                 }
                 if (reader.lastRecordText().isEmpty())
                     continue;
-                run->line(reader.lineNumber(), fields, reader.fault());
+                run->line(reader.lineNumber(), fields, reader.fault(),
+                          reader.lastRecordNotUtf8() ? notUtf8Refusal(header, fields) : QString());
                 if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size())) {
                     cancelled = true;
                     return;
@@ -657,7 +670,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         return result;
     }
     if (unclosedAt > 0) {
-        unclosedQuote(unclosedAt);
+        importMessage(CsvFileFault(text, notUtf8), dlg::Exclamation);
         return result;
     }
     if (cancelled) {

@@ -1,6 +1,8 @@
 #include "transfer/CsvMap.h"
 
 #include "core/GlobalCode.h"
+#include "platform/controls/Controls.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QFile>
 #include <QHash>
@@ -255,4 +257,23 @@ bool ReadCsvMap(const QString& path, const QString& section, QList<CsvSet>& sets
         numbers.insert(s.number);
     }
     return true;
+}
+
+QList<CsvSet> FillSetList(ctl::ComboBox* list, const QString& section, const QString& title)
+{
+    list->clear();
+    QList<CsvSet> sets;
+    QString problem;
+    if (!ReadCsvMap(CsvMapPath(), section, sets, problem)) {
+        dlg::messageBox(problem, dlg::Information, title);
+        return {};
+    }
+    for (const CsvSet& s : sets)
+        list->addEntry(s.name, s.number);
+    return sets;
+}
+
+QString CsvFileFilter()
+{
+    return QStringLiteral("Comma Separated Values (*.csv);;Text Files (*.txt);;All Files (*)");
 }

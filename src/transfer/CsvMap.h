@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+namespace ctl {
+class ComboBox;
+}
+
 struct CsvSetField {
     QString key;        // the column name in capitals, as the set's statement returns it
     QString title;      // shown to the user and written as the column title
@@ -50,3 +54,10 @@ QString CsvMapPath();
 bool ReadCsvMap(const QString& path, const QString& section, QList<CsvSet>& sets, QString& problem);
 // Refuses a set's statement unless it is one SELECT that names no users table or catalogue.
 bool IsAcceptableSelect(const QString& sql);
+
+// ---- the wizards' list of sets
+// Lists the sets of section in list (the name, the set number as item data); a set file of
+// no use is named in a message under title, and the list stays empty. The sets read.
+QList<CsvSet> FillSetList(ctl::ComboBox* list, const QString& section, const QString& title);
+// The file filter of both wizards' file dialogs.
+QString CsvFileFilter();

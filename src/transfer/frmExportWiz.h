@@ -1,8 +1,8 @@
 #pragma once
 // The export wizard: choose a set, tick its fields, name the file, and export it as CSV.
 // The ticked fields of every set are remembered in export.tmp.
+#include "shell/WizardFrame.h"
 #include "transfer/CsvMap.h"
-#include "transfer/WizardFrame.h"
 
 #include <QDialog>
 

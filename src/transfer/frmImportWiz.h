@@ -1,8 +1,8 @@
 #pragma once
 // The import wizard: choose a set and a file, check which column feeds which field, and
 // import the file into contacts or organisations.
+#include "shell/WizardFrame.h"
 #include "transfer/CsvMap.h"
-#include "transfer/WizardFrame.h"
 
 #include <QDialog>
 

@@ -24,8 +24,9 @@ QList<SqlText> dataLayerStatements()
 {
     static const QRegularExpression literal(QStringLiteral(R"re(QStringLiteral\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re"));
     static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
-    static const QRegularExpression statement(QStringLiteral(R"re(^\s*(SELECT|INSERT|UPDATE|DELETE|WITH)\b)re"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    // The keyword in capitals or in small letters: "Select All Events" is a caption of core's.
+    static const QRegularExpression statement(
+        QStringLiteral(R"re(^\s*(SELECT|INSERT|UPDATE|DELETE|WITH|select|insert|update|delete|with)\b)re"));
     static const QRegularExpression qualified(QStringLiteral(R"re(\b[A-Za-z]\w*\.[A-Za-z]\w*)re"));
     static const QRegularExpression placeholder(QStringLiteral(R"re(%\d)re"));
     static const QRegularExpression unfinished(

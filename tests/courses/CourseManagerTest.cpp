@@ -4,7 +4,7 @@
 #include "core/TreeHelpers.h"
 #include "courses/CourseRights.h"
 #include "courses/frmAddCourse.h"
-#include "courses/frmCategory.h"
+#include "core/frmCategory.h"
 #include "courses/frmCourse.h"
 #include "courses/frmCourseMainAddEdit.h"
 

@@ -3,7 +3,7 @@
 #include "DocumentScreenSupport.h"
 
 #include "core/TreeHelpers.h"
-#include "courses/frmCategory.h"
+#include "core/frmCategory.h"
 #include "documents/frmAddDoc.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // the selection and its buttons, removal, attendance and the pickers' additions.
 #include "courses/CourseScreenSupport.h"
 
-#include "events/ResourceTree.h"
+#include "core/ResourceTree.h"
 #include "events/frmSelectFacilities.h"
 #include "events/frmSelectVenues.h"
 

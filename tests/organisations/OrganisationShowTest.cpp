@@ -1,7 +1,7 @@
 // Filling an organisation into its editor and its address into the contact editor.
 #include "OrganisationTestSupport.h"
 
-#include "organisations/ContactOrganisationView.h"
+#include "contacts/ContactOrganisationView.h"
 #include "organisations/OrganisationEditorView.h"
 
 #include <QCheckBox>

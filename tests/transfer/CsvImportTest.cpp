@@ -264,81 +264,95 @@ TEST_P(CsvImport, OrganisationsGetTheirLookupsAndSignedNumbers)
     EXPECT_EQ(tablesPicture(db()), before);
 }
 
-// Files as other programs write them, or broken: what is stored and what the user is told.
+// Files as other programs write them, or broken (each a file of tests/fixtures/csv): what is
+// stored, what is refused and why, and what the user is told.
 TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
 {
     if (!m_ready)
         return;
-    const QByteArray head = "Forename,Surname,City,Notes\r\n";
-    const QString complete = QStringLiteral("Import complete:\n%1 Records where imported.\n0 Records where updated.\n0 "
-                                            "Records where skipped.");
+    const QString complete = QStringLiteral(
+        "Import complete:\n%1 Records where imported.\n%2 Records where updated.\n0 "
+        "Records where skipped.");
     const QString refused = QStringLiteral("\n%1 Records where refused; each is listed with its reason in '");
-    const QString wide = QStringLiteral("Forename,Surname,City,Notes\r\nZoë,Müller,Köln,n\r\n");
-    const QByteArray utf16 = QByteArray("\xFF\xFE")
-                             + QByteArray(reinterpret_cast<const char*>(wide.utf16()), 2 * wide.size());
-    const char nul[] = "Nu\0l,Lee,Leeds,n\r\nBob,Day,York,n2\r\n";
+    const QString cannot = QStringLiteral("The file cannot be imported: ");
+    const QString nothing = QStringLiteral("\nNothing was imported.");
+    const QString notUtf8 = QStringLiteral("' holds bytes that are not UTF-8 (each shown as \uFFFD).");
+    const QString separated = QStringLiteral(
+        "it is not comma-separated. Its header line holds no comma, and its fields seem to be separated by ");
     const struct {
-        const char* name;
-        QByteArray bytes;
-        QStringList stored; // forename|surname|city|notes
-        QStringList errors; // line and reason of each refused line
-        QString encoding;   // as the preview names it; empty: no preview
-        QString message;    // the last message, up to the errors file's name
+        const char* file;
+        QStringList existing; // forename|surname|city|notes, stored before the import
+        QStringList stored;   // forename|surname|city|notes afterwards
+        QStringList errors;   // line and reason of each refused line
+        QString encoding;     // as the preview names it; empty: the file is refused whole
+        QString message;      // the last message, up to the errors file's name
     } cases[] = {
-        {"unclosed quote",
-         head + "Ann,Lee,Leeds,\"open note\r\nBob,Day,York,n2\r\nCy,Eve,Hull,n3\r\n",
+        {"unclosed_quote.csv",
          {},
          {},
          {},
-         QStringLiteral("The file cannot be imported: the quoted field that starts on line 2 is never closed, so the "
-                        "lines after it cannot be read.\nNothing was imported.")},
-        {"text after a closing quote",
-         head + "\"Vic,\"Vane\",\"2 Quay\"\r\nBob,Day,York,n2\r\n",
+         {},
+         cannot
+             + QStringLiteral("the quoted field that starts on line 2 is never closed, so the lines after it cannot "
+                              "be read.")
+             + nothing},
+        // Refused before "Ann,Lee already exists. Okay to update?" is asked: no answer is thrown away.
+        {"question_then_unclosed_quote.csv",
+         {"Ann|Lee|Leeds|n1"},
+         {"Ann|Lee|Leeds|n1"},
+         {},
+         {},
+         cannot
+             + QStringLiteral("the quoted field that starts on line 4 is never closed, so the lines after it cannot "
+                              "be read.")
+             + nothing},
+        {"semicolons.csv", {}, {}, {}, {}, cannot + separated + QStringLiteral("semicolons.") + nothing},
+        {"tabs.csv", {}, {}, {}, {}, cannot + separated + QStringLiteral("tabs.") + nothing},
+        {"header_not_utf8.csv",
+         {},
+         {},
+         {},
+         {},
+         cannot + QStringLiteral("it is read as UTF-8, but its header line holds bytes that are not UTF-8.") + nothing},
+        {"text_after_quote.csv",
+         {},
          {"Bob|Day|York|n2"},
          {"2,A closing quote is followed by other text before the next comma."},
          QStringLiteral("UTF-8"),
-         complete.arg(1) + refused.arg(1)},
-        {"Windows-1252",
-         head + "Zo\xEB,M\xFCller,K\xF6ln,\x80 5\r\n",
-         {"Zoë|Müller|Köln|€ 5"},
+         complete.arg(1).arg(0) + refused.arg(1)},
+        {"windows_1252.csv", {}, {"Zoë|Müller|Köln|€ 5"}, {}, QStringLiteral("Windows-1252"), complete.arg(1).arg(0)},
+        {"utf8_without_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-8"), complete.arg(1).arg(0)},
+        {"utf16_with_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-16"), complete.arg(1).arg(0)},
+        // Marked as UTF-8, or holding UTF-8 elsewhere: a byte that is not UTF-8 refuses its line
+        // rather than being stored as a replacement character or turning the whole file into
+        // Windows-1252 ("ZoÃ«").
+        {"utf8_mark_with_bytes_not_utf8.csv",
          {},
-         QStringLiteral("Windows-1252"),
-         complete.arg(1)},
-        {"UTF-8 without a mark",
-         head + "Zo\xC3\xAB,M\xC3\xBCller,K\xC3\xB6ln,n\r\n",
-         {"Zoë|Müller|Köln|n"},
-         {},
+         {"Bob|Day|York|n2"},
+         {"2,Notes: 'caf\uFFFD" + notUtf8},
          QStringLiteral("UTF-8"),
-         complete.arg(1)},
-        {"UTF-16 with its mark", utf16, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-16"), complete.arg(1)},
-        {"field counts",
-         head
-             + "Ann,Lee,Leeds,n1,EXTRA\r\nBob,Day\r\nCy,Eve,Leeds, West Yorks,the note\r\n"
-               "\"Di\",\"Fay\",\"two\r\nlines\",n4\r\nEd,Gee,Hull\r\n",
+         complete.arg(1).arg(0) + refused.arg(1)},
+        {"utf8_with_a_stray_windows_1252_byte.csv",
+         {},
+         {"Zoë|Lee|Köln|n1", "Bob|Day|York|n4"},
+         {"3,Surname: 'M\uFFFDller" + notUtf8, "4,Surname: 'Day \uFFFD" + notUtf8},
+         QStringLiteral("UTF-8"),
+         complete.arg(2).arg(0) + refused.arg(2)},
+        {"field_counts.csv",
+         {},
          {"Di|Fay|two\r\nlines|n4"},
          {"2,The line has 5 fields where the header has 4.", "3,The line has 2 fields where the header has 4.",
           "4,The line has 5 fields where the header has 4.", "7,The line has 3 fields where the header has 4."},
          QStringLiteral("UTF-8"),
-         complete.arg(1) + refused.arg(4)},
-        {"NUL character",
-         head + QByteArray(nul, sizeof(nul) - 1),
+         complete.arg(1).arg(0) + refused.arg(4)},
+        {"nul_character.csv",
+         {},
          {"Bob|Day|York|n2"},
          {"2,The line holds a NUL character."},
          QStringLiteral("UTF-8"),
-         complete.arg(1) + refused.arg(1)},
+         complete.arg(1).arg(0) + refused.arg(1)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        db().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
-        QFile::remove(path() + QStringLiteral(".errors.csv"));
-        dlg::Responder r;
-        CsvImportPreview seen;
-        bool previewed = false;
-        const CsvImportTotals t = import(c.bytes, [&](const CsvImportPreview& p) {
-            seen = p;
-            previewed = true;
-            return true;
-        });
+    const auto storedRows = [&] {
         QStringList stored;
         auto rs = db().openRecordset(QStringLiteral(
             "SELECT c.Cust_Forename, c.Cust_Surname, ci.City, c.Cust_Notes FROM Contacts c JOIN City ci ON "
@@ -347,14 +361,42 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
             stored << QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
                                   rs->value(3).toString()}
                           .join(u'|');
-        EXPECT_EQ(stored, c.stored);
+        return stored;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        db().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
+        for (const QString& row : c.existing) {
+            const QStringList f = row.split(u'|');
+            QHash<QString, qint32> cities;
+            const qint32 city = Table_Fix(cities, f[2], QStringLiteral("City"), QStringLiteral("City"),
+                                          QStringLiteral("City_ID"), QString());
+            db().execute(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_City, Cust_Notes) "
+                                        "VALUES (?, ?, ?, ?)"),
+                         {f[0], f[1], city, f[3]});
+        }
+        QFile::remove(path() + QStringLiteral(".errors.csv"));
+        const QStringList before = tablesPicture(db());
+        dlg::Responder r; // asks no question: one would fail the test
+        CsvImportPreview seen;
+        bool previewed = false;
+        const CsvImportTotals t = import(
+            readFile(QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/") + QLatin1String(c.file)),
+            [&](const CsvImportPreview& p) {
+                seen = p;
+                previewed = true;
+                return true;
+            });
+        EXPECT_EQ(storedRows(), c.stored);
         EXPECT_EQ(t.committed, previewed);
         EXPECT_EQ(previewed ? seen.encoding : QString(), c.encoding);
+        if (c.encoding.isEmpty()) {
+            EXPECT_EQ(tablesPicture(db()), before); // no look-up either
+        }
         QStringList errors;
-        for (const QByteArray& line : readFile(path() + QStringLiteral(".errors.csv")).split('\n').mid(1)) {
-            CsvReader reader(QString::fromUtf8(line));
-            QStringList fields;
-            if (reader.next(fields) && fields.size() > 1)
+        CsvReader errorsFile(QString::fromUtf8(readFile(path() + QStringLiteral(".errors.csv"))));
+        for (QStringList fields; errorsFile.next(fields);) {
+            if (errorsFile.recordNumber() > 1 && fields.size() > 1)
                 errors << fields[0] + QLatin1Char(',') + fields[1];
         }
         EXPECT_EQ(errors, c.errors);
@@ -364,6 +406,7 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
         EXPECT_EQ(previewErrors, c.errors); // the same, before Commit
         ASSERT_FALSE(r.messageTexts().isEmpty());
         EXPECT_TRUE(r.messageTexts().last().startsWith(c.message)) << r.messageTexts().last().toStdString();
+        EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(u'/').toStdString();
     }
 }
 

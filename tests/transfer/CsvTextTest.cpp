@@ -139,21 +139,56 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
         be += char(c.unicode() >> 8);
         be += char(c.unicode() & 0xff);
     }
+    const QString bad = QString(QChar(QChar::ReplacementCharacter));
     const struct {
         QByteArray bytes;
+        QString text;
         QString encoding;
+        QList<qsizetype> notUtf8; // places in the text
     } cases[] = {
-        {"\xEF\xBB\xBF" + zoe.toUtf8(), QStringLiteral("UTF-8")},
-        {zoe.toUtf8(), QStringLiteral("UTF-8")},
-        {le, QStringLiteral("UTF-16")},
-        {be, QStringLiteral("UTF-16")},
-        {"Zo\xEB \x93\x80\x94", QStringLiteral("Windows-1252")},
+        {"\xEF\xBB\xBF" + zoe.toUtf8(), zoe, QStringLiteral("UTF-8"), {}},
+        {zoe.toUtf8(), zoe, QStringLiteral("UTF-8"), {}},
+        {le, zoe, QStringLiteral("UTF-16"), {}},
+        {be, zoe, QStringLiteral("UTF-16"), {}},
+        {"Zo\xEB \x93\x80\x94", zoe, QStringLiteral("Windows-1252"), {}},
+        {"plain", QStringLiteral("plain"), QStringLiteral("UTF-8"), {}},
+        // A mark, or one well-formed sequence anywhere, makes the file UTF-8 and each other
+        // byte a place to refuse.
+        {"\xEF\xBB\xBFZo\xEB", QStringLiteral("Zo") + bad, QStringLiteral("UTF-8"), {2}},
+        {"Zo\xC3\xAB\r\nM\xFCller",
+         QStringLiteral("Zoë\r\nM") + bad + QStringLiteral("ller"),
+         QStringLiteral("UTF-8"),
+         {6}},
+        {"\xF0\x9F\x98\x80\xC3", QStringLiteral("😀") + bad, QStringLiteral("UTF-8"), {2}},
+        // Forms that are no UTF-8 (overlong, a surrogate, past U+10FFFF) prove nothing.
+        {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
+         QStringLiteral("À¯ í\u00A0€ ô\u0090€€"),
+         QStringLiteral("Windows-1252"),
+         {}},
+        {"\xE2\x82\xAC \xC0\xAF", QStringLiteral("€ ") + bad + bad, QStringLiteral("UTF-8"), {2, 3}},
     };
     for (const auto& c : cases) {
         QString encoding;
-        EXPECT_EQ(CsvTextFromBytes(c.bytes, &encoding), zoe) << c.bytes.toHex().constData();
-        EXPECT_EQ(encoding, c.encoding);
+        QList<qsizetype> notUtf8{99};
+        EXPECT_EQ(CsvTextFromBytes(c.bytes, &encoding, &notUtf8), c.text) << c.bytes.toHex().constData();
+        EXPECT_EQ(encoding, c.encoding) << c.bytes.toHex().constData();
+        EXPECT_EQ(notUtf8, c.notUtf8) << c.bytes.toHex().constData();
     }
+}
+
+// The records that hold a byte that is not UTF-8, a quoted line break included.
+TEST(CsvText, ReaderTellsWhichRecordsHoldBytesNotUtf8)
+{
+    QList<qsizetype> notUtf8;
+    const QString text = CsvTextFromBytes("h\xC3\xA9\r\nok\r\n\"a\r\nb\xFF\"\r\nok\r\n\xFF,\xFF\r\n", nullptr,
+                                          &notUtf8);
+    ASSERT_EQ(notUtf8.size(), 3);
+    CsvReader reader(text);
+    reader.setNotUtf8(notUtf8);
+    QList<bool> marked;
+    for (QStringList fields; reader.next(fields);)
+        marked << reader.lastRecordNotUtf8();
+    EXPECT_EQ(marked, (QList<bool>{false, false, true, false, true}));
 }
 
 TEST(CsvText, RecordLineEndsInCrLf)
@@ -187,6 +222,11 @@ TEST_F(CsvHeader, ListsNamedColumnsByTheirPosition)
 TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
 {
     const QString missing = m_dir.filePath(QStringLiteral("none.csv"));
+    const auto fixture = [](const char* name) { return QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/") + name; };
+    const QString cannot = QStringLiteral("The file cannot be imported: ");
+    const QString nothing = QStringLiteral("\nNothing was imported.");
+    const QString separated = QStringLiteral(
+        "it is not comma-separated. Its header line holds no comma, and its fields seem to be separated by ");
     const struct {
         QString path;
         QString message;
@@ -196,6 +236,18 @@ TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
         {m_dir.path(), QStringLiteral("Unable to open '") + m_dir.path() + QStringLiteral("'."), true},
         {write("", "empty.csv"), QStringLiteral("File contains no data."), true},
         {write(" , ,\r\n1,2\r\n", "blank.csv"), QStringLiteral("No field header names found."), false},
+        // Refused as the import would refuse them, before the user maps a column.
+        {fixture("semicolons.csv"), cannot + separated + QStringLiteral("semicolons.") + nothing, true},
+        {fixture("tabs.csv"), cannot + separated + QStringLiteral("tabs.") + nothing, true},
+        {fixture("header_not_utf8.csv"),
+         cannot + QStringLiteral("it is read as UTF-8, but its header line holds bytes that are not UTF-8.") + nothing,
+         true},
+        {fixture("unclosed_quote.csv"),
+         cannot
+             + QStringLiteral("the quoted field that starts on line 2 is never closed, so the lines after it cannot be "
+                              "read.")
+             + nothing,
+         true},
     };
     for (const auto& c : cases) {
         m_list.clearItems();
@@ -207,6 +259,10 @@ TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
         EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("CSV Import"));
         EXPECT_EQ(m_list.count(), c.listKept ? 1 : 0) << c.message.toStdString();
     }
+    // One title and no separator at all is a file of one column, as before.
+    m_responder.clear();
+    EXPECT_TRUE(LoadCsvHeader(write("Name\r\nAcme; Sons\r\n", "one.csv"), m_list));
+    EXPECT_TRUE(m_responder.messages().isEmpty());
 }
 
 } // namespace

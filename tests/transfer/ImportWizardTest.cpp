@@ -185,15 +185,28 @@ TEST_P(ImportWizard, AFileOfNoUseKeepsTheFilePage)
 {
     if (!m_ready)
         return;
-    dlg::Responder r;
-    frmImportWiz wiz;
-    wiz.show();
-    clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Next);
     const QString missing = m_folder->file(QStringLiteral("none.csv"));
-    wiz.Filename->setText(missing);
-    QTest::keyClick(wiz.Filename, Qt::Key_Return);
-    EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("Unable to open '") + missing + QStringLiteral("'.")});
-    EXPECT_EQ(wiz.Title->text(), QStringLiteral("CSV Import"));
+    const QString semicolons = QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/semicolons.csv");
+    const struct {
+        QString file;
+        QString message;
+    } cases[] = {
+        {missing, QStringLiteral("Unable to open '") + missing + QStringLiteral("'.")},
+        // Said on the file page, rather than "The following fields are required:" after mapping.
+        {semicolons,
+         QStringLiteral("The file cannot be imported: it is not comma-separated. Its header line holds no "
+                        "comma, and its fields seem to be separated by semicolons.\nNothing was imported.")},
+    };
+    for (const auto& c : cases) {
+        dlg::Responder r;
+        frmImportWiz wiz;
+        wiz.show();
+        clickNav(wiz.SSWizardNavBar1, SSWizardNavBar::Next);
+        wiz.Filename->setText(c.file);
+        QTest::keyClick(wiz.Filename, Qt::Key_Return);
+        EXPECT_EQ(r.messageTexts(), QStringList{c.message});
+        EXPECT_EQ(wiz.Title->text(), QStringLiteral("CSV Import"));
+    }
 }
 
 TB_ENGINE_TESTS(ImportWizard);

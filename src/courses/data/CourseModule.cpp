@@ -2,8 +2,10 @@
 
 #include "core/MiscODBC.h"
 #include "courses/data/CourseODBC_p.h"
-#include "enrolment/frmPercent.h"
 #include "platform/dialogs/Dialogs.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QDialog>
 
 namespace {
 
@@ -673,8 +675,11 @@ bool Course_FastEnroll(ctl::ListView& list)
 
 void Course_ChangePercentage(const QString& name, Currency percentage, Currency hardDiscount)
 {
-    frmPercent picker;
-    ADO_Course_ChangePercentage(name, percentage, hardDiscount, picker);
+    // The picker is a screen of the enrolment subsystem: a data module opens it through the
+    // registry, and without one nothing is re-priced.
+    auto* picker = dynamic_cast<PercentPickerView*>(LoadRegisteredScreen(QStringLiteral("frmPercent")));
+    if (picker)
+        ADO_Course_ChangePercentage(name, percentage, hardDiscount, *picker);
 }
 
 void Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)

@@ -6,6 +6,7 @@
 #include "core/Currency.h"
 #include "core/FolderODBC.h"
 #include "core/ListKinds.h"
+#include "core/ResourceTree.h"
 #include "courses/data/EnrolmentViews.h"
 #include "platform/controls/Controls.h"
 
@@ -272,24 +273,6 @@ EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QLis
                                       const std::function<void(qsizetype)>& progress = {});
 
 // ---- the course editor's event tree
-// Pictures of the resource trees, by position in the editors' image list.
-enum ResourceImage {
-    ImgClosed = 1,
-    ImgOpen,
-    ImgRootClosed,
-    ImgRootOpen,
-    ImgCard,
-    ImgUncheck,
-    ImgCheck,
-    ImgStaff,
-    ImgUser,
-    ImgVenues,
-    ImgFacilities,
-    ImgAttendance,
-    ImgRoleType,
-    ImgFacility,
-    ImgVenue,
-};
 // The tree's tag after a build that a failure ended or that passed a row over: the save
 // writes no event of such a tree.
 inline constexpr const char* kIncompleteEventTree = "incomplete";

@@ -1,7 +1,7 @@
 #pragma once
-// The folder dialog: a new course folder made under every ticked folder (or at the root), or
-// a folder's name and description changed. Made anew for each opening through FolderOpening.
-// The same dialog serves the document library's folders.
+// The folder dialog: a new folder made under every ticked folder (or at the root), or a
+// folder's name and description changed. Made anew for each opening through FolderOpening.
+// The course catalogue and the document library each open it on their own folders.
 #include <QDialog>
 #include <array>
 
@@ -14,6 +14,18 @@ namespace ctl {
 class TreeView;
 }
 
+// The folder procedures of the library the dialog works on (the course catalogue's, the
+// document library's), handed over by the opener: core knows neither.
+struct FolderProcedures {
+    void (*showFolders)(ctl::TreeView& tree, bool withRoot, bool tickBoxes) = nullptr;
+    // Adds the folder under every ticked folder of tickTree, its nodes also to target.
+    void (*addCat)(const QString& label, const QString& description, const ctl::TreeView& tickTree,
+                   ctl::TreeView& target)
+        = nullptr;
+    // href; 0 for a sibling of that label (after the message); -1 on failure.
+    qint32 (*updateFolder)(const QString& label, const QString& description, qint32 href, qint32 parent) = nullptr;
+};
+
 // What the opener sets before Form_Setup.
 struct FolderOpening {
     qint32 folderKey = 0; // 0 adds a new folder
@@ -21,8 +33,8 @@ struct FolderOpening {
     QString preselect;    // the node to tick and select: "!0" the root level, "!" HRef a folder
     QString name, description;
     bool readOnly = false;
-    // Document folders rather than course folders.
-    bool documents = false;
+    // Whose folders: the opener's library.
+    FolderProcedures procedures;
     // The opener's tree, which gets the new folders' nodes.
     ctl::TreeView* openerTree = nullptr;
 };

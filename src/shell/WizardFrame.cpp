@@ -1,8 +1,6 @@
-#include "transfer/WizardFrame.h"
+#include "shell/WizardFrame.h"
 
 #include "core/FormSupport.h"
-#include "platform/controls/Controls.h"
-#include "platform/dialogs/Dialogs.h"
 #include "shell/SSWizardNavBar.h"
 
 #include <QDialog>
@@ -43,23 +41,4 @@ void ShowWizardPage(const WizardFrame& frame, const QStringList& titles, int num
     frame.pages->setCurrentIndex(number - 1);
     frame.title->setText(titles.value(number - 1));
     frame.title->repaint();
-}
-
-QList<CsvSet> FillSetList(ctl::ComboBox* list, const QString& section, const QString& title)
-{
-    list->clear();
-    QList<CsvSet> sets;
-    QString problem;
-    if (!ReadCsvMap(CsvMapPath(), section, sets, problem)) {
-        dlg::messageBox(problem, dlg::Information, title);
-        return {};
-    }
-    for (const CsvSet& s : sets)
-        list->addEntry(s.name, s.number);
-    return sets;
-}
-
-QString CsvFileFilter()
-{
-    return QStringLiteral("Comma Separated Values (*.csv);;Text Files (*.txt);;All Files (*)");
 }

@@ -1,8 +1,7 @@
-#include "events/ResourceTree.h"
+#include "core/ResourceTree.h"
 
-#include "contacts/ContactODBC.h"
 #include "core/FormSupport.h"
-#include "courses/data/CourseODBC.h"
+#include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
 
 #include <QHash>

@@ -1,10 +1,8 @@
-#include "courses/frmCategory.h"
+#include "core/frmCategory.h"
 
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/TreeHelpers.h"
-#include "courses/data/CourseModule.h"
-#include "documents/DocumentModule.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -100,10 +98,8 @@ frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialo
 
 void frmCategory::Form_Setup()
 {
-    if (m_opening.documents)
-        Document_ShowFolders(*CatList, true, true);
-    else
-        Course_ShowFolders(*CatList, true, true);
+    if (m_opening.procedures.showFolders)
+        m_opening.procedures.showFolders(*CatList, true, true);
     if (!m_opening.preselect.isEmpty()) {
         for (ctl::TreeNode* node : CatList->nodesInAddOrder()) {
             const bool chosen = node->key() == m_opening.preselect;
@@ -139,7 +135,8 @@ void frmCategory::toggleSelectedTick()
 
 bool frmCategory::Save()
 {
-    if (AddBtn->isHidden())
+    // Opened without a library's procedures, the dialog writes nothing.
+    if (AddBtn->isHidden() || !m_opening.procedures.addCat || !m_opening.procedures.updateFolder)
         return false;
     if (ReportMissingFields({Label[0]}, u'\r'))
         return false;
@@ -147,14 +144,11 @@ bool frmCategory::Save()
         // Without an opener's tree the new nodes go to a tree of the dialog's own.
         ctl::TreeView scratch;
         ctl::TreeView& target = m_opening.openerTree ? *m_opening.openerTree : scratch;
-        if (m_opening.documents)
-            Document_AddCat(CatName->text(), Description->toPlainText(), *CatList, target);
-        else
-            Course_AddCat(CatName->text(), Description->toPlainText(), *CatList, target);
+        m_opening.procedures.addCat(CatName->text(), Description->toPlainText(), *CatList, target);
         DialogResult = 0;
     } else {
-        const auto update = m_opening.documents ? &Document_UpdateFolder : &Course_UpdateFolder;
-        DialogResult = update(CatName->text(), Description->toPlainText(), m_opening.folderKey, m_opening.parentKey);
+        DialogResult = m_opening.procedures.updateFolder(CatName->text(), Description->toPlainText(),
+                                                         m_opening.folderKey, m_opening.parentKey);
         if (DialogResult < 1)
             return false;
         DialogResultText = CatName->text();

@@ -10,6 +10,25 @@ class TreeView;
 class TreeNode;
 } // namespace ctl
 
+// Pictures of the resource trees, by position in the editors' image list.
+enum ResourceImage {
+    ImgClosed = 1,
+    ImgOpen,
+    ImgRootClosed,
+    ImgRootOpen,
+    ImgCard,
+    ImgUncheck,
+    ImgCheck,
+    ImgStaff,
+    ImgUser,
+    ImgVenues,
+    ImgFacilities,
+    ImgAttendance,
+    ImgRoleType,
+    ImgFacility,
+    ImgVenue,
+};
+
 // Node keys: a top-level node "?" n (an event, or a run's root "?0"); under it the groups
 // "A", "F", "S" and "V" followed by n; items hold ";" and end in n: "A" contact, "F" facility,
 // "V" venue, "R" role (under the staff group), "S" contact ";" role (under its role).
