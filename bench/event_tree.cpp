@@ -3,7 +3,10 @@
 //   event tree  the event tree of the course with the most events built (the course
 //               editor's fill and rebuild after a save);
 //   used lists  one event's venue, facility and staff lists, available and used (the
-//               event editor's fill and its role selector).
+//               event editor's fill and its role selector);
+//   editor open the course editor opened on the course with the most students until it is
+//               shown, beside the rows it shows (event tree, students, the candidates of its
+//               first assessment).
 // Each figure is the median of --runs runs (default 7) after one warm-up run.
 //
 //   tbbench_events --sqlite FILE [--runs N]
@@ -12,9 +15,11 @@
 
 #include "courses/data/CourseModule.h"
 #include "courses/data/CourseODBC.h"
+#include "courses/frmAddCourse.h"
 #include "platform/controls/Controls.h"
 
 #include <QApplication>
+#include <memory>
 
 namespace {
 
@@ -98,6 +103,36 @@ int main(int argc, char** argv)
                    Course_ShowUsedStaff(staffAvail, staffUsed, course, role, event);
                },
                [&] { plainLists(course, event, role); }));
+
+    // The course editor opened on the course with the most students, as the Course Manager
+    // opens it, until it is shown with its event tree; beside the rows the tree shows.
+    const qint32 largest = scalarInt(QStringLiteral("SELECT CourseRef FROM StudentsEnrolled GROUP BY CourseRef "
+                                                    "ORDER BY COUNT(*) DESC, CourseRef LIMIT 1"));
+    std::unique_ptr<frmAddCourse> editor;
+    const auto open = [&] {
+        editor = std::make_unique<frmAddCourse>();
+        Course_ShowCourse(*editor, largest);
+        editor->Form_Setup();
+        editor->show();
+        QApplication::processEvents();
+    };
+    open();
+    const qint32 exam = editor->ExamList().listIndex() >= 0 ? editor->ExamList().currentData32() : 0;
+    std::printf("  the largest course by students: course %d, %d students, %d tree nodes, %d candidates shown\n",
+                largest, editor->Students().count(), editor->MasterResourceList().nodeCount(),
+                editor->findChild<ctl::ListView*>(QStringLiteral("StudentExam"))->count());
+    // The rows the editor shows: its event tree, its students and the candidates of its first
+    // assessment.
+    report(QStringLiteral("editor open, largest course"),
+           measure(
+               runs, [&] { editor.reset(); }, open,
+               [&] {
+                   plainTree(largest);
+                   plainQuery(EnrolledStudentsQuery(), {largest});
+                   if (exam > 0)
+                       plainQuery(ExamCandidatesQuery(true), {exam, largest});
+               }));
+    editor.reset();
     std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
     DiscardDBConnection();
     return 0;

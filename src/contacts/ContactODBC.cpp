@@ -36,26 +36,6 @@ void selectStored(ctl::ComboBox& combo, qint32 key, qint32 placeholder)
     combo.setListIndex(index);
 }
 
-constexpr qsizetype kKeysPerQuery = 500;
-
-// Runs head (ending in a blank) then "IN (?, ?, ...)" over the keys, a few hundred a
-// statement: a selection of every contact costs a few hundred statements, not one or two for
-// each contact.
-void readByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow)
-{
-    for (qsizetype start = 0; start < keys.size(); start += kKeysPerQuery) {
-        const qsizetype n = qMin(kKeysPerQuery, keys.size() - start);
-        QString sql = head + QStringLiteral("IN (?");
-        QVariantList params{keys[start]};
-        for (qsizetype i = 1; i < n; ++i) {
-            sql += QStringLiteral(", ?");
-            params.append(keys[start + i]);
-        }
-        sql += QLatin1Char(')');
-        DBConnection().readRows(sql, params, onRow);
-    }
-}
-
 void selectFirst(ctl::ListView& list)
 {
     if (list.count() > 0)
@@ -191,8 +171,8 @@ bool ADO_Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& e
     QSet<qint32> found;
     const bool read = RunWithRetry(QStringLiteral("ADO_Contact_CheckContacts"), [&] {
         found.clear();
-        readByKeys(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef "), contactRefs,
-                   [&](const QSqlQuery& row) { found.insert(row.value(0).toInt()); });
+        ReadRowsByKeys(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef "), contactRefs,
+                       [&](const QSqlQuery& row) { found.insert(row.value(0).toInt()); });
     });
     existing = read ? found : QSet<qint32>();
     return read;
@@ -346,18 +326,19 @@ bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, c
         restart();
         existing.clear();
         QHash<qint32, ContactInfoRow> found;
-        for (qsizetype start = 0; start < contactRefs.size(); start += kKeysPerQuery) {
-            const QList<qint32> part = contactRefs.mid(start, kKeysPerQuery);
+        for (qsizetype start = 0; start < contactRefs.size(); start += KeysPerQuery) {
+            const QList<qint32> part = contactRefs.mid(start, KeysPerQuery);
             found.clear();
-            readByKeys(QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
-                                      "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT "
-                                      "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef "),
-                       part, [&](const QSqlQuery& row) {
-                           found.insert(row.value(0).toInt(),
-                                        ContactInfoRow{
-                                            row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
-                                            row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
-                       });
+            ReadRowsByKeys(
+                QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                               "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT "
+                               "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef "),
+                part, [&](const QSqlQuery& row) {
+                    found.insert(
+                        row.value(0).toInt(),
+                        ContactInfoRow{row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
+                                       row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
+                });
             for (qint32 contactRef : part) {
                 const auto it = found.constFind(contactRef);
                 // Listed once, however often it was asked for.

@@ -12,6 +12,21 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+void ReadRowsByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow)
+{
+    for (qsizetype start = 0; start < keys.size(); start += KeysPerQuery) {
+        const qsizetype n = qMin(KeysPerQuery, keys.size() - start);
+        QString sql = head + QStringLiteral("IN (?");
+        QVariantList params{keys[start]};
+        for (qsizetype i = 1; i < n; ++i) {
+            sql += QStringLiteral(", ?");
+            params.append(keys[start + i]);
+        }
+        sql += QLatin1Char(')');
+        DBConnection().readRows(sql, params, onRow);
+    }
+}
+
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params)
 {
     return DBConnection().openRecordset(sql, params);

@@ -2,10 +2,13 @@
 // The two recordset helpers through which the data-access procedures run their queries.
 #include "platform/ado/Recordset.h"
 
+#include <QList>
 #include <QVariantList>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+
+class QSqlQuery;
 
 using RecordsetPtr = std::unique_ptr<ado::Recordset>;
 
@@ -17,6 +20,13 @@ void CloseRecordset(RecordsetPtr& rs);
 // Runs "INSERT ... RETURNING keyColumn" on DBConnection and gives the new key; no key back
 // raises a failure on behalf of procName (never read as "already exists").
 qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVariantList& params);
+
+// How many keys one statement of ReadRowsByKeys asks for, for callers that read in the same parts.
+constexpr qsizetype KeysPerQuery = 500;
+// Runs head (ending in "WHERE column ") then "IN (?, ?, ...)" over the keys, a few hundred a
+// statement, on DBConnection, and hands each row to onRow as it arrives: many rows read by
+// key cost a few statements, not one for each. A failure raises the engine's error.
+void ReadRowsByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow);
 
 // Runs an UPDATE of one record found by its key. No row changed means the record is gone
 // (deleted meanwhile by another copy of the program): raises RecordMissingError, so the unit

@@ -153,6 +153,17 @@ Buttons ButtonsFor(const Selection& s)
 void ResourceTree::filter(int code, bool copyExpanded)
 {
     ctl::TreeFill fill(m_visible);
+    if (m_visible.topLevelItemCount() == 0 && !copyExpanded) {
+        // Nothing shown yet (the editor opening, a rebuild): a copy of what the master holds,
+        // its nodes under closed ones left unmade in both until they are opened.
+        m_master.copyNodesTo(m_visible, [code](QStringView key, QStringView parentKey) {
+            if (key.isEmpty())
+                return false;
+            return code == 0 || parentKey.isEmpty() || key.front() == QChar(code) || parentKey.front() == QChar(code);
+        });
+        m_visible.setTag(QStringLiteral("0"));
+        return;
+    }
     const QList<ctl::TreeNode*> masterNodes = m_master.nodesInAddOrder();
     // Added in one insertion per run; a parent shown before the fill or added earlier in it.
     QList<ctl::NodeSpec> specs;
@@ -202,7 +213,7 @@ void ResourceTree::filter(int code, bool copyExpanded)
 
 void ResourceTree::selectFirst()
 {
-    if (m_visible.nodeCount() == 0)
+    if (m_visible.topLevelItemCount() == 0)
         return;
     m_visible.clearSelection();
     ctl::TreeNode* first = ctl::TreeView::asNode(m_visible.topLevelItem(0));
@@ -213,7 +224,8 @@ void ResourceTree::selectFirst()
 Selection ResourceTree::trimSelection()
 {
     Selection s;
-    const QList<ctl::TreeNode*> selected = SelectedNodes(m_visible);
+    // Only shown nodes can be selected: none is made for the question.
+    const QList<ctl::TreeNode*> selected = m_visible.selectedNodesInAddOrder();
     if (selected.isEmpty())
         return s;
     ctl::TreeNode* focus = ctl::TreeView::asNode(m_visible.currentItem());

@@ -175,8 +175,11 @@ void frmAddCourse::buildControls()
     m_master = Named(new ctl::TreeView(resources), QStringLiteral("MasterResourceList"));
     m_master->setAccessibleName(QStringLiteral("All events and resources"));
     m_master->hide();
-    for (ctl::TreeView* tree : {m_resourceList, m_master})
+    // A large course's events hold a student's node each: made only as an event is opened.
+    for (ctl::TreeView* tree : {m_resourceList, m_master}) {
         tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        tree->setLazyChildren(true);
+    }
     m_tree = std::make_unique<restree::ResourceTree>(*m_master, *m_resourceList);
     m_addResourceBtn = MakeButton(resources, QStringLiteral("AddResourceBtn"), QStringLiteral("Add Events"));
     m_deleteResourceBtn = MakeButton(resources, QStringLiteral("DeleteResourceBtn"), QStringLiteral("Delete"));

@@ -224,15 +224,14 @@ bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 ex
 
 QString ExamCandidatesQuery(bool oneCourse)
 {
-    return QStringLiteral(
-               "SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentExams.ContactRef, "
-               "StudentExams.CourseRef, StudentExams.ExamResult, StudentExams.EstimatedResult, "
-               "StudentExams.AwardGrade, StudentExams.Notes, Courses.Title "
-               "FROM StudentExams INNER JOIN Contacts ON StudentExams.ContactRef = Contacts.ContactRef "
-               "INNER JOIN Courses ON StudentExams.CourseRef = Courses.CourseRef WHERE StudentExams.ExamRef = ?")
-           + (oneCourse ? QStringLiteral(" AND StudentExams.CourseRef = ?") : QString())
-           + QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, StudentExams.ContactRef, "
-                            "StudentExams.CourseRef");
+    return QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentExams.ContactRef, "
+                          "StudentExams.CourseRef, StudentExams.ExamResult, StudentExams.EstimatedResult, "
+                          "StudentExams.AwardGrade, StudentExams.Notes, Courses.Title FROM StudentExams ")
+           + contactNamesJoin(QStringLiteral("StudentExams.ContactRef"))
+           + QStringLiteral(" INNER JOIN Courses ON StudentExams.CourseRef = Courses.CourseRef "
+                            "WHERE StudentExams.ExamRef = ?")
+           + (oneCourse ? QStringLiteral(" AND StudentExams.CourseRef = ?") : QString()) + QStringLiteral(" ORDER BY ")
+           + byNamesOrder(QStringLiteral("StudentExams.ContactRef, StudentExams.CourseRef"));
 }
 
 namespace {

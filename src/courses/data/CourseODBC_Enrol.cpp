@@ -313,45 +313,47 @@ QString EnrolledStudentsQuery()
                           "StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, StudentsEnrolled.TaxRate, "
                           "StudentsEnrolled.AmountPaid, StudentsEnrolled.ChequePaid, StudentsEnrolled.CCardPaid, "
                           "StudentsEnrolled.Vouchers, StudentsEnrolled.Vouchers2, StudentsEnrolled.Vouchers3, "
-                          "StudentsEnrolled.Vouchers4, StudentsEnrolled.Vouchers5 "
-                          "FROM StudentsEnrolled INNER JOIN Contacts "
-                          "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
-                          "WHERE StudentsEnrolled.CourseRef = ? "
-                          "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
+                          "StudentsEnrolled.Vouchers4, StudentsEnrolled.Vouchers5 FROM StudentsEnrolled ")
+           + contactNamesJoin(QStringLiteral("StudentsEnrolled.ContactRef"))
+           + QStringLiteral(" WHERE StudentsEnrolled.CourseRef = ? ORDER BY ")
+           + byNamesOrder(QStringLiteral("Contacts.ContactRef"));
 }
 
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
 {
     RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
         list.clearItems();
-        RecordsetPtr rs = OpenRecordset(EnrolledStudentsQuery(), {courseRef});
-        // Read by position: a big course lists thousands of students.
+        // Read by position as the engine hands the rows over: a big course lists thousands.
         enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment, PaymentColumns = 8 };
         const QString comma = QStringLiteral(", ");
         QList<ctl::ListItem*> items;
-        items.reserve(rs->recordCount());
         qint32 previous = 0;
-        for (; !rs->eof(); rs->moveNext()) {
-            // A pair stored twice by an older database is listed once: its rows come together.
-            const qint32 contactRef = rs->value(ContactRef).toInt();
-            if (!items.isEmpty() && contactRef == previous)
-                continue;
-            previous = contactRef;
-            const Currency due = AmountDue(Currency::fromVariant(rs->value(BasicFee)),
-                                           Currency::fromVariant(rs->value(Discount)),
-                                           Currency::fromVariant(rs->value(TaxRate)));
-            // An empty payment column leaves paid unknown.
-            Currency paid;
-            bool known = true;
-            for (int c = FirstPayment; c < FirstPayment + PaymentColumns; ++c) {
-                const QVariant& v = rs->value(c);
-                known = known && !v.isNull();
-                paid += Currency::fromVariant(v);
-            }
-            ctl::ListItem* item = list.makeItem(studentKey(contactRef),
-                                                rs->value(Surname).toString() + comma + rs->value(Forename).toString());
-            item->setSubItem(1, PaymentStatus(paid, due, known));
-            items.append(item);
+        try {
+            DBConnection().readColumns(EnrolledStudentsQuery(), {courseRef}, [&](const ado::RowView& rs) {
+                // A pair stored twice by an older database is listed once: its rows come together.
+                const auto contactRef = qint32(rs.integer(ContactRef));
+                if (!items.isEmpty() && contactRef == previous)
+                    return;
+                previous = contactRef;
+                const Currency due = AmountDue(Currency::fromVariant(rs.value(BasicFee)),
+                                               Currency::fromVariant(rs.value(Discount)),
+                                               Currency::fromVariant(rs.value(TaxRate)));
+                // An empty payment column leaves paid unknown.
+                Currency paid;
+                bool known = true;
+                for (int c = FirstPayment; c < FirstPayment + PaymentColumns; ++c) {
+                    const QVariant v = rs.value(c);
+                    known = known && !v.isNull();
+                    paid += Currency::fromVariant(v);
+                }
+                ctl::ListItem* item = list.makeItem(studentKey(contactRef),
+                                                    rs.text(Surname) + comma + rs.text(Forename));
+                item->setSubItem(1, PaymentStatus(paid, due, known));
+                items.append(item);
+            });
+        } catch (...) {
+            qDeleteAll(items);
+            throw;
         }
         list.addItems(items);
     });

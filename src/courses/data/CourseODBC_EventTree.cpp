@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStringBuilder>
 
 using namespace coursedb;
@@ -65,18 +66,22 @@ QString personText(const ado::RowView& row, int surname, int forename)
 const QString kEvents = QStringLiteral("SELECT EventRef, EDate FROM CourseEvents WHERE CourseRef = ? "
                                        "ORDER BY EDate, TimeFrom, EventRef");
 const QString kRoles = QStringLiteral("SELECT Name, RoleTypeRef FROM RoleTypes ORDER BY Name, RoleTypeRef");
-const QString kStudents = QStringLiteral(
-    "SELECT DISTINCT Contacts.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname "
-    "FROM StudentsEnrolled INNER JOIN Contacts "
-    "ON StudentsEnrolled.ContactRef = Contacts.ContactRef "
-    "WHERE StudentsEnrolled.CourseRef = ? "
-    "ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
-const QString kAttendance = QStringLiteral("SELECT AttendanceRecord.ContactRef, AttendanceRecord.EventNo, "
-                                           "Contacts.Cust_Surname, Contacts.Cust_Forename "
-                                           "FROM AttendanceRecord INNER JOIN Contacts "
-                                           "ON AttendanceRecord.ContactRef = Contacts.ContactRef "
-                                           "WHERE AttendanceRecord.CourseRef = ? "
-                                           "ORDER BY AttendanceRecord.EventNo, AttendanceRecord.ContactRef");
+// The enrolled students in list order; a pair stored twice by an older database comes twice
+// in a row and is taken once.
+QString studentsQuery()
+{
+    return QStringLiteral("SELECT StudentsEnrolled.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname "
+                          "FROM StudentsEnrolled ")
+           + contactNamesJoin(QStringLiteral("StudentsEnrolled.ContactRef"))
+           + QStringLiteral(" WHERE StudentsEnrolled.CourseRef = ? ORDER BY ")
+           + byNamesOrder(QStringLiteral("Contacts.ContactRef"));
+}
+// Attendance in the order of its index, with no name: the names of the students are known
+// already, those of attendees not enrolled are read after it by key (kAttendeeNames).
+const QString kAttendance = QStringLiteral("SELECT ContactRef, EventNo FROM AttendanceRecord WHERE CourseRef = ? "
+                                           "ORDER BY EventNo, ContactRef");
+const QString kAttendeeNames = QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename FROM Contacts "
+                                              "WHERE ContactRef ");
 const QString kFacilities = QStringLiteral(
     "SELECT Facilities.Name, FacilitiesEmployed.EventNo, FacilitiesEmployed.FacilityRef "
     "FROM Facilities INNER JOIN FacilitiesEmployed "
@@ -108,16 +113,42 @@ void readRows(qint32 courseRef, TreeRows& rows)
     if (rows.events.isEmpty())
         return;
     db.readColumns(kRoles, {}, [&](Row q) { rows.roles.append({intAt(q, 1), q.text(0)}); });
-    db.readColumns(kStudents, course, [&](Row q) {
+    db.readColumns(studentsQuery(), course, [&](Row q) {
         const qint32 contactRef = intAt(q, 0);
+        if (!rows.students.isEmpty() && rows.students.constLast().contactRef == contactRef)
+            return;
         rows.enrolled.insert(contactRef);
         rows.students.append({contactRef, personText(q, 2, 1)});
     });
+    QList<qint32> visitors;
+    QSet<qint32> visiting;
     db.readColumns(kAttendance, course, [&](Row q) {
         const qint32 contactRef = intAt(q, 0);
-        rows.attendance.append(
-            {contactRef, intAt(q, 1), rows.enrolled.contains(contactRef) ? QString() : personText(q, 2, 3)});
+        rows.attendance.append({contactRef, intAt(q, 1), QString()});
+        if (!rows.enrolled.contains(contactRef) && !visiting.contains(contactRef)) {
+            visiting.insert(contactRef);
+            visitors.append(contactRef);
+        }
     });
+    if (!visitors.isEmpty()) {
+        QHash<qint32, QString> names;
+        ReadRowsByKeys(kAttendeeNames, visitors, [&](const QSqlQuery& q) {
+            names.insert(q.value(0).toInt(), q.value(1).toString() % QLatin1String(", ") % q.value(2).toString());
+        });
+        // An attendee whose contact is gone is not shown.
+        QList<AttendanceRow> shown;
+        shown.reserve(rows.attendance.size());
+        for (AttendanceRow& a : rows.attendance) {
+            if (!rows.enrolled.contains(a.contactRef)) {
+                const auto name = names.constFind(a.contactRef);
+                if (name == names.constEnd())
+                    continue;
+                a.text = *name;
+            }
+            shown.append(std::move(a));
+        }
+        rows.attendance = std::move(shown);
+    }
     db.readColumns(kFacilities, course, [&](Row q) {
         rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)});
     });
@@ -190,7 +221,11 @@ private:
 class TreeBuild {
 public:
     TreeBuild(const QString& proc, const TreeRows& rows) : m_proc(proc), m_rows(rows) {}
-    const ctl::NodeBatch& build();
+    void build();
+    // The events with their groups and roles, then what hangs under them: added to a lazy
+    // tree in that order, the second batch's nodes are made only as their group is opened.
+    ctl::NodeBatch& frame() { return m_frame; }
+    ctl::NodeBatch& under() { return m_nodes; }
     // Some row was passed over: the tree does not show everything stored.
     bool passedOverAny() const { return m_passedOver; }
 
@@ -221,7 +256,7 @@ private:
 
     QString m_proc;
     const TreeRows& m_rows;
-    ctl::NodeBatch m_nodes;
+    ctl::NodeBatch m_frame, m_nodes;
     KeyText m_key, m_parent;
     QList<EventKeys> m_keys;
     // The position among the built events of each event's key.
@@ -231,12 +266,14 @@ private:
     bool m_passedOver = false;
 };
 
-const ctl::NodeBatch& TreeBuild::build()
+void TreeBuild::build()
 {
     const TreeRows& r = m_rows;
-    const qsizetype nodes = r.events.size() * (5 + r.students.size()) + r.attendance.size() + r.facilities.size()
-                            + r.venues.size() + 2 * r.staff.size();
+    const qsizetype frame = r.events.size() * 5 + r.staff.size();
+    const qsizetype nodes = r.events.size() * r.students.size() + r.attendance.size() + r.facilities.size()
+                            + r.venues.size() + r.staff.size();
     // A key, its parent's and a name take some forty characters.
+    m_frame.reserve(frame, 40 * frame);
     m_nodes.reserve(nodes, 40 * nodes);
     addEvents();
     addStudents();
@@ -244,7 +281,6 @@ const ctl::NodeBatch& TreeBuild::build()
     addBookings(r.facilities, QLatin1Char('F'), ImgFacility);
     addBookings(r.venues, QLatin1Char('V'), ImgVenue);
     addStaff();
-    return m_nodes;
 }
 
 void TreeBuild::addEvents()
@@ -265,11 +301,11 @@ void TreeBuild::addEvents()
         m_eventAt.insert(e.eventRef, m_keys.size());
         const EventKeys k{e.eventRef, QLatin1Char('A') % ev, QLatin1Char('F') % ev, QLatin1Char('S') % ev,
                           QLatin1Char('V') % ev};
-        m_nodes.add({}, event, text, ImgOpen);
-        m_nodes.add(event, k.attendance, u"Attendance", ImgAttendance);
-        m_nodes.add(event, k.facilities, u"Facilities", ImgFacilities);
-        m_nodes.add(event, k.staff, u"Staff", ImgStaff);
-        m_nodes.add(event, k.venues, u"Venues", ImgVenues);
+        m_frame.add({}, event, text, ImgOpen);
+        m_frame.add(event, k.attendance, u"Attendance", ImgAttendance);
+        m_frame.add(event, k.facilities, u"Facilities", ImgFacilities);
+        m_frame.add(event, k.staff, u"Staff", ImgStaff);
+        m_frame.add(event, k.venues, u"Venues", ImgVenues);
         m_keys.append(k);
     }
 
@@ -288,32 +324,51 @@ void TreeBuild::addEvents()
                 continue;
             }
             m_roleNodes.insert(pair);
-            m_nodes.add(k.staff, m_key.view(), r.name, ImgRoleType);
+            m_frame.add(k.staff, m_key.view(), r.name, ImgRoleType);
         }
 }
 
 void TreeBuild::addStudents()
 {
-    // What a student attended is ticked as the student's nodes are made.
-    QSet<qint64> attended;
-    for (const AttendanceRow& a : m_rows.attendance)
-        if (m_rows.enrolled.contains(a.contactRef))
-            attended.insert(pairOf(a.contactRef, a.eventRef));
+    // What a student attended is ticked as the student's nodes are made: a tick for each
+    // student and event, found by their places (thousands of students, a few dozen events).
+    const QList<PersonRow>& students = m_rows.students;
+    const qsizetype events = m_keys.size();
+    QHash<qint32, qsizetype> studentAt;
+    studentAt.reserve(students.size());
+    for (qsizetype i = 0; i < students.size(); ++i)
+        if (!studentAt.contains(students.at(i).contactRef))
+            studentAt.insert(students.at(i).contactRef, i);
+    QList<bool> ticked(students.size() * events, false);
+    // Attendance comes event by event.
+    qint32 lastEvent = 0;
+    qsizetype event = -1;
+    for (const AttendanceRow& a : m_rows.attendance) {
+        if (a.eventRef != lastEvent || event < 0) {
+            lastEvent = a.eventRef;
+            event = m_eventAt.value(a.eventRef, -1);
+        }
+        const auto student = studentAt.constFind(a.contactRef);
+        if (event >= 0 && student != studentAt.constEnd())
+            ticked[*student * events + event] = true;
+    }
     QSet<qint32> made;
-    made.reserve(m_rows.students.size());
-    for (const PersonRow& s : m_rows.students) {
+    made.reserve(students.size());
+    for (qsizetype i = 0; i < students.size(); ++i) {
+        const PersonRow& s = students.at(i);
         m_key.start(QLatin1Char('A')).number(s.contactRef).then();
         const qsizetype prefix = m_key.size();
         const bool taken = made.contains(s.contactRef);
         made.insert(s.contactRef);
-        for (const EventKeys& k : std::as_const(m_keys)) {
+        for (qsizetype e = 0; e < events; ++e) {
+            const EventKeys& k = m_keys.at(e);
             m_key.keep(prefix);
             m_key.number(k.eventRef);
             if (taken)
                 passedOver(m_key.view());
             else
-                m_nodes.add(k.attendance, m_key.view(), s.text,
-                            attended.contains(pairOf(s.contactRef, k.eventRef)) ? ImgCheck : ImgUncheck, ImgUser);
+                m_nodes.add(k.attendance, m_key.view(), s.text, ticked.at(i * events + e) ? ImgCheck : ImgUncheck,
+                            ImgUser);
         }
     }
 }
@@ -496,7 +551,7 @@ bool isIncomplete(const ctl::TreeView* tree)
 
 QStringList EventTreeQueries()
 {
-    return {kEvents, kRoles, kStudents, kAttendance, kFacilities, kVenues, kStaff};
+    return {kEvents, kRoles, studentsQuery(), kAttendance, kFacilities, kVenues, kStaff};
 }
 
 void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
@@ -509,12 +564,13 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
         readRows(courseRef, rows);
     });
     TreeBuild build(proc, rows);
-    const ctl::NodeBatch& nodes = build.build();
+    build.build();
 
     tree.setUpdatesEnabled(false);
     tree.clearNodes();
     // Every node was checked as it was built.
-    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(std::as_const(build.frame()), ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(std::move(build.under()), ctl::TreeView::BadNodes::PassOver);
     // A save rewrites every booking of the course: one of a row passed over would be lost.
     tree.setTag(whole && !build.passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
     tree.setUpdatesEnabled(true);

@@ -6,6 +6,7 @@
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 #include "courses/data/CourseODBC.h"
+#include "platform/ado/Dialect.h"
 
 namespace coursedb {
 
@@ -128,5 +129,22 @@ void showExamCandidates(const ado::Recordset& exam, qint32 examRef, ctl::FastLis
 
 // A stored number as plain decimal text ("." in every locale); no value gives empty text.
 QString numberText(const QVariant& value);
+
+// The lists of a course's people (students, candidates, the event tree's attendees) join
+// their contacts by key for the names, Contacts.Cust_Surname and Contacts.Cust_Forename:
+// "INNER JOIN" the contact of outerKey, looked up by its key on every engine.
+inline QString contactNamesJoin(const QString& outerKey)
+{
+    return ado::joinByKey(DBConnection().dialect(), QStringLiteral("Contacts"), QStringLiteral("ContactRef"), outerKey,
+                          QStringLiteral("ContactRef, Cust_Surname, Cust_Forename"));
+}
+// The ORDER BY terms of such a list: surname, forename, without regard to case, then key.
+inline QString byNamesOrder(const QString& keyColumn)
+{
+    const ado::Dialect dialect = DBConnection().dialect();
+    return ado::caseBlindSortKey(dialect, QStringLiteral("Contacts.Cust_Surname")) + QStringLiteral(", ")
+           + ado::caseBlindSortKey(dialect, QStringLiteral("Contacts.Cust_Forename")) + QStringLiteral(", ")
+           + keyColumn;
+}
 
 } // namespace coursedb

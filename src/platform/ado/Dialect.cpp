@@ -205,6 +205,20 @@ int caseBlindSortRowsUpTo(const Connection& connection)
     return connection.dialect() == Dialect::Postgres ? 5000 : std::numeric_limits<int>::max();
 }
 
+QString caseBlindSortKey(Dialect dialect, const QString& column)
+{
+    return dialect == Dialect::Postgres ? QStringLiteral("lower(%1)").arg(column) : column;
+}
+
+QString joinByKey(Dialect dialect, const QString& table, const QString& keyColumn, const QString& outerKey,
+                  const QString& columns)
+{
+    if (dialect == Dialect::Postgres)
+        return QStringLiteral("CROSS JOIN LATERAL (SELECT %4 FROM %1 WHERE %1.%2 = %3 OFFSET 0) %1")
+            .arg(table, keyColumn, outerKey, columns);
+    return QStringLiteral("INNER JOIN %1 ON %1.%2 = %3").arg(table, keyColumn, outerKey);
+}
+
 QList<qint64> reserveKeys(Connection& connection, const QString& table, const QString& keyColumn, int count)
 {
     QList<qint64> keys;

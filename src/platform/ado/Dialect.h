@@ -61,6 +61,19 @@ int importBatchRows(const Connection& connection);
 // is read in order from an index and the rows wanted picked out. PostgreSQL compares such names
 // slowly, row against row; SQLite sorts any number as fast (no limit).
 int caseBlindSortRowsUpTo(const Connection& connection);
+// The sort key of a case-blind text column (qualified name) in an ORDER BY that sorts the
+// same as the column itself. PostgreSQL compares citext by folding both texts at every
+// comparison; folded once a row (lower) they sort in the same order several times faster.
+// SQLite's NOCASE compares as fast as it folds: the column as it stands.
+QString caseBlindSortKey(Dialect dialect, const QString& column);
+// "INNER JOIN table ON table.keyColumn = outerKey", written so that each row of table is
+// looked up by its key: PostgreSQL's planner would otherwise read and hash the whole table
+// for a few thousand rows, many times slower; a lookup it cannot fold into the join
+// (LATERAL, OFFSET 0) keeps it to the key. columns lists the columns of table the query
+// names (as table.column, either way); all of them are the caller's own names, never user
+// input.
+QString joinByKey(Dialect dialect, const QString& table, const QString& keyColumn, const QString& outerKey,
+                  const QString& columns);
 // count new keys of table's identity column, taken from its sequence, in ascending order;
 // empty where rows are written one at a time (importBatchRows 1). table and keyColumn are the
 // caller's own names, never user input.

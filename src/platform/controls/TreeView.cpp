@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVarLengthArray>
@@ -1337,6 +1338,87 @@ void TreeView::makeAllNodes()
         makeChildren(n);
         stack.append(n->m_children);
     }
+}
+
+void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take) const
+{
+    // The made nodes, those kept back included, in their order of adding.
+    QList<TreeNode*> made;
+    made.reserve(m_nodeCount - m_unmadeCount);
+    QList<TreeNode*> stack{m_root};
+    while (!stack.isEmpty()) {
+        const TreeNode* n = stack.takeLast();
+        made.append(n->m_children);
+        stack.append(n->m_children.cbegin(), n->m_children.cend());
+        const QList<TreeNode*> keptBack = n->kept();
+        made.append(keptBack);
+        stack.append(keptBack.cbegin(), keptBack.cend());
+    }
+    std::sort(made.begin(), made.end(),
+              [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
+    // The parent of each entry of the held batch left unmade (none for the rest).
+    const NodeBatch* held = m_unmadeCount > 0 ? m_unmadeBatch.get() : nullptr;
+    QList<const TreeNode*> parentOf;
+    QList<qint32> serialOf;
+    if (held) {
+        parentOf.resize(held->size());
+        serialOf.resize(held->size());
+        for (const TreeNode* p : m_unmadeParents)
+            for (const TreeNode::Side::Unmade& u : p->m_side->unmade) {
+                parentOf[u.entry] = p;
+                serialOf[u.entry] = u.serial;
+            }
+    }
+    QSet<const TreeNode*> copied;
+    NodeBatch shown, kept;
+    if (held)
+        kept.reserve(held->size(), held->m_chars.size());
+    const auto copyMade = [&](const TreeNode* n) {
+        const TreeNode* p = n->m_parent == m_root ? nullptr : n->m_parent;
+        const QStringView parentKey = p ? p->keyView() : QStringView();
+        if ((p && !copied.contains(p)) || !take(n->keyView(), parentKey))
+            return;
+        copied.insert(n);
+        if (n->m_pictures != 0)
+            shown.add(parentKey, n->keyView(), n->textView(), n->picture(), n->selectedPicture(), n->m_secondImage);
+        else
+            shown.add(parentKey, n->keyView(), n->textView(), n->m_image, n->m_secondImage);
+    };
+    // Entries mostly come in runs under one parent: its answer is kept.
+    const TreeNode* lastParent = nullptr;
+    bool lastCopied = false;
+    qsizetype next = 0;
+    for (qsizetype e = 0; held && e < held->size(); ++e) {
+        const TreeNode* p = parentOf.at(e);
+        if (!p)
+            continue;
+        const qint64 order = m_unmadeFirstSerial + serialOf.at(e);
+        for (; next < made.size() && made.at(next)->m_addOrder < order; ++next)
+            copyMade(made.at(next));
+        if (p != lastParent) {
+            lastParent = p;
+            lastCopied = copied.contains(p);
+        }
+        const NodeView v = viewOf(*held, e);
+        if (lastCopied && take(v.key, v.parentKey)) {
+            if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
+                kept.add(v.parentKey, v.key, v.text, v.image, v.secondImage);
+            else
+                kept.add(v.parentKey, v.key, v.text, *v.picture, *v.selectedPicture, v.secondImage);
+        }
+    }
+    for (; next < made.size(); ++next)
+        copyMade(made.at(next));
+    to.addBatch(std::as_const(shown), BadNodes::PassOver);
+    to.addBatch(std::move(kept), BadNodes::PassOver);
+}
+
+QList<TreeNode*> TreeView::selectedNodesInAddOrder() const
+{
+    QList<TreeNode*> out = selectedItems();
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
+    return out;
 }
 
 QList<TreeNode*> TreeView::nodesInAddOrder() const

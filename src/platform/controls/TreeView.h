@@ -273,6 +273,14 @@ public:
     bool lazyChildren() const { return m_lazyChildren; }
     void setLazyChildren(bool on) { m_lazyChildren = on; }
     void makeAllNodes();
+    // Adds to an empty tree `to` a copy of each node of this one, in the order they were added,
+    // for which take(key, parentKey) holds and whose parent is copied (a top-level node's
+    // parentKey is empty): its key, text, image, second image and pictures as they are now.
+    // Nodes left unmade here are copied from the batch held, unmade: when `to` is lazy too,
+    // they stay unmade there under its collapsed nodes.
+    void copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take) const;
+    // The nodes selected, in the order they were added, with no node made for it.
+    QList<TreeNode*> selectedNodesInAddOrder() const;
 
     // A fill: the tree is not redrawn until the last endFill (fills may nest).
     void beginFill();
