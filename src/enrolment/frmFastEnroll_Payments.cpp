@@ -114,8 +114,7 @@ void frmFastEnroll::buildPanel()
     QGridLayout* notes = page(QStringLiteral("ReceiptNotes"), QStringLiteral("Receipt Number/Notes"));
     QWidget* n = PaymentTab->widget(1);
     Receipt = MakeTextBox(n, QStringLiteral("Receipt"), 20);
-    Info = Named(new QPlainTextEdit(n), QStringLiteral("Info"));
-    Info->setTabChangesFocus(true);
+    Info = MakeNotesBox(n, QStringLiteral("Info"), 255);
     ReceiptCheck = Named(new QCheckBox(QStringLiteral("Apply this Receipt to all transactions"), n),
                          QStringLiteral("ReceiptCheck"));
     NotesCheck = Named(new QCheckBox(QStringLiteral("Apply this Notes information to all transactions"), n),
@@ -177,13 +176,6 @@ void frmFastEnroll::buildPanel()
         box->installEventFilter(this);
     Receipt->installEventFilter(this);
     Info->installEventFilter(this);
-    connect(Info, &QPlainTextEdit::textChanged, this, [this] {
-        // The notes column holds 255 characters.
-        if (Info->toPlainText().size() > 255) {
-            Info->setPlainText(Info->toPlainText().left(255));
-            Info->moveCursor(QTextCursor::End);
-        }
-    });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     ctl::nameControlsFromLabels(this);
 }
