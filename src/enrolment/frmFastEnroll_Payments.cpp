@@ -279,11 +279,8 @@ void frmFastEnroll::EnrollInfo_Click()
         } else {
             m_shownKey = item->key();
             BasicFee->setText(MoneyText(row.fee));
-            const Currency net = ::NetFee(row.fee, row.discount).rounded(2);
-            Discount->setText(MoneyText(row.discount));
-            HardDiscount->setText(MoneyText(row.fee - net));
+            showFeeFigures(row);
             Concession->setText(row.concessionType);
-            NetFee->setText(MoneyText(net));
             TaxName->setText(row.taxName);
             TaxRate->setText(MoneyText(row.taxRate));
             Info->blockSignals(true);
@@ -301,6 +298,15 @@ void frmFastEnroll::EnrollInfo_Click()
         }
     }
     TotalsAll();
+}
+
+void frmFastEnroll::showFeeFigures(const FastEnrolRow& row)
+{
+    // The net fee as AmountDue rounds it, so the discount, the net fee and the total add up.
+    const Currency net = ::NetFee(row.fee, row.discount).rounded(2);
+    Discount->setText(MoneyText(row.discount));
+    HardDiscount->setText(MoneyText(row.fee - net));
+    NetFee->setText(MoneyText(net));
 }
 
 void frmFastEnroll::showPanel(bool shown)
@@ -397,6 +403,13 @@ void frmFastEnroll::paymentLeft(QLineEdit* box)
 
 void frmFastEnroll::feeBoxLeft(QLineEdit* box)
 {
+    // The discount boxes of a shown row show its own figures, which its total is worked from:
+    // worked again from a percent rounded for showing, the net fee would be a cent off it.
+    if (const ctl::ListItem* item = shownRow(); item && box != TaxRate) {
+        showFeeFigures(FastEnrolRowOf(*item));
+        RecalcFee();
+        return;
+    }
     const Currency hundred = Currency::fromUnits(100);
     const Currency fee = MoneyValue(*BasicFee);
     box->setText(MoneyText(MoneyValue(*box)));
