@@ -38,8 +38,8 @@ private:
 constexpr int OrganisationArea = 25;
 
 // Opens an organisation editor of its own on organRef (0 for a new organisation), editable
-// when asked and the user's rights allow; returns DialogResult after it has closed. An editor
-// already open on organRef is brought forward unchanged instead, and 0 is returned.
+// when asked and the user's rights allow; returns DialogResult after it has closed. When an
+// editor is already open on organRef the user is told so instead, and 0 is returned.
 int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent = nullptr);
 // Registers the organisation list window on the main window's tool.
 void RegisterOrganisations();
