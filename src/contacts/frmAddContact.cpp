@@ -280,21 +280,9 @@ void frmAddContact::buildScreen()
         QStringLiteral(
             "Additonal notes about this person (e.g. emergency medical information, dietary requirements etc.)."));
     m_label[19]->setWordWrap(true);
-    m_notes = Named(new QPlainTextEdit(notesTab), QStringLiteral("Notes"));
+    m_notes = MakeNotesBox(notesTab, QStringLiteral("Notes"), kNotesLimit);
     m_label[19]->setBuddy(m_notes);
     m_notes->setAccessibleName(QStringLiteral("Notes"));
-    // The column holds 255 characters; typing or pasting beyond stops there.
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = m_notes->toPlainText();
-        if (text.size() <= kNotesLimit)
-            return;
-        QTextCursor cursor = m_notes->textCursor();
-        const int position = qMin(cursor.position(), kNotesLimit);
-        m_notes->setPlainText(text.left(kNotesLimit));
-        cursor = m_notes->textCursor();
-        cursor.setPosition(position);
-        m_notes->setTextCursor(cursor);
-    });
     m_availLbl = MakeLabel(notesTab, QStringLiteral("AvailLbl"), QStringLiteral("Available Characteristics:"));
     m_usedLbl = MakeLabel(notesTab, QStringLiteral("UsedLbl"), QStringLiteral("Applied Characteristics:"));
     m_availCriteria = Named(new ctl::ListView(notesTab), QStringLiteral("AvailCriteria"));

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -181,6 +182,24 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
 {
     auto* box = Named(new QLineEdit(parent), name);
     box->setMaxLength(maxLength);
+    return box;
+}
+
+QPlainTextEdit* MakeNotesBox(QWidget* parent, const QString& name, int maxLength)
+{
+    auto* box = Named(new QPlainTextEdit(parent), name);
+    box->setTabChangesFocus(true);
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength] {
+        const QString text = box->toPlainText();
+        if (text.size() <= maxLength)
+            return;
+        // Cut at the limit, the cursor kept where the typing stopped.
+        const int position = qMin(box->textCursor().position(), maxLength);
+        box->setPlainText(text.left(maxLength));
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(position);
+        box->setTextCursor(cursor);
+    });
     return box;
 }
 

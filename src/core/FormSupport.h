@@ -21,6 +21,7 @@ class QKeyEvent;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -79,6 +80,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
 // A one-line text box that takes at most maxLength characters.
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
+// A text box of several lines that takes at most maxLength characters, typed or pasted; Tab
+// moves on to the next control.
+QPlainTextEdit* MakeNotesBox(QWidget* parent, const QString& name, int maxLength);
 // A lookup combo: editable, its typed values checked and added by the screen (TypedLookupKey),
 // never by the box itself or a completer's guess.
 ctl::ComboBox* MakeLookupCombo(QWidget* parent, const QString& name);

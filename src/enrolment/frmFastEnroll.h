@@ -124,6 +124,8 @@ private:
     int listedEnrolments(qint32 courseRef) const;
 
     void showPanel(bool shown);
+    // Discount, HardDiscount and NetFee from the row's fee and discount.
+    void showFeeFigures(const FastEnrolRow& row);
     // The row the panel shows; nullptr when it shows none.
     ctl::ListItem* shownRow() const;
     void paymentLeft(QLineEdit* box);

@@ -114,8 +114,7 @@ void frmFastEnroll::buildPanel()
     QGridLayout* notes = page(QStringLiteral("ReceiptNotes"), QStringLiteral("Receipt Number/Notes"));
     QWidget* n = PaymentTab->widget(1);
     Receipt = MakeTextBox(n, QStringLiteral("Receipt"), 20);
-    Info = Named(new QPlainTextEdit(n), QStringLiteral("Info"));
-    Info->setTabChangesFocus(true);
+    Info = MakeNotesBox(n, QStringLiteral("Info"), 255);
     ReceiptCheck = Named(new QCheckBox(QStringLiteral("Apply this Receipt to all transactions"), n),
                          QStringLiteral("ReceiptCheck"));
     NotesCheck = Named(new QCheckBox(QStringLiteral("Apply this Notes information to all transactions"), n),
@@ -177,13 +176,6 @@ void frmFastEnroll::buildPanel()
         box->installEventFilter(this);
     Receipt->installEventFilter(this);
     Info->installEventFilter(this);
-    connect(Info, &QPlainTextEdit::textChanged, this, [this] {
-        // The notes column holds 255 characters.
-        if (Info->toPlainText().size() > 255) {
-            Info->setPlainText(Info->toPlainText().left(255));
-            Info->moveCursor(QTextCursor::End);
-        }
-    });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     ctl::nameControlsFromLabels(this);
 }
@@ -287,11 +279,8 @@ void frmFastEnroll::EnrollInfo_Click()
         } else {
             m_shownKey = item->key();
             BasicFee->setText(MoneyText(row.fee));
-            const Currency net = ::NetFee(row.fee, row.discount).rounded(2);
-            Discount->setText(MoneyText(row.discount));
-            HardDiscount->setText(MoneyText(row.fee - net));
+            showFeeFigures(row);
             Concession->setText(row.concessionType);
-            NetFee->setText(MoneyText(net));
             TaxName->setText(row.taxName);
             TaxRate->setText(MoneyText(row.taxRate));
             Info->blockSignals(true);
@@ -309,6 +298,15 @@ void frmFastEnroll::EnrollInfo_Click()
         }
     }
     TotalsAll();
+}
+
+void frmFastEnroll::showFeeFigures(const FastEnrolRow& row)
+{
+    // The net fee as AmountDue rounds it, so the discount, the net fee and the total add up.
+    const Currency net = ::NetFee(row.fee, row.discount).rounded(2);
+    Discount->setText(MoneyText(row.discount));
+    HardDiscount->setText(MoneyText(row.fee - net));
+    NetFee->setText(MoneyText(net));
 }
 
 void frmFastEnroll::showPanel(bool shown)
@@ -405,6 +403,13 @@ void frmFastEnroll::paymentLeft(QLineEdit* box)
 
 void frmFastEnroll::feeBoxLeft(QLineEdit* box)
 {
+    // The discount boxes of a shown row show its own figures, which its total is worked from:
+    // worked again from a percent rounded for showing, the net fee would be a cent off it.
+    if (const ctl::ListItem* item = shownRow(); item && box != TaxRate) {
+        showFeeFigures(FastEnrolRowOf(*item));
+        RecalcFee();
+        return;
+    }
     const Currency hundred = Currency::fromUnits(100);
     const Currency fee = MoneyValue(*BasicFee);
     box->setText(MoneyText(MoneyValue(*box)));

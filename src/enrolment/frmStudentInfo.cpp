@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,12 +127,15 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
 
     m_receipt = MakeTextBox(this, QStringLiteral("Receipt"), 20);
     m_receipt->setReadOnly(true);
-    m_info = MakeTextBox(this, QStringLiteral("Info"), 255);
+    m_info = MakeNotesBox(this, QStringLiteral("Info"), 255);
     m_info->setReadOnly(true);
+    // Room for four lines; more scroll.
+    m_info->setFixedHeight(4 * m_info->fontMetrics().lineSpacing()
+                           + 2 * (m_info->frameWidth() + qRound(m_info->document()->documentMargin())));
     auto* notes = new QGridLayout;
     notes->addWidget(MakeLabel(this, QStringLiteral("Label8"), QStringLiteral("Receipt No:"), m_receipt), 0, 0);
     notes->addWidget(m_receipt, 0, 1);
-    notes->addWidget(MakeLabel(this, QStringLiteral("LblNotes"), QStringLiteral("Notes:"), m_info), 1, 0);
+    notes->addWidget(MakeLabel(this, QStringLiteral("LblNotes"), QStringLiteral("Notes:"), m_info), 1, 0, Qt::AlignTop);
     notes->addWidget(m_info, 1, 1);
 
     m_okBtn = MakeButton(this, QStringLiteral("OkBtn"), QStringLiteral("&Update"));
@@ -157,15 +161,15 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
     main->addLayout(buttons);
 
     // Every change of a figure, a new payment, the texts and the notes is an unsaved change.
-    QList<QLineEdit*> changing{m_cash,    m_cheque,  m_cCard,         m_discount,     m_hardDiscount,
-                               m_taxRate, m_payment, m_chequePayment, m_cCardPayment, m_concession,
-                               m_taxName, m_receipt, m_info};
+    QList<QLineEdit*> changing{m_cash,    m_cheque,        m_cCard,        m_discount,   m_hardDiscount, m_taxRate,
+                               m_payment, m_chequePayment, m_cCardPayment, m_concession, m_taxName,      m_receipt};
     for (int i = 0; i < 5; ++i)
         changing << m_voucher[i] << m_vPayment[i];
     for (QLineEdit* box : changing) {
         connect(box, &QLineEdit::textChanged, this, [this] { m_warn = true; });
         box->installEventFilter(this);
     }
+    connect(m_info, &QPlainTextEdit::textChanged, this, [this] { m_warn = true; });
     connect(m_okBtn, &QPushButton::clicked, this, [this] { OkBtn_Click(); });
     connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
     connect(m_exitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
@@ -373,7 +377,7 @@ void frmStudentInfo::CCardPayment_LostFocus()
 bool frmStudentInfo::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    const bool amount = box && box != m_concession && box != m_taxName && box != m_receipt && box != m_info;
+    const bool amount = box && box != m_concession && box != m_taxName && box != m_receipt;
     if (!amount || box->isReadOnly())
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
@@ -468,7 +472,7 @@ bool frmStudentInfo::OkBtn_Click()
         account.discount = discountToStore();
         account.concessionType = m_concession->text();
         account.receiptNo = m_receipt->text();
-        account.notes = m_info->text();
+        account.notes = m_info->toPlainText();
         account.taxName = m_taxName->text();
         account.taxRate = MoneyValue(*m_taxRate);
         PaymentSplit corrections;

@@ -26,7 +26,7 @@ public:
     const CardDetails& Card() const { return m_card; }
 
     // ---- StudentInfoView
-    QLineEdit& Info() override { return *m_info; }
+    QPlainTextEdit& Info() override { return *m_info; }
     QLineEdit& Receipt() override { return *m_receipt; }
     QLineEdit& Concession() override { return *m_concession; }
     QLineEdit& BasicFee() override { return *m_basicFee; }
@@ -96,8 +96,9 @@ private:
     PaymentSplit m_storedPaid;
     Currency m_exactDiscount;
 
-    QLineEdit *m_info, *m_receipt, *m_concession, *m_basicFee, *m_discount, *m_hardDiscount, *m_taxName, *m_taxRate,
-        *m_netFee, *m_totalAmountDue, *m_cash, *m_cheque, *m_cCard, *m_paid, *m_owed;
+    QPlainTextEdit* m_info = nullptr;
+    QLineEdit *m_receipt, *m_concession, *m_basicFee, *m_discount, *m_hardDiscount, *m_taxName, *m_taxRate, *m_netFee,
+        *m_totalAmountDue, *m_cash, *m_cheque, *m_cCard, *m_paid, *m_owed;
     std::array<QLineEdit*, 5> m_voucher{};
     QLineEdit *m_payment, *m_chequePayment, *m_cCardPayment;
     std::array<QLineEdit*, 5> m_vPayment{};

@@ -8,8 +8,8 @@ class ContactOrganisationView;
 class QWidget;
 
 // Opens an organisation editor of its own on organRef (0 for a new organisation), editable
-// when asked and the user's rights allow; returns DialogResult after it has closed. An editor
-// already open on organRef is brought forward unchanged instead, and 0 is returned. The
+// when asked and the user's rights allow; returns DialogResult after it has closed. When an
+// editor is already open on organRef the user is told so instead, and 0 is returned. The
 // contact screens and the other subsystems open the editor through this.
 int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent = nullptr);
 

@@ -181,36 +181,22 @@ frmAddOrg::frmAddOrg(QWidget* parent) : EditorDialog(parent)
         layout->addWidget(all, r + 1, 0);
         layout->addLayout(buttons, r + 1, 1);
         layout->addWidget(used, r + 1, 2);
-        // Add and Remove count as a change even when nothing was chosen.
-        connect(m_moveBtns[p][0], &QPushButton::clicked, this, [this, all, used] {
-            moveItems(*all, *used);
-            m_warn = true;
-        });
-        connect(m_moveBtns[p][1], &QPushButton::clicked, this, [this, all, used] {
-            moveItems(*used, *all);
-            m_warn = true;
-        });
+        connect(m_moveBtns[p][0], &QPushButton::clicked, this, [this, p] { movePair(p, true); });
+        connect(m_moveBtns[p][1], &QPushButton::clicked, this, [this, p] { movePair(p, false); });
         connect(m_moveBtns[p][2], &QPushButton::clicked, this, [this, p] { clearPair(p); });
     };
 
     auto* notesPage = new QWidget;
     auto* notesGrid = new QGridLayout(notesPage);
-    m_notes = new QPlainTextEdit(notesPage);
-    m_notes->setObjectName(QStringLiteral("Notes"));
-    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        // Notes hold 255 characters at most.
-        if (m_notes->toPlainText().size() > 255) {
-            QString text = m_notes->toPlainText().left(255);
-            m_notes->setPlainText(text);
-            m_notes->moveCursor(QTextCursor::End);
-        }
-        m_warn = true;
-    });
+    m_notes = MakeNotesBox(notesPage, QStringLiteral("Notes"), 255);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] { m_warn = true; });
     auto* notesLabel = MakeLabel(notesPage, QStringLiteral("Label1"),
                                  QStringLiteral("Additonal notes about this organisation."), m_notes);
     notesGrid->addWidget(notesLabel, 0, 0, 1, 3);
     notesGrid->addWidget(m_notes, 1, 0, 1, 3);
     pair(0, notesPage, notesGrid, 2);
+    connect(m_lists[0], &QTreeWidget::itemDoubleClicked, this, &frmAddOrg::AvailCriteria_DblClick);
+    connect(m_lists[1], &QTreeWidget::itemDoubleClicked, this, &frmAddOrg::UsedCriteria_DblClick);
     m_tabs->addTab(notesPage, QStringLiteral("Notes/Characteristics"));
 
     auto* contactsPage = new QWidget;
@@ -523,6 +509,30 @@ void frmAddOrg::ResetForm()
     m_warn = true;
 }
 
+void frmAddOrg::movePair(int pair, bool add)
+{
+    ctl::ListView& all = *m_lists[2 * pair];
+    ctl::ListView& used = *m_lists[2 * pair + 1];
+    if (add)
+        moveItems(all, used);
+    else
+        moveItems(used, all);
+    // A move counts as a change even when nothing was chosen.
+    m_warn = true;
+}
+
+void frmAddOrg::AvailCriteria_DblClick()
+{
+    movePair(0, true);
+}
+
+void frmAddOrg::UsedCriteria_DblClick()
+{
+    // Viewing hides the full list, and with it the way back.
+    if (!AvailCriteria().isHidden())
+        movePair(0, false);
+}
+
 void frmAddOrg::clearPair(int pair)
 {
     ctl::ListView& used = *m_lists[2 * pair + 1];
@@ -636,7 +646,15 @@ void frmAddOrg::Timer1_Timer()
 
 void frmAddOrg::OkBtn_Click()
 {
-    SaveIfAllowed();
+    const bool adding = m_okBtn->text() == kAddRecord;
+    if (!SaveIfAllowed() || !adding || maySave())
+        return;
+    // A user who may add but not edit would go on typing into a form that can no longer be
+    // saved: it is shown as for viewing, and why.
+    SetViewMode();
+    dlg::messageBox(QStringLiteral("The Organisation has been added. Only users with the correct access rights can "
+                                   "edit Organisations."),
+                    dlg::OkOnly | dlg::Information, QStringLiteral("Add Organisation"));
 }
 
 bool frmAddOrg::maySave() const

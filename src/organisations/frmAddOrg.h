@@ -36,6 +36,9 @@ public:
     void DeleteContactBtn_Click();
     void UpdateJTitleBtn_Click();
     void ContactInfo_DblClick();
+    // A double click on a characteristic moves the chosen ones as Add and Remove do.
+    void AvailCriteria_DblClick();
+    void UsedCriteria_DblClick();
     void ViewBtn_Click();
 
     // ---- OrganisationEditorView
@@ -99,6 +102,8 @@ private:
     // "Clear" of a pair (0 characteristics, 1 facilities, 2 venues): a chosen list that holds
     // anything is emptied and the full list read again.
     void clearPair(int pair);
+    // "Add" (add) or "Remove" of a pair: the chosen items go to the end of the other list.
+    void movePair(int pair, bool add);
     // Rereads the rows from the database and adds contacts stored with the organisation.
     void refreshContacts(const QList<ctl::ListItem*>& items);
     // Asks before taking each listed record from another organisation; a No takes it off

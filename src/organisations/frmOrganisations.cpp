@@ -122,13 +122,14 @@ QList<QPointer<frmAddOrg>>& openEditors()
 int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent)
 {
     // The editor can be reached again from a screen it opened (a contact's "Edit Organisation").
-    // An editor already open on the organisation is brought forward as it stands; any other
-    // opening gets an editor of its own, so none is ever reloaded under the user.
+    // An editor already open on the organisation stays as it stands: it waits behind the modal
+    // screen that asks, so the user is told where it is; any other opening gets an editor of
+    // its own, so none is ever reloaded under the user.
     if (organRef > 0) {
         for (const QPointer<frmAddOrg>& open : std::as_const(openEditors())) {
             if (open && open->isVisible() && open->OkBtnTag() == organRef) {
-                open->raise();
-                open->activateWindow();
+                dlg::messageBox(QStringLiteral("This Organisation is already open in the window behind this one."),
+                                dlg::OkOnly | dlg::Information, QStringLiteral("Edit Organisation"));
                 DialogResult = 0;
                 return 0;
             }

@@ -189,6 +189,40 @@ TEST_P(AssessmentEditorTest, RightsLockWhatTheUserMayNotChange)
     });
 }
 
+// An assessment stored without a date shows today in that picker, never an empty one; its
+// results wait for a last day before today.
+TEST_P(AssessmentEditorTest, AStoredAssessmentWithoutADateShowsToday)
+{
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* what;
+        QDate from, to;
+        QDate shownFrom, shownTo;
+        bool results;
+    } cases[] = {
+        {"no dates", QDate(), QDate(), today, today, false},
+        {"no first day, ended", QDate(), yesterday(), today, yesterday(), true},
+        {"no last day", yesterday().addDays(-6), QDate(), yesterday().addDays(-6), today, false},
+        {"both days", yesterday().addDays(-1), yesterday(), yesterday().addDays(-1), yesterday(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 examRef = exam(QLatin1String(c.what), c.from, c.to);
+        ASSERT_EQ(examColumn(examRef, "DateFrom").toInt(), dateLong(c.from));
+        openEditor("frmExam", examRef, [&](QDialog* d) {
+            auto* from = child<ctl::DatePicker>(d, "DateFrom");
+            auto* to = child<ctl::DatePicker>(d, "DateTo");
+            EXPECT_FALSE(from->isEmpty());
+            EXPECT_FALSE(to->isEmpty());
+            EXPECT_EQ(from->value(), c.shownFrom);
+            EXPECT_EQ(to->value(), c.shownTo);
+            EXPECT_EQ(from->text(), QLocale().toString(c.shownFrom, from->displayFormat()));
+            EXPECT_EQ(child<QTabWidget>(d, "SSActiveTabs1")->isTabVisible(2), c.results);
+            d->reject();
+        });
+    }
+}
+
 TEST_P(AssessmentEditorTest, BandsGiveTheGradeOfTheHighestThresholdReachedInEveryLocale)
 {
     const qint32 courseRef = course(QStringLiteral("Welding"));

@@ -208,7 +208,7 @@ TEST_P(ExamsTest, TheEditorIsFilledAndShowsResultsOnlyAfterTheLastDay)
     EXPECT_EQ(editor.scores[0].text(), QStringLiteral("50"));
     EXPECT_EQ(editor.grades[0].text(), QStringLiteral("C"));
     EXPECT_EQ(editor.dateTo.value(), QDate::currentDate().addDays(-1));
-    EXPECT_TRUE(editor.dateFrom.isEmpty());
+    EXPECT_EQ(editor.dateFrom.value(), QDate::currentDate()); // none stored
     EXPECT_TRUE(editor.resultsShown);
     EXPECT_EQ(editor.frame5.title(), QStringLiteral("Smith, Ann (Welding)"));
     EXPECT_EQ(editor.examResult.text(), QStringLiteral("55"));

@@ -16,7 +16,7 @@ public:
         okBtn.setParent(&window);
         editBtn.setParent(&window);
     }
-    QLineEdit& Info() override { return info; }
+    QPlainTextEdit& Info() override { return info; }
     QLineEdit& Receipt() override { return receipt; }
     QLineEdit& Concession() override { return concession; }
     QLineEdit& BasicFee() override { return basicFee; }
@@ -40,8 +40,9 @@ public:
     QAbstractButton& EditBtn() override { return editBtn; }
     void setExitBtnTag(qint32 courseRef) override { exitTag = courseRef; }
 
-    QLineEdit info, receipt, concession, basicFee, discount, taxName, taxRate, cash, cheque, cCard, netFee,
-        hardDiscount, total, paid, owed;
+    QPlainTextEdit info;
+    QLineEdit receipt, concession, basicFee, discount, taxName, taxRate, cash, cheque, cCard, netFee, hardDiscount,
+        total, paid, owed;
     QLineEdit vouchers[5];
     QString paidTag, owedTag;
     QWidget window;
@@ -110,7 +111,7 @@ TEST_P(StudentAccountTest, ThePaymentScreenShowsTheAccountAndOffersPaymentOnlyWh
 
     FakeStudentInfo form;
     ADO_Course_StudentInfo(form, c, ann);
-    EXPECT_EQ(form.info.text(), QStringLiteral("note"));
+    EXPECT_EQ(form.info.toPlainText(), QStringLiteral("note"));
     EXPECT_EQ(form.receipt.text(), QStringLiteral("R1"));
     EXPECT_EQ(form.concession.text(), QStringLiteral("Student"));
     EXPECT_EQ(form.taxName.text(), QStringLiteral("VAT"));
@@ -141,7 +142,7 @@ TEST_P(StudentAccountTest, ARemovedStudentIsShownAsNotEnrolled)
     FakeStudentInfo form;
     form.netFee.setText(QStringLiteral("kept"));
     ADO_Course_StudentInfo(form, c, contact(QStringLiteral("Gone")));
-    EXPECT_EQ(form.info.text(), QStringLiteral("This student as of current is not enrolled on this course!"));
+    EXPECT_EQ(form.info.toPlainText(), QStringLiteral("This student as of current is not enrolled on this course!"));
     EXPECT_TRUE(form.info.isReadOnly());
     EXPECT_TRUE(form.receipt.isReadOnly());
     EXPECT_TRUE(form.frame1.isHidden());

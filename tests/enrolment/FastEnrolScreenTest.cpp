@@ -345,7 +345,9 @@ TEST_P(FastEnrolScreenTest, ThePanelChecksPaymentsAgainstTheDueAndReadsTheLocale
 }
 
 // The fee panel's figures are locked but take a click: their text can be selected and copied,
-// typing changes nothing, and leaving one reformats it by its rule without touching the row.
+// typing changes nothing, and leaving one reformats it without touching the row. What the panel
+// shows adds up: the fee less the discount amount is the net fee, which with its tax is the
+// total, also where the percent shows rounded (12.345 % reads 12.35 %).
 TEST_P(FastEnrolScreenTest, TheFeeFiguresTakeTheFocusAndReformatOnLeaving)
 {
     const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("200"));
@@ -354,9 +356,17 @@ TEST_P(FastEnrolScreenTest, TheFeeFiguresTakeTheFocusAndReformatOnLeaving)
     frmFastEnroll& s = openWithRows(pottery, {ann});
     choose(row(pottery, ann));
     const FastEnrolRow before = FastEnrolRowOf(*row(pottery, ann));
-    EXPECT_EQ(s.Discount->text(), QStringLiteral("12.35"));
-    EXPECT_EQ(s.NetFee->text(), QStringLiteral("175.31"));
-    EXPECT_EQ(s.HardDiscount->text(), QStringLiteral("24.69"));
+    const auto addsUp = [&s](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(s.NetFee->text(), QStringLiteral("175.31"));
+        EXPECT_EQ(s.HardDiscount->text(), QStringLiteral("24.69"));
+        EXPECT_EQ(s.Discount->text(), QStringLiteral("12.35"));
+        EXPECT_EQ(s.TotalAmountDue->text(), QStringLiteral("205.99"));
+        EXPECT_EQ(MoneyValue(*s.BasicFee) - MoneyValue(*s.HardDiscount), MoneyValue(*s.NetFee));
+        EXPECT_EQ(TotalDue(MoneyValue(*s.NetFee), MoneyValue(*s.TaxRate)), MoneyValue(*s.TotalAmountDue));
+    };
+    EXPECT_EQ(s.TaxRate->text(), QStringLiteral("17.50"));
+    addsUp("shown");
 
     QTest::mouseClick(s.Discount, Qt::LeftButton);
     EXPECT_TRUE(s.Discount->hasFocus());
@@ -367,20 +377,20 @@ TEST_P(FastEnrolScreenTest, TheFeeFiguresTakeTheFocusAndReformatOnLeaving)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("12.35"));
     QTest::keyClicks(s.Discount, QStringLiteral("5"));
     EXPECT_EQ(s.Discount->text(), QStringLiteral("12.35"));
-    // Left: the percent as shown gives the net fee and the discount amount.
+    // Left: the rounded percent does not take the net fee a cent off the total.
     QTest::mouseClick(s.TaxRate, Qt::LeftButton);
-    EXPECT_EQ(s.NetFee->text(), QStringLiteral("175.30"));
-    EXPECT_EQ(s.HardDiscount->text(), QStringLiteral("24.70"));
+    addsUp("percent left");
     // Enter in the amount box runs its rule at once.
     QTest::mouseClick(s.HardDiscount, Qt::LeftButton);
     QTest::keyClick(s.HardDiscount, Qt::Key_Return);
-    EXPECT_EQ(s.Discount->text(), QStringLiteral("12.35"));
-    EXPECT_EQ(s.NetFee->text(), QStringLiteral("175.30"));
+    addsUp("amount entered");
+    QTest::mouseClick(s.Discount, Qt::LeftButton);
+    QTest::keyClick(s.Discount, Qt::Key_Return);
+    addsUp("percent entered");
     // What the row owes is its own figures'.
     const FastEnrolRow after = FastEnrolRowOf(*row(pottery, ann));
     EXPECT_EQ(after.discount, before.discount);
     EXPECT_EQ(after.paid.cash, before.paid.cash);
-    EXPECT_EQ(s.TotalAmountDue->text(), QStringLiteral("205.99"));
 }
 
 struct PanelSpreadCase {

@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 using namespace coursetest;
 
@@ -52,6 +53,23 @@ protected:
         return screen;
     }
     QString text(QWidget* screen, const char* box) { return child<QLineEdit>(screen, box)->text(); }
+    QString notes(QWidget* screen) { return child<QPlainTextEdit>(screen, "Info")->toPlainText(); }
+    // Types the notes line by line, Enter between the lines, and leaves the box with Tab.
+    void typeNotes(QWidget* screen, const QStringList& lines)
+    {
+        auto* box = child<QPlainTextEdit>(screen, "Info");
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        box->setFocus();
+        box->selectAll();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClicks(box, lines[i]);
+        }
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+    }
     Currency stored(const char* column)
     {
         return Currency::fromVariant(
@@ -163,11 +181,11 @@ TEST_P(StudentInfoScreenTest, EnterInAnOverriddenPaidBoxFormatsAndRecomputes)
 TEST_P(StudentInfoScreenTest, StudentNotEnrolledIsShownWithNothingToPay)
 {
     frmStudentInfo* screen = open();
-    EXPECT_EQ(text(screen, "Info"), QStringLiteral("This student as of current is not enrolled on this course!"));
+    EXPECT_EQ(notes(screen), QStringLiteral("This student as of current is not enrolled on this course!"));
     EXPECT_TRUE(child<QGroupBox>(screen, "Frame1")->isHidden());
     EXPECT_TRUE(child<QWidget>(screen, "OkBtn")->isHidden());
     EXPECT_TRUE(child<QWidget>(screen, "EditBtn")->isHidden());
-    EXPECT_TRUE(child<QLineEdit>(screen, "Info")->isReadOnly());
+    EXPECT_TRUE(child<QPlainTextEdit>(screen, "Info")->isReadOnly());
     EXPECT_EQ(screen->CourseKey(), 0);
 }
 
@@ -395,7 +413,7 @@ TEST_P(StudentInfoScreenTest, EditingOnlyTheNotesAsksBeforeClosing)
 {
     account("100", "0", "0");
     frmStudentInfo* screen = open();
-    type(screen, "Info", QStringLiteral("Paid by his firm"));
+    typeNotes(screen, {QStringLiteral("Paid by his firm")});
     m_responder.answerMessage(dlg::Yes);
     click(screen, "ExitBtn");
     EXPECT_EQ(shown(m_responder),
@@ -404,6 +422,28 @@ TEST_P(StudentInfoScreenTest, EditingOnlyTheNotesAsksBeforeClosing)
     EXPECT_EQ(value(QStringLiteral("SELECT Notes FROM StudentsEnrolled")).toString(),
               QStringLiteral("Paid by his firm"));
     EXPECT_EQ(logged("Transactions"), 0);
+}
+
+// The notes take several lines, and keep them through a save and the next opening.
+TEST_P(StudentInfoScreenTest, ANoteOfTwoLinesIsKept)
+{
+    account("100", "0", "0");
+    frmStudentInfo* screen = open();
+    const QStringList lines{QStringLiteral("Paid by his firm"), QStringLiteral("Invoice to J. Lee, ref 42")};
+    typeNotes(screen, lines);
+    EXPECT_EQ(notes(screen), lines.join(u'\n'));
+    click(screen, "OkBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(u'\n').toStdString();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(value(QStringLiteral("SELECT Notes FROM StudentsEnrolled")).toString(), lines.join(u'\n'));
+
+    screen = open();
+    auto* box = child<QPlainTextEdit>(screen, "Info");
+    EXPECT_EQ(box->toPlainText(), lines.join(u'\n'));
+    // Both lines are in sight.
+    EXPECT_GE(box->viewport()->height(), 2 * box->fontMetrics().lineSpacing());
+    EXPECT_EQ(box->document()->blockCount(), 2);
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_P(StudentInfoScreenTest, TypingIntoAPaymentBoxTakesOnlyAnAmount)

@@ -39,6 +39,17 @@ void type(QWidget* screen, const char* box, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+// A double click on a list's row, as the mouse gives it: a click, then the double click.
+void doubleClick(ctl::ListView& list, ctl::ListItem* item)
+{
+    list.scrollToItem(item);
+    const QPoint at = list.visualItemRect(item).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+const char* const kAlreadyOpen = "This Organisation is already open in the window behind this one.";
+
 class OrganisationScreensTest : public OrganisationDbTest {
 protected:
     void SetUp() override
@@ -616,8 +627,8 @@ TEST_P(OrganisationScreensTest, ContactEditorOpensItsOrganisation)
 }
 
 // The organisation editor reached again from a screen it opened, by every route there is: the
-// open one is never reloaded under the user. On the same organisation it is brought forward as
-// it stands; another organisation gets an editor of its own.
+// open one is never reloaded under the user. On the same organisation the user is told it is
+// open behind; another organisation gets an editor of its own.
 TEST_P(OrganisationScreensTest, AnOpenEditorReachedAgainKeepsItsUnsavedEdits)
 {
     const qint32 acme = organisation(QStringLiteral("Acme"));
@@ -726,6 +737,7 @@ TEST_P(OrganisationScreensTest, AnOpenEditorReachedAgainKeepsItsUnsavedEdits)
         EXPECT_EQ(outerAfter, QStringLiteral("Editing Acme|Acme|Unsaved Road"));
         EXPECT_TRUE(outerWarn);
         EXPECT_EQ(editors, c.inner ? 2 : 1);
+        EXPECT_EQ(m_responder.messageTexts().contains(QLatin1String(kAlreadyOpen)), !c.inner);
         if (c.inner) {
             EXPECT_EQ(innerTitle, QStringLiteral("Editing ") + QLatin1String(c.inner));
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganName = ?"),
@@ -800,6 +812,171 @@ TEST_P(OrganisationScreensTest, ListButtonsClearAllAndNewOrganisation)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {acme}).toString(),
               QStringLiteral("1 Mill Lane"));
     EXPECT_NE(hall, 0);
+}
+
+// On the characteristics tab a double click moves the characteristic as "Add" and "Remove" do;
+// while viewing, the applied list gives nothing back.
+TEST_P(OrganisationScreensTest, ADoubleClickOnACharacteristicMovesIt)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    give(QStringLiteral("OrganChars"), QStringLiteral("OrganRef"), acme, characteristic(QStringLiteral("Board")));
+    const qint32 charity = characteristic(QStringLiteral("Charity"));
+    characteristic(QStringLiteral("Local"));
+    QStringList all, used, allBack, usedBack;
+    bool warned = false;
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        child<QTabWidget>(d, "SSActiveTabs1")->setCurrentIndex(1);
+        f->setWarn(false);
+        doubleClick(f->AvailCriteria(), f->AvailCriteria().itemAt(1)); // Charity
+        warned = f->Warn();
+        all = texts(f->AvailCriteria());
+        used = texts(f->UsedCriteria());
+        doubleClick(f->UsedCriteria(), f->UsedCriteria().itemAt(1)); // Board
+        allBack = texts(f->AvailCriteria());
+        usedBack = texts(f->UsedCriteria());
+        click(d, "OkBtn");
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(all, QStringList{QStringLiteral("Local")});
+    EXPECT_EQ(used, (QStringList{QStringLiteral("Board"), QStringLiteral("Charity")}));
+    EXPECT_EQ(allBack, (QStringList{QStringLiteral("Local"), QStringLiteral("Board")}));
+    EXPECT_EQ(usedBack, QStringList{QStringLiteral("Charity")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrganChars WHERE OrganRef = ?"), {acme}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrganChars WHERE OrganRef = ? AND ConcessionRef = ?"),
+                    {acme, charity}),
+              1);
+
+    // Viewing: the applied characteristic stays where it is.
+    QStringList viewed;
+    bool changed = true;
+    editorStep = [&](QDialog* d) {
+        auto* f = static_cast<frmAddOrg*>(d);
+        child<QTabWidget>(d, "SSActiveTabs1")->setCurrentIndex(1);
+        doubleClick(f->UsedCriteria(), f->UsedCriteria().itemAt(1));
+        viewed = texts(f->UsedCriteria());
+        changed = f->Warn();
+        click(d, "ExitBtn");
+    };
+    m_responder.clear();
+    OpenOrganisationEditor(acme, false);
+    EXPECT_EQ(viewed, QStringList{QStringLiteral("Charity")});
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << m_responder.messageTexts().join(u'|').toStdString();
+}
+
+// A user who may add organisations but not edit them: once the new organisation is added the
+// editor shows it as for viewing and says why, so nothing typed afterwards is lost unsaid. With
+// the right to edit it stays open for editing.
+TEST_P(OrganisationScreensTest, AnAddByAUserWhoMayNotEditLeavesTheEditorReadOnly)
+{
+    const struct {
+        char level;
+        bool readOnly;
+    } cases[] = {{'2', true}, {'3', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        rights(c.level);
+        m_responder.clear();
+        const QString name = QStringLiteral("Added at ") + QLatin1Char(c.level);
+        bool nameLocked = false, saveShown = true, allShown = true, closed = false;
+        QString caption, afterTyping;
+        listStep = [&](QDialog* list) {
+            editorStep = [&](QDialog* d) {
+                auto* f = static_cast<frmAddOrg*>(d);
+                type(d, "OrgName", name);
+                type(d, "Addr1", QStringLiteral("1 Mill Lane"));
+                click(d, "OkBtn");
+                caption = d->windowTitle();
+                nameLocked = f->OrgName().isReadOnly();
+                saveShown = !child<QWidget>(d, "OkBtn")->isHidden();
+                allShown = !f->AvailCriteria().isHidden();
+                QTest::keyClicks(&f->Addr1(), QStringLiteral(" and more"));
+                afterTyping = f->Addr1().text();
+                if (!c.readOnly)
+                    m_responder.answerMessage(dlg::No); // the edit is not kept
+                click(d, "ExitBtn");
+                closed = !d->isVisible();
+                if (!closed) { // trapped: let the test go on
+                    f->setWarn(false);
+                    d->done(0);
+                }
+            };
+            click(list, "AddBtn");
+            click(list, "ExitBtn");
+        };
+        RunRegisteredTool(QStringLiteral("ID_Organisations"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName = ? AND Addr1 = ?"),
+                        {name, QStringLiteral("1 Mill Lane")}),
+                  1);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(nameLocked, c.readOnly);
+        EXPECT_EQ(saveShown, !c.readOnly);
+        EXPECT_EQ(allShown, !c.readOnly);
+        if (c.readOnly) {
+            EXPECT_EQ(caption, name);
+            EXPECT_EQ(afterTyping, QStringLiteral("1 Mill Lane"));
+            EXPECT_EQ(m_responder.messageTexts(),
+                      QStringList{QStringLiteral("The Organisation has been added. Only users with the correct access "
+                                                 "rights can edit Organisations.")});
+            ASSERT_FALSE(m_responder.messages().isEmpty());
+            EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("Add Organisation"));
+        } else {
+            EXPECT_EQ(caption, name);
+            EXPECT_EQ(afterTyping, QStringLiteral("1 Mill Lane and more"));
+            EXPECT_EQ(m_responder.messageTexts(),
+                      QStringList{QStringLiteral("Some of the data has changed.\nOkay to update before exiting?")});
+        }
+    }
+}
+
+// "Edit Organisation" in a contact editor opened from that same organisation's editor: the
+// open editor waits behind the modal contact editor, so the user is told so and goes on where
+// they were.
+TEST_P(OrganisationScreensTest, EditOrganisationOfTheOneOpenBehindSaysSoAndKeepsTheFocus)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) VALUES ('Ann', 'Lee', ?) "
+                       "RETURNING ContactRef"),
+        {acme});
+    bool asked = false, focusKept = false, stayedActive = false;
+    int editors = 0;
+    m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
+        asked = true;
+        click(d, "EditBtn");
+        auto* button = child<QAbstractButton>(d, "EditOrgBtn");
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        focusKept = QApplication::focusWidget() == button;
+        stayedActive = QApplication::activeWindow() == d;
+        click(d, "ExitBtn");
+    });
+    editorStep = [&](QDialog* d) {
+        ++editors;
+        auto* f = static_cast<frmAddOrg*>(d);
+        type(d, "Addr1", QStringLiteral("Unsaved Road"));
+        child<QTabWidget>(d, "SSActiveTabs1")->setCurrentIndex(2);
+        doubleClick(f->ContactInfo(), f->ContactInfo().itemAt(1));
+        EXPECT_EQ(f->Addr1().text(), QStringLiteral("Unsaved Road"));
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+    EXPECT_EQ(editors, 1);
+    EXPECT_TRUE(asked);
+    ASSERT_FALSE(m_responder.messages().isEmpty());
+    const dlg::Asked& told = m_responder.messages().first();
+    EXPECT_EQ(told.text, QLatin1String(kAlreadyOpen));
+    EXPECT_EQ(told.title, QStringLiteral("Edit Organisation"));
+    EXPECT_EQ(told.style, dlg::OkOnly | dlg::Information);
+    EXPECT_TRUE(focusKept);
+    EXPECT_TRUE(stayedActive);
 }
 
 TEST_P(OrganisationScreensTest, ContactEditorShowsTheChosenOrganisationAndOpensItsAddresses)

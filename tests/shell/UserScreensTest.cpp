@@ -14,6 +14,7 @@
 #include "shell/frmUsersPassword.h"
 #include "platform/shell/Shell.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -609,6 +610,26 @@ TEST_P(UserScreensTest, EditingWritesOneRightsTextToEveryListedUser)
     for (const qint32 id : {anna, bob, cora})
         EXPECT_EQ(rightsOf(id), saved) << id;
     EXPECT_EQ(saved, withAreas(allAreas('2'), {{23, '3'}}));
+}
+
+// A screen reader names a combo box by its chosen entry ("admin"); what the list of users is for
+// comes from the label whose buddy it is, as for every other control.
+TEST_P(UserScreensTest, TheListOfUsersToCopyFromIsReadWithItsLabel)
+{
+    addUser(QStringLiteral("admin"), QStringLiteral("pw"), allAreas('9'));
+    frmUsers* list = openList();
+    selectAll(list);
+    openEditor(list->EditBtn, [&](frmAddEditUser* e) {
+        ASSERT_TRUE(e->UserList->isVisible());
+        EXPECT_EQ(e->UserList->currentText(), QStringLiteral("admin"));
+        QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(e->UserList);
+        ASSERT_NE(combo, nullptr);
+        QStringList labels;
+        for (const auto& [label, relation] : combo->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        EXPECT_EQ(labels, QStringList{QStringLiteral("Use security based on user:")});
+        EXPECT_EQ(ctl::accessibleNameOf(e->UserList), QStringLiteral("Use security based on user"));
+    });
 }
 
 TEST_P(UserScreensTest, ListButtonsAndReadOnlyRightsFollowTheUsersLevels)

@@ -218,7 +218,7 @@ qint32 ADO_Course_SaveExam(const ExamSave& save)
 
 void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
 {
-    qint32 dateTo = 0;
+    QDate lastDay; // as the picker shows it
     bool found = false;
     RecordsetPtr row; // kept for the candidates' grading
     RunWithRetry(QStringLiteral("ADO_Course_ShowExam"), [&] {
@@ -241,17 +241,20 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
         if (!award->eof())
             chooseEntry(editor.AwardList(), award->integer(QStringLiteral("AwardRef")));
         chooseEntry(editor.VenueList(), rs->integer(QStringLiteral("VenueRef")));
-        // No stored date leaves the picker empty rather than showing today.
-        editor.DateFrom().setValue(LongToDate(rs->integer(QStringLiteral("DateFrom"))));
-        dateTo = rs->integer(QStringLiteral("DateTo"));
-        editor.DateTo().setValue(LongToDate(dateTo));
+        // No stored date shows today.
+        const auto shownDate = [](qint32 stored) {
+            const QDate date = LongToDate(stored);
+            return date.isValid() ? date : QDate::currentDate();
+        };
+        editor.DateFrom().setValue(shownDate(rs->integer(QStringLiteral("DateFrom"))));
+        lastDay = shownDate(rs->integer(QStringLiteral("DateTo")));
+        editor.DateTo().setValue(lastDay);
         for (int band = 0; band < kExamBands; ++band) {
             editor.ScoreText(band).setText(numberText(rs->value(QLatin1String(kScoreColumns[band]))));
             editor.GradeText(band).setText(rs->text(QLatin1String(kGradeColumns[band])));
         }
     });
-    const QDate lastDay = LongToDate(dateTo);
-    if (!found || !lastDay.isValid() || lastDay >= QDate::currentDate())
+    if (!found || lastDay >= QDate::currentDate())
         return;
     editor.showResultsTab();
     ctl::FastListView& results = editor.ResultInfo();

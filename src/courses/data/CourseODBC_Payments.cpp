@@ -291,7 +291,7 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
             form.Frame1().setVisible(false);
             form.OkBtn().setVisible(false);
             form.EditBtn().setVisible(false);
-            form.Info().setText(QStringLiteral("This student as of current is not enrolled on this course!"));
+            form.Info().setPlainText(QStringLiteral("This student as of current is not enrolled on this course!"));
             form.Info().setReadOnly(true);
             form.Receipt().setReadOnly(true);
             form.setExitBtnTag(0);
@@ -300,7 +300,7 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
         StudentAccount a;
         readAccountFigures(*rs, a);
 
-        form.Info().setText(rs->text(QStringLiteral("Notes")));
+        form.Info().setPlainText(rs->text(QStringLiteral("Notes")));
         form.Receipt().setText(rs->text(QStringLiteral("ReceiptNo")));
         form.Concession().setText(rs->text(QStringLiteral("ConcessionType")));
         form.TaxName().setText(rs->text(QStringLiteral("TaxName")));

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMetaType>
+#include <QPlainTextEdit>
 
 #include <array>
 
@@ -41,7 +42,7 @@ struct PaymentSplit {
 class StudentInfoView {
 public:
     virtual ~StudentInfoView() = default;
-    virtual QLineEdit& Info() = 0;
+    virtual QPlainTextEdit& Info() = 0;
     virtual QLineEdit& Receipt() = 0;
     virtual QLineEdit& Concession() = 0;
     virtual QLineEdit& BasicFee() = 0;
