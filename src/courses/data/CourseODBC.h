@@ -357,8 +357,9 @@ struct EventSaveResult {
     QList<EventSave::Refusal> refusals;
 };
 // One transaction: the event's venue, facility and attendance rows and its staff in the role
-// shown are rewritten with the event row; a booking that clashes is refused and the rest
-// saved. Any failure (the event gone, the database) leaves every row as it was.
+// shown are rewritten with the event row, and the staff of the other roles follow a new date
+// or time; a booking that clashes is refused (that member left unbooked) and the rest saved.
+// Any failure (the event gone, the database) leaves every row as it was.
 EventSaveResult ADO_Course_SaveEvent(const EventSave& save);
 
 // ---- the editors' fills
