@@ -550,6 +550,40 @@ TEST_P(FastEnrolScreenTest, APlaceTakenBeforeEnrolKeepsTheRowWithTheLimit)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef = ?"), {mine}), 0);
 }
 
+// Listed, then another user deletes the course or the student: E&NROL keeps the row, names
+// it as "&Add to Enrollment List" would, and stores nothing naming the missing key.
+TEST_P(FastEnrolScreenTest, ARowWhoseCourseOrStudentWasDeletedStaysListedAndWritesNothing)
+{
+    const struct {
+        const char* name;
+        bool course;
+        const char* message;
+    } cases[] = {
+        {"course", true, "Warning|The course 'Pottery' has been deleted\nSkipping enrollments for this course"},
+        {"student", false, "Warning|The details of 'Lee, Ann' have been deleted\nEnrollment skipped"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
+        const qint32 ann = contact(QStringLiteral("Lee"));
+        frmFastEnroll& s = openWithRows(pottery, {ann});
+        ASSERT_EQ(s.EnrollInfo->count(), 1);
+        if (k.course)
+            exec(QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {pottery});
+        else
+            exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {ann});
+        m_responder.clear();
+        QTest::mouseClick(s.OkBtn, Qt::LeftButton);
+        EXPECT_EQ(shown(m_responder), QStringList{QLatin1String(k.message)});
+        EXPECT_EQ(s.EnrollInfo->count(), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 0);
+        m_screen.reset();
+        exec(QStringLiteral("DELETE FROM Courses"));
+        exec(QStringLiteral("DELETE FROM CoursesRelationships"));
+    }
+}
+
 TEST_P(FastEnrolScreenTest, AFailedCheckOfAPairIsReportedAndLeavesThePairOut)
 {
     const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
