@@ -197,6 +197,7 @@ struct BookingResult {
         Booked,   // written, or already there for the same event (and role)
         Clash,    // another booking of the resource overlaps: title names its course
         BadTimes, // the end time is before the start time
+        NoRole,   // a staff booking whose role type was deleted meanwhile
         Failed,   // no such event, or a database failure (already reported)
     };
     Outcome outcome = Failed;
