@@ -280,7 +280,7 @@ bool Contact_SaveRoles(qint32 contactRef, const ctl::ListView& rolesInfo)
     return ADO_Contact_SaveRoles(contactRef, rolesInfo);
 }
 
-bool Contact_DeleteRole(qint32 roleTypeRef)
+RoleDeletion Contact_DeleteRole(qint32 roleTypeRef)
 {
     return ADO_Contact_DeleteRole(roleTypeRef);
 }

@@ -88,5 +88,5 @@ void Contact_RolesWipe(qint32 contactRef);
 void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate);
 // The editor's save: wipe and rewrite the contact's roles from its roles list in one go.
 bool Contact_SaveRoles(qint32 contactRef, const ctl::ListView& rolesInfo);
-bool Contact_DeleteRole(qint32 roleTypeRef);
+RoleDeletion Contact_DeleteRole(qint32 roleTypeRef);
 void Contact_GetRoles(qint32 contactRef, ctl::ListView& list);

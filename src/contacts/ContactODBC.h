@@ -124,7 +124,14 @@ void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency 
 // Replaces the contact's roles by the items of the roles list (key "?" + RoleTypeRef, sub-items
 // rate, start date, end date; an empty date is stored as 0).
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list);
-bool ADO_Contact_DeleteRole(qint32 roleTypeRef);
+enum class RoleDeletion {
+    Deleted,
+    InUse,  // booked on a course or an event: nothing deleted
+    Failed, // a database failure, already reported
+};
+// One unit of work: the role type is held against bookings, tested for one (as
+// ADO_Contact_GetRoleInUse), and unless in use deleted with its contacts' roles.
+RoleDeletion ADO_Contact_DeleteRole(qint32 roleTypeRef);
 void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list);
 
 // ---- the course statement

@@ -5,6 +5,7 @@
 #include "contacts/ContactODBC_p.h"
 #include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
+#include "platform/ado/Dialect.h"
 
 using namespace contactdb;
 
@@ -12,6 +13,11 @@ namespace {
 
 const QString kDuplicateRoleType = QStringLiteral(
     "SELECT RoleTypeRef FROM RoleTypes WHERE Name = ? AND ReferenceID = ?");
+
+// A booking of the role type, on a course or on any of its events.
+const QString kRoleBookings = QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ? "
+                                             "UNION ALL SELECT ContactRef FROM StaffEmployed "
+                                             "WHERE RoleTypeRef = ? LIMIT 1");
 
 QString rateText(const QVariant& rate)
 {
@@ -125,17 +131,13 @@ bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
     // Booked on a course or on any of its events: a role type deleted under an event
     // booking would leave the booking with no role to be shown under.
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleInUse"), [&] {
-        RecordsetPtr rs = contactRef != 0
-                              ? OpenRecordset(
-                                  QStringLiteral(
-                                      "SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ? "
-                                      "UNION ALL SELECT ContactRef FROM StaffEmployed WHERE ContactRef = ? "
-                                      "AND RoleTypeRef = ? LIMIT 1"),
-                                  {contactRef, roleTypeRef, contactRef, roleTypeRef})
-                              : OpenRecordset(QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ? "
-                                                             "UNION ALL SELECT ContactRef FROM StaffEmployed "
-                                                             "WHERE RoleTypeRef = ? LIMIT 1"),
-                                              {roleTypeRef, roleTypeRef});
+        RecordsetPtr rs = contactRef != 0 ? OpenRecordset(
+                              QStringLiteral(
+                                  "SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ? "
+                                  "UNION ALL SELECT ContactRef FROM StaffEmployed WHERE ContactRef = ? "
+                                  "AND RoleTypeRef = ? LIMIT 1"),
+                              {contactRef, roleTypeRef, contactRef, roleTypeRef})
+                                          : OpenRecordset(kRoleBookings, {roleTypeRef, roleTypeRef});
         result = !rs->eof();
     });
     return result;
@@ -166,9 +168,21 @@ void contactdb::deleteRoleTypeRows(qint32 roleTypeRef)
                   roleTypeRef);
 }
 
-bool ADO_Contact_DeleteRole(qint32 roleTypeRef)
+RoleDeletion ADO_Contact_DeleteRole(qint32 roleTypeRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_Contact_DeleteRole"), [&] { deleteRoleTypeRows(roleTypeRef); });
+    RoleDeletion outcome = RoleDeletion::Failed;
+    const bool done = RunInTransaction(QStringLiteral("ADO_Contact_DeleteRole"), [&] {
+        // A staff booking holds the role type's row while it is written (against a delete), so
+        // with the row held here no booking comes between the test and the delete.
+        ado::lockRowForUpdate(DBConnection(), QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), roleTypeRef);
+        if (!OpenRecordset(kRoleBookings, {roleTypeRef, roleTypeRef})->eof()) {
+            outcome = RoleDeletion::InUse;
+            return;
+        }
+        deleteRoleTypeRows(roleTypeRef);
+        outcome = RoleDeletion::Deleted;
+    });
+    return done ? outcome : RoleDeletion::Failed;
 }
 
 void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list)

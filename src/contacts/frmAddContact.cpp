@@ -14,6 +14,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -689,6 +690,11 @@ bool frmAddContact::Lookup_KeyPress(const Lookup& lookup, QKeyEvent* event)
 
 void frmAddContact::Lookup_Validate(const Lookup& lookup)
 {
+    // A check under way (with the organisation editor it opened) moves the focus out of the
+    // box: the box's leaving must not check the same text again before the first has ended.
+    if (m_checkingLookup)
+        return;
+    const QScopedValueRollback checking(m_checkingLookup, true);
     const int before = lookup.combo->currentIndex();
     const QString beforeText = lookup.combo->currentText();
     AcceptLookupText(lookup);

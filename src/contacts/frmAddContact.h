@@ -213,6 +213,7 @@ private:
     bool SubEditor = false;
     // Set once the user chose to leave without saving.
     bool m_discarding = false;
+    bool m_checkingLookup = false; // a typed lookup entry is being checked (Lookup_Validate)
     QString m_okTag;
     // The shown contact was deleted meanwhile: its fields are emptied and it cannot be saved.
     bool m_recordGone = false;

@@ -225,13 +225,14 @@ void frmContactMain::DelBtn_Click()
             if (kind == kOrganisations) {
                 deleted = Organisation_Delete(key);
             } else if (kind == kRoles) {
-                if (Contact_GetRoleInUse(key, 0)) {
+                const RoleDeletion outcome = Contact_DeleteRole(key);
+                if (outcome == RoleDeletion::InUse) {
                     dlg::messageBox(QStringLiteral("Unable to delete Role '") + item->text()
                                         + QStringLiteral("' already in use!"),
                                     dlg::OkOnly | dlg::Information, QStringLiteral("Role Deletion"));
                     return RowDeletion::Kept;
                 }
-                deleted = Contact_DeleteRole(key);
+                deleted = outcome == RoleDeletion::Deleted;
             } else {
                 deleted = DeleteByKind(kind, key);
             }

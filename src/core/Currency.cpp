@@ -281,6 +281,14 @@ Currency AmountDue(Currency basicFee, Currency discount, Currency taxRate)
     return TotalDue(NetFee(basicFee, discount).rounded(2), taxRate);
 }
 
+Currency LargestAmountDue()
+{
+    qint64 fee = 0;
+    for (int i = 0; i < kFeeDigits; ++i)
+        fee = fee * 10 + 9;
+    return AmountDue(Currency::fromUnits(fee), Currency(), Currency::fromUnits(100));
+}
+
 QString PaymentStatus(Currency paid, Currency due, bool paidKnown)
 {
     if ((!paidKnown || paid == Currency()) && due > Currency())

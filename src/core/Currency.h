@@ -79,6 +79,11 @@ Currency TotalDue(Currency netFee, Currency taxRate);
 // What an enrolment owes: the net fee rounded to cents, as every screen shows it, then its
 // tax (TotalDue). Every list, fill, check and status of an enrolment works from this.
 Currency AmountDue(Currency basicFee, Currency discount, Currency taxRate);
+// The most a course fee can be: nine digits, as many as the boxes that take a fee hold.
+constexpr int kFeeDigits = 9;
+// The most an enrolment can owe: the largest fee, without discount, at the highest tax rate
+// the program takes (100 %). Every box that shows an amount is wide enough for it.
+Currency LargestAmountDue();
 // ---- amounts as statements and reports line them up
 // Two places, no grouping, the regional separator; below one no zero before the separator
 // unless leadingZero (0.75 reads ".75").

@@ -8,6 +8,7 @@
 #include "courses/CourseRights.h"
 #include "courses/data/CourseModule.h"
 #include "courses/frmCourseMainAddEdit.h"
+#include "enrolment/MoneyBox.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kTitleLength = 100;
 constexpr int kDescriptionLength = 255;
-constexpr int kFeeDigits = 9;
 
 ctl::ListView* makeCharList(QWidget* parent, const QString& name)
 {
@@ -86,7 +86,7 @@ void frmAddCourse::buildControls()
     m_refName = MakeTextBox(course, QStringLiteral("RefName"), 20);
     m_descript = Named(new QPlainTextEdit(course), QStringLiteral("CourseDescript"));
     m_descript->setTabChangesFocus(true);
-    m_fee = MakeTextBox(course, QStringLiteral("Fee"), 14);
+    m_fee = MakeAmountBox(course, QStringLiteral("Fee"));
     m_fee->setText(QStringLiteral("0.00"));
     m_limit = MakeTextBox(course, QStringLiteral("Limit"), 5);
     m_limit->setText(QStringLiteral("0"));

@@ -1,7 +1,11 @@
 #include "enrolment/MoneyBox.h"
 
+#include "core/FormSupport.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 MoneyKey TypedMoneyKey(const QLineEdit& box, const QKeyEvent& key, int digitLimit)
 {
@@ -34,6 +38,26 @@ Currency MoneyValue(const QLineEdit& box)
 QString MoneyText(Currency amount)
 {
     return amount.rounded(2).toLocaleText(2);
+}
+
+QLineEdit* MakeAmountBox(QWidget* parent, const QString& name, bool percent)
+{
+    // QLineEdit's own limit would cut the program's text as well as the user's.
+    QLineEdit* box = MakeTextBox(parent, name, QLineEdit().maxLength());
+    if (percent)
+        return box;
+    // As QLineEdit sizes itself, for the widest amount instead of its seventeen x's.
+    const QFontMetrics fm = box->fontMetrics();
+    const QMargins margins = box->textMargins();
+    const int sideMargins = 2 * 2;
+    const QSize text(fm.horizontalAdvance(MoneyText(LargestAmountDue())) + sideMargins + margins.left()
+                         + margins.right(),
+                     fm.height());
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    box->setMinimumWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, box).width());
+    return box;
 }
 
 void ShowAsFigure(QLineEdit* box, bool amount)

@@ -5,6 +5,8 @@
 
 class QKeyEvent;
 class QLineEdit;
+class QString;
+class QWidget;
 
 // What a key typed into an amount box does.
 enum class MoneyKey {
@@ -19,6 +21,11 @@ MoneyKey TypedMoneyKey(const QLineEdit& box, const QKeyEvent& key, int digitLimi
 Currency MoneyValue(const QLineEdit& box);
 // The amount rounded to cents in the locale's form ("1,500.00").
 QString MoneyText(Currency amount);
+// A box for an amount (or, percent true, a percentage) that the program writes: no length
+// limit cuts what it writes, since what the user types is held by the box's key handling
+// (TypedMoneyKey's limits); an amount box is wide enough for LargestAmountDue in the locale's
+// form.
+QLineEdit* MakeAmountBox(QWidget* parent, const QString& name, bool percent = false);
 // A box that shows a figure: locked (a click focuses it, its text can be selected and copied),
 // out of the tab order, on the button face; an amount right-aligned.
 void ShowAsFigure(QLineEdit* box, bool amount);

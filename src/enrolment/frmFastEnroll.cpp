@@ -537,22 +537,20 @@ void frmFastEnroll::EnrollBtn_Click()
         for (const ctl::TreeNode* node : tickedNodes()) {
             const qint32 courseRef = courseOfKey(node->key());
             const QString courseText = node->text();
-            if (!Course_CheckCourse(courseRef)) {
-                dlg::messageBox(QStringLiteral("The course '") + courseText + QStringLiteral("' has been deleted\n")
-                                    + QStringLiteral("Skipping enrollments for this course"),
-                                dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
+            std::optional<qint32> left;
+            if (Course_CheckCourse(courseRef))
+                left = Course_PlacesLeft(courseRef);
+            if (!left) {
+                ShowDeletedForEnrolment(CourseDeletedText(courseText));
                 continue;
             }
-            const qint32 left = Course_PlacesLeft(courseRef);
             // The rows listed for the course already take their places.
-            int places = left > 0 ? qMax(0, left - listedEnrolments(courseRef)) : left == 0 ? kNoLimit : 0;
+            int places = *left > 0 ? qMax(0, *left - listedEnrolments(courseRef)) : *left == 0 ? kNoLimit : 0;
             for (int r : contactRows) {
                 const qint32 contactRef = ContactList->contacts().keyAt(r);
                 const QString contactText = ContactList->contacts().textAt(r);
                 if (!Contact_CheckContact(contactRef)) {
-                    dlg::messageBox(QStringLiteral("The details of '") + contactText
-                                        + QStringLiteral("' have been deleted\nEnrollment skipped"),
-                                    dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
+                    ShowDeletedForEnrolment(ContactDeletedText(contactText));
                     continue;
                 }
                 bool failed = false;

@@ -67,7 +67,8 @@ void frmFastEnroll::buildPanel()
     };
     const auto figure = [](QGridLayout* grid, int row, QWidget* parent, const QString& name, const QString& labelName,
                            const QString& caption, int maxLength, bool amount) {
-        QLineEdit* box = MakeTextBox(parent, name, maxLength);
+        // maxLength holds a text figure; no limit cuts an amount the screen writes.
+        QLineEdit* box = amount ? MakeAmountBox(parent, name) : MakeTextBox(parent, name, maxLength);
         ShowAsFigure(box, amount);
         grid->addWidget(MakeLabel(parent, labelName, caption, box), row, 0);
         grid->addWidget(box, row, 1);
@@ -75,7 +76,7 @@ void frmFastEnroll::buildPanel()
     };
     const auto entry = [](QGridLayout* grid, int row, QWidget* parent, const QString& name, const QString& labelName,
                           const QString& caption, QLabel** label = nullptr) {
-        QLineEdit* box = MakeTextBox(parent, name, 14);
+        QLineEdit* box = MakeAmountBox(parent, name);
         box->setText(MoneyText(Currency()));
         QLabel* l = MakeLabel(parent, labelName, caption, box);
         grid->addWidget(l, row, 0);
@@ -89,9 +90,9 @@ void frmFastEnroll::buildPanel()
     QWidget* g = PaymentTab->widget(0);
     BasicFee = figure(general, 0, g, QStringLiteral("BasicFee"), QStringLiteral("LblCourseFee"),
                       QStringLiteral("Course Fee"), 14, true);
-    Discount = MakeTextBox(g, QStringLiteral("Discount"), 6);
+    Discount = MakeAmountBox(g, QStringLiteral("Discount"), true);
     ShowAsFigure(Discount, true);
-    HardDiscount = MakeTextBox(g, QStringLiteral("HardDiscount"), 14);
+    HardDiscount = MakeAmountBox(g, QStringLiteral("HardDiscount"));
     ShowAsFigure(HardDiscount, true);
     HardDiscount->setAccessibleName(QStringLiteral("Discount amount"));
     auto* discountRow = new QHBoxLayout;
@@ -188,7 +189,7 @@ void frmFastEnroll::buildTotals(QGroupBox* frame, const QString& prefix, QLineEd
     int row = 0;
     const auto add = [&](const QString& name, const QString& labelName, const QString& caption,
                          QLabel** label = nullptr) {
-        QLineEdit* box = MakeTextBox(frame, prefix + name, 14);
+        QLineEdit* box = MakeAmountBox(frame, prefix + name);
         box->setText(MoneyText(Currency()));
         box->setAlignment(Qt::AlignRight);
         QLabel* l = MakeLabel(frame, prefix + labelName, caption, box);

@@ -52,7 +52,8 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
     // A figure with its label in the next row of the grid.
     const auto figure = [&](const QString& name, const QString& labelName, const QString& caption, int maxLength,
                             bool amount, bool withSymbol = true) {
-        QLineEdit* box = MakeTextBox(this, name, maxLength);
+        // maxLength holds a text figure; no limit cuts an amount the screen writes.
+        QLineEdit* box = amount ? MakeAmountBox(this, name) : MakeTextBox(this, name, maxLength);
         ShowAsFigure(box, amount);
         QLabel* label = MakeLabel(this, labelName, caption + (withSymbol ? symbol : QString()), box);
         grid->addWidget(label, row, 0);
@@ -62,9 +63,9 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
     };
     m_basicFee = figure(QStringLiteral("BasicFee"), QStringLiteral("LblCourseFee"), QStringLiteral("Course Fee"), 14,
                         true);
-    m_discount = MakeTextBox(this, QStringLiteral("Discount"), 5);
+    m_discount = MakeAmountBox(this, QStringLiteral("Discount"), true);
     ShowAsFigure(m_discount, true);
-    m_hardDiscount = MakeTextBox(this, QStringLiteral("HardDiscount"), 14);
+    m_hardDiscount = MakeAmountBox(this, QStringLiteral("HardDiscount"));
     ShowAsFigure(m_hardDiscount, true);
     m_hardDiscount->setAccessibleName(QStringLiteral("Discount amount"));
     auto* discountRow = new QHBoxLayout;
@@ -107,7 +108,7 @@ frmStudentInfo::frmStudentInfo(QWidget* parent) : QDialog(parent)
     pay->addWidget(MakeLabel(m_frame1, QStringLiteral("Label3"), QStringLiteral("Make Payment:")), 0, 0, 1, 2);
     int payRow = 1;
     const auto newPayment = [&](const QString& name, const QString& labelName, const QString& caption) {
-        QLineEdit* box = MakeTextBox(m_frame1, name, 14);
+        QLineEdit* box = MakeAmountBox(m_frame1, name);
         box->setText(MoneyText(Currency()));
         pay->addWidget(MakeLabel(m_frame1, labelName, caption, box), payRow, 0);
         pay->addWidget(box, payRow++, 1);

@@ -442,6 +442,46 @@ TEST_P(ContactEditorTest, OrganisationQuestionComesAfterTheSaveIsCommitted)
     EXPECT_TRUE(editor.Forname().isReadOnly());
 }
 
+// A new organisation typed with the box focused and Return pressed: it is added once and its
+// editor opens once; the box losing the focus to that editor checks nothing again.
+TEST_P(ContactEditorTest, ANewOrganisationTypedWithReturnIsAddedAndEditedOnce)
+{
+    const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM Organisations"));
+    frmAddContact& editor = openEditor();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ctl::ComboBox& organ = editor.OrganList();
+    organ.setFocus(Qt::MouseFocusReason);
+    organ.lineEdit()->selectAll();
+    QTest::keyClicks(organ.lineEdit(), QStringLiteral("Newco Ltd"));
+    dlg::Responder responder;
+    int editors = 0;
+    bool focusLeft = false;
+    responder.onModal(QStringLiteral("frmAddOrg"), [&](QDialog* d) {
+        ++editors;
+        // As a person sees it: the editor takes the focus from the contact editor's box.
+        d->activateWindow();
+        focusLeft = QTest::qWaitFor([&] { return !organ.lineEdit()->hasFocus(); });
+        d->reject();
+    });
+    QTest::keyClick(organ.lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(focusLeft);
+    EXPECT_EQ(editors, 1);
+    EXPECT_TRUE(responder.messages().isEmpty()) << responder.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations")), before + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName = 'Newco Ltd'")), 1);
+    EXPECT_EQ(organ.currentText(), QStringLiteral("Newco Ltd"));
+    // Leaving the box afterwards finds the organisation chosen, and asks nothing.
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    organ.lineEdit()->setFocus();
+    QTest::keyClick(organ.lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(editors, 1);
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(organ.currentData32(),
+              key(QStringLiteral("SELECT OrganRef FROM Organisations WHERE OrganName = 'Newco Ltd'")));
+}
+
 TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
 {
     const qint32 ann = Contact_AddContact(annLee());

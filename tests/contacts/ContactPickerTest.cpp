@@ -194,8 +194,9 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     QList<qint32> keys;
     for (int i = 0; i < 21; ++i)
         keys << contact(QStringLiteral("F%1").arg(i), QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+    const qint32 pottery = key(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
     ctl::ListView students;
-    frmSelectContacts& p = open(SelectEnrolStudents, students, 5, 20, 0);
+    frmSelectContacts& p = open(SelectEnrolStudents, students, pottery, 20, 0);
     for (qint32 k : keys)
         Contact_FillContactInfo(k, *p.SelectedList);
     dlg::Responder responder;
@@ -214,8 +215,53 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     click("ExitBtn");
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_FALSE(p.isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {pottery}), 20);
     // The caller's list is not the picker's to write.
     EXPECT_EQ(students.count(), 0);
+}
+
+// The students were chosen, then another copy deleted the course or one of them: Exit writes
+// nothing, says what has gone, and the picker stays open with its choice.
+TEST_P(ContactPickerTest, EnrolmentOnACourseOrOfAContactDeletedMeanwhileWritesNothing)
+{
+    const struct {
+        const char* name;
+        bool courseGone;
+        QStringList messages; // "title|text"
+    } cases[] = {
+        {"the course",
+         true,
+         {QStringLiteral("Course Enrollment|This record no longer exists: another user may have deleted it.")}},
+        {"a student",
+         false,
+         {QStringLiteral("Warning|The details of 'Gone, Gil' have been deleted\nEnrollment skipped")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 pottery = key(
+            QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
+        const qint32 stays = contact(QStringLiteral("Sue"), QStringLiteral("Stays"));
+        const qint32 gone = contact(QStringLiteral("Gil"), QStringLiteral("Gone"));
+        ctl::ListView students;
+        frmSelectContacts& p = open(SelectEnrolStudents, students, pottery, 0, 0);
+        for (qint32 k : {stays, gone})
+            Contact_FillContactInfo(k, *p.SelectedList);
+        if (c.courseGone)
+            exec(QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {pottery});
+        else
+            exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gone});
+        dlg::Responder responder;
+        click("ExitBtn");
+        QStringList shown;
+        for (const dlg::Asked& m : responder.messages())
+            shown << m.title + QLatin1Char('|') + m.text;
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_EQ(p.SelectedList->count(), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+        p.reject();
+        exec(QStringLiteral("DELETE FROM Contacts"));
+    }
 }
 
 TEST_P(ContactPickerTest, AttendeesAndCandidatesAreStoredForTheCourseAndEventOrAssessmentGiven)

@@ -1,8 +1,13 @@
 #include "ContactTestSupport.h"
 
 #include "core/DecodeDateFunc.h"
+#include "courses/data/CourseModule.h"
+#include "platform/ado/Dialect.h"
 
 #include <QLocale>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace contacttest;
 
@@ -130,10 +135,83 @@ TEST_P(ContactRolesCharsTest, RoleInUseAndDeletion)
 
     Contact_AddContactRole(ann, tutor, Currency::fromUnits(1), 20240101, 0);
     Contact_AddContactRole(bob, tutor, Currency::fromUnits(1), 20240101, 0);
-    EXPECT_TRUE(Contact_DeleteRole(tutor));
+    // Booked on a course, the role stays whole; once nothing books it, it goes with its
+    // contacts' roles.
+    EXPECT_EQ(Contact_DeleteRole(tutor), RoleDeletion::InUse);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ContactRoles")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes")), 1);
+    exec(QStringLiteral("DELETE FROM CourseStaff"));
+    EXPECT_EQ(Contact_DeleteRole(tutor), RoleDeletion::Deleted);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ContactRoles")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseStaff")), 1);
+}
+
+// Another copy of the program, on its own connection, books a staff member in the role or
+// deletes the role, and holds its transaction a moment while this copy does the other.
+// Whichever holds the role first wins; no booking is ever left under a deleted role.
+TEST_P(ContactRolesCharsTest, ARoleDeletedWhileAnotherCopyBooksItLeavesNoBookingWithoutItsRole)
+{
+    const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    const qint32 course = key(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
+    const qint32 event = key(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                            "VALUES (?, 1, 20250310, 900, 1000) RETURNING EventRef"),
+                             {course});
+    for (const bool theyBook : {true, false}) {
+        SCOPED_TRACE(theyBook ? "they book, this copy deletes" : "they delete, this copy books");
+        exec(QStringLiteral("DELETE FROM StaffEmployed"));
+        const qint32 role = Contact_AddRoleType(theyBook ? QStringLiteral("Tutor") : QStringLiteral("Helper"),
+                                                QString(), Currency(), 1, QString());
+        Contact_AddContactRole(ann, role, Currency(), 20240101, 0);
+        std::atomic<bool> holding{false}, failed{false};
+        const ado::ConnectionSettings settings = m_settings;
+        std::thread other([&] {
+            try {
+                ado::Connection c;
+                c.open(settings);
+                c.beginTransaction();
+                if (theyBook) {
+                    // As a booking does: the role held against a delete, then the row written.
+                    ASSERT_TRUE(
+                        ado::lockRowAgainstDelete(c, QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), role));
+                    c.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, "
+                                             "EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, 20250310, 900, 1000)"),
+                              {course, event, ann, role});
+                } else {
+                    ado::lockRowForUpdate(c, QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), role);
+                    c.execute(QStringLiteral("DELETE FROM ContactRoles WHERE RoleTypeRef = ?"), {role});
+                    c.execute(QStringLiteral("DELETE FROM RoleTypes WHERE RoleTypeRef = ?"), {role});
+                }
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                c.commitTransaction();
+                c.close();
+            } catch (...) {
+                failed = true;
+            }
+            holding = true;
+        });
+        while (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        dlg::Responder responder;
+        if (theyBook) {
+            EXPECT_EQ(Contact_DeleteRole(role), RoleDeletion::InUse);
+        } else {
+            qint32 date = 0, from = 0, to = 0;
+            const BookingResult r = Course_StaffBooking(course, event, ann, role, date, from, to);
+            EXPECT_EQ(r.outcome, BookingResult::NoRole);
+            EXPECT_EQ(BookingRefusalText(BookedResource::Staff, QStringLiteral("Lee, Ann"), r),
+                      QStringLiteral("Unable to book staff member 'Lee, Ann': its role has been deleted."));
+        }
+        other.join();
+        ASSERT_FALSE(failed);
+        EXPECT_TRUE(responder.messages().isEmpty());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes WHERE RoleTypeRef = ?"), {role}),
+                  theyBook ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed")), theyBook ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed s WHERE NOT EXISTS (SELECT 1 FROM "
+                                       "RoleTypes r WHERE r.RoleTypeRef = s.RoleTypeRef)")),
+                  0);
+    }
 }
 
 // A role type booked anywhere is in use: on a course, or only on an event of one.

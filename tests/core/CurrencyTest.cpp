@@ -146,6 +146,13 @@ TEST(CurrencyTest, PercentOfRoundsToFourPlaces)
             << c.amount << " at " << c.percent;
 }
 
+// Nine digits of fee, no discount, 100 % tax: what every amount box must show whole.
+TEST(CurrencyTest, TheLargestDueIsTheLargestFeeTaxedAtAHundredPerCent)
+{
+    EXPECT_EQ(kFeeDigits, 9);
+    EXPECT_EQ(LargestAmountDue(), Currency::fromText(QStringLiteral("1999999998")));
+}
+
 TEST(CurrencyTest, PercentageAndRounding)
 {
     const auto c = [](const char* t) { return Currency::fromText(QString::fromLatin1(t)); };

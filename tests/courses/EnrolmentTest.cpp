@@ -165,6 +165,30 @@ TEST_P(EnrolmentTest, PlacesLeft)
             enrol(c, contact(QStringLiteral("S%1-%2").arg(n).arg(i)));
         EXPECT_EQ(ADO_Course_PlacesLeft(c), k.left);
     }
+    // A course deleted meanwhile has no places at all, not "no limit".
+    const qint32 gone = pricedCourse(QStringLiteral("Gone"), QStringLiteral("10"));
+    exec(QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {gone});
+    EXPECT_EQ(ADO_Course_PlacesLeft(gone), std::nullopt);
+}
+
+// One enrolment, with the course or the contact deleted before it: nothing is written.
+TEST_P(EnrolmentTest, ACourseOrContactDeletedMeanwhileIsNotEnrolled)
+{
+    const struct {
+        const char* table;
+        const char* column;
+        EnrolOutcome outcome;
+    } cases[] = {{"Courses", "CourseRef", EnrolOutcome::NoCourse}, {"Contacts", "ContactRef", EnrolOutcome::NoContact}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.table);
+        const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("10"));
+        const qint32 ann = contact(QStringLiteral("Lee"));
+        exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(k.table), QLatin1String(k.column)),
+             {QLatin1String(k.table) == QLatin1String("Courses") ? c : ann});
+        EXPECT_EQ(ADO_Course_EnrollStudent(c, ann), k.outcome);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+        exec(QStringLiteral("DELETE FROM Courses"));
+    }
 }
 
 TEST_P(EnrolmentTest, TheDatabaseRefusesASecondEnrolmentOfAPair)

@@ -189,7 +189,8 @@ TEST_P(EventBookingsTest, AMissingEventOrKindWritesNothing)
     EXPECT_EQ(Course_EventBooking(4, welding, 9999, hall, d, f, t).outcome, BookingResult::Failed);
     qint32 given = 20250310, from = 900, to = 1000;
     EXPECT_EQ(Course_EventBooking(5, welding, 9999, hall, given, from, to).outcome, BookingResult::Failed);
-    EXPECT_EQ(Course_StaffBooking(welding, 9999, -1, 1, given, from, to).outcome, BookingResult::Failed);
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    EXPECT_EQ(Course_StaffBooking(welding, 9999, -1, tutor, given, from, to).outcome, BookingResult::Failed);
     const qint32 e = eventAt(welding, 20250310, 900, 1000);
     EXPECT_EQ(Course_EventBooking(1, welding, e, hall, given, from, to).outcome, BookingResult::Failed);
     EXPECT_EQ(rows(QStringLiteral("VenuesEmployed")) + rows(QStringLiteral("FacilitiesEmployed"))
@@ -310,5 +311,159 @@ TEST_P(EventBookingsTest, UsedListsKeepEveryBookedResource)
 }
 
 TB_ENGINE_TESTS(EventBookingsTest);
+
+// An event of "Pottery" on 10/03/2025, 900 to 1000, with Ann as tutor and Bob and a place to
+// be appointed as helpers; "Weaving" holds one member elsewhere. Each case saves the event
+// from the event editor with a role shown (or none) and perhaps moves it.
+class EventMoveTest : public EventBookingsTest {
+protected:
+    static constexpr qint32 kDay = 20250310, kLater = 20250317;
+    void SetUp() override
+    {
+        EventBookingsTest::SetUp();
+        if (!m_ready)
+            return;
+        m_pottery = course(QStringLiteral("Pottery"));
+        m_weaving = course(QStringLiteral("Weaving"));
+        m_tutor = roleType(QStringLiteral("Tutor"));
+        m_helper = roleType(QStringLiteral("Helper"));
+        m_ann = contact(QStringLiteral("Adams"));
+        m_bob = contact(QStringLiteral("Brown"), QStringLiteral("Bob"));
+    }
+    qint32 pottery()
+    {
+        const qint32 e = eventAt(m_pottery, kDay, 900, 1000);
+        staffRow(m_pottery, e, m_ann, m_tutor, kDay, 900, 1000);
+        staffRow(m_pottery, e, m_bob, m_helper, kDay, 900, 1000);
+        staffRow(m_pottery, e, -1, m_helper, kDay, 900, 1000);
+        return e;
+    }
+    EventSave move(qint32 eventRef, qint32 shownRole, qint32 date, qint32 from, qint32 to)
+    {
+        EventSave save;
+        save.courseRef = m_pottery;
+        save.eventRef = eventRef;
+        save.eventNo = 1;
+        save.date = date;
+        save.timeFrom = from;
+        save.timeTo = to;
+        save.roleTypeRef = shownRole;
+        if (shownRole == m_tutor)
+            save.staff = {{m_ann, QStringLiteral("Adams, Ann")}};
+        else if (shownRole == m_helper)
+            save.staff = {{m_bob, QStringLiteral("Brown, Bob")}, {-1, QStringLiteral("[ To Be Appointed 1 ]")}};
+        return save;
+    }
+    // The event's staff, each with the date and times of its booking.
+    QStringList staffOf(qint32 eventRef)
+    {
+        QStringList out;
+        auto rs = db().openRecordset(QStringLiteral("SELECT ContactRef, EDate, TimeFrom, TimeTo FROM StaffEmployed "
+                                                    "WHERE EventNo = ? ORDER BY ContactRef"),
+                                     {eventRef});
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1 %2 %3-%4")
+                       .arg(rs->integer(QStringLiteral("ContactRef")))
+                       .arg(rs->integer(QStringLiteral("EDate")))
+                       .arg(rs->integer(QStringLiteral("TimeFrom")))
+                       .arg(rs->integer(QStringLiteral("TimeTo")));
+        return out;
+    }
+
+    qint32 m_pottery = 0, m_weaving = 0, m_tutor = 0, m_helper = 0, m_ann = 0, m_bob = 0;
+};
+
+TEST_P(EventMoveTest, EveryBookingTheMoveCarriesPassesTheClashTest)
+{
+    const struct {
+        const char* name;
+        bool bobBusy; // else Ann
+        bool shownTutor, shownHelper;
+        qint32 busyDate, busyFrom, busyTo; // Weaving's booking of the busy member
+        qint32 date, from, to;             // where the event goes
+        const char* refused;               // the member refused, or none
+    } cases[] = {
+        {"a member of the role not shown", true, true, false, kLater, 1400, 1600, kLater, 1430, 1530, "Brown, Bob"},
+        {"a member of the role shown", false, true, false, kLater, 1400, 1600, kLater, 1430, 1530, "Adams, Ann"},
+        {"another role shown", false, false, true, kLater, 1400, 1600, kLater, 1430, 1530, "Adams, Ann"},
+        {"no role shown", true, false, false, kLater, 1400, 1600, kLater, 1430, 1530, "Brown, Bob"},
+        {"a later time the same day", true, true, false, kDay, 1400, 1600, kDay, 1500, 1600, "Brown, Bob"},
+        {"a move clear of the other booking", true, true, false, kLater, 1400, 1600, kLater, 1600, 1700, nullptr},
+        // Nothing is carried, so nothing is tested: a double booking made before stays.
+        {"a save that moves nothing", true, true, false, kDay, 930, 1030, kDay, 900, 1000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM StaffEmployed"));
+        const qint32 busy = c.bobBusy ? m_bob : m_ann;
+        const qint32 elsewhere = eventAt(m_weaving, c.busyDate, c.busyFrom, c.busyTo);
+        staffRow(m_weaving, elsewhere, busy, m_helper, c.busyDate, c.busyFrom, c.busyTo);
+        const qint32 e = pottery();
+        const qint32 role = c.shownTutor ? m_tutor : c.shownHelper ? m_helper : 0;
+
+        dlg::Responder responder;
+        EXPECT_TRUE(Course_SaveEvent(move(e, role, c.date, c.from, c.to)));
+        QStringList expected;
+        if (c.refused)
+            expected << QStringLiteral("Staff Event Booking|Unable to book staff member '%1' already booked in "
+                                       "'Weaving'.")
+                            .arg(QLatin1String(c.refused));
+        EXPECT_EQ(shown(responder), expected);
+        // Every member but the refused one is at the event's new date and times; none at the old.
+        const QString at = QStringLiteral(" %1 %2-%3").arg(c.date).arg(c.from).arg(c.to);
+        QStringList staff{QStringLiteral("-1") + at};
+        for (qint32 member : {m_ann, m_bob})
+            if (!c.refused || member != busy)
+                staff << QString::number(member) + at;
+        EXPECT_EQ(staffOf(e), staff);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE ContactRef = ? AND CourseRef = ?"),
+                        {busy, m_weaving}),
+                  1);
+        exec(QStringLiteral("DELETE FROM CourseEvents"));
+    }
+}
+
+// Another copy books Bob elsewhere while this one moves the event there: one of the two has him.
+TEST_P(EventMoveTest, AMemberBookedElsewhereMeanwhileIsRefusedNotBookedTwice)
+{
+    const qint32 e = pottery();
+    const qint32 elsewhere = eventAt(m_weaving, kLater, 1400, 1600);
+    std::atomic<bool> holding{false}, failed{false};
+    const ado::ConnectionSettings settings = m_settings;
+    const qint32 weaving = m_weaving, bob = m_bob, helper = m_helper;
+    std::thread other([&] {
+        try {
+            ado::Connection c;
+            c.open(settings);
+            c.beginTransaction();
+            ado::lockRowForUpdate(c, QStringLiteral("Contacts"), QStringLiteral("ContactRef"), bob);
+            c.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, "
+                                     "TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      {weaving, elsewhere, bob, helper, kLater, 1400, 1600});
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            c.commitTransaction();
+            c.close();
+        } catch (...) {
+            failed = true;
+            holding = true;
+        }
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    dlg::Responder responder;
+    const EventSaveResult out = ADO_Course_SaveEvent(move(e, m_tutor, kLater, 1430, 1530));
+    other.join();
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(out.saved);
+    ASSERT_EQ(out.refusals.size(), 1);
+    EXPECT_EQ(out.refusals[0].text,
+              QStringLiteral("Unable to book staff member 'Brown, Bob' already booked in 'Weaving'."));
+    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE ContactRef = ?"), {m_bob}), 1);
+    EXPECT_EQ(staffOf(e).size(), 2);
+}
+
+TB_ENGINE_TESTS(EventMoveTest);
 
 } // namespace

@@ -332,6 +332,110 @@ TEST_P(FastEnrolTest, AFailedCardPaymentNeverShowsOrLogsTheCardNumber)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
 }
 
+// Rows listed, then another copy deleted a course and a contact: E&NROL writes nothing for
+// their rows, which stay listed and are named once each; the other rows are enrolled.
+TEST_P(FastEnrolTest, RowsOfACourseOrContactDeletedMeanwhileStayListedAndWriteNothing)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
+    const qint32 welding = pricedCourse(QStringLiteral("Welding"), QStringLiteral("80"));
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"), QStringLiteral("Bob"));
+    const qint32 gil = contact(QStringLiteral("Gone"), QStringLiteral("Gil"));
+    ctl::ListView list;
+    const auto listed = [&](qint32 courseRef, const char* courseText, qint32 contactRef, const char* contactText,
+                            bool waiting) {
+        ctl::ListItem* item = row(list, courseRef, contactRef);
+        item->setText(QLatin1String(contactText));
+        item->setSubItem(1, QLatin1String(courseText));
+        if (waiting)
+            change(item, [](FastEnrolRow& r) { r.waiting = true; });
+    };
+    listed(pottery, "Pottery", ann, "Lee, Ann", false);
+    listed(pottery, "Pottery", bob, "Ray, Bob", true);
+    listed(welding, "Welding", gil, "Gone, Gil", true);
+    listed(welding, "Welding", ann, "Lee, Ann", false);
+    exec(QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {pottery});
+    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gil});
+
+    dlg::Responder responder;
+    EXPECT_FALSE(Course_FastEnroll(list));
+    EXPECT_EQ(shown(responder),
+              (QStringList{
+                  QStringLiteral("Warning|The course 'Pottery' has been deleted\nSkipping enrollments for this course"),
+                  QStringLiteral("Warning|The details of 'Gone, Gil' have been deleted\nEnrollment skipped")}));
+    QStringList left;
+    for (ctl::ListItem* item : list.items())
+        left << item->text() + QStringLiteral(" - ") + item->subItem(1);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("Lee, Ann - Pottery"), QStringLiteral("Ray, Bob - Pottery"),
+                                 QStringLiteral("Gone, Gil - Welding")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                    {welding, ann}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE CourseRef = ? OR ContactRef = ?"),
+                    {pottery, gil}),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM WaitingList")), 0);
+}
+
+// Another copy deletes the course or the contact on its own connection, holding its
+// transaction a moment while this one presses E&NROL: this one waits, then finds it gone.
+TEST_P(FastEnrolTest, ADeleteRacingTheEnrolmentLeavesNoRowNamingTheDeletedKey)
+{
+    const struct {
+        const char* name;
+        bool course;
+        const char* message;
+    } cases[] = {
+        {"course", true, "Warning|The course 'Pottery' has been deleted\nSkipping enrollments for this course"},
+        {"contact", false, "Warning|The details of 'Lee, Ann' have been deleted\nEnrollment skipped"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
+        const qint32 ann = contact(QStringLiteral("Lee"));
+        ctl::ListView list;
+        ctl::ListItem* item = row(list, pottery, ann);
+        item->setText(QStringLiteral("Lee, Ann"));
+        item->setSubItem(1, QStringLiteral("Pottery"));
+
+        std::atomic<bool> holding{false}, failed{false};
+        const ado::ConnectionSettings settings = m_settings;
+        const QString table = k.course ? QStringLiteral("Courses") : QStringLiteral("Contacts");
+        const QString column = k.course ? QStringLiteral("CourseRef") : QStringLiteral("ContactRef");
+        const qint32 gone = k.course ? pottery : ann;
+        std::thread other([&] {
+            try {
+                ado::Connection c;
+                c.open(settings);
+                c.beginTransaction();
+                ado::lockRowForUpdate(c, table, column, gone);
+                c.execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE %1 = ?").arg(column), {gone});
+                c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {gone});
+                holding = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                c.commitTransaction();
+                c.close();
+            } catch (...) {
+                failed = true;
+                holding = true;
+            }
+        });
+        while (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        dlg::Responder responder;
+        const bool done = Course_FastEnroll(list);
+        other.join();
+        ASSERT_FALSE(failed);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(shown(responder), QStringList{QLatin1String(k.message)});
+        EXPECT_EQ(list.count(), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 0);
+        exec(QStringLiteral("DELETE FROM Courses"));
+        exec(QStringLiteral("DELETE FROM Contacts"));
+    }
+}
+
 TB_ENGINE_TESTS(FastEnrolTest);
 
 } // namespace

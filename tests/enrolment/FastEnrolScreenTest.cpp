@@ -6,6 +6,7 @@
 #include "core/System.h"
 #include "enrolment/frmCCard.h"
 #include "enrolment/frmFastEnroll.h"
+#include "enrolment/frmStudentInfo.h"
 #include "enrolment/frmWaitList.h"
 #include "platform/controls/DatePicker.h"
 
@@ -558,6 +559,103 @@ TEST_P(FastEnrolScreenTest, APlaceTakenBeforeEnrolKeepsTheRowWithTheLimit)
               (QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 1 enrollments.")}));
     EXPECT_EQ(s.EnrollInfo->count(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef = ?"), {mine}), 0);
+}
+
+// The largest fee the course editor's Fee box takes, at the highest tax rate, paid in full by
+// default: every box shows the whole due, the payment stored is the due and the student has
+// paid, in the course's list and in the student's record.
+TEST_P(FastEnrolScreenTest, TheLargestDueIsShownWholeAndStoredWhenPaidExactly)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    SetSystemValue(17, QStringLiteral("100"));
+    LoadSystemValues();
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("0"));
+    {
+        frmAddCourse editor;
+        Course_ShowCourse(editor, pottery);
+        editor.Form_Setup();
+        editor.show();
+        type(&editor, "Fee", QStringLiteral("99999999999"));
+        EXPECT_EQ(editor.Fee().text(), QStringLiteral("999,999,999.00"));
+        click(&editor, "AddBtn");
+    }
+    ASSERT_EQ(Currency::fromVariant(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {pottery})),
+              m("999999999"));
+    const QString due = QStringLiteral("1,999,999,998.00");
+    const qint32 ann = contact(QStringLiteral("Lee"));
+    frmFastEnroll& s = openWithRows(pottery, {ann});
+    choose(row(pottery, ann));
+    const auto whole = [&](QLineEdit* box, const QString& text) {
+        EXPECT_EQ(box->text(), text) << box->objectName().toStdString();
+        // The layout gives it at least its minimum width: the text and the frame around it.
+        EXPECT_GT(box->minimumWidth(), box->fontMetrics().horizontalAdvance(due)) << box->objectName().toStdString();
+    };
+    whole(s.TotalAmountDue, due);
+    whole(s.Paid, due);
+    whole(s.Owed, QStringLiteral("0.00"));
+    s.PaymentTab->setCurrentIndex(2);
+    whole(s.Payment, due);
+    // Through the cash box and out again, as a person checking it does.
+    s.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+    s.Payment->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(s.Payment, Qt::Key_Tab);
+    EXPECT_EQ(FastEnrolRowOf(*row(pottery, ann)).paid.cash, m("1999999998"));
+    whole(s.TTotal, due);
+
+    QTest::mouseClick(s.OkBtn, Qt::LeftButton);
+    EXPECT_TRUE(shown(m_responder).isEmpty());
+    EXPECT_EQ(s.EnrollInfo->count(), 0);
+    EXPECT_EQ(Currency::fromVariant(
+                  value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {ann})),
+              m("1999999998"));
+    ctl::ListView students;
+    Course_ShowEnrolledStudents(pottery, students);
+    ASSERT_EQ(students.count(), 1);
+    EXPECT_EQ(students.itemAt(1)->subItem(1), QStringLiteral("Yes"));
+
+    auto* record = dynamic_cast<frmStudentInfo*>(LoadRegisteredScreen(QStringLiteral("frmStudentInfo")));
+    ASSERT_NE(record, nullptr);
+    record->setItmx(students.itemAt(1));
+    Course_StudentInfo(*record, pottery, ann);
+    for (const char* box : {"TotalAmountDue", "Cash", "Paid"})
+        whole(child<QLineEdit>(record, box), due);
+    whole(child<QLineEdit>(record, "BasicFee"), QStringLiteral("999,999,999.00"));
+    whole(child<QLineEdit>(record, "Owed"), QStringLiteral("0.00"));
+}
+
+// Listed, then another user deletes the course or the student: E&NROL keeps the row, names
+// it as "&Add to Enrollment List" would, and stores nothing naming the missing key.
+TEST_P(FastEnrolScreenTest, ARowWhoseCourseOrStudentWasDeletedStaysListedAndWritesNothing)
+{
+    const struct {
+        const char* name;
+        bool course;
+        const char* message;
+    } cases[] = {
+        {"course", true, "Warning|The course 'Pottery' has been deleted\nSkipping enrollments for this course"},
+        {"student", false, "Warning|The details of 'Lee, Ann' have been deleted\nEnrollment skipped"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("40"));
+        const qint32 ann = contact(QStringLiteral("Lee"));
+        frmFastEnroll& s = openWithRows(pottery, {ann});
+        ASSERT_EQ(s.EnrollInfo->count(), 1);
+        if (k.course)
+            exec(QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {pottery});
+        else
+            exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {ann});
+        m_responder.clear();
+        QTest::mouseClick(s.OkBtn, Qt::LeftButton);
+        EXPECT_EQ(shown(m_responder), QStringList{QLatin1String(k.message)});
+        EXPECT_EQ(s.EnrollInfo->count(), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions")), 0);
+        m_screen.reset();
+        exec(QStringLiteral("DELETE FROM Courses"));
+        exec(QStringLiteral("DELETE FROM CoursesRelationships"));
+    }
 }
 
 TEST_P(FastEnrolScreenTest, AFailedCheckOfAPairIsReportedAndLeavesThePairOut)

@@ -309,6 +309,47 @@ TEST_P(CalendarScreenTest, TheToolOpensOneSharedCalendarAndExitClosesIt)
     EXPECT_TRUE(cal.isNull());
 }
 
+// Moved from the calendar to a time when the helper, not on show, is booked on another course:
+// the helper is refused with the staff message and stays booked there only.
+TEST_P(CalendarScreenTest, AnEventMovedOntoAHelpersOtherBookingLeavesTheHelperOut)
+{
+    const qint32 art = course(QStringLiteral("Art"));
+    const qint32 ev = eventAt(art, 20240117, 900, 1000, 1);
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const qint32 helper = roleType(QStringLiteral("Helper"));
+    const qint32 smith = contact(QStringLiteral("Smith"), QStringLiteral("Jo"));
+    const qint32 jones = contact(QStringLiteral("Jones"), QStringLiteral("Al"));
+    staffRow(art, ev, smith, tutor, 20240117, 900, 1000);
+    staffRow(art, ev, jones, helper, 20240117, 900, 1000);
+    const qint32 drama = course(QStringLiteral("Drama"));
+    const qint32 rehearsal = eventAt(drama, 20240124, 1330, 1500, 1);
+    staffRow(drama, rehearsal, jones, tutor, 20240124, 1330, 1500);
+
+    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
+        child<ctl::DatePicker>(d, "EDate")->setValue(QDate(2024, 1, 24));
+        child<QTimeEdit>(d, "TimeFrom")->setTime(QTime(14, 0));
+        child<QTimeEdit>(d, "TimeTo")->setTime(QTime(15, 30));
+        click(d, "UpBtn");
+        click(d, "ExitBtn");
+    });
+    frmSchedule* cal = open();
+    show(cal, 1, 2024);
+    cal->SetCurrentCell(3, 3); // 17 Jan
+    ASSERT_EQ(cal->EventInfo->count(), 1);
+    tool(cal, "ID_View");
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral(
+                  "Staff Event Booking|Unable to book staff member 'Jones, Al' already booked in 'Drama'.")});
+    cal->IDType->setListIndex(cal->IDType->findEntryData(3));
+    cal->SetCurrentCell(4, 3); // 24 Jan
+    QStringList staff;
+    for (ctl::ListItem* item : cal->EventInfo->items())
+        staff << item->text() + QLatin1Char(' ') + item->subItem(2) + QLatin1Char(' ') + item->subItem(3);
+    staff.sort();
+    EXPECT_EQ(staff, (QStringList{QStringLiteral("Al Jones 13:30 - 15:00 Drama"),
+                                  QStringLiteral("Jo Smith 14:00 - 15:30 Art")}));
+}
+
 TB_ENGINE_TESTS(CalendarScreenTest);
 
 } // namespace

@@ -280,6 +280,38 @@ TEST_P(EventEditorScreenTest, NothingSavesAfterTheEventWasDeleted)
     EXPECT_EQ(rows("CourseEvents"), 2);
 }
 
+// The event moves to a day where the helper, a role not on show, teaches elsewhere: the helper
+// is refused as one of the role on show would be, and everyone else goes with the event.
+TEST_P(EventEditorScreenTest, AMoveRefusesAMemberOfARoleNotShownWhoIsBookedElsewhere)
+{
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const qint32 helper = roleType(QStringLiteral("Helper"));
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    const qint32 bob = contact(QStringLiteral("Brown"), QStringLiteral("Bob"));
+    staffRow(m_course, m_events[0], ann, tutor, kDay, 900, 1000);
+    staffRow(m_course, m_events[0], bob, helper, kDay, 900, 1000);
+    const qint32 weaving = course(QStringLiteral("Weaving"));
+    const qint32 elsewhere = eventAt(weaving, kDay + 7, 1400, 1600);
+    staffRow(weaving, elsewhere, bob, tutor, kDay + 7, 1400, 1600);
+
+    frmEvent* editor = open(1, QStringLiteral("3"));
+    ASSERT_EQ(editor->RoleList().currentData32(), tutor);
+    editor->EDate().setValue(LongToDate(kDay + 7));
+    editor->TimeFrom().setTime(QTime(14, 30));
+    editor->TimeTo().setTime(QTime(15, 30));
+    click(editor, "UpBtn");
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral(
+                  "Staff Event Booking|Unable to book staff member 'Brown, Bob' already booked in 'Weaving'.")});
+    EXPECT_EQ(DialogResult, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ?"), {m_events[0]}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND ContactRef = ? AND "
+                                   "EDate = ? AND TimeFrom = 1430 AND TimeTo = 1530"),
+                    {m_events[0], ann, kDay + 7}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE ContactRef = ?"), {bob}), 1);
+}
+
 TB_ENGINE_TESTS(EventEditorScreenTest);
 
 } // namespace

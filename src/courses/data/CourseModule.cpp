@@ -603,12 +603,34 @@ IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32
 
 // ---------------------------------------------------------------- picker hand-backs
 
+QString CourseDeletedText(const QString& courseText)
+{
+    return QStringLiteral("The course '") + courseText + QStringLiteral("' has been deleted\n")
+           + QStringLiteral("Skipping enrollments for this course");
+}
+
+QString ContactDeletedText(const QString& contactText)
+{
+    return QStringLiteral("The details of '") + contactText + QStringLiteral("' have been deleted\nEnrollment skipped");
+}
+
+void ShowDeletedForEnrolment(const QString& text)
+{
+    dlg::messageBox(text, dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
+}
+
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith)
 {
-    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, list, openedWith);
+    QList<qint32> missing;
+    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, list, openedWith, &missing);
     if (outcome == EnrolOutcome::Full)
         dlg::messageBox(CourseFullText(ADO_Course_EnrolmentLimit(courseRef, limit)), dlg::OkOnly | dlg::Information,
                         QStringLiteral("Course Enrollment"));
+    else if (outcome == EnrolOutcome::NoCourse)
+        dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation, QStringLiteral("Course Enrollment"));
+    for (const ctl::ListItem* row : list.items())
+        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef) && missing.contains(contactRef))
+            ShowDeletedForEnrolment(ContactDeletedText(row->text()));
     return outcome == EnrolOutcome::Enrolled;
 }
 
@@ -622,7 +644,7 @@ bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed)
     return ADO_Course_IsEnrolled(courseRef, contactRef, failed);
 }
 
-qint32 Course_PlacesLeft(qint32 courseRef)
+std::optional<qint32> Course_PlacesLeft(qint32 courseRef)
 {
     return ADO_Course_PlacesLeft(courseRef);
 }
@@ -655,18 +677,28 @@ PaymentOutcome Course_RecordPayment(const StudentAccount& account, const Payment
 
 bool Course_FastEnroll(ctl::ListView& list)
 {
-    QList<ctl::ListItem*> overPaid;
-    const EnrolOutcome outcome = ADO_Course_FastEnroll(list, &overPaid);
-    if (!overPaid.isEmpty()) {
-        QString rows;
-        for (const ctl::ListItem* item : overPaid)
-            rows += QLatin1Char('\n') + item->text() + QStringLiteral(" - ") + item->subItem(1);
-        dlg::messageBox(OverPaymentText() + QStringLiteral("\nNo Action Taken for:") + rows,
-                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
+    QList<FastEnrolRefusal> passedOver;
+    const EnrolOutcome outcome = ADO_Course_FastEnroll(list, &passedOver);
+    QString overPaid;
+    QStringList deleted;
+    for (const FastEnrolRefusal& r : std::as_const(passedOver)) {
+        if (r.outcome == EnrolOutcome::OverPaid)
+            overPaid += QLatin1Char('\n') + r.item->text() + QStringLiteral(" - ") + r.item->subItem(1);
+        const QString text = r.outcome == EnrolOutcome::NoCourse    ? CourseDeletedText(r.item->subItem(1))
+                             : r.outcome == EnrolOutcome::NoContact ? ContactDeletedText(r.item->text())
+                                                                    : QString();
+        // Several rows of one deleted course or contact give its message once.
+        if (!text.isEmpty() && !deleted.contains(text))
+            deleted << text;
     }
+    if (!overPaid.isEmpty())
+        dlg::messageBox(OverPaymentText() + QStringLiteral("\nNo Action Taken for:") + overPaid,
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
+    for (const QString& text : std::as_const(deleted))
+        ShowDeletedForEnrolment(text);
     // The full course's row is the first one not passed over.
-    if (outcome == EnrolOutcome::Full && list.count() > overPaid.size()) {
-        const qint32 courseRef = FastEnrolRowOf(*list.itemAt(overPaid.size() + 1)).courseRef;
+    if (outcome == EnrolOutcome::Full && list.count() > passedOver.size()) {
+        const qint32 courseRef = FastEnrolRowOf(*list.itemAt(passedOver.size() + 1)).courseRef;
         dlg::messageBox(CourseFullText(ADO_Course_EnrolmentLimit(courseRef)), dlg::OkOnly | dlg::Information,
                         QStringLiteral("Course Enrollment"));
     }

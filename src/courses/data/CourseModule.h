@@ -169,13 +169,20 @@ bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
 IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate, bool reissue);
 
 // ---- enrolment
+// "The course '" title "' has been deleted" and "Skipping enrollments for this course" on two
+// lines; "The details of '" name "' have been deleted" and "Enrollment skipped". Each is
+// shown with the exclamation icon under "Warning" (ShowDeletedForEnrolment).
+QString CourseDeletedText(const QString& courseText);
+QString ContactDeletedText(const QString& contactText);
+void ShowDeletedForEnrolment(const QString& text);
 // The picker's hand-back (ADO_Course_EnrollStudents); a course that would go over its limit
-// is refused with CourseFullText under "Course Enrollment". True when the enrolments were
-// written.
+// is refused with CourseFullText under "Course Enrollment", a new student deleted meanwhile
+// with ContactDeletedText, a course deleted meanwhile as a record that no longer exists.
+// True when the enrolments were written.
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith);
 bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
 bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
-qint32 Course_PlacesLeft(qint32 courseRef);
+std::optional<qint32> Course_PlacesLeft(qint32 courseRef);
 void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
 
 void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
@@ -189,8 +196,9 @@ PaymentOutcome Course_RecordPayment(const StudentAccount& account, const Payment
                                     const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored = nullptr);
 // ADO_Course_FastEnroll; a row whose course is full is refused with CourseFullText under
 // "Course Enrollment", rows whose payment is more than their enrolment owes with
-// OverPaymentText under "Warning", each named by its student and course. True when every row
-// was done.
+// OverPaymentText under "Warning", each named by its student and course, and rows whose
+// course or contact was deleted meanwhile with CourseDeletedText or ContactDeletedText. True
+// when every row was done.
 bool Course_FastEnroll(ctl::ListView& list);
 
 // ---- re-pricing: the concession editor calls this after saving a concession's new values;

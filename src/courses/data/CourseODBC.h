@@ -198,6 +198,7 @@ struct BookingResult {
         Booked,   // written, or already there for the same event (and role)
         Clash,    // another booking of the resource overlaps: title names its course
         BadTimes, // the end time is before the start time
+        NoRole,   // a staff booking whose role type was deleted meanwhile
         Failed,   // no such event, or a database failure (already reported)
     };
     Outcome outcome = Failed;
@@ -340,8 +341,9 @@ struct EventSaveResult {
     QList<EventSave::Refusal> refusals;
 };
 // One transaction: the event's venue, facility and attendance rows and its staff in the role
-// shown are rewritten with the event row; a booking that clashes is refused and the rest
-// saved. Any failure (the event gone, the database) leaves every row as it was.
+// shown are rewritten with the event row, and the staff of the other roles follow a new date
+// or time; a booking that clashes is refused (that member left unbooked) and the rest saved.
+// Any failure (the event gone, the database) leaves every row as it was.
 EventSaveResult ADO_Course_SaveEvent(const EventSave& save);
 
 // ---- the editors' fills
@@ -363,6 +365,8 @@ enum class EnrolOutcome {
     AlreadyEnrolled, // left as it was, fee and payments included
     Full,            // the course's limit is reached: nothing written
     OverPaid,        // the payment would go over what the enrolment owes: nothing written
+    NoCourse,        // the course was deleted meanwhile: nothing written
+    NoContact,       // the contact was deleted meanwhile: nothing written
     Failed,          // a database failure, already reported
 };
 // Enrols the contact with the fee rule and the tax of the settings, in one transaction that
@@ -378,9 +382,11 @@ QString OverPaymentText();
 // removed, the new enrolled with the fee rule; a student enrolled meanwhile by someone else,
 // and the fees of those who stay, are left alone. One transaction with the course locked:
 // when the course would then hold more than limit (as passed, the course editor's; 0 or less:
-// none) nothing is written and the result is Full. Enrolled when done.
+// none) nothing is written and the result is Full. Likewise NoCourse when the course was
+// deleted meanwhile, and NoContact when a new student's contact was, *missing then naming them.
+// Enrolled when done.
 EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list,
-                                       const QList<qint32>& openedWith);
+                                       const QList<qint32>& openedWith, QList<qint32>* missing = nullptr);
 // The limit an enrolment counts against: limit when the caller passes one (0: none), else the
 // course's stored Limit (0: none; also after a failure).
 qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit = std::nullopt);
@@ -389,8 +395,8 @@ bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
 // True also after a failure, so that nobody is offered for enrolment twice; *failed then true.
 bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
 // Places left: above 0 that many, 0 no limit, below 0 full (-Limit when exactly full,
-// Limit less the count when over it). -1 after a failure.
-qint32 ADO_Course_PlacesLeft(qint32 courseRef);
+// Limit less the count when over it). -1 after a failure; nothing when the course is gone.
+std::optional<qint32> ADO_Course_PlacesLeft(qint32 courseRef);
 
 // ---- a row of the fast-enrolment list (EnrolmentViews.h): its values ride on the item
 // The row's values; a row that carries none gives its key's course and contact only.
@@ -482,16 +488,22 @@ PaymentOutcome ADO_Course_RecordPayment(const StudentAccount& account, const Pay
                                         PaymentSplit* stored = nullptr);
 
 // ---- fast enrolment (rows of FastEnrolRow, see EnrolmentViews.h)
+// A row of the list passed over, and why: OverPaid, NoCourse or NoContact.
+struct FastEnrolRefusal {
+    ctl::ListItem* item = nullptr;
+    EnrolOutcome outcome = EnrolOutcome::Failed;
+};
 // Works down the list from the top, one transaction a row: an enrolment row enrols its pair
 // (an absent pair only; one enrolled meanwhile keeps its fee and gains the payment), with its
 // fee, discount, tax and payment, and logs the payment and its card part; a waiting row puts
 // the pair on the waiting list once. Each row done leaves the list. A row whose payment would
-// take the enrolment's stored totals above what it owes (AmountDue) writes nothing, stays in
-// the list and is added to overPaid; the rows below go on. Full when a row's course is full
-// (its limit counted with the course locked): that row and those below stay, nothing of it
-// written; Failed likewise after a failure. Otherwise OverPaid when a row was refused so,
-// else Enrolled.
-EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list, QList<ctl::ListItem*>* overPaid = nullptr);
+// take the enrolment's stored totals above what it owes (AmountDue), or whose course or
+// contact no longer exists (each held against a delete while the row is written), writes
+// nothing, stays in the list and is added to passedOver; the rows below go on. Full when a
+// row's course is full (its limit counted with the course locked): that row and those below
+// stay, nothing of it written; Failed likewise after a failure. Otherwise the outcome of the
+// first row passed over, else Enrolled.
+EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list, QList<FastEnrolRefusal>* passedOver = nullptr);
 
 // ---- re-pricing after a concession changed
 // Finds the courses whose students were enrolled under the concession name, asks whether to

@@ -144,6 +144,12 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
     // after a read can fail at once on SQLite.
     if (!placeholder)
         ado::lockRowForUpdate(DBConnection(), QLatin1String(t.resourceTable), column, resourceRef);
+    // The role is held against its delete until the booking is committed: the role-type
+    // delete tests for bookings with the same row held, so neither slips past the other.
+    if (t.staff
+        && !ado::lockRowAgainstDelete(DBConnection(), QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"),
+                                      roleTypeRef))
+        return {BookingResult::NoRole, {}};
     // A booking names an event that exists, so no row is left without one.
     RecordsetPtr ev = OpenRecordset(
         QStringLiteral("SELECT EDate, TimeFrom, TimeTo FROM CourseEvents WHERE EventRef = ?"), {eventRef});
@@ -204,6 +210,7 @@ QString BookingRefusalText(BookedResource resource, const QString& name, const B
     case BookingResult::Clash:
         return start + QStringLiteral("' already booked in '") + result.title + QStringLiteral("'.");
     case BookingResult::BadTimes: return start + QStringLiteral("': its end time is before its start time.");
+    case BookingResult::NoRole: return start + QStringLiteral("': its role has been deleted.");
     case BookingResult::Failed: break;
     }
     return start + QStringLiteral("' already booked in '<ERROR>'.");

@@ -81,14 +81,21 @@ Currency taxRate()
     return ok ? rate.rounded(2) : Currency();
 }
 
-qint32 lockCourse(qint32 courseRef, std::optional<qint32> limit)
+std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit)
 {
     ado::lockRowForUpdate(DBConnection(), QStringLiteral("Courses"), QStringLiteral("CourseRef"), courseRef);
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {courseRef});
+    if (rs->eof())
+        return std::nullopt;
     if (limit)
         return *limit;
-    return DBConnection()
-        .scalar(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {courseRef})
-        .toInt();
+    return rs->value(QStringLiteral("Limit")).toInt();
+}
+
+bool lockContact(qint32 contactRef)
+{
+    return ado::lockRowAgainstDelete(DBConnection(), QStringLiteral("Contacts"), QStringLiteral("ContactRef"),
+                                     contactRef);
 }
 
 qint32 enrolledCount(qint32 courseRef)
@@ -109,10 +116,14 @@ bool isEnrolled(qint32 courseRef, qint32 contactRef)
 
 EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, std::optional<qint32> limit)
 {
-    const qint32 places = lockCourse(courseRef, limit);
+    const std::optional<qint32> places = lockCourse(courseRef, limit);
+    if (!places)
+        return EnrolOutcome::NoCourse;
+    if (!lockContact(contactRef))
+        return EnrolOutcome::NoContact;
     if (isEnrolled(courseRef, contactRef))
         return EnrolOutcome::AlreadyEnrolled;
-    if (places > 0 && enrolledCount(courseRef) >= places)
+    if (*places > 0 && enrolledCount(courseRef) >= *places)
         return EnrolOutcome::Full;
     const EnrolmentFee fee = feeRule(courseRef, contactRef);
     DBConnection().execute(
@@ -141,15 +152,20 @@ EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef)
 }
 
 EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list,
-                                       const QList<qint32>& openedWith)
+                                       const QList<qint32>& openedWith, QList<qint32>* missing)
 {
     QList<qint32> chosen;
     for (ctl::ListItem* row : list.items())
         if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef))
             chosen << contactRef;
     EnrolOutcome outcome = EnrolOutcome::Failed;
+    QList<qint32> gone;
     const bool done = RunInTransaction(QStringLiteral("ADO_Course_EnrollStudents"), [&] {
-        const qint32 places = lockCourse(courseRef, limit);
+        const std::optional<qint32> places = lockCourse(courseRef, limit);
+        if (!places) {
+            outcome = EnrolOutcome::NoCourse;
+            return;
+        }
         QList<qint32> dropped, added;
         for (qint32 contactRef : openedWith) {
             if (!chosen.contains(contactRef) && !dropped.contains(contactRef) && isEnrolled(courseRef, contactRef))
@@ -159,8 +175,17 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
             if (!openedWith.contains(contactRef) && !added.contains(contactRef) && !isEnrolled(courseRef, contactRef))
                 added << contactRef;
         }
+        // Every new student must still be there, held so until the commit: else nothing is written.
+        gone.clear();
+        for (qint32 contactRef : added)
+            if (!lockContact(contactRef))
+                gone << contactRef;
+        if (!gone.isEmpty()) {
+            outcome = EnrolOutcome::NoContact;
+            return;
+        }
         // Weighed before anything is written, so a full course can still swap students.
-        if (places > 0 && enrolledCount(courseRef) - dropped.size() + added.size() > places) {
+        if (*places > 0 && enrolledCount(courseRef) - dropped.size() + added.size() > *places) {
             outcome = EnrolOutcome::Full;
             return;
         }
@@ -172,6 +197,8 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
             enrolStudent(courseRef, contactRef, places);
         outcome = EnrolOutcome::Enrolled;
     });
+    if (missing)
+        *missing = done ? gone : QList<qint32>();
     return done ? outcome : EnrolOutcome::Failed;
 }
 
@@ -206,14 +233,17 @@ bool ADO_Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed)
     return enrolled;
 }
 
-qint32 ADO_Course_PlacesLeft(qint32 courseRef)
+std::optional<qint32> ADO_Course_PlacesLeft(qint32 courseRef)
 {
-    qint32 left = -1;
+    std::optional<qint32> left = -1;
     RunWithRetry(QStringLiteral("ADO_Course_PlacesLeft"), [&] {
-        const qint32 limit = DBConnection()
-                                 .scalar(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"),
-                                         {courseRef})
-                                 .toInt();
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"),
+                                        {courseRef});
+        if (rs->eof()) {
+            left = std::nullopt;
+            return;
+        }
+        const qint32 limit = rs->value(QStringLiteral("Limit")).toInt();
         if (limit <= 0) {
             left = limit;
             return;

@@ -3,6 +3,8 @@
 
 #include "courses/data/CourseODBC_p.h"
 
+#include <QMap>
+
 using namespace coursedb;
 
 namespace {
@@ -31,6 +33,42 @@ void bookAll(const BookingTable& t, const EventSave& save, const QList<EventSave
     }
 }
 
+// The event's staff bookings of the roles not shown whose date or times are not those saved:
+// the move carries them, so each is taken off here and booked again through the clash test.
+// By role, each role's members in key order.
+QMap<qint32, QList<EventSave::Item>> takeCarriedStaff(const EventSave& save)
+{
+    const auto where = [&](const QString& p) {
+        QString out = QStringLiteral(" WHERE %1EventNo = ? AND %1CourseRef = ? AND NOT (COALESCE(%1EDate, -1) = ? AND "
+                                     "COALESCE(%1TimeFrom, -1) = ? AND COALESCE(%1TimeTo, -1) = ?)")
+                          .arg(p);
+        if (save.roleTypeRef != 0)
+            out += QStringLiteral(" AND %1RoleTypeRef <> ?").arg(p);
+        return out;
+    };
+    QVariantList params{save.eventRef, save.courseRef, save.date, save.timeFrom, save.timeTo};
+    if (save.roleTypeRef != 0)
+        params << save.roleTypeRef;
+    QMap<qint32, QList<EventSave::Item>> carried;
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT s.ContactRef, s.RoleTypeRef, c.Cust_Forename, "
+                                                   "c.Cust_Surname FROM StaffEmployed s LEFT JOIN Contacts c "
+                                                   "ON c.ContactRef = s.ContactRef")
+                                        + where(QStringLiteral("s."))
+                                        + QStringLiteral(" ORDER BY s.RoleTypeRef, s.ContactRef"),
+                                    params);
+    for (; !rs->eof(); rs->moveNext()) {
+        const qint32 contactRef = rs->integer(QStringLiteral("ContactRef"));
+        // Named as the staff lists name it.
+        const QString text = contactRef < 0 ? ToBeAppointedText(contactRef)
+                                            : rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
+                                                  + rs->text(QStringLiteral("Cust_Forename"));
+        carried[rs->integer(QStringLiteral("RoleTypeRef"))].append({contactRef, text});
+    }
+    if (!carried.isEmpty())
+        DBConnection().execute(QStringLiteral("DELETE FROM StaffEmployed") + where(QString()), params);
+    return carried;
+}
+
 } // namespace
 
 EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
@@ -46,6 +84,8 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
         wipe("VenuesEmployed", save.courseRef, save.eventRef);
         wipe("AttendanceRecord", save.courseRef, save.eventRef);
         wipe("FacilitiesEmployed", save.courseRef, save.eventRef);
+        // Taken off before any booking, so none is tested against the event's own old times.
+        const QMap<qint32, QList<EventSave::Item>> carried = takeCarriedStaff(save);
         UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
                                    "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
                     {save.eventNo, save.description.isNull() ? QStringLiteral("") : save.description, save.date,
@@ -62,11 +102,11 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
             bookAll(kStaffBookings, save, save.staff, save.roleTypeRef, BookedResource::Staff,
                     QStringLiteral("Staff Event Booking"), out.refusals);
         }
-        // The roles not shown keep their staff, at the event's date and times as saved: the
-        // calendar and later clash tests read them there.
-        DBConnection().execute(QStringLiteral("UPDATE StaffEmployed SET EDate = ?, TimeFrom = ?, TimeTo = ? "
-                                              "WHERE EventNo = ? AND CourseRef = ?"),
-                               {save.date, save.timeFrom, save.timeTo, save.eventRef, save.courseRef});
+        // The roles not shown keep their staff at the event's new date and times unless that
+        // double-books a member, as the role shown does.
+        for (auto it = carried.cbegin(); it != carried.cend(); ++it)
+            bookAll(kStaffBookings, save, it.value(), it.key(), BookedResource::Staff,
+                    QStringLiteral("Staff Event Booking"), out.refusals);
         for (qint32 contactRef : save.attended)
             studentAttended(save.courseRef, save.eventRef, contactRef);
     });

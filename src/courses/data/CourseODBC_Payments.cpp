@@ -96,7 +96,11 @@ bool overPays(const StudentAccount& fees, const PaymentSplit& totals, const Paym
 // row's payment added to what it holds unless that passes what it owes; then the payment logged.
 EnrolOutcome enrolRow(const FastEnrolRow& row)
 {
-    const qint32 places = lockCourse(row.courseRef);
+    const std::optional<qint32> places = lockCourse(row.courseRef);
+    if (!places)
+        return EnrolOutcome::NoCourse;
+    if (!lockContact(row.contactRef))
+        return EnrolOutcome::NoContact;
     ado::Connection& db = DBConnection();
     if (isEnrolled(row.courseRef, row.contactRef)) {
         StudentAccount stored;
@@ -105,7 +109,7 @@ EnrolOutcome enrolRow(const FastEnrolRow& row)
             return EnrolOutcome::OverPaid;
         addToTotals(db, row.courseRef, row.contactRef, row.paid, {QStringLiteral("ReceiptNo")}, {bound(row.receiptNo)});
     } else {
-        if (places > 0 && enrolledCount(row.courseRef) >= places)
+        if (*places > 0 && enrolledCount(row.courseRef) >= *places)
             return EnrolOutcome::Full;
         StudentAccount a;
         a.courseRef = row.courseRef;
@@ -137,14 +141,19 @@ EnrolOutcome enrolRow(const FastEnrolRow& row)
     return EnrolOutcome::Enrolled;
 }
 
-void waitingRow(const FastEnrolRow& row)
+EnrolOutcome waitingRow(const FastEnrolRow& row)
 {
+    if (!lockCourse(row.courseRef))
+        return EnrolOutcome::NoCourse;
+    if (!lockContact(row.contactRef))
+        return EnrolOutcome::NoContact;
     ado::Connection& db = DBConnection();
     db.execute(QStringLiteral("DELETE FROM WaitingList WHERE CourseRef = ? AND ContactRef = ?"),
                {row.courseRef, row.contactRef});
     db.execute(QStringLiteral("INSERT INTO WaitingList (CourseRef, ContactRef, Keywords, LatestDate) "
                               "VALUES (?, ?, ?, ?)"),
                {row.courseRef, row.contactRef, bound(row.keywords), row.latestDate});
+    return EnrolOutcome::Enrolled;
 }
 
 } // namespace
@@ -242,29 +251,26 @@ PaymentOutcome ADO_Course_RecordPayment(const StudentAccount& account, const Pay
     return outcome;
 }
 
-EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list, QList<ctl::ListItem*>* overPaid)
+EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list, QList<FastEnrolRefusal>* passedOver)
 {
-    // Rows refused for over-payment stay at the top of the list, passed over.
+    // Rows refused for over-payment, or for a course or contact deleted meanwhile, stay at the
+    // top of the list, passed over.
     int next = 1;
-    bool refused = false;
+    EnrolOutcome first = EnrolOutcome::Enrolled;
     while (next <= list.count()) {
         ctl::ListItem* item = list.itemAt(next);
         const FastEnrolRow row = FastEnrolRowOf(*item);
         EnrolOutcome outcome = EnrolOutcome::Failed;
-        const bool done = RunInTransaction(QStringLiteral("ADO_Course_FastEnroll"), [&] {
-            if (row.waiting) {
-                waitingRow(row);
-                outcome = EnrolOutcome::Enrolled;
-            } else {
-                outcome = enrolRow(row);
-            }
-        });
+        const bool done = RunInTransaction(QStringLiteral("ADO_Course_FastEnroll"),
+                                           [&] { outcome = row.waiting ? waitingRow(row) : enrolRow(row); });
         if (!done)
             return EnrolOutcome::Failed;
-        if (outcome == EnrolOutcome::OverPaid) {
-            refused = true;
-            if (overPaid)
-                overPaid->append(item);
+        if (outcome == EnrolOutcome::OverPaid || outcome == EnrolOutcome::NoCourse
+            || outcome == EnrolOutcome::NoContact) {
+            if (first == EnrolOutcome::Enrolled)
+                first = outcome;
+            if (passedOver)
+                passedOver->append({item, outcome});
             ++next;
             continue;
         }
@@ -272,7 +278,7 @@ EnrolOutcome ADO_Course_FastEnroll(ctl::ListView& list, QList<ctl::ListItem*>* o
             return outcome;
         list.removeItem(item->key());
     }
-    return refused ? EnrolOutcome::OverPaid : EnrolOutcome::Enrolled;
+    return first;
 }
 
 void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef)

@@ -68,13 +68,16 @@ EnrolmentFee feeRule(qint32 courseRef, qint32 contactRef);
 // The tax label and rate of the settings (rate to two places; unreadable or empty: 0).
 QString taxName();
 Currency taxRate();
-// Locks the course against other enrolments until the transaction ends and gives the limit
-// to count against: limit when the caller passes one, else the stored Limit (0 or less: none).
-qint32 lockCourse(qint32 courseRef, std::optional<qint32> limit = std::nullopt);
+// Locks the course against other enrolments and a delete until the transaction ends and gives
+// the limit to count against: limit when the caller passes one, else the stored Limit (0 or
+// less: none). Nothing when the course is gone.
+std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit = std::nullopt);
+// Holds the contact against a delete until the transaction ends; false when it is gone.
+bool lockContact(qint32 contactRef);
 qint32 enrolledCount(qint32 courseRef);
 bool isEnrolled(qint32 courseRef, qint32 contactRef);
-// Locks the course, then inserts the enrolment with the fee rule unless the pair is enrolled
-// or the course is full (limit as for lockCourse).
+// Locks the course and the contact, then inserts the enrolment with the fee rule unless either
+// is gone, the pair is enrolled or the course is full (limit as for lockCourse).
 EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, std::optional<qint32> limit = std::nullopt);
 
 // The payment steps on db, raising the engine's error.

@@ -156,6 +156,16 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
             {key, key2});
 }
 
+bool lockRowAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    if (connection.dialect() == Dialect::Postgres)
+        return !connection
+                    .openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR KEY SHARE").arg(keyColumn, table),
+                                   {key})
+                    ->eof();
+    return connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key}) > 0;
+}
+
 void runReadOnly(Connection& connection, const std::function<void()>& work)
 {
     if (connection.dialect() == Dialect::Postgres) {

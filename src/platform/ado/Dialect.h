@@ -40,6 +40,10 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
 // The same for a row whose key is two columns.
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
                       const QString& keyColumn2, const QVariant& key2);
+// Holds one row against a delete until the transaction ends, and says whether it is there:
+// a row that must exist while others go on using it (PostgreSQL's FOR KEY SHARE, which
+// another holder of the row does not wait for; SQLite's write lock as above).
+bool lockRowAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
 
 // Runs work where the connection cannot write, for a statement the program did not write
 // itself (an export set's SELECT): SQLite's query_only setting, a read-only PostgreSQL
