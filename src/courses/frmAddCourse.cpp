@@ -533,9 +533,17 @@ void frmAddCourse::AddBtn_Click()
         save.usedChar = m_usedChar;
         save.catList = m_catList;
         save.masterResourceList = m_master;
-        if (Course_SaveCourseEditor(save) <= 0)
+        EventTreeSave events;
+        if (Course_SaveCourseEditor(save, &events) <= 0)
             return;
-        rebuildTrees();
+        // The tree is read again only when it would show otherwise than it does.
+        if (events.reread) {
+            rebuildTrees();
+        } else if (events.saved) {
+            if (events.renumbered)
+                RenumberEventNodes(*m_master, {m_resourceList});
+            m_master->markUnedited();
+        }
     }
     RecordSaved = true;
     m_savedThisOpening = true;

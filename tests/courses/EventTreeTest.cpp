@@ -245,7 +245,7 @@ TEST_P(EventTreeTest, AFailedOrIncompleteSaveChangesNothing)
     const QStringList before = bookings();
 
     dlg::Responder responder;
-    failStatementsStartingWith(QStringLiteral("INSERT INTO VenuesEmployed"), responder);
+    failStatementsStartingWith(QStringLiteral("DELETE FROM CourseEvents"), responder);
     EXPECT_FALSE(Course_SaveEventTree(welding, tree));
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(responder.messages().size(), 1);

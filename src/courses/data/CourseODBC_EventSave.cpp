@@ -67,8 +67,15 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
         DBConnection().execute(QStringLiteral("UPDATE StaffEmployed SET EDate = ?, TimeFrom = ?, TimeTo = ? "
                                               "WHERE EventNo = ? AND CourseRef = ?"),
                                {save.date, save.timeFrom, save.timeTo, save.eventRef, save.courseRef});
+        // The event's attendance was wiped above: its attendees are written at once, each once.
+        QList<Attendee> attendees;
+        QSet<qint32> seen;
         for (qint32 contactRef : save.attended)
-            studentAttended(save.courseRef, save.eventRef, contactRef);
+            if (!seen.contains(contactRef)) {
+                seen.insert(contactRef);
+                attendees.append({contactRef, save.eventRef});
+            }
+        insertAttendance(save.courseRef, attendees);
     });
     if (!out.saved)
         out.refusals.clear();

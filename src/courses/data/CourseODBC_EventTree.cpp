@@ -1,5 +1,6 @@
 // The course editor's event tree: built from the events, attendance and bookings of a
-// course, and written back whole; with the editor's save of which it is a part.
+// course, and written back as the difference from what is stored; with the editor's save of
+// which it is a part.
 #include "contacts/ContactODBC.h"
 #include "core/DecodeDateFunc.h"
 #include "courses/data/CourseODBC.h"
@@ -12,6 +13,31 @@
 using namespace coursedb;
 
 namespace {
+
+// Rows a statement: a few hundred keep every engine's limit on values far off.
+constexpr qsizetype kBatchRows = 400;
+constexpr qsizetype kEventsPerUpdate = 200;
+
+QString marks(qsizetype count, QStringView one)
+{
+    QString out;
+    out.reserve(count * (one.size() + 2));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        out += one;
+    }
+    return out;
+}
+
+// The rows grouped by event, each event's contacts in the order given.
+QMap<qint32, QList<qint32>> byEvent(const QList<Attendee>& rows)
+{
+    QMap<qint32, QList<qint32>> out;
+    for (const Attendee& a : rows)
+        out[a.eventRef].append(a.contactRef);
+    return out;
+}
 
 struct EventRow {
     qint32 eventRef, date;
@@ -385,106 +411,364 @@ void TreeBuild::addStaff()
     }
 }
 
-// A node of the tree as the save reads it.
-struct SavedNode {
-    QString key, text;
-    bool ticked;
+// The number after position from in key, with its sign; 0 when none starts there.
+qint32 numberAt(QStringView key, qsizetype from)
+{
+    return from < key.size() ? LeadingNumber(key.mid(from).toString()) : 0;
+}
+
+const QLatin1String kNotEnrolled(" [not enrolled]");
+
+// A booking as the tree's key gives it: the resource, the role (staff) and the event.
+struct TreeBooking {
+    QChar letter;
+    qint32 resourceRef, roleTypeRef, eventRef;
+    friend bool operator==(const TreeBooking&, const TreeBooking&) = default;
+    friend size_t qHash(const TreeBooking& b, size_t seed = 0)
+    {
+        return qHashMulti(seed, b.letter, b.resourceRef, b.roleTypeRef, b.eventRef);
+    }
+};
+struct BookingNode {
+    TreeBooking booking;
+    QString text;
 };
 
-// The number after position from in key, with its sign; 0 when none starts there.
-qint32 numberAt(const QString& key, int from)
+// What a save takes from the tree, read before the unit starts so that a retry repeats the
+// same work. Rows are compared with the stored ones within a scope: the whole course when the
+// tree's edits are not known, else the nodes edited since the tree was built.
+struct TreeWrite {
+    bool whole = false;
+    // The events: written when the tree's events were edited (or always, numbered by position).
+    bool eventsEdited = false;
+    QList<qint32> events;  // in node order
+    QList<int> positions;  // their node positions; empty: numbered by date
+    QList<Attendee> scope; // attendance compared (whole: every stored row too)
+    QSet<Attendee> ticked; // of the scope, the rows the tree holds
+    QSet<TreeBooking> bookingScope;
+    QList<BookingNode> booked; // of the booking scope, those the tree holds, in node order
+    // Something the save writes shows otherwise once the tree is read again.
+    bool showsOtherwise = false;
+};
+
+// A node's key read by the grammar of the tree; false for a branch, a role or another key.
+enum class NodeKind { None, Event, Attendance, Booking };
+struct ParsedKey {
+    NodeKind kind = NodeKind::None;
+    qint32 eventRef = 0;
+    Attendee attendee{};
+    TreeBooking booking{};
+};
+
+ParsedKey parseKey(QStringView key)
 {
-    return from < key.size() ? LeadingNumber(key.mid(from)) : 0;
+    ParsedKey out;
+    if (key.isEmpty())
+        return out;
+    const QChar letter = key.at(0);
+    const qsizetype sep = key.indexOf(QLatin1Char(';'));
+    if (sep < 0) {
+        if (letter == QLatin1Char('?')) {
+            out.kind = NodeKind::Event;
+            out.eventRef = numberAt(key, 1);
+        }
+        return out;
+    }
+    const qint32 first = numberAt(key, 1);
+    if (letter == QLatin1Char('A')) {
+        out.kind = NodeKind::Attendance;
+        out.eventRef = numberAt(key, sep + 1);
+        out.attendee = {first, out.eventRef};
+    } else if (letter == QLatin1Char('F') || letter == QLatin1Char('V')) {
+        out.kind = NodeKind::Booking;
+        out.eventRef = numberAt(key, sep + 1);
+        out.booking = {letter, first, 0, out.eventRef};
+    } else if (letter == QLatin1Char('S')) {
+        // "S" contact ";" role ";" event; a key without the role part books nothing.
+        const qsizetype second = key.indexOf(QLatin1Char(';'), sep + 1);
+        out.kind = NodeKind::Booking;
+        out.eventRef = second < 0 ? 0 : numberAt(key, second + 1);
+        out.booking = {letter, first, numberAt(key, sep + 1), out.eventRef};
+    }
+    return out;
+}
+
+// One node of the scope into the write: it holds its row when present (and, for a student,
+// ticked). A node of no event is passed over.
+void takeNode(TreeWrite& w, const ParsedKey& k, const ctl::TreeNode* node)
+{
+    if (k.kind == NodeKind::Attendance && k.eventRef > 0) {
+        w.scope.append(k.attendee);
+        if (node && node->image() == ImgCheck)
+            w.ticked.insert(k.attendee);
+        else if (node && node->text().endsWith(kNotEnrolled))
+            w.showsOtherwise = true; // an attendee not enrolled is shown only while attending
+    } else if (k.kind == NodeKind::Booking && k.eventRef > 0) {
+        w.bookingScope.insert(k.booking);
+        if (node)
+            w.booked.append({k.booking, node->text()});
+    }
+}
+
+TreeWrite wholeTree(const ctl::TreeView& tree)
+{
+    TreeWrite w;
+    w.whole = true;
+    w.eventsEdited = true;
+    w.showsOtherwise = true;
+    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const ParsedKey k = parseKey(nodes.at(i)->keyView());
+        if (k.kind == NodeKind::Event) {
+            w.events.append(k.eventRef);
+            w.positions.append(i + 1);
+        } else {
+            takeNode(w, k, nodes.at(i));
+        }
+    }
+    return w;
+}
+
+// The nodes edited since the build; events numbered by position (the service's save) or by
+// date (the editor's, which shows them so).
+TreeWrite editedTree(const ctl::TreeView& tree, bool byPosition)
+{
+    if (!tree.editsKnown())
+        return wholeTree(tree);
+    TreeWrite w;
+    QList<const ctl::TreeNode*> bookingNodes;
+    for (const QString& key : tree.editedKeys()) {
+        const ParsedKey k = parseKey(key);
+        const ctl::TreeNode* node = tree.findNode(key);
+        if (node && node->addOrder() > tree.editMark())
+            w.showsOtherwise = true; // a node the build did not make: the next build shows it its way
+        if (k.kind == NodeKind::Event)
+            w.eventsEdited = true;
+        else if (k.kind == NodeKind::Booking && node && k.eventRef > 0)
+            bookingNodes.append(node);
+        else
+            takeNode(w, k, node);
+    }
+    // Bookings are tested in node order, as the refusals are told.
+    std::sort(bookingNodes.begin(), bookingNodes.end(),
+              [](const ctl::TreeNode* a, const ctl::TreeNode* b) { return a->addOrder() < b->addOrder(); });
+    for (const ctl::TreeNode* node : std::as_const(bookingNodes))
+        takeNode(w, parseKey(node->keyView()), node);
+    for (const QString& key : tree.editedKeys())
+        if (const ParsedKey k = parseKey(key); k.kind == NodeKind::Booking && k.eventRef > 0 && !tree.findNode(key))
+            w.bookingScope.insert(k.booking);
+    if (byPosition) {
+        // Every event is numbered by its node's position: the tree is read whole for them.
+        const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
+        for (int i = 0; i < nodes.size(); ++i)
+            if (const ParsedKey k = parseKey(nodes.at(i)->keyView()); k.kind == NodeKind::Event) {
+                w.events.append(k.eventRef);
+                w.positions.append(i + 1);
+            }
+        w.eventsEdited = true;
+    } else if (w.eventsEdited) {
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (const ParsedKey k = parseKey(tree.topLevelItem(i)->keyView()); k.kind == NodeKind::Event)
+                w.events.append(k.eventRef);
+    }
+    return w;
 }
 
 struct EventTimes {
     qint32 date, timeFrom, timeTo;
 };
 
-// Writes the tree inside the caller's transaction; raises the engine's error.
-void saveTree(qint32 courseRef, const QList<SavedNode>& nodes, QStringList& refusals)
+const BookingTable& bookingTableFor(QChar letter)
+{
+    if (letter == QLatin1Char('F'))
+        return *bookingTableOf(5);
+    if (letter == QLatin1Char('V'))
+        return *bookingTableOf(4);
+    return kStaffBookings;
+}
+
+// The course's stored bookings of the three tables.
+QSet<TreeBooking> storedBookings(qint32 courseRef)
+{
+    QSet<TreeBooking> out;
+    ado::Connection& db = DBConnection();
+    for (const QChar letter : {QLatin1Char('F'), QLatin1Char('V'), QLatin1Char('S')}) {
+        const BookingTable& t = bookingTableFor(letter);
+        const QString role = t.staff ? QStringLiteral("RoleTypeRef") : QStringLiteral("0");
+        db.readColumns(QStringLiteral("SELECT %1, %2, EventNo FROM %3 WHERE CourseRef = ?")
+                           .arg(QLatin1String(t.column), role, QLatin1String(t.table)),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           out.insert({letter, qint32(r.integer(0)), qint32(r.integer(1)), qint32(r.integer(2))});
+                       });
+    }
+    return out;
+}
+
+void deleteBooking(qint32 courseRef, const TreeBooking& b)
+{
+    const BookingTable& t = bookingTableFor(b.letter);
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ? AND %2 = ?")
+                      .arg(QLatin1String(t.table), QLatin1String(t.column));
+    QVariantList values{courseRef, b.eventRef, b.resourceRef};
+    if (t.staff) {
+        sql += QStringLiteral(" AND RoleTypeRef = ?");
+        values << b.roleTypeRef;
+    }
+    DBConnection().execute(sql, values);
+}
+
+// The events of the course numbered: by the given positions, or 1, 2, 3 by date and start.
+void numberEvents(qint32 courseRef, const QList<qint32>& events, const QList<int>& positions)
+{
+    ado::Connection& db = DBConnection();
+    QList<std::pair<qint32, qint32>> numbers;
+    if (positions.isEmpty()) {
+        qint32 ordinal = 0;
+        db.readColumns(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
+                                      "ORDER BY EDate, TimeFrom, EventRef"),
+                       {courseRef}, [&](const ado::RowView& row) {
+                           ++ordinal;
+                           if (row.isNull(1) || row.integer(1) != ordinal)
+                               numbers.append({qint32(row.integer(0)), ordinal});
+                       });
+    } else {
+        for (qsizetype i = 0; i < events.size(); ++i)
+            numbers.append({events.at(i), positions.at(i)});
+    }
+    for (qsizetype at = 0; at < numbers.size(); at += kEventsPerUpdate) {
+        const qsizetype n = std::min(kEventsPerUpdate, numbers.size() - at);
+        QString sql = QStringLiteral("UPDATE CourseEvents SET EventNo = CASE EventRef");
+        QVariantList values;
+        for (qsizetype i = at; i < at + n; ++i) {
+            sql += QLatin1String(" WHEN ? THEN ?");
+            values << numbers.at(i).first << numbers.at(i).second;
+        }
+        sql += QLatin1String(" ELSE EventNo END WHERE CourseRef = ? AND EventRef IN (");
+        values << courseRef;
+        for (qsizetype i = at; i < at + n; ++i) {
+            sql += i > at ? QLatin1String(", ?") : QLatin1String("?");
+            values << numbers.at(i).first;
+        }
+        db.execute(sql + QLatin1Char(')'), values);
+    }
+}
+
+// Writes what the tree holds inside the caller's transaction, as the difference from what is
+// stored; raises the engine's error. True when a booking was made or refused.
+bool saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
 {
     refusals.clear();
-    QHash<qint32, EventTimes> events;
-    {
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo FROM CourseEvents WHERE CourseRef = ?"),
-            {courseRef});
-        for (; !rs->eof(); rs->moveNext())
-            events.insert(rs->integer(QStringLiteral("EventRef")),
-                          {rs->integer(QStringLiteral("EDate")), rs->integer(QStringLiteral("TimeFrom")),
-                           rs->integer(QStringLiteral("TimeTo"))});
-    }
     ado::Connection& db = DBConnection();
-    db.execute(QStringLiteral("UPDATE CourseEvents SET EventNo = 0 WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM StaffEmployed WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM FacilitiesEmployed WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM VenuesEmployed WHERE CourseRef = ?"), {courseRef});
+    QHash<qint32, EventTimes> events;
+    db.readColumns(
+        QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo FROM CourseEvents WHERE CourseRef = ?"), {courseRef},
+        [&](const ado::RowView& r) {
+            events.insert(qint32(r.integer(0)), {qint32(r.integer(1)), qint32(r.integer(2)), qint32(r.integer(3))});
+        });
 
-    for (int i = 0; i < nodes.size(); ++i) {
-        const SavedNode& node = nodes.at(i);
-        const QString& key = node.key;
-        if (key.isEmpty())
-            continue;
-        const QChar letter = key.at(0);
-        const int sep = key.indexOf(QLatin1Char(';'));
-        if (sep < 0) {
-            if (letter == QLatin1Char('?')) {
-                const qint32 eventRef = numberAt(key, 1);
-                if (events.contains(eventRef))
-                    db.execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
-                               {i + 1, eventRef});
-            }
-            continue;
+    // The events whose node is gone go, with everything hung on them.
+    QSet<qint32> kept;
+    if (w.eventsEdited) {
+        for (qint32 eventRef : w.events)
+            if (events.contains(eventRef))
+                kept.insert(eventRef);
+        QList<qint32> gone;
+        for (auto e = events.cbegin(); e != events.cend(); ++e)
+            if (!kept.contains(e.key()))
+                gone.append(e.key());
+        if (!gone.isEmpty()) {
+            for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
+                deleteWhereIn(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND").arg(QLatin1String(table)),
+                              {courseRef}, QStringLiteral("EventNo"), gone);
+            deleteWhereIn(QStringLiteral("DELETE FROM CourseEvents WHERE CourseRef = ? AND"), {courseRef},
+                          QStringLiteral("EventRef"), gone);
         }
-        qint32 eventRef = numberAt(key, sep + 1);
-        qint32 roleTypeRef = 0;
-        if (letter == QLatin1Char('S')) {
-            // "S" contact ";" role ";" event; a key without the role part books nothing.
-            const int second = key.indexOf(QLatin1Char(';'), sep + 1);
-            roleTypeRef = numberAt(key, sep + 1);
-            eventRef = second < 0 ? 0 : numberAt(key, second + 1);
+        for (qint32 eventRef : std::as_const(gone))
+            events.remove(eventRef);
+        numberEvents(courseRef, w.events, w.positions);
+    }
+
+    // Attendance: the stored rows of the scope that the tree does not hold go, the rest come.
+    QList<Attendee> went, came;
+    if (w.whole) {
+        QSet<Attendee> stored;
+        db.readColumns(QStringLiteral("SELECT ContactRef, EventNo FROM AttendanceRecord WHERE CourseRef = ?"),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           const Attendee a{qint32(r.integer(0)), qint32(r.integer(1))};
+                           if (events.contains(a.eventRef) && !stored.contains(a))
+                               stored.insert(a);
+                           else
+                               went.append(a); // a row of no event, or a second copy
+                       });
+        for (const Attendee& a : stored)
+            if (!w.ticked.contains(a))
+                went.append(a);
+        for (const Attendee& a : w.ticked)
+            if (events.contains(a.eventRef) && !stored.contains(a))
+                came.append(a);
+        // A second copy went with its first: the first comes again when the tree holds it.
+        QSet<Attendee> twice;
+        for (const Attendee& a : std::as_const(went))
+            if (stored.contains(a))
+                twice.insert(a);
+        for (const Attendee& a : std::as_const(went))
+            if (twice.contains(a) && w.ticked.contains(a) && !came.contains(a))
+                came.append(a);
+    } else {
+        QList<Attendee> scope;
+        for (const Attendee& a : w.scope)
+            if (events.contains(a.eventRef))
+                scope.append(a);
+        const QSet<Attendee> stored = storedAttendance(courseRef, scope);
+        for (const Attendee& a : std::as_const(scope)) {
+            if (stored.contains(a) && !w.ticked.contains(a))
+                went.append(a);
+            else if (!stored.contains(a) && w.ticked.contains(a))
+                came.append(a);
         }
-        // A node of an event the course no longer has is passed over.
-        if (eventRef <= 0 || !events.contains(eventRef))
+    }
+    deleteAttendance(courseRef, went);
+    insertAttendance(courseRef, came);
+
+    // Bookings: those that went are deleted; those that came pass the clash test in node order.
+    if (w.bookingScope.isEmpty() && !w.whole)
+        return false;
+    const QSet<TreeBooking> stored = storedBookings(courseRef);
+    QSet<TreeBooking> held;
+    for (const BookingNode& b : w.booked)
+        if (events.contains(b.booking.eventRef))
+            held.insert(b.booking);
+    for (const TreeBooking& b : stored)
+        if ((w.whole || w.bookingScope.contains(b)) && !held.contains(b))
+            deleteBooking(courseRef, b);
+    bool booked = false;
+    QSet<TreeBooking> made;
+    for (const BookingNode& node : w.booked) {
+        const TreeBooking& b = node.booking;
+        if (!events.contains(b.eventRef) || stored.contains(b) || made.contains(b))
             continue;
-        const qint32 resourceRef = numberAt(key, 1);
-        if (letter == QLatin1Char('A')) {
-            if (node.ticked)
-                studentAttended(courseRef, eventRef, resourceRef);
-            continue;
-        }
-        EventTimes t = events.value(eventRef);
-        BookingResult result;
-        BookedResource resource;
-        if (letter == QLatin1Char('F')) {
-            resource = BookedResource::Facility;
-            result = book(*bookingTableOf(5), courseRef, eventRef, resourceRef, 0, t.date, t.timeFrom, t.timeTo);
-        } else if (letter == QLatin1Char('V')) {
-            resource = BookedResource::Venue;
-            result = book(*bookingTableOf(4), courseRef, eventRef, resourceRef, 0, t.date, t.timeFrom, t.timeTo);
-        } else if (letter == QLatin1Char('S')) {
-            resource = BookedResource::Staff;
-            result = book(kStaffBookings, courseRef, eventRef, resourceRef, roleTypeRef, t.date, t.timeFrom, t.timeTo);
-        } else {
-            continue;
-        }
+        made.insert(b);
+        booked = true;
+        EventTimes t = events.value(b.eventRef);
+        const BookingResult result = book(bookingTableFor(b.letter), courseRef, b.eventRef, b.resourceRef,
+                                          b.roleTypeRef, t.date, t.timeFrom, t.timeTo);
+        const BookedResource resource = b.letter == QLatin1Char('F')   ? BookedResource::Facility
+                                        : b.letter == QLatin1Char('V') ? BookedResource::Venue
+                                                                       : BookedResource::Staff;
         if (!result.booked())
             refusals.append(BookingRefusalText(resource, node.text, result));
     }
-    // Reached only when everything above went through.
-    db.execute(QStringLiteral("DELETE FROM CourseEvents WHERE CourseRef = ? AND EventNo = 0"), {courseRef});
+    return booked;
 }
 
-QList<SavedNode> savedNodes(const ctl::TreeView& tree)
+// The events' order in the tree is not the one a build gives (by date and start).
+bool orderDiffers(qint32 courseRef, const QList<qint32>& treeOrder)
 {
-    QList<SavedNode> out;
-    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
-    out.reserve(nodes.size());
-    for (const ctl::TreeNode* n : nodes)
-        out.append({n->key(), n->text(), n->image() == ImgCheck});
-    return out;
+    QList<qint32> stored;
+    DBConnection().readColumns(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE CourseRef = ? "
+                                              "ORDER BY EDate, TimeFrom, EventRef"),
+                               {courseRef}, [&](const ado::RowView& r) { stored.append(qint32(r.integer(0))); });
+    return stored != treeOrder;
 }
 
 bool isIncomplete(const ctl::TreeView* tree)
@@ -517,6 +801,8 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
     tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
     // A save rewrites every booking of the course: one of a row passed over would be lost.
     tree.setTag(whole && !build.passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
+    // What the user changes from here on is what a save writes.
+    tree.markUnedited();
     tree.setUpdatesEnabled(true);
 }
 
@@ -527,9 +813,10 @@ EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tr
         out.incomplete = true;
         return out;
     }
-    const QList<SavedNode> nodes = savedNodes(tree);
+    const TreeWrite w = editedTree(tree, true);
     out.saved = RunInTransaction(QStringLiteral("ADO_Course_SaveEventTree"),
-                                 [&] { saveTree(courseRef, nodes, out.refusals); });
+                                 [&] { saveTree(courseRef, w, out.refusals); });
+    out.reread = out.saved;
     if (!out.saved)
         out.refusals.clear();
     return out;
@@ -539,10 +826,12 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 {
     CourseEditorSaveResult out;
     // A tree that does not show every stored row is not written: the events stay as stored,
-    // and the rest of the course is saved.
+    // and the rest of the course is saved. Nor is a tree the user left as it was built.
     const ctl::TreeView* eventTree = save.masterResourceList;
     if (isIncomplete(eventTree)) {
         out.events.incomplete = true;
+        eventTree = nullptr;
+    } else if (eventTree && !eventTree->isEdited()) {
         eventTree = nullptr;
     }
     // The screen's lists are read before the unit starts, so a retry repeats the same work.
@@ -558,14 +847,16 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         for (const ctl::TreeNode* node : save.catList->nodes())
             if (node->image() == ImgCheck && node->key().startsWith(QLatin1Char('!')))
                 folders.append(LeadingNumber(node->key().mid(1)));
-    QList<SavedNode> nodes;
+    TreeWrite tree;
     if (eventTree)
-        nodes = savedNodes(*eventTree);
+        tree = editedTree(*eventTree, false);
 
     const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
     qint32 result = -1;
+    bool booked = false, reordered = false;
     const bool ok = RunInTransaction(proc, [&] {
         result = -1;
+        booked = reordered = false;
         if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? "
                                           "AND CourseRef <> ?"),
                            {save.title, save.reference, save.courseRef})
@@ -580,17 +871,46 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)
             writeCourseLinks(save.courseRef, folders);
-        if (eventTree)
-            saveTree(save.courseRef, nodes, out.events.refusals);
+        if (eventTree) {
+            // Events kept in an order of the user's are numbered by date all the same.
+            booked = saveTree(save.courseRef, tree, out.events.refusals);
+            reordered = tree.eventsEdited && orderDiffers(save.courseRef, tree.events);
+        }
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();
     out.events.saved = ok && result > 0 && eventTree;
+    if (out.events.saved) {
+        out.events.reread = tree.whole || tree.showsOtherwise || booked || reordered;
+        out.events.renumbered = tree.eventsEdited && !out.events.reread;
+    }
     // Told only when the rest was saved.
     out.events.incomplete = out.events.incomplete && out.result > 0;
     if (!out.events.saved)
         out.events.refusals.clear();
     return out;
+}
+
+void RenumberEventNodes(ctl::TreeView& tree, const QList<ctl::TreeView*>& shownIn)
+{
+    int n = 0;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        ctl::TreeNode* event = tree.topLevelItem(i);
+        if (!event->key().startsWith(QLatin1Char('?')))
+            continue;
+        // "Event " n, then the date as built.
+        const QString text = event->text();
+        qsizetype digits = 6;
+        while (digits < text.size() && text.at(digits).isDigit())
+            ++digits;
+        const QString renamed = QStringLiteral("Event ") + QString::number(++n) + text.mid(digits);
+        if (renamed == text)
+            continue;
+        event->setText(renamed);
+        for (ctl::TreeView* other : shownIn)
+            if (ctl::TreeNode* shown = other->findNode(event->key()))
+                shown->setText(renamed);
+    }
 }
 
 // ---------------------------------------------------------------- statement helpers
@@ -605,6 +925,72 @@ void coursedb::studentAttended(qint32 courseRef, qint32 eventRef, qint32 contact
     DBConnection().execute(
         QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
         {courseRef, contactRef, eventRef});
+}
+
+void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    ado::Connection& db = DBConnection();
+    const QString head = QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES ");
+    std::unique_ptr<ado::Statement> full;
+    for (qsizetype at = 0; at < rows.size(); at += kBatchRows) {
+        const qsizetype n = std::min(kBatchRows, rows.size() - at);
+        QVariantList values;
+        values.reserve(3 * n);
+        for (qsizetype i = at; i < at + n; ++i)
+            values << courseRef << rows.at(i).contactRef << rows.at(i).eventRef;
+        const QString sql = head + marks(n, u"(?, ?, ?)");
+        if (n < kBatchRows) {
+            db.execute(sql, values);
+            continue;
+        }
+        if (!full)
+            full = db.prepareStatement(sql);
+        full->execute(values);
+    }
+}
+
+void coursedb::deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
+                             const QList<qint32>& keys)
+{
+    for (qsizetype at = 0; at < keys.size(); at += kBatchRows) {
+        const qsizetype n = std::min(kBatchRows, keys.size() - at);
+        QVariantList values = fixed;
+        for (qsizetype i = at; i < at + n; ++i)
+            values << keys.at(i);
+        DBConnection().execute(deleteWhere + QLatin1Char(' ') + column + QLatin1String(" IN (") + marks(n, u"?")
+                                   + QLatin1Char(')'),
+                               values);
+    }
+}
+
+void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e)
+        deleteWhereIn(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? AND"),
+                      {courseRef, e.key()}, QStringLiteral("ContactRef"), e.value());
+}
+
+QSet<Attendee> coursedb::storedAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    QSet<Attendee> out;
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e) {
+        const QList<qint32>& contacts = e.value();
+        for (qsizetype at = 0; at < contacts.size(); at += kBatchRows) {
+            const qsizetype n = std::min(kBatchRows, contacts.size() - at);
+            QVariantList values{courseRef, e.key()};
+            for (qsizetype i = at; i < at + n; ++i)
+                values << contacts.at(i);
+            DBConnection().readColumns(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? "
+                                                      "AND EventNo = ? AND ContactRef IN (")
+                                           + marks(n, u"?") + QLatin1Char(')'),
+                                       values, [&](const ado::RowView& row) {
+                                           out.insert({qint32(row.integer(0)), e.key()});
+                                       });
+        }
+    }
+    return out;
 }
 
 void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs)
