@@ -3,6 +3,7 @@
 // which it is a part.
 #include "contacts/ContactODBC.h"
 #include "core/DecodeDateFunc.h"
+#include "platform/ado/Dialect.h"
 #include "courses/data/CourseODBC.h"
 #include "courses/data/CourseODBC_p.h"
 
@@ -14,8 +15,7 @@ using namespace coursedb;
 
 namespace {
 
-// Rows a statement: a few hundred keep every engine's limit on values far off.
-constexpr qsizetype kBatchRows = 400;
+// Events numbered a statement.
 constexpr qsizetype kEventsPerUpdate = 200;
 
 QString marks(qsizetype count, QStringView one)
@@ -576,6 +576,7 @@ TreeWrite editedTree(const ctl::TreeView& tree, bool byPosition)
 
 struct EventTimes {
     qint32 date, timeFrom, timeTo;
+    qint64 eventNo; // -1 for none
 };
 
 const BookingTable& bookingTableFor(QChar letter)
@@ -617,23 +618,22 @@ void deleteBooking(qint32 courseRef, const TreeBooking& b)
     DBConnection().execute(sql, values);
 }
 
-// The events of the course numbered: by the given positions, or 1, 2, 3 by date and start.
-void numberEvents(qint32 courseRef, const QList<qint32>& events, const QList<int>& positions)
+// The events numbered: by the given positions, or 1, 2, 3 by date and start; only those
+// whose number changes are written.
+void numberEvents(const QHash<qint32, EventTimes>& events, const QList<std::pair<qint32, qint32>>& byPosition)
 {
-    ado::Connection& db = DBConnection();
     QList<std::pair<qint32, qint32>> numbers;
-    if (positions.isEmpty()) {
-        qint32 ordinal = 0;
-        db.readColumns(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
-                                      "ORDER BY EDate, TimeFrom, EventRef"),
-                       {courseRef}, [&](const ado::RowView& row) {
-                           ++ordinal;
-                           if (row.isNull(1) || row.integer(1) != ordinal)
-                               numbers.append({qint32(row.integer(0)), ordinal});
-                       });
+    if (byPosition.isEmpty()) {
+        QList<qint32> order = events.keys();
+        std::sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
+            const EventTimes &x = events[a], &y = events[b];
+            return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
+        });
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (events[order.at(i)].eventNo != i + 1)
+                numbers.append({order.at(i), qint32(i + 1)});
     } else {
-        for (qsizetype i = 0; i < events.size(); ++i)
-            numbers.append({events.at(i), positions.at(i)});
+        numbers = byPosition;
     }
     for (qsizetype at = 0; at < numbers.size(); at += kEventsPerUpdate) {
         const qsizetype n = std::min(kEventsPerUpdate, numbers.size() - at);
@@ -643,20 +643,23 @@ void numberEvents(qint32 courseRef, const QList<qint32>& events, const QList<int
             sql += QLatin1String(" WHEN ? THEN ?");
             values << numbers.at(i).first << numbers.at(i).second;
         }
-        sql += QLatin1String(" ELSE EventNo END WHERE CourseRef = ? AND EventRef IN (");
-        values << courseRef;
-        for (qsizetype i = at; i < at + n; ++i) {
-            sql += i > at ? QLatin1String(", ?") : QLatin1String("?");
+        sql += QLatin1String(" ELSE EventNo END WHERE EventRef IN (") + marks(n, u"?") + QLatin1Char(')');
+        for (qsizetype i = at; i < at + n; ++i)
             values << numbers.at(i).first;
-        }
-        db.execute(sql + QLatin1Char(')'), values);
+        DBConnection().execute(sql, values);
     }
 }
 
+struct TreeSaved {
+    bool booked = false;    // a booking was made or refused
+    bool reordered = false; // the tree's events stand in another order than by date
+};
+
 // Writes what the tree holds inside the caller's transaction, as the difference from what is
-// stored; raises the engine's error. True when a booking was made or refused.
-bool saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
+// stored; raises the engine's error.
+TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
 {
+    TreeSaved out;
     refusals.clear();
     ado::Connection& db = DBConnection();
     QHash<qint32, EventTimes> events;
@@ -685,7 +688,22 @@ bool saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
         }
         for (qint32 eventRef : std::as_const(gone))
             events.remove(eventRef);
-        numberEvents(courseRef, w.events, w.positions);
+        QList<std::pair<qint32, qint32>> byPosition;
+        for (qsizetype i = 0; i < w.positions.size(); ++i)
+            if (events.contains(w.events.at(i)))
+                byPosition.append({w.events.at(i), w.positions.at(i)});
+        numberEvents(events, byPosition);
+        QList<qint32> treeOrder;
+        for (qint32 eventRef : w.events)
+            if (events.contains(eventRef))
+                treeOrder.append(eventRef);
+        QList<qint32> dateOrder = treeOrder;
+        std::sort(dateOrder.begin(), dateOrder.end(), [&](qint32 a, qint32 b) {
+            const EventTimes &x = events[a], &y = events[b];
+            return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
+        });
+        // A node of an event the course does not hold goes at the next build too.
+        out.reordered = treeOrder != dateOrder || treeOrder.size() != w.events.size();
     }
 
     // Attendance: the stored rows of the scope that the tree does not hold go, the rest come.
@@ -727,12 +745,18 @@ bool saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
                 came.append(a);
         }
     }
+    // In the order of the table's key: the engine walks its index once.
+    const auto keyOrder = [](const Attendee& a, const Attendee& b) {
+        return std::pair(a.eventRef, a.contactRef) < std::pair(b.eventRef, b.contactRef);
+    };
+    std::sort(went.begin(), went.end(), keyOrder);
+    std::sort(came.begin(), came.end(), keyOrder);
     deleteAttendance(courseRef, went);
     insertAttendance(courseRef, came);
 
     // Bookings: those that went are deleted; those that came pass the clash test in node order.
     if (w.bookingScope.isEmpty() && !w.whole)
-        return false;
+        return out;
     const QSet<TreeBooking> stored = storedBookings(courseRef);
     QSet<TreeBooking> held;
     for (const BookingNode& b : w.booked)
@@ -741,14 +765,13 @@ bool saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     for (const TreeBooking& b : stored)
         if ((w.whole || w.bookingScope.contains(b)) && !held.contains(b))
             deleteBooking(courseRef, b);
-    bool booked = false;
     QSet<TreeBooking> made;
     for (const BookingNode& node : w.booked) {
         const TreeBooking& b = node.booking;
         if (!events.contains(b.eventRef) || stored.contains(b) || made.contains(b))
             continue;
         made.insert(b);
-        booked = true;
+        out.booked = true;
         EventTimes t = events.value(b.eventRef);
         const BookingResult result = book(bookingTableFor(b.letter), courseRef, b.eventRef, b.resourceRef,
                                           b.roleTypeRef, t.date, t.timeFrom, t.timeTo);
@@ -758,17 +781,7 @@ bool saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
         if (!result.booked())
             refusals.append(BookingRefusalText(resource, node.text, result));
     }
-    return booked;
-}
-
-// The events' order in the tree is not the one a build gives (by date and start).
-bool orderDiffers(qint32 courseRef, const QList<qint32>& treeOrder)
-{
-    QList<qint32> stored;
-    DBConnection().readColumns(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE CourseRef = ? "
-                                              "ORDER BY EDate, TimeFrom, EventRef"),
-                               {courseRef}, [&](const ado::RowView& r) { stored.append(qint32(r.integer(0))); });
-    return stored != treeOrder;
+    return out;
 }
 
 bool isIncomplete(const ctl::TreeView* tree)
@@ -853,10 +866,10 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 
     const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
     qint32 result = -1;
-    bool booked = false, reordered = false;
+    TreeSaved saved;
     const bool ok = RunInTransaction(proc, [&] {
         result = -1;
-        booked = reordered = false;
+        saved = TreeSaved();
         if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? "
                                           "AND CourseRef <> ?"),
                            {save.title, save.reference, save.courseRef})
@@ -871,17 +884,15 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)
             writeCourseLinks(save.courseRef, folders);
-        if (eventTree) {
-            // Events kept in an order of the user's are numbered by date all the same.
-            booked = saveTree(save.courseRef, tree, out.events.refusals);
-            reordered = tree.eventsEdited && orderDiffers(save.courseRef, tree.events);
-        }
+        // Events kept in an order of the user's are numbered by date all the same.
+        if (eventTree)
+            saved = saveTree(save.courseRef, tree, out.events.refusals);
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();
     out.events.saved = ok && result > 0 && eventTree;
     if (out.events.saved) {
-        out.events.reread = tree.whole || tree.showsOtherwise || booked || reordered;
+        out.events.reread = tree.whole || tree.showsOtherwise || saved.booked || saved.reordered;
         out.events.renumbered = tree.eventsEdited && !out.events.reread;
     }
     // Told only when the rest was saved.
@@ -930,37 +941,24 @@ void coursedb::studentAttended(qint32 courseRef, qint32 eventRef, qint32 contact
 void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
 {
     ado::Connection& db = DBConnection();
-    const QString head = QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES ");
-    std::unique_ptr<ado::Statement> full;
-    for (qsizetype at = 0; at < rows.size(); at += kBatchRows) {
-        const qsizetype n = std::min(kBatchRows, rows.size() - at);
-        QVariantList values;
-        values.reserve(3 * n);
-        for (qsizetype i = at; i < at + n; ++i)
-            values << courseRef << rows.at(i).contactRef << rows.at(i).eventRef;
-        const QString sql = head + marks(n, u"(?, ?, ?)");
-        if (n < kBatchRows) {
-            db.execute(sql, values);
-            continue;
-        }
-        if (!full)
-            full = db.prepareStatement(sql);
-        full->execute(values);
-    }
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e)
+        db.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                  "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
+                       + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l"),
+                   {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value())});
 }
 
 void coursedb::deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
                              const QList<qint32>& keys)
 {
-    for (qsizetype at = 0; at < keys.size(); at += kBatchRows) {
-        const qsizetype n = std::min(kBatchRows, keys.size() - at);
-        QVariantList values = fixed;
-        for (qsizetype i = at; i < at + n; ++i)
-            values << keys.at(i);
-        DBConnection().execute(deleteWhere + QLatin1Char(' ') + column + QLatin1String(" IN (") + marks(n, u"?")
-                                   + QLatin1Char(')'),
-                               values);
-    }
+    if (keys.isEmpty())
+        return;
+    ado::Connection& db = DBConnection();
+    QVariantList values = fixed;
+    values << ado::numberListValue(db.dialect(), keys);
+    db.execute(deleteWhere + QLatin1Char(' ') + column + QLatin1String(" IN ") + ado::numberListSql(db.dialect()),
+               values);
 }
 
 void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)
@@ -974,22 +972,16 @@ void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)
 QSet<Attendee> coursedb::storedAttendance(qint32 courseRef, const QList<Attendee>& rows)
 {
     QSet<Attendee> out;
+    ado::Connection& db = DBConnection();
     const QMap<qint32, QList<qint32>> events = byEvent(rows);
-    for (auto e = events.cbegin(); e != events.cend(); ++e) {
-        const QList<qint32>& contacts = e.value();
-        for (qsizetype at = 0; at < contacts.size(); at += kBatchRows) {
-            const qsizetype n = std::min(kBatchRows, contacts.size() - at);
-            QVariantList values{courseRef, e.key()};
-            for (qsizetype i = at; i < at + n; ++i)
-                values << contacts.at(i);
-            DBConnection().readColumns(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? "
-                                                      "AND EventNo = ? AND ContactRef IN (")
-                                           + marks(n, u"?") + QLatin1Char(')'),
-                                       values, [&](const ado::RowView& row) {
-                                           out.insert({qint32(row.integer(0)), e.key()});
-                                       });
-        }
-    }
+    for (auto e = events.cbegin(); e != events.cend(); ++e)
+        db.readColumns(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? "
+                                      "AND ContactRef IN ")
+                           + ado::numberListSql(db.dialect()),
+                       {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value())},
+                       [&](const ado::RowView& row) {
+                           out.insert({qint32(row.integer(0)), e.key()});
+                       });
     return out;
 }
 

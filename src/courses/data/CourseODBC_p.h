@@ -52,7 +52,8 @@ extern const BookingTable kStaffBookings;
 BookingResult book(const BookingTable& t, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32 roleTypeRef,
                    qint32& date, qint32& timeFrom, qint32& timeTo);
 void studentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
-// Attendance of one course written many rows a statement: a student (contact) at an event.
+// Attendance of one course written a statement an event, however many students: a student
+// (contact) at an event.
 struct Attendee {
     qint32 contactRef, eventRef;
     friend bool operator==(const Attendee&, const Attendee&) = default;
@@ -63,8 +64,8 @@ void insertAttendance(qint32 courseRef, const QList<Attendee>& rows);
 void deleteAttendance(qint32 courseRef, const QList<Attendee>& rows);
 // Which of the rows are stored.
 QSet<Attendee> storedAttendance(qint32 courseRef, const QList<Attendee>& rows);
-// Runs deleteWhere (ending in "AND") with the fixed values and "column IN (...)" of the keys,
-// a batch of keys a statement.
+// Runs deleteWhere (ending in "AND") with the fixed values and "column IN" the keys, in one
+// statement however many.
 void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
                    const QList<qint32>& keys);
 // The course's events with their bookings and attendance.
