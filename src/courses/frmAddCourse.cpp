@@ -194,7 +194,15 @@ void frmAddCourse::buildControls()
     auto* resourceRow = new QHBoxLayout;
     resourceRow->addWidget(m_resourceList, 1);
     resourceRow->addLayout(resourceButtons);
+    // Shown while the tree does not hold every stored row: it is then only looked at.
+    m_eventsNote = Named(new QLabel(QStringLiteral("The events of this course could not all be read, so they "
+                                                   "cannot be changed here."),
+                                    resources),
+                         QStringLiteral("EventsNoteLbl"));
+    m_eventsNote->setWordWrap(true);
+    m_eventsNote->hide();
     auto* resourceBox = new QVBoxLayout(resources);
+    resourceBox->addWidget(m_eventsNote);
     resourceBox->addWidget(m_showEventList);
     resourceBox->addLayout(resourceRow);
     m_tabs->addTab(resources, QStringLiteral("Resources && Attendance"));
@@ -343,6 +351,7 @@ void frmAddCourse::Form_Setup()
     if (m_examList->count() == 0)
         m_addSExamBtn->setEnabled(false);
     ApplyUserRights();
+    showEventsState();
     m_dataChanged = false;
 }
 

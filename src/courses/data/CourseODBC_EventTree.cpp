@@ -842,7 +842,8 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
     // and the rest of the course is saved. Nor is a tree the user left as it was built.
     const ctl::TreeView* eventTree = save.masterResourceList;
     if (isIncomplete(eventTree)) {
-        out.events.incomplete = true;
+        // The editor said so when the course opened and let nothing be changed there.
+        out.events.incomplete = eventTree->isEdited();
         eventTree = nullptr;
     } else if (eventTree && !eventTree->isEdited()) {
         eventTree = nullptr;
