@@ -452,10 +452,9 @@ protected:
         enrol(s.course, smith);
         enrol(s.course, jones);
         attended(s.course, smith, s.second);
-        bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), s.course, s.first, hall, date, 900,
-                1100);
-        bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), s.course, s.first, projector,
-                date, 900, 1100);
+        bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), s.course, s.first, hall, date, 900, 1100);
+        bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), s.course, s.first, projector, date,
+                900, 1100);
         staffRow(s.course, s.first, smith, tutor, date, 900, 1100);
         return s;
     }
@@ -562,8 +561,8 @@ TEST_P(EventTreeSaveTest, EachEditIsStoredAsTheTreeShowsIt)
              t.addNode(k('F', s.third), k('F', projector, s.third), QStringLiteral("Projector"), ImgFacility);
          },
          [&](const Shape& s) { return QStringList{k('F', projector, s.third)}; }, none},
-        {"facility removed", [&](ctl::TreeView& t, const Shape& s) { t.removeNode(k('F', projector, s.first)); },
-         none, [&](const Shape& s) { return QStringList{k('F', projector, s.first)}; }},
+        {"facility removed", [&](ctl::TreeView& t, const Shape& s) { t.removeNode(k('F', projector, s.first)); }, none,
+         [&](const Shape& s) { return QStringList{k('F', projector, s.first)}; }},
         {"staff added",
          [&](ctl::TreeView& t, const Shape& s) {
              t.addNode(k('S', s.second), k('R', tutor, s.second), QStringLiteral("Tutor"), ImgRoleType);
@@ -584,8 +583,8 @@ TEST_P(EventTreeSaveTest, EachEditIsStoredAsTheTreeShowsIt)
              // Another course holds the hall that day.
              const qint32 other = course(QStringLiteral("Brazing %1").arg(s.date));
              const qint32 otherEvent = eventAt(other, s.date + 1, 900, 1100);
-             bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), other, otherEvent, hall,
-                     s.date + 1, 900, 1100);
+             bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), other, otherEvent, hall, s.date + 1,
+                     900, 1100);
              t.addNode(k('V', s.second), k('V', hall, s.second), QStringLiteral("Main Hall"), ImgVenue);
              ToggleNodeTick(t.node(k('A', jones, s.first)));
          },
