@@ -637,13 +637,13 @@ void numberEvents(const QHash<qint32, EventTimes>& events, const QList<std::pair
     }
     for (qsizetype at = 0; at < numbers.size(); at += kEventsPerUpdate) {
         const qsizetype n = std::min(kEventsPerUpdate, numbers.size() - at);
-        QString sql = QStringLiteral("UPDATE CourseEvents SET EventNo = CASE EventRef");
+        QString sql = QStringLiteral("UPDATE CourseEvents SET EventNo = CASE EventRef ");
         QVariantList values;
         for (qsizetype i = at; i < at + n; ++i) {
-            sql += QLatin1String(" WHEN ? THEN ?");
+            sql += QLatin1String("WHEN ? THEN ? ");
             values << numbers.at(i).first << numbers.at(i).second;
         }
-        sql += QLatin1String(" ELSE EventNo END WHERE EventRef IN (") + marks(n, u"?") + QLatin1Char(')');
+        sql += QLatin1String("ELSE EventNo END WHERE EventRef IN (") + marks(n, u"?") + QLatin1Char(')');
         for (qsizetype i = at; i < at + n; ++i)
             values << numbers.at(i).first;
         DBConnection().execute(sql, values);
