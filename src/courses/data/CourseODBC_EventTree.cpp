@@ -414,7 +414,7 @@ void TreeBuild::addStaff()
 // The number after position from in key, with its sign; 0 when none starts there.
 qint32 numberAt(QStringView key, qsizetype from)
 {
-    return from < key.size() ? LeadingNumber(key.mid(from).toString()) : 0;
+    return from < key.size() ? LeadingNumber(key.mid(from)) : 0;
 }
 
 const QLatin1String kNotEnrolled(" [not enrolled]");
