@@ -662,12 +662,16 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     TreeSaved out;
     refusals.clear();
     ado::Connection& db = DBConnection();
+    // Ticks alone need no event read: their statements test that the event is the course's.
+    const bool eventsRead = w.whole || w.eventsEdited || !w.bookingScope.isEmpty();
     QHash<qint32, EventTimes> events;
-    db.readColumns(
-        QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo FROM CourseEvents WHERE CourseRef = ?"), {courseRef},
-        [&](const ado::RowView& r) {
-            events.insert(qint32(r.integer(0)), {qint32(r.integer(1)), qint32(r.integer(2)), qint32(r.integer(3))});
-        });
+    if (eventsRead)
+        db.readColumns(QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo, EventNo FROM CourseEvents "
+                                      "WHERE CourseRef = ?"),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           events.insert(qint32(r.integer(0)), {qint32(r.integer(1)), qint32(r.integer(2)),
+                                                                qint32(r.integer(3)), r.isNull(4) ? -1 : r.integer(4)});
+                       });
 
     // The events whose node is gone go, with everything hung on them.
     QSet<qint32> kept;
@@ -733,16 +737,12 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
             if (twice.contains(a) && w.ticked.contains(a) && !came.contains(a))
                 came.append(a);
     } else {
-        QList<Attendee> scope;
-        for (const Attendee& a : w.scope)
-            if (events.contains(a.eventRef))
-                scope.append(a);
-        const QSet<Attendee> stored = storedAttendance(courseRef, scope);
-        for (const Attendee& a : std::as_const(scope)) {
-            if (stored.contains(a) && !w.ticked.contains(a))
-                went.append(a);
-            else if (!stored.contains(a) && w.ticked.contains(a))
-                came.append(a);
+        // Within the scope a row the tree does not hold goes, whether stored or not, and one
+        // it holds comes unless stored.
+        for (const Attendee& a : w.scope) {
+            if (eventsRead && !events.contains(a.eventRef))
+                continue;
+            (w.ticked.contains(a) ? came : went).append(a);
         }
     }
     // In the order of the table's key: the engine walks its index once.
@@ -752,7 +752,10 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     std::sort(went.begin(), went.end(), keyOrder);
     std::sort(came.begin(), came.end(), keyOrder);
     deleteAttendance(courseRef, went);
-    insertAttendance(courseRef, came);
+    if (w.whole)
+        insertAttendance(courseRef, came);
+    else
+        insertMissingAttendance(courseRef, came);
 
     // Bookings: those that went are deleted; those that came pass the clash test in node order.
     if (w.bookingScope.isEmpty() && !w.whole)
@@ -970,20 +973,19 @@ void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)
                       {courseRef, e.key()}, QStringLiteral("ContactRef"), e.value());
 }
 
-QSet<Attendee> coursedb::storedAttendance(qint32 courseRef, const QList<Attendee>& rows)
+void coursedb::insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows)
 {
-    QSet<Attendee> out;
     ado::Connection& db = DBConnection();
     const QMap<qint32, QList<qint32>> events = byEvent(rows);
     for (auto e = events.cbegin(); e != events.cend(); ++e)
-        db.readColumns(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? "
-                                      "AND ContactRef IN ")
-                           + ado::numberListSql(db.dialect()),
-                       {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value())},
-                       [&](const ado::RowView& row) {
-                           out.insert({qint32(row.integer(0)), e.key()});
-                       });
-    return out;
+        db.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                  "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
+                       + ado::numberListSql(db.dialect())
+                       + QStringLiteral(" AS l WHERE EXISTS (SELECT 1 FROM CourseEvents WHERE EventRef = ? AND "
+                                        "CourseRef = ?) AND NOT EXISTS (SELECT 1 FROM AttendanceRecord r "
+                                        "WHERE r.CourseRef = ? AND r.EventNo = ? AND r.ContactRef = l.n)"),
+                   {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value()), e.key(), courseRef, courseRef,
+                    e.key()});
 }
 
 void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs)

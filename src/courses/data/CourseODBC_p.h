@@ -62,8 +62,8 @@ struct Attendee {
 // Inserts rows known not to be stored.
 void insertAttendance(qint32 courseRef, const QList<Attendee>& rows);
 void deleteAttendance(qint32 courseRef, const QList<Attendee>& rows);
-// Which of the rows are stored.
-QSet<Attendee> storedAttendance(qint32 courseRef, const QList<Attendee>& rows);
+// Inserts those of the rows not stored whose event is the course's.
+void insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows);
 // Runs deleteWhere (ending in "AND") with the fixed values and "column IN" the keys, in one
 // statement however many.
 void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
