@@ -451,7 +451,7 @@ struct TreeWrite {
     bool showsOtherwise = false;
 };
 
-// A node's key read by the grammar of the tree; false for a branch, a role or another key.
+// A node's key read by the grammar of the tree; None for a branch, a role or another key.
 enum class NodeKind { None, Event, Attendance, Booking };
 struct ParsedKey {
     NodeKind kind = NodeKind::None;
