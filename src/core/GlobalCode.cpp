@@ -133,7 +133,7 @@ void ShutdownProgram()
 
 // ---- text helpers ----
 
-qint32 LeadingNumber(const QString& text)
+qint32 LeadingNumber(QStringView text)
 {
     int i = 0;
     bool negative = false;

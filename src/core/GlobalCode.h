@@ -64,7 +64,7 @@ void ShutdownProgram();
 // ---- text helpers ----
 // The number at the start of text, as item keys carry it after their first character
 // ("57!3" gives 57); 0 when there is none.
-qint32 LeadingNumber(const QString& text);
+qint32 LeadingNumber(QStringView text);
 // The signed number after a list or tree key's first character ("?57", "A-3;12"); false,
 // leaving number alone, when no digit follows, so a key that names no record is passed over.
 bool KeyNumber(const QString& key, qint32& number);

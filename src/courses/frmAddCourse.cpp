@@ -197,7 +197,15 @@ void frmAddCourse::buildControls()
     auto* resourceRow = new QHBoxLayout;
     resourceRow->addWidget(m_resourceList, 1);
     resourceRow->addLayout(resourceButtons);
+    // Shown while the tree does not hold every stored row: it is then only looked at.
+    m_eventsNote = Named(new QLabel(QStringLiteral("The events of this course could not all be read, so they "
+                                                   "cannot be changed here."),
+                                    resources),
+                         QStringLiteral("EventsNoteLbl"));
+    m_eventsNote->setWordWrap(true);
+    m_eventsNote->hide();
     auto* resourceBox = new QVBoxLayout(resources);
+    resourceBox->addWidget(m_eventsNote);
     resourceBox->addWidget(m_showEventList);
     resourceBox->addLayout(resourceRow);
     m_tabs->addTab(resources, QStringLiteral("Resources && Attendance"));
@@ -346,6 +354,7 @@ void frmAddCourse::Form_Setup()
     if (m_examList->count() == 0)
         m_addSExamBtn->setEnabled(false);
     ApplyUserRights();
+    showEventsState();
     m_dataChanged = false;
 }
 
@@ -536,9 +545,17 @@ void frmAddCourse::AddBtn_Click()
         save.usedChar = m_usedChar;
         save.catList = m_catList;
         save.masterResourceList = m_master;
-        if (Course_SaveCourseEditor(save) <= 0)
+        EventTreeSave events;
+        if (Course_SaveCourseEditor(save, &events) <= 0)
             return;
-        rebuildTrees();
+        // The tree is read again only when it would show otherwise than it does.
+        if (events.reread) {
+            rebuildTrees();
+        } else if (events.saved) {
+            if (events.renumbered)
+                RenumberEventNodes(*m_master, {m_resourceList});
+            m_master->markUnedited();
+        }
     }
     RecordSaved = true;
     m_savedThisOpening = true;

@@ -102,6 +102,11 @@ private:
     void handBack();
     // Tree edits need the save button: a user who may not change the course changes nothing.
     bool mayChangeTrees() const;
+    // A tree that does not hold every stored row is only looked at: a save would leave its
+    // edits out. The Events tab says so.
+    bool eventsIncomplete() const;
+    bool mayChangeEvents() const;
+    void showEventsState();
     void toggleResourceTick();
     // Asked before what rebuilds the trees from the database: false to stop.
     bool saveBeforeContinuing();
@@ -144,6 +149,7 @@ private:
     QPushButton* m_viewResourceBtn = nullptr;
     QPushButton* m_expandBtn = nullptr;
     QPushButton* m_collaspeBtn = nullptr;
+    QLabel* m_eventsNote = nullptr;
     std::unique_ptr<restree::ResourceTree> m_tree;
     int m_selectedKind = restree::NothingSelected;
     bool m_inResourceClick = false;

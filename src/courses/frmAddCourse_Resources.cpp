@@ -53,6 +53,24 @@ bool frmAddCourse::mayChangeTrees() const
     return !m_addBtn->isHidden();
 }
 
+bool frmAddCourse::eventsIncomplete() const
+{
+    return m_master->tag().toString() == QLatin1String(kIncompleteEventTree);
+}
+
+bool frmAddCourse::mayChangeEvents() const
+{
+    return mayChangeTrees() && !eventsIncomplete();
+}
+
+void frmAddCourse::showEventsState()
+{
+    m_eventsNote->setVisible(eventsIncomplete());
+    if (mayChangeTrees())
+        for (QPushButton* b : {m_addResourceBtn, m_deleteResourceBtn, m_miscResourceBtn})
+            b->setEnabled(!eventsIncomplete());
+}
+
 void frmAddCourse::FilterResourceTree()
 {
     const QSignalBlocker quiet(m_resourceList);
@@ -78,6 +96,7 @@ void frmAddCourse::rebuildTrees()
         m_resourceList->clearNodes();
     }
     ShowEventList_Click();
+    showEventsState();
 }
 
 void frmAddCourse::ResourceList_Click()
@@ -106,7 +125,7 @@ void frmAddCourse::ResourceList_Click()
 
 void frmAddCourse::toggleResourceTick()
 {
-    if (!mayChangeTrees() || m_resourceList->selectedItems().size() != 1)
+    if (!mayChangeEvents() || m_resourceList->selectedItems().size() != 1)
         return;
     if (m_tree->toggleTick(m_resourceList->selectedNode()))
         m_dataChanged = true;
@@ -161,7 +180,7 @@ bool frmAddCourse::saveBeforeContinuing()
 
 void frmAddCourse::AddResourceBtn_Click()
 {
-    if (!mayChangeTrees() || m_courseRef <= 0)
+    if (!mayChangeEvents() || m_courseRef <= 0)
         return;
     const int startCount = m_master->nodeCount();
     if (startCount > 0) {
@@ -203,7 +222,7 @@ void frmAddCourse::AddResourceBtn_Click()
 
 void frmAddCourse::DeleteResourceBtn_Click()
 {
-    if (!mayChangeTrees() || m_resourceList->selectedItems().isEmpty())
+    if (!mayChangeEvents() || m_resourceList->selectedItems().isEmpty())
         return;
     {
         const QSignalBlocker quiet(m_resourceList);
@@ -218,7 +237,7 @@ void frmAddCourse::DeleteResourceBtn_Click()
 
 void frmAddCourse::MiscResourceBtn_Click()
 {
-    if (!mayChangeTrees() || m_resourceList->selectedItems().isEmpty() || m_selectedKind != AttendanceKind)
+    if (!mayChangeEvents() || m_resourceList->selectedItems().isEmpty() || m_selectedKind != AttendanceKind)
         return;
     m_tree->markAttendance(true);
     m_dataChanged = true;

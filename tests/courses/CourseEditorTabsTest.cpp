@@ -396,6 +396,80 @@ TEST_P(EventTreeEditorTest, RemovalsReachTheSave)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {c}), 2);
 }
 
+// A tick and "Update Course": the attendance is stored, and the tree the user looks at stays
+// as it is (nothing it shows changed); closing asks nothing, and the course opens with it.
+TEST_P(EventTreeEditorTest, ATickIsSavedWithoutReadingTheTreeAgain)
+{
+    frmAddCourse& e = open(c);
+    showResources(e);
+    const QString attendee = k("A", student, e1);
+    clickNode(attendee);
+    ctl::TreeNode* shownBefore = e.ResourceList().node(attendee);
+    QStringList statements;
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        statements << sql;
+        return false;
+    });
+    click(&e, "AddBtn");
+    ado::Connection::setFaultInjector({});
+    EXPECT_TRUE(m_responder.messages().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = ? "
+                                   "AND EventNo = ?"),
+                    {c, student, e1}),
+              1);
+    // The tree's own queries were not run, and its nodes are those the user had.
+    for (const QString& query : EventTreeQueries())
+        EXPECT_FALSE(statements.contains(query)) << query.toStdString();
+    EXPECT_EQ(e.ResourceList().findNode(attendee), shownBefore);
+    EXPECT_EQ(tickedKeys(e.MasterResourceList()), (QStringList{attendee, k("A", outsider, e2)}));
+    EXPECT_FALSE(e.DataChanged());
+    click(&e, "ExitBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty());
+
+    frmAddCourse& again = open(c);
+    EXPECT_EQ(tickedKeys(again.MasterResourceList()), (QStringList{attendee, k("A", outsider, e2)}));
+}
+
+// A course whose tree could not be read whole says so on its events tab as it opens, and the
+// tree cannot be changed there: no tick, no booking added or removed, no event deleted.
+TEST_P(EventTreeEditorTest, AnIncompleteTreeIsToldAtOpeningAndCannotBeChanged)
+{
+    const qint32 goneRole = 66666;
+    staffRow(c, e1, tutor, goneRole, 0, 900, 1000);
+    frmAddCourse& e = open(c);
+    showResources(e);
+    auto* note = child<QLabel>(&e, "EventsNoteLbl");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              QStringLiteral("The events of this course could not all be read, so they cannot be changed here."));
+    for (const char* name : {"AddResourceBtn", "DeleteResourceBtn", "MiscResourceBtn"})
+        EXPECT_FALSE(button(name)->isEnabled()) << name;
+    const QStringList ticked = tickedKeys(e.MasterResourceList());
+    clickNode(k("A", student, e1));
+    QTest::keyClick(&e.ResourceList(), Qt::Key_Space);
+    EXPECT_EQ(tickedKeys(e.MasterResourceList()), ticked);
+    EXPECT_FALSE(e.DataChanged());
+    EXPECT_FALSE(e.MasterResourceList().isEdited());
+
+    // The course's own fields are saved without a word about the events.
+    type(&e, "Title", QStringLiteral("Weaving II"));
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {c}).toString(),
+              QStringLiteral("Weaving II"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE CourseRef = ?"), {c}), 2);
+
+    // A whole tree shows no note and may be changed.
+    exec(QStringLiteral("DELETE FROM StaffEmployed WHERE RoleTypeRef = ?"), {goneRole});
+    m_editor.reset();
+    frmAddCourse& whole = open(c);
+    showResources(whole);
+    EXPECT_FALSE(child<QLabel>(&whole, "EventsNoteLbl")->isVisible());
+    for (const char* name : {"AddResourceBtn", "DeleteResourceBtn", "MiscResourceBtn"})
+        EXPECT_TRUE(button(name)->isEnabled()) << name;
+}
+
 TEST_P(EventTreeEditorTest, AnExpanderClickNeverTicksAPlainClickOrSpaceDoesAndAViewerTicksNothing)
 {
     frmAddCourse& e = open(c);

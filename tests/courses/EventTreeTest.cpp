@@ -245,7 +245,7 @@ TEST_P(EventTreeTest, AFailedOrIncompleteSaveChangesNothing)
     const QStringList before = bookings();
 
     dlg::Responder responder;
-    failStatementsStartingWith(QStringLiteral("INSERT INTO VenuesEmployed"), responder);
+    failStatementsStartingWith(QStringLiteral("DELETE FROM CourseEvents"), responder);
     EXPECT_FALSE(Course_SaveEventTree(welding, tree));
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(responder.messages().size(), 1);
@@ -396,5 +396,355 @@ TEST_P(EventTreeTest, TheEditorsSaveIsOneUnit)
 }
 
 TB_ENGINE_TESTS(EventTreeTest);
+
+// ---------------------------------------------------------------- the save of edits
+
+// A course of its own for each change: three events a day apart from date on, Smith and Jones
+// enrolled, Smith attending the second, the hall, the projector and Smith as tutor booked on
+// the first.
+struct Shape {
+    qint32 course = 0, first = 0, second = 0, third = 0, date = 0;
+};
+
+// The statements run while counting, by their start.
+struct StatementLog {
+    StatementLog()
+    {
+        ado::Connection::setFaultInjector([this](const QString& sql) {
+            statements << sql;
+            return false;
+        });
+    }
+    ~StatementLog() { ado::Connection::setFaultInjector({}); }
+    int count(QStringView start, QStringView table) const
+    {
+        int n = 0;
+        for (const QString& sql : statements)
+            n += sql.startsWith(start) && sql.contains(table) ? 1 : 0;
+        return n;
+    }
+    // Statements that write, or read, the course's events, attendance or bookings.
+    int touchingEvents() const
+    {
+        int n = 0;
+        for (const QString& sql : statements)
+            for (const char* table :
+                 {"CourseEvents", "AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
+                if (sql.contains(QLatin1String(table))) {
+                    ++n;
+                    break;
+                }
+        return n;
+    }
+    QStringList statements;
+};
+
+class EventTreeSaveTest : public EventTreeTest {
+protected:
+    Shape shape(const QString& title, qint32 date)
+    {
+        Shape s;
+        s.course = course(title);
+        s.date = date;
+        s.third = eventAt(s.course, date + 2, 900, 1100, 1);
+        s.first = eventAt(s.course, date, 900, 1100, 2);
+        s.second = eventAt(s.course, date + 1, 900, 1100, 3);
+        enrol(s.course, smith);
+        enrol(s.course, jones);
+        attended(s.course, smith, s.second);
+        bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), s.course, s.first, hall, date, 900, 1100);
+        bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), s.course, s.first, projector, date,
+                900, 1100);
+        staffRow(s.course, s.first, smith, tutor, date, 900, 1100);
+        return s;
+    }
+    // The rows of a course as bookings() gives them.
+    QStringList rowsOf(qint32 courseRef)
+    {
+        const qint32 kept = welding;
+        welding = courseRef;
+        QStringList out = bookings();
+        welding = kept;
+        return out;
+    }
+    QString staffKey(qint32 contactRef, qint32 roleTypeRef, qint32 eventRef)
+    {
+        return QStringLiteral("S%1;%2;%3").arg(contactRef).arg(roleTypeRef).arg(eventRef);
+    }
+    // The rows the tree shows: ticked students and booked resources, as bookings() reads them.
+    static QStringList treeRows(const ctl::TreeView& tree)
+    {
+        QStringList out;
+        for (const ctl::TreeNode* n : tree.nodesInAddOrder()) {
+            const QString key = n->key();
+            const qsizetype semis = key.count(QLatin1Char(';'));
+            if (key.startsWith(QLatin1Char('A')) && semis == 1) {
+                if (n->image() == ImgCheck)
+                    out << key;
+            } else if ((key.startsWith(QLatin1Char('F')) || key.startsWith(QLatin1Char('V'))) && semis == 1) {
+                out << key;
+            } else if (key.startsWith(QLatin1Char('S')) && semis == 2) {
+                out << key;
+            }
+        }
+        out.sort();
+        return out;
+    }
+    // The events in the order of their numbers, and as the tree holds them.
+    QList<qint32> storedOrder(qint32 courseRef)
+    {
+        QList<qint32> out;
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT EventRef FROM CourseEvents WHERE CourseRef = ? ORDER BY EventNo"), {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            out << rs->integer(QStringLiteral("EventRef"));
+        return out;
+    }
+    static QList<qint32> treeOrder(const ctl::TreeView& tree)
+    {
+        QList<qint32> out;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            out << LeadingNumber(tree.topLevelItem(i)->key().mid(1));
+        return out;
+    }
+    // A node with everything below it taken out and added again at the end, as a move.
+    static void moveToEnd(ctl::TreeView& tree, const QString& key)
+    {
+        struct Spec {
+            QString parent, key, text;
+            int image, second;
+        };
+        QList<Spec> specs;
+        QList<const ctl::TreeNode*> stack{tree.node(key)};
+        while (!stack.isEmpty()) {
+            const ctl::TreeNode* n = stack.takeFirst();
+            specs.append({n->parentNode() ? n->parentNode()->key() : QString(), n->key(), n->text(), n->image(),
+                          n->secondImage()});
+            const QList<ctl::TreeNode*> children = n->children();
+            for (qsizetype i = children.size() - 1; i >= 0; --i)
+                stack.prepend(children.at(i));
+        }
+        tree.removeNode(key);
+        for (const Spec& spec : specs)
+            tree.addNode(spec.parent, spec.key, spec.text, spec.image)->setSecondImage(spec.second);
+    }
+};
+
+// Each change made in the tree, saved by the course editor and by the tree's own save: the
+// rows stored are those the tree shows and those the write-back that rewrote every row stored
+// for the same tree (kept here as each case's rows).
+TEST_P(EventTreeSaveTest, EachEditIsStoredAsTheTreeShowsIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ctl::TreeView&, const Shape&)> edit;
+        // The rows the whole rewrite stored, from the rows before: added, then removed.
+        std::function<QStringList(const Shape&)> added, removed;
+        int events = 3;
+        bool refused = false;
+    };
+    const auto none = [](const Shape&) { return QStringList(); };
+    const QList<Case> cases{
+        {"tick", [&](ctl::TreeView& t, const Shape& s) { ToggleNodeTick(t.node(k('A', jones, s.third))); },
+         [&](const Shape& s) { return QStringList{k('A', jones, s.third)}; }, none},
+        {"untick", [&](ctl::TreeView& t, const Shape& s) { ToggleNodeTick(t.node(k('A', smith, s.second))); }, none,
+         [&](const Shape& s) { return QStringList{k('A', smith, s.second)}; }},
+        {"venue added",
+         [&](ctl::TreeView& t, const Shape& s) {
+             t.addNode(k('V', s.second), k('V', hall, s.second), QStringLiteral("Main Hall"), ImgVenue);
+         },
+         [&](const Shape& s) { return QStringList{k('V', hall, s.second)}; }, none},
+        {"venue removed", [&](ctl::TreeView& t, const Shape& s) { t.removeNode(k('V', hall, s.first)); }, none,
+         [&](const Shape& s) { return QStringList{k('V', hall, s.first)}; }},
+        {"facility added",
+         [&](ctl::TreeView& t, const Shape& s) {
+             t.addNode(k('F', s.third), k('F', projector, s.third), QStringLiteral("Projector"), ImgFacility);
+         },
+         [&](const Shape& s) { return QStringList{k('F', projector, s.third)}; }, none},
+        {"facility removed", [&](ctl::TreeView& t, const Shape& s) { t.removeNode(k('F', projector, s.first)); }, none,
+         [&](const Shape& s) { return QStringList{k('F', projector, s.first)}; }},
+        {"staff added",
+         [&](ctl::TreeView& t, const Shape& s) {
+             t.addNode(k('S', s.second), k('R', tutor, s.second), QStringLiteral("Tutor"), ImgRoleType);
+             t.addNode(k('R', tutor, s.second), staffKey(jones, tutor, s.second), QStringLiteral("Jones, Bob"),
+                       ImgUser);
+         },
+         [&](const Shape& s) { return QStringList{staffKey(jones, tutor, s.second)}; }, none},
+        {"staff removed", [&](ctl::TreeView& t, const Shape& s) { t.removeNode(staffKey(smith, tutor, s.first)); },
+         none, [&](const Shape& s) { return QStringList{staffKey(smith, tutor, s.first)}; }},
+        {"event deleted", [&](ctl::TreeView& t, const Shape& s) { t.removeNode(k('?', s.first)); }, none,
+         [&](const Shape& s) {
+             return QStringList{k('F', projector, s.first), staffKey(smith, tutor, s.first), k('V', hall, s.first)};
+         },
+         2},
+        {"event moved", [&](ctl::TreeView& t, const Shape& s) { moveToEnd(t, k('?', s.first)); }, none, none},
+        {"booking refused",
+         [&](ctl::TreeView& t, const Shape& s) {
+             // Another course holds the hall that day.
+             const qint32 other = course(QStringLiteral("Brazing %1").arg(s.date));
+             const qint32 otherEvent = eventAt(other, s.date + 1, 900, 1100);
+             bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), other, otherEvent, hall, s.date + 1,
+                     900, 1100);
+             t.addNode(k('V', s.second), k('V', hall, s.second), QStringLiteral("Main Hall"), ImgVenue);
+             ToggleNodeTick(t.node(k('A', jones, s.first)));
+         },
+         [&](const Shape& s) { return QStringList{k('A', jones, s.first)}; }, none, 3, true},
+    };
+    qint32 date = 20250101;
+    for (const Case& c : cases)
+        for (const bool byEditor : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byEditor ? " (editor)" : " (tree)"));
+            date += 100;
+            const Shape s = shape(QStringLiteral("%1 %2").arg(QLatin1String(c.name)).arg(byEditor), date);
+            ctl::TreeView tree;
+            Course_ShowStaffEvents(s.course, tree);
+            QStringList expected = rowsOf(s.course);
+            c.edit(tree, s);
+            EXPECT_TRUE(tree.isEdited());
+            for (const QString& row : c.removed(s))
+                expected.removeAll(row);
+            expected << c.added(s);
+            expected.sort();
+
+            dlg::Responder responder;
+            bool reread = true;
+            if (byEditor) {
+                CourseEditorSave save;
+                save.courseRef = s.course;
+                save.title = QStringLiteral("%1 %2").arg(QLatin1String(c.name)).arg(byEditor);
+                save.masterResourceList = &tree;
+                EventTreeSave events;
+                EXPECT_EQ(Course_SaveCourseEditor(save, &events), s.course);
+                EXPECT_TRUE(events.saved);
+                reread = events.reread;
+                if (events.renumbered)
+                    RenumberEventNodes(tree, {});
+            } else {
+                EXPECT_TRUE(Course_SaveEventTree(s.course, tree));
+            }
+            EXPECT_EQ(rowsOf(s.course), expected);
+            EXPECT_EQ(shown(responder).size(), c.refused ? 1 : 0);
+            if (c.refused) {
+                EXPECT_EQ(shown(responder).value(0),
+                          QStringLiteral("Event Booking|Unable to book venue 'Main Hall' already booked in "
+                                         "'Brazing %1'.")
+                              .arg(date));
+            }
+            // A tree not read again shows what is stored all the same; so does the one read.
+            if (!reread) {
+                EXPECT_EQ(treeRows(tree), expected);
+            }
+            Course_ShowStaffEvents(s.course, tree);
+            EXPECT_EQ(treeRows(tree), expected);
+            EXPECT_EQ(storedOrder(s.course), treeOrder(tree));
+            EXPECT_EQ(storedOrder(s.course).size(), c.events);
+        }
+}
+
+// An edit the tree's save writes by itself: no tree read again, the event numbers in the
+// texts follow the events left.
+TEST_P(EventTreeSaveTest, TicksAndDeletionsNeedNoReadingAgain)
+{
+    const Shape s = shape(QStringLiteral("Lathe"), 20250601);
+    ctl::TreeView tree;
+    Course_ShowStaffEvents(s.course, tree);
+    CourseEditorSave save;
+    save.courseRef = s.course;
+    save.title = QStringLiteral("Lathe");
+    save.masterResourceList = &tree;
+
+    ToggleNodeTick(tree.node(k('A', jones, s.third)));
+    ToggleNodeTick(tree.node(k('A', smith, s.third)));
+    EventTreeSave events;
+    {
+        StatementLog log;
+        EXPECT_EQ(Course_SaveCourseEditor(save, &events), s.course);
+        // Both ticks in one statement, which itself passes over what is stored: nothing read first.
+        EXPECT_EQ(log.count(u"INSERT", u"AttendanceRecord"), 1);
+        EXPECT_EQ(log.count(u"SELECT", u"AttendanceRecord"), 0);
+        EXPECT_EQ(log.count(u"SELECT", u"CourseEvents"), 0);
+        EXPECT_EQ(log.count(u"DELETE", u"AttendanceRecord"), 0);
+    }
+    EXPECT_FALSE(events.reread);
+    EXPECT_FALSE(events.renumbered);
+
+    tree.markUnedited();
+    tree.removeNode(k('?', s.first));
+    EXPECT_EQ(Course_SaveCourseEditor(save, &events), s.course);
+    EXPECT_FALSE(events.reread);
+    EXPECT_TRUE(events.renumbered);
+    RenumberEventNodes(tree, {});
+    QStringList texts;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        texts << tree.topLevelItem(i)->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Event 1 on 02/06/2025"), QStringLiteral("Event 2 on 03/06/2025")}));
+    EXPECT_EQ(storedOrder(s.course), (QList<qint32>{s.second, s.third}));
+}
+
+// A tree left as it was built: the course's own fields are saved, and no statement so much as
+// reads the events, their attendance or bookings.
+TEST_P(EventTreeSaveTest, AnUnchangedTreeIsNeitherWrittenNorRead)
+{
+    ctl::TreeView tree;
+    Course_ShowStaffEvents(welding, tree);
+    // Opening and closing branches, choosing nodes: nothing the save writes.
+    tree.makeAllNodes();
+    tree.setSelectedNode(tree.node(k('A', smith, first)));
+    EXPECT_FALSE(tree.isEdited());
+    const QStringList before = bookings();
+    CourseEditorSave save;
+    save.courseRef = welding;
+    save.title = QStringLiteral("Welding");
+    save.fee = Currency::fromText(QStringLiteral("99.5"));
+    save.masterResourceList = &tree;
+    EventTreeSave events;
+    StatementLog log;
+    EXPECT_EQ(Course_SaveCourseEditor(save, &events), welding);
+    EXPECT_EQ(log.touchingEvents(), 0) << log.statements.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(events.saved);
+    EXPECT_FALSE(events.reread);
+    EXPECT_EQ(bookings(), before);
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {welding}).toDouble(), 99.5);
+}
+
+// The event editor and the attendance picker write many attendees in one statement.
+TEST_P(EventTreeSaveTest, TheEventEditorAndThePickerWriteAttendeesAtOnce)
+{
+    const qint32 lee = contact(QStringLiteral("Lee"));
+    EventSave event;
+    event.courseRef = welding;
+    event.eventRef = second;
+    event.eventNo = 2;
+    event.date = 20250302;
+    event.timeFrom = 900;
+    event.timeTo = 1100;
+    event.attended = {smith, jones, lee, smith};
+    {
+        StatementLog log;
+        EXPECT_TRUE(ADO_Course_SaveEvent(event).saved);
+        EXPECT_EQ(log.count(u"INSERT", u"AttendanceRecord"), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ?"), {second}), 3);
+
+    // The picker keeps Jones, drops Smith and Lee, adds nobody else: one delete, no insert.
+    ctl::ListView chosen;
+    chosen.addItem(QStringLiteral("?%1").arg(jones), QString());
+    {
+        StatementLog log;
+        EXPECT_TRUE(Course_Attended(welding, second, chosen));
+        EXPECT_EQ(log.count(u"DELETE", u"AttendanceRecord"), 1);
+        EXPECT_EQ(log.count(u"INSERT", u"AttendanceRecord"), 0);
+    }
+    chosen.addItem(QStringLiteral("?%1").arg(smith), QString());
+    chosen.addItem(QStringLiteral("?%1").arg(lee), QString());
+    {
+        StatementLog log;
+        EXPECT_TRUE(Course_Attended(welding, second, chosen));
+        EXPECT_EQ(log.count(u"INSERT", u"AttendanceRecord"), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ?"), {second}), 3);
+}
+
+TB_ENGINE_TESTS(EventTreeSaveTest);
 
 } // namespace

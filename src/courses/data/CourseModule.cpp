@@ -411,9 +411,11 @@ bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree)
     return save.saved;
 }
 
-qint32 Course_SaveCourseEditor(const CourseEditorSave& save)
+qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events)
 {
     const CourseEditorSaveResult out = ADO_Course_SaveCourseEditor(save);
+    if (events)
+        *events = out.events;
     ReportDuplicate(out.result, kCourseExists, QStringLiteral("Update Course"));
     reportEventTree(out.events, QStringLiteral("The events of this course could not all be read, so they were left "
                                                "as stored. The course's details, characteristics and folders were "

@@ -118,8 +118,9 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
 // nothing was saved (a failure, or a tree that was not read whole, which it explains).
 bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree);
 // The course editor's whole save: the duplicate message under "Update Course", then the
-// refusals of the event tree. courseRef; 0 for a duplicate; -1 after a failure.
-qint32 Course_SaveCourseEditor(const CourseEditorSave& save);
+// refusals of the event tree. courseRef; 0 for a duplicate; -1 after a failure. events, when
+// given, learns what the event tree's save did.
+qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events = nullptr);
 // Writes the attendance row once (course, event, contact).
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
 // The event editor's save (ADO_Course_SaveEvent), then each refused booking's message under

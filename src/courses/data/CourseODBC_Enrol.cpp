@@ -409,18 +409,23 @@ bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView&
                        {courseRef, eventRef});
             return;
         }
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
-            {courseRef, eventRef});
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 contactRef = rs->integer(QStringLiteral("ContactRef"));
-            if (!chosen.contains(contactRef))
-                db.execute(QStringLiteral(
-                               "DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? AND ContactRef = ?"),
-                           {courseRef, eventRef, contactRef});
-        }
-        for (qint32 contactRef : chosen)
-            studentAttended(courseRef, eventRef, contactRef);
+        // The difference from what is stored, many rows a statement.
+        QSet<qint32> stored;
+        db.readColumns(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+                       {courseRef, eventRef}, [&](const ado::RowView& row) { stored.insert(qint32(row.integer(0))); });
+        const QSet<qint32> wanted(chosen.cbegin(), chosen.cend());
+        QList<Attendee> went, came;
+        for (qint32 contactRef : std::as_const(stored))
+            if (!wanted.contains(contactRef))
+                went.append({contactRef, eventRef});
+        QSet<qint32> added;
+        for (qint32 contactRef : std::as_const(chosen))
+            if (!stored.contains(contactRef) && !added.contains(contactRef)) {
+                added.insert(contactRef);
+                came.append({contactRef, eventRef});
+            }
+        deleteAttendance(courseRef, went);
+        insertAttendance(courseRef, came);
     });
 }
 

@@ -107,8 +107,15 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
         for (auto it = carried.cbegin(); it != carried.cend(); ++it)
             bookAll(kStaffBookings, save, it.value(), it.key(), BookedResource::Staff,
                     QStringLiteral("Staff Event Booking"), out.refusals);
+        // The event's attendance was wiped above: its attendees are written at once, each once.
+        QList<Attendee> attendees;
+        QSet<qint32> seen;
         for (qint32 contactRef : save.attended)
-            studentAttended(save.courseRef, save.eventRef, contactRef);
+            if (!seen.contains(contactRef)) {
+                seen.insert(contactRef);
+                attendees.append({contactRef, save.eventRef});
+            }
+        insertAttendance(save.courseRef, attendees);
     });
     if (!out.saved)
         out.refusals.clear();

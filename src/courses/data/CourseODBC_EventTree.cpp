@@ -1,7 +1,9 @@
 // The course editor's event tree: built from the events, attendance and bookings of a
-// course, and written back whole; with the editor's save of which it is a part.
+// course, and written back as the difference from what is stored; with the editor's save of
+// which it is a part.
 #include "contacts/ContactODBC.h"
 #include "core/DecodeDateFunc.h"
+#include "platform/ado/Dialect.h"
 #include "courses/data/CourseODBC.h"
 #include "courses/data/CourseODBC_p.h"
 
@@ -13,6 +15,30 @@
 using namespace coursedb;
 
 namespace {
+
+// Events numbered a statement.
+constexpr qsizetype kEventsPerUpdate = 200;
+
+QString marks(qsizetype count, QStringView one)
+{
+    QString out;
+    out.reserve(count * (one.size() + 2));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        out += one;
+    }
+    return out;
+}
+
+// The rows grouped by event, each event's contacts in the order given.
+QMap<qint32, QList<qint32>> byEvent(const QList<Attendee>& rows)
+{
+    QMap<qint32, QList<qint32>> out;
+    for (const Attendee& a : rows)
+        out[a.eventRef].append(a.contactRef);
+    return out;
+}
 
 struct EventRow {
     qint32 eventRef, date;
@@ -440,105 +466,379 @@ void TreeBuild::addStaff()
     }
 }
 
-// A node of the tree as the save reads it.
-struct SavedNode {
-    QString key, text;
-    bool ticked;
-};
-
 // The number after position from in key, with its sign; 0 when none starts there.
-qint32 numberAt(const QString& key, int from)
+qint32 numberAt(QStringView key, qsizetype from)
 {
     return from < key.size() ? LeadingNumber(key.mid(from)) : 0;
 }
 
-struct EventTimes {
-    qint32 date, timeFrom, timeTo;
+const QLatin1String kNotEnrolled(" [not enrolled]");
+
+// A booking as the tree's key gives it: the resource, the role (staff) and the event.
+struct TreeBooking {
+    QChar letter;
+    qint32 resourceRef, roleTypeRef, eventRef;
+    friend bool operator==(const TreeBooking&, const TreeBooking&) = default;
+    friend size_t qHash(const TreeBooking& b, size_t seed = 0)
+    {
+        return qHashMulti(seed, b.letter, b.resourceRef, b.roleTypeRef, b.eventRef);
+    }
+};
+struct BookingNode {
+    TreeBooking booking;
+    QString text;
 };
 
-// Writes the tree inside the caller's transaction; raises the engine's error.
-void saveTree(qint32 courseRef, const QList<SavedNode>& nodes, QStringList& refusals)
-{
-    refusals.clear();
-    QHash<qint32, EventTimes> events;
-    {
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo FROM CourseEvents WHERE CourseRef = ?"),
-            {courseRef});
-        for (; !rs->eof(); rs->moveNext())
-            events.insert(rs->integer(QStringLiteral("EventRef")),
-                          {rs->integer(QStringLiteral("EDate")), rs->integer(QStringLiteral("TimeFrom")),
-                           rs->integer(QStringLiteral("TimeTo"))});
-    }
-    ado::Connection& db = DBConnection();
-    db.execute(QStringLiteral("UPDATE CourseEvents SET EventNo = 0 WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM StaffEmployed WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM FacilitiesEmployed WHERE CourseRef = ?"), {courseRef});
-    db.execute(QStringLiteral("DELETE FROM VenuesEmployed WHERE CourseRef = ?"), {courseRef});
+// What a save takes from the tree, read before the unit starts so that a retry repeats the
+// same work. Rows are compared with the stored ones within a scope: the whole course when the
+// tree's edits are not known, else the nodes edited since the tree was built.
+struct TreeWrite {
+    bool whole = false;
+    // The events: written when the tree's events were edited (or always, numbered by position).
+    bool eventsEdited = false;
+    QList<qint32> events;  // in node order
+    QList<int> positions;  // their node positions; empty: numbered by date
+    QList<Attendee> scope; // attendance compared (whole: every stored row too)
+    QSet<Attendee> ticked; // of the scope, the rows the tree holds
+    QSet<TreeBooking> bookingScope;
+    QList<BookingNode> booked; // of the booking scope, those the tree holds, in node order
+    // Something the save writes shows otherwise once the tree is read again.
+    bool showsOtherwise = false;
+};
 
+// A node's key read by the grammar of the tree; None for a branch, a role or another key.
+enum class NodeKind { None, Event, Attendance, Booking };
+struct ParsedKey {
+    NodeKind kind = NodeKind::None;
+    qint32 eventRef = 0;
+    Attendee attendee{};
+    TreeBooking booking{};
+};
+
+ParsedKey parseKey(QStringView key)
+{
+    ParsedKey out;
+    if (key.isEmpty())
+        return out;
+    const QChar letter = key.at(0);
+    const qsizetype sep = key.indexOf(QLatin1Char(';'));
+    if (sep < 0) {
+        if (letter == QLatin1Char('?')) {
+            out.kind = NodeKind::Event;
+            out.eventRef = numberAt(key, 1);
+        }
+        return out;
+    }
+    const qint32 first = numberAt(key, 1);
+    if (letter == QLatin1Char('A')) {
+        out.kind = NodeKind::Attendance;
+        out.eventRef = numberAt(key, sep + 1);
+        out.attendee = {first, out.eventRef};
+    } else if (letter == QLatin1Char('F') || letter == QLatin1Char('V')) {
+        out.kind = NodeKind::Booking;
+        out.eventRef = numberAt(key, sep + 1);
+        out.booking = {letter, first, 0, out.eventRef};
+    } else if (letter == QLatin1Char('S')) {
+        // "S" contact ";" role ";" event; a key without the role part books nothing.
+        const qsizetype second = key.indexOf(QLatin1Char(';'), sep + 1);
+        out.kind = NodeKind::Booking;
+        out.eventRef = second < 0 ? 0 : numberAt(key, second + 1);
+        out.booking = {letter, first, numberAt(key, sep + 1), out.eventRef};
+    }
+    return out;
+}
+
+// One node of the scope into the write: it holds its row when present (and, for a student,
+// ticked). A node of no event is passed over.
+void takeNode(TreeWrite& w, const ParsedKey& k, const ctl::TreeNode* node)
+{
+    if (k.kind == NodeKind::Attendance && k.eventRef > 0) {
+        w.scope.append(k.attendee);
+        if (node && node->image() == ImgCheck)
+            w.ticked.insert(k.attendee);
+        else if (node && node->text().endsWith(kNotEnrolled))
+            w.showsOtherwise = true; // an attendee not enrolled is shown only while attending
+    } else if (k.kind == NodeKind::Booking && k.eventRef > 0) {
+        w.bookingScope.insert(k.booking);
+        if (node)
+            w.booked.append({k.booking, node->text()});
+    }
+}
+
+TreeWrite wholeTree(const ctl::TreeView& tree)
+{
+    TreeWrite w;
+    w.whole = true;
+    w.eventsEdited = true;
+    w.showsOtherwise = true;
+    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
     for (int i = 0; i < nodes.size(); ++i) {
-        const SavedNode& node = nodes.at(i);
-        const QString& key = node.key;
-        if (key.isEmpty())
-            continue;
-        const QChar letter = key.at(0);
-        const int sep = key.indexOf(QLatin1Char(';'));
-        if (sep < 0) {
-            if (letter == QLatin1Char('?')) {
-                const qint32 eventRef = numberAt(key, 1);
-                if (events.contains(eventRef))
-                    db.execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
-                               {i + 1, eventRef});
-            }
-            continue;
-        }
-        qint32 eventRef = numberAt(key, sep + 1);
-        qint32 roleTypeRef = 0;
-        if (letter == QLatin1Char('S')) {
-            // "S" contact ";" role ";" event; a key without the role part books nothing.
-            const int second = key.indexOf(QLatin1Char(';'), sep + 1);
-            roleTypeRef = numberAt(key, sep + 1);
-            eventRef = second < 0 ? 0 : numberAt(key, second + 1);
-        }
-        // A node of an event the course no longer has is passed over.
-        if (eventRef <= 0 || !events.contains(eventRef))
-            continue;
-        const qint32 resourceRef = numberAt(key, 1);
-        if (letter == QLatin1Char('A')) {
-            if (node.ticked)
-                studentAttended(courseRef, eventRef, resourceRef);
-            continue;
-        }
-        EventTimes t = events.value(eventRef);
-        BookingResult result;
-        BookedResource resource;
-        if (letter == QLatin1Char('F')) {
-            resource = BookedResource::Facility;
-            result = book(*bookingTableOf(5), courseRef, eventRef, resourceRef, 0, t.date, t.timeFrom, t.timeTo);
-        } else if (letter == QLatin1Char('V')) {
-            resource = BookedResource::Venue;
-            result = book(*bookingTableOf(4), courseRef, eventRef, resourceRef, 0, t.date, t.timeFrom, t.timeTo);
-        } else if (letter == QLatin1Char('S')) {
-            resource = BookedResource::Staff;
-            result = book(kStaffBookings, courseRef, eventRef, resourceRef, roleTypeRef, t.date, t.timeFrom, t.timeTo);
+        const ParsedKey k = parseKey(nodes.at(i)->keyView());
+        if (k.kind == NodeKind::Event) {
+            w.events.append(k.eventRef);
+            w.positions.append(i + 1);
         } else {
-            continue;
+            takeNode(w, k, nodes.at(i));
         }
+    }
+    return w;
+}
+
+// The nodes edited since the build; events numbered by position (the service's save) or by
+// date (the editor's, which shows them so).
+TreeWrite editedTree(const ctl::TreeView& tree, bool byPosition)
+{
+    if (!tree.editsKnown())
+        return wholeTree(tree);
+    TreeWrite w;
+    QList<const ctl::TreeNode*> bookingNodes;
+    for (const QString& key : tree.editedKeys()) {
+        const ParsedKey k = parseKey(key);
+        const ctl::TreeNode* node = tree.findNode(key);
+        if (node && node->addOrder() > tree.editMark())
+            w.showsOtherwise = true; // a node the build did not make: the next build shows it its way
+        if (k.kind == NodeKind::Event)
+            w.eventsEdited = true;
+        else if (k.kind == NodeKind::Booking && node && k.eventRef > 0)
+            bookingNodes.append(node);
+        else
+            takeNode(w, k, node);
+    }
+    // Bookings are tested in node order, as the refusals are told.
+    std::sort(bookingNodes.begin(), bookingNodes.end(),
+              [](const ctl::TreeNode* a, const ctl::TreeNode* b) { return a->addOrder() < b->addOrder(); });
+    for (const ctl::TreeNode* node : std::as_const(bookingNodes))
+        takeNode(w, parseKey(node->keyView()), node);
+    for (const QString& key : tree.editedKeys())
+        if (const ParsedKey k = parseKey(key); k.kind == NodeKind::Booking && k.eventRef > 0 && !tree.findNode(key))
+            w.bookingScope.insert(k.booking);
+    if (byPosition) {
+        // Every event is numbered by its node's position: the tree is read whole for them.
+        const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
+        for (int i = 0; i < nodes.size(); ++i)
+            if (const ParsedKey k = parseKey(nodes.at(i)->keyView()); k.kind == NodeKind::Event) {
+                w.events.append(k.eventRef);
+                w.positions.append(i + 1);
+            }
+        w.eventsEdited = true;
+    } else if (w.eventsEdited) {
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (const ParsedKey k = parseKey(tree.topLevelItem(i)->keyView()); k.kind == NodeKind::Event)
+                w.events.append(k.eventRef);
+    }
+    return w;
+}
+
+struct EventTimes {
+    qint32 date, timeFrom, timeTo;
+    qint64 eventNo; // -1 for none
+};
+
+const BookingTable& bookingTableFor(QChar letter)
+{
+    if (letter == QLatin1Char('F'))
+        return *bookingTableOf(5);
+    if (letter == QLatin1Char('V'))
+        return *bookingTableOf(4);
+    return kStaffBookings;
+}
+
+// The course's stored bookings of the three tables.
+QSet<TreeBooking> storedBookings(qint32 courseRef)
+{
+    QSet<TreeBooking> out;
+    ado::Connection& db = DBConnection();
+    for (const QChar letter : {QLatin1Char('F'), QLatin1Char('V'), QLatin1Char('S')}) {
+        const BookingTable& t = bookingTableFor(letter);
+        const QString role = t.staff ? QStringLiteral("RoleTypeRef") : QStringLiteral("0");
+        db.readColumns(QStringLiteral("SELECT %1, %2, EventNo FROM %3 WHERE CourseRef = ?")
+                           .arg(QLatin1String(t.column), role, QLatin1String(t.table)),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           out.insert({letter, qint32(r.integer(0)), qint32(r.integer(1)), qint32(r.integer(2))});
+                       });
+    }
+    return out;
+}
+
+void deleteBooking(qint32 courseRef, const TreeBooking& b)
+{
+    const BookingTable& t = bookingTableFor(b.letter);
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ? AND %2 = ?")
+                      .arg(QLatin1String(t.table), QLatin1String(t.column));
+    QVariantList values{courseRef, b.eventRef, b.resourceRef};
+    if (t.staff) {
+        sql += QStringLiteral(" AND RoleTypeRef = ?");
+        values << b.roleTypeRef;
+    }
+    DBConnection().execute(sql, values);
+}
+
+// The events numbered: by the given positions, or 1, 2, 3 by date and start; only those
+// whose number changes are written.
+void numberEvents(const QHash<qint32, EventTimes>& events, const QList<std::pair<qint32, qint32>>& byPosition)
+{
+    QList<std::pair<qint32, qint32>> numbers;
+    if (byPosition.isEmpty()) {
+        QList<qint32> order = events.keys();
+        std::sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
+            const EventTimes &x = events[a], &y = events[b];
+            return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
+        });
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (events[order.at(i)].eventNo != i + 1)
+                numbers.append({order.at(i), qint32(i + 1)});
+    } else {
+        numbers = byPosition;
+    }
+    for (qsizetype at = 0; at < numbers.size(); at += kEventsPerUpdate) {
+        const qsizetype n = std::min(kEventsPerUpdate, numbers.size() - at);
+        QString sql = QStringLiteral("UPDATE CourseEvents SET EventNo = CASE EventRef ");
+        QVariantList values;
+        for (qsizetype i = at; i < at + n; ++i) {
+            sql += QLatin1String("WHEN ? THEN ? ");
+            values << numbers.at(i).first << numbers.at(i).second;
+        }
+        sql += QLatin1String("ELSE EventNo END WHERE EventRef IN (") + marks(n, u"?") + QLatin1Char(')');
+        for (qsizetype i = at; i < at + n; ++i)
+            values << numbers.at(i).first;
+        DBConnection().execute(sql, values);
+    }
+}
+
+struct TreeSaved {
+    bool booked = false;    // a booking was made or refused
+    bool reordered = false; // the tree's events stand in another order than by date
+};
+
+// Writes what the tree holds inside the caller's transaction, as the difference from what is
+// stored; raises the engine's error.
+TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
+{
+    TreeSaved out;
+    refusals.clear();
+    ado::Connection& db = DBConnection();
+    // Ticks alone need no event read: their statements test that the event is the course's.
+    const bool eventsRead = w.whole || w.eventsEdited || !w.bookingScope.isEmpty();
+    QHash<qint32, EventTimes> events;
+    if (eventsRead)
+        db.readColumns(QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo, EventNo FROM CourseEvents "
+                                      "WHERE CourseRef = ?"),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           events.insert(qint32(r.integer(0)), {qint32(r.integer(1)), qint32(r.integer(2)),
+                                                                qint32(r.integer(3)), r.isNull(4) ? -1 : r.integer(4)});
+                       });
+
+    // The events whose node is gone go, with everything hung on them.
+    QSet<qint32> kept;
+    if (w.eventsEdited) {
+        for (qint32 eventRef : w.events)
+            if (events.contains(eventRef))
+                kept.insert(eventRef);
+        QList<qint32> gone;
+        for (auto e = events.cbegin(); e != events.cend(); ++e)
+            if (!kept.contains(e.key()))
+                gone.append(e.key());
+        if (!gone.isEmpty()) {
+            for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
+                deleteWhereIn(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND").arg(QLatin1String(table)),
+                              {courseRef}, QStringLiteral("EventNo"), gone);
+            deleteWhereIn(QStringLiteral("DELETE FROM CourseEvents WHERE CourseRef = ? AND"), {courseRef},
+                          QStringLiteral("EventRef"), gone);
+        }
+        for (qint32 eventRef : std::as_const(gone))
+            events.remove(eventRef);
+        QList<std::pair<qint32, qint32>> byPosition;
+        for (qsizetype i = 0; i < w.positions.size(); ++i)
+            if (events.contains(w.events.at(i)))
+                byPosition.append({w.events.at(i), w.positions.at(i)});
+        numberEvents(events, byPosition);
+        QList<qint32> treeOrder;
+        for (qint32 eventRef : w.events)
+            if (events.contains(eventRef))
+                treeOrder.append(eventRef);
+        QList<qint32> dateOrder = treeOrder;
+        std::sort(dateOrder.begin(), dateOrder.end(), [&](qint32 a, qint32 b) {
+            const EventTimes &x = events[a], &y = events[b];
+            return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
+        });
+        // A node of an event the course does not hold goes at the next build too.
+        out.reordered = treeOrder != dateOrder || treeOrder.size() != w.events.size();
+    }
+
+    // Attendance: the stored rows of the scope that the tree does not hold go, the rest come.
+    QList<Attendee> went, came;
+    if (w.whole) {
+        QSet<Attendee> stored;
+        db.readColumns(QStringLiteral("SELECT ContactRef, EventNo FROM AttendanceRecord WHERE CourseRef = ?"),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           const Attendee a{qint32(r.integer(0)), qint32(r.integer(1))};
+                           if (events.contains(a.eventRef) && !stored.contains(a))
+                               stored.insert(a);
+                           else
+                               went.append(a); // a row of no event, or a second copy
+                       });
+        for (const Attendee& a : stored)
+            if (!w.ticked.contains(a))
+                went.append(a);
+        for (const Attendee& a : w.ticked)
+            if (events.contains(a.eventRef) && !stored.contains(a))
+                came.append(a);
+        // A second copy went with its first: the first comes again when the tree holds it.
+        QSet<Attendee> twice;
+        for (const Attendee& a : std::as_const(went))
+            if (stored.contains(a))
+                twice.insert(a);
+        for (const Attendee& a : std::as_const(went))
+            if (twice.contains(a) && w.ticked.contains(a) && !came.contains(a))
+                came.append(a);
+    } else {
+        // Within the scope a row the tree does not hold goes, whether stored or not, and one
+        // it holds comes unless stored.
+        for (const Attendee& a : w.scope) {
+            if (eventsRead && !events.contains(a.eventRef))
+                continue;
+            (w.ticked.contains(a) ? came : went).append(a);
+        }
+    }
+    // In the order of the table's key: the engine walks its index once.
+    const auto keyOrder = [](const Attendee& a, const Attendee& b) {
+        return std::pair(a.eventRef, a.contactRef) < std::pair(b.eventRef, b.contactRef);
+    };
+    std::sort(went.begin(), went.end(), keyOrder);
+    std::sort(came.begin(), came.end(), keyOrder);
+    deleteAttendance(courseRef, went);
+    if (w.whole)
+        insertAttendance(courseRef, came);
+    else
+        insertMissingAttendance(courseRef, came);
+
+    // Bookings: those that went are deleted; those that came pass the clash test in node order.
+    if (w.bookingScope.isEmpty() && !w.whole)
+        return out;
+    const QSet<TreeBooking> stored = storedBookings(courseRef);
+    QSet<TreeBooking> held;
+    for (const BookingNode& b : w.booked)
+        if (events.contains(b.booking.eventRef))
+            held.insert(b.booking);
+    for (const TreeBooking& b : stored)
+        if ((w.whole || w.bookingScope.contains(b)) && !held.contains(b))
+            deleteBooking(courseRef, b);
+    QSet<TreeBooking> made;
+    for (const BookingNode& node : w.booked) {
+        const TreeBooking& b = node.booking;
+        if (!events.contains(b.eventRef) || stored.contains(b) || made.contains(b))
+            continue;
+        made.insert(b);
+        out.booked = true;
+        EventTimes t = events.value(b.eventRef);
+        const BookingResult result = book(bookingTableFor(b.letter), courseRef, b.eventRef, b.resourceRef,
+                                          b.roleTypeRef, t.date, t.timeFrom, t.timeTo);
+        const BookedResource resource = b.letter == QLatin1Char('F')   ? BookedResource::Facility
+                                        : b.letter == QLatin1Char('V') ? BookedResource::Venue
+                                                                       : BookedResource::Staff;
         if (!result.booked())
             refusals.append(BookingRefusalText(resource, node.text, result));
     }
-    // Reached only when everything above went through.
-    db.execute(QStringLiteral("DELETE FROM CourseEvents WHERE CourseRef = ? AND EventNo = 0"), {courseRef});
-}
-
-QList<SavedNode> savedNodes(const ctl::TreeView& tree)
-{
-    QList<SavedNode> out;
-    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
-    out.reserve(nodes.size());
-    for (const ctl::TreeNode* n : nodes)
-        out.append({n->key(), n->text(), n->image() == ImgCheck});
     return out;
 }
 
@@ -573,6 +873,8 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
     tree.addBatch(std::move(build.under()), ctl::TreeView::BadNodes::PassOver);
     // A save rewrites every booking of the course: one of a row passed over would be lost.
     tree.setTag(whole && !build.passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
+    // What the user changes from here on is what a save writes.
+    tree.markUnedited();
     tree.setUpdatesEnabled(true);
 }
 
@@ -583,9 +885,10 @@ EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tr
         out.incomplete = true;
         return out;
     }
-    const QList<SavedNode> nodes = savedNodes(tree);
+    const TreeWrite w = editedTree(tree, true);
     out.saved = RunInTransaction(QStringLiteral("ADO_Course_SaveEventTree"),
-                                 [&] { saveTree(courseRef, nodes, out.refusals); });
+                                 [&] { saveTree(courseRef, w, out.refusals); });
+    out.reread = out.saved;
     if (!out.saved)
         out.refusals.clear();
     return out;
@@ -595,10 +898,13 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 {
     CourseEditorSaveResult out;
     // A tree that does not show every stored row is not written: the events stay as stored,
-    // and the rest of the course is saved.
+    // and the rest of the course is saved. Nor is a tree the user left as it was built.
     const ctl::TreeView* eventTree = save.masterResourceList;
     if (isIncomplete(eventTree)) {
-        out.events.incomplete = true;
+        // The editor said so when the course opened and let nothing be changed there.
+        out.events.incomplete = eventTree->isEdited();
+        eventTree = nullptr;
+    } else if (eventTree && !eventTree->isEdited()) {
         eventTree = nullptr;
     }
     // The screen's lists are read before the unit starts, so a retry repeats the same work.
@@ -614,14 +920,16 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         for (const ctl::TreeNode* node : save.catList->nodes())
             if (node->image() == ImgCheck && node->key().startsWith(QLatin1Char('!')))
                 folders.append(LeadingNumber(node->key().mid(1)));
-    QList<SavedNode> nodes;
+    TreeWrite tree;
     if (eventTree)
-        nodes = savedNodes(*eventTree);
+        tree = editedTree(*eventTree, false);
 
     const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
     qint32 result = -1;
+    TreeSaved saved;
     const bool ok = RunInTransaction(proc, [&] {
         result = -1;
+        saved = TreeSaved();
         if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? "
                                           "AND CourseRef <> ?"),
                            {save.title, save.reference, save.courseRef})
@@ -636,17 +944,44 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)
             writeCourseLinks(save.courseRef, folders);
+        // Events kept in an order of the user's are numbered by date all the same.
         if (eventTree)
-            saveTree(save.courseRef, nodes, out.events.refusals);
+            saved = saveTree(save.courseRef, tree, out.events.refusals);
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();
     out.events.saved = ok && result > 0 && eventTree;
+    if (out.events.saved) {
+        out.events.reread = tree.whole || tree.showsOtherwise || saved.booked || saved.reordered;
+        out.events.renumbered = tree.eventsEdited && !out.events.reread;
+    }
     // Told only when the rest was saved.
     out.events.incomplete = out.events.incomplete && out.result > 0;
     if (!out.events.saved)
         out.events.refusals.clear();
     return out;
+}
+
+void RenumberEventNodes(ctl::TreeView& tree, const QList<ctl::TreeView*>& shownIn)
+{
+    int n = 0;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        ctl::TreeNode* event = tree.topLevelItem(i);
+        if (!event->key().startsWith(QLatin1Char('?')))
+            continue;
+        // "Event " n, then the date as built.
+        const QString text = event->text();
+        qsizetype digits = 6;
+        while (digits < text.size() && text.at(digits).isDigit())
+            ++digits;
+        const QString renamed = QStringLiteral("Event ") + QString::number(++n) + text.mid(digits);
+        if (renamed == text)
+            continue;
+        event->setText(renamed);
+        for (ctl::TreeView* other : shownIn)
+            if (ctl::TreeNode* shown = other->findNode(event->key()))
+                shown->setText(renamed);
+    }
 }
 
 // ---------------------------------------------------------------- statement helpers
@@ -661,6 +996,52 @@ void coursedb::studentAttended(qint32 courseRef, qint32 eventRef, qint32 contact
     DBConnection().execute(
         QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
         {courseRef, contactRef, eventRef});
+}
+
+void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    ado::Connection& db = DBConnection();
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e)
+        db.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                  "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
+                       + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l"),
+                   {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value())});
+}
+
+void coursedb::deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
+                             const QList<qint32>& keys)
+{
+    if (keys.isEmpty())
+        return;
+    ado::Connection& db = DBConnection();
+    QVariantList values = fixed;
+    values << ado::numberListValue(db.dialect(), keys);
+    db.execute(deleteWhere + QLatin1Char(' ') + column + QLatin1String(" IN ") + ado::numberListSql(db.dialect()),
+               values);
+}
+
+void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e)
+        deleteWhereIn(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? AND"),
+                      {courseRef, e.key()}, QStringLiteral("ContactRef"), e.value());
+}
+
+void coursedb::insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    ado::Connection& db = DBConnection();
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e)
+        db.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                  "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
+                       + ado::numberListSql(db.dialect())
+                       + QStringLiteral(" AS l WHERE EXISTS (SELECT 1 FROM CourseEvents WHERE EventRef = ? AND "
+                                        "CourseRef = ?) AND NOT EXISTS (SELECT 1 FROM AttendanceRecord r "
+                                        "WHERE r.CourseRef = ? AND r.EventNo = ? AND r.ContactRef = l.n)"),
+                   {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value()), e.key(), courseRef, courseRef,
+                    e.key()});
 }
 
 void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs)

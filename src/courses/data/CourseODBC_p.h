@@ -8,6 +8,8 @@
 #include "courses/data/CourseODBC.h"
 #include "platform/ado/Dialect.h"
 
+#include <QSet>
+
 namespace coursedb {
 
 // The key of a reference-list item: "!" and the row's key.
@@ -51,6 +53,22 @@ extern const BookingTable kStaffBookings;
 BookingResult book(const BookingTable& t, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32 roleTypeRef,
                    qint32& date, qint32& timeFrom, qint32& timeTo);
 void studentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
+// Attendance of one course written a statement an event, however many students: a student
+// (contact) at an event.
+struct Attendee {
+    qint32 contactRef, eventRef;
+    friend bool operator==(const Attendee&, const Attendee&) = default;
+    friend size_t qHash(const Attendee& a, size_t seed = 0) { return qHashMulti(seed, a.contactRef, a.eventRef); }
+};
+// Inserts rows known not to be stored.
+void insertAttendance(qint32 courseRef, const QList<Attendee>& rows);
+void deleteAttendance(qint32 courseRef, const QList<Attendee>& rows);
+// Inserts those of the rows not stored whose event is the course's.
+void insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows);
+// Runs deleteWhere (ending in "AND") with the fixed values and "column IN" the keys, in one
+// statement however many.
+void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
+                   const QList<qint32>& keys);
 // The course's events with their bookings and attendance.
 void deleteEvents(qint32 courseRef);
 // A new event row; its EventRef.

@@ -122,6 +122,27 @@ QString likeWithoutEscape(Dialect dialect)
     return dialect == Dialect::Postgres ? QStringLiteral("LIKE ? ESCAPE ''") : QStringLiteral("LIKE ?");
 }
 
+QString numberListSql(Dialect dialect)
+{
+    return dialect == Dialect::Postgres ? QStringLiteral("(SELECT unnest(CAST(? AS INTEGER[])) AS n)")
+                                        : QStringLiteral("(SELECT value AS n FROM json_each(?))");
+}
+
+QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers)
+{
+    QString text;
+    text.reserve(numbers.size() * 8 + 2);
+    const bool pg = dialect == Dialect::Postgres;
+    text += pg ? QLatin1Char('{') : QLatin1Char('[');
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(numbers.at(i));
+    }
+    text += pg ? QLatin1Char('}') : QLatin1Char(']');
+    return text;
+}
+
 void widenToMoney(Connection& connection, const QString& table, const QString& column)
 {
     if (connection.dialect() != Dialect::Postgres)

@@ -27,6 +27,13 @@ QString textColumnType(Dialect dialect);
 // (PostgreSQL would take it as an escape). Letter case is ignored through the column's type.
 QString likeWithoutEscape(Dialect dialect);
 
+// Many whole numbers bound as one value, for a statement that handles a set of rows at once:
+// numberListSql is a subquery whose column n holds the numbers of numberListValue's value
+// (PostgreSQL unnests an array, SQLite walks a JSON array). Written "IN numberListSql" or
+// "FROM numberListSql AS l".
+QString numberListSql(Dialect dialect);
+QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers);
+
 // Makes a whole-number column of an older database hold exact amounts (NUMERIC(19,4)).
 // PostgreSQL alters the column; a SQLite column already keeps whatever number it is given,
 // so there nothing changes.

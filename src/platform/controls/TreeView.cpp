@@ -400,11 +400,14 @@ void TreeNode::setText(const QString& text)
     Side& s = side();
     s.ownText = text;
     s.hasOwnText = true;
+    m_view->noteEdit(this);
     changed();
 }
 
 void TreeNode::setImage(int image)
 {
+    if (image != m_image)
+        m_view->noteEdit(this);
     m_image = image;
     const bool tickBox = isTickImage(image) && m_view->tickBoxes();
     // A tick box shows the second picture beside it; any other node marks its picture with it.
@@ -722,6 +725,7 @@ void TreeView::remember(TreeNode* node)
     while (!stack.isEmpty()) {
         TreeNode* n = stack.takeLast();
         ++m_nodeCount;
+        noteEdit(n);
         if (n->m_keyLen) {
             const NodeKey key(n->keyView());
             if (!m_keys.contains(key))
@@ -738,6 +742,7 @@ void TreeView::forget(TreeNode* node)
     while (!stack.isEmpty()) {
         TreeNode* n = stack.takeLast();
         --m_nodeCount;
+        noteEdit(n);
         if (n->m_keyLen) {
             auto found = m_keys.constFind(NodeKey(n->keyView()));
             if (found != m_keys.constEnd() && found.value() == n)
@@ -1062,6 +1067,8 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
     if (!leaveUnmade)
         makeAllUnmade();
     const bool passOver = bad == BadNodes::PassOver;
+    m_editsKnown = false;
+    m_editedKeys.clear();
     // A node under a parent new in this list joins it at once, out of the view's sight; the
     // nodes under a parent already in the tree are gathered and inserted under it at once.
     struct Group {
@@ -1482,6 +1489,19 @@ void TreeView::removeNode(const QString& key)
     delete node(key);
 }
 
+void TreeView::markUnedited()
+{
+    m_editsKnown = true;
+    m_editedKeys.clear();
+    m_editMark = m_addSerial;
+}
+
+void TreeView::noteEdit(const TreeNode* node)
+{
+    if (m_editsKnown && node->m_keyLen)
+        m_editedKeys.insert(node->key());
+}
+
 void TreeView::clearNodes()
 {
     // As a QTreeWidget clears: the selection first (the screens hear the current node go),
@@ -1492,6 +1512,8 @@ void TreeView::clearNodes()
     m_root->m_children.clear();
     m_keys.clear();
     m_nodeCount = 0;
+    m_editsKnown = false;
+    m_editedKeys.clear();
     dropUnmade();
     for (TreeNode* n : top) {
         n->m_parent = nullptr;

@@ -8,6 +8,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QTreeView>
 #include <QVariant>
 
@@ -37,6 +38,8 @@ public:
     static void operator delete(void* node) noexcept;
 
     QString key() const;
+    // Its place in the order of adding: a later node has a greater number.
+    qint64 addOrder() const { return m_addOrder; }
     // The key without a copy, valid while the node lives.
     QStringView keyView() const { return {m_keyData, m_keyLen}; }
     QString text() const;
@@ -252,6 +255,16 @@ public:
     TreeNode* nodeAt(int position) const;
     QVariant tag() const { return m_tag; }
     void setTag(const QVariant& tag) { m_tag = tag; }
+    // The edits since markUnedited(): the keys of the nodes added, removed, or given another
+    // text or image, so that a screen writes back only what changed. Until the first mark,
+    // and after a clear or a fill by list, edits are not known node by node and the whole
+    // tree counts as edited.
+    void markUnedited();
+    // The nodes added since the mark are those whose addOrder() is greater than this.
+    qint64 editMark() const { return m_editMark; }
+    bool editsKnown() const { return m_editsKnown; }
+    bool isEdited() const { return !m_editsKnown || !m_editedKeys.isEmpty(); }
+    const QSet<QString>& editedKeys() const { return m_editedKeys; }
     TreeNode* selectedNode() const;
     void setSelectedNode(TreeNode* node);
 
@@ -400,6 +413,8 @@ private:
     void forget(TreeNode* node);
     // The reverse, for a node put back.
     void remember(TreeNode* node);
+    // A node whose key counts among the edits (when edits are known).
+    void noteEdit(const TreeNode* node);
     // The end of an in-place edit: the handler's answer decides the label.
     void commitLabelEdit(const QModelIndex& index, const QString& typed);
     // The user flipped a tick box.
@@ -454,6 +469,9 @@ private:
     int m_lastPictureNumber = 0;
     int m_filling = 0;
     QVariant m_tag;
+    bool m_editsKnown = false;
+    qint64 m_editMark = 0;
+    QSet<QString> m_editedKeys;
     qint64 m_addSerial = 0;
     int m_nodeCount = 0; // with those unmade
     // The batch whose nodes under collapsed nodes are not made yet; at most one at a time.

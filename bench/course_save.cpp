@@ -1,0 +1,354 @@
+// What a user of the course editor waits for after clicking "Update Course" on the course with
+// the most students, until the editor is idle again, each beside the plain SQL of the same
+// writes in one transaction (and the reads the screen needs afterwards):
+//   fee            only the fee changed;
+//   one tick       one student ticked as attending one event;
+//   event ticked   every student ticked on one more event (an event added for the run);
+//   event deleted  that event, with its attendance, deleted from the tree.
+// Each case is undone after each run, untimed, so the data is left as it was found. Each
+// figure is the median of --runs runs (default 7) after one warm-up run.
+//
+//   tbbench_course_save --sqlite FILE [--runs N]
+//   tbbench_course_save --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+#include "BenchSupport.h"
+
+#include "core/TreeHelpers.h"
+#include "courses/data/CourseModule.h"
+#include "courses/data/CourseODBC.h"
+#include "courses/frmAddCourse.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace {
+
+using namespace bench;
+
+ado::Connection& db()
+{
+    return DBConnection();
+}
+
+qint32 scalarInt(const QString& sql, const QVariantList& params = {})
+{
+    return db().scalar(sql, params).toInt();
+}
+
+QList<qint32> column(const QString& sql, const QVariantList& params)
+{
+    QList<qint32> out;
+    db().readColumns(sql, params, [&](const ado::RowView& r) { out.append(qint32(r.integer(0))); });
+    return out;
+}
+
+QString placeholders(qsizetype rows, const QString& one)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < rows; ++i)
+        parts << one;
+    return parts.join(QStringLiteral(", "));
+}
+
+// The course as the editor saves it, and the plain SQL of that save's own rows.
+struct Course {
+    qint32 ref = 0;
+    QString title, description, reference;
+    QVariant fee;
+    qint32 limit = 0;
+    QList<qint32> chars, folders;
+
+    void read()
+    {
+        db().readColumns(QStringLiteral("SELECT Title, Description, Fee, \"Limit\", ReferenceID FROM Courses "
+                                        "WHERE CourseRef = ?"),
+                         {ref}, [&](const ado::RowView& r) {
+                             title = r.text(0);
+                             description = r.text(1);
+                             fee = Currency::fromText(r.text(2)).toVariant();
+                             limit = qint32(r.integer(3));
+                             reference = r.text(4);
+                         });
+        chars = column(QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ?"), {ref});
+        folders = column(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"),
+                         {ref});
+    }
+    // The course row, its characteristics and its folders, each table in one statement.
+    void plainWrite(const QVariant& newFee) const
+    {
+        db().execute(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
+                                    "ReferenceID = ? WHERE CourseRef = ?"),
+                     {title, description, newFee, limit, reference, ref});
+        db().execute(QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ?"), {ref});
+        if (!chars.isEmpty()) {
+            QVariantList v;
+            for (qint32 c : chars)
+                v << ref << c;
+            db().execute(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES ")
+                             + placeholders(chars.size(), QStringLiteral("(?, ?)")),
+                         v);
+        }
+        db().execute(QStringLiteral("DELETE FROM CoursesRelationships WHERE CourseRef = ?"), {ref});
+        if (!folders.isEmpty()) {
+            QVariantList v;
+            for (qint32 f : folders)
+                v << ref << f;
+            db().execute(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES ")
+                             + placeholders(folders.size(), QStringLiteral("(?, ?)")),
+                         v);
+        }
+    }
+};
+
+void inTransaction(const std::function<void()>& work)
+{
+    db().beginTransaction();
+    work();
+    db().commitTransaction();
+}
+
+struct Timings {
+    QList<double> program, plain;
+    Pair medians() const { return {median(program), median(plain)}; }
+};
+
+// Runs each case's program click and plain SQL in turn, each after its preparation and
+// followed by its undoing, untimed.
+Pair measureCase(int runs, const std::function<void()>& prepare, const std::function<void()>& click,
+                 const std::function<void()>& plain, const std::function<void()>& undo)
+{
+    Timings t;
+    for (int i = 0; i <= runs; ++i) {
+        prepare();
+        const double a = milliseconds(click);
+        undo();
+        const double b = milliseconds(plain);
+        undo();
+        if (i > 0) {
+            t.program.append(a);
+            t.plain.append(b);
+        }
+    }
+    return t.medians();
+}
+
+// The statements of a click that write attendance or bookings.
+int g_rowStatements = 0;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::prepareScreenBench();
+    QApplication app(argc, argv);
+    bench::ScreenBench setup;
+    if (const int failed = bench::startScreenBench("tbbench_course_save", setup))
+        return failed;
+    const int runs = setup.runs;
+    const ado::ConnectionSettings& settings = setup.db;
+
+    Course course;
+    course.ref = scalarInt(QStringLiteral("SELECT CourseRef FROM StudentsEnrolled GROUP BY CourseRef "
+                                          "ORDER BY COUNT(*) DESC, CourseRef LIMIT 1"));
+    if (course.ref == 0) {
+        std::fprintf(stderr, "tbbench_course_save: the database holds no enrolments; run tbgenerate first\n");
+        return 1;
+    }
+    course.read();
+    const qint32 ref = course.ref;
+    const QList<qint32> students = column(
+        QStringLiteral("SELECT DISTINCT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?"), {ref});
+    // A student not ticked on some event, for the one tick.
+    qint32 tickEvent = 0, tickStudent = 0;
+    db().readColumns(QStringLiteral("SELECT e.EventRef, s.ContactRef FROM CourseEvents e "
+                                    "INNER JOIN StudentsEnrolled s ON s.CourseRef = e.CourseRef "
+                                    "WHERE e.CourseRef = ? AND NOT EXISTS (SELECT 1 FROM AttendanceRecord a "
+                                    "WHERE a.CourseRef = e.CourseRef AND a.EventNo = e.EventRef "
+                                    "AND a.ContactRef = s.ContactRef) ORDER BY e.EventRef, s.ContactRef LIMIT 1"),
+                     {ref}, [&](const ado::RowView& r) {
+                         tickEvent = qint32(r.integer(0));
+                         tickStudent = qint32(r.integer(1));
+                     });
+    const qint32 lastDate = scalarInt(QStringLiteral("SELECT MAX(EDate) FROM CourseEvents WHERE CourseRef = ?"), {ref});
+    const qint32 events = scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {ref});
+    const qint64 attendance
+        = db().scalar(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ?"), {ref}).toLongLong();
+
+    // The statements that write the course's attendance or bookings are counted.
+    ado::Connection::setFaultInjector([](const QString& sql) {
+        for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
+            if (sql.contains(QLatin1String(table))
+                && (sql.startsWith(QLatin1String("INSERT")) || sql.startsWith(QLatin1String("DELETE"))
+                    || sql.startsWith(QLatin1String("UPDATE"))))
+                ++g_rowStatements;
+        return false;
+    });
+
+    // The editor on its events tab, as the user sees it.
+    frmAddCourse editor;
+    Course_ShowCourse(editor, ref);
+    editor.Form_Setup();
+    editor.TabStrip1().setCurrentIndex(4);
+    editor.show();
+    QApplication::processEvents();
+    ctl::TreeView& master = editor.MasterResourceList();
+    ctl::TreeView& shown = editor.ResourceList();
+    if (master.tag().toString() != QLatin1String("0")) {
+        std::fprintf(stderr, "tbbench_course_save: the course's event tree could not be read whole\n");
+        return 1;
+    }
+    std::printf("Course save on %s (%s): course %d, %d events, %lld students, %lld attendance rows, %d tree "
+                "nodes; median of %d runs\n",
+                engineName(settings), qPrintable(settings.database), ref, events, qint64(students.size()), attendance,
+                master.nodeCount(), runs);
+    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    const auto line = [](const QString& what, const Pair& t) {
+        const double ratio = t.plain > 0 ? t.manager / t.plain : 0;
+        const bool ok = ratio <= 1.5 || (t.plain < 16 && t.manager < 16);
+        std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), t.manager, t.plain, ratio,
+                    ok ? "ok" : "OVER 1.5");
+    };
+    const auto click = [&] {
+        editor.AddBtn_Click();
+        QApplication::processEvents();
+    };
+    const auto setTick = [&](const QString& key, int image) {
+        for (ctl::TreeView* tree : {&master, &shown})
+            if (ctl::TreeNode* node = tree->findNode(key))
+                node->setImage(image);
+    };
+
+    // (a) The fee alone: two fees in turn, the course's own put back at the end.
+    const QString feeA = QStringLiteral("123.45"), feeB = QStringLiteral("234.56");
+    int feeRun = 0;
+    g_rowStatements = 0;
+    line(QStringLiteral("fee changed"),
+         measureCase(
+             runs, [&] { editor.Fee().setText(++feeRun % 2 ? feeA : feeB); }, click,
+             [&] {
+                 inTransaction([&] { course.plainWrite(Currency::fromText(feeRun % 2 ? feeA : feeB).toVariant()); });
+             },
+             [] {}));
+    std::printf("  %-30s %10d\n", "attendance/booking writes", g_rowStatements);
+    inTransaction([&] { course.plainWrite(course.fee); });
+    editor.Fee().setText(Currency::fromVariant(course.fee).toLocaleText(2));
+
+    // (b) One tick.
+    if (tickEvent != 0) {
+        const QString key = QStringLiteral("A%1;%2").arg(tickStudent).arg(tickEvent);
+        const auto undo = [&] {
+            db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? AND "
+                                        "ContactRef = ?"),
+                         {ref, tickEvent, tickStudent});
+            setTick(key, ImgUncheck);
+            master.markUnedited();
+        };
+        line(QStringLiteral("one student ticked"),
+             measureCase(
+                 runs, [&] { setTick(key, ImgCheck); }, click,
+                 [&] {
+                     inTransaction([&] {
+                         course.plainWrite(course.fee);
+                         db().execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                                     "VALUES (?, ?, ?)"),
+                                      {ref, tickStudent, tickEvent});
+                     });
+                 },
+                 undo));
+    }
+
+    // One more event, after the last, for the last two cases; gone again at the end.
+    const qint32 added = db().insertReturning(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, "
+                                                             "TimeFrom, TimeTo) VALUES (?, ?, ?, 900, 1700) "
+                                                             "RETURNING EventRef"),
+                                              {ref, events + 1, lastDate + 1})
+                             .toInt();
+    const auto dropAdded = [&] {
+        inTransaction([&] {
+            db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+                         {ref, added});
+            db().execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {added});
+        });
+    };
+    const auto rebuild = [&] {
+        Course_ShowStaffEvents(ref, master);
+        shown.clearNodes();
+        editor.ShowEventList_Click();
+        QApplication::processEvents();
+    };
+    rebuild();
+    QStringList addedKeys;
+    for (qint32 s : students)
+        addedKeys << QStringLiteral("A%1;%2").arg(s).arg(added);
+    const QString plainTickAll = QStringLiteral(
+        "INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+        "SELECT DISTINCT CourseRef, ContactRef, CAST(? AS INTEGER) FROM StudentsEnrolled "
+        "WHERE CourseRef = ?");
+
+    // (c) Every student ticked on the new event.
+    line(QStringLiteral("every student on one event"),
+         measureCase(
+             runs,
+             [&] {
+                 for (const QString& key : std::as_const(addedKeys))
+                     setTick(key, ImgCheck);
+             },
+             click,
+             [&] {
+                 inTransaction([&] {
+                     course.plainWrite(course.fee);
+                     db().execute(plainTickAll, {added, ref});
+                 });
+             },
+             [&] {
+                 db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+                              {ref, added});
+                 for (const QString& key : std::as_const(addedKeys))
+                     setTick(key, ImgUncheck);
+                 master.markUnedited();
+             }));
+
+    // (d) The new event, every student ticked on it, deleted from the tree.
+    const QString eventKey = QLatin1Char('?') + QString::number(added);
+    const auto restoreEvent = [&] {
+        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {added}) == 0)
+            db().execute(QStringLiteral("INSERT INTO CourseEvents (EventRef, CourseRef, EventNo, EDate, TimeFrom, "
+                                        "TimeTo) VALUES (?, ?, ?, ?, 900, 1700)"),
+                         {added, ref, events + 1, lastDate + 1});
+        db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"), {ref, added});
+        db().execute(plainTickAll, {added, ref});
+    };
+    restoreEvent();
+    rebuild();
+    line(QStringLiteral("one event deleted"),
+         measureCase(
+             runs,
+             [&] {
+                 if (!master.findNode(eventKey)) {
+                     restoreEvent();
+                     rebuild();
+                 }
+                 // As "Delete Event" takes it from both trees.
+                 shown.removeNode(eventKey);
+                 master.removeNode(eventKey);
+             },
+             click,
+             [&] {
+                 inTransaction([&] {
+                     course.plainWrite(course.fee);
+                     for (const char* table :
+                          {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
+                         db().execute(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ?")
+                                          .arg(QLatin1String(table)),
+                                      {ref, added});
+                     db().execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {added});
+                 });
+             },
+             [&] { restoreEvent(); }));
+
+    dropAdded();
+    ado::Connection::setFaultInjector({});
+    std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
+    editor.hide();
+    DiscardDBConnection();
+    return 0;
+}
