@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +78,9 @@ void frmDBProps::Form_Load()
     OpenBtn->hide();
     DName->setEnabled(true);
     DName->setText(DBQName + QStringLiteral(" - ") + DBQFileName);
+    // The whole name shows, the box widening with it up to half the screen; beyond, as the tip.
+    DName->setToolTip(DName->text());
+    DName->setMinimumWidth(std::min(DName->fontMetrics().horizontalAdvance(DName->text()) + 16, 640));
 
     DBList->clearItems();
     DBList->setColumns({QStringLiteral("Properties")});

@@ -4,11 +4,22 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDialog>
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace dlg {
@@ -194,8 +205,144 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     return accepted ? text : QString();
 }
 
+namespace {
+
+int headingWidth(const QHeaderView* header, int section)
+{
+    const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+    return header->fontMetrics().horizontalAdvance(text)
+           + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+// How much wider the window must be for its widest list to show all its columns.
+int columnsOverflow(const QWidget* window)
+{
+    int overflow = 0;
+    for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        const auto* header = view->findChild<QHeaderView*>();
+        if (!header || header->parentWidget() != view || header->orientation() != Qt::Horizontal || header->isHidden()
+            || !view->isVisibleTo(window) || !view->model())
+            continue;
+        int needed = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            // Stretched columns, and a stretched last one, need room for their heading only.
+            const bool stretched = header->sectionResizeMode(i) == QHeaderView::Stretch
+                                   || (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1);
+            needed += stretched ? headingWidth(header, i) : header->sectionSize(i);
+        }
+        const int room = view->viewport()->width();
+        overflow = std::max(overflow, needed - room);
+    }
+    return overflow;
+}
+
+// The widest the window may be: the screen's free area less its frame.
+QSize largestSize(const QWidget* window, QMargins& frame)
+{
+    // The frame is known once the window has been shown; before, a title bar's worth.
+    frame = QMargins(4, 30, 4, 4);
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        if (outer != inner)
+            frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+    }
+    const QScreen* screen = window->screen();
+    const QSize free = screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return free.shrunkBy(frame).expandedTo(window->minimumSize());
+}
+
+// Once shown (the lists' columns are laid out then), the window widens for its lists'
+// columns as far as the screen allows, and stays on the free area.
+void widenForColumns(QWidget* window)
+{
+    QMargins frame;
+    const QSize most = largestSize(window, frame);
+    for (int round = 0; round < 3; ++round) {
+        const int overflow = columnsOverflow(window);
+        if (overflow <= 0 || window->width() >= most.width())
+            break;
+        window->resize(std::min(window->width() + overflow, most.width()), window->height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    if (const QScreen* screen = window->screen()) {
+        const QRect free = screen->availableGeometry();
+        QRect outer = window->frameGeometry();
+        outer.moveRight(std::min(outer.right(), free.right()));
+        outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+        outer.moveLeft(std::max(outer.left(), free.left()));
+        outer.moveTop(std::max(outer.top(), free.top()));
+        if (outer.topLeft() != window->frameGeometry().topLeft())
+            window->move(outer.topLeft());
+    }
+}
+
+} // namespace
+
+void fitContents(QWidget* window)
+{
+    // A drop-down list is as wide as its longest entry, also when it is filled after it was
+    // first shown.
+    for (QComboBox* combo : window->findChildren<QComboBox*>())
+        if (!combo->isEditable())
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A box's value too long for it shows whole as its tip.
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (box->echoMode() != QLineEdit::Normal || !box->toolTip().isEmpty()
+            || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) || qobject_cast<QComboBox*>(box->parentWidget()))
+            continue;
+        box->setToolTip(box->text());
+        QObject::connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip, Qt::UniqueConnection);
+    }
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideNone);
+    }
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        bar->setUsesScrollButtons(false);
+        bar->setElideMode(Qt::ElideNone);
+    }
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
+                continue;
+            const int needed = headingWidth(header, i);
+            if (header->sectionSize(i) < needed)
+                header->resizeSection(i, needed);
+        }
+    }
+}
+
+void fitToScreen(QWidget* window)
+{
+    fitContents(window);
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    QMargins frame;
+    const QSize most = largestSize(window, frame);
+    QSize size = window->sizeHint().expandedTo(window->minimumSizeHint());
+    if (window->testAttribute(Qt::WA_Resized) || window->isVisible())
+        size = size.expandedTo(window->size());
+    window->resize(size.boundedTo(most));
+    if (window->isVisible()) {
+        widenForColumns(window);
+    } else {
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(0, window, [guard] {
+            if (guard && guard->isVisible())
+                widenForColumns(guard);
+        });
+    }
+}
+
 int showModal(QDialog* dialog)
 {
+    fitToScreen(dialog); // first, so that it has widened the dialog before a test's handler sees it
     if (Responder* r = Responder::current()) {
         QPointer<QDialog> guard(dialog);
         QTimer::singleShot(0, dialog, [r, guard] {

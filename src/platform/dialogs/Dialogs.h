@@ -36,8 +36,16 @@ int messageBox(const QString& text, int style = OkOnly, const QString& title = Q
 // Asks for one line of text; returns the default's untouched text when cancelled as empty.
 QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString(),
                  bool* ok = nullptr);
-// Shows a dialog modal and returns its result code.
+// Shows a dialog modal and returns its result code; it opens fitted (fitToScreen).
 int showModal(QDialog* dialog);
+// Makes a window's texts show whole before it opens: tab bars show every title (no eliding,
+// no scroll arrows), column headings are never narrower than their text, drop-down lists are
+// as wide as their longest entry, a text box's value shows whole as its tip, and the window is
+// at least its layout's size hint, wide enough for its lists' columns, and no bigger than
+// the screen's free area, which it stays inside. Keeps a size the user gave it if larger.
+void fitToScreen(QWidget* window);
+// The first two of those for a window whose size another owner sets (a child window).
+void fitContents(QWidget* window);
 // File and colour dialogs; an empty result (or invalid colour) means cancelled.
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
