@@ -359,9 +359,11 @@ QStringList cutTexts(QWidget* window)
 QStringList checkWindow(QWidget* window, const QString& name)
 {
     QStringList found;
-    // Layouts asked for as the screen filled settle first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
+    // Layouts asked for as the screen filled, and the lists' columns, settle first.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
     const QRect frame = window->frameGeometry();
     if (!QRect(QPoint(0, 0), kDesktop).contains(frame))
         found << QStringLiteral("window %1,%2 %3x%4 leaves the desktop")

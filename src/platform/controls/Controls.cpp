@@ -782,7 +782,10 @@ QSize ComboBox::sizeHint() const
 
 QSize ComboBox::minimumSizeHint() const
 {
-    return widthPending() ? sizeHint() : QComboBox::minimumSizeHint();
+    // A drop-down list sized to its entries is never given less, which would cut the one shown.
+    if (widthPending() || (!isEditable() && sizeAdjustPolicy() == QComboBox::AdjustToContents))
+        return sizeHint();
+    return QComboBox::minimumSizeHint();
 }
 
 void ComboBox::showPopup()

@@ -219,21 +219,15 @@ int columnsOverflow(const QWidget* window)
 {
     int overflow = 0;
     for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        const auto* header = view->findChild<QHeaderView*>();
-        if (!header || header->parentWidget() != view || header->orientation() != Qt::Horizontal || header->isHidden()
-            || !view->isVisibleTo(window) || !view->model())
+        if (!view->isVisibleTo(window) || !view->model())
             continue;
-        int needed = 0;
-        for (int i = 0; i < header->count(); ++i) {
-            if (header->isSectionHidden(i))
+        for (const QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly)) {
+            if (header->orientation() != Qt::Horizontal || header->isHidden())
                 continue;
-            // Stretched columns, and a stretched last one, need room for their heading only.
-            const bool stretched = header->sectionResizeMode(i) == QHeaderView::Stretch
-                                   || (header->stretchLastSection() && header->visualIndex(i) == header->count() - 1);
-            needed += stretched ? headingWidth(header, i) : header->sectionSize(i);
+            // A stretched column keeps the width it was given as its least, so the header's
+            // length is what the list needs.
+            overflow = std::max(overflow, header->length() - view->viewport()->width());
         }
-        const int room = view->viewport()->width();
-        overflow = std::max(overflow, needed - room);
     }
     return overflow;
 }
@@ -260,12 +254,20 @@ void widenForColumns(QWidget* window)
 {
     QMargins frame;
     const QSize most = largestSize(window, frame);
-    for (int round = 0; round < 3; ++round) {
+    // A list may get only a share of the window's growth (a layout's stretch factors): the
+    // growth is scaled by the share seen.
+    double scale = 1.0;
+    for (int round = 0; round < 6; ++round) {
         const int overflow = columnsOverflow(window);
         if (overflow <= 0 || window->width() >= most.width())
             break;
-        window->resize(std::min(window->width() + overflow, most.width()), window->height());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int grow = int(overflow * scale) + 1;
+        window->resize(std::min(window->width() + grow, most.width()), window->height());
+        if (QLayout* layout = window->layout())
+            layout->activate();
+        const int gained = overflow - columnsOverflow(window);
+        if (gained > 0 && gained < grow)
+            scale = double(grow) / gained;
     }
     if (const QScreen* screen = window->screen()) {
         const QRect free = screen->availableGeometry();
@@ -321,6 +323,10 @@ void fitToScreen(QWidget* window)
 {
     fitContents(window);
     window->ensurePolished();
+    // The new widths reach the window's size hint only as each layout level asks again: ask
+    // now, every level, rather than after the window has opened at the old size.
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->updateGeometry();
     if (QLayout* layout = window->layout())
         layout->activate();
     QMargins frame;
