@@ -77,9 +77,11 @@ void frmDBProps::Form_Load()
     // A PostgreSQL database is no file to open; a SQLite file is not opened from here either.
     OpenBtn->hide();
     DName->setEnabled(true);
-    DName->setText(DBQName + QStringLiteral(" - ") + DBQFileName);
-    // The whole name shows, the box widening with it up to half the screen; beyond, as the tip.
-    DName->setToolTip(DName->text());
+    const QString name = DBQName + QStringLiteral(" - ") + DBQFileName;
+    DName->setText(name);
+    // The box widens with the name up to half the screen; the whole name, file included even
+    // past the box's length, shows as its tip.
+    DName->setToolTip(name);
     DName->setMinimumWidth(std::min(DName->fontMetrics().horizontalAdvance(DName->text()) + 16, 640));
 
     DBList->clearItems();

@@ -284,15 +284,21 @@ void checkCells(const QTableWidget* table, QStringList& cut)
     }
 }
 
-// A box's value shows whole, or whole as its tip.
-void checkBox(const QLineEdit* box, QStringList& cut)
+// A box's value shows whole, or whole as its tip when the pointer rests on the box.
+void checkBox(QLineEdit* box, QStringList& cut)
 {
     if (box->text().isEmpty() || box->echoMode() != QLineEdit::Normal || box->toolTip() == box->text())
         return;
     const int needed = box->fontMetrics().horizontalAdvance(box->text());
     const int got = seenWidth(box, box->contentsRect().adjusted(4, 0, -4, 0));
-    if (needed > got)
+    if (needed <= got)
+        return;
+    const QPoint middle = box->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, middle, box->mapToGlobal(middle));
+    QCoreApplication::sendEvent(box, &rest);
+    if (QToolTip::text() != box->text())
         cut << describe(box, box->text(), needed, got) + QStringLiteral(" (box, no tip)");
+    QToolTip::hideText();
 }
 
 // A drop-down list shows its chosen entry whole.

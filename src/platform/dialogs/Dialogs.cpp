@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 namespace dlg {
 
@@ -214,6 +216,25 @@ int headingWidth(const QHeaderView* header, int section)
            + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
 }
 
+// Shows a text box's value as its tip when the box is too narrow for it and has no tip of
+// its own.
+class BoxTips : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box || event->type() != QEvent::ToolTip || !box->toolTip().isEmpty()
+            || box->echoMode() != QLineEdit::Normal)
+            return false;
+        const int room = box->contentsRect().width() - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        if (box->fontMetrics().horizontalAdvance(box->text()) <= room)
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), box->text(), box);
+        return true;
+    }
+};
+
 // How much wider the window must be for its widest list to show all its columns.
 int columnsOverflow(const QWidget* window)
 {
@@ -291,13 +312,10 @@ void fitContents(QWidget* window)
         if (!combo->isEditable())
             combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // A box's value too long for it shows whole as its tip.
-    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        if (box->echoMode() != QLineEdit::Normal || !box->toolTip().isEmpty()
-            || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) || qobject_cast<QComboBox*>(box->parentWidget()))
-            continue;
-        box->setToolTip(box->text());
-        QObject::connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip, Qt::UniqueConnection);
-    }
+    static auto* const tips = new BoxTips(qApp);
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(box->parentWidget()) && !qobject_cast<QComboBox*>(box->parentWidget()))
+            box->installEventFilter(tips);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         tabs->setUsesScrollButtons(false);
         tabs->setElideMode(Qt::ElideNone);
