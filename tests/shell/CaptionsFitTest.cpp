@@ -24,6 +24,7 @@
 #include "contacts/frmSelectStaff.h"
 #include "core/GlobalCode.h"
 #include "courses/frmAddCourse.h"
+#include "courses/frmCategory.h"
 #include "courses/frmCourse.h"
 #include "courses/frmCourseMain.h"
 #include "courses/frmCourseMainAddEdit.h"
@@ -59,6 +60,7 @@
 #include "shell/frmLocalOptions.h"
 #include "shell/frmODBCLogon.h"
 #include "shell/frmRegisterDB.h"
+#include "shell/frmSplash.h"
 #include "shell/frmUsers.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/frmMain.h"
@@ -448,6 +450,7 @@ TEST_P(CaptionsFitTest, EveryScreenOpensWithItsTextsWholeOnAnOrdinaryDesktop)
              return issue;
          }},
         {"frmAbout", [] { return new frmAbout; }},
+        {"frmSplash", [] { return new frmSplash; }},
         {"frmAddEditUser", [] { return new frmAddEditUser; }},
         {"frmDBLogon", [] { return new frmDBLogon; }},
         {"frmDBPass", [] { return new frmDBPass; }},
@@ -472,6 +475,7 @@ TEST_P(CaptionsFitTest, EveryScreenOpensWithItsTextsWholeOnAnOrdinaryDesktop)
         {"frmAddExcludeDates", [] { return new frmAddExcludeDates; }},
         {"frmCCard", [] { return new frmCCard; }},
         {"frmCourseMain", [] { return new frmCourseMain; }},
+        {"frmCategory", [] { return new frmCategory(FolderOpening{}); }},
         {"frmCourseMainAddEdit", [] { return new frmCourseMainAddEdit; }},
         {"frmCreditCardLog", [] { return new frmCreditCardLog; }},
         {"frmDuplicateOpts", [] { return new frmDuplicateOpts; }},
@@ -500,6 +504,18 @@ TEST_P(CaptionsFitTest, EveryScreenOpensWithItsTextsWholeOnAnOrdinaryDesktop)
         {"frmSelectExams", [] { return new frmSelectExams; }},
         {"frmExamInfo", [] { return new frmExamInfo; }},
         {"frmAwardBoard", [] { return new frmAwardBoard; }}, // with the organisations
+        {"frmContactWiz",
+         [] {
+             auto* wizard = new frmContactWiz;
+             wizard->Form_Load();
+             return wizard;
+         }},
+        {"frmCourseWiz",
+         [] {
+             auto* wizard = new frmCourseWiz;
+             wizard->Form_Load();
+             return wizard;
+         }},
     };
     QStringList cut;
     for (const ScreenCase& s : screens) {

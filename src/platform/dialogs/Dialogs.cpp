@@ -307,10 +307,16 @@ void widenForColumns(QWidget* window)
 void fitContents(QWidget* window)
 {
     // A drop-down list is as wide as its longest entry, also when it is filled after it was
-    // first shown.
-    for (QComboBox* combo : window->findChildren<QComboBox*>())
-        if (!combo->isEditable())
+    // first shown; one of thousands (every contact) as wide as the entry it shows, since
+    // measuring them all would cost more than the opening.
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        if (combo->isEditable())
+            continue;
+        if (combo->count() <= 500)
             combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        else
+            combo->setMinimumContentsLength(std::max(combo->minimumContentsLength(), int(combo->currentText().size())));
+    }
     // A box's value too long for it shows whole as its tip.
     static auto* const tips = new BoxTips(qApp);
     for (QLineEdit* box : window->findChildren<QLineEdit*>())
