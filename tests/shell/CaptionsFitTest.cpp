@@ -380,6 +380,13 @@ QStringList checkWindow(QWidget* window, const QString& name)
                      .arg(frame.width())
                      .arg(frame.height());
     found << cutTexts(window);
+    // No empty band at the foot: the lowest control stands within a margin of the bottom.
+    int lowest = 0;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisibleTo(window) && w->parentWidget() == window)
+            lowest = std::max(lowest, w->geometry().bottom());
+    if (window->height() - lowest > 40)
+        found << QStringLiteral("an empty band of %1 px at the foot").arg(window->height() - lowest);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(window))
             continue;
