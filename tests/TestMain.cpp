@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
@@ -18,6 +19,15 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    // The offscreen screen is an ordinary desktop's 1280x1024 (its own default is 800x600),
+    // the size every screen must open whole on.
+    QTemporaryFile screens;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screens.open()) {
+        screens.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
 #ifdef TB_TEST_PROGRAM

@@ -218,13 +218,14 @@ void frmFastEnroll::Form_Load()
             << QStringLiteral("Valid To") << QStringLiteral("Issue No") << QStringLiteral("Keywords")
             << QStringLiteral("LatestDate") << QStringLiteral("Vcode");
     EnrollInfo->setColumns(headers);
-    // Widths of the design in twips, 15 to a pixel.
-    const int widths[] = {2000, 2000, 1000, 1500, 1500, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1500, 10000};
+    // Widths of the design in twips, 15 to a pixel; the notes, the last column shown, take
+    // the room left rather than their design's 667 pixels, which scrolled the list sideways.
+    const int widths[] = {2000, 2000, 1000, 1500, 1500, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1500};
     for (int c = 0; c < 24; ++c) {
         const bool unused = c >= 15 || (c >= 8 && c <= 12 && LblVouchersName[c - 8]->isHidden());
         if (unused)
             EnrollInfo->setColumnHidden(c, true);
-        else
+        else if (c < 14)
             EnrollInfo->setColumnWidth(c, widths[c] / 15);
     }
 

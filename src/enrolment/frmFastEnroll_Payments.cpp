@@ -153,7 +153,6 @@ void frmFastEnroll::buildPanel()
     auto* panel = new QVBoxLayout;
     panel->addWidget(PaymentTab);
     panel->addLayout(figures);
-    panel->addStretch(1);
 
     SelectedFrame = Named(new QGroupBox(QStringLiteral("Selected Transactions:"), this),
                           QStringLiteral("SelectedFrame"));

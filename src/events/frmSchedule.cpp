@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -157,13 +159,23 @@ void frmSchedule::Form_Load()
     headerFont.setBold(true);
     Grid1->horizontalHeader()->setFont(headerFont);
     Grid1->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Each day as wide as the widest day's text ("30 Sep", bold for today) needs on one line:
+    // at the design's width "10 Dec" wrapped where "1 Dec" did not.
+    QFont bold = Grid1->font();
+    bold.setBold(true);
+    const QFontMetrics dayMetrics(bold);
+    int dayWidth = pixels(680);
+    for (const char* month : kMonths)
+        dayWidth = std::max(dayWidth,
+                            dayMetrics.horizontalAdvance(QStringLiteral("30 ") + QLatin1String(month).left(3)) + 12);
     for (int c = 0; c < 7; ++c)
-        Grid1->setColumnWidth(c, pixels(680));
+        Grid1->setColumnWidth(c, dayWidth);
     for (int r = 0; r < 6; ++r)
         Grid1->setRowHeight(r, pixels(800));
+    Grid1->setWordWrap(false);
     Grid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Grid1->setMinimumSize(pixels(4824) + 8, pixels(5100));
+    Grid1->setMinimumSize(pixels(4824) + 8 + 7 * (dayWidth - pixels(680)), pixels(5100));
 
     const QDate today = QDate::currentDate();
     IDMonth->setListIndex(IDMonth->findEntryData(today.month()));

@@ -1,5 +1,6 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/frmMain.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -102,6 +103,7 @@ void ShowChildScreen(QWidget* screen)
         return;
     frmMain* main = MainWindow();
     if (!main) {
+        dlg::fitToScreen(screen);
         screen->show();
         screen->raise();
         screen->activateWindow();
@@ -116,6 +118,7 @@ void ShowChildScreen(QWidget* screen)
             return;
         }
     }
+    dlg::fitContents(screen);
     QMdiSubWindow* sub = area->addSubWindow(screen);
     screen->show();
     sub->show();

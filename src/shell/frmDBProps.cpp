@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -76,7 +77,12 @@ void frmDBProps::Form_Load()
     // A PostgreSQL database is no file to open; a SQLite file is not opened from here either.
     OpenBtn->hide();
     DName->setEnabled(true);
-    DName->setText(DBQName + QStringLiteral(" - ") + DBQFileName);
+    const QString name = DBQName + QStringLiteral(" - ") + DBQFileName;
+    DName->setText(name);
+    // The box widens with the name up to half the screen; the whole name, file included even
+    // past the box's length, shows as its tip.
+    DName->setToolTip(name);
+    DName->setMinimumWidth(std::min(DName->fontMetrics().horizontalAdvance(DName->text()) + 16, 640));
 
     DBList->clearItems();
     DBList->setColumns({QStringLiteral("Properties")});

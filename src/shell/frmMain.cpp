@@ -404,12 +404,45 @@ void frmMain::TileVertically()
     if (open.isEmpty())
         return;
     const QRect area = m_mdi->viewport()->rect();
-    const int width = qMax(1, area.width() / int(open.size()));
+    // Equal shares, except that a window whose layout needs more than its share gets what it
+    // needs (its captions would be cut otherwise) and the others share the rest.
+    QList<int> widths(open.size(), 0);
+    for (bool settled = false; !settled;) {
+        settled = true;
+        int rest = area.width(), sharing = 0;
+        for (int i = 0; i < open.size(); ++i) {
+            if (widths[i] > 0)
+                rest -= widths[i];
+            else
+                ++sharing;
+        }
+        if (sharing == 0)
+            break;
+        const int share = rest / sharing;
+        for (int i = 0; i < open.size(); ++i) {
+            const int needed = open[i]->minimumSizeHint().width();
+            if (widths[i] == 0 && needed > share && needed < area.width()) {
+                widths[i] = needed;
+                settled = false;
+            }
+        }
+        if (settled) {
+            int last = -1;
+            for (int i = 0; i < open.size(); ++i)
+                if (widths[i] == 0) {
+                    widths[i] = share;
+                    last = i;
+                }
+            if (last >= 0)
+                widths[last] += rest - share * sharing;
+        }
+    }
+    int x = 0;
     for (int i = 0; i < open.size(); ++i) {
         if (open[i]->isMaximized())
             open[i]->showNormal();
-        const int w = i == open.size() - 1 ? area.width() - i * width : width;
-        open[i]->setGeometry(i * width, 0, qMax(1, w), qMax(1, area.height()));
+        open[i]->setGeometry(x, 0, qMax(1, widths[i]), qMax(1, area.height()));
+        x += widths[i];
     }
 }
 

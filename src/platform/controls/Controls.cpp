@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <QCompleter>
 #include <QtMath>
 #include <QTabBar>
+#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <numeric>
@@ -590,6 +592,27 @@ void ListView::showEvent(QShowEvent* event)
             scrollToItem(item);
 }
 
+bool ListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        QTreeWidgetItem* item = index.isValid() ? itemFromIndex(index) : nullptr;
+        if (item && item->toolTip(index.column()).isEmpty()) {
+            const QString text = item->text(index.column());
+            QRect room = visualRect(index) & viewport()->rect();
+            if (!item->icon(index.column()).isNull())
+                room.setLeft(room.left() + iconSize().width() + 4);
+            const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+            if (fontMetrics().horizontalAdvance(text) + 2 * margin > room.width()) {
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+                return true;
+            }
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
 void ListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // A hidden list has no rows to repaint, and finding them would lay out the whole list.
@@ -759,7 +782,10 @@ QSize ComboBox::sizeHint() const
 
 QSize ComboBox::minimumSizeHint() const
 {
-    return widthPending() ? sizeHint() : QComboBox::minimumSizeHint();
+    // A drop-down list sized to its entries is never given less, which would cut the one shown.
+    if (widthPending() || (!isEditable() && sizeAdjustPolicy() == QComboBox::AdjustToContents))
+        return sizeHint();
+    return QComboBox::minimumSizeHint();
 }
 
 void ComboBox::showPopup()

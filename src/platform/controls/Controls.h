@@ -129,6 +129,8 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void showEvent(QShowEvent* event) override;
+    // A row's text cut by its column shows whole as the row's tip.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class ListItem;

@@ -13,7 +13,7 @@ namespace {
 constexpr int GridPictureRole = Qt::UserRole + 40;
 constexpr int ValueRole = Qt::UserRole + 41;
 
-// The cell as usual, then its picture centred.
+// The cell as usual, then its picture centred at the top, clear of a text at the foot.
 class PictureDelegate : public TextDelegate {
 public:
     using TextDelegate::TextDelegate;
@@ -25,7 +25,7 @@ public:
             return;
         const QIcon icon = picture.value<QIcon>();
         const QSize size(16, 16);
-        const QRect target(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        const QRect target(QPoint(option.rect.center().x() - size.width() / 2, option.rect.top() + 2), size);
         icon.paint(painter, target);
     }
 };

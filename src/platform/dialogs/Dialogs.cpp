@@ -4,12 +4,25 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDialog>
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 
 namespace dlg {
 
@@ -194,8 +207,172 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     return accepted ? text : QString();
 }
 
+namespace {
+
+int headingWidth(const QHeaderView* header, int section)
+{
+    const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+    return header->fontMetrics().horizontalAdvance(text)
+           + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+}
+
+// Shows a text box's value as its tip when the box is too narrow for it and has no tip of
+// its own.
+class BoxTips : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box || event->type() != QEvent::ToolTip || !box->toolTip().isEmpty()
+            || box->echoMode() != QLineEdit::Normal)
+            return false;
+        const int room = box->contentsRect().width() - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        if (box->fontMetrics().horizontalAdvance(box->text()) <= room)
+            return false;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), box->text(), box);
+        return true;
+    }
+};
+
+// How much wider the window must be for its widest list to show all its columns.
+int columnsOverflow(const QWidget* window)
+{
+    int overflow = 0;
+    for (const QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisibleTo(window) || !view->model())
+            continue;
+        for (const QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly)) {
+            if (header->orientation() != Qt::Horizontal || header->isHidden())
+                continue;
+            // A stretched column keeps the width it was given as its least, so the header's
+            // length is what the list needs.
+            overflow = std::max(overflow, header->length() - view->viewport()->width());
+        }
+    }
+    return overflow;
+}
+
+// The widest the window may be: the screen's free area less its frame.
+QSize largestSize(const QWidget* window, QMargins& frame)
+{
+    // The frame is known once the window has been shown; before, a title bar's worth.
+    frame = QMargins(4, 30, 4, 4);
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        if (outer != inner)
+            frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+    }
+    const QScreen* screen = window->screen();
+    const QSize free = screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return free.shrunkBy(frame).expandedTo(window->minimumSize());
+}
+
+// Once shown (the lists' columns are laid out then), the window widens for its lists'
+// columns as far as the screen allows, and stays on the free area.
+void widenForColumns(QWidget* window)
+{
+    QMargins frame;
+    const QSize most = largestSize(window, frame);
+    // A list may get only a share of the window's growth (a layout's stretch factors): the
+    // growth is scaled by the share seen.
+    double scale = 1.0;
+    for (int round = 0; round < 6; ++round) {
+        const int overflow = columnsOverflow(window);
+        if (overflow <= 0 || window->width() >= most.width())
+            break;
+        const int grow = int(overflow * scale) + 1;
+        window->resize(std::min(window->width() + grow, most.width()), window->height());
+        if (QLayout* layout = window->layout())
+            layout->activate();
+        const int gained = overflow - columnsOverflow(window);
+        if (gained > 0 && gained < grow)
+            scale = double(grow) / gained;
+    }
+    if (const QScreen* screen = window->screen()) {
+        const QRect free = screen->availableGeometry();
+        QRect outer = window->frameGeometry();
+        outer.moveRight(std::min(outer.right(), free.right()));
+        outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+        outer.moveLeft(std::max(outer.left(), free.left()));
+        outer.moveTop(std::max(outer.top(), free.top()));
+        if (outer.topLeft() != window->frameGeometry().topLeft())
+            window->move(outer.topLeft());
+    }
+}
+
+} // namespace
+
+void fitContents(QWidget* window)
+{
+    // A drop-down list is as wide as its longest entry, also when it is filled after it was
+    // first shown; one of thousands (every contact) as wide as the entry it shows, since
+    // measuring them all would cost more than the opening.
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        if (combo->isEditable())
+            continue;
+        if (combo->count() <= 500)
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        else
+            combo->setMinimumContentsLength(std::max(combo->minimumContentsLength(), int(combo->currentText().size())));
+    }
+    // A box's value too long for it shows whole as its tip.
+    static auto* const tips = new BoxTips(qApp);
+    for (QLineEdit* box : window->findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(box->parentWidget()) && !qobject_cast<QComboBox*>(box->parentWidget()))
+            box->installEventFilter(tips);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideNone);
+    }
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        bar->setUsesScrollButtons(false);
+        bar->setElideMode(Qt::ElideNone);
+    }
+    for (QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        if (header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionResizeMode(i) != QHeaderView::Interactive)
+                continue;
+            const int needed = headingWidth(header, i);
+            if (header->sectionSize(i) < needed)
+                header->resizeSection(i, needed);
+        }
+    }
+}
+
+void fitToScreen(QWidget* window)
+{
+    fitContents(window);
+    window->ensurePolished();
+    // The new widths reach the window's size hint only as each layout level asks again: ask
+    // now, every level, rather than after the window has opened at the old size.
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->updateGeometry();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    QMargins frame;
+    const QSize most = largestSize(window, frame);
+    QSize size = window->sizeHint().expandedTo(window->minimumSizeHint());
+    if (window->testAttribute(Qt::WA_Resized) || window->isVisible())
+        size = size.expandedTo(window->size());
+    window->resize(size.boundedTo(most));
+    if (window->isVisible()) {
+        widenForColumns(window);
+    } else {
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(0, window, [guard] {
+            if (guard && guard->isVisible())
+                widenForColumns(guard);
+        });
+    }
+}
+
 int showModal(QDialog* dialog)
 {
+    fitToScreen(dialog); // first, so that it has widened the dialog before a test's handler sees it
     if (Responder* r = Responder::current()) {
         QPointer<QDialog> guard(dialog);
         QTimer::singleShot(0, dialog, [r, guard] {

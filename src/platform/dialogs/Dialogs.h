@@ -36,8 +36,17 @@ int messageBox(const QString& text, int style = OkOnly, const QString& title = Q
 // Asks for one line of text; returns the default's untouched text when cancelled as empty.
 QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString(),
                  bool* ok = nullptr);
-// Shows a dialog modal and returns its result code.
+// Shows a dialog modal and returns its result code; it opens fitted (fitToScreen).
 int showModal(QDialog* dialog);
+// Makes a window's texts show whole before it opens: tab bars show every title (no eliding,
+// no scroll arrows), headings are never narrower than their text, drop-down lists are as wide
+// as their longest entry (a list of thousands as its shown one), a text box too narrow for
+// its value shows it as its tip; the window is at least its layout's size hint, once shown
+// wide enough for its lists' columns, and no bigger than the screen's free area, which it
+// stays inside. A size the user gave it stays if larger.
+void fitToScreen(QWidget* window);
+// All but the window's size, for a window whose size another owner sets (a child window).
+void fitContents(QWidget* window);
 // File and colour dialogs; an empty result (or invalid colour) means cancelled.
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
