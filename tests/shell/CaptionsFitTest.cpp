@@ -24,7 +24,7 @@
 #include "contacts/frmSelectStaff.h"
 #include "core/GlobalCode.h"
 #include "courses/frmAddCourse.h"
-#include "courses/frmCategory.h"
+#include "core/frmCategory.h"
 #include "courses/frmCourse.h"
 #include "courses/frmCourseMain.h"
 #include "courses/frmCourseMainAddEdit.h"
