@@ -78,24 +78,21 @@ struct Course {
         db().execute(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
                                     "ReferenceID = ? WHERE CourseRef = ?"),
                      {title, description, newFee, limit, reference, ref});
-        db().execute(QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ?"), {ref});
-        if (!chars.isEmpty()) {
-            QVariantList v;
-            for (qint32 c : chars)
-                v << ref << c;
-            db().execute(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES ")
-                             + placeholders(chars.size(), QStringLiteral("(?, ?)")),
-                         v);
-        }
-        db().execute(QStringLiteral("DELETE FROM CoursesRelationships WHERE CourseRef = ?"), {ref});
-        if (!folders.isEmpty()) {
-            QVariantList v;
-            for (qint32 f : folders)
-                v << ref << f;
-            db().execute(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES ")
-                             + placeholders(folders.size(), QStringLiteral("(?, ?)")),
-                         v);
-        }
+        rewriteLinks(QStringLiteral("CourseChar"), QStringLiteral("ConcessionRef"), chars);
+        rewriteLinks(QStringLiteral("CoursesRelationships"), QStringLiteral("CourseHierarchyRef"), folders);
+    }
+    // The course's rows of a link table: all deleted, then all inserted in one statement.
+    void rewriteLinks(const QString& table, const QString& column, const QList<qint32>& keys) const
+    {
+        db().execute(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ?").arg(table), {ref});
+        if (keys.isEmpty())
+            return;
+        QVariantList v;
+        for (qint32 k : keys)
+            v << ref << k;
+        db().execute(QStringLiteral("INSERT INTO %1 (CourseRef, %2) VALUES ").arg(table, column)
+                         + placeholders(keys.size(), QStringLiteral("(?, ?)")),
+                     v);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "EngineSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QThread>
 
 namespace tbtest {
 
@@ -106,6 +108,72 @@ void EngineTest::TearDown()
     ado::Connection::setFaultInjector({});
     m_db.close();
     dropDatabase(m_settings);
+}
+
+void waitForALockWaiter(ado::Connection& watcher)
+{
+    if (watcher.engine() != ado::Engine::Postgres) {
+        QThread::msleep(300);
+        return;
+    }
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()
+           && watcher.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                            "current_database() AND wait_event_type = 'Lock'"))
+                      .toInt()
+                  == 0)
+        QThread::msleep(5);
+}
+
+void waitForALockWaiter(const ado::ConnectionSettings& settings)
+{
+    if (settings.engine != ado::Engine::Postgres) {
+        QThread::msleep(300);
+        return;
+    }
+    ado::Connection watcher;
+    watcher.open(settings);
+    waitForALockWaiter(watcher);
+}
+
+HeldByAnotherCopy::HeldByAnotherCopy(const ado::ConnectionSettings& settings, Work work, std::function<void()> hold)
+{
+    m_thread = std::thread([this, settings, work = std::move(work), hold = std::move(hold)] {
+        try {
+            ado::Connection c;
+            c.open(settings);
+            ado::Transaction tx(c);
+            work(c);
+            m_holding = true;
+            if (hold)
+                hold();
+            else
+                QThread::msleep(400);
+            tx.commit();
+        } catch (const std::exception& e) {
+            m_error = std::string("the other copy failed: ") + e.what();
+        } catch (...) {
+            m_error = "the other copy failed";
+        }
+        m_holding = true;
+    });
+    while (!m_holding)
+        QThread::msleep(5);
+}
+
+HeldByAnotherCopy::~HeldByAnotherCopy()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+::testing::AssertionResult HeldByAnotherCopy::committed()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_error.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << m_error;
 }
 
 } // namespace tbtest

@@ -4,7 +4,11 @@
 #include "platform/ado/Connection.h"
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 namespace ado {
 // Test names read "Sqlite" or "Postgres" rather than the enum's bytes.
@@ -54,6 +58,32 @@ protected:
     ado::ConnectionSettings m_settings;
     ado::Connection m_db;
     bool m_ready = false;
+};
+
+// Returns once another session waits for a lock: on PostgreSQL when the server shows one
+// waiting (at most 20 s), on SQLite (whose write lock is waited for without a trace) after a
+// moment. The watcher is a connection of its own to the same database.
+void waitForALockWaiter(ado::Connection& watcher);
+void waitForALockWaiter(const ado::ConnectionSettings& settings);
+
+// Another copy of the program holding locks: on a thread with a connection of its own it begins
+// a transaction, does the work (which takes the locks), and holds them until hold returns (by
+// default a moment) before it commits. The constructor returns once the work is done and held,
+// or has failed, so what this copy does next meets the locks.
+class HeldByAnotherCopy {
+public:
+    using Work = std::function<void(ado::Connection&)>;
+    HeldByAnotherCopy(const ado::ConnectionSettings& settings, Work work, std::function<void()> hold = {});
+    ~HeldByAnotherCopy();
+    HeldByAnotherCopy(const HeldByAnotherCopy&) = delete;
+    HeldByAnotherCopy& operator=(const HeldByAnotherCopy&) = delete;
+    // Waits for the other copy's commit; fails with what went wrong when it could not.
+    ::testing::AssertionResult committed();
+
+private:
+    std::atomic<bool> m_holding{false};
+    std::string m_error;
+    std::thread m_thread;
 };
 
 } // namespace tbtest

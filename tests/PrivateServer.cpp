@@ -95,13 +95,7 @@ bool PrivateServer::openProgramDatabase(const QString& database)
     const ado::ConnectionSettings s = settings(database);
     DBConnection().open(s);
     CreateSchema(DBConnection(), schemaScript());
-    DBQUseODBC = false;
-    DBQType = 2;
-    DBQName = s.host + QLatin1Char(':') + QString::number(s.port);
-    DBQFileName = s.database;
-    DBUserID = s.user;
-    DBPassword = s.password;
-    DBConnected = true;
+    setConnectionGlobals(s);
     return CreateSessionTables();
 }
 

@@ -3,9 +3,13 @@
 #include "core/GlobalCode.h"
 #include "core/Schema.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLocale>
+#include <QThread>
 
 #include <memory>
 
@@ -35,6 +39,23 @@ QString schemaScript()
     return {};
 }
 
+void setConnectionGlobals(const ado::ConnectionSettings& s)
+{
+    DBQUseODBC = false;
+    if (s.engine == ado::Engine::Sqlite) {
+        DBQType = 1;
+        DBQName.clear();
+        DBQFileName = s.database;
+    } else {
+        DBQType = 2;
+        DBQName = s.host + QLatin1Char(':') + QString::number(s.port);
+        DBQFileName = s.database;
+        DBUserID = s.user;
+        DBPassword = s.password;
+    }
+    DBConnected = true;
+}
+
 void DbTest::SetUp()
 {
     m_showIds = ShowIDs;
@@ -58,19 +79,7 @@ void DbTest::SetUp()
         if (!script.isEmpty())
             CreateSchema(DBConnection(), script);
     }
-    DBQUseODBC = false;
-    if (sqlite) {
-        DBQType = 1;
-        DBQName.clear();
-        DBQFileName = m_settings.database;
-    } else {
-        DBQType = 2;
-        DBQName = m_settings.host + QLatin1Char(':') + QString::number(m_settings.port);
-        DBQFileName = m_settings.database;
-        DBUserID = m_settings.user;
-        DBPassword = m_settings.password;
-    }
-    DBConnected = true;
+    setConnectionGlobals(m_settings);
     if (!available) {
         TB_ENGINE_UNAVAILABLE();
     }
@@ -181,6 +190,111 @@ void resetGlobalSettingsAfterEachTest()
 ado::Connection& DbTest::db()
 {
     return DBConnection();
+}
+
+namespace {
+
+bool waitForBarrierFile(const QString& path)
+{
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+void writeBarrierFile(const QString& path, const QJsonObject& content)
+{
+    QFile f(path + QStringLiteral(".part"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QJsonDocument(content).toJson());
+        f.close();
+        QFile::rename(f.fileName(), path);
+    }
+}
+
+QJsonObject readBarrierFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+QString roundFile(const QString& dir, int round)
+{
+    return dir + QStringLiteral("/round-%1").arg(round);
+}
+
+QString doneFile(const QString& dir, int round)
+{
+    return dir + QStringLiteral("/done-%1").arg(round);
+}
+
+} // namespace
+
+void OtherCopy::start(const char* variable, const ado::ConnectionSettings& settings, const QString& filter)
+{
+    const QJsonObject start{
+        {QStringLiteral("engine"), int(settings.engine)}, {QStringLiteral("dialect"), int(settings.dialect)},
+        {QStringLiteral("database"), settings.database},  {QStringLiteral("host"), settings.host},
+        {QStringLiteral("port"), settings.port},          {QStringLiteral("user"), settings.user},
+        {QStringLiteral("password"), settings.password},  {QStringLiteral("dir"), m_barrier.path()}};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(variable), QString::fromUtf8(QJsonDocument(start).toJson()));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    ASSERT_TRUE(m_process.waitForStarted());
+}
+
+void OtherCopy::give(int round, const QJsonObject& change)
+{
+    writeBarrierFile(roundFile(m_barrier.path(), round), change);
+}
+
+QJsonObject OtherCopy::outcome(int round)
+{
+    const QString done = doneFile(m_barrier.path(), round);
+    if (!waitForBarrierFile(done)) {
+        ADD_FAILURE() << "the other copy did not finish its change";
+        return {};
+    }
+    return readBarrierFile(done);
+}
+
+void OtherCopy::end(int round)
+{
+    give(round, {{QStringLiteral("end"), true}});
+    EXPECT_TRUE(m_process.waitForFinished(60000));
+    EXPECT_EQ(m_process.exitCode(), 0);
+}
+
+void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const QJsonObject&)>& run)
+{
+    const QJsonObject start = QJsonDocument::fromJson(qgetenv(variable)).object();
+    if (start.isEmpty())
+        return;
+    ado::ConnectionSettings s;
+    s.engine = ado::Engine(start.value(QLatin1String("engine")).toInt());
+    s.dialect = ado::Dialect(start.value(QLatin1String("dialect")).toInt());
+    s.database = start.value(QLatin1String("database")).toString();
+    s.host = start.value(QLatin1String("host")).toString();
+    s.port = start.value(QLatin1String("port")).toInt();
+    s.user = start.value(QLatin1String("user")).toString();
+    s.password = start.value(QLatin1String("password")).toString();
+    const QString dir = start.value(QLatin1String("dir")).toString();
+    DiscardDBConnection();
+    DBConnection().open(s);
+    for (int round = 0;; ++round) {
+        const QString spec = roundFile(dir, round);
+        ASSERT_TRUE(waitForBarrierFile(spec));
+        const QJsonObject change = readBarrierFile(spec);
+        if (change.value(QLatin1String("end")).toBool())
+            break;
+        writeBarrierFile(doneFile(dir, round), run(change));
+    }
+    DiscardDBConnection();
 }
 
 } // namespace tbtest

@@ -4,7 +4,10 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/Controls.h"
 
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,6 +29,10 @@ private:
 // The program's schema script, from the build or the source tree.
 QString schemaScript();
 
+// The connection globals (DBQType, DBQFileName, ...) as connecting with these settings sets
+// them, DBConnected included.
+void setConnectionGlobals(const ado::ConnectionSettings& settings);
+
 // A test run once on each engine with DBConnection open on a fresh database made from the
 // program's schema, and the connection globals (DBQType, DBQFileName, ...) set to match.
 class DbTest : public ::testing::TestWithParam<ado::Engine> {
@@ -45,6 +52,32 @@ private:
     qint32 m_showIds = 0;
     QString m_rights;
 };
+
+// The other copy of a race between two copies of the program: this test program started again
+// on the same database, given its changes round by round as files in a barrier folder (each
+// written whole and then renamed, so neither side reads half of one).
+class OtherCopy {
+public:
+    // Starts it running the tests filter names, with the settings and the barrier folder in the
+    // environment variable.
+    void start(const char* variable, const ado::ConnectionSettings& settings, const QString& filter);
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    // Hands it the change of a round.
+    void give(int round, const QJsonObject& change);
+    // Its outcome of the round's change; empty, with a failure, when it did not finish it.
+    QJsonObject outcome(int round);
+    // Tells it to end at the round, and waits until it has.
+    void end(int round);
+
+private:
+    QTemporaryDir m_barrier;
+    QProcess m_process;
+};
+
+// The other copy's side, run as its test: with DBConnection open on the settings the variable
+// names, gives each change to run and files what it returns, until told to end. Does nothing
+// when the variable is not set (the test program run alone).
+void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const QJsonObject&)>& run);
 
 // Puts every setting of the program's global state back as it was before each test, and the
 // fault injector off, whatever fixture the test has (installed once by the test main).

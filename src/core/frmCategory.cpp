@@ -168,18 +168,8 @@ void frmCategory::AddBtn_Click()
 
 void frmCategory::reject()
 {
-    if (m_dataChanged && !AddBtn->isHidden()) {
-        const int answer = AskToSaveBeforeClosing();
-        if (answer == dlg::Cancel)
-            return;
-        if (answer == dlg::Yes && !Save())
-            return;
-    }
-    // A failed edit abandoned hands back nothing.
-    if (!m_saved)
-        DialogResult = 0;
-    Timer1->stop();
-    QDialog::reject();
+    if (CloseEditorUnlessKept(m_dataChanged && !AddBtn->isHidden(), m_saved, Timer1, [this] { return Save(); }))
+        QDialog::reject();
 }
 
 int OpenFolderDialog(const FolderOpening& opening, QWidget* parent)

@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QThread>
-#include <atomic>
-#include <thread>
 
 using namespace coursetest;
 
@@ -280,33 +278,19 @@ TEST_P(AwardIssueTest, TwoUsersIssuingOneAwardAtOnceRecordOneFirstIssue)
              QStringLiteral("Gold"));
     levels({{RightsArea::ReissueAwards, '3'}});
 
-    std::atomic<bool> holding{false}, failed{false};
-    const ado::ConnectionSettings settings = m_settings;
-    const bool pg = isPostgres();
-    std::thread other([&] {
-        try {
-            ado::Connection c;
-            c.open(settings);
-            ado::Transaction tx(c);
-            if (pg)
+    tbtest::HeldByAnotherCopy other(
+        m_settings,
+        [&](ado::Connection& c) {
+            if (isPostgres())
                 c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext(lower(?)))"),
                          {QStringLiteral("IssuedAwards")});
             c.execute(QStringLiteral("INSERT INTO IssuedAwards (ContactRef, AwardRef, IssueDate, IssueNo) "
                                      "VALUES (?, ?, 20240308, 1)"),
                       {a, gold});
-            holding = true;
-            QThread::msleep(700);
-            tx.commit();
-        } catch (...) {
-            failed = true;
-            holding = true;
-        }
-    });
-    while (!holding)
-        QThread::msleep(5);
+        },
+        [] { QThread::msleep(700); });
     click(&s, "OkBtn");
-    other.join();
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(other.committed());
     EXPECT_EQ(m_responder.messageTexts(),
               QStringList{QStringLiteral("Award Gold was already issued to Adams, Ann.\n"
                                          "Only users with the correct access rights can re-issue Awards.")});

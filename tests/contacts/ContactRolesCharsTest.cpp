@@ -5,9 +5,6 @@
 #include "platform/ado/Dialect.h"
 
 #include <QLocale>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace contacttest;
 
@@ -162,36 +159,20 @@ TEST_P(ContactRolesCharsTest, ARoleDeletedWhileAnotherCopyBooksItLeavesNoBooking
         const qint32 role = Contact_AddRoleType(theyBook ? QStringLiteral("Tutor") : QStringLiteral("Helper"),
                                                 QString(), Currency(), 1, QString());
         Contact_AddContactRole(ann, role, Currency(), 20240101, 0);
-        std::atomic<bool> holding{false}, failed{false};
-        const ado::ConnectionSettings settings = m_settings;
-        std::thread other([&] {
-            try {
-                ado::Connection c;
-                c.open(settings);
-                c.beginTransaction();
-                if (theyBook) {
-                    // As a booking does: the role held against a delete, then the row written.
-                    ASSERT_TRUE(
-                        ado::lockRowAgainstDelete(c, QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), role));
-                    c.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, "
-                                             "EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, 20250310, 900, 1000)"),
-                              {course, event, ann, role});
-                } else {
-                    ado::lockRowForUpdate(c, QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), role);
-                    c.execute(QStringLiteral("DELETE FROM ContactRoles WHERE RoleTypeRef = ?"), {role});
-                    c.execute(QStringLiteral("DELETE FROM RoleTypes WHERE RoleTypeRef = ?"), {role});
-                }
-                holding = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                c.commitTransaction();
-                c.close();
-            } catch (...) {
-                failed = true;
+        tbtest::HeldByAnotherCopy other(m_settings, [&](ado::Connection& c) {
+            if (theyBook) {
+                // As a booking does: the role held against a delete, then the row written.
+                ASSERT_TRUE(
+                    ado::lockRowAgainstDelete(c, QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), role));
+                c.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, "
+                                         "EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, 20250310, 900, 1000)"),
+                          {course, event, ann, role});
+            } else {
+                ado::lockRowForUpdate(c, QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), role);
+                c.execute(QStringLiteral("DELETE FROM ContactRoles WHERE RoleTypeRef = ?"), {role});
+                c.execute(QStringLiteral("DELETE FROM RoleTypes WHERE RoleTypeRef = ?"), {role});
             }
-            holding = true;
         });
-        while (!holding)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         dlg::Responder responder;
         if (theyBook) {
             EXPECT_EQ(Contact_DeleteRole(role), RoleDeletion::InUse);
@@ -202,8 +183,7 @@ TEST_P(ContactRolesCharsTest, ARoleDeletedWhileAnotherCopyBooksItLeavesNoBooking
             EXPECT_EQ(BookingRefusalText(BookedResource::Staff, QStringLiteral("Lee, Ann"), r),
                       QStringLiteral("Unable to book staff member 'Lee, Ann': its role has been deleted."));
         }
-        other.join();
-        ASSERT_FALSE(failed);
+        ASSERT_TRUE(other.committed());
         EXPECT_TRUE(responder.messages().isEmpty());
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes WHERE RoleTypeRef = ?"), {role}),
                   theyBook ? 1 : 0);

@@ -28,34 +28,19 @@ ContactRecord contact(const QString& surname)
 // The editor's add waits for it and then finds its row, instead of inserting a second one.
 TEST_P(DuplicateRaceTest, AContactAddedMeanwhileIsFoundNotInsertedTwice)
 {
-    std::atomic<bool> holding{false};
-    std::atomic<bool> failed{false};
-    const ado::ConnectionSettings settings = m_settings;
-    const bool pg = isPostgres();
-    std::thread other([&] {
-        try {
-            ado::Connection c;
-            c.open(settings);
-            ado::Transaction tx(c);
-            if (pg)
+    tbtest::HeldByAnotherCopy other(
+        m_settings,
+        [&](ado::Connection& c) {
+            if (isPostgres())
                 c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext(lower(?)))"),
                          {QStringLiteral("Contacts")});
             c.execute(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_Addr1, ReferenceID) "
                                      "VALUES ('Ann', 'Racer', '1 High Street', '')"));
-            holding = true;
-            QThread::msleep(700);
-            tx.commit();
-        } catch (...) {
-            failed = true;
-            holding = true;
-        }
-    });
-    while (!holding)
-        QThread::msleep(5);
+        },
+        [] { QThread::msleep(700); });
     dlg::Responder r;
     const qint32 result = Contact_AddContact(contact(QStringLiteral("Racer")));
-    other.join();
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(other.committed());
     EXPECT_EQ(result, 0);
     EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("Contact already exists in database.")});
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Racer'")).toInt(), 1);

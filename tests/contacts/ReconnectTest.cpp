@@ -123,23 +123,39 @@ void expectProgramsWords(const dlg::Responder& r)
         EXPECT_EQ(m.text, kLostQuestion + ConnectionLostText());
 }
 
+// A private server of the test's own, which it stops and starts, in a program folder of its own.
+class ServerRestart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TB_NEEDS_PG_SERVER();
+        ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
+    }
+    // Each question is answered by bringing the server back and choosing Retry; back says
+    // whether it came back.
+    void retryOnceTheServerIsBack(dlg::Responder& r, bool& back)
+    {
+        back = false;
+        r.answerMessageWith([&](const dlg::Asked&) {
+            back = server.resume();
+            return dlg::Retry;
+        });
+    }
+
+    tbtest::PrivateServer server;
+    tbtest::ProgramFolder folder;
+};
+
 // The server itself stops and comes back while the program holds its connection: Retry
 // after it is back reopens the connection and saves the contact once.
-TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
+TEST_F(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
 {
-    TB_NEEDS_PG_SERVER();
-    tbtest::PrivateServer server;
-    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
-    tbtest::ProgramFolder folder;
     ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("restarted")));
 
     ASSERT_TRUE(server.stop());
     dlg::Responder r;
     bool back = false;
-    r.answerMessageWith([&](const dlg::Asked&) {
-        back = server.resume();
-        return dlg::Retry;
-    });
+    retryOnceTheServerIsBack(r, back);
     const qint32 key = Contact_AddContact(contact());
     EXPECT_TRUE(back);
     EXPECT_GT(key, 0);
@@ -152,11 +168,7 @@ TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
     // A long list read while the server is away: Retry after it is back reads it once.
     ASSERT_TRUE(server.stop());
     r.clear();
-    back = false;
-    r.answerMessageWith([&](const dlg::Asked&) {
-        back = server.resume();
-        return dlg::Retry;
-    });
+    retryOnceTheServerIsBack(r, back);
     QStringList names;
     EXPECT_TRUE(RunWithRetry(QStringLiteral("Read"), [&] { names = readSurnames(); }));
     EXPECT_TRUE(back);
@@ -168,12 +180,8 @@ TEST(ServerRestart, RetryAfterTheServerIsBackSavesTheContactOnce)
 
 // The server restarted while the program was idle: each operation, the first after its own
 // restart, works without a question and writes once.
-TEST(ServerRestart, EachOperationAfterAnIdleRestartWorksWithoutAQuestion)
+TEST_F(ServerRestart, EachOperationAfterAnIdleRestartWorksWithoutAQuestion)
 {
-    TB_NEEDS_PG_SERVER();
-    tbtest::PrivateServer server;
-    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
-    tbtest::ProgramFolder folder;
     ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("idle")));
     CurrentSecurityRights = QString(256, QLatin1Char('9'));
     ASSERT_GT(Contact_AddContact(contactNamed(QStringLiteral("Reconnected"))), 0);
@@ -237,12 +245,8 @@ TEST(ServerRestart, EachOperationAfterAnIdleRestartWorksWithoutAQuestion)
 // While the server is away the user is asked once, in the program's words; Cancel ends the
 // rest of the operation without asking again, and the first operation after the server is
 // back opens the connection again and simply works.
-TEST(ServerRestart, OneCancelEndsTheOperation)
+TEST_F(ServerRestart, OneCancelEndsTheOperation)
 {
-    TB_NEEDS_PG_SERVER();
-    tbtest::PrivateServer server;
-    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
-    tbtest::ProgramFolder folder;
     ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("cancelled")));
 
     ASSERT_TRUE(server.stop());
@@ -267,12 +271,8 @@ TEST(ServerRestart, OneCancelEndsTheOperation)
 // An outage seen by the user: a refresh while the server is away asks once and, cancelled,
 // keeps what the manager showed; once the server is back the next refresh simply works.
 // When the server is still away, the reopen that comes first is what the user is asked about.
-TEST(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
+TEST_F(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
 {
-    TB_NEEDS_PG_SERVER();
-    tbtest::PrivateServer server;
-    ASSERT_TRUE(server.start()) << "a private PostgreSQL server could not be started";
-    tbtest::ProgramFolder folder;
     ASSERT_TRUE(server.openProgramDatabase(QStringLiteral("outage")));
     CurrentSecurityRights = QString(256, QLatin1Char('9'));
     ASSERT_GT(Contact_AddContact(contactNamed(QStringLiteral("Outage"))), 0);
@@ -316,10 +316,7 @@ TEST(ServerRestart, TheFirstOperationAfterTheServerIsBackWorksWithoutAQuestion)
     QCoreApplication::processEvents();
     r.clear();
     bool back = false;
-    r.answerMessageWith([&](const dlg::Asked&) {
-        back = server.resume();
-        return dlg::Retry;
-    });
+    retryOnceTheServerIsBack(r, back);
     EXPECT_GT(Contact_AddContact(contactNamed(QStringLiteral("Retried"))), 0);
     EXPECT_TRUE(back);
     EXPECT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();

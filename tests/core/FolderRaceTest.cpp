@@ -9,14 +9,8 @@
 #include "documents/DocumentModule.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QThread>
 
 namespace {
@@ -79,67 +73,17 @@ Outcome runChange(const Tree& t, const QString& op, qint32 a, qint32 b)
     return out;
 }
 
-bool waitForFile(const QString& path)
-{
-    QDeadlineTimer deadline(60000);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-// Written whole and then renamed, so the other side never reads half of it.
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path + QStringLiteral(".part"));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(bytes);
-        f.close();
-        QFile::rename(f.fileName(), path);
-    }
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The other copy: started by FolderRaceTest with its connection and barrier folder, it runs
 // round after round until told to end. Run alone it does nothing.
 TEST(FolderRaceOtherCopy, RunsTheChangesItIsGiven)
 {
-    const QJsonObject start = QJsonDocument::fromJson(qgetenv("TB_FOLDER_RACE")).object();
-    if (start.isEmpty())
-        return;
-    ado::ConnectionSettings s;
-    s.engine = ado::Engine(start.value(QLatin1String("engine")).toInt());
-    s.dialect = ado::Dialect(start.value(QLatin1String("dialect")).toInt());
-    s.database = start.value(QLatin1String("database")).toString();
-    s.host = start.value(QLatin1String("host")).toString();
-    s.port = start.value(QLatin1String("port")).toInt();
-    s.user = start.value(QLatin1String("user")).toString();
-    s.password = start.value(QLatin1String("password")).toString();
-    const QString dir = start.value(QLatin1String("dir")).toString();
-    DiscardDBConnection();
-    DBConnection().open(s);
-    for (int round = 0;; ++round) {
-        const QString spec = dir + QStringLiteral("/round-%1").arg(round);
-        ASSERT_TRUE(waitForFile(spec));
-        const QJsonObject r = QJsonDocument::fromJson(readFile(spec)).object();
-        if (r.value(QLatin1String("end")).toBool())
-            break;
+    tbtest::runAsOtherCopy("TB_FOLDER_RACE", [](const QJsonObject& r) {
         const Outcome out = runChange(kTrees[r.value(QLatin1String("tree")).toInt()],
                                       r.value(QLatin1String("op")).toString(), r.value(QLatin1String("a")).toInt(),
                                       r.value(QLatin1String("b")).toInt());
-        writeFile(dir + QStringLiteral("/done-%1").arg(round),
-                  QJsonDocument(QJsonObject{{QStringLiteral("result"), out.result},
-                                            {QStringLiteral("messages"), QJsonArray::fromStringList(out.messages)}})
-                      .toJson());
-    }
-    DiscardDBConnection();
+        return QJsonObject{{QStringLiteral("result"), out.result},
+                           {QStringLiteral("messages"), QJsonArray::fromStringList(out.messages)}};
+    });
 }
 
 class FolderRaceTest : public tbtest::DbTest {
@@ -164,50 +108,25 @@ protected:
     }
 
     // Starts the other copy on this database; it waits for its first round.
-    void startOtherCopy()
-    {
-        const QJsonObject start{
-            {QStringLiteral("engine"), int(m_settings.engine)}, {QStringLiteral("dialect"), int(m_settings.dialect)},
-            {QStringLiteral("database"), m_settings.database},  {QStringLiteral("host"), m_settings.host},
-            {QStringLiteral("port"), m_settings.port},          {QStringLiteral("user"), m_settings.user},
-            {QStringLiteral("password"), m_settings.password},  {QStringLiteral("dir"), m_barrier.path()}};
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TB_FOLDER_RACE"), QString::fromUtf8(QJsonDocument(start).toJson()));
-        m_other.setProcessEnvironment(env);
-        m_other.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_other.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=FolderRaceOtherCopy.*")});
-        ASSERT_TRUE(m_other.waitForStarted());
-    }
+    void startOtherCopy() { m_other.start("TB_FOLDER_RACE", m_settings, QStringLiteral("FolderRaceOtherCopy.*")); }
     // Both copies start their change together; the other copy's outcome.
     Outcome race(int round, const Tree& t, const QString& op, qint32 a, qint32 b, const QJsonObject& theirs,
                  int delayMs, Outcome& mine)
     {
         QJsonObject spec = theirs;
         spec.insert(QStringLiteral("tree"), int(&t - kTrees));
-        writeFile(m_barrier.filePath(QStringLiteral("round-%1").arg(round)), QJsonDocument(spec).toJson());
+        m_other.give(round, spec);
         if (delayMs > 0)
             QThread::msleep(delayMs);
         mine = runChange(t, op, a, b);
         Outcome out;
-        const QString done = m_barrier.filePath(QStringLiteral("done-%1").arg(round));
-        if (!waitForFile(done)) {
-            ADD_FAILURE() << "the other copy did not finish its change";
-            return out;
-        }
-        const QJsonObject r = QJsonDocument::fromJson(readFile(done)).object();
+        const QJsonObject r = m_other.outcome(round);
         out.result = r.value(QLatin1String("result")).toInt();
         for (const QJsonValue& m : r.value(QLatin1String("messages")).toArray())
             out.messages << m.toString();
         return out;
     }
-    void endOtherCopy(int round)
-    {
-        writeFile(m_barrier.filePath(QStringLiteral("round-%1").arg(round)),
-                  QJsonDocument(QJsonObject{{QStringLiteral("end"), true}}).toJson());
-        EXPECT_TRUE(m_other.waitForFinished(60000));
-        EXPECT_EQ(m_other.exitCode(), 0);
-    }
+    void endOtherCopy(int round) { m_other.end(round); }
 
     // What must hold whoever won: no folder under a missing parent, no link to a missing
     // folder or item, no item of ours left in no folder, and nothing but the program's own
@@ -234,8 +153,7 @@ protected:
             EXPECT_TRUE(allowed.contains(text)) << text.toStdString();
     }
 
-    QTemporaryDir m_barrier;
-    QProcess m_other;
+    tbtest::OtherCopy m_other;
 };
 
 // The screen's check passed, then another copy deleted the folder: the unit itself refuses.

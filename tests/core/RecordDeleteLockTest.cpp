@@ -11,12 +11,6 @@
 #include "organisations/OrganisationODBC.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-#include <atomic>
-#include <functional>
-#include <thread>
-
 namespace {
 
 struct DeleteCase {
@@ -74,48 +68,19 @@ TEST_P(RecordDeleteLockTest, ADeleteWaitsForASaveOfTheRecordAndLeavesNoRowOfIt)
         SCOPED_TRACE(c.name);
         const qint32 key = db().scalar(QLatin1String(c.make)).toInt();
         ASSERT_GT(key, 0);
-        std::atomic<bool> holding{false};
-        std::atomic<bool> failed{false};
-        const ado::ConnectionSettings settings = m_settings;
-        const bool postgres = isPostgres();
-        std::thread save([&] {
-            try {
-                ado::Connection other;
-                other.open(settings);
-                ado::Transaction tx(other);
+        // The save ends once the delete waits for it.
+        tbtest::HeldByAnotherCopy save(
+            m_settings,
+            [&](ado::Connection& other) {
                 other.execute(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = ?")
                                   .arg(QLatin1String(c.table), QLatin1String(c.keyColumn)),
                               {key});
                 other.execute(QLatin1String(c.child), {key});
-                holding = true;
-                // The save ends once the delete waits for it (on SQLite, for the write lock
-                // the save holds, after a moment).
-                if (postgres) {
-                    ado::Connection watcher;
-                    watcher.open(settings);
-                    QDeadlineTimer deadline(20000);
-                    while (!deadline.hasExpired()
-                           && watcher.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                                            "current_database() AND wait_event_type = 'Lock'"))
-                                      .toInt()
-                                  == 0)
-                        QThread::msleep(5);
-                } else {
-                    QThread::msleep(300);
-                }
-                tx.commit();
-            } catch (const std::exception& e) {
-                failed = true;
-                holding = true;
-                ADD_FAILURE() << e.what();
-            }
-        });
-        while (!holding)
-            QThread::msleep(1);
+            },
+            [&] { tbtest::waitForALockWaiter(m_settings); });
         dlg::Responder r;
         EXPECT_TRUE(c.remove(key));
-        save.join();
-        EXPECT_FALSE(failed);
+        EXPECT_TRUE(save.committed());
         EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(db().scalar(QLatin1String(c.childCount), {key}).toInt(), 0);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")

@@ -6,15 +6,8 @@
 
 #include "core/MiscODBC.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 using namespace coursetest;
 
@@ -26,34 +19,6 @@ const char* const kCourseChildren[] = {
     "AttendanceRecord", "StudentsEnrolled",     "CourseVenues",  "CourseFacilities",   "CourseStaff",
     "CourseEvents",     "CoursesRelationships", "CourseChar",
 };
-
-bool deleteRaceWaitForFile(const QString& path)
-{
-    QDeadlineTimer deadline(60000);
-    while (!QFile::exists(path)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-// Written whole and then renamed, so the other side never reads half of it.
-void deleteRaceWriteFile(const QString& path, const QJsonObject& content)
-{
-    QFile f(path + QStringLiteral(".part"));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(content).toJson());
-        f.close();
-        QFile::rename(f.fileName(), path);
-    }
-}
-
-QJsonObject deleteRaceReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-}
 
 // One change of a copy: "save" (the course editor's save, filed in the folder and with the
 // characteristic given) or "delete"; its result and the messages it showed.
@@ -88,57 +53,20 @@ QJsonObject deleteRaceChange(const QJsonObject& change)
 // runs round after round until told to end. Run alone it does nothing.
 TEST(CourseDeleteRaceOtherCopy, RunsTheChangesItIsGiven)
 {
-    const QJsonObject start = QJsonDocument::fromJson(qgetenv("TB_COURSE_DELETE_RACE")).object();
-    if (start.isEmpty())
-        return;
-    ado::ConnectionSettings s;
-    s.engine = ado::Engine(start.value(QLatin1String("engine")).toInt());
-    s.dialect = ado::Dialect(start.value(QLatin1String("dialect")).toInt());
-    s.database = start.value(QLatin1String("database")).toString();
-    s.host = start.value(QLatin1String("host")).toString();
-    s.port = start.value(QLatin1String("port")).toInt();
-    s.user = start.value(QLatin1String("user")).toString();
-    s.password = start.value(QLatin1String("password")).toString();
-    const QString dir = start.value(QLatin1String("dir")).toString();
-    DiscardDBConnection();
-    DBConnection().open(s);
-    for (int round = 0;; ++round) {
-        const QString spec = dir + QStringLiteral("/round-%1").arg(round);
-        ASSERT_TRUE(deleteRaceWaitForFile(spec));
-        const QJsonObject change = deleteRaceReadFile(spec);
-        if (change.value(QLatin1String("end")).toBool())
-            break;
-        deleteRaceWriteFile(dir + QStringLiteral("/done-%1").arg(round), deleteRaceChange(change));
-    }
-    DiscardDBConnection();
+    tbtest::runAsOtherCopy("TB_COURSE_DELETE_RACE", deleteRaceChange);
 }
 
 class CourseDeleteRaceTest : public CourseDbTest {
 protected:
     void TearDown() override
     {
-        if (m_other.state() != QProcess::NotRunning) {
-            deleteRaceWriteFile(m_barrier.filePath(QStringLiteral("round-%1").arg(m_round)),
-                                {{QStringLiteral("end"), true}});
-            EXPECT_TRUE(m_other.waitForFinished(60000));
-            EXPECT_EQ(m_other.exitCode(), 0);
-        }
+        if (m_other.running())
+            m_other.end(m_round);
         CourseDbTest::TearDown();
     }
     void startOtherCopy()
     {
-        const QJsonObject start{
-            {QStringLiteral("engine"), int(m_settings.engine)}, {QStringLiteral("dialect"), int(m_settings.dialect)},
-            {QStringLiteral("database"), m_settings.database},  {QStringLiteral("host"), m_settings.host},
-            {QStringLiteral("port"), m_settings.port},          {QStringLiteral("user"), m_settings.user},
-            {QStringLiteral("password"), m_settings.password},  {QStringLiteral("dir"), m_barrier.path()}};
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TB_COURSE_DELETE_RACE"), QString::fromUtf8(QJsonDocument(start).toJson()));
-        m_other.setProcessEnvironment(env);
-        m_other.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_other.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=CourseDeleteRaceOtherCopy.*")});
-        ASSERT_TRUE(m_other.waitForStarted());
+        m_other.start("TB_COURSE_DELETE_RACE", m_settings, QStringLiteral("CourseDeleteRaceOtherCopy.*"));
     }
     // Once this copy's unit reaches a statement starting with holdAt, the other copy starts
     // its change, and this one goes on when the other waits for it: on PostgreSQL when the
@@ -156,34 +84,15 @@ protected:
                 return false;
             held = true;
             inside = true;
-            deleteRaceWriteFile(m_barrier.filePath(QStringLiteral("round-%1").arg(round)), theirs);
-            waitUntilTheOtherWaits(watcher);
+            m_other.give(round, theirs);
+            tbtest::waitForALockWaiter(watcher);
             inside = false;
             return false;
         });
         mine();
         ado::Connection::setFaultInjector({});
         EXPECT_TRUE(held) << "never reached " << holdAt.toStdString();
-        const QString done = m_barrier.filePath(QStringLiteral("done-%1").arg(round));
-        if (!deleteRaceWaitForFile(done)) {
-            ADD_FAILURE() << "the other copy did not finish its change";
-            return {};
-        }
-        return deleteRaceReadFile(done);
-    }
-    void waitUntilTheOtherWaits(ado::Connection& watcher)
-    {
-        if (!isPostgres()) {
-            QThread::msleep(300);
-            return;
-        }
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()
-               && watcher.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                                "current_database() AND wait_event_type = 'Lock'"))
-                          .toInt()
-                      == 0)
-            QThread::msleep(5);
+        return m_other.outcome(round);
     }
     // A course with a row in every table that hangs on it.
     qint32 fullCourse(const QString& title)
@@ -216,8 +125,7 @@ protected:
         return n;
     }
 
-    QTemporaryDir m_barrier;
-    QProcess m_other;
+    tbtest::OtherCopy m_other;
     int m_round = 0;
 };
 

@@ -1,10 +1,6 @@
 #include "CourseTestSupport.h"
 #include "platform/ado/Dialect.h"
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
 using namespace coursetest;
 
 namespace {
@@ -144,32 +140,15 @@ TEST_P(EventBookingsTest, TwoCopiesBookingOneResourceAtOnceNeverBothPass)
             values << tutor;
         values << date << 900 << 1100;
 
-        std::atomic<bool> holding{false}, failed{false};
-        const ado::ConnectionSettings settings = m_settings;
-        std::thread other([&] {
-            try {
-                ado::Connection c;
-                c.open(settings);
-                c.beginTransaction();
-                ado::lockRowForUpdate(c, QLatin1String(k.resources), QLatin1String(k.column), resource);
-                c.execute(insert, values);
-                holding = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                c.commitTransaction();
-                c.close();
-            } catch (...) {
-                failed = true;
-                holding = true;
-            }
+        tbtest::HeldByAnotherCopy other(m_settings, [&](ado::Connection& c) {
+            ado::lockRowForUpdate(c, QLatin1String(k.resources), QLatin1String(k.column), resource);
+            c.execute(insert, values);
         });
-        while (!holding)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         dlg::Responder responder;
         qint32 d = 0, f = 0, t = 0;
         const BookingResult r = k.kind == 0 ? Course_StaffBooking(brazing, mine, resource, tutor, d, f, t)
                                             : Course_EventBooking(k.kind, brazing, mine, resource, d, f, t);
-        other.join();
-        ASSERT_FALSE(failed);
+        ASSERT_TRUE(other.committed());
         EXPECT_EQ(r.outcome, BookingResult::Clash);
         EXPECT_EQ(r.title, QStringLiteral("Welding"));
         EXPECT_TRUE(responder.messages().isEmpty());
@@ -428,33 +407,15 @@ TEST_P(EventMoveTest, AMemberBookedElsewhereMeanwhileIsRefusedNotBookedTwice)
 {
     const qint32 e = pottery();
     const qint32 elsewhere = eventAt(m_weaving, kLater, 1400, 1600);
-    std::atomic<bool> holding{false}, failed{false};
-    const ado::ConnectionSettings settings = m_settings;
-    const qint32 weaving = m_weaving, bob = m_bob, helper = m_helper;
-    std::thread other([&] {
-        try {
-            ado::Connection c;
-            c.open(settings);
-            c.beginTransaction();
-            ado::lockRowForUpdate(c, QStringLiteral("Contacts"), QStringLiteral("ContactRef"), bob);
-            c.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, "
-                                     "TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {weaving, elsewhere, bob, helper, kLater, 1400, 1600});
-            holding = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            c.commitTransaction();
-            c.close();
-        } catch (...) {
-            failed = true;
-            holding = true;
-        }
+    tbtest::HeldByAnotherCopy other(m_settings, [&](ado::Connection& c) {
+        ado::lockRowForUpdate(c, QStringLiteral("Contacts"), QStringLiteral("ContactRef"), m_bob);
+        c.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, "
+                                 "TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {m_weaving, elsewhere, m_bob, m_helper, kLater, 1400, 1600});
     });
-    while (!holding)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     dlg::Responder responder;
     const EventSaveResult out = ADO_Course_SaveEvent(move(e, m_tutor, kLater, 1430, 1530));
-    other.join();
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(other.committed());
     EXPECT_TRUE(out.saved);
     ASSERT_EQ(out.refusals.size(), 1);
     EXPECT_EQ(out.refusals[0].text,

@@ -8,8 +8,6 @@
 #include <QFile>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace coursetest;
 
@@ -267,35 +265,17 @@ TEST_P(FastEnrolTest, TwoUsersOnTheLastPlaceOneIsRefusedAndWritesNothing)
 
     // The other copy of the program takes the last place on its own connection: it holds the
     // course while this one tries, and commits a moment later.
-    std::atomic<bool> holding{false}, failed{false};
-    const ado::ConnectionSettings settings = m_settings;
-    std::thread other([&] {
-        try {
-            ado::Connection c;
-            c.open(settings);
-            c.beginTransaction();
-            ado::lockRowForUpdate(c, QStringLiteral("Courses"), QStringLiteral("CourseRef"), pottery);
-            const int n = c.scalar(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"),
-                                   {pottery})
-                              .toInt();
-            if (n < 10)
-                c.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
-                          {pottery, theirs});
-            holding = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            c.commitTransaction();
-            c.close();
-        } catch (...) {
-            failed = true;
-            holding = true;
-        }
+    tbtest::HeldByAnotherCopy other(m_settings, [&](ado::Connection& c) {
+        ado::lockRowForUpdate(c, QStringLiteral("Courses"), QStringLiteral("CourseRef"), pottery);
+        const int n
+            = c.scalar(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {pottery}).toInt();
+        if (n < 10)
+            c.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
+                      {pottery, theirs});
     });
-    while (!holding)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     dlg::Responder responder;
     const bool done = Course_FastEnroll(list);
-    other.join();
-    ASSERT_FALSE(failed);
+    ASSERT_TRUE(other.committed());
     EXPECT_FALSE(done);
     EXPECT_EQ(shown(responder),
               QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 10 enrollments.")});
@@ -398,34 +378,17 @@ TEST_P(FastEnrolTest, ADeleteRacingTheEnrolmentLeavesNoRowNamingTheDeletedKey)
         item->setText(QStringLiteral("Lee, Ann"));
         item->setSubItem(1, QStringLiteral("Pottery"));
 
-        std::atomic<bool> holding{false}, failed{false};
-        const ado::ConnectionSettings settings = m_settings;
         const QString table = k.course ? QStringLiteral("Courses") : QStringLiteral("Contacts");
         const QString column = k.course ? QStringLiteral("CourseRef") : QStringLiteral("ContactRef");
         const qint32 gone = k.course ? pottery : ann;
-        std::thread other([&] {
-            try {
-                ado::Connection c;
-                c.open(settings);
-                c.beginTransaction();
-                ado::lockRowForUpdate(c, table, column, gone);
-                c.execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE %1 = ?").arg(column), {gone});
-                c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {gone});
-                holding = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                c.commitTransaction();
-                c.close();
-            } catch (...) {
-                failed = true;
-                holding = true;
-            }
+        tbtest::HeldByAnotherCopy other(m_settings, [&](ado::Connection& c) {
+            ado::lockRowForUpdate(c, table, column, gone);
+            c.execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE %1 = ?").arg(column), {gone});
+            c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {gone});
         });
-        while (!holding)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         dlg::Responder responder;
         const bool done = Course_FastEnroll(list);
-        other.join();
-        ASSERT_FALSE(failed);
+        ASSERT_TRUE(other.committed());
         EXPECT_FALSE(done);
         EXPECT_EQ(shown(responder), QStringList{QLatin1String(k.message)});
         EXPECT_EQ(list.count(), 1);

@@ -57,6 +57,42 @@ protected:
             out << item->key();
         return out;
     }
+
+    // Art's one event, on 17 Jan 2024 from 9:00 to 10:00: Smith its tutor, Jones its helper.
+    struct ArtEvent {
+        qint32 art, ev, tutor, helper, smith, jones;
+    };
+    ArtEvent artWithTutorAndHelper()
+    {
+        ArtEvent a;
+        a.art = course(QStringLiteral("Art"));
+        a.ev = eventAt(a.art, 20240117, 900, 1000, 1);
+        a.tutor = roleType(QStringLiteral("Tutor"));
+        a.helper = roleType(QStringLiteral("Helper"));
+        a.smith = contact(QStringLiteral("Smith"), QStringLiteral("Jo"));
+        a.jones = contact(QStringLiteral("Jones"), QStringLiteral("Al"));
+        staffRow(a.art, a.ev, a.smith, a.tutor, 20240117, 900, 1000);
+        staffRow(a.art, a.ev, a.jones, a.helper, 20240117, 900, 1000);
+        return a;
+    }
+    // The one event of 17 Jan 2024, chosen in the calendar and moved in the event editor to
+    // 24 Jan from 14:00 to 15:30; saved is what the editor's save gave.
+    void moveFrom17To24Jan(frmSchedule*& cal, int& saved)
+    {
+        m_responder.onModal(QStringLiteral("frmEvent"), [&saved](QDialog* d) {
+            child<ctl::DatePicker>(d, "EDate")->setValue(QDate(2024, 1, 24));
+            child<QTimeEdit>(d, "TimeFrom")->setTime(QTime(14, 0));
+            child<QTimeEdit>(d, "TimeTo")->setTime(QTime(15, 30));
+            click(d, "UpBtn");
+            saved = DialogResult;
+            click(d, "ExitBtn");
+        });
+        cal = open();
+        show(cal, 1, 2024);
+        cal->SetCurrentCell(3, 3); // 17 Jan
+        ASSERT_EQ(cal->EventInfo->count(), 1);
+        tool(cal, "ID_View");
+    }
 };
 
 TEST_P(CalendarScreenTest, AMonthIsSixWeeksFromTheSundayOnOrBeforeItsFirst)
@@ -247,38 +283,20 @@ TEST_P(CalendarScreenTest, TheEventEditorShowsTheListedEvent)
 // booking with it: the staff of the role not on show too, so the old day is marked no more.
 TEST_P(CalendarScreenTest, AnEventMovedInTheEditorTakesEveryBookingToItsNewDay)
 {
-    const qint32 art = course(QStringLiteral("Art"));
-    const qint32 ev = eventAt(art, 20240117, 900, 1000, 1);
-    const qint32 tutor = roleType(QStringLiteral("Tutor"));
-    const qint32 helper = roleType(QStringLiteral("Helper"));
-    const qint32 smith = contact(QStringLiteral("Smith"), QStringLiteral("Jo"));
-    const qint32 jones = contact(QStringLiteral("Jones"), QStringLiteral("Al"));
+    const ArtEvent a = artWithTutorAndHelper();
     const qint32 hall = venue(QStringLiteral("Hall"));
-    staffRow(art, ev, smith, tutor, 20240117, 900, 1000);
-    staffRow(art, ev, jones, helper, 20240117, 900, 1000);
-    staffRow(art, ev, -1, helper, 20240117, 900, 1000);
-    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), art, ev, hall, 20240117, 900, 1000);
+    staffRow(a.art, a.ev, -1, a.helper, 20240117, 900, 1000);
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), a.art, a.ev, hall, 20240117, 900, 1000);
 
+    frmSchedule* cal = nullptr;
     int saved = 0;
-    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
-        child<ctl::DatePicker>(d, "EDate")->setValue(QDate(2024, 1, 24));
-        child<QTimeEdit>(d, "TimeFrom")->setTime(QTime(14, 0));
-        child<QTimeEdit>(d, "TimeTo")->setTime(QTime(15, 30));
-        click(d, "UpBtn");
-        saved = DialogResult;
-        click(d, "ExitBtn");
-    });
-    frmSchedule* cal = open();
-    show(cal, 1, 2024);
-    cal->SetCurrentCell(3, 3); // 17 Jan
-    ASSERT_EQ(cal->EventInfo->count(), 1);
-    tool(cal, "ID_View");
+    ASSERT_NO_FATAL_FAILURE(moveFrom17To24Jan(cal, saved));
     EXPECT_EQ(saved, 1);
     EXPECT_TRUE(shown(m_responder).isEmpty());
 
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND EDate = 20240124 AND "
                                    "TimeFrom = 1400 AND TimeTo = 1530"),
-                    {ev}),
+                    {a.ev}),
               3);
     for (const int type : {1, 2, 3}) {
         SCOPED_TRACE(type);
@@ -313,30 +331,14 @@ TEST_P(CalendarScreenTest, TheToolOpensOneSharedCalendarAndExitClosesIt)
 // the helper is refused with the staff message and stays booked there only.
 TEST_P(CalendarScreenTest, AnEventMovedOntoAHelpersOtherBookingLeavesTheHelperOut)
 {
-    const qint32 art = course(QStringLiteral("Art"));
-    const qint32 ev = eventAt(art, 20240117, 900, 1000, 1);
-    const qint32 tutor = roleType(QStringLiteral("Tutor"));
-    const qint32 helper = roleType(QStringLiteral("Helper"));
-    const qint32 smith = contact(QStringLiteral("Smith"), QStringLiteral("Jo"));
-    const qint32 jones = contact(QStringLiteral("Jones"), QStringLiteral("Al"));
-    staffRow(art, ev, smith, tutor, 20240117, 900, 1000);
-    staffRow(art, ev, jones, helper, 20240117, 900, 1000);
+    const ArtEvent a = artWithTutorAndHelper();
     const qint32 drama = course(QStringLiteral("Drama"));
     const qint32 rehearsal = eventAt(drama, 20240124, 1330, 1500, 1);
-    staffRow(drama, rehearsal, jones, tutor, 20240124, 1330, 1500);
+    staffRow(drama, rehearsal, a.jones, a.tutor, 20240124, 1330, 1500);
 
-    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
-        child<ctl::DatePicker>(d, "EDate")->setValue(QDate(2024, 1, 24));
-        child<QTimeEdit>(d, "TimeFrom")->setTime(QTime(14, 0));
-        child<QTimeEdit>(d, "TimeTo")->setTime(QTime(15, 30));
-        click(d, "UpBtn");
-        click(d, "ExitBtn");
-    });
-    frmSchedule* cal = open();
-    show(cal, 1, 2024);
-    cal->SetCurrentCell(3, 3); // 17 Jan
-    ASSERT_EQ(cal->EventInfo->count(), 1);
-    tool(cal, "ID_View");
+    frmSchedule* cal = nullptr;
+    int saved = 0;
+    ASSERT_NO_FATAL_FAILURE(moveFrom17To24Jan(cal, saved));
     EXPECT_EQ(shown(m_responder),
               QStringList{QStringLiteral(
                   "Staff Event Booking|Unable to book staff member 'Jones, Al' already booked in 'Drama'.")});
