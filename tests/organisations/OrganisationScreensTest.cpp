@@ -971,7 +971,7 @@ TEST_P(OrganisationScreensTest, EditOrganisationOfTheOneOpenBehindSaysSoAndKeeps
     EXPECT_EQ(editors, 1);
     EXPECT_TRUE(asked);
     ASSERT_FALSE(m_responder.messages().isEmpty());
-    const dlg::Asked& told = m_responder.messages().first();
+    const dlg::Asked told = m_responder.messages().first();
     EXPECT_EQ(told.text, QLatin1String(kAlreadyOpen));
     EXPECT_EQ(told.title, QStringLiteral("Edit Organisation"));
     EXPECT_EQ(told.style, dlg::OkOnly | dlg::Information);

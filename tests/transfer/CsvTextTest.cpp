@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(CsvText, QuoteCsvFieldDoublesInnerQuotes)
@@ -172,7 +174,10 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
         QList<qsizetype> notUtf8{99};
         EXPECT_EQ(CsvTextFromBytes(c.bytes, &encoding, &notUtf8), c.text) << c.bytes.toHex().constData();
         EXPECT_EQ(encoding, c.encoding) << c.bytes.toHex().constData();
-        EXPECT_EQ(notUtf8, c.notUtf8) << c.bytes.toHex().constData();
+        // As vectors: Qt's own comparison of two empty lists hands memcmp a null pointer.
+        EXPECT_EQ(std::vector<qsizetype>(notUtf8.cbegin(), notUtf8.cend()),
+                  std::vector<qsizetype>(c.notUtf8.cbegin(), c.notUtf8.cend()))
+            << c.bytes.toHex().constData();
     }
 }
 
