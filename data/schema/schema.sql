@@ -3,6 +3,7 @@
 --   AUTOKEY  an autonumber primary key column
 --   NCTEXT   text that compares and sorts without regard to case
 --   MONEY    an exact decimal with four places (amounts, rates, percentages)
+-- and drops a statement that begins with POSTGRES on SQLite (the word itself on PostgreSQL).
 -- Each statement ends with a semicolon at the end of its line and none
 -- appears anywhere else, so the loader can split the script on those ends.
 --
@@ -211,6 +212,10 @@ CREATE INDEX ix_Contacts_Listed ON Contacts (Cust_Surname, Cust_Forename, Contac
 -- its condition keeps the named contacts' list above on its own index.
 CREATE INDEX ix_Contacts_Holders ON Contacts (Cust_Surname, Cust_Forename, ContactRef, ReferenceID)
     WHERE ContactRef > 0;
+-- The lists of a course's people look each contact up by its key for its names and sort on
+-- them folded: PostgreSQL reads both from this index alone (SQLite folds as it compares).
+POSTGRES CREATE INDEX ix_Contacts_NameKeys ON Contacts (ContactRef, lower(Cust_Surname), lower(Cust_Forename))
+    INCLUDE (Cust_Surname, Cust_Forename);
 
 -- The characteristics a contact holds, one row per pair.
 CREATE TABLE ContactConcession (

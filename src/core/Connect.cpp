@@ -272,13 +272,19 @@ void addMissingTable(ado::Connection& c, const QString& table)
     tx.commit();
 }
 
-// An index of the schema script that a database made by an earlier build lacks.
-void addMissingIndex(ado::Connection& c, const QString& index)
+// An index of the schema script that a database made by an earlier build lacks; whether it
+// was made (one for the other engine only never is).
+bool addMissingIndex(ado::Connection& c, const QString& index)
 {
     if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::indexExists(c, index))
-        return;
-    const QRegularExpression mine(QStringLiteral("^CREATE\\s+INDEX\\s+%1\\s+ON\\s+(\\w+)\\s*\\(([^)]*)\\)").arg(index),
-                                  QRegularExpression::CaseInsensitiveOption);
+        return false;
+    const QRegularExpression mine(
+        QStringLiteral("^CREATE\\s+INDEX\\s+%1\\s+ON\\s+(\\w+)\\s*([^;]*?)(\\sWHERE\\s|$)").arg(index),
+        QRegularExpression::CaseInsensitiveOption);
+    // The columns named: every word but those of a function or clause, which an opening
+    // bracket follows (lower, INCLUDE).
+    static const QRegularExpression column(QStringLiteral("\\b([A-Za-z_]\\w*)\\b(?!\\s*\\()"));
+    bool made = false;
     for (const QString& s : ado::schemaStatements(SchemaScript(), c.dialect())) {
         const QRegularExpressionMatch m = mine.match(s);
         if (!m.hasMatch())
@@ -286,11 +292,14 @@ void addMissingIndex(ado::Connection& c, const QString& index)
         // A table of another layout, lacking a column the index names, is left alone.
         const QStringList have = ado::tableColumns(c, m.captured(1));
         bool complete = !have.isEmpty();
-        for (const QString& column : m.captured(2).split(QLatin1Char(',')))
-            complete = complete && have.contains(column.trimmed(), Qt::CaseInsensitive);
-        if (complete)
+        for (auto it = column.globalMatch(m.captured(2)); complete && it.hasNext();)
+            complete = have.contains(it.next().captured(1), Qt::CaseInsensitive);
+        if (complete) {
             c.execute(s);
+            made = true;
+        }
     }
+    return made;
 }
 
 } // namespace
@@ -443,6 +452,12 @@ void upgradeSteps()
         for (const char* index : {"ix_Contacts_Listed", "ix_Contacts_Holders", "ix_ContactConcession_Holders",
                                   "ix_Courses_Title", "ix_Reports_Listed"})
             addMissingIndex(c, QLatin1String(index));
+    });
+    // The lists of a course's people read their names by key from an index; the planner knows
+    // its folded names once the table is analysed.
+    upgradeStep([](ado::Connection& c) {
+        if (addMissingIndex(c, QStringLiteral("ix_Contacts_NameKeys")))
+            ado::analyzeTable(c, QStringLiteral("Contacts"));
     });
     upgradeStep([](ado::Connection& c) {
         // Nothing is written to a database already at this version.

@@ -1,5 +1,8 @@
 #include "CourseTestSupport.h"
 
+#include "core/Connect.h"
+#include "platform/ado/Dialect.h"
+
 using namespace coursetest;
 
 namespace {
@@ -67,23 +70,43 @@ TEST_P(CourseListOrderTest, TheListsOfACourseSortNamesWithoutRegardToCase)
                                   QStringLiteral("O'Brien, Kay"), QStringLiteral("SMITH, alan"),
                                   QStringLiteral("Smith, Ann"), QStringLiteral("smith, bob")}));
 
-    ctl::ListView students;
-    Course_ShowEnrolledStudents(c, students);
-    EXPECT_EQ(textsOf(students), expected);
+    // The three lists, each as its names; the tree's attendance also shows who is not enrolled.
+    const auto lists = [&] {
+        ctl::ListView students;
+        Course_ShowEnrolledStudents(c, students);
+        ctl::TreeView tree;
+        Course_ShowStaffEvents(c, tree);
+        QStringList attendance;
+        for (const ctl::TreeNode* n : tree.node(QLatin1Char('A') + QString::number(e))->children())
+            attendance << n->text();
+        EXPECT_EQ(tree.tag().toString(), QStringLiteral("0"));
+        ctl::ListView candidates;
+        candidates.setColumns({QStringLiteral("Name"), QStringLiteral("Est Result"), QStringLiteral("Result"),
+                               QStringLiteral("Grade"), QStringLiteral("Notes")});
+        Course_ExamStudents(c, x, candidates);
+        return QList<QStringList>{textsOf(students), attendance, textsOf(candidates)};
+    };
+    const QList<QStringList> listed{expected, expected + QStringList{QStringLiteral("Visitor, Val [not enrolled]")},
+                                    expected};
+    EXPECT_EQ(lists(), listed);
 
-    ctl::TreeView tree;
-    Course_ShowStaffEvents(c, tree);
-    QStringList attendance;
-    for (const ctl::TreeNode* n : tree.node(QLatin1Char('A') + QString::number(e))->children())
-        attendance << n->text();
-    EXPECT_EQ(attendance, expected + QStringList{QStringLiteral("Visitor, Val [not enrolled]")});
-    EXPECT_EQ(tree.tag().toString(), QStringLiteral("0"));
-
-    ctl::ListView candidates;
-    candidates.setColumns({QStringLiteral("Name"), QStringLiteral("Est Result"), QStringLiteral("Result"),
-                           QStringLiteral("Grade"), QStringLiteral("Notes")});
-    Course_ExamStudents(c, x, candidates);
-    EXPECT_EQ(textsOf(candidates), expected);
+    // PostgreSQL reads the folded names from an index of its own; an older database, read
+    // without it until its next connection adds it, lists the same.
+    const QString nameIndex = QStringLiteral("ix_Contacts_NameKeys");
+    EXPECT_EQ(ado::indexExists(db(), nameIndex), isPostgres());
+    if (isPostgres()) {
+        exec(QStringLiteral("DROP INDEX ") + nameIndex);
+        EXPECT_EQ(lists(), listed);
+        // The upgrade takes what is missing from the schema script in the program folder.
+        tbtest::ProgramFolder folder;
+        QFile script(folder.file(QStringLiteral("system/schema.sql")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(tbtest::schemaScript().toUtf8());
+        script.close();
+        UpgradeDatabaseSchema();
+        EXPECT_TRUE(ado::indexExists(db(), nameIndex));
+        EXPECT_EQ(lists(), listed);
+    }
 }
 
 TB_ENGINE_TESTS(CourseListOrderTest);

@@ -73,6 +73,8 @@ TEST_P(StudentAccountTest, TheListShowsEachStudentsPaymentStatus)
         const char* discount;
         const char* cash;
         const char* status;
+        const char* cheque = "0";
+        const char* vouchers5 = "0"; // none: NULL, an amount not known
     } cases[] = {
         {"A-No", "90", "0", "0", "No"},
         {"B-Credit", "90", "0", "100", "In Credit"},
@@ -80,11 +82,19 @@ TEST_P(StudentAccountTest, TheListShowsEachStudentsPaymentStatus)
         {"D-Part", "90", "0", "40", "Part"},
         {"E-Third", "100", "33.333333", "66.67", "Yes"},
         {"F-Free", "0", "0", "0", "Yes"},
+        {"G-Split", "90", "0", "40", "Yes", "30.25", "19.75"},
+        {"H-SplitOver", "90", "0", "40", "In Credit", "30.25", "19.7501"},
+        {"I-Unknown", "90", "0", "90", "No", "0", nullptr},
+        {"J-UnknownFree", "0", "0", "0", "Part", "0", nullptr},
     };
     QStringList expected;
     for (const auto& k : cases) {
         const qint32 who = contact(QString::fromLatin1(k.surname));
         account(c, who, k.fee, k.discount, k.cash);
+        exec(QStringLiteral("UPDATE StudentsEnrolled SET ChequePaid = ?, Vouchers5 = ? WHERE CourseRef = ? AND "
+                            "ContactRef = ?"),
+             {QString::fromLatin1(k.cheque), k.vouchers5 ? QVariant(QString::fromLatin1(k.vouchers5)) : QVariant(), c,
+              who});
         expected << QStringLiteral("?%1=%2, Ann|%3")
                         .arg(who)
                         .arg(QString::fromLatin1(k.surname), QString::fromLatin1(k.status));

@@ -227,9 +227,10 @@ QString ExamCandidatesQuery(bool oneCourse)
     return QStringLiteral("SELECT Contacts.Cust_Forename, Contacts.Cust_Surname, StudentExams.ContactRef, "
                           "StudentExams.CourseRef, StudentExams.ExamResult, StudentExams.EstimatedResult, "
                           "StudentExams.AwardGrade, StudentExams.Notes, Courses.Title FROM StudentExams ")
-           + contactNamesJoin(QStringLiteral("StudentExams.ContactRef"))
-           + QStringLiteral(" INNER JOIN Courses ON StudentExams.CourseRef = Courses.CourseRef "
-                            "WHERE StudentExams.ExamRef = ?")
+           + contactNamesJoin(QStringLiteral("StudentExams.ContactRef")) + QLatin1Char(' ')
+           + ado::joinByKey(DBConnection().dialect(), QStringLiteral("Courses"), QStringLiteral("CourseRef"),
+                            QStringLiteral("StudentExams.CourseRef"), QStringLiteral("CourseRef, Title"))
+           + QStringLiteral(" WHERE StudentExams.ExamRef = ?")
            + (oneCourse ? QStringLiteral(" AND StudentExams.CourseRef = ?") : QString()) + QStringLiteral(" ORDER BY ")
            + byNamesOrder(QStringLiteral("StudentExams.ContactRef, StudentExams.CourseRef"));
 }

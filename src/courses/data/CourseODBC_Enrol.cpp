@@ -338,12 +338,16 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
 
 QString EnrolledStudentsQuery()
 {
-    // The list's own columns in a fixed order: the fill reads them by position.
+    // The list's own columns in a fixed order: the fill reads them by position, the payments
+    // last, summed by the engine where it keeps them exactly.
+    static const QStringList payments{
+        QStringLiteral("StudentsEnrolled.AmountPaid"), QStringLiteral("StudentsEnrolled.ChequePaid"),
+        QStringLiteral("StudentsEnrolled.CCardPaid"),  QStringLiteral("StudentsEnrolled.Vouchers"),
+        QStringLiteral("StudentsEnrolled.Vouchers2"),  QStringLiteral("StudentsEnrolled.Vouchers3"),
+        QStringLiteral("StudentsEnrolled.Vouchers4"),  QStringLiteral("StudentsEnrolled.Vouchers5")};
     return QStringLiteral("SELECT StudentsEnrolled.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
-                          "StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, StudentsEnrolled.TaxRate, "
-                          "StudentsEnrolled.AmountPaid, StudentsEnrolled.ChequePaid, StudentsEnrolled.CCardPaid, "
-                          "StudentsEnrolled.Vouchers, StudentsEnrolled.Vouchers2, StudentsEnrolled.Vouchers3, "
-                          "StudentsEnrolled.Vouchers4, StudentsEnrolled.Vouchers5 FROM StudentsEnrolled ")
+                          "StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, StudentsEnrolled.TaxRate, ")
+           + ado::amountsSum(DBConnection().dialect(), payments) + QStringLiteral(" FROM StudentsEnrolled ")
            + contactNamesJoin(QStringLiteral("StudentsEnrolled.ContactRef"))
            + QStringLiteral(" WHERE StudentsEnrolled.CourseRef = ? ORDER BY ")
            + byNamesOrder(QStringLiteral("Contacts.ContactRef"));
@@ -354,7 +358,7 @@ void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
     RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
         list.clearItems();
         // Read by position as the engine hands the rows over: a big course lists thousands.
-        enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment, PaymentColumns = 8 };
+        enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment };
         const QString comma = QStringLiteral(", ");
         QList<ctl::ListItem*> items;
         qint32 previous = 0;
@@ -368,10 +372,10 @@ void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
                 const Currency due = AmountDue(Currency::fromVariant(rs.value(BasicFee)),
                                                Currency::fromVariant(rs.value(Discount)),
                                                Currency::fromVariant(rs.value(TaxRate)));
-                // An empty payment column leaves paid unknown.
+                // An empty payment column leaves paid unknown (a sum of them is then empty).
                 Currency paid;
                 bool known = true;
-                for (int c = FirstPayment; c < FirstPayment + PaymentColumns; ++c) {
+                for (int c = FirstPayment, end = rs.count(); c < end; ++c) {
                     const QVariant v = rs.value(c);
                     known = known && !v.isNull();
                     paid += Currency::fromVariant(v);

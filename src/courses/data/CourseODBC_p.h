@@ -157,7 +157,8 @@ QString numberText(const QVariant& value);
 inline QString contactNamesJoin(const QString& outerKey)
 {
     return ado::joinByKey(DBConnection().dialect(), QStringLiteral("Contacts"), QStringLiteral("ContactRef"), outerKey,
-                          QStringLiteral("ContactRef, Cust_Surname, Cust_Forename"));
+                          QStringLiteral("ContactRef, Cust_Surname, Cust_Forename"),
+                          {QStringLiteral("Cust_Surname"), QStringLiteral("Cust_Forename")});
 }
 // The ORDER BY terms of such a list: surname, forename, without regard to case, then key.
 inline QString byNamesOrder(const QString& keyColumn)

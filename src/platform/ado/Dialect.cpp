@@ -31,8 +31,14 @@ QStringList schemaStatements(const QString& script, Dialect dialect)
     body.replace(nctext, pg ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE"));
     body.replace(money, QStringLiteral("NUMERIC(19,4)"));
     QStringList out;
+    static const QRegularExpression postgresOnly(QStringLiteral("^POSTGRES\\s+"));
     for (const QString& s : body.split(QLatin1Char(';'))) {
-        const QString t = s.trimmed();
+        QString t = s.trimmed();
+        if (const auto m = postgresOnly.match(t); m.hasMatch()) {
+            if (!pg)
+                continue;
+            t.remove(0, m.capturedLength());
+        }
         if (!t.isEmpty())
             out << t;
     }
@@ -97,6 +103,12 @@ bool indexExists(Connection& connection, const QString& index)
                                              "current_schema() AND indexname = lower(?)")
                             : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
     return connection.scalar(sql, {index}).toLongLong() > 0;
+}
+
+void analyzeTable(Connection& connection, const QString& table)
+{
+    if (connection.dialect() == Dialect::Postgres)
+        connection.execute(QStringLiteral("ANALYZE %1").arg(table));
 }
 
 qint64 userTableCount(Connection& connection)
@@ -236,18 +248,31 @@ int caseBlindSortRowsUpTo(const Connection& connection)
     return connection.dialect() == Dialect::Postgres ? 5000 : std::numeric_limits<int>::max();
 }
 
+namespace {
+const QLatin1StringView kFolded("_Folded");
+}
+
 QString caseBlindSortKey(Dialect dialect, const QString& column)
 {
-    return dialect == Dialect::Postgres ? QStringLiteral("lower(%1)").arg(column) : column;
+    return dialect == Dialect::Postgres ? column + kFolded : column;
 }
 
 QString joinByKey(Dialect dialect, const QString& table, const QString& keyColumn, const QString& outerKey,
-                  const QString& columns)
+                  const QString& columns, const QStringList& caseBlind)
 {
-    if (dialect == Dialect::Postgres)
+    if (dialect == Dialect::Postgres) {
+        QString read = columns;
+        for (const QString& column : caseBlind)
+            read += QStringLiteral(", lower(%1) AS %1%2").arg(column, kFolded);
         return QStringLiteral("CROSS JOIN LATERAL (SELECT %4 FROM %1 WHERE %1.%2 = %3 OFFSET 0) %1")
-            .arg(table, keyColumn, outerKey, columns);
+            .arg(table, keyColumn, outerKey, read);
+    }
     return QStringLiteral("INNER JOIN %1 ON %1.%2 = %3").arg(table, keyColumn, outerKey);
+}
+
+QString amountsSum(Dialect dialect, const QStringList& columns)
+{
+    return columns.join(dialect == Dialect::Postgres ? QStringLiteral(" + ") : QStringLiteral(", "));
 }
 
 QList<qint64> reserveKeys(Connection& connection, const QString& table, const QString& keyColumn, int count)

@@ -19,6 +19,9 @@ QStringList schemaPrologue(Dialect dialect);
 QStringList tableColumns(Connection& connection, const QString& table);
 bool tableExists(Connection& connection, const QString& table);
 bool indexExists(Connection& connection, const QString& index);
+// Has the engine's planner read the table again after an index was made on it (PostgreSQL
+// plans from statistics it keeps; SQLite keeps none unless asked, and is left so).
+void analyzeTable(Connection& connection, const QString& table);
 // How many tables of its own the database holds (the engine's catalogue left out).
 qint64 userTableCount(Connection& connection);
 // The engine's type for a nullable text column added later to a table.
@@ -72,19 +75,27 @@ int importBatchRows(const Connection& connection);
 // is read in order from an index and the rows wanted picked out. PostgreSQL compares such names
 // slowly, row against row; SQLite sorts any number as fast (no limit).
 int caseBlindSortRowsUpTo(const Connection& connection);
-// The sort key of a case-blind text column (qualified name) in an ORDER BY that sorts the
-// same as the column itself. PostgreSQL compares citext by folding both texts at every
-// comparison; folded once a row (lower) they sort in the same order several times faster.
-// SQLite's NOCASE compares as fast as it folds: the column as it stands.
+// The sort key of a case-blind text column (qualified name, table.column) read through
+// joinByKey with the column among its caseBlind ones, in an ORDER BY that sorts the same as the
+// column itself. PostgreSQL compares citext by folding both texts at every comparison; folded
+// once a row (lower) they sort in the same order several times faster, and the lookup reads
+// the folded text from an index that holds it (ix_Contacts_NameKeys), so not even that is done
+// a row. SQLite's NOCASE compares as fast as it folds: the column as it stands.
 QString caseBlindSortKey(Dialect dialect, const QString& column);
 // "INNER JOIN table ON table.keyColumn = outerKey", written so that each row of table is
 // looked up by its key: PostgreSQL's planner would otherwise read and hash the whole table
 // for a few thousand rows, many times slower; a lookup it cannot fold into the join
 // (LATERAL, OFFSET 0) keeps it to the key. columns lists the columns of table the query
-// names (as table.column, either way); all of them are the caller's own names, never user
-// input.
+// names (as table.column, either way), caseBlind those of them it sorts on through
+// caseBlindSortKey; all of them are the caller's own names, never user input.
 QString joinByKey(Dialect dialect, const QString& table, const QString& keyColumn, const QString& outerKey,
-                  const QString& columns);
+                  const QString& columns, const QStringList& caseBlind = {});
+// The sum of amount columns (qualified MONEY columns) as a list reads it: a select list
+// of one column, NULL where any of them is NULL, on PostgreSQL, which holds them exactly
+// (NUMERIC(19,4)) and so adds them to the same total; on SQLite, whose columns may hold more
+// places than the program keeps, the columns themselves, each rounded by the reader as it
+// adds them. The reader adds whatever columns come.
+QString amountsSum(Dialect dialect, const QStringList& columns);
 // count new keys of table's identity column, taken from its sequence, in ascending order;
 // empty where rows are written one at a time (importBatchRows 1). table and keyColumn are the
 // caller's own names, never user input.
