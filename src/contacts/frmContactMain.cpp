@@ -73,7 +73,7 @@ frmContactMain::frmContactMain(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmContactMain"));
     setWindowTitle(QStringLiteral("Contact Maintenance"));
     m_secList = MakeDropList(this, QStringLiteral("SecList"));
-    m_secList->setAccessibleName(QStringLiteral("Section"));
+    NameDropList(m_secList, QStringLiteral("Section"));
     m_list = MakeListScreen(this, m_secList,
                             {[this] { AddBtn_Click(); }, [this] { EditBtn_Click(); }, [this] { DelBtn_Click(); },
                              [this] { RefBtn_Click(); }});

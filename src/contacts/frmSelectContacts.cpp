@@ -44,7 +44,7 @@ frmSelectContacts::~frmSelectContacts() = default;
 void frmSelectContacts::buildScreen()
 {
     ConcessionList = MakeDropList(this, QStringLiteral("ConcessionList"));
-    ConcessionList->setAccessibleName(QStringLiteral("Characteristic"));
+    NameDropList(ConcessionList, QStringLiteral("Characteristic"));
     SearchBox = Named(new QLineEdit(this), QStringLiteral("SearchBox"));
     ContactList = Named(new ContactListView(this), QStringLiteral("ContactList"));
     ContactList->setAccessibleName(QStringLiteral("Available Contacts"));

@@ -22,7 +22,7 @@ frmSelectStaff::frmSelectStaff(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Select Staff"));
 
     RoleList = MakeDropList(this, QStringLiteral("RoleList"));
-    RoleList->setAccessibleName(QStringLiteral("Role Type"));
+    NameDropList(RoleList, QStringLiteral("Role Type"));
     StaffAvail = Named(new ctl::ListView(this), QStringLiteral("StaffAvail"));
     StaffUsed = Named(new ctl::ListView(this), QStringLiteral("StaffUsed"));
     for (ctl::ListView* list : {StaffAvail, StaffUsed}) {

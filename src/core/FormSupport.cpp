@@ -173,6 +173,13 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
     return label;
 }
 
+void NameDropList(QComboBox* list, const QString& caption)
+{
+    list->setAccessibleName(caption);
+    MakeLabel(list->parentWidget(), list->objectName() + QLatin1String("Lbl"), caption + QLatin1Char(':'), list)
+        ->hide();
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
 {
     return Named(new QPushButton(caption, parent), name);

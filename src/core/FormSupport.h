@@ -88,6 +88,10 @@ QPlainTextEdit* MakeNotesBox(QWidget* parent, const QString& name, int maxLength
 ctl::ComboBox* MakeLookupCombo(QWidget* parent, const QString& name);
 // A drop-down list of fixed entries.
 ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name);
+// Names a drop-down list that has no caption of its own on screen. A screen reader on Linux
+// names a combo box by its chosen entry and reads what it is for only from the label whose
+// buddy it is, so the list gets a hidden label as well as its accessible name.
+void NameDropList(QComboBox* list, const QString& caption);
 
 // Tab moves through widgets in the order given.
 void SetTabOrder(std::initializer_list<QWidget*> widgets);

@@ -103,7 +103,7 @@ frmCourseMain::frmCourseMain(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmCourseMain"));
     setWindowTitle(QStringLiteral("Course Maintenance"));
     m_secList = MakeDropList(this, QStringLiteral("SecList"));
-    m_secList->setAccessibleName(QStringLiteral("List"));
+    NameDropList(m_secList, QStringLiteral("List"));
     m_list = MakeListScreen(this, m_secList,
                             {[this] { AddBtn_Click(); }, [this] { EditBtn_Click(); }, [this] { DelBtn_Click(); },
                              [this] { RefBtn_Click(); }});

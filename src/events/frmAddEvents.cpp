@@ -176,7 +176,7 @@ QWidget* frmAddEvents::buildExclusionsTab()
 {
     auto* tab = new QWidget;
     ExcludeList = MakeDropList(tab, QStringLiteral("ExcludeList"));
-    ExcludeList->setAccessibleName(QStringLiteral("Exclusion dates"));
+    NameDropList(ExcludeList, QStringLiteral("Exclusion dates"));
     AddDate = MakeButton(tab, QStringLiteral("AddDate"), QStringLiteral("Add"));
     NewDateBtn = MakeButton(tab, QStringLiteral("NewDateBtn"), QStringLiteral("New"));
     DelEBtn = MakeButton(tab, QStringLiteral("DelEBtn"), QStringLiteral("Remove Exclusion"));
@@ -208,7 +208,7 @@ QWidget* frmAddEvents::buildResourcesTab()
 {
     auto* tab = new QWidget;
     ShowEventList = MakeDropList(tab, QStringLiteral("ShowEventList"));
-    ShowEventList->setAccessibleName(QStringLiteral("Show"));
+    NameDropList(ShowEventList, QStringLiteral("Show"));
     ResourceList = Named(new ctl::TreeView(tab), QStringLiteral("ResourceList"));
     ResourceList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ResourceList->setHeaderHidden(true);

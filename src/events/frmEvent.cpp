@@ -136,7 +136,7 @@ frmEvent::frmEvent(QWidget* parent) : QDialog(parent)
     };
     auto* staffPage = Named(new QWidget, QStringLiteral("TabFrame_2"));
     m_roleList = MakeDropList(staffPage, QStringLiteral("RoleList"));
-    m_roleList->setAccessibleName(QStringLiteral("Role"));
+    NameDropList(m_roleList, QStringLiteral("Role"));
     m_staffAvail = makeList(staffPage, QStringLiteral("StaffAvail"), {QStringLiteral("Contact")});
     m_staffUsed = makeList(staffPage, QStringLiteral("StaffUsed"), {QStringLiteral("Contact")});
     m_label3 = MakeLabel(staffPage, QStringLiteral("Label3"), QStringLiteral("Staff:"), m_staffUsed);

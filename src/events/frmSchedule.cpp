@@ -95,7 +95,7 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
     };
     const auto list = [this](const char* id, const QString& caption) {
         auto* combo = Named(new ctl::ComboBox(SSActiveToolBars1), QLatin1String(id));
-        combo->setAccessibleName(caption);
+        NameDropList(combo, caption);
         combo->setToolTip(caption);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         QAction* a = SSActiveToolBars1->addWidget(combo);

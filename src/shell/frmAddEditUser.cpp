@@ -162,11 +162,9 @@ frmAddEditUser::frmAddEditUser(QWidget* parent) : QDialog(parent), AreaLevels(kA
     CopyFromChk->setObjectName(QStringLiteral("CopyFromChk"));
     UserList = new ctl::ComboBox(this);
     UserList->setObjectName(QStringLiteral("UserList"));
-    UserList->setAccessibleName(QStringLiteral("Use security based on user"));
     UserList->hide();
-    // A screen reader on Linux names a combo box by its chosen entry ("admin") and reads what
-    // it is for from the label whose buddy it is; its caption on screen is the tick box's.
-    MakeLabel(this, QStringLiteral("UserListLbl"), QStringLiteral("Use security based on user:"), UserList)->hide();
+    // Its caption on screen is the tick box's.
+    NameDropList(UserList, QStringLiteral("Use security based on user"));
 
     SecurityList = new ctl::TreeView(this);
     SecurityList->setObjectName(QStringLiteral("SecurityList"));

@@ -72,6 +72,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -303,9 +304,13 @@ void checkBox(QLineEdit* box, QStringList& cut)
     QToolTip::hideText();
 }
 
-// A drop-down list shows its chosen entry whole.
-void checkCombo(const QComboBox* combo, QStringList& cut)
+// A drop-down list shows its chosen entry whole, and a screen reader, which names it by that
+// entry, reads what it is for from a label.
+void checkCombo(QComboBox* combo, QStringList& cut)
 {
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(combo);
+    if (reader && reader->relations(QAccessible::Label).isEmpty())
+        cut << combo->objectName() + QStringLiteral(": no label to read it by (list)");
     if (combo->isEditable() || combo->currentText().isEmpty())
         return;
     QStyleOptionComboBox option;
