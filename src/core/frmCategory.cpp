@@ -3,6 +3,7 @@
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/TreeHelpers.h"
+#include "core/TreeManager.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -179,4 +180,10 @@ int OpenFolderDialog(const FolderOpening& opening, QWidget* parent)
     dialog.setDataChanged(false);
     dlg::showModal(&dialog);
     return DialogResult;
+}
+
+int OpenFolderDialog(const TreeFolderOpening& o, const FolderProcedures& procedures, QWidget* parent)
+{
+    return OpenFolderDialog(
+        {o.folderKey, o.parentKey, o.preselect, o.name, o.description, o.readOnly, procedures, o.openerTree}, parent);
 }

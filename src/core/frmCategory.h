@@ -79,3 +79,6 @@ private:
 // Opens the dialog as the opening says and shows it modal; DialogResult after it has closed
 // (the edited folder's key after a successful edit, 0 otherwise).
 int OpenFolderDialog(const FolderOpening& opening, QWidget* parent = nullptr);
+// The same, as a manager's tree opens it on its own library's folders.
+struct TreeFolderOpening;
+int OpenFolderDialog(const TreeFolderOpening& opening, const FolderProcedures& procedures, QWidget* parent);

@@ -61,15 +61,7 @@ TreeManagerKind courseKind()
     kind.removeLink = Course_RemoveCourseRelations;
     kind.repair = [](ctl::TreeView& tree) { Course_RepairCourseList(tree, false); };
     kind.openFolderDialog = [](const TreeFolderOpening& o, QWidget* owner) {
-        return OpenFolderDialog({o.folderKey,
-                                 o.parentKey,
-                                 o.preselect,
-                                 o.name,
-                                 o.description,
-                                 o.readOnly,
-                                 {&Course_ShowFolders, &Course_AddCat, &Course_UpdateFolder},
-                                 o.openerTree},
-                                owner);
+        return OpenFolderDialog(o, {&Course_ShowFolders, &Course_AddCat, &Course_UpdateFolder}, owner);
     };
     kind.itemDeletePrompt = QStringLiteral("Okay to delete course '");
     kind.deleteItem = Course_DeleteCourse;

@@ -62,15 +62,7 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
     kind.removeLink = Document_RemoveDocRelations;
     kind.repair = [self](ctl::TreeView& tree) { Document_RepairDocList(tree, self->m_images); };
     kind.openFolderDialog = [](const TreeFolderOpening& o, QWidget* owner) {
-        return OpenFolderDialog({o.folderKey,
-                                 o.parentKey,
-                                 o.preselect,
-                                 o.name,
-                                 o.description,
-                                 o.readOnly,
-                                 {&Document_ShowFolders, &Document_AddCat, &Document_UpdateFolder},
-                                 o.openerTree},
-                                owner);
+        return OpenFolderDialog(o, {&Document_ShowFolders, &Document_AddCat, &Document_UpdateFolder}, owner);
     };
     kind.itemDeletePrompt = QStringLiteral("Okay to delete document '");
     kind.deleteItem = Document_DeleteDoc;
