@@ -660,17 +660,33 @@ QSet<TreeBooking> storedBookings(qint32 courseRef)
     return out;
 }
 
-void deleteBooking(qint32 courseRef, const TreeBooking& b)
+// The bookings deleted a statement for each table, event and role, however many resources.
+void deleteBookings(qint32 courseRef, const QList<TreeBooking>& bookings)
 {
-    const BookingTable& t = bookingTableFor(b.letter);
-    QString sql = QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ? AND %2 = ?")
-                      .arg(QLatin1String(t.table), QLatin1String(t.column));
-    QVariantList values{courseRef, b.eventRef, b.resourceRef};
-    if (t.staff) {
-        sql += QStringLiteral(" AND RoleTypeRef = ?");
-        values << b.roleTypeRef;
+    QMap<std::tuple<QChar, qint32, qint32>, QList<qint32>> groups;
+    for (const TreeBooking& b : bookings)
+        groups[{b.letter, b.eventRef, b.roleTypeRef}].append(b.resourceRef);
+    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+        const auto& [letter, eventRef, roleTypeRef] = g.key();
+        const BookingTable& t = bookingTableFor(letter);
+        QString where
+            = QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ? AND").arg(QLatin1String(t.table));
+        QVariantList fixed{courseRef, eventRef};
+        if (t.staff) {
+            where += QStringLiteral(" RoleTypeRef = ? AND");
+            fixed << roleTypeRef;
+        }
+        deleteWhereIn(where, fixed, QLatin1String(t.column), g.value());
     }
-    DBConnection().execute(sql, values);
+}
+
+// The events in the order the editor shows them: by date and start, then key.
+void sortByDate(QList<qint32>& eventRefs, const QHash<qint32, EventTimes>& events)
+{
+    std::sort(eventRefs.begin(), eventRefs.end(), [&](qint32 a, qint32 b) {
+        const EventTimes &x = events[a], &y = events[b];
+        return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
+    });
 }
 
 // The events numbered: by the given positions, or 1, 2, 3 by date and start; only those
@@ -680,10 +696,7 @@ void numberEvents(const QHash<qint32, EventTimes>& events, const QList<std::pair
     QList<std::pair<qint32, qint32>> numbers;
     if (byPosition.isEmpty()) {
         QList<qint32> order = events.keys();
-        std::sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
-            const EventTimes &x = events[a], &y = events[b];
-            return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
-        });
+        sortByDate(order, events);
         for (qsizetype i = 0; i < order.size(); ++i)
             if (events[order.at(i)].eventNo != i + 1)
                 numbers.append({order.at(i), qint32(i + 1)});
@@ -757,10 +770,7 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
             if (events.contains(eventRef))
                 treeOrder.append(eventRef);
         QList<qint32> dateOrder = treeOrder;
-        std::sort(dateOrder.begin(), dateOrder.end(), [&](qint32 a, qint32 b) {
-            const EventTimes &x = events[a], &y = events[b];
-            return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
-        });
+        sortByDate(dateOrder, events);
         // A node of an event the course does not hold goes at the next build too.
         out.reordered = treeOrder != dateOrder || treeOrder.size() != w.events.size();
     }
@@ -820,9 +830,11 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     for (const BookingNode& b : w.booked)
         if (events.contains(b.booking.eventRef))
             held.insert(b.booking);
+    QList<TreeBooking> unbooked;
     for (const TreeBooking& b : stored)
         if ((w.whole || w.bookingScope.contains(b)) && !held.contains(b))
-            deleteBooking(courseRef, b);
+            unbooked.append(b);
+    deleteBookings(courseRef, unbooked);
     QSet<TreeBooking> made;
     for (const BookingNode& node : w.booked) {
         const TreeBooking& b = node.booking;
@@ -998,15 +1010,33 @@ void coursedb::studentAttended(qint32 courseRef, qint32 eventRef, qint32 contact
         {courseRef, contactRef, eventRef});
 }
 
-void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
+namespace {
+
+// A statement an event; with onlyMissing, the rows already stored and those of an event that
+// is not the course's are left out.
+void writeAttendance(qint32 courseRef, const QList<Attendee>& rows, bool onlyMissing)
 {
     ado::Connection& db = DBConnection();
+    const QString insert = QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                          "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
+                           + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l");
+    const QString missing = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM CourseEvents WHERE EventRef = ? AND "
+                                           "CourseRef = ?) AND NOT EXISTS (SELECT 1 FROM AttendanceRecord r "
+                                           "WHERE r.CourseRef = ? AND r.EventNo = ? AND r.ContactRef = l.n)");
     const QMap<qint32, QList<qint32>> events = byEvent(rows);
-    for (auto e = events.cbegin(); e != events.cend(); ++e)
-        db.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
-                                  "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
-                       + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l"),
-                   {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value())});
+    for (auto e = events.cbegin(); e != events.cend(); ++e) {
+        QVariantList values{courseRef, e.key(), ado::numberListValue(db.dialect(), e.value())};
+        if (onlyMissing)
+            values << e.key() << courseRef << courseRef << e.key();
+        db.execute(onlyMissing ? insert + missing : insert, values);
+    }
+}
+
+} // namespace
+
+void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    writeAttendance(courseRef, rows, false);
 }
 
 void coursedb::deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
@@ -1031,17 +1061,7 @@ void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)
 
 void coursedb::insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows)
 {
-    ado::Connection& db = DBConnection();
-    const QMap<qint32, QList<qint32>> events = byEvent(rows);
-    for (auto e = events.cbegin(); e != events.cend(); ++e)
-        db.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
-                                  "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
-                       + ado::numberListSql(db.dialect())
-                       + QStringLiteral(" AS l WHERE EXISTS (SELECT 1 FROM CourseEvents WHERE EventRef = ? AND "
-                                        "CourseRef = ?) AND NOT EXISTS (SELECT 1 FROM AttendanceRecord r "
-                                        "WHERE r.CourseRef = ? AND r.EventNo = ? AND r.ContactRef = l.n)"),
-                   {courseRef, e.key(), ado::numberListValue(db.dialect(), e.value()), e.key(), courseRef, courseRef,
-                    e.key()});
+    writeAttendance(courseRef, rows, true);
 }
 
 void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs)
