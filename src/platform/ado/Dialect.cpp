@@ -1,6 +1,9 @@
 #include "platform/ado/Dialect.h"
 
+#include "platform/ado/Recordset.h"
+
 #include <QRegularExpression>
+#include <QSet>
 
 #include <limits>
 
@@ -189,14 +192,34 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
             {key, key2});
 }
 
+QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn,
+                                    const QList<qint32>& keys)
+{
+    const QSet<qint32> distinct(keys.cbegin(), keys.cend());
+    if (distinct.isEmpty())
+        return {};
+    const QVariant list = numberListValue(connection.dialect(), keys);
+    const QString where = QStringLiteral(" FROM %2 WHERE %1 IN ").arg(keyColumn, table)
+                          + numberListSql(connection.dialect());
+    QString select = QStringLiteral("SELECT %1").arg(keyColumn) + where;
+    if (connection.dialect() == Dialect::Postgres) {
+        select += QStringLiteral(" FOR KEY SHARE");
+    } else {
+        const QString update = QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IN ").arg(keyColumn, table)
+                               + numberListSql(connection.dialect());
+        // Every key found: no need to ask which.
+        if (connection.execute(update, {list}) == distinct.size())
+            return QList<qint32>(distinct.cbegin(), distinct.cend());
+    }
+    QList<qint32> found;
+    for (auto rs = connection.openRecordset(select, {list}); !rs->eof(); rs->moveNext())
+        found << rs->value(0).toInt();
+    return found;
+}
+
 bool lockRowAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
 {
-    if (connection.dialect() == Dialect::Postgres)
-        return !connection
-                    .openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR KEY SHARE").arg(keyColumn, table),
-                                   {key})
-                    ->eof();
-    return connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key}) > 0;
+    return !lockRowsAgainstDelete(connection, table, keyColumn, {key.toInt()}).isEmpty();
 }
 
 void runReadOnly(Connection& connection, const std::function<void()>& work)
