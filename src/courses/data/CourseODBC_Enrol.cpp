@@ -105,7 +105,7 @@ void enrolNew(qint32 courseRef, const QList<qint32>& contactRefs)
     }
     const QString tax = taxName();
     const QVariant rate = taxRate().toVariant();
-    constexpr qsizetype kBatch = 200; // rows a statement, well inside either engine's count of values
+    constexpr qsizetype kBatch = 50; // rows a statement: the driver binds a longer one's values ever slower
     const QString head = QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, "
                                         "AmountPaid, ConcessionType, ReceiptNo, Vouchers, TaxName, TaxRate) VALUES ");
     const QString row = QStringLiteral("(?, ?, ?, ?, 0, ?, '0', 0, ?, ?)");

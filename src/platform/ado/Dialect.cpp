@@ -3,7 +3,6 @@
 #include "platform/ado/Recordset.h"
 
 #include <QRegularExpression>
-#include <QSet>
 
 #include <limits>
 
@@ -195,24 +194,18 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
 QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn,
                                     const QList<qint32>& keys)
 {
-    const QSet<qint32> distinct(keys.cbegin(), keys.cend());
-    if (distinct.isEmpty())
+    if (keys.isEmpty())
         return {};
-    const QVariant list = numberListValue(connection.dialect(), keys);
-    const QString where = QStringLiteral(" FROM %2 WHERE %1 IN ").arg(keyColumn, table)
-                          + numberListSql(connection.dialect());
-    QString select = QStringLiteral("SELECT %1").arg(keyColumn) + where;
-    if (connection.dialect() == Dialect::Postgres) {
+    QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN ").arg(keyColumn, table)
+                     + numberListSql(connection.dialect());
+    if (connection.dialect() == Dialect::Postgres)
         select += QStringLiteral(" FOR KEY SHARE");
-    } else {
-        const QString update = QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IN ").arg(keyColumn, table)
-                               + numberListSql(connection.dialect());
-        // Every key found: no need to ask which.
-        if (connection.execute(update, {list}) == distinct.size())
-            return QList<qint32>(distinct.cbegin(), distinct.cend());
-    }
+    else // SQLite's write lock is the whole database's: a write that changes no row takes it and
+         // leaves no page to write at the commit, as a write of every row held would.
+        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(keyColumn, table));
     QList<qint32> found;
-    for (auto rs = connection.openRecordset(select, {list}); !rs->eof(); rs->moveNext())
+    for (auto rs = connection.openRecordset(select, {numberListValue(connection.dialect(), keys)}); !rs->eof();
+         rs->moveNext())
         found << rs->value(0).toInt();
     return found;
 }
