@@ -4,7 +4,8 @@
 //   fee            only the fee changed;
 //   one tick       one student ticked as attending one event;
 //   event ticked   every student ticked on one more event (an event added for the run);
-//   event deleted  that event, with its attendance, deleted from the tree.
+//   event deleted  that event, with its attendance, deleted from the tree;
+//   picker         500 students added through the contact picker's hand-back.
 // Each case is undone after each run, untimed, so the data is left as it was found. Each
 // figure is the median of --runs runs (default 7) after one warm-up run.
 //
@@ -12,10 +13,12 @@
 //   tbbench_course_save --pg "host=H port=P user=U password=W" --database NAME [--runs N]
 #include "BenchSupport.h"
 
+#include "core/System.h"
 #include "core/TreeHelpers.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/CourseODBC.h"
 #include "courses/frmAddCourse.h"
+#include "platform/ado/Dialect.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -341,6 +344,85 @@ int main(int argc, char** argv)
                  });
              },
              [&] { restoreEvent(); }));
+
+    // (e) 500 students added through the picker: its list holds the course's students and the
+    // new ones, as the picker hands it back (the limit passed is none).
+    const QList<qint32> newcomers = column(
+        QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef NOT IN "
+                       "(SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?) "
+                       "ORDER BY ContactRef LIMIT 500"),
+        {ref});
+    ctl::ListView picked;
+    {
+        QList<ctl::ListItem*> rows;
+        for (qint32 s : students + newcomers)
+            rows << picked.makeItem(QLatin1Char('?') + QString::number(s), QStringLiteral("Student"));
+        picked.addItems(rows);
+    }
+    const QVariant newcomerList = ado::numberListValue(db().dialect(), newcomers);
+    const QString inNewcomers = QStringLiteral(" IN ") + ado::numberListSql(db().dialect());
+    const Currency fee = Currency::fromVariant(course.fee);
+    const QString taxLabel = GetSystemValue(16);
+    bool rateRead = false;
+    const QVariant rate = Currency::fromText(GetSystemValue(17), &rateRead).rounded(2).toVariant();
+    bool enrolledAll = true;
+    line(QStringLiteral("500 students picked"),
+         measureCase(
+             runs, [] {},
+             [&] {
+                 enrolledAll = Course_EnrollStudents(ref, 0, picked, students) && enrolledAll;
+                 QApplication::processEvents();
+             },
+             [&] {
+                 inTransaction([&] {
+                     // The best concession of each: the fixed amount as a share of the fee first,
+                     // then the percentage, neither past 100.
+                     QHash<qint32, std::pair<Currency, QString>> best;
+                     db().readColumns(
+                         QStringLiteral("SELECT cc.ContactRef, c.Name, c.Percentage, c.HardDiscount FROM Concessions "
+                                        "c INNER JOIN ContactConcession cc ON c.ConcessionRef = cc.ConcessionRef "
+                                        "WHERE cc.ContactRef")
+                             + inNewcomers + QStringLiteral(" ORDER BY cc.ContactRef, c.ConcessionRef"),
+                         {newcomerList}, [&](const ado::RowView& r) {
+                             if (fee <= Currency())
+                                 return;
+                             auto& [discount, name] = best[qint32(r.integer(0))];
+                             const Currency hard = Currency::fromText(r.text(3));
+                             const Currency hundred = Currency::fromUnits(100);
+                             if (hard > Currency() && qMin(Currency::percentage(hard, fee), hundred) > discount) {
+                                 discount = qMin(Currency::percentage(hard, fee), hundred);
+                                 name = r.text(1);
+                             }
+                             if (qMin(Currency::fromText(r.text(2)), hundred) > discount) {
+                                 discount = qMin(Currency::fromText(r.text(2)), hundred);
+                                 name = r.text(1);
+                             }
+                         });
+                     // Fifty rows a statement: one statement of all binds its values far slower.
+                     for (qsizetype from = 0; from < newcomers.size(); from += 50) {
+                         const QList<qint32> batch = newcomers.mid(from, 50);
+                         QVariantList v;
+                         for (qint32 s : batch) {
+                             const auto it = best.constFind(s);
+                             v << ref << s << course.fee << (it == best.cend() ? Currency() : it->first).toVariant()
+                               << (it == best.cend() ? QStringLiteral("") : it->second) << taxLabel << rate;
+                         }
+                         db().execute(
+                             QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, "
+                                            "Discount, AmountPaid, ConcessionType, ReceiptNo, Vouchers, TaxName, "
+                                            "TaxRate) VALUES ")
+                                 + placeholders(batch.size(), QStringLiteral("(?, ?, ?, ?, 0, ?, '0', 0, ?, ?)")),
+                             v);
+                     }
+                 });
+             },
+             [&] {
+                 db().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef")
+                                  + inNewcomers,
+                              {ref, newcomerList});
+             }));
+    if (!enrolledAll || newcomers.size() < 500)
+        std::fprintf(stderr, "tbbench_course_save: the picker did not enrol %lld students\n", qint64(newcomers.size()));
 
     dropAdded();
     ado::Connection::setFaultInjector({});

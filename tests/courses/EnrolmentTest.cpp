@@ -349,6 +349,128 @@ TEST_P(EnrolmentPickerTest, TheLimitTheCallerPassesIsTheOneCounted)
     }
 }
 
+// Every student picked is priced as one enrolment of the same contact would be.
+TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
+{
+    SetSystemValue(16, QStringLiteral("VAT"));
+    SetSystemValue(17, QStringLiteral("17.456"));
+    const qint32 picked = pricedCourse(QStringLiteral("Picked"), QStringLiteral("30"));
+    const qint32 single = pricedCourse(QStringLiteral("Single"), QStringLiteral("30"));
+    const qint32 quarter = concession(QStringLiteral("Quarter"), QStringLiteral("25"), QStringLiteral("0"));
+    const qint32 ten = concession(QStringLiteral("Ten off"), QStringLiteral("0"), QStringLiteral("10"));
+    const qint32 five = concession(QStringLiteral("Five"), QStringLiteral("5"), QStringLiteral("0"));
+    const qint32 over = concession(QStringLiteral("Over"), QStringLiteral("0"), QStringLiteral("45"));
+    const std::vector<std::vector<qint32>> held = {{quarter}, {ten}, {}, {five, ten}, {quarter, five}, {over}, {}};
+    QList<qint32> who;
+    for (const std::vector<qint32>& concessions : held) {
+        who << contact(QStringLiteral("Student %1").arg(who.size()));
+        for (qint32 concessionRef : concessions)
+            holds(who.last(), concessionRef);
+    }
+    ctl::ListView list;
+    frmSelectContacts& p = openPicker(picked, 0, list);
+    for (qint32 contactRef : who)
+        Contact_FillContactInfo(contactRef, *p.SelectedList);
+    dlg::Responder responder;
+    exit();
+    EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(u'\n').toStdString();
+    for (qint32 contactRef : who)
+        ASSERT_EQ(ADO_Course_EnrollStudent(single, contactRef), EnrolOutcome::Enrolled);
+
+    const auto rows = [&](qint32 courseRef) {
+        QStringList out;
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactRef, BasicFee, Discount, AmountPaid, ConcessionType, ReceiptNo, Vouchers, "
+                           "TaxName, TaxRate FROM StudentsEnrolled WHERE CourseRef = ? ORDER BY ContactRef"),
+            {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(rs->integer(QStringLiteral("ContactRef")))
+                       .arg(Currency::fromVariant(rs->value(QStringLiteral("BasicFee"))).toText(),
+                            Currency::fromVariant(rs->value(QStringLiteral("Discount"))).toText(),
+                            Currency::fromVariant(rs->value(QStringLiteral("AmountPaid"))).toText(),
+                            rs->text(QStringLiteral("ConcessionType")), rs->text(QStringLiteral("ReceiptNo")),
+                            Currency::fromVariant(rs->value(QStringLiteral("Vouchers"))).toText(),
+                            rs->text(QStringLiteral("TaxName")),
+                            Currency::fromVariant(rs->value(QStringLiteral("TaxRate"))).toText());
+        return out;
+    };
+    const QStringList expected = rows(single);
+    ASSERT_EQ(expected.size(), who.size());
+    EXPECT_EQ(rows(picked), expected);
+    // The rule's choices themselves: the fixed amount as a share of 30, the best of two, the cap.
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT ConcessionType FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+              {picked, who.at(3)})
+            .toString(),
+        QStringLiteral("Ten off"));
+    EXPECT_EQ(money(QStringLiteral("SELECT Discount FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                    {picked, who.at(1)}),
+              m("33.3333"));
+    EXPECT_EQ(money(QStringLiteral("SELECT Discount FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                    {picked, who.at(5)}),
+              m("100"));
+}
+
+// The hand-back runs as many statements for many students as for few, whether they come or go.
+TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew)
+{
+    const qint32 half = concession(QStringLiteral("Half"), QStringLiteral("50"), QStringLiteral("0"));
+    const auto statementsFor = [&](int many) {
+        const qint32 c = pricedCourse(QStringLiteral("Course for %1").arg(many), QStringLiteral("100"));
+        QList<qint32> stay, go, come;
+        for (int i = 0; i < many; ++i) {
+            stay << contact(QStringLiteral("Stays %1").arg(i));
+            go << contact(QStringLiteral("Goes %1").arg(i));
+            come << contact(QStringLiteral("Comes %1").arg(i));
+            holds(come.last(), half);
+            enrol(c, stay.last());
+            enrol(c, go.last());
+        }
+        ctl::ListView list;
+        for (qint32 contactRef : stay + come)
+            Contact_FillContactInfo(contactRef, list);
+        QStringList statements;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            statements << sql;
+            return false;
+        });
+        QList<qint32> missing;
+        const EnrolOutcome outcome = ADO_Course_EnrollStudents(c, 0, list, stay + go, &missing);
+        ado::Connection::setFaultInjector({});
+        EXPECT_EQ(outcome, EnrolOutcome::Enrolled);
+        EXPECT_TRUE(missing.isEmpty());
+        QList<qint32> expected = stay + come;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(students(c), expected);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND Discount = 50"), {c}),
+            many);
+        return statements;
+    };
+    const QStringList few = statementsFor(2);
+    const QStringList many = statementsFor(40);
+    EXPECT_EQ(many.size(), few.size()) << many.join(u'\n').toStdString();
+}
+
+// Students deleted while the picker was open are named, and nothing at all is written.
+TEST_P(EnrolmentPickerTest, ThePickerNamesTheStudentsDeletedMeanwhileAndWritesNothing)
+{
+    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
+                 cat = contact(QStringLiteral("Cat")), dan = contact(QStringLiteral("Dan"));
+    enrol(c, ann);
+    ctl::ListView list;
+    for (qint32 contactRef : {bob, cat, dan})
+        Contact_FillContactInfo(contactRef, list);
+    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef IN (?, ?)"), {dan, bob});
+    QList<qint32> missing;
+    EXPECT_EQ(ADO_Course_EnrollStudents(c, 0, list, {ann}, &missing), EnrolOutcome::NoContact);
+    EXPECT_EQ(missing, (QList<qint32>{bob, dan}));
+    EXPECT_EQ(students(c), QList<qint32>{ann});
+    EXPECT_EQ(ADO_Course_EnrollStudents(c + 1000, 0, list, {ann}, &missing), EnrolOutcome::NoCourse);
+}
+
 // Fractional fees, discounts and rates: the preview's cash, the stored enrolment and the list
 // all work from one amount due, so paying it in full reads "Yes" everywhere.
 TEST_P(EnrolmentTest, EveryPlaceOwesTheSameAmount)

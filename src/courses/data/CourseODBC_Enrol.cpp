@@ -29,43 +29,124 @@ QString studentKey(qint32 contactRef)
     return QLatin1Char('?') + QString::number(contactRef);
 }
 
+// A concession the contact holds, as the fee rule weighs it.
+struct HeldConcession {
+    QString name;
+    Currency percentage;
+    Currency hardDiscount;
+};
+
+HeldConcession heldConcession(const ado::Recordset& rs)
+{
+    return {rs.text(QStringLiteral("Name")), Currency::fromVariant(rs.value(QStringLiteral("Percentage"))),
+            Currency::fromVariant(rs.value(QStringLiteral("HardDiscount")))};
+}
+
+// The rule for one contact: held in ConcessionRef order.
+EnrolmentFee feeOf(const Currency& fee, const QList<HeldConcession>& held)
+{
+    EnrolmentFee out;
+    out.concessionType = QStringLiteral(""); // bound as '' rather than NULL
+    out.fee = fee;
+    if (out.fee <= Currency())
+        return out;
+    for (const HeldConcession& c : held) {
+        // Strictly greater: of equal discounts the first read keeps it, and within one
+        // concession the fixed amount is weighed before the percentage. No discount passes
+        // 100 %, so no net fee is negative.
+        if (c.hardDiscount > Currency()) {
+            const Currency asPercent = qMin(Currency::percentage(c.hardDiscount, out.fee), kHundred);
+            if (asPercent > out.discount) {
+                out.discount = asPercent;
+                out.concessionType = c.name;
+            }
+        }
+        const Currency percent = qMin(c.percentage, kHundred);
+        if (percent > out.discount) {
+            out.discount = percent;
+            out.concessionType = c.name;
+        }
+    }
+    return out;
+}
+
+// The course's stored students.
+QSet<qint32> enrolledContacts(qint32 courseRef)
+{
+    QSet<qint32> out;
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?"),
+                                    {courseRef});
+    for (; !rs->eof(); rs->moveNext())
+        out.insert(rs->integer(QStringLiteral("ContactRef")));
+    return out;
+}
+
+// Enrols the contacts, known to be there and not enrolled, each with the fee rule: the
+// concessions of them all read at once and the rows written a batch a statement.
+void enrolNew(qint32 courseRef, const QList<qint32>& contactRefs)
+{
+    if (contactRefs.isEmpty())
+        return;
+    ado::Connection& db = DBConnection();
+    const Currency fee = Currency::fromVariant(
+        db.scalar(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {courseRef}));
+    QHash<qint32, QList<HeldConcession>> held;
+    if (fee > Currency()) {
+        RecordsetPtr rs = OpenRecordset(
+            QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name, Concessions.Percentage, "
+                           "Concessions.HardDiscount FROM Concessions INNER JOIN ContactConcession ON "
+                           "Concessions.ConcessionRef = ContactConcession.ConcessionRef WHERE "
+                           "ContactConcession.ContactRef IN ")
+                + ado::numberListSql(db.dialect())
+                + QStringLiteral(" ORDER BY ContactConcession.ContactRef, Concessions.ConcessionRef"),
+            {ado::numberListValue(db.dialect(), contactRefs)});
+        for (; !rs->eof(); rs->moveNext())
+            held[rs->integer(QStringLiteral("ContactRef"))] << heldConcession(*rs);
+    }
+    const QString tax = taxName();
+    const QVariant rate = taxRate().toVariant();
+    constexpr qsizetype kBatch = 50; // rows a statement: the driver binds a longer one's values ever slower
+    const QString head = QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, "
+                                        "AmountPaid, ConcessionType, ReceiptNo, Vouchers, TaxName, TaxRate) VALUES ");
+    const QString row = QStringLiteral("(?, ?, ?, ?, 0, ?, '0', 0, ?, ?)");
+    for (qsizetype from = 0; from < contactRefs.size(); from += kBatch) {
+        const qsizetype n = qMin(kBatch, contactRefs.size() - from);
+        QString sql = head;
+        QVariantList values;
+        values.reserve(n * 7);
+        for (qsizetype i = from; i < from + n; ++i) {
+            const qint32 contactRef = contactRefs.at(i);
+            const EnrolmentFee f = feeOf(fee, held.value(contactRef));
+            if (i > from)
+                sql += QStringLiteral(", ");
+            sql += row;
+            values << courseRef << contactRef << f.fee.toVariant() << f.discount.toVariant() << f.concessionType << tax
+                   << rate;
+        }
+        db.execute(sql, values);
+    }
+}
+
 } // namespace
 
 namespace coursedb {
 
 EnrolmentFee feeRule(qint32 courseRef, qint32 contactRef)
 {
-    EnrolmentFee out;
-    out.concessionType = QStringLiteral(""); // bound as '' rather than NULL
-    out.fee = Currency::fromVariant(
+    const Currency fee = Currency::fromVariant(
         DBConnection().scalar(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {courseRef}));
-    if (out.fee <= Currency())
-        return out;
+    if (fee <= Currency())
+        return feeOf(fee, {});
     RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Concessions.Name, Concessions.Percentage, "
                                                    "Concessions.HardDiscount FROM Concessions INNER JOIN "
                                                    "ContactConcession ON Concessions.ConcessionRef = "
                                                    "ContactConcession.ConcessionRef WHERE ContactConcession.ContactRef "
                                                    "= ? ORDER BY Concessions.ConcessionRef"),
                                     {contactRef});
-    for (; !rs->eof(); rs->moveNext()) {
-        // Strictly greater: of equal discounts the first read keeps it, and within one
-        // concession the fixed amount is weighed before the percentage. No discount passes
-        // 100 %, so no net fee is negative.
-        const Currency hard = Currency::fromVariant(rs->value(QStringLiteral("HardDiscount")));
-        if (hard > Currency()) {
-            const Currency asPercent = qMin(Currency::percentage(hard, out.fee), kHundred);
-            if (asPercent > out.discount) {
-                out.discount = asPercent;
-                out.concessionType = rs->text(QStringLiteral("Name"));
-            }
-        }
-        const Currency percent = qMin(Currency::fromVariant(rs->value(QStringLiteral("Percentage"))), kHundred);
-        if (percent > out.discount) {
-            out.discount = percent;
-            out.concessionType = rs->text(QStringLiteral("Name"));
-        }
-    }
-    return out;
+    QList<HeldConcession> held;
+    for (; !rs->eof(); rs->moveNext())
+        held << heldConcession(*rs);
+    return feeOf(fee, held);
 }
 
 QString taxName()
@@ -166,35 +247,42 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
             outcome = EnrolOutcome::NoCourse;
             return;
         }
+        const QSet<qint32> stored = enrolledContacts(courseRef);
+        const QSet<qint32> chosenSet(chosen.cbegin(), chosen.cend());
+        const QSet<qint32> openedSet(openedWith.cbegin(), openedWith.cend());
         QList<qint32> dropped, added;
-        for (qint32 contactRef : openedWith) {
-            if (!chosen.contains(contactRef) && !dropped.contains(contactRef) && isEnrolled(courseRef, contactRef))
+        QSet<qint32> seen;
+        for (qint32 contactRef : openedWith)
+            if (!chosenSet.contains(contactRef) && stored.contains(contactRef) && !seen.contains(contactRef)) {
+                seen.insert(contactRef);
                 dropped << contactRef;
-        }
-        for (qint32 contactRef : chosen) {
-            if (!openedWith.contains(contactRef) && !added.contains(contactRef) && !isEnrolled(courseRef, contactRef))
+            }
+        seen.clear();
+        for (qint32 contactRef : chosen)
+            if (!openedSet.contains(contactRef) && !stored.contains(contactRef) && !seen.contains(contactRef)) {
+                seen.insert(contactRef);
                 added << contactRef;
-        }
+            }
         // Every new student must still be there, held so until the commit: else nothing is written.
+        const QList<qint32> found = ado::lockRowsAgainstDelete(DBConnection(), QStringLiteral("Contacts"),
+                                                               QStringLiteral("ContactRef"), added);
+        const QSet<qint32> there(found.cbegin(), found.cend());
         gone.clear();
         for (qint32 contactRef : added)
-            if (!lockContact(contactRef))
+            if (!there.contains(contactRef))
                 gone << contactRef;
         if (!gone.isEmpty()) {
             outcome = EnrolOutcome::NoContact;
             return;
         }
         // Weighed before anything is written, so a full course can still swap students.
-        if (*places > 0 && enrolledCount(courseRef) - dropped.size() + added.size() > *places) {
+        if (*places > 0 && stored.size() - dropped.size() + added.size() > *places) {
             outcome = EnrolOutcome::Full;
             return;
         }
-        for (qint32 contactRef : dropped)
-            DBConnection().execute(
-                QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
-                {courseRef, contactRef});
-        for (qint32 contactRef : added)
-            enrolStudent(courseRef, contactRef, places);
+        deleteWhereIn(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND"), {courseRef},
+                      QStringLiteral("ContactRef"), dropped);
+        enrolNew(courseRef, added);
         outcome = EnrolOutcome::Enrolled;
     });
     if (missing)

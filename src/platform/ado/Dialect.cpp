@@ -1,5 +1,7 @@
 #include "platform/ado/Dialect.h"
 
+#include "platform/ado/Recordset.h"
+
 #include <QRegularExpression>
 
 #include <limits>
@@ -189,14 +191,28 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
             {key, key2});
 }
 
+QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn,
+                                    const QList<qint32>& keys)
+{
+    if (keys.isEmpty())
+        return {};
+    QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN ").arg(keyColumn, table)
+                     + numberListSql(connection.dialect());
+    if (connection.dialect() == Dialect::Postgres)
+        select += QStringLiteral(" FOR KEY SHARE");
+    else // SQLite's write lock is the whole database's: a write that changes no row takes it and
+         // leaves no page to write at the commit, as a write of every row held would.
+        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(keyColumn, table));
+    QList<qint32> found;
+    for (auto rs = connection.openRecordset(select, {numberListValue(connection.dialect(), keys)}); !rs->eof();
+         rs->moveNext())
+        found << rs->value(0).toInt();
+    return found;
+}
+
 bool lockRowAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
 {
-    if (connection.dialect() == Dialect::Postgres)
-        return !connection
-                    .openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR KEY SHARE").arg(keyColumn, table),
-                                   {key})
-                    ->eof();
-    return connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key}) > 0;
+    return !lockRowsAgainstDelete(connection, table, keyColumn, {key.toInt()}).isEmpty();
 }
 
 void runReadOnly(Connection& connection, const std::function<void()>& work)

@@ -54,6 +54,10 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
 // a row that must exist while others go on using it (PostgreSQL's FOR KEY SHARE, which
 // another holder of the row does not wait for; SQLite's write lock as above).
 bool lockRowAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
+// The same for many rows at once (whole-number keys), in one statement however many (SQLite
+// takes its lock first); the keys found, each once.
+QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn,
+                                    const QList<qint32>& keys);
 
 // Runs work where the connection cannot write, for a statement the program did not write
 // itself (an export set's SELECT): SQLite's query_only setting, a read-only PostgreSQL
