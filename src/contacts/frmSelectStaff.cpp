@@ -4,6 +4,7 @@
 #include "contacts/ContactModule.h"
 #include "core/FormSupport.h"
 #include "courses/data/CourseModule.h"
+#include "core/EventTreeKey.h"
 #include "core/ResourceTree.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -126,19 +127,19 @@ void frmSelectStaff::ExitBtn_Click()
 
 void frmSelectStaff::writeStaff(ctl::TreeView& tree)
 {
-    const QString role = QString::number(RoleList->currentData32());
+    const qint32 roleTypeRef = RoleList->currentData32();
     const QString roleName = RoleList->currentText();
     // Nodes added on the way are never selected, so the selection can be taken first.
     for (ctl::TreeNode* node : restree::SelectedNodes(tree)) {
-        qint32 eventRef = 0;
-        if (!KeyNumber(restree::EventOf(node)->key(), eventRef))
+        const restree::NodeKey event = restree::NodeKey::parse(restree::EventOf(node)->keyView());
+        if (event.kind != restree::NodeKey::Kind::Event)
             continue; // a top node that names no event
-        const QString event = QString::number(eventRef);
-        const QString roleKey = QLatin1Char('R') + role + QLatin1Char(';') + event;
+        const restree::NodeKey roleNode = restree::NodeKey::role(roleTypeRef, event.eventRef);
+        const QString roleKey = roleNode.text();
         // A role node already there is refused and used as it is; without the event's
         // staff group nothing can be added under it.
         try {
-            tree.addNode(QLatin1Char('S') + event, roleKey, roleName, ImgRoleType);
+            tree.addNode(roleNode.parentKey().text(), roleKey, roleName, ImgRoleType);
         } catch (const ctl::ControlError&) {
         }
         if (!tree.findNode(roleKey))
@@ -147,8 +148,7 @@ void frmSelectStaff::writeStaff(ctl::TreeView& tree)
             qint32 contactRef = 0;
             if (!KeyNumber(row->key(), contactRef))
                 continue;
-            const QString staffKey = QLatin1Char('S') + QString::number(contactRef) + QLatin1Char(';') + role
-                                     + QLatin1Char(';') + event;
+            const QString staffKey = restree::NodeKey::staff(contactRef, roleTypeRef, event.eventRef).text();
             if (!tree.findNode(staffKey))
                 tree.addNode(roleKey, staffKey, row->text(), ImgUser);
         }

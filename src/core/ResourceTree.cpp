@@ -1,5 +1,6 @@
 #include "core/ResourceTree.h"
 
+#include "core/EventTreeKey.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
@@ -56,7 +57,7 @@ ctl::TreeNode* EventOf(ctl::TreeNode* node)
 
 qint32 EventNumber(const ctl::TreeNode* event)
 {
-    return event ? LeadingNumber(event->key().mid(1)) : 0;
+    return event ? NodeKey::parse(event->keyView()).eventRef : 0;
 }
 
 qint32 ItemNumber(const ctl::TreeNode* node)
@@ -80,12 +81,12 @@ int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<Picked
         return 0;
     int added = 0;
     for (ctl::TreeNode* node : SelectedNodes(tree)) {
-        const QString n = QString::number(EventNumber(EventOf(node)));
-        const QString group = letter + n;
+        const qint32 eventRef = EventNumber(EventOf(node));
+        const QString group = NodeKey::group(letter, eventRef).text();
         if (!tree.findNode(group))
             continue;
         for (const PickedItem& item : items) {
-            const QString key = letter + QString::number(item.ref) + QLatin1Char(';') + n;
+            const QString key = NodeKey::item(letter, item.ref, eventRef).text();
             if (tree.findNode(key))
                 continue;
             ctl::TreeNode* child = tree.addNode(group, key, item.text, image);

@@ -29,9 +29,7 @@ enum ResourceImage {
     ImgVenue,
 };
 
-// Node keys: a top-level node "?" n (an event, or a run's root "?0"); under it the groups
-// "A", "F", "S" and "V" followed by n; items hold ";" and end in n: "A" contact, "F" facility,
-// "V" venue, "R" role (under the staff group), "S" contact ";" role (under its role).
+// Node keys: see core/EventTreeKey.h.
 namespace restree {
 
 // The kind of a node or of a selection: 0 an event (a top-level node), otherwise the code of

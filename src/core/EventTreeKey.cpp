@@ -1,0 +1,149 @@
+#include "core/EventTreeKey.h"
+
+namespace restree {
+
+namespace {
+
+void appendNumber(QString& out, qint32 n)
+{
+    char16_t digits[12];
+    int at = 12;
+    quint32 rest = n < 0 ? 0u - quint32(n) : quint32(n);
+    do {
+        digits[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (n < 0)
+        digits[--at] = u'-';
+    out.append(reinterpret_cast<const QChar*>(digits + at), 12 - at);
+}
+
+// The number starting at from, with its sign, up to the first character that is no digit;
+// ok false when none starts there.
+qint32 numberFrom(QStringView key, qsizetype from, qsizetype* end = nullptr, bool* ok = nullptr)
+{
+    qsizetype i = from;
+    const bool negative = i < key.size() && key.at(i) == QLatin1Char('-');
+    if (negative)
+        ++i;
+    const qsizetype digitsFrom = i;
+    qint64 value = 0;
+    while (i < key.size() && key.at(i).isDigit() && value <= 0x7fffffff) {
+        value = value * 10 + (key.at(i).unicode() - u'0');
+        ++i;
+    }
+    if (end)
+        *end = i;
+    if (ok)
+        *ok = i > digitsFrom && value <= 0x7fffffff;
+    return qint32(negative ? -value : value);
+}
+
+NodeKey::Kind itemKind(QChar letter)
+{
+    switch (letter.unicode()) {
+    case 'A': return NodeKey::Kind::Attendance;
+    case 'F': return NodeKey::Kind::Facility;
+    case 'V': return NodeKey::Kind::Venue;
+    case 'R': return NodeKey::Kind::Role;
+    case 'S': return NodeKey::Kind::Staff;
+    default: return NodeKey::Kind::None;
+    }
+}
+
+} // namespace
+
+NodeKey NodeKey::group(QChar letter, qint32 eventRef)
+{
+    return {Kind::Group, 0, 0, eventRef, letter};
+}
+
+NodeKey NodeKey::item(QChar letter, qint32 ref, qint32 eventRef)
+{
+    return {itemKind(letter), ref, 0, eventRef, {}};
+}
+
+NodeKey NodeKey::parse(QStringView key)
+{
+    if (key.isEmpty())
+        return {};
+    const QChar letter = key.at(0);
+    qsizetype end = 0;
+    bool ok = false;
+    const qint32 first = numberFrom(key, 1, &end, &ok);
+    if (letter == QLatin1Char('?'))
+        return ok && end == key.size() ? event(first) : NodeKey{};
+    const Kind kind = itemKind(letter);
+    if (kind == Kind::None || !ok)
+        return {};
+    if (end == key.size())
+        return kind == Kind::Role ? NodeKey{} : group(letter, first);
+    if (key.at(end) != QLatin1Char(';'))
+        return {};
+    const qint32 second = numberFrom(key, end + 1, &end, &ok);
+    if (!ok)
+        return {};
+    if (kind != Kind::Staff)
+        return end == key.size() ? NodeKey{kind, first, 0, second, {}} : NodeKey{};
+    if (end >= key.size() || key.at(end) != QLatin1Char(';'))
+        return {};
+    const qint32 third = numberFrom(key, end + 1, &end, &ok);
+    return ok && end == key.size() ? staff(first, second, third) : NodeKey{};
+}
+
+QChar NodeKey::letter() const
+{
+    switch (kind) {
+    case Kind::Event: return QLatin1Char('?');
+    case Kind::Group: return groupLetter;
+    case Kind::Attendance: return QLatin1Char('A');
+    case Kind::Facility: return QLatin1Char('F');
+    case Kind::Venue: return QLatin1Char('V');
+    case Kind::Role: return QLatin1Char('R');
+    case Kind::Staff: return QLatin1Char('S');
+    case Kind::None: break;
+    }
+    return {};
+}
+
+void NodeKey::writeTo(QString& out) const
+{
+    if (kind == Kind::None)
+        return;
+    out += letter();
+    if (kind == Kind::Event || kind == Kind::Group) {
+        appendNumber(out, eventRef);
+        return;
+    }
+    appendNumber(out, ref);
+    out += QLatin1Char(';');
+    if (kind == Kind::Staff) {
+        appendNumber(out, roleRef);
+        out += QLatin1Char(';');
+    }
+    appendNumber(out, eventRef);
+}
+
+QString NodeKey::text() const
+{
+    QString out;
+    writeTo(out);
+    return out;
+}
+
+NodeKey NodeKey::parentKey() const
+{
+    switch (kind) {
+    case Kind::Group: return event(eventRef);
+    case Kind::Staff: return role(roleRef, eventRef);
+    case Kind::Role: return group(QLatin1Char('S'), eventRef);
+    case Kind::Attendance:
+    case Kind::Facility:
+    case Kind::Venue: return group(letter(), eventRef);
+    case Kind::Event:
+    case Kind::None: break;
+    }
+    return {};
+}
+
+} // namespace restree

@@ -1,0 +1,49 @@
+#pragma once
+// The keys of the event trees' nodes (the course editor's, an event run's): made and read here
+// alone, so every screen and the save agree on them.
+#include <QString>
+#include <QStringView>
+
+namespace restree {
+
+// A top-level node "?" n (an event, or a run's root "?0"); under it the groups "A", "F", "S"
+// and "V" followed by n; items hold ";" and end in n: "A" contact, "F" facility, "V" venue,
+// "R" role (under the staff group), "S" contact ";" role (under its role).
+struct NodeKey {
+    enum class Kind { None, Event, Group, Attendance, Facility, Venue, Role, Staff };
+    Kind kind = Kind::None;
+    qint32 ref = 0;     // the item's record: a contact, facility, venue or role type
+    qint32 roleRef = 0; // a staff booking's role
+    qint32 eventRef = 0;
+    QChar groupLetter; // a group's letter
+
+    static NodeKey event(qint32 eventRef) { return {Kind::Event, 0, 0, eventRef, {}}; }
+    // The group of letter ('A', 'F', 'S', 'V') under an event.
+    static NodeKey group(QChar letter, qint32 eventRef);
+    static NodeKey attendance(qint32 contactRef, qint32 eventRef)
+    {
+        return {Kind::Attendance, contactRef, 0, eventRef, {}};
+    }
+    static NodeKey role(qint32 roleTypeRef, qint32 eventRef) { return {Kind::Role, roleTypeRef, 0, eventRef, {}}; }
+    static NodeKey staff(qint32 contactRef, qint32 roleTypeRef, qint32 eventRef)
+    {
+        return {Kind::Staff, contactRef, roleTypeRef, eventRef, {}};
+    }
+    // A facility ('F'), venue ('V') or attendee ('A') under its event.
+    static NodeKey item(QChar letter, qint32 ref, qint32 eventRef);
+    // A key read back; Kind::None for a key of no such form (a group letter unknown, a staff
+    // key without its role).
+    static NodeKey parse(QStringView key);
+
+    QChar letter() const;
+    // A record under a group: the key holds ";".
+    bool isItem() const { return kind >= Kind::Attendance; }
+    bool isBooking() const { return kind == Kind::Facility || kind == Kind::Venue || kind == Kind::Staff; }
+    // Appended to out: thousands of keys are written into one buffer without a text of each.
+    void writeTo(QString& out) const;
+    QString text() const;
+    // The key of the group an item hangs under (a staff member under their role).
+    NodeKey parentKey() const;
+};
+
+} // namespace restree

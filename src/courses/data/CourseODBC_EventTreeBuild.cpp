@@ -1,0 +1,320 @@
+// The course editor's event tree, built: its nodes made from the rows read, checked as they
+// are made, and the events' captions renumbered in place after a delete.
+#include "courses/data/CourseODBC_EventTree_p.h"
+
+#include "core/DecodeDateFunc.h"
+#include "core/EventTreeKey.h"
+#include "courses/data/CourseODBC_p.h"
+
+#include <QStringBuilder>
+
+using namespace coursedb;
+using evtree::AttendanceRow;
+using evtree::BookingRow;
+using evtree::EventRow;
+using evtree::PersonRow;
+using evtree::RoleRow;
+using evtree::TreeRows;
+
+namespace {
+
+qint64 pairOf(qint32 a, qint32 b)
+{
+    return (qint64(a) << 32) | quint32(b);
+}
+
+// A staff booking: the same contact, role and event make the same node.
+struct StaffKey {
+    qint32 contactRef, roleTypeRef, eventRef;
+    friend bool operator==(const StaffKey&, const StaffKey&) = default;
+    friend size_t qHash(const StaffKey& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.contactRef, k.roleTypeRef, k.eventRef);
+    }
+};
+
+// A key written into a buffer kept from node to node: thousands of keys are made without a
+// text of their own.
+class KeyText {
+public:
+    QStringView of(const restree::NodeKey& key)
+    {
+        m_text.truncate(0);
+        key.writeTo(m_text);
+        return m_text;
+    }
+
+private:
+    QString m_text;
+};
+
+// The nodes of the tree in the order they are added. What makes each node's parent and key
+// is known by its numbers, so a node is checked by them, without its key text: one whose
+// parent is missing or whose key is taken is logged and skipped.
+class TreeBuild {
+public:
+    TreeBuild(const QString& proc, const TreeRows& rows) : m_proc(proc), m_rows(rows) {}
+    void build();
+    // The events with their groups and roles, then what hangs under them: added to a lazy
+    // tree in that order, the second batch's nodes are made only as their group is opened.
+    ctl::NodeBatch& frame() { return m_frame; }
+    ctl::NodeBatch& under() { return m_nodes; }
+    // Some row was passed over: the tree does not show everything stored.
+    bool passedOverAny() const { return m_passedOver; }
+
+private:
+    // The event keys and folders, made once: thousands of nodes hang under them.
+    struct EventKeys {
+        qint32 eventRef;
+        QString attendance, facilities, staff, venues;
+    };
+    void passedOver(QStringView key, QStringView missingParent = {})
+    {
+        m_passedOver = true;
+        QString note = QStringLiteral("Node ");
+        note += key;
+        if (missingParent.isEmpty()) {
+            note += QLatin1String(" passed over: its key is taken");
+        } else {
+            note += QLatin1String(" passed over: no node ");
+            note += missingParent;
+        }
+        LogNote(m_proc, note);
+    }
+    void addEvents();
+    void addStudents();
+    void addVisitors();
+    void addBookings(const QList<BookingRow>& bookings, QChar letter, int image);
+    void addStaff();
+
+    QString m_proc;
+    const TreeRows& m_rows;
+    ctl::NodeBatch m_frame, m_nodes;
+    KeyText m_key, m_parent;
+    QList<EventKeys> m_keys;
+    // The position among the built events of each event's key.
+    QHash<qint32, qsizetype> m_eventAt;
+    // The role nodes made, by role and event.
+    QSet<qint64> m_roleNodes;
+    bool m_passedOver = false;
+};
+
+void TreeBuild::build()
+{
+    const TreeRows& r = m_rows;
+    const qsizetype frame = r.events.size() * 5 + r.staff.size();
+    const qsizetype nodes = r.events.size() * r.students.size() + r.attendance.size() + r.facilities.size()
+                            + r.venues.size() + r.staff.size();
+    // A key, its parent's and a name take some forty characters.
+    m_frame.reserve(frame, 40 * frame);
+    m_nodes.reserve(nodes, 40 * nodes);
+    addEvents();
+    addStudents();
+    addVisitors();
+    addBookings(r.facilities, QLatin1Char('F'), ImgFacility);
+    addBookings(r.venues, QLatin1Char('V'), ImgVenue);
+    addStaff();
+}
+
+void TreeBuild::addEvents()
+{
+    m_keys.reserve(m_rows.events.size());
+    m_eventAt.reserve(m_rows.events.size());
+    int n = 1;
+    for (const EventRow& e : m_rows.events) {
+        QString text = QStringLiteral("Event ") + QString::number(n++);
+        if (e.date != 0)
+            text += QStringLiteral(" on ") + LongToDateString(QVariant(e.date));
+        using restree::NodeKey;
+        const QString event = NodeKey::event(e.eventRef).text();
+        if (m_eventAt.contains(e.eventRef)) {
+            passedOver(event);
+            continue;
+        }
+        m_eventAt.insert(e.eventRef, m_keys.size());
+        const EventKeys k{e.eventRef, NodeKey::group(QLatin1Char('A'), e.eventRef).text(),
+                          NodeKey::group(QLatin1Char('F'), e.eventRef).text(),
+                          NodeKey::group(QLatin1Char('S'), e.eventRef).text(),
+                          NodeKey::group(QLatin1Char('V'), e.eventRef).text()};
+        m_frame.add({}, event, text, ImgOpen);
+        m_frame.add(event, k.attendance, u"Attendance", ImgAttendance);
+        m_frame.add(event, k.facilities, u"Facilities", ImgFacilities);
+        m_frame.add(event, k.staff, u"Staff", ImgStaff);
+        m_frame.add(event, k.venues, u"Venues", ImgVenues);
+        m_keys.append(k);
+    }
+
+    // Only the roles somebody is booked in, in the order of the role types.
+    QSet<qint64> rolesInUse;
+    for (const BookingRow& s : m_rows.staff)
+        rolesInUse.insert(pairOf(s.roleTypeRef, s.eventRef));
+    for (const EventKeys& k : std::as_const(m_keys))
+        for (const RoleRow& r : m_rows.roles) {
+            const qint64 pair = pairOf(r.roleTypeRef, k.eventRef);
+            if (!rolesInUse.contains(pair))
+                continue;
+            const QStringView key = m_key.of(restree::NodeKey::role(r.roleTypeRef, k.eventRef));
+            if (m_roleNodes.contains(pair)) {
+                passedOver(key);
+                continue;
+            }
+            m_roleNodes.insert(pair);
+            m_frame.add(k.staff, key, r.name, ImgRoleType);
+        }
+}
+
+void TreeBuild::addStudents()
+{
+    // What a student attended is ticked as the student's nodes are made: a tick for each
+    // student and event, found by their places (thousands of students, a few dozen events).
+    const QList<PersonRow>& students = m_rows.students;
+    const qsizetype events = m_keys.size();
+    QHash<qint32, qsizetype> studentAt;
+    studentAt.reserve(students.size());
+    for (qsizetype i = 0; i < students.size(); ++i)
+        if (!studentAt.contains(students.at(i).contactRef))
+            studentAt.insert(students.at(i).contactRef, i);
+    QList<bool> ticked(students.size() * events, false);
+    // Attendance comes event by event.
+    qint32 lastEvent = 0;
+    qsizetype event = -1;
+    for (const AttendanceRow& a : m_rows.attendance) {
+        if (a.eventRef != lastEvent || event < 0) {
+            lastEvent = a.eventRef;
+            event = m_eventAt.value(a.eventRef, -1);
+        }
+        const auto student = studentAt.constFind(a.contactRef);
+        if (event >= 0 && student != studentAt.constEnd())
+            ticked[*student * events + event] = true;
+    }
+    QSet<qint32> made;
+    made.reserve(students.size());
+    for (qsizetype i = 0; i < students.size(); ++i) {
+        const PersonRow& s = students.at(i);
+        const bool taken = made.contains(s.contactRef);
+        made.insert(s.contactRef);
+        for (qsizetype e = 0; e < events; ++e) {
+            const EventKeys& k = m_keys.at(e);
+            const QStringView key = m_key.of(restree::NodeKey::attendance(s.contactRef, k.eventRef));
+            if (taken)
+                passedOver(key);
+            else
+                m_nodes.add(k.attendance, key, s.text, ticked.at(i * events + e) ? ImgCheck : ImgUncheck, ImgUser);
+        }
+    }
+}
+
+// Attendees not enrolled, each once under the event they attended.
+void TreeBuild::addVisitors()
+{
+    QSet<qint64> made;
+    for (const AttendanceRow& a : m_rows.attendance) {
+        const qsizetype event = m_eventAt.value(a.eventRef, -1);
+        if (event >= 0 && m_rows.enrolled.contains(a.contactRef))
+            continue;
+        const qint64 pair = pairOf(a.contactRef, a.eventRef);
+        if (made.contains(pair))
+            continue;
+        const restree::NodeKey node = restree::NodeKey::attendance(a.contactRef, a.eventRef);
+        const QStringView key = m_key.of(node);
+        if (event < 0) {
+            passedOver(key, m_parent.of(node.parentKey()));
+            continue;
+        }
+        made.insert(pair);
+        m_nodes.add(m_keys.at(event).attendance, key, QString(a.text % evtree::kNotEnrolled), ImgCheck, ImgUser);
+    }
+}
+
+void TreeBuild::addBookings(const QList<BookingRow>& bookings, QChar letter, int image)
+{
+    QSet<qint64> booked;
+    booked.reserve(bookings.size());
+    for (const BookingRow& b : bookings) {
+        const restree::NodeKey node = restree::NodeKey::item(letter, b.resourceRef, b.eventRef);
+        const QStringView key = m_key.of(node);
+        const qsizetype event = m_eventAt.value(b.eventRef, -1);
+        if (event < 0) {
+            passedOver(key, m_parent.of(node.parentKey()));
+            continue;
+        }
+        const qint64 pair = pairOf(b.resourceRef, b.eventRef);
+        if (booked.contains(pair)) {
+            passedOver(key);
+            continue;
+        }
+        booked.insert(pair);
+        const EventKeys& k = m_keys.at(event);
+        m_nodes.add(letter == QLatin1Char('F') ? k.facilities : k.venues, key, b.text, image);
+    }
+}
+
+void TreeBuild::addStaff()
+{
+    QSet<StaffKey> booked;
+    booked.reserve(m_rows.staff.size());
+    for (const BookingRow& s : m_rows.staff) {
+        const restree::NodeKey node = restree::NodeKey::staff(s.resourceRef, s.roleTypeRef, s.eventRef);
+        const QStringView key = m_key.of(node);
+        const QStringView parent = m_parent.of(node.parentKey());
+        if (!m_roleNodes.contains(pairOf(s.roleTypeRef, s.eventRef))) {
+            passedOver(key, parent);
+            continue;
+        }
+        const StaffKey staff{s.resourceRef, s.roleTypeRef, s.eventRef};
+        if (booked.contains(staff)) {
+            passedOver(key);
+            continue;
+        }
+        booked.insert(staff);
+        m_nodes.add(parent, key, s.text, ImgUser);
+    }
+}
+
+} // namespace
+
+void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
+{
+    const QString proc = QStringLiteral("ADO_Course_ShowStaffEvents");
+    ADO_Course_RenumberEvents(courseRef);
+    TreeRows rows;
+    const bool whole = RunWithRetry(proc, [&] {
+        rows = TreeRows();
+        readRows(courseRef, rows);
+    });
+    TreeBuild build(proc, rows);
+    build.build();
+
+    tree.setUpdatesEnabled(false);
+    tree.clearNodes();
+    // Every node was checked as it was built.
+    tree.addBatch(std::as_const(build.frame()), ctl::TreeView::BadNodes::PassOver);
+    tree.addBatch(std::move(build.under()), ctl::TreeView::BadNodes::PassOver);
+    // A save rewrites every booking of the course: one of a row passed over would be lost.
+    tree.setTag(whole && !build.passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
+    // What the user changes from here on is what a save writes.
+    tree.markUnedited();
+    tree.setUpdatesEnabled(true);
+}
+
+void RenumberEventNodes(ctl::TreeView& tree, const QList<ctl::TreeView*>& shownIn)
+{
+    int n = 0;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        ctl::TreeNode* event = tree.topLevelItem(i);
+        if (restree::NodeKey::parse(event->keyView()).kind != restree::NodeKey::Kind::Event)
+            continue;
+        // "Event " n, then the date as built.
+        const QString text = event->text();
+        qsizetype digits = 6;
+        while (digits < text.size() && text.at(digits).isDigit())
+            ++digits;
+        const QString renamed = QStringLiteral("Event ") + QString::number(++n) + text.mid(digits);
+        if (renamed == text)
+            continue;
+        event->setText(renamed);
+        for (ctl::TreeView* other : shownIn)
+            if (ctl::TreeNode* shown = other->findNode(event->key()))
+                shown->setText(renamed);
+    }
+}

@@ -1,0 +1,124 @@
+// The course editor's event tree against what is stored: what a save takes from the tree, the
+// whole tree or only the nodes edited since it was built.
+#include "courses/data/CourseODBC_EventTree_p.h"
+
+#include "core/EventTreeKey.h"
+#include "courses/data/CourseODBC_p.h"
+
+#include <algorithm>
+
+using namespace coursedb;
+using evtree::TreeBooking;
+using evtree::TreeWrite;
+
+namespace {
+
+// A node's key read by the grammar of the tree; None for a branch, a role or another key.
+enum class NodeKind { None, Event, Attendance, Booking };
+struct ParsedKey {
+    NodeKind kind = NodeKind::None;
+    qint32 eventRef = 0;
+    Attendee attendee{};
+    TreeBooking booking{};
+};
+
+ParsedKey parseKey(QStringView text)
+{
+    using restree::NodeKey;
+    const NodeKey key = NodeKey::parse(text);
+    ParsedKey out;
+    out.eventRef = key.eventRef;
+    if (key.kind == NodeKey::Kind::Event) {
+        out.kind = NodeKind::Event;
+    } else if (key.kind == NodeKey::Kind::Attendance) {
+        out.kind = NodeKind::Attendance;
+        out.attendee = {key.ref, key.eventRef};
+    } else if (key.isBooking()) {
+        out.kind = NodeKind::Booking;
+        out.booking = {key.letter(), key.ref, key.roleRef, key.eventRef};
+    }
+    return out;
+}
+
+// One node of the scope into the write: it holds its row when present (and, for a student,
+// ticked). A node of no event is passed over.
+void takeNode(TreeWrite& w, const ParsedKey& k, const ctl::TreeNode* node)
+{
+    if (k.kind == NodeKind::Attendance && k.eventRef > 0) {
+        w.scope.append(k.attendee);
+        if (node && node->image() == ImgCheck)
+            w.ticked.insert(k.attendee);
+        else if (node && node->text().endsWith(evtree::kNotEnrolled))
+            w.showsOtherwise = true; // an attendee not enrolled is shown only while attending
+    } else if (k.kind == NodeKind::Booking && k.eventRef > 0) {
+        w.bookingScope.insert(k.booking);
+        if (node)
+            w.booked.append({k.booking, node->text()});
+    }
+}
+
+} // namespace
+
+TreeWrite evtree::wholeTree(const ctl::TreeView& tree)
+{
+    TreeWrite w;
+    w.whole = true;
+    w.eventsEdited = true;
+    w.showsOtherwise = true;
+    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
+    for (int i = 0; i < nodes.size(); ++i) {
+        const ParsedKey k = parseKey(nodes.at(i)->keyView());
+        if (k.kind == NodeKind::Event) {
+            w.events.append(k.eventRef);
+            w.positions.append(i + 1);
+        } else {
+            takeNode(w, k, nodes.at(i));
+        }
+    }
+    return w;
+}
+
+// The nodes edited since the build; events numbered by position (the service's save) or by
+// date (the editor's, which shows them so).
+TreeWrite evtree::editedTree(const ctl::TreeView& tree, bool byPosition)
+{
+    if (!tree.editsKnown())
+        return wholeTree(tree);
+    TreeWrite w;
+    QList<const ctl::TreeNode*> bookingNodes;
+    for (const QString& key : tree.editedKeys()) {
+        const ParsedKey k = parseKey(key);
+        const ctl::TreeNode* node = tree.findNode(key);
+        if (node && node->addOrder() > tree.editMark())
+            w.showsOtherwise = true; // a node the build did not make: the next build shows it its way
+        if (k.kind == NodeKind::Event)
+            w.eventsEdited = true;
+        else if (k.kind == NodeKind::Booking && node && k.eventRef > 0)
+            bookingNodes.append(node);
+        else
+            takeNode(w, k, node);
+    }
+    // Bookings are tested in node order, as the refusals are told.
+    std::sort(bookingNodes.begin(), bookingNodes.end(),
+              [](const ctl::TreeNode* a, const ctl::TreeNode* b) { return a->addOrder() < b->addOrder(); });
+    for (const ctl::TreeNode* node : std::as_const(bookingNodes))
+        takeNode(w, parseKey(node->keyView()), node);
+    for (const QString& key : tree.editedKeys())
+        if (const ParsedKey k = parseKey(key); k.kind == NodeKind::Booking && k.eventRef > 0 && !tree.findNode(key))
+            w.bookingScope.insert(k.booking);
+    if (byPosition) {
+        // Every event is numbered by its node's position: the tree is read whole for them.
+        const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
+        for (int i = 0; i < nodes.size(); ++i)
+            if (const ParsedKey k = parseKey(nodes.at(i)->keyView()); k.kind == NodeKind::Event) {
+                w.events.append(k.eventRef);
+                w.positions.append(i + 1);
+            }
+        w.eventsEdited = true;
+    } else if (w.eventsEdited) {
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (const ParsedKey k = parseKey(tree.topLevelItem(i)->keyView()); k.kind == NodeKind::Event)
+                w.events.append(k.eventRef);
+    }
+    return w;
+}

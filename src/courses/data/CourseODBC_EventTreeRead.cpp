@@ -1,0 +1,131 @@
+// The course editor's event tree, read: every row the build needs, each query's rows in full.
+#include "courses/data/CourseODBC_EventTree_p.h"
+
+#include "contacts/ContactODBC.h"
+#include "courses/data/CourseODBC_p.h"
+
+#include <QSqlQuery>
+#include <QStringBuilder>
+
+using namespace coursedb;
+using evtree::AttendanceRow;
+using evtree::TreeRows;
+
+namespace {
+
+// Rows are read as the engine hands them over, their columns by position: the build reads
+// thousands of rows.
+qint32 intAt(const ado::RowView& row, int column)
+{
+    return qint32(row.integer(column));
+}
+
+QString personText(const ado::RowView& row, int surname, int forename)
+{
+    return row.text(surname) % QLatin1String(", ") % row.text(forename);
+}
+
+const QString kEvents = QStringLiteral("SELECT EventRef, EDate FROM CourseEvents WHERE CourseRef = ? "
+                                       "ORDER BY EDate, TimeFrom, EventRef");
+const QString kRoles = QStringLiteral("SELECT Name, RoleTypeRef FROM RoleTypes ORDER BY Name, RoleTypeRef");
+// The enrolled students in list order; a pair stored twice by an older database comes twice
+// in a row and is taken once.
+QString studentsQuery()
+{
+    return QStringLiteral("SELECT StudentsEnrolled.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname "
+                          "FROM StudentsEnrolled ")
+           + contactNamesJoin(QStringLiteral("StudentsEnrolled.ContactRef"))
+           + QStringLiteral(" WHERE StudentsEnrolled.CourseRef = ? ORDER BY ")
+           + byNamesOrder(QStringLiteral("Contacts.ContactRef"));
+}
+// Attendance in the order of its index, with no name: the names of the students are known
+// already, those of attendees not enrolled are read after it by key (kAttendeeNames).
+const QString kAttendance = QStringLiteral("SELECT ContactRef, EventNo FROM AttendanceRecord WHERE CourseRef = ? "
+                                           "ORDER BY EventNo, ContactRef");
+const QString kAttendeeNames = QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename FROM Contacts "
+                                              "WHERE ContactRef ");
+const QString kFacilities = QStringLiteral(
+    "SELECT Facilities.Name, FacilitiesEmployed.EventNo, FacilitiesEmployed.FacilityRef "
+    "FROM Facilities INNER JOIN FacilitiesEmployed "
+    "ON Facilities.FacilityRef = FacilitiesEmployed.FacilityRef "
+    "WHERE FacilitiesEmployed.CourseRef = ? "
+    "ORDER BY Facilities.Name, FacilitiesEmployed.FacilityRef, "
+    "FacilitiesEmployed.EventNo");
+const QString kVenues = QStringLiteral(
+    "SELECT Venues.Description, VenuesEmployed.EventNo, VenuesEmployed.VenueRef "
+    "FROM Venues INNER JOIN VenuesEmployed ON Venues.VenueRef = VenuesEmployed.VenueRef "
+    "WHERE VenuesEmployed.CourseRef = ? "
+    "ORDER BY Venues.Description, VenuesEmployed.VenueRef, VenuesEmployed.EventNo");
+const QString kStaff = QStringLiteral("SELECT StaffEmployed.ContactRef, Contacts.Cust_Forename, Contacts.Cust_Surname, "
+                                      "StaffEmployed.RoleTypeRef, StaffEmployed.EventNo "
+                                      "FROM StaffEmployed LEFT JOIN Contacts "
+                                      "ON Contacts.ContactRef = StaffEmployed.ContactRef "
+                                      "WHERE StaffEmployed.CourseRef = ? "
+                                      "AND (StaffEmployed.ContactRef < 0 OR Contacts.ContactRef IS NOT NULL) "
+                                      "ORDER BY COALESCE(Contacts.Cust_Surname, ''), "
+                                      "COALESCE(Contacts.Cust_Forename, ''), StaffEmployed.ContactRef, "
+                                      "StaffEmployed.EventNo, StaffEmployed.RoleTypeRef");
+
+} // namespace
+
+void evtree::readRows(qint32 courseRef, TreeRows& rows)
+{
+    ado::Connection& db = DBConnection();
+    const QVariantList course{courseRef};
+    using Row = const ado::RowView&;
+    db.readColumns(kEvents, course, [&](Row q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); });
+    if (rows.events.isEmpty())
+        return;
+    db.readColumns(kRoles, {}, [&](Row q) { rows.roles.append({intAt(q, 1), q.text(0)}); });
+    db.readColumns(studentsQuery(), course, [&](Row q) {
+        const qint32 contactRef = intAt(q, 0);
+        if (!rows.students.isEmpty() && rows.students.constLast().contactRef == contactRef)
+            return;
+        rows.enrolled.insert(contactRef);
+        rows.students.append({contactRef, personText(q, 2, 1)});
+    });
+    QList<qint32> visitors;
+    QSet<qint32> visiting;
+    db.readColumns(kAttendance, course, [&](Row q) {
+        const qint32 contactRef = intAt(q, 0);
+        rows.attendance.append({contactRef, intAt(q, 1), QString()});
+        if (!rows.enrolled.contains(contactRef) && !visiting.contains(contactRef)) {
+            visiting.insert(contactRef);
+            visitors.append(contactRef);
+        }
+    });
+    if (!visitors.isEmpty()) {
+        QHash<qint32, QString> names;
+        ReadRowsByKeys(kAttendeeNames, visitors, [&](const QSqlQuery& q) {
+            names.insert(q.value(0).toInt(), q.value(1).toString() % QLatin1String(", ") % q.value(2).toString());
+        });
+        // An attendee whose contact is gone is not shown.
+        QList<AttendanceRow> shown;
+        shown.reserve(rows.attendance.size());
+        for (AttendanceRow& a : rows.attendance) {
+            if (!rows.enrolled.contains(a.contactRef)) {
+                const auto name = names.constFind(a.contactRef);
+                if (name == names.constEnd())
+                    continue;
+                a.text = *name;
+            }
+            shown.append(std::move(a));
+        }
+        rows.attendance = std::move(shown);
+    }
+    db.readColumns(kFacilities, course, [&](Row q) {
+        rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)});
+    });
+    db.readColumns(kVenues, course, [&](Row q) { rows.venues.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)}); });
+    // Places to be appointed have no contact: they are read too, so a save keeps them.
+    db.readColumns(kStaff, course, [&](Row q) {
+        const qint32 contactRef = intAt(q, 0);
+        rows.staff.append({contactRef, intAt(q, 4), intAt(q, 3),
+                           contactRef < 0 ? ToBeAppointedText(contactRef) : personText(q, 2, 1)});
+    });
+}
+
+QStringList EventTreeQueries()
+{
+    return {kEvents, kRoles, studentsQuery(), kAttendance, kFacilities, kVenues, kStaff};
+}

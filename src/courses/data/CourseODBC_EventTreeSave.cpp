@@ -1,0 +1,439 @@
+// The course editor's save: the course row, its characteristics and folders, and its event
+// tree written as the difference from what is stored, in one transaction.
+#include "courses/data/CourseODBC_EventTree_p.h"
+
+#include "core/GlobalCode.h"
+#include "platform/ado/Dialect.h"
+#include "courses/data/CourseODBC_p.h"
+
+#include <QMap>
+
+#include <algorithm>
+
+using namespace coursedb;
+using evtree::BookingNode;
+using evtree::TreeBooking;
+using evtree::TreeWrite;
+
+namespace {
+
+// Events numbered a statement.
+constexpr qsizetype kEventsPerUpdate = 200;
+
+QString marks(qsizetype count, QStringView one)
+{
+    QString out;
+    out.reserve(count * (one.size() + 2));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out += QLatin1String(", ");
+        out += one;
+    }
+    return out;
+}
+
+// The rows grouped by event, each event's contacts in the order given.
+QMap<qint32, QList<qint32>> byEvent(const QList<Attendee>& rows)
+{
+    QMap<qint32, QList<qint32>> out;
+    for (const Attendee& a : rows)
+        out[a.eventRef].append(a.contactRef);
+    return out;
+}
+
+struct EventTimes {
+    qint32 date, timeFrom, timeTo;
+    qint64 eventNo; // -1 for none
+};
+
+const BookingTable& bookingTableFor(QChar letter)
+{
+    if (letter == QLatin1Char('F'))
+        return *bookingTableOf(5);
+    if (letter == QLatin1Char('V'))
+        return *bookingTableOf(4);
+    return kStaffBookings;
+}
+
+// The course's stored bookings of the three tables.
+QSet<TreeBooking> storedBookings(qint32 courseRef)
+{
+    QSet<TreeBooking> out;
+    ado::Connection& db = DBConnection();
+    for (const QChar letter : {QLatin1Char('F'), QLatin1Char('V'), QLatin1Char('S')}) {
+        const BookingTable& t = bookingTableFor(letter);
+        const QString role = t.staff ? QStringLiteral("RoleTypeRef") : QStringLiteral("0");
+        db.readColumns(QStringLiteral("SELECT %1, %2, EventNo FROM %3 WHERE CourseRef = ?")
+                           .arg(QLatin1String(t.column), role, QLatin1String(t.table)),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           out.insert({letter, qint32(r.integer(0)), qint32(r.integer(1)), qint32(r.integer(2))});
+                       });
+    }
+    return out;
+}
+
+// The bookings deleted a statement for each table, event and role, however many resources.
+void deleteBookings(qint32 courseRef, const QList<TreeBooking>& bookings)
+{
+    QMap<std::tuple<QChar, qint32, qint32>, QList<qint32>> groups;
+    for (const TreeBooking& b : bookings)
+        groups[{b.letter, b.eventRef, b.roleTypeRef}].append(b.resourceRef);
+    for (auto g = groups.cbegin(); g != groups.cend(); ++g) {
+        const auto& [letter, eventRef, roleTypeRef] = g.key();
+        const BookingTable& t = bookingTableFor(letter);
+        QString where
+            = QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ? AND").arg(QLatin1String(t.table));
+        QVariantList fixed{courseRef, eventRef};
+        if (t.staff) {
+            where += QStringLiteral(" RoleTypeRef = ? AND");
+            fixed << roleTypeRef;
+        }
+        deleteWhereIn(where, fixed, QLatin1String(t.column), g.value());
+    }
+}
+
+// The events in the order the editor shows them: by date and start, then key.
+void sortByDate(QList<qint32>& eventRefs, const QHash<qint32, EventTimes>& events)
+{
+    std::sort(eventRefs.begin(), eventRefs.end(), [&](qint32 a, qint32 b) {
+        const EventTimes &x = events[a], &y = events[b];
+        return std::tuple(x.date, x.timeFrom, a) < std::tuple(y.date, y.timeFrom, b);
+    });
+}
+
+// The events numbered: by the given positions, or 1, 2, 3 by date and start; only those
+// whose number changes are written.
+void numberEvents(const QHash<qint32, EventTimes>& events, const QList<std::pair<qint32, qint32>>& byPosition)
+{
+    QList<std::pair<qint32, qint32>> numbers;
+    if (byPosition.isEmpty()) {
+        QList<qint32> order = events.keys();
+        sortByDate(order, events);
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (events[order.at(i)].eventNo != i + 1)
+                numbers.append({order.at(i), qint32(i + 1)});
+    } else {
+        numbers = byPosition;
+    }
+    for (qsizetype at = 0; at < numbers.size(); at += kEventsPerUpdate) {
+        const qsizetype n = std::min(kEventsPerUpdate, numbers.size() - at);
+        QString sql = QStringLiteral("UPDATE CourseEvents SET EventNo = CASE EventRef ");
+        QVariantList values;
+        for (qsizetype i = at; i < at + n; ++i) {
+            sql += QLatin1String("WHEN ? THEN ? ");
+            values << numbers.at(i).first << numbers.at(i).second;
+        }
+        sql += QLatin1String("ELSE EventNo END WHERE EventRef IN (") + marks(n, u"?") + QLatin1Char(')');
+        for (qsizetype i = at; i < at + n; ++i)
+            values << numbers.at(i).first;
+        DBConnection().execute(sql, values);
+    }
+}
+
+struct TreeSaved {
+    bool booked = false;    // a booking was made or refused
+    bool reordered = false; // the tree's events stand in another order than by date
+};
+
+// Writes what the tree holds inside the caller's transaction, as the difference from what is
+// stored; raises the engine's error.
+TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
+{
+    TreeSaved out;
+    refusals.clear();
+    ado::Connection& db = DBConnection();
+    // Ticks alone need no event read: their statements test that the event is the course's.
+    const bool eventsRead = w.whole || w.eventsEdited || !w.bookingScope.isEmpty();
+    QHash<qint32, EventTimes> events;
+    if (eventsRead)
+        db.readColumns(QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo, EventNo FROM CourseEvents "
+                                      "WHERE CourseRef = ?"),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           events.insert(qint32(r.integer(0)), {qint32(r.integer(1)), qint32(r.integer(2)),
+                                                                qint32(r.integer(3)), r.isNull(4) ? -1 : r.integer(4)});
+                       });
+
+    // The events whose node is gone go, with everything hung on them.
+    QSet<qint32> kept;
+    if (w.eventsEdited) {
+        for (qint32 eventRef : w.events)
+            if (events.contains(eventRef))
+                kept.insert(eventRef);
+        QList<qint32> gone;
+        for (auto e = events.cbegin(); e != events.cend(); ++e)
+            if (!kept.contains(e.key()))
+                gone.append(e.key());
+        if (!gone.isEmpty()) {
+            for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
+                deleteWhereIn(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND").arg(QLatin1String(table)),
+                              {courseRef}, QStringLiteral("EventNo"), gone);
+            deleteWhereIn(QStringLiteral("DELETE FROM CourseEvents WHERE CourseRef = ? AND"), {courseRef},
+                          QStringLiteral("EventRef"), gone);
+        }
+        for (qint32 eventRef : std::as_const(gone))
+            events.remove(eventRef);
+        QList<std::pair<qint32, qint32>> byPosition;
+        for (qsizetype i = 0; i < w.positions.size(); ++i)
+            if (events.contains(w.events.at(i)))
+                byPosition.append({w.events.at(i), w.positions.at(i)});
+        numberEvents(events, byPosition);
+        QList<qint32> treeOrder;
+        for (qint32 eventRef : w.events)
+            if (events.contains(eventRef))
+                treeOrder.append(eventRef);
+        QList<qint32> dateOrder = treeOrder;
+        sortByDate(dateOrder, events);
+        // A node of an event the course does not hold goes at the next build too.
+        out.reordered = treeOrder != dateOrder || treeOrder.size() != w.events.size();
+    }
+
+    // Attendance: the stored rows of the scope that the tree does not hold go, the rest come.
+    QList<Attendee> went, came;
+    if (w.whole) {
+        QSet<Attendee> stored;
+        db.readColumns(QStringLiteral("SELECT ContactRef, EventNo FROM AttendanceRecord WHERE CourseRef = ?"),
+                       {courseRef}, [&](const ado::RowView& r) {
+                           const Attendee a{qint32(r.integer(0)), qint32(r.integer(1))};
+                           if (events.contains(a.eventRef) && !stored.contains(a))
+                               stored.insert(a);
+                           else
+                               went.append(a); // a row of no event, or a second copy
+                       });
+        for (const Attendee& a : stored)
+            if (!w.ticked.contains(a))
+                went.append(a);
+        for (const Attendee& a : w.ticked)
+            if (events.contains(a.eventRef) && !stored.contains(a))
+                came.append(a);
+        // A second copy went with its first: the first comes again when the tree holds it.
+        QSet<Attendee> twice;
+        for (const Attendee& a : std::as_const(went))
+            if (stored.contains(a))
+                twice.insert(a);
+        for (const Attendee& a : std::as_const(went))
+            if (twice.contains(a) && w.ticked.contains(a) && !came.contains(a))
+                came.append(a);
+    } else {
+        // Within the scope a row the tree does not hold goes, whether stored or not, and one
+        // it holds comes unless stored.
+        for (const Attendee& a : w.scope) {
+            if (eventsRead && !events.contains(a.eventRef))
+                continue;
+            (w.ticked.contains(a) ? came : went).append(a);
+        }
+    }
+    // In the order of the table's key: the engine walks its index once.
+    const auto keyOrder = [](const Attendee& a, const Attendee& b) {
+        return std::pair(a.eventRef, a.contactRef) < std::pair(b.eventRef, b.contactRef);
+    };
+    std::sort(went.begin(), went.end(), keyOrder);
+    std::sort(came.begin(), came.end(), keyOrder);
+    deleteAttendance(courseRef, went);
+    if (w.whole)
+        insertAttendance(courseRef, came);
+    else
+        insertMissingAttendance(courseRef, came);
+
+    // Bookings: those that went are deleted; those that came pass the clash test in node order.
+    if (w.bookingScope.isEmpty() && !w.whole)
+        return out;
+    const QSet<TreeBooking> stored = storedBookings(courseRef);
+    QSet<TreeBooking> held;
+    for (const BookingNode& b : w.booked)
+        if (events.contains(b.booking.eventRef))
+            held.insert(b.booking);
+    QList<TreeBooking> unbooked;
+    for (const TreeBooking& b : stored)
+        if ((w.whole || w.bookingScope.contains(b)) && !held.contains(b))
+            unbooked.append(b);
+    deleteBookings(courseRef, unbooked);
+    QSet<TreeBooking> made;
+    for (const BookingNode& node : w.booked) {
+        const TreeBooking& b = node.booking;
+        if (!events.contains(b.eventRef) || stored.contains(b) || made.contains(b))
+            continue;
+        made.insert(b);
+        out.booked = true;
+        EventTimes t = events.value(b.eventRef);
+        const BookingResult result = book(bookingTableFor(b.letter), courseRef, b.eventRef, b.resourceRef,
+                                          b.roleTypeRef, t.date, t.timeFrom, t.timeTo);
+        const BookedResource resource = b.letter == QLatin1Char('F')   ? BookedResource::Facility
+                                        : b.letter == QLatin1Char('V') ? BookedResource::Venue
+                                                                       : BookedResource::Staff;
+        if (!result.booked())
+            refusals.append(BookingRefusalText(resource, node.text, result));
+    }
+    return out;
+}
+
+bool isIncomplete(const ctl::TreeView* tree)
+{
+    return tree && tree->tag().toString() == QLatin1String(kIncompleteEventTree);
+}
+
+} // namespace
+
+EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree)
+{
+    EventTreeSave out;
+    if (isIncomplete(&tree)) {
+        out.incomplete = true;
+        return out;
+    }
+    const TreeWrite w = evtree::editedTree(tree, true);
+    out.saved = RunInTransaction(QStringLiteral("ADO_Course_SaveEventTree"),
+                                 [&] { saveTree(courseRef, w, out.refusals); });
+    out.reread = out.saved;
+    if (!out.saved)
+        out.refusals.clear();
+    return out;
+}
+
+CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
+{
+    CourseEditorSaveResult out;
+    // A tree that does not show every stored row is not written: the events stay as stored,
+    // and the rest of the course is saved. Nor is a tree the user left as it was built.
+    const ctl::TreeView* eventTree = save.masterResourceList;
+    if (isIncomplete(eventTree)) {
+        // The editor said so when the course opened and let nothing be changed there.
+        out.events.incomplete = eventTree->isEdited();
+        eventTree = nullptr;
+    } else if (eventTree && !eventTree->isEdited()) {
+        eventTree = nullptr;
+    }
+    // The screen's lists are read before the unit starts, so a retry repeats the same work.
+    QList<qint32> chars;
+    if (save.usedChar)
+        for (const ctl::ListItem* item : save.usedChar->items()) {
+            const qint32 key = LeadingNumber(item->key().mid(1));
+            if (!chars.contains(key))
+                chars.append(key);
+        }
+    QList<qint32> folders;
+    if (save.catList)
+        for (const ctl::TreeNode* node : save.catList->nodes())
+            if (node->image() == ImgCheck && node->key().startsWith(QLatin1Char('!')))
+                folders.append(LeadingNumber(node->key().mid(1)));
+    TreeWrite tree;
+    if (eventTree)
+        tree = evtree::editedTree(*eventTree, false);
+
+    const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
+    qint32 result = -1;
+    TreeSaved saved;
+    const bool ok = RunInTransaction(proc, [&] {
+        result = -1;
+        saved = TreeSaved();
+        if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? "
+                                          "AND CourseRef <> ?"),
+                           {save.title, save.reference, save.courseRef})
+                 ->eof()) {
+            result = 0;
+            return; // nothing written: the commit ends an empty unit
+        }
+        UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
+                                   "ReferenceID = ? WHERE CourseRef = ?"),
+                    {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
+        if (save.usedChar)
+            writeCourseChars(save.courseRef, chars);
+        if (save.catList)
+            writeCourseLinks(save.courseRef, folders);
+        // Events kept in an order of the user's are numbered by date all the same.
+        if (eventTree)
+            saved = saveTree(save.courseRef, tree, out.events.refusals);
+        result = save.courseRef;
+    });
+    out.result = ok ? result : KeyAfterFailure();
+    out.events.saved = ok && result > 0 && eventTree;
+    if (out.events.saved) {
+        out.events.reread = tree.whole || tree.showsOtherwise || saved.booked || saved.reordered;
+        out.events.renumbered = tree.eventsEdited && !out.events.reread;
+    }
+    // Told only when the rest was saved.
+    out.events.incomplete = out.events.incomplete && out.result > 0;
+    if (!out.events.saved)
+        out.events.refusals.clear();
+    return out;
+}
+
+// ---------------------------------------------------------------- statement helpers
+
+void coursedb::studentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
+{
+    if (!OpenRecordset(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = ? "
+                                      "AND EventNo = ?"),
+                       {courseRef, contactRef, eventRef})
+             ->eof())
+        return;
+    DBConnection().execute(
+        QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+        {courseRef, contactRef, eventRef});
+}
+
+namespace {
+
+// A statement an event; with onlyMissing, the rows already stored and those of an event that
+// is not the course's are left out.
+void writeAttendance(qint32 courseRef, const QList<Attendee>& rows, bool onlyMissing)
+{
+    ado::Connection& db = DBConnection();
+    const QString insert = QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                          "SELECT CAST(? AS INTEGER), l.n, CAST(? AS INTEGER) FROM ")
+                           + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l");
+    const QString missing = QStringLiteral(" WHERE EXISTS (SELECT 1 FROM CourseEvents WHERE EventRef = ? AND "
+                                           "CourseRef = ?) AND NOT EXISTS (SELECT 1 FROM AttendanceRecord r "
+                                           "WHERE r.CourseRef = ? AND r.EventNo = ? AND r.ContactRef = l.n)");
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e) {
+        QVariantList values{courseRef, e.key(), ado::numberListValue(db.dialect(), e.value())};
+        if (onlyMissing)
+            values << e.key() << courseRef << courseRef << e.key();
+        db.execute(onlyMissing ? insert + missing : insert, values);
+    }
+}
+
+} // namespace
+
+void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    writeAttendance(courseRef, rows, false);
+}
+
+void coursedb::deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
+                             const QList<qint32>& keys)
+{
+    if (keys.isEmpty())
+        return;
+    ado::Connection& db = DBConnection();
+    QVariantList values = fixed;
+    values << ado::numberListValue(db.dialect(), keys);
+    db.execute(deleteWhere + QLatin1Char(' ') + column + QLatin1String(" IN ") + ado::numberListSql(db.dialect()),
+               values);
+}
+
+void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    const QMap<qint32, QList<qint32>> events = byEvent(rows);
+    for (auto e = events.cbegin(); e != events.cend(); ++e)
+        deleteWhereIn(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ? AND"),
+                      {courseRef, e.key()}, QStringLiteral("ContactRef"), e.value());
+}
+
+void coursedb::insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows)
+{
+    writeAttendance(courseRef, rows, true);
+}
+
+void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs)
+{
+    DBConnection().execute(QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ?"), {courseRef});
+    for (qint32 key : concessionRefs)
+        DBConnection().execute(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"),
+                               {courseRef, key});
+}
+
+void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs)
+{
+    folders::writeLinks(courseFolders(), courseRef, folderRefs);
+}

@@ -1,0 +1,96 @@
+#pragma once
+// What the course editor's event tree is built from and what its save takes from it, shared by
+// the read, the build, the comparison with what is stored, and the save.
+#include "courses/data/CourseODBC.h"
+#include "courses/data/CourseODBC_p.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+namespace ctl {
+class TreeView;
+}
+
+namespace evtree {
+
+using coursedb::Attendee;
+
+struct EventRow {
+    qint32 eventRef, date;
+};
+struct RoleRow {
+    qint32 roleTypeRef;
+    QString name;
+};
+struct PersonRow {
+    qint32 contactRef;
+    QString text;
+};
+// The name of an attendee is read only for one not enrolled: the rest tick a student's node.
+struct AttendanceRow {
+    qint32 contactRef, eventRef;
+    QString text;
+};
+struct BookingRow {
+    qint32 resourceRef, eventRef, roleTypeRef;
+    QString text;
+};
+
+// What the build reads, each query's rows in full.
+struct TreeRows {
+    QList<EventRow> events;
+    QList<RoleRow> roles;
+    QList<PersonRow> students;
+    // The contacts of students.
+    QSet<qint32> enrolled;
+    QList<AttendanceRow> attendance;
+    QList<BookingRow> facilities, venues, staff;
+};
+
+// Reads what the build needs; raises the engine's error.
+void readRows(qint32 courseRef, TreeRows& rows);
+
+// Shown after the name of an attendee who is not enrolled.
+inline constexpr QLatin1StringView kNotEnrolled(" [not enrolled]");
+
+// A booking as the tree's key gives it: the resource, the role (staff) and the event.
+struct TreeBooking {
+    QChar letter;
+    qint32 resourceRef, roleTypeRef, eventRef;
+    friend bool operator==(const TreeBooking&, const TreeBooking&) = default;
+    friend size_t qHash(const TreeBooking& b, size_t seed = 0)
+    {
+        return qHashMulti(seed, b.letter, b.resourceRef, b.roleTypeRef, b.eventRef);
+    }
+};
+struct BookingNode {
+    TreeBooking booking;
+    QString text;
+};
+
+// What a save takes from the tree, read before the unit starts so that a retry repeats the
+// same work. Rows are compared with the stored ones within a scope: the whole course when the
+// tree's edits are not known, else the nodes edited since the tree was built.
+struct TreeWrite {
+    bool whole = false;
+    // The events: written when the tree's events were edited (or always, numbered by position).
+    bool eventsEdited = false;
+    QList<qint32> events;  // in node order
+    QList<int> positions;  // their node positions; empty: numbered by date
+    QList<Attendee> scope; // attendance compared (whole: every stored row too)
+    QSet<Attendee> ticked; // of the scope, the rows the tree holds
+    QSet<TreeBooking> bookingScope;
+    QList<BookingNode> booked; // of the booking scope, those the tree holds, in node order
+    // Something the save writes shows otherwise once the tree is read again.
+    bool showsOtherwise = false;
+};
+
+// Every node of the tree into the write.
+TreeWrite wholeTree(const ctl::TreeView& tree);
+// The nodes edited since the build; events numbered by position (the service's save) or by
+// date (the editor's, which shows them so).
+TreeWrite editedTree(const ctl::TreeView& tree, bool byPosition);
+
+} // namespace evtree
