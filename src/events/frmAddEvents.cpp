@@ -3,6 +3,7 @@
 #include "contacts/ContactODBC.h"
 #include "contacts/frmSelectStaff.h"
 #include "core/DecodeDateFunc.h"
+#include "core/EventTreeKey.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/RightsAreas.h"
@@ -246,15 +247,18 @@ void frmAddEvents::Form_Load()
 {
     m_lastStart = QTime(0, 0);
     m_lastEnd = QTime(0, 0);
-    MasterResourceList->addNode(QString(), QStringLiteral("?0"), QStringLiteral("All Events have"),
-                                QStringLiteral("closed"), QStringLiteral("open"));
-    MasterResourceList->addNode(QStringLiteral("?0"), QStringLiteral("F0"), QStringLiteral("Facilities"),
+    // The run's one root stands for every event it makes.
+    using restree::NodeKey;
+    const QString root = NodeKey::event(0).text();
+    MasterResourceList->addNode(QString(), root, QStringLiteral("All Events have"), QStringLiteral("closed"),
+                                QStringLiteral("open"));
+    MasterResourceList->addNode(root, NodeKey::group(QLatin1Char('F'), 0).text(), QStringLiteral("Facilities"),
                                 QStringLiteral("facilities"), QString());
-    MasterResourceList->addNode(QStringLiteral("?0"), QStringLiteral("S0"), QStringLiteral("Staff"),
+    MasterResourceList->addNode(root, NodeKey::group(QLatin1Char('S'), 0).text(), QStringLiteral("Staff"),
                                 QStringLiteral("staff"), QString());
-    MasterResourceList->addNode(QStringLiteral("?0"), QStringLiteral("V0"), QStringLiteral("Venues"),
+    MasterResourceList->addNode(root, NodeKey::group(QLatin1Char('V'), 0).text(), QStringLiteral("Venues"),
                                 QStringLiteral("venues"), QString());
-    MasterResourceList->node(QStringLiteral("?0"))->setExpanded(true);
+    MasterResourceList->node(root)->setExpanded(true);
     {
         const QSignalBlocker quiet(ShowEventList);
         ShowEventList->addEntry(QStringLiteral("All Items"), 0);
@@ -502,19 +506,18 @@ QList<RunResource> frmAddEvents::RunResources(QStringList* names) const
 {
     QList<RunResource> out;
     for (const ctl::TreeNode* node : MasterResourceList->nodes()) {
-        const QString key = node->key();
-        if (!key.contains(QLatin1Char(';')))
-            continue;
+        using restree::NodeKey;
+        const NodeKey key = NodeKey::parse(node->keyView());
         RunResource r;
-        r.ref = LeadingNumber(key.mid(1));
-        switch (key.at(0).unicode()) {
-        case 'F': r.kind = BookedResource::Facility; break;
-        case 'V': r.kind = BookedResource::Venue; break;
-        case 'S':
+        r.ref = key.ref;
+        switch (key.kind) {
+        case NodeKey::Kind::Facility: r.kind = BookedResource::Facility; break;
+        case NodeKey::Kind::Venue: r.kind = BookedResource::Venue; break;
+        case NodeKey::Kind::Staff:
             r.kind = BookedResource::Staff;
-            r.roleTypeRef = LeadingNumber(key.mid(key.indexOf(QLatin1Char(';')) + 1));
+            r.roleTypeRef = key.roleRef;
             break;
-        default: continue; // a role group books nothing
+        default: continue; // the root, a group or a role books nothing
         }
         out.append(r);
         if (names)
