@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     const QDate other = first.addMonths(first.month() == 1 ? 1 : -1);
 
     frmSchedule* calendar = ShowSchedule();
-    // The window at its designed size (11910 by 6300 twips).
+    // The window at one size for every run, so runs compare.
     calendar->resize(794, 420);
     QApplication::processEvents();
     int dayCell = 0;

@@ -274,7 +274,7 @@ void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const 
 {
     const QJsonObject start = QJsonDocument::fromJson(qgetenv(variable)).object();
     if (start.isEmpty())
-        return;
+        GTEST_SKIP() << "runs only as the other copy a race test starts (" << variable << " not set)";
     ado::ConnectionSettings s;
     s.engine = ado::Engine(start.value(QLatin1String("engine")).toInt());
     s.dialect = ado::Dialect(start.value(QLatin1String("dialect")).toInt());

@@ -75,8 +75,8 @@ private:
 };
 
 // The other copy's side, run as its test: with DBConnection open on the settings the variable
-// names, gives each change to run and files what it returns, until told to end. Does nothing
-// when the variable is not set (the test program run alone).
+// names, gives each change to run and files what it returns, until told to end. Skips the test
+// when the variable is not set (the test program run alone, as CTest runs each test).
 void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const QJsonObject&)>& run);
 
 // Puts every setting of the program's global state back as it was before each test, and the

@@ -24,7 +24,7 @@ public:
     explicit frmAddContact(QWidget* parent = nullptr);
     ~frmAddContact() override;
 
-    // ---- the public members of the design
+    // ---- what other screens use
     // A contact was written during this opening.
     bool RecChange() const { return m_recChange; }
     void setRecChange(bool changed) { m_recChange = changed; }
@@ -199,7 +199,7 @@ private:
     // The members of the group chosen in the group name list, none when no group is chosen.
     void showChosenGroup();
 
-    // State of the design
+    // State
     bool m_recChange = false;
     bool m_warn = false;
     bool GroupMembersChanged = false;

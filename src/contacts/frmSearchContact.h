@@ -62,7 +62,7 @@ public:
     void AgeTo_LostFocus();
     bool searching() const { return !m_busy.isEmpty(); }
 
-    // ---- controls (object names as the design's, arrays as "Name_index")
+    // ---- controls (each one's objectName is its member's name, "Name_index" in an array)
     QTabWidget* SSActiveTabs1 = nullptr;
     std::array<QWidget*, 3> TabFrame{};
     std::array<QLabel*, 19> Labels{};

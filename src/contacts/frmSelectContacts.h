@@ -55,7 +55,7 @@ public:
     void Menu_ToolClick(const QString& toolId);
     void showMenu(bool overAvailable, const QPoint& globalPos);
 
-    // ---- controls (object names as the design's)
+    // ---- controls (each one's objectName is its member's name)
     ctl::ComboBox* ConcessionList = nullptr;
     QLineEdit* SearchBox = nullptr;
     ContactListView* ContactList = nullptr;

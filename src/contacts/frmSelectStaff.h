@@ -31,7 +31,7 @@ public:
     void ClearTBtn_Click();
     void ExitBtn_Click();
 
-    // ---- controls (object names as the design's)
+    // ---- controls (each one's objectName is its member's name)
     ctl::ComboBox* RoleList = nullptr;
     ctl::ListView* StaffAvail = nullptr;
     ctl::ListView* StaffUsed = nullptr;

@@ -77,6 +77,24 @@ QString nameWithoutFolder(const QString& path)
     return path.mid(cut + 1);
 }
 
+// A document's file: where it was filed, else by its name in the document folder (documents
+// carried over were filed by bare name or by a Windows path), else in the program folder.
+// False when it is in none of them; fileName then names the last place looked in.
+bool findDocumentFile(QString& fileName)
+{
+    if (FileExists(fileName))
+        return true;
+    const QString name = nameWithoutFolder(fileName);
+    const QString inDocDir = DocDir + QLatin1Char('/') + name;
+    if (!DocDir.isEmpty() && !name.isEmpty() && FileExists(inDocDir)) {
+        fileName = inDocDir;
+        return true;
+    }
+    fileName = AppFile(name);
+    // An empty name would otherwise find the program folder itself.
+    return !name.isEmpty() && FileExists(fileName);
+}
+
 // What the desktop would run or install rather than open: programs, scripts, launchers and
 // packages, by their type or any type it inherits from, and any file marked executable.
 bool isProgram(const QString& path)
@@ -121,18 +139,9 @@ qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameter
     Q_UNUSED(parameters);
 
     const bool address = isAddress(fileName);
-    if (!address && !FileExists(fileName)) {
-        const QString name = nameWithoutFolder(fileName);
-        const QString inDocDir = DocDir + QLatin1Char('/') + name;
-        if (!DocDir.isEmpty() && !name.isEmpty() && FileExists(inDocDir))
-            fileName = inDocDir;
-        else
-            fileName = AppFile(name);
-        // An empty name would otherwise open the program folder itself.
-        if (name.isEmpty() || !FileExists(fileName)) {
-            reportShellError(kFileNotFound, fileName);
-            return kFileNotFound;
-        }
+    if (!address && !findDocumentFile(fileName)) {
+        reportShellError(kFileNotFound, fileName);
+        return kFileNotFound;
     }
 
     if (!address && isProgram(fileName)) {
@@ -191,13 +200,23 @@ qint32 OpenWebAddress(QWidget* window, const QString& text)
 qint32 ShowFileProperties(const QString& fileName, QWidget* window)
 {
     Q_UNUSED(window);
+    if (isAddress(fileName)) {
+        dlg::messageBox(QStringLiteral("This document is a web address, not a file: it has no file properties."),
+                        dlg::OkOnly, QStringLiteral("Properties of ") + fileName);
+        return 0;
+    }
+    QString file = fileName;
+    if (!findDocumentFile(file)) {
+        dlg::messageBox(QStringLiteral("File not found."), dlg::OkOnly, QStringLiteral("Properties of ") + file);
+        return 0;
+    }
     // No properties sheet on the desktop: showing the file's folder is the nearest thing.
-    if (fileName.isEmpty())
-        return 0;
-    const QString folder = QFileInfo(fileName).absolutePath();
-    if (!FolderExists(folder))
-        return 0;
-    return shell::openUrl(QUrl::fromLocalFile(folder)) ? kOpened : 0;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (shell::openUrl(QUrl::fromLocalFile(folder)))
+        return kOpened;
+    dlg::messageBox(QStringLiteral("No program is available to show the folder '") + folder + QStringLiteral("'."),
+                    dlg::OkOnly, QStringLiteral("Properties of ") + file);
+    return 0;
 }
 
 bool FileExists(const QString& path)

@@ -20,7 +20,8 @@ QString MailtoAddress(const QString& address);
 // refuses opens nothing, after a message.
 qint32 OpenEmailAddress(QWidget* window, const QString& address);
 qint32 OpenWebAddress(QWidget* window, const QString& text);
-// Shows what the desktop knows of a file; returns 0 when it could not.
+// Shows the folder of a document's file, found as OpenDocument finds it. A web address, a file
+// found nowhere or a desktop that cannot show the folder is said in a message, and gives 0.
 qint32 ShowFileProperties(const QString& fileName, QWidget* window);
 bool FileExists(const QString& path);
 bool FolderExists(const QString& path);

@@ -67,7 +67,7 @@ void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* 
                             const char* const (&captions)[3]);
 
 // ---- the form builder: every screen built in code makes its controls here, so each has its
-// design name as objectName and each label is its control's buddy (which names the control
+// member's name as objectName and each label is its control's buddy (which names the control
 // to a screen reader).
 template <class W>
 W* Named(W* widget, const QString& name)

@@ -26,7 +26,7 @@ QLocale numberLocale()
     return c;
 }
 
-// A whole number in [lo, hi]; a decimal rounds half to even, as the old conversions did.
+// A whole number in [lo, hi]; a decimal rounds half to even (2.5 to 2, 3.5 to 4).
 // Nothing when the text is no number or out of range: the caller then keeps what it had.
 std::optional<qint64> toWhole(const QString& text, qint64 lo, qint64 hi)
 {

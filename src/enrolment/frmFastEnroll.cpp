@@ -218,15 +218,15 @@ void frmFastEnroll::Form_Load()
             << QStringLiteral("Valid To") << QStringLiteral("Issue No") << QStringLiteral("Keywords")
             << QStringLiteral("LatestDate") << QStringLiteral("Vcode");
     EnrollInfo->setColumns(headers);
-    // Widths of the design in twips, 15 to a pixel; the notes, the last column shown, take
-    // the room left rather than their design's 667 pixels, which scrolled the list sideways.
-    const int widths[] = {2000, 2000, 1000, 1500, 1500, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1500};
+    // Widths in pixels; the notes, the last column shown, take the room left, so the list needs
+    // no sideways bar.
+    const int widths[] = {133, 133, 66, 100, 100, 66, 66, 66, 66, 66, 66, 66, 66, 100};
     for (int c = 0; c < 24; ++c) {
         const bool unused = c >= 15 || (c >= 8 && c <= 12 && LblVouchersName[c - 8]->isHidden());
         if (unused)
             EnrollInfo->setColumnHidden(c, true);
         else if (c < 14)
-            EnrollInfo->setColumnWidth(c, widths[c] / 15);
+            EnrollInfo->setColumnWidth(c, widths[c]);
     }
 
     showPanel(false);

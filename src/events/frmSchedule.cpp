@@ -160,7 +160,7 @@ void frmSchedule::Form_Load()
     Grid1->horizontalHeader()->setFont(headerFont);
     Grid1->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Each day as wide as the widest day's text ("30 Sep", bold for today) needs on one line:
-    // at the design's width "10 Dec" wrapped where "1 Dec" did not.
+    // at 45 pixels "10 Dec" wrapped where "1 Dec" did not.
     QFont bold = Grid1->font();
     bold.setBold(true);
     const QFontMetrics dayMetrics(bold);

@@ -16,7 +16,7 @@ class frmAddOrg : public EditorDialog, public OrganisationEditorView {
 public:
     explicit frmAddOrg(QWidget* parent = nullptr);
 
-    // ---- the public members of the design
+    // ---- what other screens use
     bool RecChange() const { return m_recChange; }
     bool Warn() const override { return m_warn; }
     void setWarn(bool warn) override { m_warn = warn; }

@@ -3,6 +3,7 @@
 #include "core/File_Tools.h"
 #include "core/GlobalCode.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/frmRegisterDB.h"
 
@@ -30,7 +31,7 @@ bool opensAsDatabase(const QString& file)
         ado::ConnectionSettings s = ado::ConnectionSettings::sqliteFile(file);
         s.password = TemplatePassword();
         c.open(s);
-        const bool ok = c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toLongLong() > 0;
+        const bool ok = ado::userTableCount(c) > 0;
         c.close();
         return ok;
     } catch (...) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The designed strip in pixels: the Help button's offset is the margin on both sides,
+// The strip in pixels: the Help button's offset is the margin on both sides,
 // Finish and Cancel stand one gap apart, the buttons sit below the etched line.
 constexpr int kMargin = 10;
 constexpr int kGap = 10;

@@ -39,8 +39,8 @@ QPointer<frmMain> g_main;
 const QString kProductName = QStringLiteral("Tolvenbrook");
 const QString kNoDatabase = QStringLiteral("No Database.  ");
 
-// Twips of the original layout: 15 to a pixel.
-constexpr int kCourseManagerShiftPixels = 900 / 15;
+// How far the Course Manager moves left after tiling on a screen 1024 pixels wide.
+constexpr int kCourseManagerShiftPixels = 60;
 
 // Tools usable with or without a database.
 const char* const kAlwaysAvailable[] = {

@@ -24,10 +24,10 @@
 
 namespace {
 
-// Twips of the original columns: 15 to a pixel.
-constexpr int kNameWidth = 2500 / 15;
-constexpr int kDescriptionWidth = 2500 / 15;
-constexpr int kLocationWidth = 5000 / 15;
+// The data source list's column widths in pixels.
+constexpr int kNameWidth = 166;
+constexpr int kDescriptionWidth = 166;
+constexpr int kLocationWidth = 333;
 
 } // namespace
 

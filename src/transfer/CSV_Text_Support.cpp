@@ -127,12 +127,43 @@ qint64 lineBreaks(QStringView text)
     return count;
 }
 
-// Windows-1252's characters for the bytes 0x80 to 0x9F; the five it leaves unused stand for
-// themselves, as for every other byte.
-const char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+// Windows-1252's characters for the bytes 0x80 to 0x9F. The five it leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) are U+FFFD: such a byte shows the file is in another code page (an
+// MS-DOS one writes "ü" as 0x81), so its line is refused rather than stored with a control
+// character.
+const char16_t Windows1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+// UTF-16 in the given byte order as text. A surrogate without its other half, or an odd last
+// byte, is read as U+FFFD and its place in the text noted in bad: stored as it stands, each
+// engine would store something else of it, and neither the file's text.
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian, QList<qsizetype>* bad)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype units = bytes.size() / 2;
+    QString text(units + bytes.size() % 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < units; ++i) {
+        const uchar a = p[2 * i], b = p[2 * i + 1];
+        out[i] = QChar(bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a));
+    }
+    const auto refuse = [&](qsizetype at) {
+        out[at] = QChar(QChar::ReplacementCharacter);
+        if (bad)
+            *bad << at;
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < units && out[i + 1].isLowSurrogate())
+            ++i;
+        else if (out[i].isSurrogate())
+            refuse(i);
+    }
+    if (bytes.size() % 2)
+        refuse(units);
+    return text;
+}
 
 // The length of the well-formed UTF-8 sequence at p (1 for ASCII), or 0 when the byte there
 // starts none: no overlong forms, no surrogates, nothing past U+10FFFF.
@@ -194,6 +225,48 @@ QString decodeUtf8(QByteArrayView bytes, bool& sequences, QList<qsizetype>* bad)
         i += length;
     }
     return text;
+}
+
+// Whether one of the fields is name, letter case ignored.
+bool holdsName(const QStringList& fields, const QString& name)
+{
+    return fields.contains(name, Qt::CaseInsensitive);
+}
+
+// "a", "a and b", "a, b and c".
+QString namesInWords(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+}
+
+// Why the header, read with commas into byComma, is rather that of a file separated by
+// semicolons or tabs, or "": when either gives it more fields and it holds no comma, or when
+// required names are found only that way (a semicolon file whose quoted title holds a comma).
+QString otherSeparator(const QString& text, QStringView header, const QStringList& byComma, const QStringList& required)
+{
+    QStringList bySemicolon, byTab;
+    CsvReader(text, u';').next(bySemicolon);
+    CsvReader(text, u'\t').next(byTab);
+    const bool tabs = byTab.size() > bySemicolon.size();
+    const QStringList& other = tabs ? byTab : bySemicolon;
+    if (other.size() <= byComma.size())
+        return {};
+    const QString separators = tabs ? QStringLiteral("tabs.") : QStringLiteral("semicolons.");
+    if (!header.contains(u','))
+        return QStringLiteral("it is not comma-separated. Its header line holds no comma, and its fields seem to be "
+                              "separated by ")
+               + separators;
+    QStringList onlyOther;
+    for (const QString& name : required) {
+        if (holdsName(other, name) && !holdsName(byComma, name))
+            onlyOther << name;
+    }
+    if (onlyOther.isEmpty())
+        return {};
+    return QStringLiteral("it is not comma-separated. Its header line gives ") + namesInWords(onlyOther)
+           + QStringLiteral(" only when its fields are read as separated by ") + separators;
 }
 
 void showImportMessage(const QString& text)
@@ -270,18 +343,17 @@ QString GetCsvField(const QString& line, const QString& delimiter, qint16 fieldN
     return lineFields(line, delimiter).value(fieldNo - 1);
 }
 
-QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsizetype>* notUtf8)
+QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsizetype>* undecoded)
 {
     const auto named = [&](const char* name) {
         if (encoding)
             *encoding = QString::fromLatin1(name);
     };
-    if (notUtf8)
-        notUtf8->clear();
+    if (undecoded)
+        undecoded->clear();
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         named("UTF-16"); // the mark gives the byte order, and is dropped
-        QStringDecoder utf16(QStringConverter::Utf16);
-        return utf16.decode(bytes);
+        return decodeUtf16(QByteArrayView(bytes).sliced(2), bytes.startsWith("\xFE"), undecoded);
     }
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
@@ -295,20 +367,22 @@ QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsize
     // file is UTF-8, and a byte that is not stays visible as U+FFFD for its line to be refused;
     // read as Windows-1252 instead, the file's real UTF-8 would be stored as "ZoÃ«".
     bool sequences = false;
-    text = decodeUtf8(body, sequences, notUtf8);
+    text = decodeUtf8(body, sequences, undecoded);
     if (marked || sequences) {
         named("UTF-8");
         return text;
     }
-    if (notUtf8)
-        notUtf8->clear();
+    if (undecoded)
+        undecoded->clear();
     // No UTF-8 in it at all: a spreadsheet's CSV on Windows, or the program's own older files.
     named("Windows-1252");
     text.resize(body.size());
     QChar* out = text.data();
-    for (const char b : body) {
-        const uchar u = uchar(b);
-        *out++ = QChar(u >= 0x80 && u < 0xA0 ? Windows1252High[u - 0x80] : char16_t(u));
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const uchar u = uchar(body[i]);
+        out[i] = QChar(u >= 0x80 && u < 0xA0 ? Windows1252High[u - 0x80] : char16_t(u));
+        if (undecoded && out[i] == QChar(QChar::ReplacementCharacter))
+            *undecoded << i;
     }
     return text;
 }
@@ -348,19 +422,28 @@ bool CsvReader::read(QStringList& fields, bool inPlace)
     while (end > start && (text[end - 1] == u'\n' || text[end - 1] == u'\r'))
         --end;
     m_last = text.mid(start, end - start);
-    while (m_nextNotUtf8 < m_notUtf8.size() && m_notUtf8[m_nextNotUtf8] < start)
-        ++m_nextNotUtf8;
-    m_lastNotUtf8 = m_nextNotUtf8 < m_notUtf8.size() && m_notUtf8[m_nextNotUtf8] < m_pos;
+    while (m_nextUndecoded < m_undecoded.size() && m_undecoded[m_nextUndecoded] < start)
+        ++m_nextUndecoded;
+    m_lastUndecoded = m_nextUndecoded < m_undecoded.size() && m_undecoded[m_nextUndecoded] < m_pos;
     ++m_records;
     return true;
 }
 
-QString CsvFileFault(const QString& text, const QList<qsizetype>& notUtf8)
+QString CsvUndecodedWords(const QString& encoding)
+{
+    // A file read as Windows-1252 holds no UTF-8 either: that was tried first.
+    if (encoding == QLatin1String("Windows-1252"))
+        return QStringLiteral("neither UTF-8 nor Windows-1252");
+    return QStringLiteral("not ") + encoding;
+}
+
+QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, const QString& encoding,
+                     const QStringList& required)
 {
     const QString refused = QStringLiteral("The file cannot be imported: ");
     const QString nothing = QStringLiteral("\nNothing was imported.");
     CsvReader reader(text);
-    reader.setNotUtf8(notUtf8);
+    reader.setUndecoded(undecoded);
     QStringList fields;
     if (!reader.next(fields))
         return {};
@@ -371,19 +454,12 @@ QString CsvFileFault(const QString& text, const QList<qsizetype>& notUtf8)
     };
     if (reader.fault() == CsvReader::Fault::UnclosedQuote)
         return unclosed();
-    // Read with commas, such a file has one column, and every required field seems missing.
-    const QStringView header = reader.lastRecordText();
-    if (!header.contains(u',')) {
-        const qsizetype semicolons = header.count(u';'), tabs = header.count(u'\t');
-        if (semicolons > 0 || tabs > 0)
-            return refused
-                   + QStringLiteral("it is not comma-separated. Its header line holds no comma, and its fields seem "
-                                    "to be separated by ")
-                   + (tabs > semicolons ? QStringLiteral("tabs.") : QStringLiteral("semicolons.")) + nothing;
-    }
-    if (reader.lastRecordNotUtf8())
-        return refused + QStringLiteral("it is read as UTF-8, but its header line holds bytes that are not UTF-8.")
-               + nothing;
+    if (const QString other = otherSeparator(text, reader.lastRecordText(), fields, required); !other.isEmpty())
+        return refused + other + nothing;
+    if (reader.lastRecordUndecoded())
+        return refused + QStringLiteral("it is read as ") + encoding
+               + QStringLiteral(", but its header line holds bytes that are ") + CsvUndecodedWords(encoding)
+               + QLatin1Char('.') + nothing;
     while (reader.nextInPlace(fields)) {
         if (reader.fault() == CsvReader::Fault::UnclosedQuote)
             return unclosed();
@@ -391,7 +467,7 @@ QString CsvFileFault(const QString& text, const QList<qsizetype>& notUtf8)
     return {};
 }
 
-bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList)
+bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList, const QStringList& required)
 {
     QFile file(fileName);
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
@@ -401,15 +477,16 @@ bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList)
     // The header is the first record; a quoted title may span lines. The whole file decides
     // the encoding, as for the import, and a file the import would refuse whole is refused here,
     // before the user maps its columns.
-    QList<qsizetype> notUtf8;
-    const QString text = CsvTextFromBytes(file.readAll(), nullptr, &notUtf8);
+    QString encoding;
+    QList<qsizetype> undecoded;
+    const QString text = CsvTextFromBytes(file.readAll(), &encoding, &undecoded);
     CsvReader reader(text);
     QStringList titles;
     if (!reader.next(titles) || reader.lastRecordText().isEmpty()) {
         showImportMessage(QStringLiteral("File contains no data."));
         return false;
     }
-    if (const QString fault = CsvFileFault(text, notUtf8); !fault.isEmpty()) {
+    if (const QString fault = CsvFileFault(text, undecoded, encoding, required); !fault.isEmpty()) {
         showImportMessage(fault);
         return false;
     }

@@ -21,8 +21,9 @@ qint16 CountCsvFields(const QString& line, const QString& delimiter);
 // Field fieldNo (from 1) of one record's text, unquoted; "" when there is no such field.
 QString GetCsvField(const QString& line, const QString& delimiter, qint16 fieldNo);
 // Lists the named columns of the file's first record in headerList, keyed "?" + position.
-// Shows its own message (title "CSV Import") and returns false when the file is of no use.
-bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList);
+// Shows its own message (title "CSV Import") and returns false when the file is of no use,
+// as CsvFileFault tells with the set's required field titles.
+bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList, const QStringList& required = {});
 
 // Reads records out of a whole file's text: quoted fields may hold the delimiter, doubled
 // quotes and line breaks; lines end in CR LF or LF. Records are counted, not lines.
@@ -46,10 +47,10 @@ public:
     qint64 faultLine() const { return m_faultLine; }
     // The text of the record last read, as it stood in the file.
     QStringView lastRecordText() const { return m_last; }
-    // The places in the text (in order) where bytes that are not UTF-8 were read as U+FFFD,
-    // and whether the record last read holds one.
-    void setNotUtf8(QList<qsizetype> places) { m_notUtf8 = std::move(places); }
-    bool lastRecordNotUtf8() const { return m_lastNotUtf8; }
+    // The places in the text (in order) where bytes that the file's encoding does not define
+    // were read as U+FFFD, and whether the record last read holds one.
+    void setUndecoded(QList<qsizetype> places) { m_undecoded = std::move(places); }
+    bool lastRecordUndecoded() const { return m_lastUndecoded; }
     // How far through the text the reader is, for progress.
     qsizetype position() const { return m_pos; }
     qsizetype size() const { return m_text.size(); }
@@ -63,22 +64,29 @@ private:
     qint64 m_nextLine = 1, m_lineNumber = 0, m_faultLine = 0;
     Fault m_fault = Fault::None;
     QStringView m_last;
-    QList<qsizetype> m_notUtf8;
-    qsizetype m_nextNotUtf8 = 0; // the first of m_notUtf8 not yet passed
-    bool m_lastNotUtf8 = false;
+    QList<qsizetype> m_undecoded;
+    qsizetype m_nextUndecoded = 0; // the first of m_undecoded not yet passed
+    bool m_lastUndecoded = false;
 };
 
 // A file's bytes as text. A UTF-16 mark decides for UTF-16. A UTF-8 mark, or any well-formed
-// UTF-8 sequence of several bytes, makes it UTF-8, where each byte that is not UTF-8 is read as
-// U+FFFD and its place in the text goes to notUtf8; only bytes holding no such sequence at all
-// are read as Windows-1252. encoding, when given, receives the name of the one used ("UTF-8",
-// "UTF-16", "Windows-1252").
-QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr, QList<qsizetype>* notUtf8 = nullptr);
+// UTF-8 sequence of several bytes, makes it UTF-8; only bytes holding no such sequence at all
+// are read as Windows-1252. What the encoding read does not define is read as U+FFFD and its
+// place in the text goes to undecoded, for its line to be refused: in UTF-8 a byte of no
+// well-formed sequence, in UTF-16 a surrogate without its other half (or an odd last byte), in
+// Windows-1252 the five bytes it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). encoding,
+// when given, receives the name of the one used ("UTF-8", "UTF-16", "Windows-1252").
+QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr, QList<qsizetype>* undecoded = nullptr);
+// What the bytes CsvTextFromBytes could not read in encoding are, in words for the user: "not
+// UTF-8", "not UTF-16", "neither UTF-8 nor Windows-1252".
+QString CsvUndecodedWords(const QString& encoding);
 // What keeps a whole file from being read as comma-separated records, in words for the user,
-// or "" when nothing does: a header line that holds no comma but semicolons or tabs, a header
-// line holding bytes that are not UTF-8, or a quote that is never closed. Refused before
-// anything is asked or written.
-QString CsvFileFault(const QString& text, const QList<qsizetype>& notUtf8);
+// or "" when nothing does: a header line whose fields are separated by semicolons or tabs (it
+// holds no comma, or only read so does it hold names of required that commas do not give), a
+// header line holding bytes its encoding does not define, or a quote that is never closed.
+// Refused before anything is asked or written.
+QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, const QString& encoding,
+                     const QStringList& required = {});
 // One record's line as written: fields joined by commas, ended by CR LF.
 QString CsvRecordLine(const QStringList& fields);
 
@@ -127,11 +135,13 @@ constexpr int CsvPreviewRows = 20;
 // Imports fileName into targetTable (Contacts or Organisations) as one transaction: new rows
 // inserted, rows with the same keys updated when the user agrees, exact copies skipped, and
 // refused lines written with their reasons to "<file>.errors.csv". confirm sees the totals
-// and first rows before anything is kept; false rolls everything back.
+// and first rows before anything is kept; false rolls everything back. required: the set's
+// required field titles, which tell a file separated otherwise (CsvFileFault).
 CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportItem>& importSel,
                                 const QString& selectText, const QString& keyColumn, const QString& targetTable,
                                 const CsvProgress& progress = {},
-                                const std::function<bool(const CsvImportPreview&)>& confirm = {});
+                                const std::function<bool(const CsvImportPreview&)>& confirm = {},
+                                const QStringList& required = {});
 // The key of the look-up row named value (letter case ignored), adding it when missing; 1,
 // the placeholder row, for an empty name. cache holds the names read so far, in folded case.
 qint32 Table_Fix(QHash<QString, qint32>& cache, const QString& value, const QString& tableName,

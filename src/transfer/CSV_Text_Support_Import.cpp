@@ -183,10 +183,10 @@ public:
     }
 
     // One record: refused, skipped, updated on the user's word, or inserted.
-    // notUtf8: why the record is refused for bytes that are not UTF-8, or "".
-    void line(qint64 lineNo, const QStringList& fields, CsvReader::Fault fault, const QString& notUtf8)
+    // undecoded: why the record is refused for bytes its encoding does not define, or "".
+    void line(qint64 lineNo, const QStringList& fields, CsvReader::Fault fault, const QString& undecoded)
     {
-        if (QString why = notUtf8.isEmpty() ? malformed(fields, fault) : notUtf8; !why.isEmpty()) {
+        if (QString why = undecoded.isEmpty() ? malformed(fields, fault) : undecoded; !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
             return;
         }
@@ -473,19 +473,20 @@ private:
     std::unordered_map<int, std::unique_ptr<ado::Statement>> m_writes; // by the rows they write
 };
 
-// Why a record holding bytes that are not UTF-8 is refused: the first field showing one (read
-// as U+FFFD) is named, with its text as the errors file will show it.
-QString notUtf8Refusal(const QStringList& header, const QStringList& fields)
+// Why a record holding bytes that its encoding does not define is refused: the first field
+// showing one (read as U+FFFD) is named, with its text as the errors file will show it.
+QString undecodedRefusal(const QStringList& header, const QStringList& fields, const QString& encoding)
 {
+    const QString words = CsvUndecodedWords(encoding);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (fields[i].contains(QChar(QChar::ReplacementCharacter))) {
             const QString title = header.value(i);
             return (title.isEmpty() ? QStringLiteral("Column ") + QString::number(i + 1) : title)
-                   + QStringLiteral(": '") + fields[i]
-                   + QStringLiteral("' holds bytes that are not UTF-8 (each shown as \uFFFD).");
+                   + QStringLiteral(": '") + fields[i] + QStringLiteral("' holds bytes that are ") + words
+                   + QStringLiteral(" (each shown as \uFFFD).");
         }
     }
-    return QStringLiteral("The line holds bytes that are not UTF-8.");
+    return QStringLiteral("The line holds bytes that are ") + words + QLatin1Char('.');
 }
 
 // The refused lines with their reasons, beside the file; false when it cannot be written.
@@ -518,7 +519,8 @@ qint32 Table_Fix(QHash<QString, qint32>& cache, const QString& value, const QStr
 CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportItem>& importSel,
                                 const QString& selectText, const QString& keyColumn, const QString& targetTable,
                                 const CsvProgress& progress,
-                                const std::function<bool(const CsvImportPreview&)>& confirm)
+                                const std::function<bool(const CsvImportPreview&)>& confirm,
+                                const QStringList& required)
 {
     CsvImportTotals result;
     if (!IsAcceptableSelect(selectText) || CsvTableKeyColumn(targetTable).isEmpty()
@@ -532,12 +534,12 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         return result;
     }
     QString encoding;
-    QList<qsizetype> notUtf8;
-    const QString text = CsvTextFromBytes(file.readAll(), &encoding, &notUtf8);
+    QList<qsizetype> undecoded;
+    const QString text = CsvTextFromBytes(file.readAll(), &encoding, &undecoded);
     file.close();
     // The whole file's structure is checked before the first question: a fault found later
     // would throw away what the user had answered.
-    if (const QString fault = CsvFileFault(text, notUtf8); !fault.isEmpty()) {
+    if (const QString fault = CsvFileFault(text, undecoded, encoding, required); !fault.isEmpty()) {
         importMessage(fault, dlg::Exclamation);
         return result;
     }
@@ -594,7 +596,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         // The engine's setting is back before the commit, so nothing after it can fail.
         ado::runLargeWrite(DBConnection(), [&] {
             CsvReader reader(text);
-            reader.setNotUtf8(notUtf8);
+            reader.setUndecoded(undecoded);
             QStringList fields;
             reader.next(fields);
             qint64 count = 0;
@@ -607,7 +609,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
                 if (reader.lastRecordText().isEmpty())
                     continue;
                 run->line(reader.lineNumber(), fields, reader.fault(),
-                          reader.lastRecordNotUtf8() ? notUtf8Refusal(header, fields) : QString());
+                          reader.lastRecordUndecoded() ? undecodedRefusal(header, fields, encoding) : QString());
                 if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size())) {
                     cancelled = true;
                     return;
@@ -670,7 +672,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         return result;
     }
     if (unclosedAt > 0) {
-        importMessage(CsvFileFault(text, notUtf8), dlg::Exclamation);
+        importMessage(CsvFileFault(text, undecoded, encoding, required), dlg::Exclamation);
         return result;
     }
     if (cancelled) {

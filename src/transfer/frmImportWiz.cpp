@@ -170,6 +170,16 @@ void frmImportWiz::mapAutomatically()
     }
 }
 
+QStringList frmImportWiz::requiredFields() const
+{
+    QStringList titles;
+    for (ctl::TreeNode* node : ImportKey->nodesInAddOrder()) {
+        if (node->key().startsWith(u'*'))
+            titles << node->text();
+    }
+    return titles;
+}
+
 void frmImportWiz::showCurrentPage()
 {
     ShowWizardPage(m_frame, m_pageTitles, currentPageNumber());
@@ -209,7 +219,7 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
             if (Filename->text().isEmpty())
                 return;
             FillImportFields(kImportStrings, ImportList->currentData32());
-            if (!LoadCsvHeader(Filename->text(), *ImportSel))
+            if (!LoadCsvHeader(Filename->text(), *ImportSel, requiredFields()))
                 return;
             mapAutomatically();
         } else if (currentPageNumber() >= 3) {
@@ -230,20 +240,18 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
     case SSWizardNavBar::Finish: {
         if (currentPageNumber() != 3)
             return;
-        int ticked = 0, starredTicked = 0, starred = 0;
-        QString required;
+        int ticked = 0, starredTicked = 0;
         for (ctl::ListItem* row : ImportSel->items()) {
             if (row->isChecked()) {
                 ++ticked;
                 starredTicked += MappingKey(row).startsWith(u'*') ? 1 : 0;
             }
         }
-        for (ctl::TreeNode* node : ImportKey->nodesInAddOrder()) {
-            if (node->key().startsWith(u'*')) {
-                ++starred;
-                required += QStringLiteral("    ") + node->text() + QLatin1Char('\n');
-            }
-        }
+        const QStringList requiredTitles = requiredFields();
+        const qsizetype starred = requiredTitles.size();
+        QString required;
+        for (const QString& title : requiredTitles)
+            required += QStringLiteral("    ") + title + QLatin1Char('\n');
         if (ticked == 0) {
             importWizardMessage(QStringLiteral("No fields to import."));
             return;
@@ -271,7 +279,8 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
             [&progress](const CsvImportPreview& preview) {
                 progress.reset();
                 return ConfirmImport(preview);
-            });
+            },
+            requiredTitles);
         progress.reset();
         setButtons();
         return;

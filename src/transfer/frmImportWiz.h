@@ -52,6 +52,8 @@ private:
     void FillImportSets(const QString& section);
     void FillImportFields(const QString& section, qint32 setNo);
     void mapAutomatically();
+    // The titles of the set's required fields (starred), in the set's order.
+    QStringList requiredFields() const;
     void rekey(ctl::ListItem* row, const QString& nodeKey);
     void rekeyByLabel(ctl::ListItem* row);
     void showCurrentPage();

@@ -309,19 +309,53 @@ TEST_F(FileTools, ShellOpenHandsOverAsItIsAndNeverAsks)
     EXPECT_TRUE(m_dialogs.messages().isEmpty());
 }
 
-TEST_F(FileTools, PropertiesShowTheContainingFolder)
+// Properties find the file as Run does: documents carried over were filed by bare name or by
+// a Windows path, and their files lie in the document folder.
+TEST_F(FileTools, PropertiesFindTheFileAsRunDoesAndSayWhenThereIsNone)
 {
-    const QString file = docFile(QStringLiteral("notes.txt"));
-    EXPECT_EQ(ShowFileProperties(file, nullptr), 33);
-    ASSERT_EQ(m_opened.size(), 1);
-    EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(m_docs.path()));
-
-    EXPECT_EQ(ShowFileProperties(QString(), nullptr), 0);
-    EXPECT_EQ(ShowFileProperties(QStringLiteral("/no/such/folder/notes.txt"), nullptr), 0);
-    EXPECT_EQ(m_opened.size(), 1);
-
+    const QString minutes = docFile(QStringLiteral("minutes.txt"));
+    const QString missing = m_program.file(QStringLiteral("gone.txt"));
+    const struct {
+        const char* filed;
+        QString folder;  // shown; empty: none
+        QString message; // the text, then the title
+        QString title;
+    } cases[] = {
+        {"minutes.txt", m_docs.path(), {}, {}},
+        {"C:\\Docs\\minutes.txt", m_docs.path(), {}, {}},
+        {"/gone/folder/minutes.txt", m_docs.path(), {}, {}},
+        {"https://example.org/minutes.txt",
+         {},
+         QStringLiteral("This document is a web address, not a file: it has no file properties."),
+         QStringLiteral("Properties of https://example.org/minutes.txt")},
+        {"C:\\Docs\\gone.txt", {}, QStringLiteral("File not found."), QStringLiteral("Properties of ") + missing},
+        {"", {}, QStringLiteral("File not found."), QStringLiteral("Properties of ") + m_program.file(QString())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filed);
+        m_opened.clear();
+        m_dialogs.clear();
+        const qint32 shown = ShowFileProperties(QString::fromLatin1(c.filed), nullptr);
+        if (c.folder.isEmpty()) {
+            EXPECT_EQ(shown, 0);
+            EXPECT_TRUE(m_opened.isEmpty());
+            ASSERT_EQ(m_dialogs.messages().size(), 1);
+            EXPECT_EQ(m_dialogs.messages()[0].text, c.message);
+            EXPECT_EQ(m_dialogs.messages()[0].title, c.title);
+            EXPECT_EQ(m_dialogs.messages()[0].style, dlg::OkOnly);
+        } else {
+            EXPECT_EQ(shown, 33);
+            EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(c.folder)});
+            EXPECT_TRUE(m_dialogs.messages().isEmpty());
+        }
+    }
+    // A desktop that cannot show the folder is said too.
     m_accept = false;
-    EXPECT_EQ(ShowFileProperties(file, nullptr), 0);
+    m_dialogs.clear();
+    EXPECT_EQ(ShowFileProperties(minutes, nullptr), 0);
+    ASSERT_EQ(m_dialogs.messages().size(), 1);
+    EXPECT_EQ(m_dialogs.messages()[0].text,
+              QStringLiteral("No program is available to show the folder '") + m_docs.path() + QStringLiteral("'."));
 }
 
 TEST_F(FileTools, ExistenceOfFilesAndFolders)

@@ -74,7 +74,7 @@ Outcome runChange(const Tree& t, const QString& op, qint32 a, qint32 b)
 }
 
 // The other copy: started by FolderRaceTest with its connection and barrier folder, it runs
-// round after round until told to end. Run alone it does nothing.
+// round after round until told to end. Run alone it skips.
 TEST(FolderRaceOtherCopy, RunsTheChangesItIsGiven)
 {
     tbtest::runAsOtherCopy("TB_FOLDER_RACE", [](const QJsonObject& r) {

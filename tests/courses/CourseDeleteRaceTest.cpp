@@ -50,7 +50,7 @@ QJsonObject deleteRaceChange(const QJsonObject& change)
 }
 
 // The other copy: started by CourseDeleteRaceTest with its connection and barrier folder, it
-// runs round after round until told to end. Run alone it does nothing.
+// runs round after round until told to end. Run alone it skips.
 TEST(CourseDeleteRaceOtherCopy, RunsTheChangesItIsGiven)
 {
     tbtest::runAsOtherCopy("TB_COURSE_DELETE_RACE", deleteRaceChange);

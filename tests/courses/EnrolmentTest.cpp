@@ -412,7 +412,8 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
               m("100"));
 }
 
-// The hand-back runs as many statements for many students as for few, whether they come or go.
+// The hand-back runs as many statements for many students as for few, whether they come or go,
+// but for an insert a batch of new rows.
 TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew)
 {
     const qint32 half = concession(QStringLiteral("Half"), QStringLiteral("50"), QStringLiteral("0"));
@@ -448,9 +449,15 @@ TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew
             many);
         return statements;
     };
+    // 120 new students take three batches of fifty rows where 2 take one.
     const QStringList few = statementsFor(2);
-    const QStringList many = statementsFor(40);
-    EXPECT_EQ(many.size(), few.size()) << many.join(u'\n').toStdString();
+    const QStringList many = statementsFor(120);
+    const auto inserts = [](const QStringList& statements) {
+        return statements.filter(QStringLiteral("INSERT INTO StudentsEnrolled")).size();
+    };
+    EXPECT_EQ(inserts(few), 1);
+    EXPECT_EQ(inserts(many), 3);
+    EXPECT_EQ(many.size() - inserts(many), few.size() - inserts(few)) << many.join(u'\n').toStdString();
 }
 
 // Students deleted while the picker was open are named, and nothing at all is written.

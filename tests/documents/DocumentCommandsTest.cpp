@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 using namespace doctest;
@@ -203,6 +204,42 @@ TEST_P(DocumentCommandsTest, ThePopUpFollowsTheSelectionAndTheClipboard)
     QTest::mouseClick(child<QCheckBox>(m_manager.get(), "CheckView"), Qt::LeftButton);
     rightClick(dk(top));
     EXPECT_FALSE(m_manager->Menu().isVisible());
+}
+
+// Documents carried over were filed by bare name or by a Windows path, their files in the
+// document folder: Properties shows that folder, as Run opens the file there.
+TEST_P(DocumentCommandsTest, PropertiesFindTheFileAsRunDoes)
+{
+    QTemporaryDir docs;
+    DocDir = docs.path();
+    QFile minutes(docs.filePath(QStringLiteral("minutes.txt")));
+    ASSERT_TRUE(minutes.open(QIODevice::WriteOnly));
+    minutes.close();
+    const qint32 bare = doc(QStringLiteral("Bare"), QStringLiteral("minutes.txt"));
+    const qint32 windows = doc(QStringLiteral("Windows"), QStringLiteral("C:\\Docs\\minutes.txt"));
+    const qint32 web = doc(QStringLiteral("Web"), QStringLiteral("https://example.org/minutes"));
+    const qint32 missing = doc(QStringLiteral("Missing"), QStringLiteral("C:\\Docs\\gone.txt"));
+    for (qint32 d : {bare, windows, web, missing})
+        link(d, 0);
+    open();
+    const struct {
+        qint32 doc;
+        QList<QUrl> shown;
+        QString message;
+    } cases[] = {
+        {bare, {QUrl::fromLocalFile(docs.path())}, {}},
+        {windows, {QUrl::fromLocalFile(docs.path())}, {}},
+        {web, {}, QStringLiteral("This document is a web address, not a file: it has no file properties.")},
+        {missing, {}, QStringLiteral("File not found.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc);
+        m_opened.clear();
+        m_responder.clear();
+        choose(dk(c.doc), "ID_Properties");
+        EXPECT_EQ(m_opened, c.shown);
+        EXPECT_EQ(m_responder.messageTexts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+    }
 }
 
 TEST_P(DocumentCommandsTest, TheDocumentDialogAddsWithItsChecksAndFilesInTheTickedFolders)

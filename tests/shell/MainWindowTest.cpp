@@ -471,7 +471,7 @@ TEST(MainWindow, HelpMenuOpensTheGuideTheSiteAndTheAboutBox)
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(folder.file(QStringLiteral("tolvenbrook.pdf"))));
     EXPECT_EQ(opened[1].scheme(), QStringLiteral("https"));
 
-    // Each opening starts from the design caption, so the version shows once.
+    // Each opening starts from the box's own caption, so the version shows once.
     for (int i = 0; i < 2; ++i) {
         QString version;
         bool sysInfo = true;

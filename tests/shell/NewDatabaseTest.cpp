@@ -71,17 +71,24 @@ TEST_F(NewDatabaseTest, MissingTemplateStopsAtOnce)
     EXPECT_TRUE(workFileGone());
 }
 
+// Text, or an empty file (which SQLite opens as a database of no tables).
 TEST_F(NewDatabaseTest, ADamagedTemplateIsRefused)
 {
-    QFile f(folder.file(QStringLiteral("system/blank")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("this is not a database, only some text that fills more than a header would need.......");
-    f.close();
-    CreateNewDatabase();
-    EXPECT_EQ(responder.messageTexts(),
-              QStringList{QStringLiteral("Fatal:Invalid blank database template or from different version.")});
-    EXPECT_TRUE(workFileGone());
-    EXPECT_TRUE(QDir(folder.file(QStringLiteral("database"))).isEmpty());
+    for (const QByteArray& bytes :
+         {QByteArray("this is not a database, only some text that fills more than a header would need......."),
+          QByteArray()}) {
+        SCOPED_TRACE(bytes.size());
+        responder.clear();
+        QFile f(folder.file(QStringLiteral("system/blank")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        CreateNewDatabase();
+        EXPECT_EQ(responder.messageTexts(),
+                  QStringList{QStringLiteral("Fatal:Invalid blank database template or from different version.")});
+        EXPECT_TRUE(workFileGone());
+        EXPECT_TRUE(QDir(folder.file(QStringLiteral("database"))).isEmpty());
+    }
 }
 
 TEST_F(NewDatabaseTest, MakesTheDatabaseAndOffersItsRegistration)

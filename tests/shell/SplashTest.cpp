@@ -178,7 +178,7 @@ TEST_P(SplashTest, StartUpAsksForSignInOnlyWhenTheEmptySignInFails)
 
 TEST_P(SplashTest, WrongPasswordIsRefusedAndTheRightOneOpensTheMainWindow)
 {
-    // Longer than the old boxes' 10 and 20 characters, within the editor's 50.
+    // A long name and passphrase, within the editor's 50 characters.
     const QString name = QStringLiteral("Annabel Featherstonehaugh-Smythe");
     const QString password = QStringLiteral("it's a `long` passphrase, 42");
     const QString rights = QString(256, QLatin1Char('3'));

@@ -89,7 +89,7 @@ TEST(SecurityMap, ShippedMapOffersEveryAreaTheScreensAskFor)
     EXPECT_EQ(found, expected);
     EXPECT_GE(groups, 8);
 
-    // The shipped file keeps the designed line ends.
+    // The shipped file keeps its CR LF line ends.
     QFile f(kShippedMap);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

@@ -13,11 +13,12 @@ using namespace tbtest;
 
 // Another copy of the program, run as this test executable: it opens the database named in
 // its environment, waits at the barrier (a file) and imports the file, then writes every
-// message it was shown to its output, one a line.
-TEST(CsvImportRaceCopy, DISABLED_ImportsTheFileAtTheBarrier)
+// message it was shown to its output, one a line. Run alone it skips.
+TEST(CsvImportRaceCopy, ImportsTheFileAtTheBarrier)
 {
     const QString file = qEnvironmentVariable("TB_RACE_FILE");
-    ASSERT_FALSE(file.isEmpty());
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as a copy CsvImportRace starts (TB_RACE_FILE not set)";
     ado::ConnectionSettings s;
     s.engine = qEnvironmentVariable("TB_RACE_ENGINE") == QLatin1String("pg") ? ado::Engine::Postgres
                                                                              : ado::Engine::Sqlite;
@@ -78,8 +79,7 @@ TEST_P(CsvImportRace, TwoCopiesImportingOneFileStoreEachRowOnce)
             env.insert(QStringLiteral("TB_RACE_COPY"), QString::number(c));
             copies[c].setProcessEnvironment(env);
             copies[c].start(QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("--gtest_also_run_disabled_tests"),
-                             QStringLiteral("--gtest_filter=CsvImportRaceCopy.DISABLED_ImportsTheFileAtTheBarrier")});
+                            {QStringLiteral("--gtest_filter=CsvImportRaceCopy.ImportsTheFileAtTheBarrier")});
         }
         QElapsedTimer waited;
         waited.start();

@@ -19,7 +19,7 @@ protected:
         QStringList header;
         reader.next(header);
         return Import_CSV_File(path(), mapByTitle(set, header), set.selectText, set.keyColumn, set.table, progress,
-                               confirm);
+                               confirm, requiredTitles(set));
     }
     QStringList contacts()
     {
@@ -277,6 +277,9 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
     const QString cannot = QStringLiteral("The file cannot be imported: ");
     const QString nothing = QStringLiteral("\nNothing was imported.");
     const QString notUtf8 = QStringLiteral("' holds bytes that are not UTF-8 (each shown as \uFFFD).");
+    const QString notUtf16 = QStringLiteral("' holds bytes that are not UTF-16 (each shown as \uFFFD).");
+    const QString not1252 = QStringLiteral(
+        "' holds bytes that are neither UTF-8 nor Windows-1252 (each shown as \uFFFD).");
     const QString separated = QStringLiteral(
         "it is not comma-separated. Its header line holds no comma, and its fields seem to be separated by ");
     const struct {
@@ -308,6 +311,23 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
              + nothing},
         {"semicolons.csv", {}, {}, {}, {}, cannot + separated + QStringLiteral("semicolons.") + nothing},
         {"tabs.csv", {}, {}, {}, {}, cannot + separated + QStringLiteral("tabs.") + nothing},
+        // Read with commas, the quoted title's comma gives two fields and no required name.
+        {"semicolons_with_a_comma_in_a_title.csv",
+         {},
+         {},
+         {},
+         {},
+         cannot
+             + QStringLiteral("it is not comma-separated. Its header line gives Forename and Surname only when its "
+                              "fields are read as separated by semicolons.")
+             + nothing},
+        // More fields by semicolons, but the required names by commas: comma-separated.
+        {"commas_with_semicolons_in_a_title.csv",
+         {},
+         {"Ann|Lee|Leeds|n1"},
+         {},
+         QStringLiteral("UTF-8"),
+         complete.arg(1).arg(0)},
         {"header_not_utf8.csv",
          {},
          {},
@@ -323,6 +343,22 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
         {"windows_1252.csv", {}, {"Zoë|Müller|Köln|€ 5"}, {}, QStringLiteral("Windows-1252"), complete.arg(1).arg(0)},
         {"utf8_without_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-8"), complete.arg(1).arg(0)},
         {"utf16_with_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-16"), complete.arg(1).arg(0)},
+        // A surrogate without its other half: each engine would store something else of it.
+        {"utf16_lone_surrogates.csv",
+         {},
+         {"Di|Fay|Hull|\U0001F600"},
+         {"2,Notes: 'x\uFFFDy" + notUtf16, "3,Surname: 'Da\uFFFDy" + notUtf16},
+         QStringLiteral("UTF-16"),
+         complete.arg(1).arg(0) + refused.arg(2)},
+        // The five bytes Windows-1252 leaves undefined: a file of another code page ("M\x81ller"
+        // is an MS-DOS "Müller"), refused line by line rather than stored as control characters.
+        {"windows_1252_undefined_bytes.csv",
+         {},
+         {"Bob|Day|York|€ 5"},
+         {"2,Surname: 'M\uFFFDller" + not1252, "4,Notes: 'a\uFFFD" + not1252, "5,Notes: 'b\uFFFD" + not1252,
+          "6,Notes: 'c\uFFFD" + not1252, "7,Notes: 'd\uFFFD" + not1252},
+         QStringLiteral("Windows-1252"),
+         complete.arg(1).arg(0) + refused.arg(5)},
         // Marked as UTF-8, or holding UTF-8 elsewhere: a byte that is not UTF-8 refuses its line
         // rather than being stored as a replacement character or turning the whole file into
         // Windows-1252 ("ZoÃ«").

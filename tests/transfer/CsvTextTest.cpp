@@ -146,7 +146,7 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
         QByteArray bytes;
         QString text;
         QString encoding;
-        QList<qsizetype> notUtf8; // places in the text
+        QList<qsizetype> undecoded; // places in the text
     } cases[] = {
         {"\xEF\xBB\xBF" + zoe.toUtf8(), zoe, QStringLiteral("UTF-8"), {}},
         {zoe.toUtf8(), zoe, QStringLiteral("UTF-8"), {}},
@@ -163,20 +163,35 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
          {6}},
         {"\xF0\x9F\x98\x80\xC3", QStringLiteral("😀") + bad, QStringLiteral("UTF-8"), {2}},
         // Forms that are no UTF-8 (overlong, a surrogate, past U+10FFFF) prove nothing.
-        {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
-         QStringLiteral("À¯ í\u00A0€ ô\u0090€€"),
+        {"\xC0\xAF \xED\xA0\x80 \xF4\xA0\x80\x80",
+         QStringLiteral("À¯ í\u00A0€ ô\u00A0€€"),
          QStringLiteral("Windows-1252"),
          {}},
         {"\xE2\x82\xAC \xC0\xAF", QStringLiteral("€ ") + bad + bad, QStringLiteral("UTF-8"), {2, 3}},
+        // UTF-16: a surrogate without its other half, in either order or at the end, and an odd
+        // last byte; a whole pair is one character.
+        {QByteArray("\xFF\xFEx\0\x00\xD8y\0\x00\xDC\x3D\xD8\x00\xDE\x00\xD8", 16),
+         QStringLiteral("x") + bad + QStringLiteral("y") + bad + QStringLiteral("😀") + bad,
+         QStringLiteral("UTF-16"),
+         {1, 3, 6}},
+        {QByteArray("\xFE\xFF\xDC\x00\xD8\x00\0x\0", 9),
+         bad + bad + QStringLiteral("x") + bad,
+         QStringLiteral("UTF-16"),
+         {0, 1, 3}},
+        // The five bytes Windows-1252 leaves undefined.
+        {"M\x81ller \x8D\x8F\x90\x9D \x80",
+         QStringLiteral("M") + bad + QStringLiteral("ller ") + bad + bad + bad + bad + QStringLiteral(" €"),
+         QStringLiteral("Windows-1252"),
+         {1, 7, 8, 9, 10}},
     };
     for (const auto& c : cases) {
         QString encoding;
-        QList<qsizetype> notUtf8{99};
-        EXPECT_EQ(CsvTextFromBytes(c.bytes, &encoding, &notUtf8), c.text) << c.bytes.toHex().constData();
+        QList<qsizetype> undecoded{99};
+        EXPECT_EQ(CsvTextFromBytes(c.bytes, &encoding, &undecoded), c.text) << c.bytes.toHex().constData();
         EXPECT_EQ(encoding, c.encoding) << c.bytes.toHex().constData();
         // As vectors: Qt's own comparison of two empty lists hands memcmp a null pointer.
-        EXPECT_EQ(std::vector<qsizetype>(notUtf8.cbegin(), notUtf8.cend()),
-                  std::vector<qsizetype>(c.notUtf8.cbegin(), c.notUtf8.cend()))
+        EXPECT_EQ(std::vector<qsizetype>(undecoded.cbegin(), undecoded.cend()),
+                  std::vector<qsizetype>(c.undecoded.cbegin(), c.undecoded.cend()))
             << c.bytes.toHex().constData();
     }
 }
@@ -184,15 +199,15 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
 // The records that hold a byte that is not UTF-8, a quoted line break included.
 TEST(CsvText, ReaderTellsWhichRecordsHoldBytesNotUtf8)
 {
-    QList<qsizetype> notUtf8;
+    QList<qsizetype> undecoded;
     const QString text = CsvTextFromBytes("h\xC3\xA9\r\nok\r\n\"a\r\nb\xFF\"\r\nok\r\n\xFF,\xFF\r\n", nullptr,
-                                          &notUtf8);
-    ASSERT_EQ(notUtf8.size(), 3);
+                                          &undecoded);
+    ASSERT_EQ(undecoded.size(), 3);
     CsvReader reader(text);
-    reader.setNotUtf8(notUtf8);
+    reader.setUndecoded(undecoded);
     QList<bool> marked;
     for (QStringList fields; reader.next(fields);)
-        marked << reader.lastRecordNotUtf8();
+        marked << reader.lastRecordUndecoded();
     EXPECT_EQ(marked, (QList<bool>{false, false, true, false, true}));
 }
 
@@ -232,6 +247,7 @@ TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
     const QString nothing = QStringLiteral("\nNothing was imported.");
     const QString separated = QStringLiteral(
         "it is not comma-separated. Its header line holds no comma, and its fields seem to be separated by ");
+    const QStringList required{QStringLiteral("Forename"), QStringLiteral("Surname")};
     const struct {
         QString path;
         QString message;
@@ -247,6 +263,22 @@ TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
         {fixture("header_not_utf8.csv"),
          cannot + QStringLiteral("it is read as UTF-8, but its header line holds bytes that are not UTF-8.") + nothing,
          true},
+        {write("Forename,M\x81ller\r\n", "dos.csv"),
+         cannot
+             + QStringLiteral("it is read as Windows-1252, but its header line holds bytes that are neither UTF-8 nor "
+                              "Windows-1252.")
+             + nothing,
+         true},
+        {write(QByteArray("\xFF\xFEN\0\x00\xD8\r\0\n\0", 10), "utf16.csv"),
+         cannot + QStringLiteral("it is read as UTF-16, but its header line holds bytes that are not UTF-16.")
+             + nothing,
+         true},
+        {fixture("semicolons_with_a_comma_in_a_title.csv"),
+         cannot
+             + QStringLiteral("it is not comma-separated. Its header line gives Forename and Surname only when its "
+                              "fields are read as separated by semicolons.")
+             + nothing,
+         true},
         {fixture("unclosed_quote.csv"),
          cannot
              + QStringLiteral("the quoted field that starts on line 2 is never closed, so the lines after it cannot be "
@@ -258,7 +290,7 @@ TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
         m_list.clearItems();
         m_list.addItem(QStringLiteral("?9"), QStringLiteral("before"));
         m_responder.clear();
-        EXPECT_FALSE(LoadCsvHeader(c.path, m_list));
+        EXPECT_FALSE(LoadCsvHeader(c.path, m_list, required));
         ASSERT_EQ(m_responder.messages().size(), 1);
         EXPECT_EQ(m_responder.messages()[0].text, c.message);
         EXPECT_EQ(m_responder.messages()[0].title, QStringLiteral("CSV Import"));

@@ -196,6 +196,9 @@ TEST_P(ImportWizard, AFileOfNoUseKeepsTheFilePage)
         {semicolons,
          QStringLiteral("The file cannot be imported: it is not comma-separated. Its header line holds no "
                         "comma, and its fields seem to be separated by semicolons.\nNothing was imported.")},
+        {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/semicolons_with_a_comma_in_a_title.csv"),
+         QStringLiteral("The file cannot be imported: it is not comma-separated. Its header line gives Forename and "
+                        "Surname only when its fields are read as separated by semicolons.\nNothing was imported.")},
     };
     for (const auto& c : cases) {
         dlg::Responder r;

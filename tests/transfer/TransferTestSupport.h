@@ -56,6 +56,17 @@ inline QList<CsvImportItem> mapByTitle(const CsvSet& set, const QStringList& hea
     return items;
 }
 
+// The titles of the set's required (key) fields, as the import wizard hands them over.
+inline QStringList requiredTitles(const CsvSet& set)
+{
+    QStringList titles;
+    for (const CsvSetField& f : set.fields) {
+        if (f.isKey)
+            titles << f.title;
+    }
+    return titles;
+}
+
 inline QByteArray readFile(const QString& path)
 {
     QFile f(path);

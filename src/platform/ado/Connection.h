@@ -152,7 +152,7 @@ public:
     Engine engine() const { return m_settings.engine; }
     Dialect dialect() const { return m_settings.dialect; }
     const ConnectionSettings& settings() const { return m_settings; }
-    // "key=value;" pairs of the settings, as the old connection string read.
+    // The settings as a connection string of "key=value;" pairs.
     QString connectionString() const;
 
     // Runs a statement; returns the number of rows it changed.
