@@ -663,6 +663,59 @@ TEST_P(EventTreeEditorTest, TheTreeShowsWhatTheOtherTabsAndTheEventEditorStored)
     EXPECT_EQ(e.MasterResourceList().nodeCount(), nodes);
 }
 
+// Another copy adds an event while the editor is open; removing a different event here deletes
+// that one alone, and the tree then shows the other copy's event.
+TEST_P(EventTreeEditorTest, AnEventAnotherCopyAddedOutlivesTheRemovalOfAnother)
+{
+    frmAddCourse& e = open(c);
+    showResources(e);
+    const qint32 room = venue(QStringLiteral("Room"));
+    qint32 e3 = 0;
+    {
+        ado::Connection other;
+        other.open(m_settings);
+        e3 = other
+                 .scalar(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                        "VALUES (?, 3, 20040306, 900, 1000) RETURNING EventRef"),
+                         {c})
+                 .toInt();
+        other.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+                      {c, student, e3});
+        other.execute(QStringLiteral("INSERT INTO VenuesEmployed (CourseRef, EventNo, VenueRef, EDate, TimeFrom, "
+                                     "TimeTo) VALUES (?, ?, ?, 20040306, 900, 1000)"),
+                      {c, e3, room});
+        other.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, "
+                                     "TimeFrom, TimeTo) VALUES (?, ?, ?, ?, 20040306, 900, 1000)"),
+                      {c, e3, tutor, tutorRole});
+        other.close();
+    }
+    clickNode(ev(e1));
+    click(&e, "DeleteResourceBtn");
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {e1}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FacilitiesEmployed WHERE CourseRef = ?"), {c}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {e3}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ? AND ContactRef = ?"),
+                    {e3, student}),
+              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE EventNo = ? AND VenueRef = ?"), {e3, room}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND ContactRef = ?"), {e3, tutor}),
+        1);
+    // Numbered by date from 1, and shown so.
+    EXPECT_EQ(value(QStringLiteral("SELECT EventNo FROM CourseEvents WHERE EventRef = ?"), {e2}).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT EventNo FROM CourseEvents WHERE EventRef = ?"), {e3}).toInt(), 2);
+    ctl::TreeView& tree = e.ResourceList();
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(1)->key(), ev(e3));
+    EXPECT_EQ(tree.topLevelItem(1)->text(), QStringLiteral("Event 2 on 06/03/2004"));
+    EXPECT_EQ(tree.node(k("A", student, e3))->image(), int(ImgCheck));
+    EXPECT_NE(tree.findNode(k("V", room, e3)), nullptr);
+}
+
 TEST_P(EventTreeEditorTest, PaymentRecordAndEventInfoOpenTheProgramsOwnScreensFilled)
 {
     QString studentTitle, eventTag, courseName, ordinal;
