@@ -532,6 +532,9 @@ void frmAddCourse::AddBtn_Click()
         ApplyUserRights();
         Course_UpdateCourseRelations(key, *m_catList);
         Course_FillListViewByKind(3, *m_availChar);
+        // A new course has no events: the empty tree is what is stored, and what the user
+        // adds from here on is what the next save writes.
+        m_master->markUnedited();
         ShowEventList_Click();
         m_addBtn->setText(QStringLiteral("&Update Course"));
     } else {
@@ -549,7 +552,7 @@ void frmAddCourse::AddBtn_Click()
         if (Course_SaveCourseEditor(save, &events) <= 0)
             return;
         // The tree is read again only when it would show otherwise than it does.
-        if (events.reread) {
+        if (events.reread || m_treeBehind) {
             rebuildTrees();
         } else if (events.saved) {
             if (events.renumbered)

@@ -112,6 +112,9 @@ private:
     bool saveBeforeContinuing();
     // Both trees afresh from the database, shown through the current filter.
     void rebuildTrees();
+    // Something written at once (students enrolled or removed, a contact's name) shows in the
+    // tree only once it is read again: the next save reads it.
+    void markTreeBehind() { m_treeBehind = true; }
     void studentButtons();
 
     QTabWidget* m_tabs = nullptr;
@@ -162,4 +165,5 @@ private:
     bool RecordSaved = false;
     bool m_savedThisOpening = false;
     bool m_loading = false;
+    bool m_treeBehind = false;
 };

@@ -90,6 +90,7 @@ void frmAddCourse::ShowEventList_Click()
 void frmAddCourse::rebuildTrees()
 {
     WaitCursor wait;
+    m_treeBehind = false;
     Course_ShowStaffEvents(m_courseRef, *m_master);
     {
         const QSignalBlocker quiet(m_resourceList);
@@ -206,6 +207,9 @@ void frmAddCourse::AddResourceBtn_Click()
         frmSelectContacts picker(this);
         picker.Form_Setup(SelectResourceAttendees, *m_master, 0, 0, 0);
         dlg::showModal(&picker);
+        // A contact edited there shows under its old name until the tree is read again.
+        if (DialogResult != 0)
+            markTreeBehind();
         break;
     }
     case FacilityKind: SelectFacilities(*m_master); break;

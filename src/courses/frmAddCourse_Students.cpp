@@ -36,6 +36,15 @@ ctl::ListItem* chosenRow(const ctl::ListView& list)
     return nullptr;
 }
 
+// The list's row keys in order.
+QStringList rowKeys(const ctl::ListView& list)
+{
+    QStringList out;
+    for (const ctl::ListItem* row : list.items())
+        out << row->key();
+    return out;
+}
+
 void preselect(frmSelectContacts& picker, const QList<qint32>& contactRefs)
 {
     QSet<qint32> found;
@@ -67,6 +76,7 @@ void frmAddCourse::AddStudentBtn_Click()
     if (m_courseRef <= 0)
         return;
     const qint32 limit = m_limit->text().trimmed().toInt();
+    const QStringList before = rowKeys(*m_students);
     DialogResult = 0;
     {
         frmSelectContacts picker(this);
@@ -80,6 +90,10 @@ void frmAddCourse::AddStudentBtn_Click()
         dlg::showModal(&picker);
     }
     Course_ShowEnrolledStudents(m_courseRef, *m_students);
+    // The tree lists the students under every event: another class, or a name edited in the
+    // picker, shows there once it is read again.
+    if (DialogResult != 0 || rowKeys(*m_students) != before)
+        markTreeBehind();
     studentButtons();
     if (limit != 0 && limit <= m_students->count())
         m_addStudentBtn->setEnabled(false);
@@ -92,6 +106,7 @@ void frmAddCourse::RemBtn_Click()
         return;
     if (!Course_RemoveStudent(m_courseRef, rowRef(row)))
         return; // not removed: the row stays as the database does
+    markTreeBehind();
     m_students->removeItem(row->key());
     if (m_students->count() > 0)
         m_students->items().first()->setSelected(true);
@@ -179,6 +194,8 @@ void frmAddCourse::AddSExamBtn_Click()
         preselect(picker, chosen);
         picker.UpdateCount();
         dlg::showModal(&picker);
+        if (DialogResult != 0)
+            markTreeBehind(); // a contact edited there: the tree shows the old name
     }
     ExamList_Click();
     ApplyUserRights();

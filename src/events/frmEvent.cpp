@@ -356,6 +356,7 @@ bool frmEvent::SaveEvent()
     if (role >= 0 && role < m_roleList->count())
         m_roleList->setListIndex(role);
     DialogResult = 1;
+    m_stored = true;
     m_warn = false;
     return true;
 }
@@ -424,6 +425,9 @@ void frmEvent::reject()
             return;
     }
     m_timer1->stop();
+    // The dialogs opened from here leave DialogResult as they close: the opener learns what
+    // this opening stored.
+    DialogResult = m_stored ? 1 : 0;
     QDialog::reject();
 }
 
@@ -511,7 +515,9 @@ void frmEvent::AddStudentBtn_Click()
         if (item->isChecked() || item->key().startsWith(QLatin1Char('!')))
             Contact_FillContactInfo(itemNumber(item), *picker.SelectedList);
     picker.UpdateCount();
-    dlg::showModal(&picker);
+    // Confirmed, the picker stores the attendance at once; a contact edited there is stored too.
+    if (dlg::showModal(&picker) == QDialog::Accepted || DialogResult != 0)
+        m_stored = true;
     Course_ShowAttendedStudents(CourseKey(), EventNoTag(), *m_students);
     m_infoBtn->setEnabled(m_students->count() > 0);
 }

@@ -76,6 +76,8 @@ private:
 
     bool m_warn = false;
     bool m_readOnly = false;
+    // Something was stored during this opening (a save, the attendee picker's hand-back).
+    bool m_stored = false;
 
     QLabel *m_courseLbl, *m_eventLbl, *m_label3;
     QLineEdit *m_eventNo, *m_description;

@@ -574,6 +574,148 @@ TEST_P(EventTreeEditorTest, AddEventsHandsTheCourseAndEventCountAndRebuildsAfter
     EXPECT_FALSE(e.DataChanged());
 }
 
+// What the Students tab and the event editor store at once shows in the tree after "Update
+// Course"; a save that changes nothing the tree shows keeps the nodes the user has.
+TEST_P(EventTreeEditorTest, TheTreeShowsWhatTheOtherTabsAndTheEventEditorStored)
+{
+    const qint32 baker = contact(QStringLiteral("Baker")), cole = contact(QStringLiteral("Cole"));
+    const qint32 dunn = contact(QStringLiteral("Dunn"), QStringLiteral("Di"));
+    m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+        auto* picker = static_cast<frmSelectContacts*>(d);
+        // The Students tab's picker enrols two; the event editor's adds an attendee.
+        const bool enrolling = picker->windowTitle().startsWith(QLatin1String("Enroll"));
+        for (qint32 who : enrolling ? QList<qint32>{baker, cole} : QList<qint32>{dunn})
+            Contact_FillContactInfo(who, *picker->SelectedList);
+        click(picker, "ExitBtn");
+    });
+    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
+        auto* students = child<ctl::ListView>(d, "Students");
+        students->item(QLatin1Char('?') + QString::number(cole))->setChecked(true);
+        click(d, "UpBtn");
+        click(d, "AddStudentBtn");
+        click(d, "ExitBtn");
+    });
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(2);
+    click(&e, "AddStudentBtn");
+    e.Students().clearSelection();
+    e.Students().item(QLatin1Char('?') + QString::number(student))->setSelected(true);
+    click(&e, "RemBtn");
+    EXPECT_EQ(listItems(e.Students()).size(), 2);
+    showResources(e);
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+
+    // Under each event: the two enrolled, unticked; the student removed is gone.
+    for (qint32 x : {e1, e2}) {
+        const QString attendance = QLatin1Char('A') + QString::number(x);
+        for (ctl::TreeView* tree : {&e.MasterResourceList(), &e.ResourceList()}) {
+            for (qint32 who : {baker, cole}) {
+                const ctl::TreeNode* node = tree->findNode(k("A", who, x));
+                ASSERT_NE(node, nullptr);
+                EXPECT_EQ(node->parentNode()->key(), attendance);
+                EXPECT_EQ(node->image(), int(ImgUncheck));
+            }
+            EXPECT_EQ(tree->findNode(k("A", student, x)), nullptr);
+        }
+    }
+    // A new student is ticked there like any other and the tick is stored.
+    clickNode(k("A", baker, e1));
+    EXPECT_EQ(e.MasterResourceList().node(k("A", baker, e1))->image(), int(ImgCheck));
+    click(&e, "AddBtn");
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = ? "
+                                   "AND EventNo = ?"),
+                    {c, baker, e1}),
+              1);
+
+    // The event editor: Cole ticked and saved, then Dunn added through its picker.
+    clickNode(ev(e2));
+    click(&e, "ViewResourceBtn");
+    QStringList ticked{k("A", baker, e1), k("A", cole, e2), k("A", dunn, e2), k("A", outsider, e2)};
+    ticked.sort();
+    const auto tickedIn = [](const ctl::TreeView& tree) {
+        QStringList keys = tickedKeys(tree);
+        keys.sort();
+        return keys;
+    };
+    EXPECT_EQ(tickedIn(e.MasterResourceList()), ticked);
+    EXPECT_EQ(e.ResourceList().node(k("A", dunn, e2))->text(), QStringLiteral("Dunn, Di [not enrolled]"));
+    click(&e, "AddBtn");
+    EXPECT_EQ(tickedIn(e.MasterResourceList()), ticked);
+    EXPECT_EQ(tickedIn(e.ResourceList()), ticked);
+
+    // A fee change alone: the tree is not read again, the nodes are those the user had.
+    const ctl::TreeNode* shownBefore = e.ResourceList().node(k("A", cole, e2));
+    const int nodes = e.MasterResourceList().nodeCount();
+    e.TabStrip1().setCurrentIndex(0);
+    type(&e, "Fee", QStringLiteral("45"));
+    QStringList statements;
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        statements << sql;
+        return false;
+    });
+    click(&e, "AddBtn");
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 45.0);
+    for (const QString& query : EventTreeQueries())
+        EXPECT_FALSE(statements.contains(query)) << query.toStdString();
+    EXPECT_EQ(e.ResourceList().findNode(k("A", cole, e2)), shownBefore);
+    EXPECT_EQ(e.MasterResourceList().nodeCount(), nodes);
+}
+
+// Another copy adds an event while the editor is open; removing a different event here deletes
+// that one alone, and the tree then shows the other copy's event.
+TEST_P(EventTreeEditorTest, AnEventAnotherCopyAddedOutlivesTheRemovalOfAnother)
+{
+    frmAddCourse& e = open(c);
+    showResources(e);
+    const qint32 room = venue(QStringLiteral("Room"));
+    qint32 e3 = 0;
+    {
+        ado::Connection other;
+        other.open(m_settings);
+        e3 = other
+                 .scalar(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                        "VALUES (?, 3, 20040306, 900, 1000) RETURNING EventRef"),
+                         {c})
+                 .toInt();
+        other.execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+                      {c, student, e3});
+        other.execute(QStringLiteral("INSERT INTO VenuesEmployed (CourseRef, EventNo, VenueRef, EDate, TimeFrom, "
+                                     "TimeTo) VALUES (?, ?, ?, 20040306, 900, 1000)"),
+                      {c, e3, room});
+        other.execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, "
+                                     "TimeFrom, TimeTo) VALUES (?, ?, ?, ?, 20040306, 900, 1000)"),
+                      {c, e3, tutor, tutorRole});
+        other.close();
+    }
+    clickNode(ev(e1));
+    click(&e, "DeleteResourceBtn");
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {e1}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FacilitiesEmployed WHERE CourseRef = ?"), {c}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {e3}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ? AND ContactRef = ?"),
+                    {e3, student}),
+              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE EventNo = ? AND VenueRef = ?"), {e3, room}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EventNo = ? AND ContactRef = ?"), {e3, tutor}),
+        1);
+    // Numbered by date from 1, and shown so.
+    EXPECT_EQ(value(QStringLiteral("SELECT EventNo FROM CourseEvents WHERE EventRef = ?"), {e2}).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT EventNo FROM CourseEvents WHERE EventRef = ?"), {e3}).toInt(), 2);
+    ctl::TreeView& tree = e.ResourceList();
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(1)->key(), ev(e3));
+    EXPECT_EQ(tree.topLevelItem(1)->text(), QStringLiteral("Event 2 on 06/03/2004"));
+    EXPECT_EQ(tree.node(k("A", student, e3))->image(), int(ImgCheck));
+    EXPECT_NE(tree.findNode(k("V", room, e3)), nullptr);
+}
+
 TEST_P(EventTreeEditorTest, PaymentRecordAndEventInfoOpenTheProgramsOwnScreensFilled)
 {
     QString studentTitle, eventTag, courseName, ordinal;

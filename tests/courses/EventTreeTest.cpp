@@ -50,6 +50,16 @@ protected:
     }
     QString k(QChar letter, qint32 a) { return letter + QString::number(a); }
     QString k(QChar letter, qint32 a, qint32 b) { return k(letter, a) + QLatin1Char(';') + QString::number(b); }
+    // The course editor's save of the tree, the course's own fields as stored; events, when
+    // given, learns what the save did with the tree.
+    qint32 saveEditor(qint32 courseRef, const ctl::TreeView& tree, EventTreeSave* events = nullptr)
+    {
+        CourseEditorSave save;
+        save.courseRef = courseRef;
+        save.title = value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {courseRef}).toString();
+        save.masterResourceList = &tree;
+        return Course_SaveCourseEditor(save, events);
+    }
     qint32 ordinalOf(qint32 eventRef)
     {
         return value(QStringLiteral("SELECT EventNo FROM CourseEvents WHERE EventRef = ?"), {eventRef}).toInt();
@@ -189,21 +199,30 @@ TEST_P(EventTreeTest, RepeatedRowsAndRowsWithoutABranchAreLoggedAndSkipped)
     }
 }
 
-TEST_P(EventTreeTest, UnchangedTreeSavedKeepsEverything)
+// Edits that end as the tree was built: a tick set and taken off, a venue and a place to be
+// appointed taken out and put back. The save keeps every row.
+TEST_P(EventTreeTest, EditsUndoneKeepEverything)
 {
     attended(welding, smith, second);
     staffRow(welding, second, -2, tutor, 20250302, 900, 1100);
     ctl::TreeView tree;
     Course_ShowStaffEvents(welding, tree);
     const QStringList before = bookings();
+    for (int i = 0; i < 2; ++i) {
+        ToggleNodeTick(tree.node(k('A', smith, second)));
+        ToggleNodeTick(tree.node(k('A', jones, third)));
+    }
+    const QString place = QStringLiteral("S-2;%1;%2").arg(tutor).arg(second);
+    tree.removeNode(place);
+    tree.addNode(k('R', tutor, second), place, QStringLiteral("[ To Be Appointed 2 ]"), ImgUser);
+    tree.removeNode(k('V', hall, first));
+    tree.addNode(k('V', first), k('V', hall, first), QStringLiteral("Main Hall"), ImgVenue);
+    EXPECT_TRUE(tree.isEdited());
     dlg::Responder responder;
-    EXPECT_TRUE(Course_SaveEventTree(welding, tree));
-    EXPECT_TRUE(responder.messages().isEmpty());
+    EXPECT_EQ(saveEditor(welding, tree), welding);
+    EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(bookings(), before);
     EXPECT_EQ(ordinalOf(first), 1);
-    EXPECT_EQ(ordinalOf(second), 6);
-    EXPECT_EQ(ordinalOf(third), 11);
-    Course_ShowStaffEvents(welding, tree);
     EXPECT_EQ(ordinalOf(second), 2);
     EXPECT_EQ(ordinalOf(third), 3);
 }
@@ -225,7 +244,7 @@ TEST_P(EventTreeTest, RemovedEventGoesAndClashesShowAfterTheSave)
     ToggleNodeTick(tree.node(k('A', smith, second)));
 
     dlg::Responder responder;
-    EXPECT_TRUE(Course_SaveEventTree(welding, tree));
+    EXPECT_EQ(saveEditor(welding, tree), welding);
     EXPECT_EQ(
         shown(responder),
         (QStringList{QStringLiteral("Event Booking|Unable to book venue 'Main Hall' already booked in 'Brazing'.")}));
@@ -246,25 +265,30 @@ TEST_P(EventTreeTest, AFailedOrIncompleteSaveChangesNothing)
 
     dlg::Responder responder;
     failStatementsStartingWith(QStringLiteral("DELETE FROM CourseEvents"), responder);
-    EXPECT_FALSE(Course_SaveEventTree(welding, tree));
+    EXPECT_EQ(saveEditor(welding, tree), -1);
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(bookings(), before);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {welding}), 3);
     EXPECT_EQ(ordinalOf(third), 3);
 
-    // A build that a failure ended: the save explains and writes nothing.
+    // A build that a failure ended: the save explains and writes no event.
     responder.clear();
     failStatementsStartingWith(QStringLiteral("SELECT Venues.Description"), responder);
     Course_ShowStaffEvents(welding, tree);
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(tree.tag().toString(), QString::fromLatin1(kIncompleteEventTree));
+    tree.removeNode(k('?', third));
     responder.clear();
-    EXPECT_FALSE(Course_SaveEventTree(welding, tree));
+    EventTreeSave events;
+    EXPECT_EQ(saveEditor(welding, tree, &events), welding);
+    EXPECT_FALSE(events.saved);
     EXPECT_EQ(shown(responder),
-              (QStringList{QStringLiteral(
-                  "Event Booking|The events of this course could not all be read, so they were not saved.")}));
+              (QStringList{QStringLiteral("Event Booking|The events of this course could not all be read, so they "
+                                          "were left as stored. The course's details, characteristics and folders "
+                                          "were saved.")}));
     EXPECT_EQ(bookings(), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {welding}), 3);
 }
 
 // Staff booked in a role type deleted since, or rows of an event gone: the tree cannot show
@@ -284,8 +308,6 @@ TEST_P(EventTreeTest, RowsTheTreeCannotShowSurviveEverySave)
     EXPECT_EQ(tree.tag().toString(), QString::fromLatin1(kIncompleteEventTree));
     tree.removeNode(k('?', third));
     dlg::Responder responder;
-    EXPECT_FALSE(Course_SaveEventTree(welding, tree));
-    EXPECT_EQ(bookings(), before);
 
     ctl::ListView usedChar;
     const qint32 evening = insert(
@@ -303,7 +325,6 @@ TEST_P(EventTreeTest, RowsTheTreeCannotShowSurviveEverySave)
     save.usedChar = &usedChar;
     save.catList = &catList;
     save.masterResourceList = &tree;
-    responder.clear();
     EXPECT_EQ(Course_SaveCourseEditor(save), welding);
     EXPECT_EQ(shown(responder),
               (QStringList{QStringLiteral("Event Booking|The events of this course could not all be read, so they "
@@ -329,8 +350,8 @@ TEST_P(EventTreeTest, RowsTheTreeCannotShowSurviveEverySave)
     EXPECT_EQ(shown(responder), (QStringList{QStringLiteral("Update Course|Course already exists in database.")}));
 }
 
-// An event that ends as it starts keeps its bookings through an unchanged save, even inside
-// another course's booking of the same resources.
+// An event that ends as it starts keeps its bookings through a save that holds them, even
+// inside another course's booking of the same resources.
 TEST_P(EventTreeTest, BookingsOfAnEventOfNoTimeAreKept)
 {
     exec(QStringLiteral("UPDATE CourseEvents SET TimeFrom = 1000, TimeTo = 1000 WHERE EventRef = ?"), {first});
@@ -346,8 +367,14 @@ TEST_P(EventTreeTest, BookingsOfAnEventOfNoTimeAreKept)
 
     ctl::TreeView tree;
     Course_ShowStaffEvents(welding, tree);
+    // Taken out and put back: the save compares them with what is stored.
+    const QString staff = QStringLiteral("S%1;%2;%3").arg(smith).arg(tutor).arg(first);
+    tree.removeNode(staff);
+    tree.addNode(k('R', tutor, first), staff, QStringLiteral("Smith, Ann"), ImgUser);
+    tree.removeNode(k('V', hall, first));
+    tree.addNode(k('V', first), k('V', hall, first), QStringLiteral("Main Hall"), ImgVenue);
     dlg::Responder responder;
-    EXPECT_TRUE(Course_SaveEventTree(welding, tree));
+    EXPECT_EQ(saveEditor(welding, tree), welding);
     EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(bookings(), before);
 }
@@ -500,6 +527,27 @@ protected:
             out << rs->integer(QStringLiteral("EventRef"));
         return out;
     }
+    // The course's events as "EventRef=EventNo" in the order of their numbers, and the same
+    // for events numbered 1, 2, 3 in the order given.
+    QStringList numbered(qint32 courseRef)
+    {
+        QStringList out;
+        auto rs = db().openRecordset(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
+                                                    "ORDER BY EventNo, EventRef"),
+                                     {courseRef});
+        for (; !rs->eof(); rs->moveNext())
+            out << QStringLiteral("%1=%2")
+                       .arg(rs->integer(QStringLiteral("EventRef")))
+                       .arg(rs->integer(QStringLiteral("EventNo")));
+        return out;
+    }
+    static QStringList numberedAs(const QList<qint32>& eventRefs)
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < eventRefs.size(); ++i)
+            out << QStringLiteral("%1=%2").arg(eventRefs.at(i)).arg(i + 1);
+        return out;
+    }
     static QList<qint32> treeOrder(const ctl::TreeView& tree)
     {
         QList<qint32> out;
@@ -530,9 +578,9 @@ protected:
     }
 };
 
-// Each change made in the tree, saved by the course editor and by the tree's own save: the
-// rows stored are those the tree shows and those the write-back that rewrote every row stored
-// for the same tree (kept here as each case's rows).
+// Each change made in the tree, saved by the course editor: the rows stored are those the tree
+// shows and those the write-back that rewrote every row stored for the same tree (kept here as
+// each case's rows), and the events left are numbered 1, 2, 3 by date.
 TEST_P(EventTreeSaveTest, EachEditIsStoredAsTheTreeShowsIt)
 {
     struct Case {
@@ -540,7 +588,7 @@ TEST_P(EventTreeSaveTest, EachEditIsStoredAsTheTreeShowsIt)
         std::function<void(ctl::TreeView&, const Shape&)> edit;
         // The rows the whole rewrite stored, from the rows before: added, then removed.
         std::function<QStringList(const Shape&)> added, removed;
-        int events = 3;
+        int events = 3; // the events left: 2 when the first went
         bool refused = false;
     };
     const auto none = [](const Shape&) { return QStringList(); };
@@ -591,54 +639,74 @@ TEST_P(EventTreeSaveTest, EachEditIsStoredAsTheTreeShowsIt)
          [&](const Shape& s) { return QStringList{k('A', jones, s.first)}; }, none, 3, true},
     };
     qint32 date = 20250101;
-    for (const Case& c : cases)
-        for (const bool byEditor : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (byEditor ? " (editor)" : " (tree)"));
-            date += 100;
-            const Shape s = shape(QStringLiteral("%1 %2").arg(QLatin1String(c.name)).arg(byEditor), date);
-            ctl::TreeView tree;
-            Course_ShowStaffEvents(s.course, tree);
-            QStringList expected = rowsOf(s.course);
-            c.edit(tree, s);
-            EXPECT_TRUE(tree.isEdited());
-            for (const QString& row : c.removed(s))
-                expected.removeAll(row);
-            expected << c.added(s);
-            expected.sort();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        date += 100;
+        const Shape s = shape(QLatin1String(c.name), date);
+        ctl::TreeView tree;
+        Course_ShowStaffEvents(s.course, tree);
+        QStringList expected = rowsOf(s.course);
+        c.edit(tree, s);
+        EXPECT_TRUE(tree.isEdited());
+        for (const QString& row : c.removed(s))
+            expected.removeAll(row);
+        expected << c.added(s);
+        expected.sort();
+        const QList<qint32> order = QList<qint32>{s.first, s.second, s.third}.mid(3 - c.events);
 
-            dlg::Responder responder;
-            bool reread = true;
-            if (byEditor) {
-                CourseEditorSave save;
-                save.courseRef = s.course;
-                save.title = QStringLiteral("%1 %2").arg(QLatin1String(c.name)).arg(byEditor);
-                save.masterResourceList = &tree;
-                EventTreeSave events;
-                EXPECT_EQ(Course_SaveCourseEditor(save, &events), s.course);
-                EXPECT_TRUE(events.saved);
-                reread = events.reread;
-                if (events.renumbered)
-                    RenumberEventNodes(tree, {});
-            } else {
-                EXPECT_TRUE(Course_SaveEventTree(s.course, tree));
-            }
-            EXPECT_EQ(rowsOf(s.course), expected);
-            EXPECT_EQ(shown(responder).size(), c.refused ? 1 : 0);
-            if (c.refused) {
-                EXPECT_EQ(shown(responder).value(0),
-                          QStringLiteral("Event Booking|Unable to book venue 'Main Hall' already booked in "
-                                         "'Brazing %1'.")
-                              .arg(date));
-            }
-            // A tree not read again shows what is stored all the same; so does the one read.
-            if (!reread) {
-                EXPECT_EQ(treeRows(tree), expected);
-            }
-            Course_ShowStaffEvents(s.course, tree);
-            EXPECT_EQ(treeRows(tree), expected);
-            EXPECT_EQ(storedOrder(s.course), treeOrder(tree));
-            EXPECT_EQ(storedOrder(s.course).size(), c.events);
+        dlg::Responder responder;
+        CourseEditorSave save;
+        save.courseRef = s.course;
+        save.title = QLatin1String(c.name);
+        save.masterResourceList = &tree;
+        EventTreeSave events;
+        EXPECT_EQ(Course_SaveCourseEditor(save, &events), s.course);
+        EXPECT_TRUE(events.saved);
+        // The numbers the save stored, before a build numbers them again.
+        EXPECT_EQ(numbered(s.course), numberedAs(order));
+        EXPECT_EQ(rowsOf(s.course), expected);
+        EXPECT_EQ(shown(responder).size(), c.refused ? 1 : 0);
+        if (c.refused) {
+            EXPECT_EQ(shown(responder).value(0), QStringLiteral("Event Booking|Unable to book venue 'Main Hall' "
+                                                                "already booked in 'Brazing %1'.")
+                                                     .arg(date));
         }
+        // A tree not read again shows what is stored all the same; so does the one read.
+        if (!events.reread) {
+            if (events.renumbered)
+                RenumberEventNodes(tree, {});
+            EXPECT_EQ(treeRows(tree), expected);
+            EXPECT_EQ(treeOrder(tree), order);
+            for (int i = 0; i < tree.topLevelItemCount(); ++i)
+                EXPECT_TRUE(tree.topLevelItem(i)->text().startsWith(QStringLiteral("Event %1 on").arg(i + 1)));
+        }
+        Course_ShowStaffEvents(s.course, tree);
+        EXPECT_EQ(treeRows(tree), expected);
+        EXPECT_EQ(treeOrder(tree), order);
+    }
+}
+
+// A tree whose edits are not known (made without a build): each node it holds is written,
+// and nothing it does not hold is deleted, so the events and rows it lacks stay.
+TEST_P(EventTreeSaveTest, ATreeOfUnknownEditsDeletesNothingItLacks)
+{
+    const Shape s = shape(QStringLiteral("Forge"), 20250801);
+    const QStringList before = rowsOf(s.course);
+    ctl::TreeView tree;
+    tree.addNode(QString(), k('?', s.second), QStringLiteral("Event 2"), ImgOpen);
+    tree.addNode(k('?', s.second), k('A', s.second), QStringLiteral("Attendance"), ImgAttendance);
+    tree.addNode(k('A', s.second), k('A', jones, s.second), QStringLiteral("Jones, Bob"), ImgCheck);
+    tree.addNode(k('A', s.second), k('A', smith, s.second), QStringLiteral("Smith, Ann"), ImgUncheck);
+    ASSERT_FALSE(tree.editsKnown());
+    EventTreeSave events;
+    EXPECT_EQ(saveEditor(s.course, tree, &events), s.course);
+    QStringList expected = before;
+    expected.removeAll(k('A', smith, s.second));
+    expected << k('A', jones, s.second);
+    expected.sort();
+    EXPECT_EQ(rowsOf(s.course), expected);
+    EXPECT_EQ(numbered(s.course), numberedAs({s.first, s.second, s.third}));
+    EXPECT_TRUE(events.reread);
 }
 
 // An edit the tree's save writes by itself: no tree read again, the event numbers in the

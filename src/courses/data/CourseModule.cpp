@@ -387,10 +387,12 @@ namespace {
 const QString kEventBooking = QStringLiteral("Event Booking");
 
 // After the commit: why the events were not saved, or each refusal in node order.
-void reportEventTree(const EventTreeSave& save, const QString& incomplete)
+void reportEventTree(const EventTreeSave& save)
 {
     if (save.incomplete) {
-        dlg::messageBox(incomplete, dlg::OkOnly | dlg::Information, kEventBooking);
+        dlg::messageBox(QStringLiteral("The events of this course could not all be read, so they were left as "
+                                       "stored. The course's details, characteristics and folders were saved."),
+                        dlg::OkOnly | dlg::Information, kEventBooking);
         return;
     }
     for (const QString& text : save.refusals)
@@ -404,22 +406,13 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
     ADO_Course_ShowStaffEvents(courseRef, tree);
 }
 
-bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree)
-{
-    const EventTreeSave save = ADO_Course_SaveEventTree(courseRef, tree);
-    reportEventTree(save, QStringLiteral("The events of this course could not all be read, so they were not saved."));
-    return save.saved;
-}
-
 qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events)
 {
     const CourseEditorSaveResult out = ADO_Course_SaveCourseEditor(save);
     if (events)
         *events = out.events;
     ReportDuplicate(out.result, kCourseExists, QStringLiteral("Update Course"));
-    reportEventTree(out.events, QStringLiteral("The events of this course could not all be read, so they were left "
-                                               "as stored. The course's details, characteristics and folders were "
-                                               "saved."));
+    reportEventTree(out.events);
     return out.result;
 }
 

@@ -114,9 +114,6 @@ void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 cour
 
 // ---- the course editor's event tree and save
 void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
-// Saves the tree, then shows each refused booking under "Event Booking"; false when
-// nothing was saved (a failure, or a tree that was not read whole, which it explains).
-bool Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree);
 // The course editor's whole save: the duplicate message under "Update Course", then the
 // refusals of the event tree. courseRef; 0 for a duplicate; -1 after a failure. events, when
 // given, learns what the event tree's save did.

@@ -290,26 +290,24 @@ struct EventTreeSave {
     bool incomplete = false; // the tree does not show every stored row: no event written
     QStringList refusals;
     // After a save: the tree shows otherwise once read again (a booking made or refused, an
-    // event order of the user's, a node the build would make its own way), so it is read again.
+    // event order of the user's, events another copy added or deleted, a node the build would
+    // make its own way), so it is read again.
     bool reread = false;
     // Events went and nothing else shows otherwise: only the events' numbers in their texts
     // are behind (RenumberEventNodes).
     bool renumbered = false;
 };
-// Writes the tree back as one transaction: events kept and numbered by node position
-// (events whose node is gone are deleted with their rows), the attendance and bookings that
-// the tree's edits since its build changed written as their difference from what is stored
-// (every row compared when the edits are not known), a new booking after the clash test.
-// Nodes of events not in the course are passed over.
-EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree);
 // The event nodes' texts numbered 1, 2, 3 in their order, in the tree and the trees showing it.
 void RenumberEventNodes(ctl::TreeView& tree, const QList<ctl::TreeView*>& shownIn);
 
 // The course editor's save of a stored course, as one transaction: the course row, its
 // characteristics (UsedChar, keys "!" ConcessionRef), its folder links (CatList: ticked
 // "!" HRef nodes, "!0" the root; none ticked files it at the root) and its event tree's
-// edits, the events then numbered by date. An incomplete tree leaves the events as stored and
-// the rest is saved (events.incomplete); a tree not edited since its build is not written.
+// edits since its build, each written as its difference from what is stored: the events whose
+// node the user removed are deleted with their rows, a new booking passes the clash test, and
+// the events are then numbered by date. What another copy stored meanwhile and no edit here
+// touched stays. An incomplete tree leaves the events as stored and the rest is saved
+// (events.incomplete); a tree not edited since its build is not written.
 struct CourseEditorSave {
     qint32 courseRef = 0;
     QString title, description, reference;

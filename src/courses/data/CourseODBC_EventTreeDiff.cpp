@@ -1,5 +1,5 @@
 // The course editor's event tree against what is stored: what a save takes from the tree, the
-// whole tree or only the nodes edited since it was built.
+// nodes edited since it was built.
 #include "courses/data/CourseODBC_EventTree_p.h"
 
 #include "core/EventTreeKey.h"
@@ -59,66 +59,43 @@ void takeNode(TreeWrite& w, const ParsedKey& k, const ctl::TreeNode* node)
 
 } // namespace
 
-TreeWrite evtree::wholeTree(const ctl::TreeView& tree)
+TreeWrite evtree::editedTree(const ctl::TreeView& tree)
 {
-    TreeWrite w;
-    w.whole = true;
-    w.eventsEdited = true;
-    w.showsOtherwise = true;
-    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
-    for (int i = 0; i < nodes.size(); ++i) {
-        const ParsedKey k = parseKey(nodes.at(i)->keyView());
-        if (k.kind == NodeKind::Event) {
-            w.events.append(k.eventRef);
-            w.positions.append(i + 1);
-        } else {
-            takeNode(w, k, nodes.at(i));
-        }
+    QList<QString> keys;
+    if (tree.editsKnown()) {
+        keys = tree.editedKeys().values();
+    } else {
+        for (const ctl::TreeNode* node : tree.nodesInAddOrder())
+            keys.append(node->key());
     }
-    return w;
-}
-
-// The nodes edited since the build; events numbered by position (the service's save) or by
-// date (the editor's, which shows them so).
-TreeWrite evtree::editedTree(const ctl::TreeView& tree, bool byPosition)
-{
-    if (!tree.editsKnown())
-        return wholeTree(tree);
     TreeWrite w;
     QList<const ctl::TreeNode*> bookingNodes;
-    for (const QString& key : tree.editedKeys()) {
+    for (const QString& key : std::as_const(keys)) {
         const ParsedKey k = parseKey(key);
         const ctl::TreeNode* node = tree.findNode(key);
-        if (node && node->addOrder() > tree.editMark())
+        if (node && (!tree.editsKnown() || node->addOrder() > tree.editMark()))
             w.showsOtherwise = true; // a node the build did not make: the next build shows it its way
-        if (k.kind == NodeKind::Event)
+        if (k.kind == NodeKind::Event) {
             w.eventsEdited = true;
-        else if (k.kind == NodeKind::Booking && node && k.eventRef > 0)
+            if (!node)
+                w.removedEvents.append(k.eventRef);
+        } else if (k.kind == NodeKind::Booking && node && k.eventRef > 0) {
             bookingNodes.append(node);
-        else
+        } else {
             takeNode(w, k, node);
+        }
     }
     // Bookings are tested in node order, as the refusals are told.
     std::sort(bookingNodes.begin(), bookingNodes.end(),
               [](const ctl::TreeNode* a, const ctl::TreeNode* b) { return a->addOrder() < b->addOrder(); });
     for (const ctl::TreeNode* node : std::as_const(bookingNodes))
         takeNode(w, parseKey(node->keyView()), node);
-    for (const QString& key : tree.editedKeys())
+    for (const QString& key : std::as_const(keys))
         if (const ParsedKey k = parseKey(key); k.kind == NodeKind::Booking && k.eventRef > 0 && !tree.findNode(key))
             w.bookingScope.insert(k.booking);
-    if (byPosition) {
-        // Every event is numbered by its node's position: the tree is read whole for them.
-        const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
-        for (int i = 0; i < nodes.size(); ++i)
-            if (const ParsedKey k = parseKey(nodes.at(i)->keyView()); k.kind == NodeKind::Event) {
-                w.events.append(k.eventRef);
-                w.positions.append(i + 1);
-            }
-        w.eventsEdited = true;
-    } else if (w.eventsEdited) {
+    if (w.eventsEdited)
         for (int i = 0; i < tree.topLevelItemCount(); ++i)
             if (const ParsedKey k = parseKey(tree.topLevelItem(i)->keyView()); k.kind == NodeKind::Event)
                 w.events.append(k.eventRef);
-    }
     return w;
 }

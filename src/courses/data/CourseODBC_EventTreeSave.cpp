@@ -101,20 +101,13 @@ void sortByDate(QList<qint32>& eventRefs, const QHash<qint32, EventTimes>& event
     });
 }
 
-// The events numbered: by the given positions, or 1, 2, 3 by date and start; only those
-// whose number changes are written.
-void numberEvents(const QHash<qint32, EventTimes>& events, const QList<std::pair<qint32, qint32>>& byPosition)
+// The events numbered 1, 2, 3 in the order given; only those whose number changes are written.
+void numberEvents(const QList<qint32>& order, const QHash<qint32, EventTimes>& events)
 {
     QList<std::pair<qint32, qint32>> numbers;
-    if (byPosition.isEmpty()) {
-        QList<qint32> order = events.keys();
-        sortByDate(order, events);
-        for (qsizetype i = 0; i < order.size(); ++i)
-            if (events[order.at(i)].eventNo != i + 1)
-                numbers.append({order.at(i), qint32(i + 1)});
-    } else {
-        numbers = byPosition;
-    }
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (events[order.at(i)].eventNo != i + 1)
+            numbers.append({order.at(i), qint32(i + 1)});
     for (qsizetype at = 0; at < numbers.size(); at += kEventsPerUpdate) {
         const qsizetype n = std::min(kEventsPerUpdate, numbers.size() - at);
         QString sql = QStringLiteral("UPDATE CourseEvents SET EventNo = CASE EventRef ");
@@ -131,8 +124,10 @@ void numberEvents(const QHash<qint32, EventTimes>& events, const QList<std::pair
 }
 
 struct TreeSaved {
-    bool booked = false;    // a booking was made or refused
-    bool reordered = false; // the tree's events stand in another order than by date
+    bool booked = false; // a booking was made or refused
+    // The tree's events are not the course's in date order: moved by the user, or added or
+    // deleted by another copy meanwhile.
+    bool eventsDiffer = false;
 };
 
 // Writes what the tree holds inside the caller's transaction, as the difference from what is
@@ -143,7 +138,7 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     refusals.clear();
     ado::Connection& db = DBConnection();
     // Ticks alone need no event read: their statements test that the event is the course's.
-    const bool eventsRead = w.whole || w.eventsEdited || !w.bookingScope.isEmpty();
+    const bool eventsRead = w.eventsEdited || !w.bookingScope.isEmpty();
     QHash<qint32, EventTimes> events;
     if (eventsRead)
         db.readColumns(QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo, EventNo FROM CourseEvents "
@@ -153,16 +148,13 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
                                                                 qint32(r.integer(3)), r.isNull(4) ? -1 : r.integer(4)});
                        });
 
-    // The events whose node is gone go, with everything hung on them.
-    QSet<qint32> kept;
+    // The events whose node the user removed go, with everything hung on them; those another
+    // copy added meanwhile stay. The rest are numbered by date and start.
     if (w.eventsEdited) {
-        for (qint32 eventRef : w.events)
-            if (events.contains(eventRef))
-                kept.insert(eventRef);
         QList<qint32> gone;
-        for (auto e = events.cbegin(); e != events.cend(); ++e)
-            if (!kept.contains(e.key()))
-                gone.append(e.key());
+        for (qint32 eventRef : w.removedEvents)
+            if (events.contains(eventRef) && !gone.contains(eventRef))
+                gone.append(eventRef);
         if (!gone.isEmpty()) {
             for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
                 deleteWhereIn(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND").arg(QLatin1String(table)),
@@ -172,55 +164,19 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
         }
         for (qint32 eventRef : std::as_const(gone))
             events.remove(eventRef);
-        QList<std::pair<qint32, qint32>> byPosition;
-        for (qsizetype i = 0; i < w.positions.size(); ++i)
-            if (events.contains(w.events.at(i)))
-                byPosition.append({w.events.at(i), w.positions.at(i)});
-        numberEvents(events, byPosition);
-        QList<qint32> treeOrder;
-        for (qint32 eventRef : w.events)
-            if (events.contains(eventRef))
-                treeOrder.append(eventRef);
-        QList<qint32> dateOrder = treeOrder;
+        QList<qint32> dateOrder = events.keys();
         sortByDate(dateOrder, events);
-        // A node of an event the course does not hold goes at the next build too.
-        out.reordered = treeOrder != dateOrder || treeOrder.size() != w.events.size();
+        numberEvents(dateOrder, events);
+        out.eventsDiffer = w.events != dateOrder;
     }
 
-    // Attendance: the stored rows of the scope that the tree does not hold go, the rest come.
+    // Attendance: within the scope a row the tree does not hold goes, whether stored or not,
+    // and one it holds comes unless stored.
     QList<Attendee> went, came;
-    if (w.whole) {
-        QSet<Attendee> stored;
-        db.readColumns(QStringLiteral("SELECT ContactRef, EventNo FROM AttendanceRecord WHERE CourseRef = ?"),
-                       {courseRef}, [&](const ado::RowView& r) {
-                           const Attendee a{qint32(r.integer(0)), qint32(r.integer(1))};
-                           if (events.contains(a.eventRef) && !stored.contains(a))
-                               stored.insert(a);
-                           else
-                               went.append(a); // a row of no event, or a second copy
-                       });
-        for (const Attendee& a : stored)
-            if (!w.ticked.contains(a))
-                went.append(a);
-        for (const Attendee& a : w.ticked)
-            if (events.contains(a.eventRef) && !stored.contains(a))
-                came.append(a);
-        // A second copy went with its first: the first comes again when the tree holds it.
-        QSet<Attendee> twice;
-        for (const Attendee& a : std::as_const(went))
-            if (stored.contains(a))
-                twice.insert(a);
-        for (const Attendee& a : std::as_const(went))
-            if (twice.contains(a) && w.ticked.contains(a) && !came.contains(a))
-                came.append(a);
-    } else {
-        // Within the scope a row the tree does not hold goes, whether stored or not, and one
-        // it holds comes unless stored.
-        for (const Attendee& a : w.scope) {
-            if (eventsRead && !events.contains(a.eventRef))
-                continue;
-            (w.ticked.contains(a) ? came : went).append(a);
-        }
+    for (const Attendee& a : w.scope) {
+        if (eventsRead && !events.contains(a.eventRef))
+            continue;
+        (w.ticked.contains(a) ? came : went).append(a);
     }
     // In the order of the table's key: the engine walks its index once.
     const auto keyOrder = [](const Attendee& a, const Attendee& b) {
@@ -229,13 +185,10 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     std::sort(went.begin(), went.end(), keyOrder);
     std::sort(came.begin(), came.end(), keyOrder);
     deleteAttendance(courseRef, went);
-    if (w.whole)
-        insertAttendance(courseRef, came);
-    else
-        insertMissingAttendance(courseRef, came);
+    insertMissingAttendance(courseRef, came);
 
     // Bookings: those that went are deleted; those that came pass the clash test in node order.
-    if (w.bookingScope.isEmpty() && !w.whole)
+    if (w.bookingScope.isEmpty())
         return out;
     const QSet<TreeBooking> stored = storedBookings(courseRef);
     QSet<TreeBooking> held;
@@ -244,7 +197,7 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
             held.insert(b.booking);
     QList<TreeBooking> unbooked;
     for (const TreeBooking& b : stored)
-        if ((w.whole || w.bookingScope.contains(b)) && !held.contains(b))
+        if (w.bookingScope.contains(b) && !held.contains(b))
             unbooked.append(b);
     deleteBookings(courseRef, unbooked);
     QSet<TreeBooking> made;
@@ -272,22 +225,6 @@ bool isIncomplete(const ctl::TreeView* tree)
 }
 
 } // namespace
-
-EventTreeSave ADO_Course_SaveEventTree(qint32 courseRef, const ctl::TreeView& tree)
-{
-    EventTreeSave out;
-    if (isIncomplete(&tree)) {
-        out.incomplete = true;
-        return out;
-    }
-    const TreeWrite w = evtree::editedTree(tree, true);
-    out.saved = RunInTransaction(QStringLiteral("ADO_Course_SaveEventTree"),
-                                 [&] { saveTree(courseRef, w, out.refusals); });
-    out.reread = out.saved;
-    if (!out.saved)
-        out.refusals.clear();
-    return out;
-}
 
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 {
@@ -317,7 +254,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
                 folders.append(LeadingNumber(node->key().mid(1)));
     TreeWrite tree;
     if (eventTree)
-        tree = evtree::editedTree(*eventTree, false);
+        tree = evtree::editedTree(*eventTree);
 
     const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
     qint32 result = -1;
@@ -347,7 +284,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
     out.result = ok ? result : KeyAfterFailure();
     out.events.saved = ok && result > 0 && eventTree;
     if (out.events.saved) {
-        out.events.reread = tree.whole || tree.showsOtherwise || saved.booked || saved.reordered;
+        out.events.reread = tree.showsOtherwise || saved.booked || saved.eventsDiffer;
         out.events.renumbered = tree.eventsEdited && !out.events.reread;
     }
     // Told only when the rest was saved.

@@ -71,26 +71,23 @@ struct BookingNode {
 };
 
 // What a save takes from the tree, read before the unit starts so that a retry repeats the
-// same work. Rows are compared with the stored ones within a scope: the whole course when the
-// tree's edits are not known, else the nodes edited since the tree was built.
+// same work: the nodes edited since the tree was built, each compared with what is stored.
+// What another copy stored meanwhile under nodes nobody edited here is left as it is.
 struct TreeWrite {
-    bool whole = false;
-    // The events: written when the tree's events were edited (or always, numbered by position).
+    // An event node was added or removed: the events are numbered again.
     bool eventsEdited = false;
-    QList<qint32> events;  // in node order
-    QList<int> positions;  // their node positions; empty: numbered by date
-    QList<Attendee> scope; // attendance compared (whole: every stored row too)
-    QSet<Attendee> ticked; // of the scope, the rows the tree holds
+    QList<qint32> events;        // the tree's events in node order, when eventsEdited
+    QList<qint32> removedEvents; // the events whose node the user removed
+    QList<Attendee> scope;       // attendance compared
+    QSet<Attendee> ticked;       // of the scope, the rows the tree holds
     QSet<TreeBooking> bookingScope;
     QList<BookingNode> booked; // of the booking scope, those the tree holds, in node order
     // Something the save writes shows otherwise once the tree is read again.
     bool showsOtherwise = false;
 };
 
-// Every node of the tree into the write.
-TreeWrite wholeTree(const ctl::TreeView& tree);
-// The nodes edited since the build; events numbered by position (the service's save) or by
-// date (the editor's, which shows them so).
-TreeWrite editedTree(const ctl::TreeView& tree, bool byPosition);
+// The nodes edited since the build. A tree whose edits are not known counts every node it
+// holds as edited, and no event as removed.
+TreeWrite editedTree(const ctl::TreeView& tree);
 
 } // namespace evtree
