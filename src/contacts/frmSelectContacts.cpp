@@ -14,7 +14,6 @@
 #include "shell/UsersModule.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -64,13 +63,13 @@ void frmSelectContacts::buildScreen()
     RefBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
     ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
 
-    auto* left = new QGridLayout;
-    left->addWidget(ConcessionList, 0, 0, 1, 2);
+    // Under its caption, the search box is as wide as the list it searches and shows what is typed.
+    auto* left = new QVBoxLayout;
+    left->addWidget(ConcessionList);
     left->addWidget(
-        MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Type name or select from list:"), SearchBox), 1, 0);
-    left->addWidget(SearchBox, 1, 1);
-    left->addWidget(ContactList, 2, 0, 1, 2);
-    left->setRowStretch(2, 1);
+        MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Type name or select from list:"), SearchBox));
+    left->addWidget(SearchBox);
+    left->addWidget(ContactList, 1);
 
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Selected Contacts:"), SelectedList));

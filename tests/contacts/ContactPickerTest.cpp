@@ -153,6 +153,30 @@ TEST_P(ContactPickerTest, ViewOnlyUserCannotAddContacts)
     p.Menu->hide();
 }
 
+// Under its caption, the name search is as wide as the list it searches: a long name typed
+// there shows whole, and finds its row.
+TEST_P(ContactPickerTest, TheNameSearchIsAsWideAsTheListItSearches)
+{
+    contact(QStringLiteral("Maximilian"), QStringLiteral("Featherstonehaugh"));
+    contact(QStringLiteral("Al"), QStringLiteral("Adams"));
+    ctl::ListView target;
+    m_picker = std::make_unique<frmSelectContacts>();
+    m_picker->Form_Setup(SelectAddToList, target, 0, 0, 0);
+    dlg::Responder responder;
+    bool shown = false;
+    responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+        shown = true;
+        QLineEdit* box = m_picker->SearchBox;
+        QTest::keyClicks(box, QStringLiteral("Featherstonehaugh, Max"));
+        EXPECT_EQ(box->width(), m_picker->ContactList->width());
+        EXPECT_LT(box->fontMetrics().horizontalAdvance(box->text()), box->contentsRect().width() - 8);
+        EXPECT_EQ(selectedAvailable(), QStringList{QStringLiteral("Featherstonehaugh, Maximilian")});
+        d->reject();
+    });
+    dlg::showModal(m_picker.get());
+    EXPECT_TRUE(shown);
+}
+
 TEST_P(ContactPickerTest, SavedContactMakesTheResultOneAndCloseBoxHandsNothingBack)
 {
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
