@@ -14,6 +14,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -130,6 +131,8 @@ void frmAddCourse::buildControls()
     auto* students = new QWidget;
     m_students = Named(new ctl::ListView(students), QStringLiteral("Students"));
     m_students->setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
+    // Each column half the list, as the tab widens too.
+    m_students->header()->setSectionResizeMode(QHeaderView::Stretch);
     m_students->setAccessibleName(QStringLiteral("Students"));
     m_addStudentBtn = MakeButton(students, QStringLiteral("AddStudentBtn"), QStringLiteral("Add Students"));
     m_remBtn = MakeButton(students, QStringLiteral("RemBtn"), QStringLiteral("Remove"));

@@ -176,6 +176,34 @@ TEST_P(CourseEditorTabsTest, AFullCourseTakesNoMoreStudentsUntilOneIsRemoved)
     EXPECT_TRUE(child<QPushButton>(&viewer, "AddStudentBtn")->isEnabled());
 }
 
+// As the editor opens, "Contact" and "Paid" share the list half and half, so a long name
+// shows whole.
+TEST_P(CourseEditorTabsTest, ContactAndPaidEachTakeHalfTheStudentList)
+{
+    const qint32 c = course(QStringLiteral("Pottery"));
+    enrol(c, contact(QStringLiteral("Featherstonehaugh"), QStringLiteral("Maximilian")));
+    frmAddCourse editor;
+    Course_ShowCourse(editor, c);
+    editor.Form_Setup();
+    bool shown = false;
+    m_responder.onModal(QStringLiteral("frmAddCourse"), [&](QDialog* d) {
+        shown = true;
+        auto* e = static_cast<frmAddCourse*>(d);
+        e->TabStrip1().setCurrentIndex(2);
+        QCoreApplication::processEvents();
+        const ctl::ListView& list = e->Students();
+        const int contactWidth = list.columnWidth(0), paidWidth = list.columnWidth(1);
+        EXPECT_LE(std::abs(contactWidth - paidWidth), 1);
+        EXPECT_EQ(contactWidth + paidWidth, list.viewport()->width());
+        const QString name = list.itemAt(1)->text();
+        EXPECT_EQ(name, QStringLiteral("Featherstonehaugh, Maximilian"));
+        EXPECT_LT(list.fontMetrics().horizontalAdvance(name), contactWidth - 8);
+        d->reject();
+    });
+    dlg::showModal(&editor);
+    EXPECT_TRUE(shown);
+}
+
 // ---------------------------------------------------------------- assessments
 
 TEST_P(CourseEditorTabsTest, ANewAssessmentProposesTheClassAndAnUnchangedPickerLosesNothing)
