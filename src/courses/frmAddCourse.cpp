@@ -148,7 +148,7 @@ void frmAddCourse::buildControls()
     // ---- "Assessments"
     auto* exams = new QWidget;
     m_examList = MakeDropList(exams, QStringLiteral("ExamList"));
-    m_examList->setAccessibleName(QStringLiteral("Assessments"));
+    NameDropList(m_examList, QStringLiteral("Assessments"));
     m_studentExam = Named(new ctl::ListView(exams), QStringLiteral("StudentExam"));
     m_studentExam->setColumns({QStringLiteral("Contact"), QStringLiteral("Est Result"), QStringLiteral("Result"),
                                QStringLiteral("Grade"), QStringLiteral("Notes")});
@@ -171,7 +171,7 @@ void frmAddCourse::buildControls()
     // ---- "Resources && Attendance": the master tree is the model and never shown.
     auto* resources = new QWidget;
     m_showEventList = MakeDropList(resources, QStringLiteral("ShowEventList"));
-    m_showEventList->setAccessibleName(QStringLiteral("Show"));
+    NameDropList(m_showEventList, QStringLiteral("Show"));
     m_resourceList = Named(new ctl::TreeView(resources), QStringLiteral("ResourceList"));
     m_resourceList->setAccessibleName(QStringLiteral("Events and resources"));
     m_resourceList->setScreenTicks(true);
