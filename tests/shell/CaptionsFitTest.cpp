@@ -610,6 +610,12 @@ TEST_P(CaptionsFitTest, EveryScreenOpensWithItsTextsWholeOnAnOrdinaryDesktop)
     QCoreApplication::processEvents();
     const QList<QMdiSubWindow*> children = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(children.size(), 5);
+    // Each screen a tool opened, at the size it opened at.
+    for (int i = 2; i < children.size(); ++i) {
+        main->MdiArea()->setActiveSubWindow(children[i]);
+        QCoreApplication::processEvents();
+        cut << checkWindow(children[i]->widget(), children[i]->widget()->objectName() + QStringLiteral(" as opened"));
+    }
     for (QMdiSubWindow* child : children) {
         main->MdiArea()->setActiveSubWindow(child);
         child->showMaximized();
