@@ -419,11 +419,13 @@ bool frmAddCourse::eventFilter(QObject* watched, QEvent* event)
             Limit_LostFocus();
         return true;
     }
-    // Moving about and editing keys work as usual, and Escape still closes the editor.
+    // Moving about and editing keys work as usual, and Escape still closes the editor. A paste
+    // into the fee comes back here as typed keys (MakeAmountBox).
     if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab
         || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Left
         || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home || key->key() == Qt::Key_End
-        || key->text().isEmpty() || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy))
+        || key->text().isEmpty() || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)
+        || (box == m_fee && key->matches(QKeySequence::Paste)))
         return false;
     const QString typed = key->text();
     if (typed.size() == 1 && typed[0].isDigit())
