@@ -330,6 +330,9 @@ void frmSelectContacts::ExitBtn_Click()
 
 void frmSelectContacts::done(int result)
 {
+    // Closed after a refused hand-back: the choice the user kept goes, and they are told so.
+    if (result == QDialog::Rejected && m_refused)
+        dlg::messageBox(NothingEnrolledText(), dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
     m_list = nullptr;
     m_tree = nullptr;
     DialogResult = ContactsChanged ? 1 : 0;
@@ -342,13 +345,18 @@ bool frmSelectContacts::handBack()
     case SelectEnrolStudents:
         if (m_ref2 >= 1 && SelectedList->count() > m_ref2) {
             dlg::messageBox(QStringLiteral("This Course has a max limit of ") + QString::number(m_ref2)
-                                + QStringLiteral(" enrollments.\nPlease remove some and try again."),
+                                + QStringLiteral(" enrollments.\nPlease remove some and try again.\n")
+                                + NothingEnrolledText(),
                             dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
+            m_refused = true;
             return false;
         }
-        // Refused (the course filled meanwhile) or failed: the choice stays to be changed.
-        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith))
+        // Refused (the course filled meanwhile, a student deleted) or failed: the choice stays
+        // to be changed.
+        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith)) {
+            m_refused = true;
             return false;
+        }
         break;
     case SelectEventAttendees: Course_Attended(m_ref1, m_ref3, *SelectedList); break;
     case SelectExamCandidates: Course_AddStudentsExam(m_ref1, m_ref3, *SelectedList); break;

@@ -129,7 +129,7 @@ TEST_P(CourseEditorTabsTest, ThePickerEnrolsWithinTheLimitAndRemovingThereUnenro
                 Contact_FillContactInfo(o, *picker->SelectedList);
             click(picker, "ExitBtn");
             EXPECT_TRUE(picker->isVisible());
-            picker->reject();
+            picker->close();
             return;
         }
         picker->SelectedList->clearSelection();
@@ -140,8 +140,11 @@ TEST_P(CourseEditorTabsTest, ThePickerEnrolsWithinTheLimitAndRemovingThereUnenro
     frmAddCourse& e = open(c);
     e.TabStrip1().setCurrentIndex(2);
     click(&e, "AddStudentBtn");
-    EXPECT_EQ(shown(m_responder), QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 20 "
-                                                             "enrollments.\nPlease remove some and try again.")});
+    // Closed after the refusal: the user is told again that nothing was written.
+    EXPECT_EQ(shown(m_responder),
+              (QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 20 enrollments.\nPlease "
+                                          "remove some and try again.\nNothing was enrolled or removed."),
+                           QStringLiteral("Course Enrollment|Nothing was enrolled or removed.")}));
     EXPECT_EQ(enrolled(c), 12);
     click(&e, "AddStudentBtn");
     EXPECT_EQ(enrolled(c), 11);
