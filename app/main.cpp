@@ -8,8 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tolvenbrook"));
+    NameProgram();
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterProgramScreens();
     return RunProgram(app);

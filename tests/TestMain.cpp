@@ -7,6 +7,7 @@
 #include "platform/dialogs/Unanswered.h"
 #ifdef TB_TEST_PROGRAM
 #include "TestSupport.h"
+#include "core/Startup.h"
 #include "program/ProgramScreens.h"
 #endif
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
 #ifdef TB_TEST_PROGRAM
-    // The program's own wiring, as the executable makes it.
+    // The program's own naming and wiring, as the executable makes them.
+    NameProgram();
     RegisterProgramScreens();
     tbtest::resetGlobalSettingsAfterEachTest();
 #endif

@@ -110,8 +110,12 @@ void frmExam::buildScreen()
     field(6, QStringLiteral("Date To:"), m_dateTo);
     m_resultFormat = MakeTextBox(exam, QStringLiteral("ResultFormat"), 50);
     field(8, QStringLiteral("Result Format:"), m_resultFormat);
+    // The notes' long caption stands above them, so the box takes the whole row.
     m_notes = MakeTextBox(exam, QStringLiteral("Notes"), 255);
-    field(7, QStringLiteral("Additional Notes about this Assessment:"), m_notes);
+    m_label[7] = MakeLabel(exam, QStringLiteral("Label_7"), QStringLiteral("Additional Notes about this Assessment:"),
+                           m_notes);
+    grid->addWidget(m_label[7], row++, 0, 1, 2);
+    grid->addWidget(m_notes, row++, 0, 1, 2);
     m_tabs->addTab(exam, QStringLiteral("Exam"));
 
     // "Grades": ten bands under their column captions.

@@ -67,9 +67,10 @@ frmIssueAward::frmIssueAward(QWidget* parent) : QDialog(parent)
     ExamList = MakeDropList(frame, QStringLiteral("ExamList"));
     CourseList = MakeDropList(frame, QStringLiteral("CourseList"));
     CertList = MakeDropList(frame, QStringLiteral("CertList"));
-    ExamList->setAccessibleName(QStringLiteral("By Assessment:"));
-    CourseList->setAccessibleName(QStringLiteral("By Course:"));
-    CertList->setAccessibleName(QStringLiteral("Award"));
+    // Each list is read by the caption of the option beside it.
+    NameDropList(ExamList, QStringLiteral("By Assessment"));
+    NameDropList(CourseList, QStringLiteral("By Course"));
+    NameDropList(CertList, QStringLiteral("By Award"));
     awardLabel[1] = MakeLabel(frame, QStringLiteral("awardLabel_1"), QStringLiteral("(manually select award)"));
     awardLabel[0] = MakeLabel(frame, QStringLiteral("awardLabel_0"), QStringLiteral("(manually select candidates)"));
     IssueDate = Named(new ctl::DatePicker(frame), QStringLiteral("IssueDate"));

@@ -14,7 +14,6 @@
 #include "shell/UsersModule.h"
 
 #include <QAction>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -64,13 +63,13 @@ void frmSelectContacts::buildScreen()
     RefBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
     ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
 
-    auto* left = new QGridLayout;
-    left->addWidget(ConcessionList, 0, 0, 1, 2);
+    // Under its caption, the search box is as wide as the list it searches and shows what is typed.
+    auto* left = new QVBoxLayout;
+    left->addWidget(ConcessionList);
     left->addWidget(
-        MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Type name or select from list:"), SearchBox), 1, 0);
-    left->addWidget(SearchBox, 1, 1);
-    left->addWidget(ContactList, 2, 0, 1, 2);
-    left->setRowStretch(2, 1);
+        MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Type name or select from list:"), SearchBox));
+    left->addWidget(SearchBox);
+    left->addWidget(ContactList, 1);
 
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Selected Contacts:"), SelectedList));
@@ -331,6 +330,9 @@ void frmSelectContacts::ExitBtn_Click()
 
 void frmSelectContacts::done(int result)
 {
+    // Closed after a refused hand-back: the choice the user kept goes, and they are told so.
+    if (result == QDialog::Rejected && m_refused)
+        dlg::messageBox(NothingEnrolledText(), dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
     m_list = nullptr;
     m_tree = nullptr;
     DialogResult = ContactsChanged ? 1 : 0;
@@ -343,13 +345,18 @@ bool frmSelectContacts::handBack()
     case SelectEnrolStudents:
         if (m_ref2 >= 1 && SelectedList->count() > m_ref2) {
             dlg::messageBox(QStringLiteral("This Course has a max limit of ") + QString::number(m_ref2)
-                                + QStringLiteral(" enrollments.\nPlease remove some and try again."),
+                                + QStringLiteral(" enrollments.\nPlease remove some and try again.\n")
+                                + NothingEnrolledText(),
                             dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
+            m_refused = true;
             return false;
         }
-        // Refused (the course filled meanwhile) or failed: the choice stays to be changed.
-        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith))
+        // Refused (the course filled meanwhile, a student deleted) or failed: the choice stays
+        // to be changed.
+        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith)) {
+            m_refused = true;
             return false;
+        }
         break;
     case SelectEventAttendees: Course_Attended(m_ref1, m_ref3, *SelectedList); break;
     case SelectExamCandidates: Course_AddStudentsExam(m_ref1, m_ref3, *SelectedList); break;

@@ -92,4 +92,5 @@ private:
     qint32 m_ref1 = 0, m_ref2 = 0, m_ref3 = 0;
     bool ContactsChanged = false;
     QList<qint32> m_openedWith;
+    bool m_refused = false; // a hand-back was refused: nothing of it was written
 };

@@ -60,6 +60,12 @@ void PrepareProgramFolder(const QString& shippedDir)
     }
 }
 
+void NameProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tolvenbrook"));
+    QGuiApplication::setApplicationDisplayName(QString());
+}
+
 int RunProgram(QApplication& app)
 {
     PrepareProgramFolder();

@@ -14,6 +14,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -130,6 +131,8 @@ void frmAddCourse::buildControls()
     auto* students = new QWidget;
     m_students = Named(new ctl::ListView(students), QStringLiteral("Students"));
     m_students->setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
+    // Each column half the list, as the tab widens too.
+    m_students->header()->setSectionResizeMode(QHeaderView::Stretch);
     m_students->setAccessibleName(QStringLiteral("Students"));
     m_addStudentBtn = MakeButton(students, QStringLiteral("AddStudentBtn"), QStringLiteral("Add Students"));
     m_remBtn = MakeButton(students, QStringLiteral("RemBtn"), QStringLiteral("Remove"));
@@ -145,7 +148,7 @@ void frmAddCourse::buildControls()
     // ---- "Assessments"
     auto* exams = new QWidget;
     m_examList = MakeDropList(exams, QStringLiteral("ExamList"));
-    m_examList->setAccessibleName(QStringLiteral("Assessments"));
+    NameDropList(m_examList, QStringLiteral("Assessments"));
     m_studentExam = Named(new ctl::ListView(exams), QStringLiteral("StudentExam"));
     m_studentExam->setColumns({QStringLiteral("Contact"), QStringLiteral("Est Result"), QStringLiteral("Result"),
                                QStringLiteral("Grade"), QStringLiteral("Notes")});
@@ -168,7 +171,7 @@ void frmAddCourse::buildControls()
     // ---- "Resources && Attendance": the master tree is the model and never shown.
     auto* resources = new QWidget;
     m_showEventList = MakeDropList(resources, QStringLiteral("ShowEventList"));
-    m_showEventList->setAccessibleName(QStringLiteral("Show"));
+    NameDropList(m_showEventList, QStringLiteral("Show"));
     m_resourceList = Named(new ctl::TreeView(resources), QStringLiteral("ResourceList"));
     m_resourceList->setAccessibleName(QStringLiteral("Events and resources"));
     m_resourceList->setScreenTicks(true);
@@ -416,11 +419,13 @@ bool frmAddCourse::eventFilter(QObject* watched, QEvent* event)
             Limit_LostFocus();
         return true;
     }
-    // Moving about and editing keys work as usual, and Escape still closes the editor.
+    // Moving about and editing keys work as usual, and Escape still closes the editor. A paste
+    // into the fee comes back here as typed keys (MakeAmountBox).
     if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab
         || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Left
         || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home || key->key() == Qt::Key_End
-        || key->text().isEmpty() || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy))
+        || key->text().isEmpty() || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)
+        || (box == m_fee && key->matches(QKeySequence::Paste)))
         return false;
     const QString typed = key->text();
     if (typed.size() == 1 && typed[0].isDigit())

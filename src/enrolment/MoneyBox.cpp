@@ -2,18 +2,80 @@
 
 #include "core/FormSupport.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+namespace {
+
+// Sends each character of a text to the box as a key, through every filter of the box.
+void typeInto(QLineEdit& box, const QString& text)
+{
+    for (const QChar c : text) {
+        const bool plain = c.unicode() > 0x20 && c.unicode() < 0x7F;
+        QKeyEvent press(QEvent::KeyPress, plain ? c.toUpper().unicode() : int(Qt::Key_unknown), Qt::NoModifier,
+                        QString(c));
+        QCoreApplication::sendEvent(&box, &press);
+    }
+}
+
+// Turns every way of pasting into an amount box into typing. The screens' key handling runs
+// before this filter (installed first, it is asked last) and lets the paste keys through.
+class PasteAsTyping : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+                return false;
+            if (!box->isReadOnly())
+                typeInto(*box, QGuiApplication::clipboard()->text());
+            return true;
+        case QEvent::ContextMenu: {
+            QMenu* menu = box->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            // The menu's Paste is the action wired to the box's paste slot (by name, as Qt wires it).
+            for (QAction* action : menu->actions())
+                if (disconnect(action, SIGNAL(triggered()), box, SLOT(paste())))
+                    connect(action, &QAction::triggered, box,
+                            [box] { typeInto(*box, QGuiApplication::clipboard()->text()); });
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton
+                || !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            if (!box->isReadOnly()) {
+                box->deselect();
+                typeInto(*box, QGuiApplication::clipboard()->text(QClipboard::Selection));
+            }
+            return true;
+        default: return false;
+        }
+    }
+};
+
+} // namespace
 
 MoneyKey TypedMoneyKey(const QLineEdit& box, const QKeyEvent& key, int digitLimit)
 {
     if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
         return MoneyKey::Enter;
+    // A paste is typed into the box after this (MakeAmountBox).
     if (key.text().isEmpty() || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete
         || key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab || key.key() == Qt::Key_Escape
-        || key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy))
+        || key.matches(QKeySequence::SelectAll) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Paste))
         return MoneyKey::Accept;
     const QString typed = key.text();
     const qsizetype held = box.text().size() - box.selectedText().size();
@@ -44,6 +106,9 @@ QLineEdit* MakeAmountBox(QWidget* parent, const QString& name, bool percent)
 {
     // QLineEdit's own limit would cut the program's text as well as the user's.
     QLineEdit* box = MakeTextBox(parent, name, QLineEdit().maxLength());
+    static auto* const pastes = new PasteAsTyping(qApp);
+    box->installEventFilter(pastes);
+    box->setAcceptDrops(false);
     if (percent)
         return box;
     // As QLineEdit sizes itself, for the widest amount instead of its seventeen x's.

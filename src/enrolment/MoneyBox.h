@@ -24,7 +24,8 @@ QString MoneyText(Currency amount);
 // A box for an amount (or, percent true, a percentage) that the program writes: no length
 // limit cuts what it writes, since what the user types is held by the box's key handling
 // (TypedMoneyKey's limits); an amount box is wide enough for LargestAmountDue in the locale's
-// form.
+// form. A paste (its keys, the context menu's Paste, the middle button) is typed into it a
+// character at a time, so it meets that same handling; text is not dropped onto it.
 QLineEdit* MakeAmountBox(QWidget* parent, const QString& name, bool percent = false);
 // A box that shows a figure: locked (a click focuses it, its text can be selected and copied),
 // out of the tab order, on the button face; an amount right-aligned.

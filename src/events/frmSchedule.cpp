@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -64,6 +65,37 @@ const DayColumns& dayColumns(qint32 showType)
          {{"Facilities", 2500}, {"Time", 1800}, {"Course Name", 3000}, {"Event", 700}, {"Description", 5000}}},
     };
     return kinds[qBound(1, showType, 4) - 1];
+}
+
+// A heading's width as the list draws it.
+int headingWidth(const ctl::ListView& list, const QString& caption)
+{
+    return list.header()->fontMetrics().horizontalAdvance(caption)
+           + 2 * list.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list.header());
+}
+
+// Sets the columns of a kind. The description, last, takes the room the others leave, down to
+// its heading, so no column hides behind a sideways scroll bar.
+void setDayColumns(ctl::ListView& list, const DayColumns& kind)
+{
+    QStringList headers;
+    for (const auto& [caption, width] : kind.columns)
+        headers << QLatin1String(caption);
+    list.setColumns(headers);
+    list.header()->setStretchLastSection(true);
+    for (int i = 0; i + 1 < kind.columns.size(); ++i)
+        list.setColumnWidth(i, pixels(kind.columns[i].second));
+    list.setColumnWidth(int(kind.columns.size()) - 1, headingWidth(list, headers.last()));
+}
+
+// The width at which the list shows every column of a kind whole: the calendar opens at it for
+// its events.
+int dayColumnsWidth(const ctl::ListView& list, const DayColumns& kind)
+{
+    int width = headingWidth(list, QLatin1String(kind.columns.last().first));
+    for (int i = 0; i + 1 < kind.columns.size(); ++i)
+        width += pixels(kind.columns[i].second);
+    return width + 2 * list.frameWidth() + list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
 }
 
 QIcon markerPicture()
@@ -124,6 +156,7 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
     EventInfo = Named(new ctl::ListView(Frame2), QStringLiteral("EventInfo"));
     EventInfo->setRootIsDecorated(false);
     EventInfo->setItemDelegate(new ctl::TextDelegate(EventInfo));
+    EventInfo->setMinimumWidth(dayColumnsWidth(*EventInfo, dayColumns(1)));
     (new QVBoxLayout(Frame1))->addWidget(Grid1);
     (new QVBoxLayout(Frame2))->addWidget(EventInfo);
     auto* frames = new QHBoxLayout;
@@ -238,14 +271,8 @@ void frmSchedule::TypeChange()
     const DayColumns& kind = dayColumns(ShowType());
     EventInfo->clearItems();
     // The columns of the kind, made afresh only when another kind had the list.
-    if (Frame2->title() != QLatin1String(kind.caption)) {
-        QStringList headers;
-        for (const auto& [caption, width] : kind.columns)
-            headers << QLatin1String(caption);
-        EventInfo->setColumns(headers);
-        for (int i = 0; i < kind.columns.size(); ++i)
-            EventInfo->setColumnWidth(i, pixels(kind.columns[i].second));
-    }
+    if (Frame2->title() != QLatin1String(kind.caption))
+        setDayColumns(*EventInfo, kind);
     Frame2->setTitle(QLatin1String(kind.caption));
     EventInfo->setAccessibleName(Frame2->title());
     MarkEventDays();

@@ -686,6 +686,11 @@ QList<qint32> frmAddOrg::confirmOwnership(const QString& noun, const QString& ti
     return kept;
 }
 
+qint32 frmAddOrg::ShownOrganisation() const
+{
+    return m_okBtn->text() == kAddRecord ? 0 : m_okTag;
+}
+
 bool frmAddOrg::Save()
 {
     if (IsLabelWarned(m_label[0])) {
@@ -695,7 +700,7 @@ bool frmAddOrg::Save()
     }
 
     OrganisationSave save;
-    save.organRef = m_okBtn->text() == kAddRecord ? 0 : m_okTag;
+    save.organRef = ShownOrganisation();
     OrganisationRecord& o = save.record;
     o.organName = OrgName().text();
     o.addr1 = Addr1().text();

@@ -40,6 +40,9 @@ public:
     void AvailCriteria_DblClick();
     void UsedCriteria_DblClick();
     void ViewBtn_Click();
+    // The stored organisation the editor shows and a save updates; 0 while it holds a new one.
+    // After "New &Org" the save button's tag still names the organisation it came from.
+    qint32 ShownOrganisation() const;
 
     // ---- OrganisationEditorView
     QString Caption() const override { return windowTitle(); }

@@ -127,7 +127,7 @@ int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent)
     // its own, so none is ever reloaded under the user.
     if (organRef > 0) {
         for (const QPointer<frmAddOrg>& open : std::as_const(openEditors())) {
-            if (open && open->isVisible() && open->OkBtnTag() == organRef) {
+            if (open && open->isVisible() && open->ShownOrganisation() == organRef) {
                 dlg::messageBox(QStringLiteral("This Organisation is already open in the window behind this one."),
                                 dlg::OkOnly | dlg::Information, QStringLiteral("Edit Organisation"));
                 DialogResult = 0;

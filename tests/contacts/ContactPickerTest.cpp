@@ -153,6 +153,30 @@ TEST_P(ContactPickerTest, ViewOnlyUserCannotAddContacts)
     p.Menu->hide();
 }
 
+// Under its caption, the name search is as wide as the list it searches: a long name typed
+// there shows whole, and finds its row.
+TEST_P(ContactPickerTest, TheNameSearchIsAsWideAsTheListItSearches)
+{
+    contact(QStringLiteral("Maximilian"), QStringLiteral("Featherstonehaugh"));
+    contact(QStringLiteral("Al"), QStringLiteral("Adams"));
+    ctl::ListView target;
+    m_picker = std::make_unique<frmSelectContacts>();
+    m_picker->Form_Setup(SelectAddToList, target, 0, 0, 0);
+    dlg::Responder responder;
+    bool shown = false;
+    responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+        shown = true;
+        QLineEdit* box = m_picker->SearchBox;
+        QTest::keyClicks(box, QStringLiteral("Featherstonehaugh, Max"));
+        EXPECT_EQ(box->width(), m_picker->ContactList->width());
+        EXPECT_LT(box->fontMetrics().horizontalAdvance(box->text()), box->contentsRect().width() - 8);
+        EXPECT_EQ(selectedAvailable(), QStringList{QStringLiteral("Featherstonehaugh, Maximilian")});
+        d->reject();
+    });
+    dlg::showModal(m_picker.get());
+    EXPECT_TRUE(shown);
+}
+
 TEST_P(ContactPickerTest, SavedContactMakesTheResultOneAndCloseBoxHandsNothingBack)
 {
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
@@ -203,7 +227,8 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     click("ExitBtn");
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text,
-              QStringLiteral("This Course has a max limit of 20 enrollments.\nPlease remove some and try again."));
+              QStringLiteral("This Course has a max limit of 20 enrollments.\nPlease remove some and try again.\n"
+                             "Nothing was enrolled or removed."));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Course Enrollment"));
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
@@ -220,8 +245,10 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     EXPECT_EQ(students.count(), 0);
 }
 
-// The students were chosen, then another copy deleted the course or one of them: Exit writes
-// nothing, says what has gone, and the picker stays open with its choice.
+// The students were changed (one dropped, two chosen), then another copy deleted the course or
+// one of them: Exit writes nothing, the drop included, says so, and the picker stays open with
+// its choice to be changed; closed with its close box instead, it says again that nothing was
+// written.
 TEST_P(ContactPickerTest, EnrolmentOnACourseOrOfAContactDeletedMeanwhileWritesNothing)
 {
     const struct {
@@ -234,16 +261,30 @@ TEST_P(ContactPickerTest, EnrolmentOnACourseOrOfAContactDeletedMeanwhileWritesNo
          {QStringLiteral("Course Enrollment|This record no longer exists: another user may have deleted it.")}},
         {"a student",
          false,
-         {QStringLiteral("Warning|The details of 'Gone, Gil' have been deleted\nEnrollment skipped")}},
+         {QStringLiteral("Warning|The details of 'Gone, Gil' have been deleted\nEnrollment skipped\n"
+                         "Nothing was enrolled or removed.")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const qint32 pottery = key(
             QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
+        const qint32 dropped = contact(QStringLiteral("Dee"), QStringLiteral("Dropped"));
         const qint32 stays = contact(QStringLiteral("Sue"), QStringLiteral("Stays"));
         const qint32 gone = contact(QStringLiteral("Gil"), QStringLiteral("Gone"));
+        exec(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"), {pottery, dropped});
+        const auto enrolled = [&] {
+            return count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef = ?"), {dropped}) * 100
+                   + count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE ContactRef <> ?"), {dropped});
+        };
         ctl::ListView students;
-        frmSelectContacts& p = open(SelectEnrolStudents, students, pottery, 0, 0);
+        // As the course editor opens it: with the course's students.
+        m_picker = std::make_unique<frmSelectContacts>();
+        frmSelectContacts& p = *m_picker;
+        p.Form_Setup(SelectEnrolStudents, students, pottery, 0, 0);
+        Contact_FillContactInfo(dropped, *p.SelectedList);
+        p.show();
+        p.SelectedList->itemAt(1)->setSelected(true);
+        click("RemCBtn");
         for (qint32 k : {stays, gone})
             Contact_FillContactInfo(k, *p.SelectedList);
         if (c.courseGone)
@@ -251,15 +292,23 @@ TEST_P(ContactPickerTest, EnrolmentOnACourseOrOfAContactDeletedMeanwhileWritesNo
         else
             exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gone});
         dlg::Responder responder;
+        const auto shown = [&responder] {
+            QStringList out;
+            for (const dlg::Asked& m : responder.messages())
+                out << m.title + QLatin1Char('|') + m.text;
+            return out;
+        };
         click("ExitBtn");
-        QStringList shown;
-        for (const dlg::Asked& m : responder.messages())
-            shown << m.title + QLatin1Char('|') + m.text;
-        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(shown(), c.messages);
         EXPECT_TRUE(p.isVisible());
-        EXPECT_EQ(p.SelectedList->count(), 2);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
-        p.reject();
+        EXPECT_EQ(rows(*p.SelectedList).size(), 2);
+        EXPECT_EQ(enrolled(), 100); // the dropped student still enrolled, nobody else
+        responder.clear();
+        p.close();
+        EXPECT_FALSE(p.isVisible());
+        EXPECT_EQ(shown(), QStringList{QStringLiteral("Course Enrollment|Nothing was enrolled or removed.")});
+        EXPECT_EQ(enrolled(), 100);
+        exec(QStringLiteral("DELETE FROM StudentsEnrolled"));
         exec(QStringLiteral("DELETE FROM Contacts"));
     }
 }

@@ -4,10 +4,17 @@
 #include "courses/CourseRights.h"
 #include "courses/frmAddCourse.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <functional>
 
 using namespace coursetest;
 
@@ -183,6 +190,53 @@ TEST_P(CourseEditorScreenTest, TheFeeIsReadAndShownInTheRegionalForm)
         QTest::keyClick(&e.Fee(), Qt::Key_Tab);
         EXPECT_EQ(e.Fee().text(), QStringLiteral("0.00"));
         e.setDataChanged(false);
+        e.close();
+    }
+}
+
+// A fee pasted over the one shown, by either paste key or the context menu, is held to nine
+// characters as typing it is: "123456789012" gives 123,456,789.00.
+TEST_P(CourseEditorScreenTest, APastedFeeMeetsTheTypingRule)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QGuiApplication::clipboard()->setText(QStringLiteral("123456789012"));
+    const struct {
+        const char* how;
+        std::function<void(QLineEdit*)> paste;
+    } cases[] = {
+        {"Shift+Insert", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"Ctrl+V", [](QLineEdit* box) { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }},
+        {"the context menu's Paste",
+         [](QLineEdit* box) {
+             const QPoint at = box->rect().center();
+             QContextMenuEvent ask(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+             QCoreApplication::sendEvent(box, &ask);
+             QMenu* menu = nullptr;
+             for (QMenu* m : box->findChildren<QMenu*>())
+                 menu = m->isVisible() ? m : menu;
+             ASSERT_NE(menu, nullptr);
+             QAction* paste = nullptr;
+             for (QAction* a : menu->actions())
+                 paste = a->text().startsWith(QLatin1String("&Paste")) ? a : paste;
+             ASSERT_NE(paste, nullptr);
+             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(paste).center());
+         }},
+    };
+    const qint32 a = course(QStringLiteral("Fees"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        exec(QStringLiteral("UPDATE Courses SET Fee = 5 WHERE CourseRef = ?"), {a});
+        frmAddCourse& e = open(a);
+        QLineEdit* box = &e.Fee();
+        box->setFocus();
+        box->selectAll();
+        c.paste(box);
+        EXPECT_EQ(box->text(), QStringLiteral("123456789"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->text(), QStringLiteral("123,456,789.00"));
+        click(&e, "AddBtn");
+        EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {a})),
+                  Currency::fromText(QStringLiteral("123456789")));
         e.close();
     }
 }

@@ -129,7 +129,7 @@ TEST_P(CourseEditorTabsTest, ThePickerEnrolsWithinTheLimitAndRemovingThereUnenro
                 Contact_FillContactInfo(o, *picker->SelectedList);
             click(picker, "ExitBtn");
             EXPECT_TRUE(picker->isVisible());
-            picker->reject();
+            picker->close();
             return;
         }
         picker->SelectedList->clearSelection();
@@ -140,8 +140,11 @@ TEST_P(CourseEditorTabsTest, ThePickerEnrolsWithinTheLimitAndRemovingThereUnenro
     frmAddCourse& e = open(c);
     e.TabStrip1().setCurrentIndex(2);
     click(&e, "AddStudentBtn");
-    EXPECT_EQ(shown(m_responder), QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 20 "
-                                                             "enrollments.\nPlease remove some and try again.")});
+    // Closed after the refusal: the user is told again that nothing was written.
+    EXPECT_EQ(shown(m_responder),
+              (QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 20 enrollments.\nPlease "
+                                          "remove some and try again.\nNothing was enrolled or removed."),
+                           QStringLiteral("Course Enrollment|Nothing was enrolled or removed.")}));
     EXPECT_EQ(enrolled(c), 12);
     click(&e, "AddStudentBtn");
     EXPECT_EQ(enrolled(c), 11);
@@ -174,6 +177,34 @@ TEST_P(CourseEditorTabsTest, AFullCourseTakesNoMoreStudentsUntilOneIsRemoved)
     frmAddCourse& viewer = open(c);
     EXPECT_FALSE(child<QPushButton>(&viewer, "RemBtn")->isEnabled());
     EXPECT_TRUE(child<QPushButton>(&viewer, "AddStudentBtn")->isEnabled());
+}
+
+// As the editor opens, "Contact" and "Paid" share the list half and half, so a long name
+// shows whole.
+TEST_P(CourseEditorTabsTest, ContactAndPaidEachTakeHalfTheStudentList)
+{
+    const qint32 c = course(QStringLiteral("Pottery"));
+    enrol(c, contact(QStringLiteral("Featherstonehaugh"), QStringLiteral("Maximilian")));
+    frmAddCourse editor;
+    Course_ShowCourse(editor, c);
+    editor.Form_Setup();
+    bool shown = false;
+    m_responder.onModal(QStringLiteral("frmAddCourse"), [&](QDialog* d) {
+        shown = true;
+        auto* e = static_cast<frmAddCourse*>(d);
+        e->TabStrip1().setCurrentIndex(2);
+        QCoreApplication::processEvents();
+        const ctl::ListView& list = e->Students();
+        const int contactWidth = list.columnWidth(0), paidWidth = list.columnWidth(1);
+        EXPECT_LE(std::abs(contactWidth - paidWidth), 1);
+        EXPECT_EQ(contactWidth + paidWidth, list.viewport()->width());
+        const QString name = list.itemAt(1)->text();
+        EXPECT_EQ(name, QStringLiteral("Featherstonehaugh, Maximilian"));
+        EXPECT_LT(list.fontMetrics().horizontalAdvance(name), contactWidth - 8);
+        d->reject();
+    });
+    dlg::showModal(&editor);
+    EXPECT_TRUE(shown);
 }
 
 // ---------------------------------------------------------------- assessments

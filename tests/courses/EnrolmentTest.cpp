@@ -317,7 +317,8 @@ TEST_P(EnrolmentPickerTest, AnEmptyListRemovesThoseListedAndACourseFilledMeanwhi
     dlg::Responder responder;
     exit();
     EXPECT_EQ(shown(responder),
-              QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 3 enrollments.")});
+              QStringList{QStringLiteral("Course Enrollment|This Course has a max limit of 3 enrollments.\n"
+                                         "Nothing was enrolled or removed.")});
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(students(c), (QList<qint32>{ann, dan}));
 

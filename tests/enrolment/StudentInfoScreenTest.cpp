@@ -5,7 +5,9 @@
 #include "enrolment/frmCCard.h"
 #include "enrolment/frmStudentInfo.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -153,6 +155,33 @@ TEST_P(StudentInfoScreenTest, FeeRulesHoldTheirBounds)
         EXPECT_EQ(text(screen, c.box), QLatin1String(c.shown)) << c.box << " " << c.typed;
         EXPECT_EQ(text(screen, "NetFee"), QLatin1String(c.netFee)) << c.box << " " << c.typed;
         EXPECT_EQ(text(screen, "TotalAmountDue"), QLatin1String(c.totalDue)) << c.box << " " << c.typed;
+        screen->setWarn(false);
+        screen->close();
+    }
+}
+
+// A paste into an amount box is taken as typing it is: what the box's rule refuses is left out.
+TEST_P(StudentInfoScreenTest, APasteIntoAnAmountBoxMeetsItsTypingRule)
+{
+    account("100", "0", "0", "0");
+    const struct {
+        const char* box;
+        const char* pasted;
+        const char* held;
+    } cases[] = {
+        {"Cash", "123456789012", "123456789"},
+        {"TaxRate", "17.5%, or 20.5", "17.520"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        frmStudentInfo* screen = open();
+        click(screen, "EditBtn");
+        QLineEdit* box = child<QLineEdit>(screen, c.box);
+        box->setFocus();
+        box->selectAll();
+        QGuiApplication::clipboard()->setText(QLatin1String(c.pasted));
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(box->text(), QLatin1String(c.held));
         screen->setWarn(false);
         screen->close();
     }

@@ -979,6 +979,43 @@ TEST_P(OrganisationScreensTest, EditOrganisationOfTheOneOpenBehindSaysSoAndKeeps
     EXPECT_TRUE(stayedActive);
 }
 
+// "New &Org" answered No turns the editor into a new record that keeps Acme's contacts: one of
+// them leads to Acme again, which is no longer open behind, so its own editor opens.
+TEST_P(OrganisationScreensTest, EditOrganisationAfterNewOrgInTheEditorBehindOpensTheOrganisation)
+{
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    key(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, OrganRef) VALUES ('Ann', 'Lee', ?) "
+                       "RETURNING ContactRef"),
+        {acme});
+    m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* d) {
+        click(d, "EditBtn");
+        click(d, "EditOrgBtn");
+        click(d, "ExitBtn");
+    });
+    QStringList titles;
+    editorStep = [&](QDialog* d) {
+        titles << d->windowTitle();
+        auto* f = static_cast<frmAddOrg*>(d);
+        if (titles.size() == 1) {
+            m_responder.answerMessage(dlg::No); // "Clear forms?"
+            click(d, "NewBtn");
+            titles << d->windowTitle();
+            child<QTabWidget>(d, "SSActiveTabs1")->setCurrentIndex(2);
+            doubleClick(f->ContactInfo(), f->ContactInfo().itemAt(1));
+        } else {
+            type(d, "Addr1", QStringLiteral("2 Acme Road"));
+            click(d, "OkBtn");
+        }
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+    EXPECT_EQ(titles.join(u'|').toStdString(), "Editing Acme|New Record|Editing Acme");
+    EXPECT_FALSE(m_responder.messageTexts().contains(QLatin1String(kAlreadyOpen)));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Addr1 FROM Organisations WHERE OrganRef = ?"), {acme}).toString(),
+              QStringLiteral("2 Acme Road"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName = 'Acme'")), 1);
+}
+
 TEST_P(OrganisationScreensTest, ContactEditorShowsTheChosenOrganisationAndOpensItsAddresses)
 {
     const qint32 leeds = row(QStringLiteral("City"), QStringLiteral("City"), QStringLiteral("Leeds"),

@@ -23,6 +23,7 @@
 #include "contacts/frmSelectContacts.h"
 #include "contacts/frmSelectStaff.h"
 #include "core/GlobalCode.h"
+#include "courses/data/CourseModule.h"
 #include "courses/frmAddCourse.h"
 #include "core/frmCategory.h"
 #include "courses/frmCourse.h"
@@ -287,9 +288,33 @@ void checkCells(const QTableWidget* table, QStringList& cut)
     }
 }
 
+// The label a control is the buddy of, if any.
+const QLabel* captionOf(const QWidget* control)
+{
+    for (const QLabel* label : control->window()->findChildren<QLabel*>())
+        if (label->buddy() == control)
+            return label;
+    return nullptr;
+}
+
+// A box typed into is at least as wide as its caption, or as the characters it takes where
+// they need less: a box squeezed beside its caption shows only the last letters typed.
+void checkBoxWidth(const QLineEdit* box, QStringList& cut)
+{
+    const QLabel* caption = captionOf(box);
+    if (box->isReadOnly() || !caption || !caption->isVisibleTo(box->window()))
+        return;
+    const int holds = box->fontMetrics().averageCharWidth() * box->maxLength();
+    const int needed = std::min(textWidth(caption->fontMetrics(), caption->text()), holds);
+    const int got = seenWidth(box, box->rect());
+    if (needed > got)
+        cut << describe(box, caption->text(), needed, got) + QStringLiteral(" (box narrower than its caption)");
+}
+
 // A box's value shows whole, or whole as its tip when the pointer rests on the box.
 void checkBox(QLineEdit* box, QStringList& cut)
 {
+    checkBoxWidth(box, cut);
     if (box->text().isEmpty() || box->echoMode() != QLineEdit::Normal || box->toolTip() == box->text())
         return;
     const int needed = box->fontMetrics().horizontalAdvance(box->text());
@@ -305,11 +330,15 @@ void checkBox(QLineEdit* box, QStringList& cut)
 }
 
 // A drop-down list shows its chosen entry whole, and a screen reader, which names it by that
-// entry, reads what it is for from a label.
+// entry, reads what it is for from a label: its own, not the title of the group it stands in,
+// which names every list of the group alike.
 void checkCombo(QComboBox* combo, QStringList& cut)
 {
-    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(combo);
-    if (reader && reader->relations(QAccessible::Label).isEmpty())
+    bool labelled = false;
+    if (QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(combo))
+        for (const auto& [label, relation] : reader->relations(QAccessible::Label))
+            labelled = labelled || qobject_cast<QLabel*>(label->object());
+    if (!labelled)
         cut << combo->objectName() + QStringLiteral(": no label to read it by (list)");
     if (combo->isEditable() || combo->currentText().isEmpty())
         return;
@@ -435,6 +464,25 @@ TEST_P(CaptionsFitTest, EveryScreenOpensWithItsTextsWholeOnAnOrdinaryDesktop)
     db().execute(QStringLiteral("INSERT INTO Organisations (OrganName) VALUES (?)"),
                  {QStringLiteral("The Northern Regional Institute of Occupational Health, Safety and Environmental "
                                  "Management Awards Board")});
+    // A course as a user finds it: a student with a long name, an assessment, an event, so the
+    // course editor opens with every tab enabled and filled.
+    const auto insert = [this](const char* sql, const QVariantList& values) {
+        return db().insertReturning(QLatin1String(sql), values).toInt();
+    };
+    const qint32 course = insert("INSERT INTO Courses (Title) VALUES (?) RETURNING CourseRef",
+                                 {QStringLiteral("Advanced Certificate in Occupational Health and Safety")});
+    const qint32 student = insert(
+        "INSERT INTO Contacts (Cust_Forename, Cust_Surname) VALUES (?, ?) RETURNING ContactRef",
+        {QStringLiteral("Maximiliana Alexandrina"), QStringLiteral("Featherstonehaugh-Cholmondeley")});
+    db().execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, AmountPaid) "
+                                "VALUES (?, ?, 100, 0, 0)"),
+                 {course, student});
+    const qint32 exam = insert("INSERT INTO Exam (ExamName) VALUES (?) RETURNING ExamRef",
+                               {QStringLiteral("Final Written Examination")});
+    db().execute(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (?, ?)"), {course, exam});
+    db().execute(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo, Description) "
+                                "VALUES (?, 1, 20260105, 900, 1700, 'Introduction')"),
+                 {course});
     struct ScreenCase {
         const char* name;
         std::function<QDialog*()> make;
@@ -483,6 +531,13 @@ TEST_P(CaptionsFitTest, EveryScreenOpensWithItsTextsWholeOnAnOrdinaryDesktop)
         {"frmGroupName", [] { return new frmGroupName; }},
         {"frmSearchContact", [] { return new frmSearchContact; }},
         {"frmAddCourse", [] { return new frmAddCourse; }},
+        {"frmAddCourse of a stored course",
+         [course] {
+             auto* editor = new frmAddCourse;
+             Course_ShowCourse(*editor, course);
+             editor->Form_Setup();
+             return editor;
+         }},
         {"frmAddEvents", [] { return new frmAddEvents; }},
         {"frmAddExcludeDates", [] { return new frmAddExcludeDates; }},
         {"frmCCard", [] { return new frmCCard; }},
@@ -555,6 +610,12 @@ TEST_P(CaptionsFitTest, EveryScreenOpensWithItsTextsWholeOnAnOrdinaryDesktop)
     QCoreApplication::processEvents();
     const QList<QMdiSubWindow*> children = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
     ASSERT_EQ(children.size(), 5);
+    // Each screen a tool opened, at the size it opened at.
+    for (int i = 2; i < children.size(); ++i) {
+        main->MdiArea()->setActiveSubWindow(children[i]);
+        QCoreApplication::processEvents();
+        cut << checkWindow(children[i]->widget(), children[i]->widget()->objectName() + QStringLiteral(" as opened"));
+    }
     for (QMdiSubWindow* child : children) {
         main->MdiArea()->setActiveSubWindow(child);
         child->showMaximized();

@@ -24,6 +24,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <set>
 #include <string>
 
@@ -283,6 +284,12 @@ TEST_P(MainWindowCaption, NamesTheConnectionAndTheDatabase)
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(main->windowTitle(), QStringLiteral("Tolvenbrook") + kind + file + QLatin1Char(']')
                                            + (odbc ? QStringLiteral(" via ODBC") : QString()));
+        // The title bar shows it as it stands: Qt's desktop platforms append a display name that
+        // was set to every title not ending with it, and the program's (NameProgram) is empty.
+        ASSERT_NE(main->windowHandle(), nullptr);
+        EXPECT_EQ(main->windowHandle()->title(), main->windowTitle());
+        EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty())
+            << QGuiApplication::applicationDisplayName().toStdString();
         // Only a PostgreSQL login has a password the program can change.
         EXPECT_EQ(main->Tool(QStringLiteral("ID_DBSecurity"))->isVisible(), isPostgres());
         EXPECT_TRUE(main->PanelText(2).startsWith(QStringLiteral("Logged in at ")));

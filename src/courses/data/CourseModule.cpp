@@ -614,18 +614,28 @@ void ShowDeletedForEnrolment(const QString& text)
     dlg::messageBox(text, dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
 }
 
+QString NothingEnrolledText()
+{
+    return QStringLiteral("Nothing was enrolled or removed.");
+}
+
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith)
 {
     QList<qint32> missing;
     const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, list, openedWith, &missing);
+    // The user keeps the choice to change, and is told that none of it was written.
+    const QString nothing = QLatin1Char('\n') + NothingEnrolledText();
     if (outcome == EnrolOutcome::Full)
-        dlg::messageBox(CourseFullText(ADO_Course_EnrolmentLimit(courseRef, limit)), dlg::OkOnly | dlg::Information,
-                        QStringLiteral("Course Enrollment"));
+        dlg::messageBox(CourseFullText(ADO_Course_EnrolmentLimit(courseRef, limit)) + nothing,
+                        dlg::OkOnly | dlg::Information, QStringLiteral("Course Enrollment"));
     else if (outcome == EnrolOutcome::NoCourse)
         dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation, QStringLiteral("Course Enrollment"));
+    QStringList gone;
     for (const ctl::ListItem* row : list.items())
         if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef) && missing.contains(contactRef))
-            ShowDeletedForEnrolment(ContactDeletedText(row->text()));
+            gone << ContactDeletedText(row->text());
+    for (qsizetype i = 0; i < gone.size(); ++i)
+        ShowDeletedForEnrolment(gone[i] + (i + 1 == gone.size() ? nothing : QString()));
     return outcome == EnrolOutcome::Enrolled;
 }
 

@@ -173,10 +173,13 @@ IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32
 QString CourseDeletedText(const QString& courseText);
 QString ContactDeletedText(const QString& contactText);
 void ShowDeletedForEnrolment(const QString& text);
+// "Nothing was enrolled or removed.": a refused hand-back of the contact picker writes none of
+// its changes, the students it dropped included.
+QString NothingEnrolledText();
 // The picker's hand-back (ADO_Course_EnrollStudents); a course that would go over its limit
 // is refused with CourseFullText under "Course Enrollment", a new student deleted meanwhile
-// with ContactDeletedText, a course deleted meanwhile as a record that no longer exists.
-// True when the enrolments were written.
+// with ContactDeletedText, each ending with NothingEnrolledText; a course deleted meanwhile
+// as a record that no longer exists. True when the enrolments were written.
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith);
 bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
 bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
