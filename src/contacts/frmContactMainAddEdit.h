@@ -19,7 +19,8 @@ public:
     bool Warn() const { return m_changed; }
     void setWarn(bool warn) { m_changed = warn; }
 
-    // Steps 2 to 9 of the opening protocol; the opener then shows the editor modal.
+    // The opener's part: caption, list, limits and, for a stored entry, its fields; the opener
+    // then shows the editor modal.
     void Open(const EntryEditorOpening& opening);
 
     void Percentage_Validate();
