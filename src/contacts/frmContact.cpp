@@ -48,14 +48,6 @@ frmContact::frmContact(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmContact"));
     setWindowTitle(QStringLiteral("Contact Manager"));
-    buildControls();
-    Form_Load();
-}
-
-frmContact::~frmContact() = default;
-
-void frmContact::buildControls()
-{
     ConcessionList = new ctl::ComboBox(this);
     ConcessionList->setObjectName(QStringLiteral("ConcessionList"));
     SearchBox = Named(new QLineEdit(this), QStringLiteral("SearchBox"));
@@ -73,20 +65,10 @@ void frmContact::buildControls()
     CharList = MakeLookupCombo(this, QStringLiteral("CharList"));
     AddToConBtn = MakeButton(this, QStringLiteral("AddToConBtn"), QStringLiteral("Apply"));
 
-    const MoveButtons moves = MakeMoveButtons(this, QStringLiteral("AddCBtn"), QStringLiteral("RemCBtn"),
-                                              QStringLiteral("ClearCBtn"));
-    AddCBtn = moves.add;
-    RemCBtn = moves.remove;
-    ClearCBtn = moves.clear;
-
-    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&New Contact"));
-    ViewBtn = MakeButton(this, QStringLiteral("ViewBtn"), QStringLiteral("&View Contact(s)"));
+    makePaneButtons(this, QStringLiteral("&View Contact(s)"), QStringLiteral("&Search"));
     DelCBtn = MakeButton(this, QStringLiteral("DelCBtn"), QStringLiteral("Delete"));
     DelCBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    FindBtn = MakeButton(this, QStringLiteral("FindBtn"), QStringLiteral("&Search"));
     RepBtn = MakeButton(this, QStringLiteral("RepBtn"), QStringLiteral("&Reports"));
-    RefBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
-    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
 
     auto* left = new QGridLayout;
     // Each label above its box: beside it, a half-width window left the boxes too narrow to read.
@@ -109,39 +91,13 @@ void frmContact::buildControls()
     right->addWidget(MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("Selected Contacts:"), ContactInfo));
     right->addWidget(ContactInfo, 1);
     right->addLayout(apply);
-
-    auto* lists = new QHBoxLayout;
-    lists->addLayout(left, 1);
-    lists->addLayout(moves.column);
-    lists->addLayout(right, 1);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(ExitBtn);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    layOutPanes(this, left, right, 1, {AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn, ExitBtn});
 
     SetTabOrder({ConcessionList, SearchBox, ContactList2, AddCBtn, RemCBtn, ClearCBtn, ContactInfo, CharList,
                  AddToConBtn, AddBtn, ViewBtn, DelCBtn, FindBtn, RepBtn, RefBtn, ExitBtn});
 
-    // The pop-up menu of both lists.
-    Menu = new QMenu(this);
-    Menu->setObjectName(QStringLiteral("ID_Menu"));
-    AddMenuTools(Menu,
-                 {
-                     {"ID_NewContact", "New Contact", true},
-                     {"ID_Add", "Add Selected Contact(s)", false},
-                     {"ID_Remove", "Remove Selected Contact(s)", true},
-                     {"ID_SelectAll", "Select All", true},
-                     {"ID_Delete", "Delete Contact", true},
-                     {"ID_Find", "Find", true},
-                     {"ID_Refresh", "Refresh", false},
-                 },
-                 [this](const QString& id) { Menu_ToolClick(id); });
+    makeMenu(this, "ID_NewContact",
+             {{"ID_Delete", "Delete Contact", [this] { DelCBtn_Click(); }}, {"ID_Find", "Find", {}}});
     Menu->findChild<QAction*>(QStringLiteral("ID_Find"))->setVisible(false);
 
     connect(ConcessionList, &QComboBox::currentIndexChanged, this, [this] {
@@ -171,6 +127,7 @@ void frmContact::buildControls()
     CharList->installEventFilter(this);
     CharList->lineEdit()->installEventFilter(this);
     ctl::nameControlsFromLabels(this);
+    Form_Load();
 }
 
 bool frmContact::eventFilter(QObject* watched, QEvent* event)
@@ -319,9 +276,7 @@ void frmContact::ContactInfo_Click()
 
 void frmContact::selectAll()
 {
-    // ID_Add is enabled only when the menu was opened over the available list.
-    const QAction* add = Menu->findChild<QAction*>(QStringLiteral("ID_Add"));
-    if (add && add->isEnabled()) {
+    if (menuOverAvailable()) {
         ContactList2->selectAllRows();
     } else {
         ContactInfo->selectAllRows();
@@ -413,11 +368,7 @@ void frmContact::FindBtn_Click()
 {
     // The search fills the selection list (and rewrites its Ref) itself; each opening starts
     // from its defaults.
-    DialogResult = 0;
-    frmSearchContact search(this);
-    search.Form_Setup(*ContactInfo);
-    dlg::showModal(&search);
-    if (DialogResult != 0)
+    if (SearchContactsInto(*ContactInfo, this))
         RefBtn_Click();
 }
 
@@ -446,31 +397,8 @@ void frmContact::RepBtn_Click()
 
 void frmContact::showMenu(bool overAvailable, const QPoint& globalPos)
 {
-    const auto tool = [this](const char* id) { return Menu->findChild<QAction*>(QLatin1String(id)); };
-    tool("ID_NewContact")->setEnabled(AddBtn->isEnabled());
-    tool("ID_Add")->setEnabled(overAvailable);
-    tool("ID_Remove")->setEnabled(!overAvailable);
-    tool("ID_SelectAll")->setEnabled(true);
-    tool("ID_Delete")->setEnabled(DelCBtn->isEnabled());
-    tool("ID_Find")->setVisible(false);
-    tool("ID_Refresh")->setEnabled(true);
-    Menu->popup(globalPos);
-}
-
-void frmContact::Menu_ToolClick(const QString& toolId)
-{
-    if (toolId == QLatin1String("ID_NewContact"))
-        AddBtn_Click();
-    else if (toolId == QLatin1String("ID_Add"))
-        AddCBtn_Click();
-    else if (toolId == QLatin1String("ID_Remove"))
-        RemCBtn_Click();
-    else if (toolId == QLatin1String("ID_SelectAll"))
-        selectAll();
-    else if (toolId == QLatin1String("ID_Delete"))
-        DelCBtn_Click();
-    else if (toolId == QLatin1String("ID_Refresh"))
-        RefBtn_Click();
+    Menu->findChild<QAction*>(QStringLiteral("ID_Delete"))->setEnabled(DelCBtn->isEnabled());
+    popUpMenu(overAvailable, globalPos);
 }
 
 void frmContact::ExitBtn_Click()

@@ -3,24 +3,24 @@
 // start of its name, a working selection handed to the editor, the search and the report
 // wizard, and characteristics applied to the whole selection. A child window of the main
 // window with one shared instance.
+#include "contacts/ContactPanes.h"
+
 #include <QWidget>
 #include <functional>
 
 class ContactListView;
 class QKeyEvent;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 namespace ctl {
 class ComboBox;
 class FastListView;
 } // namespace ctl
 
-class frmContact : public QWidget {
+class frmContact : public QWidget, private ContactPanes {
     Q_OBJECT
 public:
     explicit frmContact(QWidget* parent = nullptr);
-    ~frmContact() override;
 
     // The list controls, for the screens that work with the manager's lists.
     ContactListView& availableList() { return *ContactList2; }
@@ -36,28 +36,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
     void Form_Load();
     void refillCharacteristicLists();
     void ConcessionList_Click();
     void SearchBox_Change();
-    void AddBtn_Click();
+    void AddBtn_Click() override;
     void ViewBtn_Click();
     void ContactList2_DblClick();
     void DelCBtn_Click();
     void FindBtn_Click();
     void RepBtn_Click();
-    void RefBtn_Click();
-    void AddCBtn_Click();
-    void RemCBtn_Click();
+    void RefBtn_Click() override;
+    void AddCBtn_Click() override;
+    void RemCBtn_Click() override;
     void ClearCBtn_Click();
     void ContactInfo_Click();
     void ExitBtn_Click();
     void applyRights();
     void writeSelection();
     void showMenu(bool overAvailable, const QPoint& globalPos);
-    void Menu_ToolClick(const QString& toolId);
-    void selectAll();
+    void selectAll() override;
     // Applying characteristics
     bool CharList_KeyPress(const QKeyEvent& key);
     void CharList_Validate();
@@ -69,17 +67,8 @@ private:
     ctl::ComboBox* CharList = nullptr;
     QPushButton* AddToConBtn = nullptr;
     QLineEdit* SearchBox = nullptr;
-    QPushButton* AddBtn = nullptr;
-    QPushButton* ViewBtn = nullptr;
     QPushButton* DelCBtn = nullptr;
-    QPushButton* FindBtn = nullptr;
     QPushButton* RepBtn = nullptr;
-    QPushButton* RefBtn = nullptr;
-    QPushButton* ExitBtn = nullptr;
-    QPushButton* AddCBtn = nullptr;
-    QPushButton* RemCBtn = nullptr;
-    QPushButton* ClearCBtn = nullptr;
-    QMenu* Menu = nullptr;
 
     // Set while the characteristic lists are rebuilt from code, so that the filter list's
     // intermediate choices do not each refill the available list.

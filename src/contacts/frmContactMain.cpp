@@ -68,49 +68,19 @@ bool isPlaceholderRow(qint32 kind, qint32 key)
 
 } // namespace
 
-frmContactMain::frmContactMain(QWidget* parent) : QDialog(parent)
+frmContactMain::frmContactMain(QWidget* parent)
+    : MaintenanceScreen(QStringLiteral("frmContactMain"), QStringLiteral("Contact Maintenance"),
+                        QStringLiteral("Section"), parent)
 {
-    setObjectName(QStringLiteral("frmContactMain"));
-    setWindowTitle(QStringLiteral("Contact Maintenance"));
-    m_secList = MakeDropList(this, QStringLiteral("SecList"));
-    NameDropList(m_secList, QStringLiteral("Section"));
-    m_list = MakeListScreen(this, m_secList,
-                            {[this] { AddBtn_Click(); }, [this] { EditBtn_Click(); }, [this] { DelBtn_Click(); },
-                             [this] { RefBtn_Click(); }});
-    m_list.mainList->setAccessibleName(QStringLiteral("Entries"));
-    resize(480, 420);
-
-    Form_Load();
-    connect(m_secList, &QComboBox::currentIndexChanged, this, [this] { SecList_Click(); });
-}
-
-void frmContactMain::Form_Load()
-{
-    m_list.mainList->setColumns({QString()});
-    QList<QPair<QString, qint32>> entries;
-    for (const Section& s : kSections)
-        entries.append({QString::fromUtf8(s.caption), s.kind});
-    AddEntriesSorted(*m_secList, entries);
-    m_secList->setListIndex(0);
-    SecList_Click();
-}
-
-qint32 frmContactMain::currentKind() const
-{
-    return m_secList->currentData32();
-}
-
-QString frmContactMain::sectionCaption() const
-{
-    return m_secList->currentText();
+    listSections(kSections, &Section::caption, &Section::kind);
 }
 
 void frmContactMain::SecList_Click()
 {
-    const Section* section = sectionOf(currentKind());
+    const Section* section = sectionOf(chosenSection());
     if (!section)
         return;
-    m_list.mainList->setHeaderLabels({sectionCaption()});
+    m_list.mainList->setHeaderLabels({chosenCaption()});
     SetButtonsByRights(GetSecurityRight(qint16(section->area)));
     FillListViewByKind(section->kind, *m_list.mainList);
 }
@@ -134,7 +104,7 @@ void frmContactMain::SetButtonsByRights(int level)
 
 void frmContactMain::AddBtn_Click()
 {
-    const Section* section = sectionOf(currentKind());
+    const Section* section = sectionOf(chosenSection());
     if (!section || !m_list.addBtn->isEnabled())
         return;
     DialogResult = 0;
@@ -144,7 +114,7 @@ void frmContactMain::AddBtn_Click()
         OpenOrganisationEditor(0, true, this);
         SecList_Click();
         return;
-    case kGroups: result = OpenGroupNameEditor(0, sectionCaption(), this); break;
+    case kGroups: result = OpenGroupNameEditor(0, chosenCaption(), this); break;
     case kRoles: {
         frmAddEditRoleTypes editor(this);
         editor.setWarn(false);
@@ -154,7 +124,7 @@ void frmContactMain::AddBtn_Click()
     }
     default: {
         EntryEditorOpening opening;
-        opening.caption = sectionCaption();
+        opening.caption = chosenCaption();
         opening.listKind = section->kind;
         opening.nameLength = section->nameLength;
         opening.characteristic = section->kind == kCharacteristics;
@@ -168,7 +138,7 @@ void frmContactMain::AddBtn_Click()
 
 void frmContactMain::EditBtn_Click()
 {
-    const Section* section = sectionOf(currentKind());
+    const Section* section = sectionOf(chosenSection());
     ctl::ListItem* item = m_list.mainList->selectedItem();
     // Nothing chosen, or no right in the section, opens nothing.
     if (!section || !item || !m_list.editBtn->isEnabled())
@@ -184,7 +154,7 @@ void frmContactMain::EditBtn_Click()
         m_list.mainList->setSelectedItem(m_list.mainList->findItem(QLatin1Char('?') + QString::number(key)));
         return;
     }
-    case kGroups: result = OpenGroupNameEditor(key, sectionCaption(), this); break;
+    case kGroups: result = OpenGroupNameEditor(key, chosenCaption(), this); break;
     case kRoles: {
         frmAddEditRoleTypes editor(this);
         editor.AddBtn().setText(QStringLiteral("&Update"));
@@ -198,7 +168,7 @@ void frmContactMain::EditBtn_Click()
     }
     default: {
         EntryEditorOpening opening;
-        opening.caption = sectionCaption();
+        opening.caption = chosenCaption();
         opening.listKind = section->kind;
         opening.key = key;
         opening.nameLength = section->nameLength;
@@ -214,7 +184,7 @@ void frmContactMain::EditBtn_Click()
 
 void frmContactMain::DelBtn_Click()
 {
-    const qint32 kind = currentKind();
+    const qint32 kind = chosenSection();
     if (!m_list.delBtn->isEnabled())
         return;
     DeleteSelectedRows(

@@ -514,3 +514,29 @@ void frmSearchContact::ViewBtn_Click()
         keys.append(found.keyAt(r));
     OpenContactEditorBrowsing(keys, found.keyAt(row), this);
 }
+
+namespace {
+
+template <class List>
+bool searchInto(List& chosen, QWidget* parent)
+{
+    DialogResult = 0;
+    {
+        frmSearchContact search(parent);
+        search.Form_Setup(chosen);
+        dlg::showModal(&search);
+    }
+    return DialogResult != 0;
+}
+
+} // namespace
+
+bool SearchContactsInto(ctl::ListView& chosen, QWidget* parent)
+{
+    return searchInto(chosen, parent);
+}
+
+bool SearchContactsInto(ctl::FastListView& chosen, QWidget* parent)
+{
+    return searchInto(chosen, parent);
+}

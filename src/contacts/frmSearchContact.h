@@ -102,3 +102,8 @@ private:
     bool m_charListTag = false;
     bool m_attribListTag = false;
 };
+
+// Opens a new search on the opener's list of chosen contacts, which its Select fills, and shows
+// it modal; true when a contact was saved in an editor opened from it.
+bool SearchContactsInto(ctl::ListView& chosen, QWidget* parent);
+bool SearchContactsInto(ctl::FastListView& chosen, QWidget* parent);

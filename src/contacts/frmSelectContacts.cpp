@@ -52,16 +52,7 @@ void frmSelectContacts::buildScreen()
     SelectedList->setAccessibleName(QStringLiteral("Selected Contacts"));
     SelectedLabel = Named(new QLabel(this), QStringLiteral("SelectedLabel"));
 
-    const MoveButtons moves = MakeMoveButtons(this, QStringLiteral("AddCBtn"), QStringLiteral("RemCBtn"),
-                                              QStringLiteral("ClearCBtn"));
-    AddCBtn = moves.add;
-    RemCBtn = moves.remove;
-    ClearCBtn = moves.clear;
-    AddBtn = MakeButton(this, QStringLiteral("AddBtn"), QStringLiteral("&New Contact"));
-    ViewBtn = MakeButton(this, QStringLiteral("ViewBtn"), QStringLiteral("&View Contact"));
-    FindBtn = MakeButton(this, QStringLiteral("FindBtn"), QStringLiteral("&Find"));
-    RefBtn = MakeButton(this, QStringLiteral("RefBtn"), QStringLiteral("Refresh"));
-    ExitBtn = MakeButton(this, QStringLiteral("ExitBtn"), QStringLiteral("E&xit"));
+    makePaneButtons(this, QStringLiteral("&View Contact"), QStringLiteral("&Find"));
 
     // Under its caption, the search box is as wide as the list it searches and shows what is typed.
     auto* left = new QVBoxLayout;
@@ -78,37 +69,14 @@ void frmSelectContacts::buildScreen()
     auto* right = new QVBoxLayout;
     right->addLayout(countRow);
     right->addWidget(SelectedList, 1);
-
-    auto* lists = new QHBoxLayout;
-    lists->addLayout(left, 1);
-    lists->addLayout(moves.column);
-    lists->addLayout(right, 2);
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {AddBtn, ViewBtn, FindBtn, RefBtn})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(ExitBtn);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(lists, 1);
-    layout->addLayout(buttons);
+    layOutPanes(this, left, right, 2, {AddBtn, ViewBtn, FindBtn, RefBtn, ExitBtn});
 
     SetTabOrder({ConcessionList, SearchBox, ContactList, AddCBtn, RemCBtn, ClearCBtn, SelectedList, AddBtn, ViewBtn,
                  FindBtn, RefBtn, ExitBtn});
     ExitBtn->setDefault(false);
     ExitBtn->setAutoDefault(false);
 
-    Menu = Named(new QMenu(this), QStringLiteral("ID_Menu"));
-    AddMenuTools(Menu,
-                 {
-                     {"ID_New", "New Contact", true},
-                     {"ID_Add", "Add Selected Contact(s)", false},
-                     {"ID_Remove", "Remove Selected Contact(s)", true},
-                     {"ID_SelectAll", "Select All", true},
-                     {"ID_Refresh", "Refresh", false},
-                 },
-                 [this](const QString& id) { Menu_ToolClick(id); });
+    makeMenu(this, "ID_New");
 
     connect(ConcessionList, &QComboBox::currentIndexChanged, this, [this] { ConcessionList_Click(); });
     connect(SearchBox, &QLineEdit::textChanged, this, [this] { SearchBox_Change(); });
@@ -279,13 +247,7 @@ void frmSelectContacts::AddBtn_Click()
 
 void frmSelectContacts::FindBtn_Click()
 {
-    DialogResult = 0;
-    {
-        frmSearchContact search(this);
-        search.Form_Setup(*SelectedList);
-        dlg::showModal(&search);
-    }
-    if (DialogResult != 0)
+    if (SearchContactsInto(*SelectedList, this))
         contactsSaved();
     UpdateCount();
 }
@@ -294,30 +256,15 @@ void frmSelectContacts::FindBtn_Click()
 
 void frmSelectContacts::showMenu(bool overAvailable, const QPoint& globalPos)
 {
-    const auto tool = [this](const char* id) { return Menu->findChild<QAction*>(QLatin1String(id)); };
-    tool("ID_New")->setEnabled(AddBtn->isEnabled());
-    tool("ID_Add")->setEnabled(overAvailable);
-    tool("ID_Remove")->setEnabled(!overAvailable);
-    Menu->popup(globalPos);
+    popUpMenu(overAvailable, globalPos);
 }
 
-void frmSelectContacts::Menu_ToolClick(const QString& toolId)
+void frmSelectContacts::selectAll()
 {
-    if (toolId == QLatin1String("ID_New"))
-        AddBtn_Click();
-    else if (toolId == QLatin1String("ID_Add"))
-        AddCBtn_Click();
-    else if (toolId == QLatin1String("ID_Remove"))
-        RemCBtn_Click();
-    else if (toolId == QLatin1String("ID_Refresh"))
-        RefBtn_Click();
-    else if (toolId == QLatin1String("ID_SelectAll")) {
-        // The list the menu was opened over.
-        if (Menu->findChild<QAction*>(QStringLiteral("ID_Add"))->isEnabled())
-            ContactList->selectAllRows();
-        else
-            SelectedList->selectAll();
-    }
+    if (menuOverAvailable())
+        ContactList->selectAllRows();
+    else
+        SelectedList->selectAll();
 }
 
 // ---------------------------------------------------------------- the hand-back

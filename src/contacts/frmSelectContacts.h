@@ -2,14 +2,14 @@
 // The contact picker: every contact on one side, the chosen ones on the other, handed back on
 // Exit into the opener's list or resource tree, or stored as a course's students, an event's
 // attendees or an assessment's candidates, as the opener's mode says. A new one for each use.
+#include "contacts/ContactPanes.h"
+
 #include <QDialog>
 #include <QPointer>
 
 class ContactListView;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
 namespace ctl {
 class ComboBox;
 class ListView;
@@ -27,7 +27,7 @@ enum SelectContactsMode {
     SelectResourceAttendees = 7,    // attendees under the selected events of a resource tree
 };
 
-class frmSelectContacts : public QDialog {
+class frmSelectContacts : public QDialog, public ContactPanes {
     Q_OBJECT
 public:
     explicit frmSelectContacts(QWidget* parent = nullptr);
@@ -44,26 +44,23 @@ public:
     // ---- handlers (public for the openers and for tests)
     void ConcessionList_Click();
     void SearchBox_Change();
-    void AddCBtn_Click();
-    void RemCBtn_Click();
+    void AddCBtn_Click() override;
+    void RemCBtn_Click() override;
     void ClearCBtn_Click();
-    void RefBtn_Click();
-    void AddBtn_Click();
+    void RefBtn_Click() override;
+    void AddBtn_Click() override;
     void ViewBtn_Click();
     void FindBtn_Click();
     void ExitBtn_Click();
-    void Menu_ToolClick(const QString& toolId);
     void showMenu(bool overAvailable, const QPoint& globalPos);
 
-    // ---- controls (each one's objectName is its member's name)
+    // ---- controls (each one's objectName is its member's name); the buttons and the menu are
+    // ContactPanes'
     ctl::ComboBox* ConcessionList = nullptr;
     QLineEdit* SearchBox = nullptr;
     ContactListView* ContactList = nullptr;
     ctl::ListView* SelectedList = nullptr;
     QLabel* SelectedLabel = nullptr;
-    QPushButton *AddCBtn = nullptr, *RemCBtn = nullptr, *ClearCBtn = nullptr, *AddBtn = nullptr, *ViewBtn = nullptr,
-                *FindBtn = nullptr, *RefBtn = nullptr, *ExitBtn = nullptr;
-    QMenu* Menu = nullptr;
 
 public slots:
     // However the window closes: the opener's control is let go and DialogResult tells
@@ -78,6 +75,7 @@ protected:
 private:
     void buildScreen();
     void Form_Load();
+    void selectAll() override;
     // Opens contactRef in a new editor; true when a contact was saved there.
     void viewContact(qint32 contactRef);
     void contactsSaved();

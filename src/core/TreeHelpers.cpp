@@ -140,3 +140,30 @@ bool HasNodeTickBox(const ctl::TreeNode* node)
 {
     return node && (node->image() == UntickedImage || node->image() == TickedImage);
 }
+
+HandTicks::HandTicks(ctl::TreeView* tree, const std::function<bool()>& mayTick, const std::function<void()>& ticked)
+    : QObject(tree), m_tree(tree), m_mayTick(mayTick), m_ticked(ticked)
+{
+    const auto suppress = [this] { m_suppressClick = true; };
+    connect(tree, &ctl::TreeView::itemExpanded, this, suppress);
+    connect(tree, &ctl::TreeView::itemCollapsed, this, suppress);
+    connect(tree, &ctl::TreeView::itemDoubleClicked, this, suppress);
+    connect(tree, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton && !m_suppressClick)
+            toggleSelected();
+        m_suppressClick = false;
+    });
+    connect(tree, &ctl::TreeView::keyDown, this, [this](int key) {
+        if (key == Qt::Key_Space)
+            toggleSelected();
+    });
+}
+
+void HandTicks::toggleSelected()
+{
+    ctl::TreeNode* node = m_tree->selectedNode();
+    if (!node || !m_mayTick())
+        return;
+    ToggleNodeTick(node);
+    m_ticked();
+}

@@ -1,7 +1,10 @@
 #pragma once
 // What every screen with a tree does to it: expand or collapse it whole, find a node by its
 // text, remember which nodes were open, and work the tick boxes (image 6 unticked, 7 ticked).
+#include <QObject>
 #include <QString>
+
+#include <functional>
 
 namespace ctl {
 class TreeView;
@@ -28,3 +31,21 @@ void LoadTreeState(ctl::TreeView* tree, const QString& fileName);
 void ToggleNodeTick(ctl::TreeNode* node);
 bool IsNodeTicked(const ctl::TreeNode* node);
 bool HasNodeTickBox(const ctl::TreeNode* node);
+
+// The tick boxes of a tree the user works by hand: a left click, or Space, ticks or unticks
+// the selected node while mayTick allows, and then runs ticked; the click that ends an expand,
+// a collapse or a double click does not. Owned by the tree.
+class HandTicks : public QObject {
+public:
+    HandTicks(ctl::TreeView* tree, const std::function<bool()>& mayTick, const std::function<void()>& ticked);
+    // After the tree was filled or expanded from code: the next click ticks again.
+    void rearm() { m_suppressClick = false; }
+
+private:
+    void toggleSelected();
+
+    ctl::TreeView* m_tree;
+    std::function<bool()> m_mayTick;
+    std::function<void()> m_ticked;
+    bool m_suppressClick = false;
+};

@@ -20,7 +20,7 @@ namespace {
 constexpr int kCategoryDescriptionLength = 255;
 }
 
-frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialog(parent), m_opening(opening)
+frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : EditorDialog(parent), m_opening(opening)
 {
     setObjectName(QStringLiteral("frmCategory"));
     setWindowTitle(QStringLiteral("Folder"));
@@ -62,19 +62,9 @@ frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialo
     });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
-    const auto suppress = [this] { m_suppressClick = true; };
-    connect(CatList, &ctl::TreeView::itemExpanded, this, suppress);
-    connect(CatList, &ctl::TreeView::itemCollapsed, this, suppress);
-    connect(CatList, &ctl::TreeView::itemDoubleClicked, this, suppress);
-    connect(CatList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton && !m_suppressClick)
-            toggleSelectedTick();
-        m_suppressClick = false;
-    });
-    connect(CatList, &ctl::TreeView::keyDown, this, [this](int key) {
-        if (key == Qt::Key_Space)
-            toggleSelectedTick();
-    });
+    // An edited folder keeps its parent: only a new folder's places can be ticked.
+    m_ticks = new HandTicks(
+        CatList, [this] { return m_opening.folderKey == 0 && !AddBtn->isHidden(); }, [this] { m_dataChanged = true; });
 
     // Form_Load
     CatName_Change();
@@ -93,7 +83,6 @@ frmCategory::frmCategory(const FolderOpening& opening, QWidget* parent) : QDialo
         AddBtn->hide();
     }
     m_dataChanged = false;
-    m_suppressClick = false;
     Timer1->start();
 }
 
@@ -110,7 +99,7 @@ void frmCategory::Form_Setup()
             node->setExpanded(true);
         }
     }
-    m_suppressClick = false;
+    m_ticks->rearm();
 }
 
 void frmCategory::CatName_Change()
@@ -124,14 +113,9 @@ void frmCategory::Timer1_Timer()
     PaintSaveButton(AddBtn, m_dataChanged);
 }
 
-void frmCategory::toggleSelectedTick()
+bool frmCategory::hasUnsavedChanges() const
 {
-    // An edited folder keeps its parent: only a new folder's places can be ticked.
-    ctl::TreeNode* node = CatList->selectedNode();
-    if (m_opening.folderKey != 0 || AddBtn->isHidden() || !node)
-        return;
-    ToggleNodeTick(node);
-    m_dataChanged = true;
+    return m_dataChanged && !AddBtn->isHidden();
 }
 
 bool frmCategory::Save()
@@ -157,20 +141,6 @@ bool frmCategory::Save()
     }
     m_dataChanged = false;
     return true;
-}
-
-void frmCategory::AddBtn_Click()
-{
-    if (Save()) {
-        Timer1->stop();
-        QDialog::accept();
-    }
-}
-
-void frmCategory::reject()
-{
-    if (CloseEditorUnlessKept(m_dataChanged && !AddBtn->isHidden(), m_saved, Timer1, [this] { return Save(); }))
-        QDialog::reject();
 }
 
 int OpenFolderDialog(const FolderOpening& opening, QWidget* parent)

@@ -2,7 +2,8 @@
 // The folder dialog: a new folder made under every ticked folder (or at the root), or a
 // folder's name and description changed. Made anew for each opening through FolderOpening.
 // The course catalogue and the document library each open it on their own folders.
-#include <QDialog>
+#include "core/EditorDialog.h"
+
 #include <array>
 
 class QLabel;
@@ -10,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class HandTicks;
 namespace ctl {
 class TreeView;
 }
@@ -39,7 +41,7 @@ struct FolderOpening {
     ctl::TreeView* openerTree = nullptr;
 };
 
-class frmCategory : public QDialog {
+class frmCategory : public EditorDialog {
     Q_OBJECT
 public:
     explicit frmCategory(const FolderOpening& opening, QWidget* parent = nullptr);
@@ -48,7 +50,6 @@ public:
     void setDataChanged(bool changed) { m_dataChanged = changed; }
 
     void Form_Setup();
-    void AddBtn_Click();
     void ExitBtn_Click() { reject(); }
     void Timer1_Timer();
 
@@ -61,19 +62,15 @@ public:
     // 0 "Name for this Folder:", 1 the description's label.
     std::array<QLabel*, 2> Label{};
 
-public slots:
-    // Esc, the close box and Exit: the close question, which may keep the dialog open.
-    void reject() override;
-
 private:
     void CatName_Change();
-    void toggleSelectedTick();
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override;
+    QTimer* editorTimer() const override { return Timer1; }
 
     FolderOpening m_opening;
+    HandTicks* m_ticks = nullptr;
     bool m_dataChanged = false;
-    bool m_suppressClick = false;
-    bool m_saved = false;
 };
 
 // Opens the dialog as the opening says and shows it modal; DialogResult after it has closed

@@ -98,42 +98,17 @@ QAbstractButton* prepareSaveButton(QDialog* editor, qint32 key)
 
 } // namespace
 
-frmCourseMain::frmCourseMain(QWidget* parent) : QDialog(parent)
+frmCourseMain::frmCourseMain(QWidget* parent)
+    : MaintenanceScreen(QStringLiteral("frmCourseMain"), QStringLiteral("Course Maintenance"), QStringLiteral("List"),
+                        parent)
 {
-    setObjectName(QStringLiteral("frmCourseMain"));
-    setWindowTitle(QStringLiteral("Course Maintenance"));
-    m_secList = MakeDropList(this, QStringLiteral("SecList"));
-    NameDropList(m_secList, QStringLiteral("List"));
-    m_list = MakeListScreen(this, m_secList,
-                            {[this] { AddBtn_Click(); }, [this] { EditBtn_Click(); }, [this] { DelBtn_Click(); },
-                             [this] { RefBtn_Click(); }});
-    m_list.mainList->setAccessibleName(QStringLiteral("Entries"));
-    resize(480, 420);
-
-    Form_Load();
-    connect(m_secList, &QComboBox::currentIndexChanged, this, [this] { SecList_Click(); });
-}
-
-void frmCourseMain::Form_Load()
-{
-    m_list.mainList->setColumns({QString()});
-    QList<QPair<QString, qint32>> entries;
-    for (const Section& s : kSections)
-        entries.append({QLatin1String(s.text), s.number});
-    AddEntriesSorted(*m_secList, entries);
-    m_secList->setListIndex(0);
-    SecList_Click();
-}
-
-qint32 frmCourseMain::currentNumber() const
-{
-    return m_secList->currentData32();
+    listSections(kSections, &Section::text, &Section::number);
 }
 
 void frmCourseMain::SecList_Click()
 {
-    m_list.mainList->setHeaderLabels({m_secList->currentText()});
-    const Section* section = sectionOf(currentNumber());
+    m_list.mainList->setHeaderLabels({chosenCaption()});
+    const Section* section = sectionOf(chosenSection());
     if (!section)
         return;
     ApplyUserRights(GetSecurityRight(qint16(section->area)));
@@ -238,7 +213,7 @@ void frmCourseMain::AddBtn_Click()
 {
     if (!m_list.addBtn->isEnabled())
         return;
-    const int result = openEditor(currentNumber(), 0, QString());
+    const int result = openEditor(chosenSection(), 0, QString());
     // Only a save hands back a key: nothing else adds a row.
     const QString key = QLatin1Char('!') + QString::number(result);
     if (result > 0 && !m_list.mainList->findItem(key))
@@ -251,7 +226,7 @@ void frmCourseMain::EditBtn_Click()
     if (m_list.mainList->count() == 0 || !item)
         return;
     const QString key = item->key();
-    const int result = openEditor(currentNumber(), rowKey(item), item->text());
+    const int result = openEditor(chosenSection(), rowKey(item), item->text());
     // The editor may have been anything; the row is looked up again by its key.
     if (result > 0)
         if (ctl::ListItem* row = m_list.mainList->findItem(key))
@@ -260,7 +235,7 @@ void frmCourseMain::EditBtn_Click()
 
 void frmCourseMain::DelBtn_Click()
 {
-    const Section* section = sectionOf(currentNumber());
+    const Section* section = sectionOf(chosenSection());
     if (!section || !m_list.delBtn->isEnabled())
         return;
     DeleteSelectedRows(

@@ -27,7 +27,7 @@ constexpr int kNameLength = 100;
 constexpr int kTargetLength = 255;
 } // namespace
 
-frmAddDoc::frmAddDoc(const DocumentOpening& opening, QWidget* parent) : QDialog(parent), m_opening(opening)
+frmAddDoc::frmAddDoc(const DocumentOpening& opening, QWidget* parent) : EditorDialog(parent), m_opening(opening)
 {
     setObjectName(QStringLiteral("frmAddDoc"));
     setWindowTitle(opening.reportRef > 0 ? QStringLiteral("Edit Doc") : QStringLiteral("Add Document"));
@@ -98,19 +98,8 @@ frmAddDoc::frmAddDoc(const DocumentOpening& opening, QWidget* parent) : QDialog(
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { reject(); });
     connect(TabStrip1, &QTabWidget::tabBarClicked, this, [this](int index) { ArrangeLayout(index); });
-    const auto suppress = [this] { m_suppressClick = true; };
-    connect(CatList, &ctl::TreeView::itemExpanded, this, suppress);
-    connect(CatList, &ctl::TreeView::itemCollapsed, this, suppress);
-    connect(CatList, &ctl::TreeView::itemDoubleClicked, this, suppress);
-    connect(CatList, &ctl::TreeView::mouseUp, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton && !m_suppressClick)
-            toggleSelectedTick();
-        m_suppressClick = false;
-    });
-    connect(CatList, &ctl::TreeView::keyDown, this, [this](int key) {
-        if (key == Qt::Key_Space)
-            toggleSelectedTick();
-    });
+    m_ticks = new HandTicks(
+        CatList, [this] { return !AddBtn->isHidden(); }, [this] { m_dataChanged = true; });
 
     // Form_Load
     SetLabelWarned(Label[0], true);
@@ -141,7 +130,7 @@ void frmAddDoc::Form_Setup()
         if (ctl::TreeNode* selected = CatList->selectedNode())
             CatList->scrollToItem(selected);
     }
-    m_suppressClick = false;
+    m_ticks->rearm();
     // The dialog opens with the folder pane shown.
     m_paneShown = false;
     ShowCat_Click();
@@ -212,13 +201,9 @@ void frmAddDoc::Timer1_Timer()
     PaintSaveButton(AddBtn, m_dataChanged);
 }
 
-void frmAddDoc::toggleSelectedTick()
+bool frmAddDoc::hasUnsavedChanges() const
 {
-    ctl::TreeNode* node = CatList->selectedNode();
-    if (AddBtn->isHidden() || !node)
-        return;
-    ToggleNodeTick(node);
-    m_dataChanged = true;
+    return m_dataChanged && !AddBtn->isHidden();
 }
 
 bool frmAddDoc::Save()
@@ -245,20 +230,6 @@ bool frmAddDoc::Save()
     m_saved = true;
     m_dataChanged = false;
     return true;
-}
-
-void frmAddDoc::AddBtn_Click()
-{
-    if (Save()) {
-        Timer1->stop();
-        QDialog::accept();
-    }
-}
-
-void frmAddDoc::reject()
-{
-    if (CloseEditorUnlessKept(m_dataChanged && !AddBtn->isHidden(), m_saved, Timer1, [this] { return Save(); }))
-        QDialog::reject();
 }
 
 qint32 OpenDocumentDialog(const DocumentOpening& opening, QWidget* parent)

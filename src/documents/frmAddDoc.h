@@ -2,7 +2,8 @@
 // The document dialog "Add Document" ("Edit Doc" for a stored one): the document's name, the
 // file, folder or web address it opens, and the folders it is filed in; the row and its links
 // saved as one change. Made anew for each opening.
-#include <QDialog>
+#include "core/EditorDialog.h"
+
 #include <array>
 
 class QLabel;
@@ -12,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class HandTicks;
 namespace ctl {
 class TreeView;
 }
@@ -24,7 +26,7 @@ struct DocumentOpening {
     bool readOnly = false;
 };
 
-class frmAddDoc : public QDialog {
+class frmAddDoc : public EditorDialog {
     Q_OBJECT
 public:
     explicit frmAddDoc(const DocumentOpening& opening, QWidget* parent = nullptr);
@@ -37,7 +39,6 @@ public:
     void Form_Setup();
     void AddFBtn_Click();
     void ShowCat_Click();
-    void AddBtn_Click();
     void Timer1_Timer();
     // The type text the tab shows.
     QString TabCaption() const;
@@ -55,19 +56,15 @@ public:
     // 0 "FileName:", 1 "Description:".
     std::array<QLabel*, 2> Label{};
 
-public slots:
-    // Esc, the close box and Exit: the close question, which may keep the dialog open.
-    void reject() override;
-
 private:
     void ArrangeLayout(int index);
-    void toggleSelectedTick();
-    bool Save();
+    bool Save() override;
+    bool hasUnsavedChanges() const override;
+    QTimer* editorTimer() const override { return Timer1; }
 
     DocumentOpening m_opening;
+    HandTicks* m_ticks = nullptr;
     bool m_dataChanged = false;
-    bool m_suppressClick = false;
-    bool m_saved = false;
     bool m_paneShown = false;
 };
 
