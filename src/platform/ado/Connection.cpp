@@ -415,7 +415,8 @@ std::unique_ptr<Statement> Connection::prepareStatement(const QString& sql)
     return std::unique_ptr<Statement>(new Statement(*this, sql));
 }
 
-Statement::Statement(Connection& connection, const QString& sql) : m_c(connection), m_sql(sql), m_query(connection.m_db)
+Statement::Statement(Connection& connection, const QString& sql)
+    : m_c(connection), m_sql(sql), m_query(connection.m_db), m_queryGeneration(connection.m_generation)
 {
     m_query.setForwardOnly(true);
 }
@@ -448,6 +449,14 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
     if (!checked) {
         refuseNulTexts(m_c.engine(), params);
         m_c.checkFault(sql);
+    }
+    if (m_queryGeneration != m_c.m_generation) {
+        // Made on a session since closed, the query belongs to a driver that is gone: it is
+        // made and prepared anew on the one open now.
+        m_query = QSqlQuery(m_c.m_db);
+        m_query.setForwardOnly(true);
+        m_queryGeneration = m_c.m_generation;
+        m_prepared = false;
     }
     if (!m_prepared) {
         int count = 0;

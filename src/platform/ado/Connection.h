@@ -122,6 +122,7 @@ private:
     QString m_sql;
     QString m_insert; // m_sql without RETURNING, where the key is read otherwise
     QSqlQuery m_query;
+    quint64 m_queryGeneration = 0; // the session m_query was made on
     // The marks by name: binding a value by its position costs Qt a new text each time.
     QStringList m_marks;
     bool m_prepared = false;
