@@ -117,6 +117,7 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
             ownsUnit = !c.inTransaction();
             before = c.statementsStarted();
             started = true;
+            const ado::WorkUnit unit;
             work();
             return true;
         } catch (const RecordMissingError&) {
@@ -177,6 +178,7 @@ bool IgnoringDbError(const char* reason, const std::function<void()>& work)
 {
     Q_UNUSED(reason); // stated at the call for the reader
     try {
+        const ado::WorkUnit unit;
         work();
         return true;
     } catch (...) {

@@ -7,12 +7,31 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <atomic>
 
 namespace ado {
 
 namespace {
 QAtomicInt g_serial;
 Connection::FaultInjector g_fault;
+std::atomic<bool> g_writesNeedTransaction{false};
+thread_local int t_workUnits = 0;
+
+// A statement that changes rows of a table.
+bool isWrite(const QString& sql)
+{
+    QStringView text(sql);
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isSpace() || text[i] == u'('))
+        ++i;
+    text = text.mid(i);
+    for (const QLatin1StringView verb :
+         {QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"), QLatin1StringView("DELETE")})
+        if (text.startsWith(verb, Qt::CaseInsensitive))
+            return text.size() == verb.size() || !text[verb.size()].isLetterOrNumber();
+    return false;
+}
 
 QString driverFor(Engine e)
 {
@@ -165,6 +184,21 @@ void Connection::setFaultInjector(FaultInjector injector)
     g_fault = std::move(injector);
 }
 
+void Connection::setWritesNeedTransaction(bool on)
+{
+    g_writesNeedTransaction = on;
+}
+
+WorkUnit::WorkUnit()
+{
+    ++t_workUnits;
+}
+
+WorkUnit::~WorkUnit()
+{
+    --t_workUnits;
+}
+
 Connection::Connection() : m_name(QStringLiteral("tb-connection-%1").arg(g_serial.fetchAndAddRelaxed(1))) {}
 
 Connection::~Connection()
@@ -311,6 +345,11 @@ void Connection::checkFault(const QString& sql)
     takeSent(false, {}); // the connection is free for the next statement only after it
     if (!isOpen()) {
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
+        throw DbError(m_errors);
+    }
+    if (m_depth == 0 && t_workUnits > 0 && g_writesNeedTransaction && isWrite(sql)) {
+        m_errors = {DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine),
+                                QStringLiteral("A unit of work wrote outside a transaction: ") + sql}};
         throw DbError(m_errors);
     }
     if (g_fault && g_fault(sql)) {

@@ -206,6 +206,9 @@ public:
     // Tests: called before each statement; returning true fails it as an engine error.
     using FaultInjector = std::function<bool(const QString& sql)>;
     static void setFaultInjector(FaultInjector injector);
+    // Tests: refuses an INSERT, UPDATE or DELETE that a unit of work (WorkUnit) runs outside a
+    // transaction: run again after a lost connection, such a write could be stored twice.
+    static void setWritesNeedTransaction(bool on);
 
 private:
     friend class Statement;
@@ -267,6 +270,17 @@ public:
 private:
     Connection& m_c;
     bool m_done = false;
+};
+
+// Marks a unit of work while it runs on this thread, for the check of
+// Connection::setWritesNeedTransaction. A write outside any unit (a test's own rows) is not
+// checked.
+class WorkUnit {
+public:
+    WorkUnit();
+    ~WorkUnit();
+    WorkUnit(const WorkUnit&) = delete;
+    WorkUnit& operator=(const WorkUnit&) = delete;
 };
 
 QString engineName(Engine engine);
