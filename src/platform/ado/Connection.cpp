@@ -588,6 +588,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 void Connection::beginTransaction()
 {
     if (m_depth == 0) {
+        m_doubt = {};
         checkFault(QStringLiteral("BEGIN"));
         if (m_settings.engine == Engine::Sqlite) {
             // Begun deferred, a transaction that reads before it writes is refused the write
@@ -620,10 +621,60 @@ void Connection::commitTransaction()
                                 QStringLiteral("The transaction was rolled back after an earlier failure.")}};
         throw DbError(m_errors);
     }
+    // Noted before the COMMIT: should its answer be lost with the connection, a new session
+    // can ask the server what became of the transaction. Nothing written, no id.
+    Doubt doubt{true, false, {}, 0};
+    if (m_settings.engine == Engine::Postgres) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()")) || !q.next()) {
+            const QSqlError err = q.lastError();
+            q = QSqlQuery();
+            if (m_db.isOpen())
+                m_db.rollback();
+            fail(err, QStringLiteral("COMMIT"));
+        }
+        doubt.noted = true;
+        doubt.transactionId = q.value(0).isNull() ? QString() : q.value(0).toString();
+        doubt.process = q.value(1).toLongLong();
+    }
     if (!m_db.commit()) {
         const QSqlError err = m_db.lastError();
-        m_db.rollback();
+        m_doubt = doubt;
+        if (m_db.isOpen())
+            m_db.rollback();
         fail(err, QStringLiteral("COMMIT"));
+    }
+}
+
+CommitFate Connection::commitFate()
+{
+    if (!m_doubt.pending || (m_doubt.noted && m_doubt.transactionId.isEmpty()))
+        return CommitFate::NotCommitted;
+    if (!m_doubt.noted)
+        return CommitFate::Unknown;
+    // The transaction's id as its session lists it: the low 32 bits.
+    const QString shortId = QString::number(m_doubt.transactionId.toULongLong() & 0xFFFFFFFFu);
+    for (int waited = 0;; waited += 50) {
+        const QVariant status = scalar(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"),
+                                       {m_doubt.transactionId});
+        if (status.toString() == QLatin1String("committed"))
+            return CommitFate::Committed;
+        if (status.toString() == QLatin1String("aborted"))
+            return CommitFate::NotCommitted;
+        if (status.toString() != QLatin1String("in progress") || waited >= 10000)
+            return CommitFate::Unknown;
+        // The server has not yet seen the old session end (a link broken without a word): it
+        // is ended now, which rolls back whatever it has not committed.
+        if (waited == 0) {
+            try {
+                scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE pid = ? AND backend_xid::text = ?"),
+                       {m_doubt.process, shortId});
+            } catch (const DbError&) {
+                // A login that may not end it: the server ends it once it notices.
+            }
+        }
+        QThread::msleep(50);
     }
 }
 
