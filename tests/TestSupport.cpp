@@ -164,13 +164,18 @@ struct GlobalSettings {
         SetAppPath(appPath);
         QLocale::setDefault(locale);
         ado::Connection::setFaultInjector({});
+        ado::Connection::setWritesNeedTransaction(false);
     }
 };
 
 // Puts every global setting back after each test, so that no test sees what an earlier one
 // in the same process left (CTest runs each test alone and would hide it).
 class GlobalSettingsReset : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { m_saved = std::make_unique<GlobalSettings>(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_saved = std::make_unique<GlobalSettings>();
+        ado::Connection::setWritesNeedTransaction(true);
+    }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
         if (m_saved)

@@ -105,7 +105,7 @@ Currency ADO_Contact_GetConcesionDiscount(qint32 concessionRef)
 
 void ADO_Contact_ConcessionWipe(qint32 contactRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Contact_ConcessionWipe"), [&] {
+    RunInTransaction(QStringLiteral("ADO_Contact_ConcessionWipe"), [&] {
         DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ?"), {contactRef});
     });
 }

@@ -125,7 +125,7 @@ bool ADO_Contact_DeleteEthnic(qint32 key)
 
 void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)
 {
-    RunWithRetry(QStringLiteral("ADO_Contact_UpdateJobTitle"), [&] {
+    RunInTransaction(QStringLiteral("ADO_Contact_UpdateJobTitle"), [&] {
         DBConnection().execute(QStringLiteral("UPDATE Contacts SET JobTitle = ? WHERE ContactRef = ?"),
                                {jobTitle, contactRef});
     });

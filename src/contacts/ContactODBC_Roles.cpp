@@ -145,15 +145,15 @@ bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
 
 void ADO_Contact_RolesWipe(qint32 contactRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Contact_RolesWipe"), [&] {
+    RunInTransaction(QStringLiteral("ADO_Contact_RolesWipe"), [&] {
         DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
     });
 }
 
 void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
-    RunWithRetry(QStringLiteral("ADO_Contact_AddContactRole"),
-                 [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
+    RunInTransaction(QStringLiteral("ADO_Contact_AddContactRole"),
+                     [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
 }
 
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)

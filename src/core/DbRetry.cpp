@@ -2,6 +2,7 @@
 #include "core/ErrorHandler.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -65,7 +66,54 @@ bool reopen()
     return true;
 }
 
+// What the server did with a COMMIT whose answer was lost with the connection.
+enum class Settled { Stored, NotStored, CannotTell, Unasked };
+
+// Opens the connection again and asks; Unasked while the server cannot be reached.
+Settled settleCommitInDoubt()
+{
+    try {
+        if (!reopen())
+            return Settled::Unasked;
+        ado::Connection& c = DBConnection();
+        const ado::CommitFate fate = c.commitFate();
+        c.forgetCommitInDoubt();
+        switch (fate) {
+        case ado::CommitFate::Committed: return Settled::Stored;
+        case ado::CommitFate::NotCommitted: return Settled::NotStored;
+        case ado::CommitFate::Unknown: return Settled::CannotTell;
+        }
+    } catch (...) {
+        g_connectionBroken = true;
+    }
+    return Settled::Unasked;
+}
+
+// Where the engine cannot tell whether a lost COMMIT stored the unit, it is not run again
+// blindly: the user is told to look at the record again first, and the caller ends as after a
+// failure.
+bool changeMayBeStored(const QString& procName)
+{
+    LastErrorText = QStringLiteral("The connection was lost while the change was being stored; the database "
+                                   "cannot tell whether it was.");
+    LogError(procName);
+    dlg::messageBox(ChangeMayBeStoredText(), dlg::OkOnly | dlg::Exclamation, ado::engineName(DBConnection().engine()));
+    return false;
+}
+
 } // namespace
+
+QString UnansweredCommitText()
+{
+    return QStringLiteral("The change may already be saved: Retry finds out before saving it again.");
+}
+
+QString ChangeMayBeStoredText()
+{
+    return QStringLiteral("The connection to the database was lost while the change was being saved, and the "
+                          "database cannot tell whether it was stored. Look at the record again before changing "
+                          "anything: it may already hold the change.");
+}
 
 bool ReopenBrokenConnection()
 {
@@ -102,6 +150,9 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
     g_recordMissing = false;
     bool rerun = false;
     bool reopened = false;
+    // The unit's COMMIT was sent when the connection broke, and the server could not yet be
+    // asked what became of it: it is asked before the unit may run again.
+    bool inDoubt = false;
     for (;;) {
         // Where the unit's first statement fails, nothing of the unit was written; inside
         // someone else's transaction, what that wrote is lost with the session.
@@ -114,9 +165,21 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
             if (g_connectionBroken && !g_operationCancelled)
                 reopen();
             ado::Connection& c = DBConnection();
+            if (inDoubt) {
+                const ado::CommitFate fate = c.commitFate();
+                c.forgetCommitInDoubt();
+                inDoubt = false;
+                if (fate == ado::CommitFate::Committed)
+                    return true;
+                if (fate == ado::CommitFate::Unknown)
+                    return changeMayBeStored(procName);
+            }
             ownsUnit = !c.inTransaction();
+            if (ownsUnit)
+                c.forgetCommitInDoubt();
             before = c.statementsStarted();
             started = true;
+            const ado::WorkUnit unit;
             work();
             return true;
         } catch (const RecordMissingError&) {
@@ -143,7 +206,17 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
                 LogError(procName);
                 return false;
             }
-            if (lost) {
+            if (lost && (inDoubt || (started && ownsUnit && DBConnection().commitInDoubt()))) {
+                // Lost at the COMMIT: the server may have stored the unit. Asked on a new
+                // session, a stored unit is done; one rolled back is asked about as below.
+                inDoubt = true;
+                switch (settleCommitInDoubt()) {
+                case Settled::Stored: return true;
+                case Settled::NotStored: inDoubt = false; break;
+                case Settled::CannotTell: return changeMayBeStored(procName);
+                case Settled::Unasked: break; // asked again after the question, before a rerun
+                }
+            } else if (lost) {
                 // A session the server ended while the program was idle (a restart) fails the
                 // first statement sent on it: opened again, the unit runs once more unasked.
                 const bool firstFailed = started && ownsUnit && DBConnection().statementsStarted() - before <= 1;
@@ -152,8 +225,10 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
                     if (ReopenBrokenConnection())
                         continue;
                 }
-                error.shownDetail = ConnectionLostText();
             }
+            if (lost)
+                error.shownDetail = inDoubt ? ConnectionLostText() + QLatin1Char(' ') + UnansweredCommitText()
+                                            : ConnectionLostText();
             const int answer = HandleError(procName, ignoreErrNumber, error);
             if (answer == ErrRetry)
                 continue;
@@ -177,6 +252,7 @@ bool IgnoringDbError(const char* reason, const std::function<void()>& work)
 {
     Q_UNUSED(reason); // stated at the call for the reader
     try {
+        const ado::WorkUnit unit;
         work();
         return true;
     } catch (...) {

@@ -20,11 +20,24 @@ public:
 // A connection found lost at the first statement of work (nothing of it written) is opened
 // again and work runs once more without a question; the user is asked only when it cannot
 // be opened, in ConnectionLostText's words rather than the engine's.
+// A connection lost at the unit's COMMIT, when the server may have stored it: opened
+// again, the server is asked what became of it (PostgreSQL). Stored, the unit is done and
+// true returns without a question; rolled back, the user is asked as above and Retry runs it
+// again. While the server cannot be reached the user is asked, told that the change may be
+// saved already (UnansweredCommitText), and Retry asks the server before anything runs. Where
+// the engine cannot tell, the user is told so (ChangeMayBeStoredText) and false returns: the
+// unit is not run again.
 // A RecordMissingError returns false without a question (see RecordWasMissing).
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber = 0);
 
 // Why the user is asked after the connection to the server was lost.
 QString ConnectionLostText();
+// Added to ConnectionLostText when the connection was lost at a unit's COMMIT and the server
+// cannot be asked yet whether it stored the unit.
+QString UnansweredCommitText();
+// What the user is told when the connection was lost at a unit's COMMIT and the engine cannot
+// tell whether the server stored it (a data source): the unit is not run again.
+QString ChangeMayBeStoredText();
 
 // Runs work where a database error is deliberately passed over without a message; reason
 // says why, at the call. True when work succeeded.

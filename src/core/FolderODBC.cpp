@@ -407,7 +407,7 @@ LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href)
 
 bool RemoveRelation(const FolderTables& t, qint32 itemRef, qint32 href)
 {
-    return RunWithRetry(proc(t, "Remove%Relations"), [&] {
+    return RunInTransaction(proc(t, "Remove%Relations"), [&] {
         DBConnection().execute(sql(t, "DELETE FROM %L WHERE %I = ? AND %C = ?"), {itemRef, href});
     });
 }

@@ -228,7 +228,7 @@ void ADO_CreditCard_History(ctl::ListView& list, qint32 firstDate, qint32 lastDa
 
 bool ADO_CreditCard_PaymentCleared(qint32 creditCardRef)
 {
-    return RunWithRetry(QStringLiteral("ADO_CreditCard_PaymentCleared"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_CreditCard_PaymentCleared"), [&] {
         DBConnection().execute(
             QStringLiteral("UPDATE CreditCardTransaction SET PaymentCleared = -1 WHERE CreditCardRef = ?"),
             {creditCardRef});

@@ -338,7 +338,7 @@ void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simp
     for (const QString& key : added)
         folders::showAndSelect(tree, tree.findNode(key));
     if (unfiled)
-        RunWithRetry(proc, [&] { DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef}); });
+        RunInTransaction(proc, [&] { DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef}); });
 }
 
 void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images)

@@ -60,7 +60,7 @@ bool ADO_Organisations_SetAwardFlag(const ctl::ListView& list)
 
 void ADO_Organisations_MarkAwardBoard(qint32 organRef)
 {
-    RunWithRetry(QStringLiteral("ADO_Organisations_MarkAwardBoard"), [&] {
+    RunInTransaction(QStringLiteral("ADO_Organisations_MarkAwardBoard"), [&] {
         DBConnection().execute(QStringLiteral("UPDATE Organisations SET Board = 1 WHERE OrganRef = ?"), {organRef});
     });
 }

@@ -12,7 +12,7 @@ namespace {
 
 void runStatement(const QString& procName, const QString& sql, const QVariantList& params)
 {
-    RunWithRetry(procName, [&] { DBConnection().execute(sql, params); });
+    RunInTransaction(procName, [&] { DBConnection().execute(sql, params); });
 }
 
 // The name of the organisation other than row 1 that the query finds, else "".

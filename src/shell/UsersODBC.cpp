@@ -121,7 +121,7 @@ qint32 ADO_Users_AddUser(const QString& userName, const QString& password, const
 
 bool ADO_Users_UpdateUserSecurity(qint32 userId, const QString& rights)
 {
-    return RunWithRetry(QStringLiteral("ADO_Users_UpdateUserSecurity"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Users_UpdateUserSecurity"), [&] {
         UpdateByKey(QStringLiteral("UPDATE Users SET SecurityRights = ? WHERE UserID = ?"), {rights, userId});
     });
 }
@@ -137,7 +137,7 @@ bool ADO_Users_UpdateUsersSecurity(const QList<qint32>& userIds, const QString& 
 bool ADO_Users_ChangePassword(qint32 userId, const QString& password)
 {
     QString hash;
-    return RunWithRetry(QStringLiteral("ADO_Users_ChangePassword"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Users_ChangePassword"), [&] {
         if (hash.isEmpty())
             hash = HashPassword(password);
         UpdateByKey(QStringLiteral("UPDATE Users SET Password = ? WHERE UserID = ?"), {hash, userId});

@@ -141,18 +141,22 @@ class RetryTest : public tbtest::DbTest {};
 TEST_P(RetryTest, RetryRerunsTheFailedStatementAndCancelGivesUp)
 {
     db().execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER NOT NULL PRIMARY KEY)"));
+    db().execute(QStringLiteral("INSERT INTO Probe (Id) VALUES (1)"));
     StartErrorLog();
     int failures = 1;
-    ado::Connection::setFaultInjector(
-        [&](const QString& sql) { return sql.startsWith(QLatin1String("INSERT")) && failures-- > 0; });
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        return (sql.startsWith(QLatin1String("INSERT")) || sql.startsWith(QLatin1String("SELECT"))) && failures-- > 0;
+    });
     dlg::Responder r;
     r.answerMessage(dlg::Retry);
     int runs = 0;
+    int rows = 0;
     EXPECT_TRUE(RunWithRetry(QStringLiteral("ADO_Probe"), [&] {
         ++runs;
-        db().execute(QStringLiteral("INSERT INTO Probe (Id) VALUES (1)"));
+        rows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Probe")).toInt();
     }));
     EXPECT_EQ(runs, 2);
+    EXPECT_EQ(rows, 1);
     EXPECT_EQ(r.messages().size(), 1);
 
     // Inside a transaction the whole unit runs again, and Cancel leaves nothing behind.

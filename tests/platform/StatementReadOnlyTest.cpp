@@ -48,6 +48,22 @@ TEST_P(StatementReadOnly, APreparedQueryGivesItsFirstValueAndMarksInQuotesStayTe
     EXPECT_THROW(find->scalar({}), ado::DbError); // no value of the last run stands in
 }
 
+// A statement kept across a reopen of its connection is prepared again on the new session:
+// through the driver on SQLite, through the client library on PostgreSQL.
+TEST_P(StatementReadOnly, APreparedStatementRunsAfterTheConnectionIsOpenedAgain)
+{
+    if (!m_ready)
+        return;
+    auto insert = db().prepareStatement(QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)"));
+    auto find = db().prepareStatement(QStringLiteral("SELECT name FROM t WHERE id = ?"));
+    EXPECT_EQ(insert->execute({1, QStringLiteral("before")}), 1);
+    EXPECT_EQ(find->scalar({1}).toString(), QStringLiteral("before"));
+    db().reopen();
+    EXPECT_EQ(insert->execute({2, QStringLiteral("after")}), 1);
+    EXPECT_EQ(find->scalar({2}).toString(), QStringLiteral("after"));
+    EXPECT_EQ(find->scalar({1}).toString(), QStringLiteral("before"));
+}
+
 TEST_P(StatementReadOnly, ReadOnlyWorkReadsButCannotWrite)
 {
     if (!m_ready)
@@ -118,6 +134,11 @@ TEST(StatementOdbc, APreparedStatementAndALongListRunThroughADataSource)
                                   + (row.isNull(1) ? QStringLiteral(" null") : QLatin1Char(' ') + row.text(1)));
                   });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("1 b"), QStringLiteral("2 null"), QStringLiteral("3 Zoë")}));
+    // Kept across a reopen, the statements are prepared again on the data source's new session.
+    c.reopen();
+    const QVariant third = insert->insertReturning({QStringLiteral("c")});
+    EXPECT_EQ(third.toLongLong(), first.toLongLong() + 4);
+    EXPECT_EQ(find->scalar({third}).toString(), QStringLiteral("c"));
 }
 
 } // namespace

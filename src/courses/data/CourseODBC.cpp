@@ -88,7 +88,8 @@ qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint3
 {
     const QString proc = QStringLiteral("ADO_Course_AddEvent");
     qint32 result = -1;
-    const bool ok = RunWithRetry(proc, [&] { result = addEvent(proc, courseRef, eventNo, eDate, timeFrom, timeTo); });
+    const bool ok = RunInTransaction(proc,
+                                     [&] { result = addEvent(proc, courseRef, eventNo, eDate, timeFrom, timeTo); });
     return ok ? result : -1;
 }
 
@@ -96,7 +97,7 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
                             qint32 timeFrom, qint32 timeTo)
 {
     // The event is found by its key alone; its bookings keep the times they were booked at.
-    RunWithRetry(QStringLiteral("ADO_Course_UpdateEvent"), [&] {
+    RunInTransaction(QStringLiteral("ADO_Course_UpdateEvent"), [&] {
         UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
                                    "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
                     {eventNo, description, eDate, timeFrom, timeTo, eventRef});

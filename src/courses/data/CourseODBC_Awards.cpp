@@ -173,8 +173,10 @@ IssueOutcome ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qi
                                                   "VALUES (?, ?, ?, ?)"),
                                    {contactRef, awardRef, issueDate, last + 1});
             auditdb::writeIssuedAward(contactRef, awardRef, issueDate);
-            tx.commit();
+            // Set before the commit: a commit whose answer was lost but which the server
+            // stored ends the unit there, done.
             outcome = IssueOutcome::Issued;
+            tx.commit();
         } catch (const ado::DbError& e) {
             // Another copy of the program numbered the same issue first.
             if (!e.isUniqueViolation())

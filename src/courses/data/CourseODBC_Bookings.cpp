@@ -242,7 +242,7 @@ bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind)
         table = QLatin1String(t->table);
     else
         return false;
-    return RunWithRetry(QStringLiteral("ADO_Course_EventWipe"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Course_EventWipe"), [&] {
         DBConnection().execute(QStringLiteral("DELETE FROM ") + table
                                    + QStringLiteral(" WHERE CourseRef = ? AND EventNo = ?"),
                                {courseRef, eventRef});
@@ -251,7 +251,7 @@ bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind)
 
 bool ADO_Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_WipeStaff"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Course_WipeStaff"), [&] {
         DBConnection().execute(
             QStringLiteral("DELETE FROM StaffEmployed WHERE EventNo = ? AND CourseRef = ? AND RoleTypeRef = ?"),
             {eventRef, courseRef, roleTypeRef});

@@ -198,7 +198,7 @@ bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::Lis
 
 bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_RemoveStudentExam"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Course_RemoveStudentExam"), [&] {
         DBConnection().execute(
             QStringLiteral("DELETE FROM StudentExams WHERE CourseRef = ? AND ExamRef = ? AND ContactRef = ?"),
             {courseRef, examRef, contactRef});
@@ -217,7 +217,7 @@ void coursedb::writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 
 bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                                   double estimatedResult, const QString& notes, const QString& awardGrade)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
         writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade);
     });
 }

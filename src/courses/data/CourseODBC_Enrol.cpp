@@ -305,7 +305,7 @@ qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit)
 
 bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_RemoveStudent"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Course_RemoveStudent"), [&] {
         DBConnection().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                                {courseRef, contactRef});
     });
@@ -484,8 +484,8 @@ void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
 
 bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_StudentAttended"),
-                        [&] { studentAttended(courseRef, eventRef, contactRef); });
+    return RunInTransaction(QStringLiteral("ADO_Course_StudentAttended"),
+                            [&] { studentAttended(courseRef, eventRef, contactRef); });
 }
 
 bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list)

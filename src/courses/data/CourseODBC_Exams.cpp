@@ -127,7 +127,7 @@ bool ADO_Course_CheckExam(qint32 examRef)
 
 bool ADO_Course_ExamCertWipe(qint32 examRef)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_ExamCertWipe"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Course_ExamCertWipe"), [&] {
         DBConnection().execute(QStringLiteral("DELETE FROM Awards WHERE ExamRef = ?"), {examRef});
     });
 }
@@ -147,7 +147,7 @@ bool ADO_Course_AddExamGrade(qint32 examRef, double score, const QString& grade,
 {
     if (band < 0 || band >= kExamBands)
         return false;
-    return RunWithRetry(QStringLiteral("ADO_Course_AddExamGrade"), [&] { writeBand(examRef, band, score, grade); });
+    return RunInTransaction(QStringLiteral("ADO_Course_AddExamGrade"), [&] { writeBand(examRef, band, score, grade); });
 }
 
 QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef, double score)

@@ -141,7 +141,7 @@ qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32
 
 bool ADO_Course_DeleteExclusionDate(qint32 excludeRef)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_DeleteExclusionDate"), [&] {
+    return RunInTransaction(QStringLiteral("ADO_Course_DeleteExclusionDate"), [&] {
         DBConnection().execute(QStringLiteral("DELETE FROM ExclusionDates WHERE ExcludeRef = ?"), {excludeRef});
     });
 }

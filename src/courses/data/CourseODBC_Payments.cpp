@@ -194,14 +194,14 @@ qint32 coursedb::logCardPayment(ado::Connection& db, const CardPaymentLog& log)
 
 bool ADO_Course_Log_Transaction(const PaymentLog& log)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_Log_Transaction"), [&] { logTransaction(DBConnection(), log); });
+    return RunInTransaction(QStringLiteral("ADO_Course_Log_Transaction"), [&] { logTransaction(DBConnection(), log); });
 }
 
 qint32 ADO_Course_Log_CreditCardTransaction(const CardPaymentLog& log)
 {
     qint32 key = -1;
-    RunWithRetry(QStringLiteral("ADO_Course_Log_CreditCardTransaction"),
-                 [&] { key = logCardPayment(DBConnection(), log); });
+    RunInTransaction(QStringLiteral("ADO_Course_Log_CreditCardTransaction"),
+                     [&] { key = logCardPayment(DBConnection(), log); });
     return key;
 }
 
@@ -339,7 +339,7 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
 
 bool ADO_Course_UpdateStudent(const StudentAccount& a)
 {
-    return RunWithRetry(QStringLiteral("ADO_Course_UpdateStudent"), [&] { updateTotals(a); });
+    return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudent"), [&] { updateTotals(a); });
 }
 
 namespace {

@@ -7,12 +7,31 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <atomic>
 
 namespace ado {
 
 namespace {
 QAtomicInt g_serial;
 Connection::FaultInjector g_fault;
+std::atomic<bool> g_writesNeedTransaction{false};
+thread_local int t_workUnits = 0;
+
+// A statement that changes rows of a table.
+bool isWrite(const QString& sql)
+{
+    QStringView text(sql);
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isSpace() || text[i] == u'('))
+        ++i;
+    text = text.mid(i);
+    for (const QLatin1StringView verb :
+         {QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"), QLatin1StringView("DELETE")})
+        if (text.startsWith(verb, Qt::CaseInsensitive))
+            return text.size() == verb.size() || !text[verb.size()].isLetterOrNumber();
+    return false;
+}
 
 QString driverFor(Engine e)
 {
@@ -165,6 +184,21 @@ void Connection::setFaultInjector(FaultInjector injector)
     g_fault = std::move(injector);
 }
 
+void Connection::setWritesNeedTransaction(bool on)
+{
+    g_writesNeedTransaction = on;
+}
+
+WorkUnit::WorkUnit()
+{
+    ++t_workUnits;
+}
+
+WorkUnit::~WorkUnit()
+{
+    --t_workUnits;
+}
+
 Connection::Connection() : m_name(QStringLiteral("tb-connection-%1").arg(g_serial.fetchAndAddRelaxed(1))) {}
 
 Connection::~Connection()
@@ -313,6 +347,11 @@ void Connection::checkFault(const QString& sql)
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
         throw DbError(m_errors);
     }
+    if (m_depth == 0 && t_workUnits > 0 && g_writesNeedTransaction && isWrite(sql)) {
+        m_errors = {DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine),
+                                QStringLiteral("A unit of work wrote outside a transaction: ") + sql}};
+        throw DbError(m_errors);
+    }
     if (g_fault && g_fault(sql)) {
         m_errors = {
             DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine), QStringLiteral("Injected failure")}};
@@ -415,7 +454,8 @@ std::unique_ptr<Statement> Connection::prepareStatement(const QString& sql)
     return std::unique_ptr<Statement>(new Statement(*this, sql));
 }
 
-Statement::Statement(Connection& connection, const QString& sql) : m_c(connection), m_sql(sql), m_query(connection.m_db)
+Statement::Statement(Connection& connection, const QString& sql)
+    : m_c(connection), m_sql(sql), m_query(connection.m_db), m_queryGeneration(connection.m_generation)
 {
     m_query.setForwardOnly(true);
 }
@@ -448,6 +488,14 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
     if (!checked) {
         refuseNulTexts(m_c.engine(), params);
         m_c.checkFault(sql);
+    }
+    if (m_queryGeneration != m_c.m_generation) {
+        // Made on a session since closed, the query belongs to a driver that is gone: it is
+        // made and prepared anew on the one open now.
+        m_query = QSqlQuery(m_c.m_db);
+        m_query.setForwardOnly(true);
+        m_queryGeneration = m_c.m_generation;
+        m_prepared = false;
     }
     if (!m_prepared) {
         int count = 0;
@@ -540,6 +588,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params)
 void Connection::beginTransaction()
 {
     if (m_depth == 0) {
+        m_doubt = {};
         checkFault(QStringLiteral("BEGIN"));
         if (m_settings.engine == Engine::Sqlite) {
             // Begun deferred, a transaction that reads before it writes is refused the write
@@ -572,10 +621,60 @@ void Connection::commitTransaction()
                                 QStringLiteral("The transaction was rolled back after an earlier failure.")}};
         throw DbError(m_errors);
     }
+    // Noted before the COMMIT: should its answer be lost with the connection, a new session
+    // can ask the server what became of the transaction. Nothing written, no id.
+    Doubt doubt{true, false, {}, 0};
+    if (m_settings.engine == Engine::Postgres) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()")) || !q.next()) {
+            const QSqlError err = q.lastError();
+            q = QSqlQuery();
+            if (m_db.isOpen())
+                m_db.rollback();
+            fail(err, QStringLiteral("COMMIT"));
+        }
+        doubt.noted = true;
+        doubt.transactionId = q.value(0).isNull() ? QString() : q.value(0).toString();
+        doubt.process = q.value(1).toLongLong();
+    }
     if (!m_db.commit()) {
         const QSqlError err = m_db.lastError();
-        m_db.rollback();
+        m_doubt = doubt;
+        if (m_db.isOpen())
+            m_db.rollback();
         fail(err, QStringLiteral("COMMIT"));
+    }
+}
+
+CommitFate Connection::commitFate()
+{
+    if (!m_doubt.pending || (m_doubt.noted && m_doubt.transactionId.isEmpty()))
+        return CommitFate::NotCommitted;
+    if (!m_doubt.noted)
+        return CommitFate::Unknown;
+    // The transaction's id as its session lists it: the low 32 bits.
+    const QString shortId = QString::number(m_doubt.transactionId.toULongLong() & 0xFFFFFFFFu);
+    for (int waited = 0;; waited += 50) {
+        const QVariant status = scalar(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"),
+                                       {m_doubt.transactionId});
+        if (status.toString() == QLatin1String("committed"))
+            return CommitFate::Committed;
+        if (status.toString() == QLatin1String("aborted"))
+            return CommitFate::NotCommitted;
+        if (status.toString() != QLatin1String("in progress") || waited >= 10000)
+            return CommitFate::Unknown;
+        // The server has not yet seen the old session end (a link broken without a word): it
+        // is ended now, which rolls back whatever it has not committed.
+        if (waited == 0) {
+            try {
+                scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                      "WHERE pid = ? AND backend_xid::text = ?"),
+                       {m_doubt.process, shortId});
+            } catch (const DbError&) {
+                // A login that may not end it: the server ends it once it notices.
+            }
+        }
+        QThread::msleep(50);
     }
 }
 

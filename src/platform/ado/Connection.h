@@ -46,6 +46,13 @@ struct ConnectionSettings {
 
 class Connection;
 
+// What became of a transaction whose COMMIT was sent when the connection to the server broke.
+enum class CommitFate {
+    Committed,    // the server stored it
+    NotCommitted, // rolled back, or it wrote nothing
+    Unknown,      // the engine cannot tell
+};
+
 // How many rows of a PostgreSQL result Connection::readColumns holds at once: all of them,
 // fetched in one piece (the quickest for lists of thousands), or one at a time as the server
 // sends them (for a report's hundreds of thousands, which would otherwise be held twice over).
@@ -122,6 +129,7 @@ private:
     QString m_sql;
     QString m_insert; // m_sql without RETURNING, where the key is read otherwise
     QSqlQuery m_query;
+    quint64 m_queryGeneration = 0; // the session m_query was made on
     // The marks by name: binding a value by its position costs Qt a new text each time.
     QStringList m_marks;
     bool m_prepared = false;
@@ -183,6 +191,16 @@ public:
     void rollbackTransaction();
     bool inTransaction() const { return m_depth > 0; }
 
+    // True when the last COMMIT failed and its answer may have been lost with the connection:
+    // the server may have stored the transaction. Forgotten at the next transaction's begin.
+    bool commitInDoubt() const { return m_doubt.pending; }
+    // Asks the server, on a session opened since, what became of the transaction in doubt.
+    // PostgreSQL knows it by the id noted before the COMMIT; a session that still holds it
+    // open is ended first, so the answer is final. Unknown where the engine cannot tell (a
+    // data source). Raises DbError when the server cannot be asked.
+    CommitFate commitFate();
+    void forgetCommitInDoubt() { m_doubt = {}; }
+
     // Waits for a statement sent ahead (Statement::send) and raises its failure.
     void awaitSent() { takeSent(false, {}); }
 
@@ -205,6 +223,9 @@ public:
     // Tests: called before each statement; returning true fails it as an engine error.
     using FaultInjector = std::function<bool(const QString& sql)>;
     static void setFaultInjector(FaultInjector injector);
+    // Tests: refuses an INSERT, UPDATE or DELETE that a unit of work (WorkUnit) runs outside a
+    // transaction: run again after a lost connection, such a write could be stored twice.
+    static void setWritesNeedTransaction(bool on);
 
 private:
     friend class Statement;
@@ -242,6 +263,14 @@ private:
     quint64 m_statements = 0;
     pg_conn* m_sent = nullptr; // a statement sent ahead whose outcome is still to be taken
     QString m_sentSql;
+    // The transaction of a COMMIT whose answer was lost: its id and its session's server
+    // process, where noted (empty id: it wrote nothing).
+    struct Doubt {
+        bool pending = false;
+        bool noted = false;
+        QString transactionId;
+        qint64 process = 0;
+    } m_doubt;
 };
 
 // Rolls back unless committed: the one transaction guard.
@@ -266,6 +295,17 @@ public:
 private:
     Connection& m_c;
     bool m_done = false;
+};
+
+// Marks a unit of work while it runs on this thread, for the check of
+// Connection::setWritesNeedTransaction. A write outside any unit (a test's own rows) is not
+// checked.
+class WorkUnit {
+public:
+    WorkUnit();
+    ~WorkUnit();
+    WorkUnit(const WorkUnit&) = delete;
+    WorkUnit& operator=(const WorkUnit&) = delete;
 };
 
 QString engineName(Engine engine);

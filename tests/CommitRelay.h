@@ -1,0 +1,59 @@
+#pragma once
+// A TCP relay between the program and a PostgreSQL server that can break the link at a COMMIT:
+// before the COMMIT reaches the server, or after the server has committed but before its
+// answer reaches the program, as a flaky network does.
+#include <QString>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace tbtest {
+
+class CommitRelay {
+public:
+    enum class Break {
+        None,
+        BeforeCommit,       // the COMMIT never reaches the server, which sees the link end
+        BeforeCommitUnseen, // the same, but the server's side stays open, as over a network
+                            // that fails without a word: its session waits in its transaction
+        AfterCommit,        // the server commits; its answer never reaches the program
+    };
+
+    CommitRelay() = default;
+    ~CommitRelay();
+    CommitRelay(const CommitRelay&) = delete;
+    CommitRelay& operator=(const CommitRelay&) = delete;
+
+    // Listens on a free port of 127.0.0.1 and passes each connection on to the server at
+    // host:port; false when that cannot be done.
+    bool start(const QString& host, int port);
+    int port() const { return m_port; }
+    // At the next COMMIT through it, once, both sides of that link are closed at the moment
+    // given; every other statement and link passes unchanged.
+    void breakAtNextCommit(Break when)
+    {
+        m_broke = false;
+        m_break = when;
+    }
+    // True once it has broken a link since breakAtNextCommit.
+    bool broke() const { return m_broke; }
+    // While on, a new link is closed as soon as it is made, as by a server that cannot be
+    // reached; links made before go on.
+    void refuseNewLinks(bool on) { m_refusing = on; }
+
+private:
+    void run();
+
+    int m_listen = -1;
+    std::vector<int> m_unseen; // the server's sides of links broken unseen, closed at the end
+    int m_wake[2] = {-1, -1};
+    int m_port = 0;
+    QString m_host;
+    int m_serverPort = 0;
+    std::atomic<Break> m_break{Break::None};
+    std::atomic<bool> m_broke{false};
+    std::atomic<bool> m_refusing{false};
+    std::thread m_thread;
+};
+
+} // namespace tbtest
