@@ -1088,6 +1088,7 @@ void TreeView::addBatch(NodeBatch&& batch, BadNodes bad)
         m_unmadeBatch = std::make_unique<NodeBatch>(std::move(batch));
         m_unmadeFirstSerial = m_addSerial;
         m_unmadeLastSerial = 0;
+        unindexHeld();
     } else {
         // Joins the batch held, whose texts may then move: its table of keys is made anew
         // when asked for.
@@ -1431,11 +1432,16 @@ TreeView::HeldAt TreeView::heldEntry(QStringView key)
             TreeNode* parent = parentKey->isEmpty() ? m_root : m_keys.value(NodeKey(*parentKey), nullptr);
             if (!parent || !parent->m_hasSide)
                 return {};
-            const NodeBatch& batch = *m_unmadeBatch;
-            for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
-                if (batch.key(batch.m_entries.at(u.entry)) == key)
-                    return {parent, u.entry};
-            return {};
+            // Its parent's are read, until as many have been read as the table of all would take.
+            const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+            if (m_heldRead + unmade.size() <= m_unmadeCount) {
+                m_heldRead += unmade.size();
+                const NodeBatch& batch = *m_unmadeBatch;
+                for (const TreeNode::Side::Unmade& u : unmade)
+                    if (batch.key(batch.m_entries.at(u.entry)) == key)
+                        return {parent, u.entry};
+                return {};
+            }
         }
     }
     indexHeld();
@@ -1446,32 +1452,40 @@ void TreeView::indexHeld()
 {
     if (m_heldIndexed || m_unmadeCount == 0)
         return;
+    const NodeBatch& batch = *m_unmadeBatch;
+    // Read in the batch's order, not parent by parent: the keys of one parent lie far apart.
+    QList<TreeNode*> parentOf(batch.size(), nullptr);
+    for (TreeNode* parent : std::as_const(m_unmadeParents))
+        for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
+            parentOf[u.entry] = parent;
     m_heldKeys.clear();
     m_heldKeys.reserve(m_unmadeCount);
-    const NodeBatch& batch = *m_unmadeBatch;
-    const QList<TreeNode*> parents = m_unmadeParents;
-    for (TreeNode* parent : parents) {
-        QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
-        qsizetype left = 0;
-        for (const TreeNode::Side::Unmade& u : std::as_const(unmade)) {
-            const QStringView key = batch.key(batch.m_entries.at(u.entry));
-            if (!key.isEmpty()) {
-                // Of two with one key the later is passed over, as when they are made.
-                const NodeKey k(key);
-                if (m_keys.contains(k))
-                    continue;
-                HeldAt& slot = m_heldKeys[k];
-                if (slot.parent)
-                    continue;
-                slot = {parent, u.entry};
+    QSet<qint32> twice;
+    QSet<TreeNode*> withTwice;
+    for (qsizetype e = 0; e < batch.size(); ++e) {
+        TreeNode* parent = parentOf.at(e);
+        const QStringView key = parent ? batch.key(batch.m_entries.at(e)) : QStringView();
+        if (key.isEmpty())
+            continue;
+        // Of two with one key the later is passed over, as when they are made.
+        const NodeKey k(key);
+        if (!m_keys.contains(k)) {
+            HeldAt& slot = m_heldKeys[k];
+            if (!slot.parent) {
+                slot = {parent, qint32(e)};
+                continue;
             }
-            unmade[left++] = u;
         }
-        const qsizetype gone = unmade.size() - left;
-        unmade.resize(left);
-        m_unmadeCount -= gone;
-        m_nodeCount -= int(gone);
-        if (left == 0)
+        twice.insert(qint32(e));
+        withTwice.insert(parent);
+    }
+    for (TreeNode* parent : std::as_const(withTwice)) {
+        QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+        const qsizetype before = unmade.size();
+        unmade.removeIf([&twice](const TreeNode::Side::Unmade& u) { return twice.contains(u.entry); });
+        m_unmadeCount -= before - unmade.size();
+        m_nodeCount -= int(before - unmade.size());
+        if (unmade.isEmpty())
             m_unmadeParents.removeOne(parent);
     }
     m_heldIndexed = true;
@@ -1481,6 +1495,7 @@ void TreeView::unindexHeld()
 {
     m_heldKeys.clear();
     m_heldIndexed = false;
+    m_heldRead = 0;
 }
 
 void TreeView::compactHeld()
@@ -1591,21 +1606,27 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
                 serialOf[u.entry] = u.serial;
             }
     }
-    // Whether `to` holds a key: a copy of a whole batch asks its table of every key once.
+    // Whether `to` holds a key; the keys of this batch are asked of its table of every key.
     const bool toEmpty = to.m_nodeCount == 0;
-    if (held && !toEmpty)
-        to.indexHeld();
     const auto inTo = [&to, toEmpty](QStringView key) {
         return !toEmpty && (to.m_keys.contains(NodeKey(key)) || to.heldEntry(key).parent);
     };
-    // Whether a node of this tree is in `to` once copied, asked once for each.
-    QHash<const TreeNode*, bool> there;
-    const auto isThere = [&](const TreeNode* p) {
+    const auto heldInTo = [&to, toEmpty](QStringView key) {
+        if (toEmpty)
+            return false;
+        to.indexHeld();
+        const NodeKey k(key);
+        return to.m_keys.contains(k) || to.m_heldKeys.contains(k);
+    };
+    // Whether a node of this tree is in `to`, asked once for each: there before, or copied now.
+    enum There : char { Absent, Before, Copied };
+    QHash<const TreeNode*, There> there;
+    const auto thereOf = [&](const TreeNode* p) {
         if (!p)
-            return true;
+            return Before;
         auto found = there.constFind(p);
         if (found == there.constEnd())
-            found = there.insert(p, inTo(p->keyView()));
+            found = there.insert(p, inTo(p->keyView()) ? Before : Absent);
         return found.value();
     };
     NodeBatch shown, kept;
@@ -1614,9 +1635,9 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
     const auto copyMade = [&](const TreeNode* n) {
         const TreeNode* p = n->m_parent == m_root ? nullptr : n->m_parent;
         const QStringView parentKey = p ? p->keyView() : QStringView();
-        if (!isThere(p) || !take(n->keyView(), parentKey) || inTo(n->keyView()))
+        if (thereOf(p) == Absent || !take(n->keyView(), parentKey) || inTo(n->keyView()))
             return;
-        there.insert(n, true);
+        there.insert(n, Copied);
         // A leaf whose parent here still holds nodes unmade goes after those, among them.
         NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && !p->m_side->unmade.isEmpty() ? kept : shown;
         if (n->m_pictures != 0)
@@ -1624,9 +1645,19 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         else
             into.add(parentKey, n->keyView(), n->textView(), n->m_image, n->m_secondImage);
     };
-    // Entries mostly come in runs under one parent: its answer is kept.
+    // Where keys name their parent, those under a parent copied now are new to `to`; those
+    // under a parent there before are met there in the same order, as `to` took them from here:
+    // each parent's are walked alongside, and only a key not met where expected is looked for
+    // in a table of every key `to` holds.
+    const bool byParent = bool(to.m_parentKeyRule);
+    struct Walk {
+        There there;
+        const TreeNode* inTo; // the parent in `to`
+        qsizetype next;       // into its entries left unmade
+    };
+    QHash<const TreeNode*, Walk> walks;
     const TreeNode* lastParent = nullptr;
-    bool lastThere = false;
+    Walk* walk = nullptr;
     qsizetype next = 0;
     for (qsizetype e = 0; held && e < held->size(); ++e) {
         const TreeNode* p = parentOf.at(e);
@@ -1638,11 +1669,36 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         for (; next < made.size() && made.at(next)->m_addOrder < order; ++next)
             copyMade(made.at(next));
         if (p != lastParent) {
+            // Entries often alternate between parents: each parent's walk is kept.
             lastParent = p;
-            lastThere = isThere(p);
+            auto found = walks.find(p);
+            if (found == walks.end()) {
+                const There there = thereOf(p);
+                const TreeNode* inTo = byParent && there == Before ? to.m_keys.value(NodeKey(p->keyView()), nullptr)
+                                                                   : nullptr;
+                found = walks.insert(p, {there, inTo, 0});
+            }
+            walk = &found.value();
         }
+        if (walk->there == Absent)
+            continue;
         const NodeView v = viewOf(*held, e);
-        if (lastThere && take(v.key, v.parentKey) && !inTo(v.key)) {
+        const auto isNew = [&] {
+            if (!byParent)
+                return !heldInTo(v.key);
+            if (walk->there == Copied)
+                return true;
+            if (walk->inTo && walk->inTo->m_hasSide && walk->next < walk->inTo->m_side->unmade.size()) {
+                const NodeBatch& toHeld = *to.m_unmadeBatch;
+                const qint32 entry = walk->inTo->m_side->unmade.at(walk->next).entry;
+                if (toHeld.key(toHeld.m_entries.at(entry)) == v.key) {
+                    ++walk->next;
+                    return false;
+                }
+            }
+            return !to.m_keys.contains(NodeKey(v.key)) && !heldInTo(v.key);
+        };
+        if (take(v.key, v.parentKey) && isNew()) {
             const NodeBatch::Entry& entry = held->m_entries.at(e);
             if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
                 kept.add(v.parentKey, v.key, v.text, v.image, v.secondImage);
@@ -1782,6 +1838,8 @@ void TreeView::removeNodes(const std::function<bool(QStringView key, QStringView
                     stack.append(n);
             }
     }
+    // Most of what is held may go: its table of keys is made anew when next asked for.
+    unindexHeld();
     for (TreeNode* n : std::as_const(going))
         delete n;
     if (m_unmadeCount == 0)

@@ -326,7 +326,8 @@ public:
     // hold and whose parent `to` holds or is given (a top-level node's parentKey is empty):
     // its key, text, image, second image and pictures as they are now, as the last child of
     // its parent. Nodes left unmade here are copied from the batch held, unmade: when `to` is
-    // lazy too, they stay unmade there under its collapsed nodes.
+    // lazy too, they stay unmade there under its collapsed nodes. Where `to` has a parent key
+    // rule, this tree's keys follow it too.
     void copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take,
                      qint64 after = 0) const;
     // The nodes selected, in the order they were added, with no node made for it.
@@ -538,9 +539,11 @@ private:
     qint32 m_unmadeLastSerial = 0;
     QList<TreeNode*> m_unmadeParents;
     qsizetype m_unmadeCount = 0;
-    // Every key left unmade, once asked for without a parent key rule (indexHeld).
+    // Every key left unmade, once asked for without a parent key rule (indexHeld); the
+    // entries read under their parent by the rule since.
     QHash<NodeKey, HeldAt> m_heldKeys;
     bool m_heldIndexed = false;
+    qsizetype m_heldRead = 0;
     ParentKeyRule m_parentKeyRule;
     bool m_settingImage = false;
     bool m_hasPictures = true;
