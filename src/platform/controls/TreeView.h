@@ -539,8 +539,8 @@ private:
     qint32 m_unmadeLastSerial = 0;
     QList<TreeNode*> m_unmadeParents;
     qsizetype m_unmadeCount = 0;
-    // Every key left unmade, once asked for without a parent key rule (indexHeld); the
-    // entries read under their parent by the rule since.
+    // Every key left unmade, in one table from its first need on (indexHeld); the entries read
+    // under their parent by the parent key rule meanwhile.
     QHash<NodeKey, HeldAt> m_heldKeys;
     bool m_heldIndexed = false;
     qsizetype m_heldRead = 0;
