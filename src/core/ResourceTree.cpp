@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace restree {
 
@@ -18,6 +19,22 @@ namespace {
 int letterOf(const ctl::TreeNode* node)
 {
     return node && !node->key().isEmpty() ? int(node->key().at(0).unicode()) : -1;
+}
+
+std::optional<QString> parentKeyOf(QStringView key)
+{
+    const NodeKey k = NodeKey::parse(key);
+    if (k.kind == NodeKey::Kind::None)
+        return std::nullopt;
+    return k.kind == NodeKey::Kind::Event ? QString() : k.parentKey().text();
+}
+
+// The nodes a user can select or be shown, in the order they were added: none is made for them.
+QList<ctl::TreeNode*> shownInAddOrder(const ctl::TreeView& tree)
+{
+    QList<ctl::TreeNode*> out = tree.madeNodesInAddOrder();
+    out.removeIf([&tree](const ctl::TreeNode* n) { return !tree.indexFromItem(n).isValid(); });
+    return out;
 }
 
 // Makes node the focused one, shown and selected, leaving the rest of the selection as it is.
@@ -67,11 +84,7 @@ qint32 ItemNumber(const ctl::TreeNode* node)
 
 QList<ctl::TreeNode*> SelectedNodes(const ctl::TreeView& tree)
 {
-    QList<ctl::TreeNode*> out;
-    for (ctl::TreeNode* node : tree.nodesInAddOrder())
-        if (node->isSelected())
-            out.append(node);
-    return out;
+    return tree.selectedNodesInAddOrder();
 }
 
 int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<PickedItem>& items, int image,
@@ -83,11 +96,11 @@ int AddUnderSelectedEvents(ctl::TreeView& tree, QChar letter, const QList<Picked
     for (ctl::TreeNode* node : SelectedNodes(tree)) {
         const qint32 eventRef = EventNumber(EventOf(node));
         const QString group = NodeKey::group(letter, eventRef).text();
-        if (!tree.findNode(group))
+        if (!tree.hasKey(group))
             continue;
         for (const PickedItem& item : items) {
             const QString key = NodeKey::item(letter, item.ref, eventRef).text();
-            if (tree.findNode(key))
+            if (tree.hasKey(key))
                 continue;
             ctl::TreeNode* child = tree.addNode(group, key, item.text, image);
             if (secondImage)
@@ -151,64 +164,40 @@ Buttons ButtonsFor(const Selection& s)
 
 // ---------------------------------------------------------------- ResourceTree
 
+ResourceTree::ResourceTree(ctl::TreeView& master, ctl::TreeView& visible) : m_master(master), m_visible(visible)
+{
+    for (ctl::TreeView* tree : {&m_master, &m_visible})
+        tree->setParentKeyRule(parentKeyOf);
+}
+
 void ResourceTree::filter(int code, bool copyExpanded)
 {
     ctl::TreeFill fill(m_visible);
-    if (m_visible.topLevelItemCount() == 0 && !copyExpanded) {
-        // Nothing shown yet (the editor opening, a rebuild): a copy of what the master holds,
-        // its nodes under closed ones left unmade in both until they are opened.
-        m_master.copyNodesTo(m_visible, [code](QStringView key, QStringView parentKey) {
+    // Shown with the same filter, the tree lacks only what the master gained since.
+    const bool again = code == m_shownCode && !copyExpanded && m_visible.topLevelItemCount() > 0;
+    QStringList opening;
+    if (copyExpanded)
+        for (const ctl::TreeNode* node : m_master.expandedNodes())
+            if (!m_visible.hasKey(node->key()))
+                opening.append(node->key());
+    // Nodes under closed ones are copied unmade and stay so in both until they are opened.
+    m_master.copyNodesTo(
+        m_visible,
+        [code](QStringView key, QStringView parentKey) {
             if (key.isEmpty())
                 return false;
             return code == 0 || parentKey.isEmpty() || key.front() == QChar(code) || parentKey.front() == QChar(code);
+        },
+        again ? m_mergedUpTo : 0);
+    for (const QString& key : std::as_const(opening))
+        if (ctl::TreeNode* shown = m_visible.findNodeAlone(key))
+            shown->setExpanded(true);
+    if (code != 0 && !again)
+        m_visible.removeNodes([code](QStringView key, QStringView parentKey) {
+            return !parentKey.isEmpty() && key.front() != QChar(code) && parentKey.front() != QChar(code);
         });
-        m_visible.setTag(QStringLiteral("0"));
-        return;
-    }
-    const QList<ctl::TreeNode*> masterNodes = m_master.nodesInAddOrder();
-    // Added in one insertion per run; a parent shown before the fill or added earlier in it.
-    QList<ctl::NodeSpec> specs;
-    QSet<QString> adding;
-    QList<QPair<QString, bool>> expanded;
-    for (ctl::TreeNode* node : masterNodes) {
-        ctl::TreeNode* parent = node->parentNode();
-        if (parent && code != 0 && letterOf(node) != code && letterOf(parent) != code)
-            continue;
-        const QString key = node->key();
-        if (key.isEmpty() || m_visible.findNode(key) || adding.contains(key))
-            continue;
-        const QString parentKey = parent ? parent->key() : QString();
-        if (parent && !m_visible.findNode(parentKey) && !adding.contains(parentKey))
-            continue;
-        ctl::NodeSpec spec;
-        spec.parentKey = parentKey;
-        spec.key = key;
-        spec.text = node->text();
-        spec.image = node->image();
-        spec.secondImage = node->secondImage();
-        spec.picture = node->picture();
-        spec.selectedPicture = node->selectedPicture();
-        specs.append(spec);
-        adding.insert(key);
-        if (copyExpanded)
-            expanded.append({key, node->isExpanded()});
-    }
-    m_visible.addNodes(specs);
-    for (const auto& [key, open] : std::as_const(expanded))
-        if (ctl::TreeNode* shown = m_visible.findNode(key))
-            shown->setExpanded(open);
-    if (code != 0) {
-        // By key: removing a node takes its children with it, so a list of nodes would dangle.
-        QStringList keys;
-        for (ctl::TreeNode* node : m_visible.nodesInAddOrder())
-            keys.append(node->key());
-        for (const QString& key : std::as_const(keys)) {
-            ctl::TreeNode* node = key.isEmpty() ? nullptr : m_visible.findNode(key);
-            ctl::TreeNode* parent = node ? node->parentNode() : nullptr;
-            if (parent && letterOf(node) != code && letterOf(parent) != code)
-                m_visible.removeNode(key);
-        }
-    }
+    m_shownCode = code;
+    m_mergedUpTo = m_master.lastAddOrder();
     m_visible.setTag(QStringLiteral("0"));
 }
 
@@ -249,7 +238,7 @@ Selection ResourceTree::trimSelection()
 
 void ResourceTree::selectAll(int kind)
 {
-    if (m_visible.nodeCount() == 0)
+    if (m_visible.topLevelItemCount() == 0)
         return;
     for (ctl::TreeNode* node : m_visible.nodesInAddOrder()) {
         const bool event = IsEventNode(node);
@@ -262,16 +251,24 @@ void ResourceTree::selectAll(int kind)
 void ResourceTree::copySelectionToMaster()
 {
     m_master.clearSelection();
-    for (ctl::TreeNode* node : SelectedNodes(m_visible))
-        if (ctl::TreeNode* mine = m_master.findNode(node->key()))
+    for (ctl::TreeNode* node : SelectedNodes(m_visible)) {
+        if (!m_master.hasKey(node->key()))
+            continue;
+        // One the master holds unmade is stood for by the nearest made node above it: the
+        // pickers ask only for the event of each.
+        const ctl::TreeNode* standIn = node;
+        while (standIn->parentNode() && !m_master.madeNode(standIn->key()))
+            standIn = standIn->parentNode();
+        if (ctl::TreeNode* mine = m_master.findNodeAlone(standIn->key()))
             mine->setSelected(true);
+    }
 }
 
 void ResourceTree::removeSelected(int kind)
 {
     WaitCursor wait;
     ctl::TreeFill fill(m_visible);
-    QList<ctl::TreeNode*> order = m_visible.nodesInAddOrder();
+    QList<ctl::TreeNode*> order = shownInAddOrder(m_visible);
     int s = 1;
     int i = 1;
     while (i <= order.size()) {
@@ -292,7 +289,7 @@ void ResourceTree::removeSelected(int kind)
         ctl::TreeNode* lastOfSiblings = parent ? parent->child(parent->childCount() - 1)
                                                : m_visible.topLevelItem(m_visible.topLevelItemCount() - 1);
         const bool lastSibling = selectedNow == 1 && lastOfSiblings->text(0) == node->text();
-        if (ctl::TreeNode* mine = m_master.findNode(node->key()))
+        if (ctl::TreeNode* mine = m_master.findNodeAlone(node->key()))
             delete mine;
         // The node and everything under it leave the walk.
         QSet<const ctl::TreeNode*> gone;
@@ -315,7 +312,7 @@ void ResourceTree::removeSelected(int kind)
         removeEmptyRoles(m_visible);
         removeEmptyRoles(m_master);
     }
-    const QList<ctl::TreeNode*> left = m_visible.nodesInAddOrder();
+    const QList<ctl::TreeNode*> left = shownInAddOrder(m_visible);
     if (s <= left.size())
         focusNode(m_visible, left.at(s - 1));
     else if (!left.isEmpty())
@@ -324,8 +321,9 @@ void ResourceTree::removeSelected(int kind)
 
 void ResourceTree::removeEmptyRoles(ctl::TreeView& tree)
 {
-    for (ctl::TreeNode* node : tree.nodesInAddOrder())
-        if (letterOf(node) == RoleKind && node->childCount() == 0)
+    // Roles are made with their events; the staff under them may be left unmade.
+    for (ctl::TreeNode* node : tree.madeNodesInAddOrder())
+        if (letterOf(node) == RoleKind && !node->hasChildren())
             delete node;
 }
 
@@ -339,16 +337,17 @@ void ResourceTree::markAttendance(bool attended)
         focus = m_visible.selectedNode();
     if (!focus)
         return;
-    QList<ctl::TreeNode*> changing;
     if (!focus->key().contains(QLatin1Char(';'))) {
-        for (ctl::TreeNode* child : focus->children())
-            if (child->image() == from)
-                changing.append(child);
-    } else {
-        for (ctl::TreeNode* node : SelectedNodes(m_visible))
-            if (node->image() == from)
-                changing.append(node);
+        // A group's attendees change where they are, those not made yet too.
+        m_visible.changeChildImages(focus, from, to);
+        if (ctl::TreeNode* mine = m_master.findNodeAlone(focus->key()))
+            m_master.changeChildImages(mine, from, to);
+        return;
     }
+    QList<ctl::TreeNode*> changing;
+    for (ctl::TreeNode* node : SelectedNodes(m_visible))
+        if (node->image() == from)
+            changing.append(node);
     for (ctl::TreeNode* node : changing)
         setImageInBoth(node, to);
 }
@@ -364,9 +363,9 @@ bool ResourceTree::toggleTick(ctl::TreeNode* node)
 void ResourceTree::setImageInBoth(ctl::TreeNode* node, int image)
 {
     node->setImage(image);
-    // A node missing from the master (keys out of step) changes on screen only.
-    if (ctl::TreeNode* mine = m_master.findNode(node->key()))
-        mine->setImage(image);
+    // A node missing from the master (keys out of step) changes on screen only; one the master
+    // holds unmade changes there unmade.
+    m_master.setNodeImage(node->key(), image);
 }
 
 } // namespace restree

@@ -84,7 +84,8 @@ Buttons ButtonsFor(const Selection& selection);
 
 class ResourceTree {
 public:
-    ResourceTree(ctl::TreeView& master, ctl::TreeView& visible) : m_master(master), m_visible(visible) {}
+    // Both trees look a key left unmade up under its parent alone, as the keys name it.
+    ResourceTree(ctl::TreeView& master, ctl::TreeView& visible);
     ctl::TreeView& master() const { return m_master; }
     ctl::TreeView& visible() const { return m_visible; }
 
@@ -120,6 +121,10 @@ private:
 
     ctl::TreeView& m_master;
     ctl::TreeView& m_visible;
+    // The filter shown, and the master's last node merged then: the same filter again takes
+    // only what the master gained since.
+    int m_shownCode = -1;
+    qint64 m_mergedUpTo = 0;
 };
 
 } // namespace restree

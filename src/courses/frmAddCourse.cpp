@@ -179,9 +179,11 @@ void frmAddCourse::buildControls()
     m_master->setAccessibleName(QStringLiteral("All events and resources"));
     m_master->hide();
     // A large course's events hold a student's node each: made only as an event is opened.
+    // The buttons act on a group's attendees without them made, so selecting it makes none.
     for (ctl::TreeView* tree : {m_resourceList, m_master}) {
         tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
         tree->setLazyChildren(true);
+        tree->setSelectionMakesChildren(false);
     }
     m_tree = std::make_unique<restree::ResourceTree>(*m_master, *m_resourceList);
     m_addResourceBtn = MakeButton(resources, QStringLiteral("AddResourceBtn"), QStringLiteral("Add Events"));

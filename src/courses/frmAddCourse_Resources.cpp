@@ -143,7 +143,7 @@ void frmAddCourse::SelectAllResourceBtn_Click()
 
 void frmAddCourse::ExpandBtn_Click()
 {
-    if (m_resourceList->nodeCount() == 0)
+    if (m_resourceList->topLevelItemCount() == 0)
         return;
     WaitCursor wait;
     {
@@ -155,7 +155,7 @@ void frmAddCourse::ExpandBtn_Click()
 
 void frmAddCourse::CollaspeBtn_Click()
 {
-    if (m_resourceList->nodeCount() == 0)
+    if (m_resourceList->topLevelItemCount() == 0)
         return;
     WaitCursor wait;
     {
@@ -183,8 +183,9 @@ void frmAddCourse::AddResourceBtn_Click()
 {
     if (!mayChangeEvents() || m_courseRef <= 0)
         return;
-    const int startCount = m_master->nodeCount();
-    if (startCount > 0) {
+    // Pickers only add: a node added since this mark is a node more.
+    const qint64 addedBefore = m_master->lastAddOrder();
+    if (m_master->topLevelItemCount() > 0) {
         const QSignalBlocker quiet(m_master);
         m_tree->copySelectionToMaster();
     }
@@ -218,7 +219,7 @@ void frmAddCourse::AddResourceBtn_Click()
     case VenueKind: SelectVenues(*m_master); break;
     default: return;
     }
-    if (m_master->nodeCount() > startCount) {
+    if (m_master->lastAddOrder() > addedBefore) {
         FilterResourceTree();
         m_dataChanged = true;
     }
@@ -250,7 +251,7 @@ void frmAddCourse::MiscResourceBtn_Click()
 void frmAddCourse::ViewResourceBtn_Click()
 {
     ctl::TreeNode* chosen = m_resourceList->selectedNode();
-    if (m_resourceList->nodeCount() == 0 || !chosen || m_courseRef <= 0)
+    if (m_resourceList->topLevelItemCount() == 0 || !chosen || m_courseRef <= 0)
         return;
     if (m_selectedKind == EventKind) {
         QDialog* editor = LoadRegisteredScreen(QStringLiteral("frmEvent"));

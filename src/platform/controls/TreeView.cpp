@@ -308,9 +308,12 @@ void TreeNode::operator delete(void* node) noexcept
 
 TreeNode::~TreeNode()
 {
-    // The node leaves its tree while still whole: the tree frees the keys below it.
-    if (m_parent)
-        m_parent->removeChild(this);
+    // The node leaves its tree while still whole: the tree frees the keys below it, and those
+    // left unmade below it go unmade.
+    if (m_parent) {
+        m_view->dropUnmadeUnder(this);
+        m_parent->takeOut(this);
+    }
     for (TreeNode* c : std::as_const(m_children)) {
         c->m_parent = nullptr;
         delete c;
@@ -489,8 +492,14 @@ void TreeNode::removeChild(TreeNode* child)
 {
     if (!child || child->m_parent != this)
         return;
-    // Nothing unmade stays under a node taken out: its keys and count leave with it.
-    m_view->makeAllUnmade();
+    // Nothing unmade stays under a node taken out, which may be put back: what is below it is
+    // made, and its keys and count leave with it.
+    m_view->makeUnmadeUnder(child);
+    takeOut(child);
+}
+
+void TreeNode::takeOut(TreeNode* child)
+{
     TreeModel* model = m_view->m_model;
     if (child->m_keptBack) {
         side().kept.removeOne(child);
@@ -659,7 +668,7 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
     connect(this, &QAbstractItemView::clicked, this, relay(&TreeView::itemClicked));
     connect(this, &QAbstractItemView::doubleClicked, this, relay(&TreeView::itemDoubleClicked));
     connect(this, &QAbstractItemView::activated, this, relay(&TreeView::itemActivated));
-    // What a user opens or selects has its children made.
+    // What a user opens (or selects, unless the screen says otherwise) has its children made.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (TreeNode* n = itemFromIndex(index)) {
             makeChildren(n);
@@ -673,7 +682,7 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 TreeNode* n = itemFromIndex(current);
-                if (n)
+                if (n && m_selectionMakesChildren)
                     makeChildren(n);
                 emit currentItemChanged(n, itemFromIndex(previous));
             });
@@ -710,11 +719,24 @@ TreeNode* TreeView::addNode(const QString& parentKey, const QString& key, const 
 
 TreeNode* TreeView::addNode(const NodeSpec& spec)
 {
-    // The parent found by key comes made, so the new node is made at once.
-    TreeNode* parent = spec.parentKey.isEmpty() ? m_root : node(spec.parentKey);
+    TreeNode* parent = spec.parentKey.isEmpty() ? m_root : findNodeAlone(spec.parentKey);
+    if (!parent)
+        nodeNotFound();
     if (hasKey(spec.key))
         nodeKeyNotUnique();
     TreeNode* n = makeNode(viewOf(spec));
+    if (parent->m_hasSide && !parent->m_side->unmade.isEmpty()) {
+        // Its siblings are not made yet: it waits with them, after them, for its parent to open.
+        takeKey(n);
+        n->m_parent = parent;
+        n->m_keptBack = true;
+        parent->m_side->kept.append(n);
+        ++m_nodeCount;
+        noteEdit(n);
+        return n;
+    }
+    // Under a parent with its children made, the new node is made at once.
+    makeChildren(parent);
     parent->addChild(n);
     return n;
 }
@@ -981,6 +1003,21 @@ void NodeBatch::append(QStringView parentKey, QStringView key, QStringView text,
         {qint32(at), qint32(parentKey.size()), qint32(key.size()), qint32(text.size()), image, secondImage, pictures});
 }
 
+void NodeBatch::appendBatch(const NodeBatch& other)
+{
+    const qsizetype at = m_chars.size();
+    const qsizetype pictures = m_pictures.size();
+    m_chars.append(other.m_chars);
+    m_pictures.append(other.m_pictures);
+    m_entries.reserve(m_entries.size() + other.m_entries.size());
+    for (Entry e : other.m_entries) {
+        e.at += qint32(at);
+        if (e.pictures >= 0)
+            e.pictures += int(pictures);
+        m_entries.append(e);
+    }
+}
+
 void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage)
 {
     append(parentKey, key, text, image, secondImage, -1);
@@ -1042,14 +1079,28 @@ void TreeView::addBatch(NodeBatch&& batch, BadNodes bad)
         addBatch(std::as_const(batch), bad);
         return;
     }
+    if (batch.isEmpty())
+        return;
     // A library of thousands mostly lies in closed folders: their nodes are made as they
     // are opened or asked for, from the batch the tree now holds.
-    makeAllUnmade();
-    m_unmadeBatch = std::make_unique<NodeBatch>(std::move(batch));
-    m_unmadeFirstSerial = m_addSerial;
+    qsizetype first = 0;
+    if (m_unmadeCount == 0) {
+        m_unmadeBatch = std::make_unique<NodeBatch>(std::move(batch));
+        m_unmadeFirstSerial = m_addSerial;
+        m_unmadeLastSerial = 0;
+        unindexHeld();
+    } else {
+        // Joins the batch held, whose texts may then move: its table of keys is made anew
+        // when asked for.
+        unindexHeld();
+        if (m_unmadeBatch->size() - m_unmadeCount > m_unmadeCount)
+            compactHeld();
+        first = m_unmadeBatch->size();
+        m_unmadeBatch->appendBatch(batch);
+    }
     const NodeBatch& held = *m_unmadeBatch;
     addViewsFrom(
-        held.size(), [&held](qsizetype i) { return viewOf(held, i); }, bad, true);
+        held.size() - first, [&held, first](qsizetype i) { return viewOf(held, first + i); }, bad, true, first);
     if (m_unmadeCount == 0)
         m_unmadeBatch.reset();
 }
@@ -1061,11 +1112,8 @@ void TreeView::addViews(const QList<NodeView>& specs, BadNodes bad)
 }
 
 template <class ViewAt>
-void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool leaveUnmade)
+void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool leaveUnmade, qsizetype firstEntry)
 {
-    // Nodes added after a held batch's find its keys taken as they would have been.
-    if (!leaveUnmade)
-        makeAllUnmade();
     const bool passOver = bad == BadNodes::PassOver;
     m_editsKnown = false;
     m_editedKeys.clear();
@@ -1186,16 +1234,30 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
         TreeNode* parent = under->node;
         if (leaveUnmade && !under->fresh && groupOf(*under).keep) {
             // Under a collapsed node: left unmade, its place in the order of adding taken.
+            const qint32 entry = qint32(firstEntry + at);
+            if (m_heldIndexed && !spec.key.isEmpty()) {
+                // The table of keys left unmade is kept whole once made.
+                const NodeKey key(spec.key);
+                if (m_keys.contains(key))
+                    continue;
+                HeldAt& slot = m_heldKeys[key];
+                if (slot.parent)
+                    continue;
+                slot = {parent, entry};
+            }
             TreeNode::Side& side = parent->side();
             if (side.unmade.isEmpty())
                 m_unmadeParents.append(parent);
-            side.unmade.append({qint32(at), qint32(++m_addSerial - m_unmadeFirstSerial)});
+            m_unmadeLastSerial = qint32(++m_addSerial - m_unmadeFirstSerial);
+            side.unmade.append({entry, m_unmadeLastSerial});
             ++m_unmadeCount;
             ++madeCount;
             continue;
         }
         TreeNode* n = makeNode(spec, lookFor(spec));
-        if (!takeKey(n)) {
+        // A node of the held batch made at once may take a key left unmade before it: the
+        // one left unmade is passed over when its key is asked for.
+        if (!takeKey(n, !leaveUnmade)) {
             --m_addSerial;
             if (passOver)
                 continue;
@@ -1280,9 +1342,12 @@ void TreeView::makeUnmade(TreeNode* parent)
     m_unmadeCount -= unmade.size();
     m_unmadeParents.removeOne(parent);
     const NodeBatch& batch = *m_unmadeBatch;
-    QList<TreeNode*>& kept = parent->m_side->kept;
+    QList<TreeNode*> made;
+    made.reserve(unmade.size());
     for (const TreeNode::Side::Unmade& u : unmade) {
         const NodeView spec = viewOf(batch, u.entry);
+        if (m_heldIndexed && !spec.key.isEmpty())
+            m_heldKeys.remove(NodeKey(spec.key));
         TreeNode* n = makeNode(spec, lookOf(spec), m_unmadeFirstSerial + u.serial);
         if (!takeKey(n)) {
             --m_nodeCount; // its key taken meanwhile: passed over, as its batch asked
@@ -1290,21 +1355,201 @@ void TreeView::makeUnmade(TreeNode* parent)
         }
         n->m_parent = parent;
         n->m_keptBack = true;
-        kept.append(n);
+        made.append(n);
+    }
+    // Nodes added while these were unmade come after them.
+    QList<TreeNode*>& kept = parent->m_side->kept;
+    const auto byOrder = [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; };
+    if (kept.isEmpty() || made.isEmpty() || !byOrder(made.first(), kept.last())) {
+        kept.append(made);
+        return;
+    }
+    QList<TreeNode*> merged;
+    merged.reserve(kept.size() + made.size());
+    std::merge(kept.cbegin(), kept.cend(), made.cbegin(), made.cend(), std::back_inserter(merged), byOrder);
+    kept = std::move(merged);
+}
+
+void TreeView::makeUnmadeUnder(TreeNode* node)
+{
+    if (m_unmadeCount == 0)
+        return;
+    QList<TreeNode*> stack{node};
+    while (!stack.isEmpty()) {
+        TreeNode* n = stack.takeLast();
+        makeUnmade(n);
+        stack.append(n->m_children);
+        stack.append(n->kept());
     }
 }
 
-bool TreeView::takeKey(TreeNode* node)
+void TreeView::dropUnmadeUnder(TreeNode* node)
+{
+    if (m_unmadeCount == 0)
+        return;
+    QList<TreeNode*> stack{node};
+    while (!stack.isEmpty()) {
+        TreeNode* n = stack.takeLast();
+        dropUnmadeOf(n, [](qint32) { return true; });
+        stack.append(n->m_children);
+        stack.append(n->kept());
+    }
+}
+
+template <class Drop>
+void TreeView::dropUnmadeOf(TreeNode* parent, Drop drop)
+{
+    if (!parent->m_hasSide || parent->m_side->unmade.isEmpty())
+        return;
+    QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+    const NodeBatch& batch = *m_unmadeBatch;
+    qsizetype left = 0;
+    for (const TreeNode::Side::Unmade& u : std::as_const(unmade)) {
+        if (!drop(u.entry)) {
+            unmade[left++] = u;
+            continue;
+        }
+        const QStringView key = batch.key(batch.m_entries.at(u.entry));
+        noteEditKey(key);
+        if (m_heldIndexed && !key.isEmpty())
+            m_heldKeys.remove(NodeKey(key));
+    }
+    const qsizetype gone = unmade.size() - left;
+    unmade.resize(left);
+    m_unmadeCount -= gone;
+    m_nodeCount -= int(gone);
+    if (left == 0)
+        m_unmadeParents.removeOne(parent);
+}
+
+TreeView::HeldAt TreeView::heldEntry(QStringView key)
+{
+    if (m_unmadeCount == 0 || key.isEmpty())
+        return {};
+    if (m_parentKeyRule && !m_heldIndexed) {
+        if (const std::optional<QString> parentKey = m_parentKeyRule(key)) {
+            // Nodes are left unmade only under made ones.
+            TreeNode* parent = parentKey->isEmpty() ? m_root : m_keys.value(NodeKey(*parentKey), nullptr);
+            if (!parent || !parent->m_hasSide)
+                return {};
+            // Its parent's are read, until as many have been read as the table of all would take.
+            const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+            if (m_heldRead + unmade.size() <= m_unmadeCount) {
+                m_heldRead += unmade.size();
+                const NodeBatch& batch = *m_unmadeBatch;
+                for (const TreeNode::Side::Unmade& u : unmade)
+                    if (batch.key(batch.m_entries.at(u.entry)) == key)
+                        return {parent, u.entry};
+                return {};
+            }
+        }
+    }
+    indexHeld();
+    return m_heldKeys.value(NodeKey(key));
+}
+
+void TreeView::indexHeld()
+{
+    if (m_heldIndexed || m_unmadeCount == 0)
+        return;
+    const NodeBatch& batch = *m_unmadeBatch;
+    // Read in the batch's order, not parent by parent: the keys of one parent lie far apart.
+    QList<TreeNode*> parentOf(batch.size(), nullptr);
+    for (TreeNode* parent : std::as_const(m_unmadeParents))
+        for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
+            parentOf[u.entry] = parent;
+    m_heldKeys.clear();
+    m_heldKeys.reserve(m_unmadeCount);
+    QSet<qint32> twice;
+    QSet<TreeNode*> withTwice;
+    for (qsizetype e = 0; e < batch.size(); ++e) {
+        TreeNode* parent = parentOf.at(e);
+        const QStringView key = parent ? batch.key(batch.m_entries.at(e)) : QStringView();
+        if (key.isEmpty())
+            continue;
+        // Of two with one key the later is passed over, as when they are made.
+        const NodeKey k(key);
+        if (!m_keys.contains(k)) {
+            HeldAt& slot = m_heldKeys[k];
+            if (!slot.parent) {
+                slot = {parent, qint32(e)};
+                continue;
+            }
+        }
+        twice.insert(qint32(e));
+        withTwice.insert(parent);
+    }
+    for (TreeNode* parent : std::as_const(withTwice)) {
+        QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+        const qsizetype before = unmade.size();
+        unmade.removeIf([&twice](const TreeNode::Side::Unmade& u) { return twice.contains(u.entry); });
+        m_unmadeCount -= before - unmade.size();
+        m_nodeCount -= int(before - unmade.size());
+        if (unmade.isEmpty())
+            m_unmadeParents.removeOne(parent);
+    }
+    m_heldIndexed = true;
+}
+
+void TreeView::unindexHeld()
+{
+    m_heldKeys.clear();
+    m_heldIndexed = false;
+    m_heldRead = 0;
+}
+
+void TreeView::compactHeld()
+{
+    struct Live {
+        qint32 serial;
+        TreeNode::Side::Unmade* unmade;
+    };
+    QList<Live> live;
+    live.reserve(m_unmadeCount);
+    for (TreeNode* parent : std::as_const(m_unmadeParents))
+        for (TreeNode::Side::Unmade& u : parent->m_side->unmade)
+            live.append({u.serial, &u});
+    std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.serial < b.serial; });
+    const NodeBatch& old = *m_unmadeBatch;
+    auto fresh = std::make_unique<NodeBatch>();
+    fresh->m_pictures = old.m_pictures;
+    fresh->m_entries.reserve(live.size());
+    for (const Live& l : std::as_const(live)) {
+        NodeBatch::Entry e = old.m_entries.at(l.unmade->entry);
+        const qsizetype length = e.parentKeySize + e.keySize + e.textSize;
+        const qsizetype at = fresh->m_chars.size();
+        fresh->m_chars.append(QStringView(old.m_chars).sliced(e.at, length));
+        e.at = qint32(at);
+        l.unmade->entry = qint32(fresh->m_entries.size());
+        fresh->m_entries.append(e);
+    }
+    unindexHeld();
+    m_unmadeBatch = std::move(fresh);
+}
+
+int TreeView::entryImage(const NodeBatch::Entry& entry)
+{
+    if (entry.image != 0 || entry.pictures < 0)
+        return entry.image;
+    return cachedPictureNumber(m_unmadeBatch->m_pictures.at(entry.pictures).first);
+}
+
+bool TreeView::takeKey(TreeNode* node, bool heldToo)
 {
     if (!node->m_keyLen)
         return true;
     // The key viewed is the node's own copy.
-    TreeNode*& slot = m_keys[NodeKey(node->keyView())];
-    if (slot) {
+    const NodeKey key(node->keyView());
+    const auto refuse = [&] {
         unstoreTexts(node);
         delete node;
         return false;
-    }
+    };
+    if (heldToo && !m_keys.contains(key) && heldEntry(key.text).parent)
+        return refuse();
+    TreeNode*& slot = m_keys[key];
+    if (slot)
+        return refuse();
     slot = node;
     return true;
 }
@@ -1313,27 +1558,20 @@ TreeNode* TreeView::keyedNode(const NodeKey& key)
 {
     TreeNode* n = m_keys.value(key, nullptr);
     if (!n && m_unmadeCount > 0) {
-        // Perhaps one left unmade: made, with its order kept.
-        makeAllUnmade();
-        n = m_keys.value(key, nullptr);
+        // Perhaps one left unmade: made with those beside it, in their order.
+        if (const HeldAt at = heldEntry(key.text); at.parent) {
+            makeUnmade(at.parent);
+            n = m_keys.value(key, nullptr);
+        }
     }
     return n;
-}
-
-void TreeView::makeAllUnmade()
-{
-    if (m_unmadeCount == 0)
-        return;
-    // In the order their parents first had any.
-    const QList<TreeNode*> parents = std::exchange(m_unmadeParents, {});
-    for (TreeNode* parent : parents)
-        makeUnmade(parent);
 }
 
 void TreeView::dropUnmade()
 {
     m_unmadeParents.clear();
     m_unmadeCount = 0;
+    unindexHeld();
     m_unmadeBatch.reset();
 }
 
@@ -1347,24 +1585,16 @@ void TreeView::makeAllNodes()
     }
 }
 
-void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take) const
+void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take,
+                           qint64 after) const
 {
     // The made nodes, those kept back included, in their order of adding.
-    QList<TreeNode*> made;
-    made.reserve(m_nodeCount - m_unmadeCount);
-    QList<TreeNode*> stack{m_root};
-    while (!stack.isEmpty()) {
-        const TreeNode* n = stack.takeLast();
-        made.append(n->m_children);
-        stack.append(n->m_children.cbegin(), n->m_children.cend());
-        const QList<TreeNode*> keptBack = n->kept();
-        made.append(keptBack);
-        stack.append(keptBack.cbegin(), keptBack.cend());
-    }
-    std::sort(made.begin(), made.end(),
-              [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
+    QList<TreeNode*> made = madeNodesInAddOrder();
+    made.erase(made.begin(), std::upper_bound(made.begin(), made.end(), after,
+                                              [](qint64 order, const TreeNode* n) { return order < n->m_addOrder; }));
     // The parent of each entry of the held batch left unmade (none for the rest).
-    const NodeBatch* held = m_unmadeCount > 0 ? m_unmadeBatch.get() : nullptr;
+    const NodeBatch* held = m_unmadeCount > 0 && m_unmadeFirstSerial + m_unmadeLastSerial > after ? m_unmadeBatch.get()
+                                                                                                  : nullptr;
     QList<const TreeNode*> parentOf;
     QList<qint32> serialOf;
     if (held) {
@@ -1376,47 +1606,113 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
                 serialOf[u.entry] = u.serial;
             }
     }
-    QSet<const TreeNode*> copied;
+    // Whether `to` holds a key; the keys of this batch are asked of its table of every key.
+    const bool toEmpty = to.m_nodeCount == 0;
+    const auto inTo = [&to, toEmpty](QStringView key) {
+        return !toEmpty && (to.m_keys.contains(NodeKey(key)) || to.heldEntry(key).parent);
+    };
+    const auto heldInTo = [&to, toEmpty](QStringView key) {
+        if (toEmpty)
+            return false;
+        to.indexHeld();
+        const NodeKey k(key);
+        return to.m_keys.contains(k) || to.m_heldKeys.contains(k);
+    };
+    // Whether a node of this tree is in `to`, asked once for each: there before, or copied now.
+    enum There : char { Absent, Before, Copied };
+    QHash<const TreeNode*, There> there;
+    const auto thereOf = [&](const TreeNode* p) {
+        if (!p)
+            return Before;
+        auto found = there.constFind(p);
+        if (found == there.constEnd())
+            found = there.insert(p, inTo(p->keyView()) ? Before : Absent);
+        return found.value();
+    };
     NodeBatch shown, kept;
     if (held)
         kept.reserve(held->size(), held->m_chars.size());
     const auto copyMade = [&](const TreeNode* n) {
         const TreeNode* p = n->m_parent == m_root ? nullptr : n->m_parent;
         const QStringView parentKey = p ? p->keyView() : QStringView();
-        if ((p && !copied.contains(p)) || !take(n->keyView(), parentKey))
+        if (thereOf(p) == Absent || !take(n->keyView(), parentKey) || inTo(n->keyView()))
             return;
-        copied.insert(n);
+        there.insert(n, Copied);
+        // A leaf whose parent here still holds nodes unmade goes after those, among them.
+        NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && !p->m_side->unmade.isEmpty() ? kept : shown;
         if (n->m_pictures != 0)
-            shown.add(parentKey, n->keyView(), n->textView(), n->picture(), n->selectedPicture(), n->m_secondImage);
+            into.add(parentKey, n->keyView(), n->textView(), n->picture(), n->selectedPicture(), n->m_secondImage);
         else
-            shown.add(parentKey, n->keyView(), n->textView(), n->m_image, n->m_secondImage);
+            into.add(parentKey, n->keyView(), n->textView(), n->m_image, n->m_secondImage);
     };
-    // Entries mostly come in runs under one parent: its answer is kept.
+    // Where keys name their parent, those under a parent copied now are new to `to`; those
+    // under a parent there before are met there in the same order, as `to` took them from here:
+    // each parent's are walked alongside, and only a key not met where expected is looked for
+    // in a table of every key `to` holds.
+    const bool byParent = bool(to.m_parentKeyRule);
+    struct Walk {
+        There there;
+        const TreeNode* inTo; // the parent in `to`
+        qsizetype next;       // into its entries left unmade
+    };
+    QHash<const TreeNode*, Walk> walks;
     const TreeNode* lastParent = nullptr;
-    bool lastCopied = false;
+    Walk* walk = nullptr;
     qsizetype next = 0;
     for (qsizetype e = 0; held && e < held->size(); ++e) {
         const TreeNode* p = parentOf.at(e);
         if (!p)
             continue;
         const qint64 order = m_unmadeFirstSerial + serialOf.at(e);
+        if (order <= after)
+            continue;
         for (; next < made.size() && made.at(next)->m_addOrder < order; ++next)
             copyMade(made.at(next));
         if (p != lastParent) {
+            // Entries often alternate between parents: each parent's walk is kept.
             lastParent = p;
-            lastCopied = copied.contains(p);
+            auto found = walks.find(p);
+            if (found == walks.end()) {
+                const There there = thereOf(p);
+                const TreeNode* inTo = byParent && there == Before ? to.m_keys.value(NodeKey(p->keyView()), nullptr)
+                                                                   : nullptr;
+                found = walks.insert(p, {there, inTo, 0});
+            }
+            walk = &found.value();
         }
+        if (walk->there == Absent)
+            continue;
         const NodeView v = viewOf(*held, e);
-        if (lastCopied && take(v.key, v.parentKey)) {
+        const auto isNew = [&] {
+            if (!byParent)
+                return !heldInTo(v.key);
+            if (walk->there == Copied)
+                return true;
+            if (walk->inTo && walk->inTo->m_hasSide && walk->next < walk->inTo->m_side->unmade.size()) {
+                const NodeBatch& toHeld = *to.m_unmadeBatch;
+                const qint32 entry = walk->inTo->m_side->unmade.at(walk->next).entry;
+                if (toHeld.key(toHeld.m_entries.at(entry)) == v.key) {
+                    ++walk->next;
+                    return false;
+                }
+            }
+            return !to.m_keys.contains(NodeKey(v.key)) && !heldInTo(v.key);
+        };
+        if (take(v.key, v.parentKey) && isNew()) {
+            const NodeBatch::Entry& entry = held->m_entries.at(e);
             if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
                 kept.add(v.parentKey, v.key, v.text, v.image, v.secondImage);
             else
                 kept.add(v.parentKey, v.key, v.text, *v.picture, *v.selectedPicture, v.secondImage);
+            // An image given since (an attendance ticked unmade) goes along.
+            if (entry.pictures >= 0 && entry.image != 0)
+                kept.m_entries.last().image = entry.image;
         }
     }
     for (; next < made.size(); ++next)
         copyMade(made.at(next));
-    to.addBatch(std::as_const(shown), BadNodes::PassOver);
+    if (!shown.isEmpty())
+        to.addBatch(std::as_const(shown), BadNodes::PassOver);
     to.addBatch(std::move(kept), BadNodes::PassOver);
 }
 
@@ -1425,6 +1721,25 @@ QList<TreeNode*> TreeView::selectedNodesInAddOrder() const
     QList<TreeNode*> out = selectedItems();
     std::stable_sort(out.begin(), out.end(),
                      [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
+    return out;
+}
+
+QList<TreeNode*> TreeView::madeNodesInAddOrder() const
+{
+    QList<TreeNode*> out;
+    out.reserve(m_nodeCount - m_unmadeCount);
+    QList<TreeNode*> stack{m_root};
+    while (!stack.isEmpty()) {
+        const TreeNode* n = stack.takeLast();
+        out.append(n->m_children);
+        stack.append(n->m_children.cbegin(), n->m_children.cend());
+        if (n->m_hasSide) {
+            out.append(n->m_side->kept);
+            stack.append(n->m_side->kept.cbegin(), n->m_side->kept.cend());
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
     return out;
 }
 
@@ -1454,39 +1769,133 @@ TreeNode* TreeView::node(const QString& key) const
 
 TreeNode* TreeView::findNode(const QString& key) const
 {
+    TreeNode* n = findNodeAlone(key);
+    if (n)
+        const_cast<TreeView*>(this)->makeChildren(n);
+    return n;
+}
+
+TreeNode* TreeView::findNodeAlone(const QString& key) const
+{
     if (key.isEmpty())
         return nullptr;
     auto* self = const_cast<TreeView*>(this);
     TreeNode* n = self->keyedNode(NodeKey(key));
-    if (!n)
-        return nullptr;
-    if (n->m_keptBack) {
-        // Kept back: the nodes above it are made, from the nearest made one down.
-        QList<TreeNode*> chain;
-        for (TreeNode* p = n->m_parent; p && p != m_root; p = p->m_parent)
-            chain.append(p);
-        for (qsizetype i = chain.size() - 1; i >= 0; --i)
-            self->makeChildren(chain[i]);
-    }
-    self->makeChildren(n);
+    if (!n || n->isMade())
+        return n;
+    // Kept back: the nodes above it are made, from the nearest made one down.
+    QList<TreeNode*> chain;
+    for (TreeNode* p = n->m_parent; p && p != m_root; p = p->m_parent)
+        chain.append(p);
+    for (qsizetype i = chain.size() - 1; i >= 0; --i)
+        self->makeChildren(chain[i]);
     return n;
+}
+
+TreeNode* TreeView::madeNode(const QString& key) const
+{
+    return key.isEmpty() ? nullptr : m_keys.value(NodeKey(key), nullptr);
 }
 
 int TreeView::nodeCount() const
 {
-    // One left unmade may yet be passed over, its key taken.
-    const_cast<TreeView*>(this)->makeAllUnmade();
+    // One left unmade may yet be passed over, its key taken: every key is asked once.
+    const_cast<TreeView*>(this)->indexHeld();
     return m_nodeCount;
 }
 
 bool TreeView::hasKey(const QString& key) const
 {
-    return !key.isEmpty() && const_cast<TreeView*>(this)->keyedNode(NodeKey(key));
+    return !key.isEmpty()
+           && (m_keys.contains(NodeKey(key)) || const_cast<TreeView*>(this)->heldEntry(key).parent != nullptr);
 }
 
 void TreeView::removeNode(const QString& key)
 {
-    delete node(key);
+    if (TreeNode* n = madeNode(key)) {
+        delete n;
+        return;
+    }
+    const HeldAt at = heldEntry(key);
+    if (!at.parent)
+        nodeNotFound();
+    dropUnmadeOf(at.parent, [&at](qint32 entry) { return entry == at.entry; });
+}
+
+void TreeView::removeNodes(const std::function<bool(QStringView key, QStringView parentKey)>& which)
+{
+    // A node that goes takes what is below it: nothing below it is asked.
+    QList<TreeNode*> going;
+    QList<TreeNode*> stack{m_root};
+    while (!stack.isEmpty()) {
+        const TreeNode* p = stack.takeLast();
+        const QStringView parentKey = p == m_root ? QStringView() : p->keyView();
+        for (const QList<TreeNode*>& children : {p->m_children, p->kept()})
+            for (TreeNode* n : children) {
+                if (which(n->keyView(), parentKey))
+                    going.append(n);
+                else
+                    stack.append(n);
+            }
+    }
+    // Most of what is held may go: its table of keys is made anew when next asked for.
+    unindexHeld();
+    for (TreeNode* n : std::as_const(going))
+        delete n;
+    if (m_unmadeCount == 0)
+        return;
+    const NodeBatch& batch = *m_unmadeBatch;
+    const QList<TreeNode*> parents = m_unmadeParents;
+    for (TreeNode* p : parents)
+        dropUnmadeOf(p, [&](qint32 entry) { return which(batch.key(batch.m_entries.at(entry)), p->keyView()); });
+}
+
+bool TreeView::setNodeImage(const QString& key, int image)
+{
+    if (TreeNode* n = madeNode(key)) {
+        n->setImage(image);
+        return true;
+    }
+    const HeldAt at = heldEntry(key);
+    if (!at.parent)
+        return false;
+    NodeBatch::Entry& entry = m_unmadeBatch->m_entries[at.entry];
+    if (entryImage(entry) != image) {
+        entry.image = image;
+        noteEditKey(key);
+    }
+    return true;
+}
+
+int TreeView::changeChildImages(TreeNode* parent, int from, int to)
+{
+    if (!parent || parent->m_view != this)
+        return 0;
+    int changed = 0;
+    const auto change = [&](TreeNode* n) {
+        if (n->m_image == from) {
+            n->setImage(to);
+            ++changed;
+        }
+    };
+    for (TreeNode* n : std::as_const(parent->m_children))
+        change(n);
+    if (!parent->m_hasSide)
+        return changed;
+    for (TreeNode* n : std::as_const(parent->m_side->kept))
+        change(n);
+    if (parent->m_side->unmade.isEmpty())
+        return changed;
+    NodeBatch& batch = *m_unmadeBatch;
+    for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade)) {
+        NodeBatch::Entry& entry = batch.m_entries[u.entry];
+        if (entryImage(entry) != from)
+            continue;
+        entry.image = to;
+        noteEditKey(batch.key(entry));
+        ++changed;
+    }
+    return changed;
 }
 
 void TreeView::markUnedited()
@@ -1500,6 +1909,12 @@ void TreeView::noteEdit(const TreeNode* node)
 {
     if (m_editsKnown && node->m_keyLen)
         m_editedKeys.insert(node->key());
+}
+
+void TreeView::noteEditKey(QStringView key)
+{
+    if (m_editsKnown && !key.isEmpty())
+        m_editedKeys.insert(key.toString());
 }
 
 void TreeView::clearNodes()

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 
@@ -68,6 +69,8 @@ public:
 
     // The children made so far.
     int childCount() const { return int(m_children.size()); }
+    // Whether it has children, made or not.
+    bool hasChildren() const { return !m_children.isEmpty() || hasKept(); }
     TreeNode* child(int index) const { return m_children.value(index); }
     int indexOfChild(const TreeNode* child) const;
     // Takes a child out of the tree, with what is below it (its keys freed), for addChild.
@@ -97,6 +100,8 @@ private:
     friend class TreeView;
     friend class TreeModel;
     explicit TreeNode(TreeView* view) : m_view(view) {}
+    // Out of the tree with what is below it, as it is.
+    void takeOut(TreeNode* child);
     // Changes without a word to anyone, as for a node kept back or being made.
     void changed();
     bool hasTickBox() const { return m_check >= 0; }
@@ -200,6 +205,8 @@ private:
         int pictures; // into m_pictures; -1 for none
     };
     void append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage, int pictures);
+    // Every entry of other after those here, as they are.
+    void appendBatch(const NodeBatch& other);
     struct Spare;
     static Spare& spare();
     QStringView parentKey(const Entry& e) const { return QStringView(m_chars).sliced(e.at, e.parentKeySize); }
@@ -234,23 +241,44 @@ public:
     void addNodes(const QList<NodeSpec>& specs, BadNodes bad = BadNodes::Raise);
     void addBatch(const NodeBatch& batch, BadNodes bad = BadNodes::Raise);
     // The same; a lazy tree passing over bad nodes keeps the batch and makes the nodes under
-    // a collapsed node only when they are needed, as for nodes kept back. Of two nodes with
-    // one key, the one passed over may then be the first.
+    // a collapsed node only when they are needed, as for nodes kept back (a later batch joins
+    // the one held). Of two nodes with one key, the one passed over may then be the first.
     void addBatch(NodeBatch&& batch, BadNodes bad = BadNodes::Raise);
     // A node found by key comes with its children made (TreeView::setLazyChildren).
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
-    // Whether a node has that key, made yet or not.
+    // The same with its children left as they are: the node itself made when it was not (with
+    // the nodes beside and above it), so that it can be shown and selected.
+    TreeNode* findNodeAlone(const QString& key) const;
+    // The node of a key when it is made, kept back or not; nullptr otherwise. Nothing is made.
+    TreeNode* madeNode(const QString& key) const;
+    // Whether a node has that key, made yet or not; nothing is made for the question.
     bool hasKey(const QString& key) const;
-    void removeNode(const QString& key); // with its children
+    // With its children; one left unmade goes unmade.
+    void removeNode(const QString& key);
+    // Every node for which which(key, parentKey) holds goes, with everything below it; nodes
+    // left unmade are asked and go unmade (a top-level node's parentKey is empty).
+    void removeNodes(const std::function<bool(QStringView key, QStringView parentKey)>& which);
     void clearNodes();
     void clear() { clearNodes(); }
-    // Keyed or not; nodes left unmade are made first, so that the count is exact.
+    // Keyed or not, those left unmade counted; nothing is made for it.
     int nodeCount() const;
+    // The nodes made so far, kept back ones too.
+    int madeNodeCount() const { return m_nodeCount - int(m_unmadeCount); }
     QList<TreeNode*> nodes() const;         // every node, depth first
     QList<TreeNode*> expandedNodes() const; // every expanded node, depth first
     // Every node in the order it was added (positions count from 1 in this order).
     QList<TreeNode*> nodesInAddOrder() const;
+    // The nodes made so far, kept back ones too, in the order they were added; none is made.
+    QList<TreeNode*> madeNodesInAddOrder() const;
+    // The greatest addOrder() given so far: a node added later has a greater one.
+    qint64 lastAddOrder() const { return m_addSerial; }
+    // Gives the node of a key the image, made or not (nothing is made); false when no node
+    // has the key.
+    bool setNodeImage(const QString& key, int image);
+    // Gives each child of parent whose image is `from` the image `to`, those left unmade too
+    // (nothing is made); the number changed. Each counts among the edits.
+    int changeChildImages(TreeNode* parent, int from, int to);
     // The node at that position in the order of adding, from 1; a missing position raises 35601.
     TreeNode* nodeAt(int position) const;
     QVariant tag() const { return m_tag; }
@@ -279,19 +307,29 @@ public:
 
     // Lazy children: a node added under a collapsed node is kept out of the view, its key
     // taken, and made only when its parent is expanded or selected, or an API asks for it
-    // (node, findNode, hasKey, nodeCount, children, nodes, nodesInAddOrder, nodeAt,
-    // removeNode, makeAllNodes); its parent meanwhile shows it has children. A screen that
-    // walks the made nodes itself (topLevelItem, child(i)) calls makeAllNodes first. Set
-    // before nodes are added.
+    // (node, findNode, findNodeAlone, children, nodes, nodesInAddOrder, nodeAt, makeAllNodes);
+    // its parent meanwhile shows it has children. A screen that walks the made nodes itself
+    // (topLevelItem, child(i)) calls makeAllNodes first. Set before nodes are added.
     bool lazyChildren() const { return m_lazyChildren; }
     void setLazyChildren(bool on) { m_lazyChildren = on; }
+    // Whether the node the user selects has its children made (the default): a screen that
+    // never walks the children of the node selected leaves them unmade until it is opened.
+    void setSelectionMakesChildren(bool on) { m_selectionMakesChildren = on; }
     void makeAllNodes();
-    // Adds to an empty tree `to` a copy of each node of this one, in the order they were added,
-    // for which take(key, parentKey) holds and whose parent is copied (a top-level node's
-    // parentKey is empty): its key, text, image, second image and pictures as they are now.
-    // Nodes left unmade here are copied from the batch held, unmade: when `to` is lazy too,
-    // they stay unmade there under its collapsed nodes.
-    void copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take) const;
+    // Where a tree's keys name their parent's key (nullopt for a key that names none, an empty
+    // text for a top-level node), a key not made is looked for among the unmade children of
+    // its parent alone, not among all the tree holds unmade. The rule must hold for every key.
+    using ParentKeyRule = std::function<std::optional<QString>(QStringView key)>;
+    void setParentKeyRule(ParentKeyRule rule) { m_parentKeyRule = std::move(rule); }
+    // Adds to the tree `to` a copy of each node of this one added after the order `after`, in
+    // the order they were added, for which take(key, parentKey) holds, whose key `to` does not
+    // hold and whose parent `to` holds or is given (a top-level node's parentKey is empty):
+    // its key, text, image, second image and pictures as they are now, as the last child of
+    // its parent. Nodes left unmade here are copied from the batch held, unmade: when `to` is
+    // lazy too, they stay unmade there under its collapsed nodes. Where `to` has a parent key
+    // rule, this tree's keys follow it too.
+    void copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take,
+                     qint64 after = 0) const;
     // The nodes selected, in the order they were added, with no node made for it.
     QList<TreeNode*> selectedNodesInAddOrder() const;
 
@@ -379,20 +417,40 @@ private:
     static NodeView viewOf(const NodeSpec& spec);
     void addViews(const QList<NodeView>& specs, BadNodes bad);
     // The same for count nodes, the view of each given by viewAt(i), in order.
+    // With leaveUnmade the views are of the held batch from its entry firstEntry on.
     template <class ViewAt>
-    void addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool leaveUnmade = false);
+    void addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool leaveUnmade = false, qsizetype firstEntry = 0);
     static NodeView viewOf(const NodeBatch& batch, qsizetype entry);
     TreeNode* addNode(const NodeSpec& spec);
     // Makes the children kept back under parent, in their order.
     void makeChildren(TreeNode* parent);
-    // Makes the nodes of the held batch left unmade under parent, or under every node, as
-    // nodes kept back.
+    // Makes the nodes of the held batch left unmade under parent as nodes kept back, after
+    // those kept back before them.
     void makeUnmade(TreeNode* parent);
-    void makeAllUnmade();
+    // The same for the nodes below node, which leaves the tree.
+    void makeUnmadeUnder(TreeNode* node);
+    // The entries left unmade below node (which goes) leave the tree unmade.
+    void dropUnmadeUnder(TreeNode* node);
+    // Those under parent for which drop(entry) holds.
+    template <class Drop>
+    void dropUnmadeOf(TreeNode* parent, Drop drop);
     void dropUnmade();
-    // The node takes its key in the table; one whose key is taken is freed, and false.
-    bool takeKey(TreeNode* node);
-    // The node of a key, any left unmade made first when it is not among those made.
+    // The entry of the held batch left unmade with a key: its parent (nullptr for none).
+    struct HeldAt {
+        TreeNode* parent = nullptr;
+        qint32 entry = -1;
+    };
+    HeldAt heldEntry(QStringView key);
+    // Every key left unmade in one table, a key taken passed over; kept up to date once made.
+    void indexHeld();
+    void unindexHeld();
+    // The held batch with only the entries left unmade, in their order.
+    void compactHeld();
+    int entryImage(const NodeBatch::Entry& entry);
+    // The node takes its key in the table; one whose key is taken (with heldToo, by one left
+    // unmade too) is freed, and false.
+    bool takeKey(TreeNode* node, bool heldToo = false);
+    // The node of a key, its nodes left unmade made first when it is among them.
     struct NodeKey;
     TreeNode* keyedNode(const NodeKey& key);
     // What a node shows, worked out once for each picture and image a fill uses.
@@ -415,6 +473,7 @@ private:
     void remember(TreeNode* node);
     // A node whose key counts among the edits (when edits are known).
     void noteEdit(const TreeNode* node);
+    void noteEditKey(QStringView key);
     // The end of an in-place edit: the handler's answer decides the label.
     void commitLabelEdit(const QModelIndex& index, const QString& typed);
     // The user flipped a tick box.
@@ -477,8 +536,15 @@ private:
     // The batch whose nodes under collapsed nodes are not made yet; at most one at a time.
     std::unique_ptr<NodeBatch> m_unmadeBatch;
     qint64 m_unmadeFirstSerial = 0;
+    qint32 m_unmadeLastSerial = 0;
     QList<TreeNode*> m_unmadeParents;
     qsizetype m_unmadeCount = 0;
+    // Every key left unmade, in one table from its first need on (indexHeld); the entries read
+    // under their parent by the parent key rule meanwhile.
+    QHash<NodeKey, HeldAt> m_heldKeys;
+    bool m_heldIndexed = false;
+    qsizetype m_heldRead = 0;
+    ParentKeyRule m_parentKeyRule;
     bool m_settingImage = false;
     bool m_hasPictures = true;
     bool m_tickBoxes = true;
@@ -486,6 +552,7 @@ private:
     LabelEditHandler m_labelEdit;
     bool m_committingLabel = false;
     bool m_lazyChildren = false;
+    bool m_selectionMakesChildren = true;
 };
 
 // A fill of a tree, ended however the scope is left.

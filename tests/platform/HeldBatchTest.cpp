@@ -1,0 +1,245 @@
+// A lazy tree holding thousands of nodes under closed groups as one batch, beside a tree that
+// makes every node at once: each edit leaves the held nodes unmade, and both trees end alike.
+#include "platform/controls/Controls.h"
+
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace ctl;
+
+namespace {
+
+constexpr int kHeldEvents = 3;
+constexpr int kHeldPeople = 2000;
+constexpr int kUnticked = 6, kTicked = 7;
+
+// Keys as the event trees write them: "?e" an event, "Ae" and "Fe" its groups, "Ap;e" a person
+// under "Ae", "Fp;e" a booking under "Fe".
+std::optional<QString> heldParentKey(QStringView key)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    if (key.front() == QLatin1Char('?'))
+        return QString();
+    const qsizetype semicolon = key.indexOf(QLatin1Char(';'));
+    if (semicolon < 0)
+        return QLatin1Char('?') + key.mid(1).toString();
+    return key.front() + key.mid(semicolon + 1).toString();
+}
+
+QString heldItem(char letter, int ref, int event)
+{
+    return QLatin1Char(letter) + QString::number(ref) + QLatin1Char(';') + QString::number(event);
+}
+
+QString heldGroup(char letter, int event)
+{
+    return QLatin1Char(letter) + QString::number(event);
+}
+
+// The events with their groups, made at once.
+void fillHeldFrame(TreeView& t)
+{
+    QList<NodeSpec> frame;
+    for (int e = 1; e <= kHeldEvents; ++e) {
+        const QString event = QLatin1Char('?') + QString::number(e);
+        frame.append({QString(), event, QStringLiteral("Event %1").arg(e), 1});
+        frame.append({event, heldGroup('A', e), QStringLiteral("Attendance"), 2});
+        frame.append({event, heldGroup('F', e), QStringLiteral("Facilities"), 3});
+    }
+    t.addNodes(frame);
+}
+
+// Every person under every event, each third ticked; a booking under each event.
+NodeBatch heldPeople()
+{
+    NodeBatch batch;
+    for (int e = 1; e <= kHeldEvents; ++e) {
+        for (int p = 1; p <= kHeldPeople; ++p)
+            batch.add(heldGroup('A', e), heldItem('A', p, e), QStringLiteral("Person %1").arg(p),
+                      p % 3 == 0 ? kTicked : kUnticked, 9);
+        batch.add(heldGroup('F', e), heldItem('F', 5, e), QStringLiteral("Projector"), 4);
+    }
+    return batch;
+}
+
+// The whole tree, depth first: each node's parent, key, text and image.
+QStringList wholeTree(const TreeView& t)
+{
+    QStringList out;
+    for (const TreeNode* n : t.nodes())
+        out << (n->parentNode() ? n->parentNode()->key() : QString()) + QLatin1Char('/') + n->key() + QLatin1Char('=')
+                   + n->text() + QLatin1Char('#') + QString::number(n->image());
+    return out;
+}
+
+QStringList keysInAddOrder(const TreeView& t)
+{
+    QStringList out;
+    for (const TreeNode* n : t.nodesInAddOrder())
+        out << n->key();
+    return out;
+}
+
+// With the parent key rule a key not made is looked for under its parent; without it, in a
+// table of every key held.
+class HeldBatch : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        held.setLazyChildren(true);
+        if (GetParam())
+            held.setParentKeyRule(heldParentKey);
+        for (TreeView* t : {&held, &made}) {
+            fillHeldFrame(*t);
+            t->addBatch(heldPeople(), TreeView::BadNodes::PassOver);
+            t->markUnedited();
+        }
+    }
+    TreeView held, made;
+};
+
+TEST_P(HeldBatch, EachEditLeavesTheHeldNodesUnmadeAndBothTreesEndAlike)
+{
+    ASSERT_EQ(held.madeNodeCount(), 3 * kHeldEvents);
+    struct Edit {
+        const char* what;
+        std::function<void(TreeView&)> apply;
+        int made; // nodes made by the edit in the lazy tree, less those it removed
+    };
+    const QList<Edit> edits{
+        {"keys asked for, held or missing",
+         [](TreeView& t) {
+             EXPECT_TRUE(t.hasKey(heldItem('A', 7, 2)));
+             EXPECT_FALSE(t.hasKey(heldItem('A', 9999, 2)));
+             EXPECT_EQ(t.findNode(heldItem('A', 9999, 2)), nullptr);
+             EXPECT_EQ(t.findNodeAlone(heldItem('A', 7, 99)), nullptr);
+             EXPECT_EQ(t.madeNode(heldGroup('A', 2))->key(), heldGroup('A', 2));
+         },
+         0},
+        {"a closed group's people all ticked",
+         [](TreeView& t) {
+             EXPECT_EQ(t.changeChildImages(t.findNodeAlone(heldGroup('A', 2)), kUnticked, kTicked),
+                       kHeldPeople - kHeldPeople / 3);
+         },
+         0},
+        {"one ticked and one missing",
+         [](TreeView& t) {
+             EXPECT_TRUE(t.setNodeImage(heldItem('A', 3, 1), kUnticked));
+             EXPECT_FALSE(t.setNodeImage(heldItem('A', 9999, 1), kTicked));
+         },
+         0},
+        {"a person added under a closed group",
+         [](TreeView& t) {
+             t.addNode(heldGroup('A', 3), heldItem('A', 9999, 3), QStringLiteral("Late"), kTicked);
+             EXPECT_THROW(t.addNode(heldGroup('A', 3), heldItem('A', 8, 3), QStringLiteral("Again")), ControlError);
+         },
+         1},
+        {"a person held removed", [](TreeView& t) { t.removeNode(heldItem('A', 5, 3)); }, 0},
+        {"an event removed", [](TreeView& t) { delete t.findNodeAlone(QStringLiteral("?1")); }, -3},
+        {"a group taken out and put back: what is below it is made",
+         [](TreeView& t) {
+             TreeNode* event = t.findNodeAlone(QStringLiteral("?2"));
+             TreeNode* group = t.findNodeAlone(heldGroup('F', 2));
+             event->addChild(event->takeChild(event->indexOfChild(group)));
+         },
+         1},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const int before = held.madeNodeCount();
+        edit.apply(held);
+        edit.apply(made);
+        EXPECT_EQ(held.madeNodeCount(), before + edit.made);
+    }
+    // Every edit counts, the held ones too, as in the tree made whole.
+    EXPECT_EQ(held.editedKeys(), made.editedKeys());
+    EXPECT_TRUE(held.editedKeys().contains(heldItem('A', 1, 1)));
+    EXPECT_TRUE(held.editedKeys().contains(heldItem('A', 5, 3)));
+    EXPECT_EQ(held.nodeCount(), made.nodeCount());
+    EXPECT_EQ(held.nodeCount() - held.madeNodeCount(), 2 * kHeldPeople);
+    // Opened, the person added comes after those held before it.
+    const QList<TreeNode*> third = held.node(heldGroup('A', 3))->children();
+    EXPECT_EQ(third.last()->key(), heldItem('A', 9999, 3));
+    EXPECT_EQ(wholeTree(held), wholeTree(made));
+    EXPECT_EQ(keysInAddOrder(held), keysInAddOrder(made));
+    EXPECT_EQ(held.madeNodeCount(), held.nodeCount());
+}
+
+TEST_P(HeldBatch, AFilteredCopyAndItsChangesLeaveBothTreesUnmade)
+{
+    const auto letterOr = [](char code) {
+        return [code](QStringView key, QStringView parentKey) {
+            return parentKey.isEmpty() || key.front() == QLatin1Char(code) || parentKey.front() == QLatin1Char(code);
+        };
+    };
+    const auto notOf = [](char code) {
+        return [code](QStringView key, QStringView parentKey) {
+            return !parentKey.isEmpty() && key.front() != QLatin1Char(code) && parentKey.front() != QLatin1Char(code);
+        };
+    };
+    const auto all = [](QStringView, QStringView) { return true; };
+    TreeView shownHeld, shownMade;
+    shownHeld.setLazyChildren(true);
+    if (GetParam())
+        shownHeld.setParentKeyRule(heldParentKey);
+    int sourceMade = held.madeNodeCount();
+    const auto step = [&](const char* what, const std::function<void(TreeView & from, TreeView & to)>& apply,
+                          int shownMadeNodes) {
+        SCOPED_TRACE(what);
+        apply(held, shownHeld);
+        apply(made, shownMade);
+        EXPECT_EQ(held.madeNodeCount(), sourceMade);
+        EXPECT_EQ(shownHeld.madeNodeCount(), shownMadeNodes);
+        EXPECT_EQ(shownHeld.nodeCount(), shownMade.nodeCount());
+    };
+    // Facilities only, then everything: the attendance groups come after the facilities'.
+    step(
+        "facilities only", [&](TreeView& from, TreeView& to) { from.copyNodesTo(to, letterOr('F')); }, 2 * kHeldEvents);
+    step(
+        "everything", [&](TreeView& from, TreeView& to) { from.copyNodesTo(to, all); }, 3 * kHeldEvents);
+    step(
+        "attendance only",
+        [&](TreeView& from, TreeView& to) {
+            from.copyNodesTo(to, letterOr('A'));
+            to.removeNodes(notOf('A'));
+        },
+        2 * kHeldEvents);
+    // A person added to the source's closed group: only that node is copied, made.
+    const qint64 mark = held.lastAddOrder();
+    const qint64 markMade = made.lastAddOrder();
+    held.addNode(heldGroup('A', 1), heldItem('A', 9999, 1), QStringLiteral("Late"), kTicked);
+    made.addNode(heldGroup('A', 1), heldItem('A', 9999, 1), QStringLiteral("Late"), kTicked);
+    held.copyNodesTo(shownHeld, letterOr('A'), mark);
+    made.copyNodesTo(shownMade, letterOr('A'), markMade);
+    EXPECT_EQ(held.madeNodeCount(), ++sourceMade);
+    EXPECT_EQ(shownHeld.madeNodeCount(), 2 * kHeldEvents + 1);
+    // Everything again: the facilities come back, once.
+    step(
+        "everything again", [&](TreeView& from, TreeView& to) { from.copyNodesTo(to, all); }, 3 * kHeldEvents + 1);
+    EXPECT_EQ(wholeTree(shownHeld), wholeTree(shownMade));
+    EXPECT_EQ(shownHeld.node(QStringLiteral("?1"))->children().first()->key(), heldGroup('A', 1));
+    EXPECT_EQ(shownHeld.node(heldGroup('A', 1))->children().last()->key(), heldItem('A', 9999, 1));
+}
+
+TEST_P(HeldBatch, ASelectedGroupKeepsItsNodesUnmadeWhereTheScreenSaysSo)
+{
+    held.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&held));
+    held.setSelectionMakesChildren(false);
+    const int before = held.madeNodeCount();
+    held.setCurrentItem(held.findNodeAlone(heldGroup('A', 1)));
+    EXPECT_EQ(held.currentItem()->key(), heldGroup('A', 1));
+    EXPECT_EQ(held.madeNodeCount(), before);
+    EXPECT_EQ(held.currentItem()->childIndicatorPolicy(), TreeNode::ShowIndicator);
+    // Opened, it has them made.
+    held.expandItem(held.currentItem());
+    EXPECT_EQ(held.madeNodeCount(), before + kHeldPeople);
+    EXPECT_EQ(held.currentItem()->childCount(), kHeldPeople);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());
+
+} // namespace
