@@ -135,6 +135,14 @@ QList<MemberRow> contactdb::memberRows(const ctl::ListView& list)
 
 void contactdb::replaceGroupMembers(const QString& procName, qint32 groupRef, const QList<MemberRow>& members)
 {
+    QList<qint32> contacts, types;
+    for (const MemberRow& m : members) {
+        contacts.append(m.contactRef);
+        types.append(m.linkRef);
+    }
+    HoldRecord(records::Group, groupRef);
+    HoldRecords(records::Contact, contacts);
+    HoldRecords(records::GroupType, types);
     DBConnection().execute(QStringLiteral("DELETE FROM Groups WHERE GroupRef = ?"), {groupRef});
     for (const MemberRow& m : members) {
         if (!m.valid)
@@ -196,14 +204,12 @@ void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
 
 void contactdb::deleteLinkRows(qint32 linkRef)
 {
-    executeForKey({"DELETE FROM Groups WHERE LinkRef = ?", "DELETE FROM GroupNames WHERE LinkRef = ?",
-                   "DELETE FROM LinkNames WHERE LinkRef = ?"},
-                  linkRef);
+    DeleteRecordRows(records::GroupType, linkRef);
 }
 
 void contactdb::deleteGroupRows(qint32 groupRef)
 {
-    executeForKey({"DELETE FROM Groups WHERE GroupRef = ?", "DELETE FROM GroupNames WHERE GroupRef = ?"}, groupRef);
+    DeleteRecordRows(records::Group, groupRef);
 }
 
 bool ADO_Contact_DeleteLink(qint32 linkRef)

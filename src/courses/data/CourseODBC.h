@@ -199,6 +199,7 @@ struct BookingResult {
         Clash,    // another booking of the resource overlaps: title names its course
         BadTimes, // the end time is before the start time
         NoRole,   // a staff booking whose role type was deleted meanwhile
+        NoResource, // the venue, facility or staff member was deleted meanwhile
         Failed,   // no such event, or a database failure (already reported)
     };
     Outcome outcome = Failed;

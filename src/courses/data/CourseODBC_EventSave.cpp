@@ -76,6 +76,7 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
     EventSaveResult out;
     out.saved = RunInTransaction(kProc, [&] {
         out.refusals.clear();
+        holdEvent(save.courseRef, save.eventRef);
         RecordsetPtr ev = OpenRecordset(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE EventRef = ? AND "
                                                        "CourseRef = ?"),
                                         {save.eventRef, save.courseRef});

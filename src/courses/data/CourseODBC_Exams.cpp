@@ -275,28 +275,18 @@ bool ADO_Course_DeleteExamType(qint32 examTypeRef)
 {
     if (examTypeRef == 1)
         return false; // the placeholder that assessments fall back to
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteExamType"),
-        {"UPDATE Exam SET ExamTypeRef = 1 WHERE ExamTypeRef = ?", "DELETE FROM ExamType WHERE ExamTypeRef = ?"},
-        {examTypeRef});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExamType"), records::AssessmentType,
+                                     examTypeRef);
 }
 
 bool ADO_Course_DeleteExamName(qint32 examNameRef)
 {
     if (examNameRef == 1)
         return false;
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteExamName"),
-        {"UPDATE Exam SET ExamNameRef = 1 WHERE ExamNameRef = ?", "DELETE FROM ExamName WHERE ExamNameRef = ?"},
-        {examNameRef});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExamName"), records::Subject, examNameRef);
 }
 
 bool ADO_Course_DeleteExam(qint32 examRef)
 {
-    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExam"), "Exam", "ExamRef", examRef,
-                                     {
-                                         "DELETE FROM StudentExams WHERE ExamRef = ?",
-                                         "DELETE FROM CourseExams WHERE ExamRef = ?",
-                                         "DELETE FROM Exam WHERE ExamRef = ?",
-                                     });
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExam"), records::Assessment, examRef);
 }

@@ -10,7 +10,7 @@ using namespace coursedb;
 const FolderTables& coursedb::courseFolders()
 {
     static const FolderTables tables{
-        "CoursesHierarchy", "CoursesRelationships", "CourseRef", "CourseHierarchyRef", "ADO_Course_", "Course", 3,
+        "CoursesHierarchy", "CoursesRelationships", "Courses", "CourseRef", "CourseHierarchyRef", "ADO_Course_", "Course", 3,
         &deleteCourse};
     return tables;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the CourseODBC sources.
 #include "core/DbRetry.h"
+#include "core/DeleteOrders.h"
 #include "core/ErrorHandler.h"
 #include "core/FolderODBC.h"
 #include "core/GlobalCode.h"
@@ -48,6 +49,17 @@ struct BookingTable {
 const BookingTable* bookingTableOf(qint32 listKind);
 extern const BookingTable kStaffBookings;
 
+// The records a row of a course hangs on, held against their delete until the caller's
+// transaction ends (core/DeleteOrders.h); RecordMissingError when one is gone, so the unit
+// writes nothing. Every writer of such a row holds them before it touches any row.
+void holdCourse(qint32 courseRef);
+// The course and the events.
+void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
+inline void holdEvent(qint32 courseRef, qint32 eventRef)
+{
+    holdEvents(courseRef, {eventRef});
+}
+
 // The statement helpers behind the bookings, attendance and the course editor's save:
 // they raise the engine's error, so a bigger unit of work can run them in its transaction.
 BookingResult book(const BookingTable& t, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32 roleTypeRef,
@@ -71,7 +83,7 @@ void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const 
                    const QList<qint32>& keys);
 // The course's events with their bookings and attendance.
 void deleteEvents(qint32 courseRef);
-// A new event row; its EventRef.
+// A new event row of the course, held first; its EventRef.
 qint32 addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,
                 qint32 timeTo);
 // The course's characteristics become keys (CourseChar rewritten).
