@@ -166,10 +166,16 @@ void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
 
 qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
 {
-    return AddUnlessDuplicate(
-        QStringLiteral("ADO_Contact_AddGroupName"), kDuplicateGroupName, {name, reference},
-        QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
-        {name, reference, linkRef});
+    const QString proc = QStringLiteral("ADO_Contact_AddGroupName");
+    return RunDuplicateChecked(proc, QStringLiteral("GroupNames"), [&]() -> qint32 {
+        HoldRecord(records::GroupType, linkRef);
+        if (!OpenRecordset(kDuplicateGroupName, {name, reference})->eof())
+            return 0;
+        return InsertReturningKey(
+            proc,
+            QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
+            {name, reference, linkRef});
+    });
 }
 
 qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
@@ -179,7 +185,9 @@ qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const Q
         {name, reference, groupRef},
         QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
         {name, reference, linkRef, groupRef}, groupRef, [&] {
-            // The members move with their group, so deleting the type it left keeps them.
+            // The members move with their group, so deleting the type it left keeps them; the
+            // type it joins stays until they are committed.
+            HoldRecord(records::GroupType, linkRef);
             DBConnection().execute(QStringLiteral("UPDATE Groups SET LinkRef = ? WHERE GroupRef = ?"),
                                    {linkRef, groupRef});
         });

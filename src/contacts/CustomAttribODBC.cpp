@@ -128,10 +128,16 @@ qint32 ADO_CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qin
 
 qint32 ADO_CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef)
 {
-    return AddUnlessDuplicate(QStringLiteral("ADO_CustomAttrib_AddAttribVal"), kDuplicateValue, {value, attributeRef},
-                              QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
-                                             "VALUES (?, ?) RETURNING AttributeValueRef"),
-                              {value, attributeRef});
+    const QString proc = QStringLiteral("ADO_CustomAttrib_AddAttribVal");
+    return RunDuplicateChecked(proc, QStringLiteral("CustomAttributeValues"), [&]() -> qint32 {
+        HoldRecord(records::Attribute, attributeRef);
+        if (!OpenRecordset(kDuplicateValue, {value, attributeRef})->eof())
+            return 0;
+        return InsertReturningKey(proc,
+                                  QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
+                                                 "VALUES (?, ?) RETURNING AttributeValueRef"),
+                                  {value, attributeRef});
+    });
 }
 
 qint32 ADO_CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRef, qint32 attributeValueRef)

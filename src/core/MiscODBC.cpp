@@ -65,6 +65,13 @@ bool ReportRecordMissing(const QString& title)
     return true;
 }
 
+bool ToldIfMissing(bool done, const QString& title)
+{
+    if (!done)
+        ReportRecordMissing(title);
+    return done;
+}
+
 qint32 KeyAfterFailure()
 {
     return RecordWasMissing() ? RecordMissing : -1;

@@ -40,6 +40,9 @@ QString RecordMissingText();
 // After a failed save: when it stopped at a record deleted meanwhile, tells the user under
 // title (the editor's) and gives true; otherwise false (any failure was reported already).
 bool ReportRecordMissing(const QString& title);
+// A procedure's outcome as it stands, after telling the user under title (ReportRecordMissing)
+// when its unit stopped at a record deleted meanwhile.
+bool ToldIfMissing(bool done, const QString& title);
 // What a procedure giving a key gives when its unit failed: RecordMissing when it stopped at
 // a record deleted meanwhile, else -1.
 qint32 KeyAfterFailure();

@@ -170,6 +170,9 @@ TEST_P(EventBookingsTest, AMissingEventOrKindWritesNothing)
     EXPECT_EQ(Course_EventBooking(5, welding, 9999, hall, given, from, to).outcome, BookingResult::Failed);
     const qint32 tutor = roleType(QStringLiteral("Tutor"));
     EXPECT_EQ(Course_StaffBooking(welding, 9999, -1, tutor, given, from, to).outcome, BookingResult::Failed);
+    // An event deleted meanwhile is told as a record gone; another kind books nothing, unsaid.
+    EXPECT_EQ(responder.messageTexts(), QStringList(3, RecordMissingText()));
+    responder.clear();
     const qint32 e = eventAt(welding, 20250310, 900, 1000);
     EXPECT_EQ(Course_EventBooking(1, welding, e, hall, given, from, to).outcome, BookingResult::Failed);
     EXPECT_EQ(rows(QStringLiteral("VenuesEmployed")) + rows(QStringLiteral("FacilitiesEmployed"))

@@ -72,6 +72,9 @@ struct Attendee {
     friend bool operator==(const Attendee&, const Attendee&) = default;
     friend size_t qHash(const Attendee& a, size_t seed = 0) { return qHashMulti(seed, a.contactRef, a.eventRef); }
 };
+// Holds the course, the events and the students of the rows (holdEvents): a writer of
+// attendance does so before it touches any row, and before it inserts them below.
+void holdAttendees(qint32 courseRef, const QList<Attendee>& rows);
 // Inserts rows known not to be stored.
 void insertAttendance(qint32 courseRef, const QList<Attendee>& rows);
 void deleteAttendance(qint32 courseRef, const QList<Attendee>& rows);
