@@ -140,9 +140,10 @@ void contactdb::replaceGroupMembers(const QString& procName, qint32 groupRef, co
         contacts.append(m.contactRef);
         types.append(m.linkRef);
     }
+    // A group type's delete takes its groups: the types are held before the group.
+    HoldRecords(records::GroupType, types);
     HoldRecord(records::Group, groupRef);
     HoldRecords(records::Contact, contacts);
-    HoldRecords(records::GroupType, types);
     DBConnection().execute(QStringLiteral("DELETE FROM Groups WHERE GroupRef = ?"), {groupRef});
     for (const MemberRow& m : members) {
         if (!m.valid)

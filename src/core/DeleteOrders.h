@@ -63,7 +63,9 @@ const QList<ChildRows>& ChildRowTables();
 // Inside the caller's transaction: holds each record against its delete until the transaction
 // ends. A delete locks its record's row first, so it waits for this unit and then deletes what
 // the unit wrote; a record gone before raises RecordMissingError, so the unit writes nothing
-// and its caller says so. Keys of 0 or less name no record and are passed over.
+// and its caller says so. Keys of 0 or less name no record and are passed over. A record whose
+// delete takes other records (a course its events, a group type its groups) is held before
+// them, as the delete locks it before it reaches them.
 void HoldRecords(const RecordTable& record, const QList<qint32>& keys);
 void HoldRecord(const RecordTable& record, qint32 key);
 // The same for a caller with its own answer to a missing record: the keys found, each once,
