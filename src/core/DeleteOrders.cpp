@@ -67,7 +67,8 @@ const QList<ChildRows>& ChildRowTables()
 
         {CourseCharacteristic, "CourseChar", "ConcessionRef", Deleted},
 
-        // A negative staff booking is one "to be appointed" for its role, naming no contact.
+        // A negative staff booking is one "to be appointed" for its role, naming no contact. A
+        // report's selection (Ref) is made afresh.
         {Contact, "StudentsEnrolled", "ContactRef", Deleted},
         {Contact, "AttendanceRecord", "ContactRef", Deleted},
         {Contact, "StaffEmployed", "ContactRef", Deleted, "ContactRef > 0"},
@@ -83,6 +84,7 @@ const QList<ChildRows>& ChildRowTables()
         {Contact, "WaitingList", "ContactRef", Stay},
         {Contact, "IssuedAwards", "ContactRef", Stay},
         {Contact, "Audit_AwardsIssued", "ContactRef", Stay},
+        {Contact, "Ref", "ContactRef", Stay},
 
         // A role type with bookings is kept: its delete tests for them with its row held.
         {RoleType, "ContactRoles", "RoleTypeRef", Deleted},
