@@ -22,9 +22,9 @@ void deleteDocument(qint32 reportRef)
 
 const FolderTables& DocumentFolders()
 {
-    static const FolderTables tables{
-        "ReportHierarchy", "ReportRelationships", "Reports", "ReportRef", "ReportHierarchyRef", "ADO_Document_", "Doc", 1,
-        &deleteDocument};
+    static const FolderTables tables{"ReportHierarchy",    "ReportRelationships", "Reports", "ReportRef",
+                                     "ReportHierarchyRef", "ADO_Document_",       "Doc",     1,
+                                     &deleteDocument};
     return tables;
 }
 

@@ -92,8 +92,8 @@ qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint3
 {
     const QString proc = QStringLiteral("ADO_Course_AddEvent");
     qint32 result = -1;
-    const bool ok
-        = RunInTransaction(proc, [&] { result = addEvent(proc, courseRef, eventNo, eDate, timeFrom, timeTo); });
+    const bool ok = RunInTransaction(proc,
+                                     [&] { result = addEvent(proc, courseRef, eventNo, eDate, timeFrom, timeTo); });
     return ok ? result : KeyAfterFailure();
 }
 
