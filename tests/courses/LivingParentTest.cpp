@@ -172,7 +172,6 @@ QStringList courseEditorSave(const Family& f)
     return {};
 }
 
-
 QStringList enrolStudent(const Family& f)
 {
     ctl::ListView chosen;
