@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/DeleteOrders.h"
 #include "core/GlobalCode.h"
 #include "core/Schema.h"
 
@@ -273,6 +274,26 @@ void OtherCopy::end(int round)
     give(round, {{QStringLiteral("end"), true}});
     EXPECT_TRUE(m_process.waitForFinished(60000));
     EXPECT_EQ(m_process.exitCode(), 0);
+}
+
+QStringList orphanRows(ado::Connection& db)
+{
+    QStringList out;
+    for (const ChildRows& c : ChildRowTables()) {
+        if (c.when != WhenRecordGoes::Deleted && c.when != WhenRecordGoes::Refuses)
+            continue;
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE %2NOT EXISTS (SELECT 1 FROM %3 p WHERE "
+                                           "p.%4 = c.%5)")
+                                .arg(QLatin1String(c.table),
+                                     c.naming ? QStringLiteral("(%1) AND ").arg(QLatin1String(c.naming)) : QString(),
+                                     QLatin1String(c.record.table), QLatin1String(c.record.key),
+                                     QLatin1String(c.column));
+        if (const qint64 n = db.scalar(sql).toLongLong(); n > 0)
+            out << QStringLiteral("%1.%2 -> %3: %4")
+                       .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.record.table))
+                       .arg(n);
+    }
+    return out;
 }
 
 void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const QJsonObject&)>& run)

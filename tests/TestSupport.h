@@ -79,6 +79,12 @@ private:
 // when the variable is not set (the test program run alone, as CTest runs each test).
 void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const QJsonObject&)>& run);
 
+// Every row of the database naming a record that is not there, where the record's delete
+// takes such rows or is refused while they stand (core/DeleteOrders.h, so a table added there
+// is checked with the rest): "table.column -> record: count", one line for each relation that
+// has any. Empty when every row has its record.
+QStringList orphanRows(ado::Connection& db);
+
 // Puts every setting of the program's global state back as it was before each test, and the
 // fault injector off, whatever fixture the test has (installed once by the test main).
 void resetGlobalSettingsAfterEachTest();

@@ -7,6 +7,7 @@
 namespace {
 
 const QString kItemExists = QStringLiteral("Item already exists in database.");
+const QString kUpdateContact = QStringLiteral("Update Contact");
 
 } // namespace
 
@@ -166,11 +167,12 @@ void Contact_ConcessionWipe(qint32 contactRef)
 void Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef)
 {
     ADO_Contact_AddContactConcession(contactRef, concessionRef);
+    ReportRecordMissing(kUpdateContact);
 }
 
 bool Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& usedCriteria)
 {
-    return ADO_Contact_SaveConcessions(contactRef, usedCriteria);
+    return ToldIfMissing(ADO_Contact_SaveConcessions(contactRef, usedCriteria), kUpdateContact);
 }
 
 void Contact_AddConcessionList(qint32 concessionRef, const ctl::ListView& list)
@@ -212,8 +214,10 @@ void Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree)
 
 void Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
 {
-    if (groupRef > 0)
+    if (groupRef > 0) {
         ADO_Contact_UpdateGroup(groupRef, list);
+        ReportRecordMissing(kUpdateContact);
+    }
 }
 
 qint32 Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
@@ -273,11 +277,12 @@ void Contact_RolesWipe(qint32 contactRef)
 void Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
     ADO_Contact_AddContactRole(contactRef, roleTypeRef, rate, startDate, endDate);
+    ReportRecordMissing(kUpdateContact);
 }
 
 bool Contact_SaveRoles(qint32 contactRef, const ctl::ListView& rolesInfo)
 {
-    return ADO_Contact_SaveRoles(contactRef, rolesInfo);
+    return ToldIfMissing(ADO_Contact_SaveRoles(contactRef, rolesInfo), kUpdateContact);
 }
 
 RoleDeletion Contact_DeleteRole(qint32 roleTypeRef)

@@ -412,15 +412,7 @@ bool contactdb::deleteContactRows(qint32 contactRef)
 {
     if (contactRef == 1)
         return false; // the placeholder contact stays
-    DeleteRecordRows(
-        "Contacts", "ContactRef", contactRef,
-        {"DELETE FROM StudentsEnrolled WHERE ContactRef = ?", "DELETE FROM AttendanceRecord WHERE ContactRef = ?",
-         "DELETE FROM StaffEmployed WHERE ContactRef = ?", "DELETE FROM CourseStaff WHERE ContactRef = ?",
-         "DELETE FROM StudentExams WHERE ContactRef = ?", "DELETE FROM Groups WHERE ContactRef = ?",
-         "DELETE FROM ContactConcession WHERE ContactRef = ?", "DELETE FROM ContactRoles WHERE ContactRef = ?",
-         "DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = 1",
-         "UPDATE Contacts SET ContactContactRef = 1 WHERE ContactContactRef = ?",
-         "DELETE FROM Contacts WHERE ContactRef = ?"});
+    DeleteRecordRows(records::Contact, contactRef);
     return true;
 }
 

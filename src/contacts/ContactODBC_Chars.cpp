@@ -65,6 +65,8 @@ QList<qint32> contactdb::concessionRows(const ctl::ListView& list)
 
 void contactdb::replaceConcessions(qint32 contactRef, const QList<qint32>& concessionRefs)
 {
+    HoldRecord(records::Contact, contactRef);
+    HoldRecords(records::Characteristic, concessionRefs);
     DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ?"), {contactRef});
     for (qint32 concessionRef : concessionRefs)
         DBConnection().execute(
@@ -112,8 +114,11 @@ void ADO_Contact_ConcessionWipe(qint32 contactRef)
 
 void ADO_Contact_AddContactConcession(qint32 contactRef, qint32 concessionRef)
 {
-    RunInTransaction(QStringLiteral("ADO_Contact_AddContactConcession"),
-                     [&] { addConcessionHolder(contactRef, concessionRef); });
+    RunInTransaction(QStringLiteral("ADO_Contact_AddContactConcession"), [&] {
+        HoldRecord(records::Contact, contactRef);
+        HoldRecord(records::Characteristic, concessionRef);
+        addConcessionHolder(contactRef, concessionRef);
+    });
 }
 
 bool ADO_Contact_SaveConcessions(qint32 contactRef, const ctl::ListView& list)
@@ -140,7 +145,8 @@ void addConcessionToContacts(qint32 concessionRef, const QList<qint32>& contacts
                                             dlg::YesNo | dlg::Question | dlg::DefaultButton2,
                                             QStringLiteral("Contact Update"))
                                 == dlg::Yes;
-    RunInTransaction(proc, [&] { addConcessionHolders(concessionRef, contacts, replace); });
+    if (!RunInTransaction(proc, [&] { addConcessionHolders(concessionRef, contacts, replace); }))
+        ReportRecordMissing(QStringLiteral("Contact Update"));
 }
 
 } // namespace
@@ -189,6 +195,8 @@ void ADO_Contact_ShowChar(ctl::TreeView& tree)
 
 void contactdb::addConcessionHolders(qint32 concessionRef, const QList<qint32>& contactRefs, bool replace)
 {
+    HoldRecord(records::Characteristic, concessionRef);
+    HoldRecords(records::Contact, contactRefs);
     if (replace)
         DBConnection().execute(QStringLiteral("DELETE FROM ContactConcession WHERE ConcessionRef = ?"),
                                {concessionRef});
@@ -198,10 +206,7 @@ void contactdb::addConcessionHolders(qint32 concessionRef, const QList<qint32>& 
 
 void contactdb::deleteConcessionRows(qint32 concessionRef)
 {
-    executeForKey({"DELETE FROM OrganChars WHERE ConcessionRef = ?",
-                   "DELETE FROM ContactConcession WHERE ConcessionRef = ?",
-                   "DELETE FROM Concessions WHERE ConcessionRef = ?"},
-                  concessionRef);
+    DeleteRecordRows(records::Characteristic, concessionRef);
 }
 
 bool ADO_Contact_DeleteConcession(qint32 concessionRef)

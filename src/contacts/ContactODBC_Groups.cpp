@@ -135,6 +135,15 @@ QList<MemberRow> contactdb::memberRows(const ctl::ListView& list)
 
 void contactdb::replaceGroupMembers(const QString& procName, qint32 groupRef, const QList<MemberRow>& members)
 {
+    QList<qint32> contacts, types;
+    for (const MemberRow& m : members) {
+        contacts.append(m.contactRef);
+        types.append(m.linkRef);
+    }
+    // A group type's delete takes its groups: the types are held before the group.
+    HoldRecords(records::GroupType, types);
+    HoldRecord(records::Group, groupRef);
+    HoldRecords(records::Contact, contacts);
     DBConnection().execute(QStringLiteral("DELETE FROM Groups WHERE GroupRef = ?"), {groupRef});
     for (const MemberRow& m : members) {
         if (!m.valid)
@@ -158,10 +167,16 @@ void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list)
 
 qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef)
 {
-    return AddUnlessDuplicate(
-        QStringLiteral("ADO_Contact_AddGroupName"), kDuplicateGroupName, {name, reference},
-        QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
-        {name, reference, linkRef});
+    const QString proc = QStringLiteral("ADO_Contact_AddGroupName");
+    return RunDuplicateChecked(proc, QStringLiteral("GroupNames"), [&]() -> qint32 {
+        HoldRecord(records::GroupType, linkRef);
+        if (!OpenRecordset(kDuplicateGroupName, {name, reference})->eof())
+            return 0;
+        return InsertReturningKey(
+            proc,
+            QStringLiteral("INSERT INTO GroupNames (Name, ReferenceID, LinkRef) VALUES (?, ?, ?) RETURNING GroupRef"),
+            {name, reference, linkRef});
+    });
 }
 
 qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
@@ -171,7 +186,9 @@ qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const Q
         {name, reference, groupRef},
         QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
         {name, reference, linkRef, groupRef}, groupRef, [&] {
-            // The members move with their group, so deleting the type it left keeps them.
+            // The members move with their group, so deleting the type it left keeps them; the
+            // type it joins stays until they are committed.
+            HoldRecord(records::GroupType, linkRef);
             DBConnection().execute(QStringLiteral("UPDATE Groups SET LinkRef = ? WHERE GroupRef = ?"),
                                    {linkRef, groupRef});
         });
@@ -196,14 +213,12 @@ void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
 
 void contactdb::deleteLinkRows(qint32 linkRef)
 {
-    executeForKey({"DELETE FROM Groups WHERE LinkRef = ?", "DELETE FROM GroupNames WHERE LinkRef = ?",
-                   "DELETE FROM LinkNames WHERE LinkRef = ?"},
-                  linkRef);
+    DeleteRecordRows(records::GroupType, linkRef);
 }
 
 void contactdb::deleteGroupRows(qint32 groupRef)
 {
-    executeForKey({"DELETE FROM Groups WHERE GroupRef = ?", "DELETE FROM GroupNames WHERE GroupRef = ?"}, groupRef);
+    DeleteRecordRows(records::Group, groupRef);
 }
 
 bool ADO_Contact_DeleteLink(qint32 linkRef)

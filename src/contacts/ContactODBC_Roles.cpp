@@ -52,6 +52,11 @@ QList<RoleRow> contactdb::roleRows(const ctl::ListView& list)
 
 void contactdb::replaceRoles(qint32 contactRef, const QList<RoleRow>& roles)
 {
+    QList<qint32> types;
+    for (const RoleRow& r : roles)
+        types.append(r.roleTypeRef);
+    HoldRecord(records::Contact, contactRef);
+    HoldRecords(records::RoleType, types);
     DBConnection().execute(QStringLiteral("DELETE FROM ContactRoles WHERE ContactRef = ?"), {contactRef});
     for (const RoleRow& r : roles)
         insertRole(contactRef, r.roleTypeRef, r.rate, r.start, r.end);
@@ -152,8 +157,11 @@ void ADO_Contact_RolesWipe(qint32 contactRef)
 
 void ADO_Contact_AddContactRole(qint32 contactRef, qint32 roleTypeRef, Currency rate, qint32 startDate, qint32 endDate)
 {
-    RunInTransaction(QStringLiteral("ADO_Contact_AddContactRole"),
-                     [&] { insertRole(contactRef, roleTypeRef, rate, startDate, endDate); });
+    RunInTransaction(QStringLiteral("ADO_Contact_AddContactRole"), [&] {
+        HoldRecord(records::Contact, contactRef);
+        HoldRecord(records::RoleType, roleTypeRef);
+        insertRole(contactRef, roleTypeRef, rate, startDate, endDate);
+    });
 }
 
 bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
@@ -164,8 +172,7 @@ bool ADO_Contact_SaveRoles(qint32 contactRef, const ctl::ListView& list)
 
 void contactdb::deleteRoleTypeRows(qint32 roleTypeRef)
 {
-    executeForKey({"DELETE FROM ContactRoles WHERE RoleTypeRef = ?", "DELETE FROM RoleTypes WHERE RoleTypeRef = ?"},
-                  roleTypeRef);
+    DeleteRecordRows(records::RoleType, roleTypeRef);
 }
 
 RoleDeletion ADO_Contact_DeleteRole(qint32 roleTypeRef)

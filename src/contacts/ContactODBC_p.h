@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the ContactODBC sources.
 #include "contacts/ContactODBC.h"
+#include "core/DeleteOrders.h"
 #include "core/ErrorHandler.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"

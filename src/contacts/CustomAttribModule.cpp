@@ -23,7 +23,7 @@ void CustomAttrib_Get(ctl::TreeView& tree, qint32 appliesToRef, qint32 section)
 
 bool CustomAttrib_Store(const ctl::TreeView& tree, qint32 appliesToRef, qint32 section)
 {
-    return ADO_CustomAttrib_Store(tree, appliesToRef, section);
+    return ToldIfMissing(ADO_CustomAttrib_Store(tree, appliesToRef, section), QStringLiteral("Update Contact"));
 }
 
 qint32 CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32 appliesTo)

@@ -6,6 +6,7 @@
 #include "contacts/CustomAttribODBC_p.h"
 #include "contacts/CustomAttribView.h"
 #include "core/DbRetry.h"
+#include "core/DeleteOrders.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 #include "core/TreeHelpers.h"
@@ -39,6 +40,15 @@ QList<AppliedAttribute> TickedAttributes(const ctl::TreeView& tree)
 
 void attribdb::storeApplied(qint32 appliesToRef, qint32 section, const QList<AppliedAttribute>& values)
 {
+    QList<qint32> attributes, attributeValues;
+    for (const AppliedAttribute& v : values) {
+        attributes.append(v.attributeRef);
+        attributeValues.append(v.attributeValueRef);
+    }
+    if (section == AttributeSectionContacts)
+        HoldRecord(records::Contact, appliesToRef);
+    HoldRecords(records::Attribute, attributes);
+    HoldRecords(records::AttributeValue, attributeValues);
     DBConnection().execute(QStringLiteral("DELETE FROM AppliedAttributes WHERE AppliesToRef = ? AND RefSection = ?"),
                            {appliesToRef, section});
     for (const AppliedAttribute& v : values)
@@ -118,10 +128,16 @@ qint32 ADO_CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qin
 
 qint32 ADO_CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef)
 {
-    return AddUnlessDuplicate(QStringLiteral("ADO_CustomAttrib_AddAttribVal"), kDuplicateValue, {value, attributeRef},
-                              QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
-                                             "VALUES (?, ?) RETURNING AttributeValueRef"),
-                              {value, attributeRef});
+    const QString proc = QStringLiteral("ADO_CustomAttrib_AddAttribVal");
+    return RunDuplicateChecked(proc, QStringLiteral("CustomAttributeValues"), [&]() -> qint32 {
+        HoldRecord(records::Attribute, attributeRef);
+        if (!OpenRecordset(kDuplicateValue, {value, attributeRef})->eof())
+            return 0;
+        return InsertReturningKey(proc,
+                                  QStringLiteral("INSERT INTO CustomAttributeValues (AttributeValue, AttributeRef) "
+                                                 "VALUES (?, ?) RETURNING AttributeValueRef"),
+                                  {value, attributeRef});
+    });
 }
 
 qint32 ADO_CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRef, qint32 attributeValueRef)
@@ -135,21 +151,13 @@ qint32 ADO_CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRe
 
 bool ADO_CustomAttrib_DelAttrib(qint32 attributeRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_CustomAttrib_DelAttrib"), [&] {
-        for (const char* sql : {"DELETE FROM AppliedAttributes WHERE AttributeRef = ?",
-                                "DELETE FROM CustomAttributeValues WHERE AttributeRef = ?",
-                                "DELETE FROM CustomAttributes WHERE AttributeRef = ?"})
-            DBConnection().execute(QLatin1String(sql), {attributeRef});
-    });
+    return DeleteRecordInTransaction(QStringLiteral("ADO_CustomAttrib_DelAttrib"), records::Attribute, attributeRef);
 }
 
 bool ADO_CustomAttrib_DelAttribVal(qint32 attributeValueRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_CustomAttrib_DelAttribVal"), [&] {
-        for (const char* sql : {"DELETE FROM AppliedAttributes WHERE AttributeValueRef = ?",
-                                "DELETE FROM CustomAttributeValues WHERE AttributeValueRef = ?"})
-            DBConnection().execute(QLatin1String(sql), {attributeValueRef});
-    });
+    return DeleteRecordInTransaction(QStringLiteral("ADO_CustomAttrib_DelAttribVal"), records::AttributeValue,
+                                     attributeValueRef);
 }
 
 void ADO_CustomAttrib_ShowAttrib(AttributeView& dialog, qint32 attributeRef)

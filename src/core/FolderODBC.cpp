@@ -1,9 +1,11 @@
 #include "core/FolderODBC.h"
 
 #include "core/DbRetry.h"
+#include "core/DeleteOrders.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 #include "core/TreeHelpers.h"
+#include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QHash>
@@ -25,12 +27,14 @@ QString proc(const FolderTables& t, const char* name)
            + QString(QLatin1String(name)).replace(QLatin1Char('%'), QLatin1String(t.itemWord));
 }
 
-// The statement with the tables' names put in: %F folders, %L links, %I item, %C link column.
+// The statement with the tables' names put in: %F folders, %L links, %T items, %I item,
+// %C link column.
 QString sql(const FolderTables& t, const char* text)
 {
     QString s = QLatin1String(text);
     s.replace(QLatin1String("%F"), QLatin1String(t.folders));
     s.replace(QLatin1String("%L"), QLatin1String(t.links));
+    s.replace(QLatin1String("%T"), QLatin1String(t.itemTable));
     s.replace(QLatin1String("%I"), QLatin1String(t.itemColumn));
     s.replace(QLatin1String("%C"), QLatin1String(t.linkColumn));
     return s;
@@ -70,6 +74,12 @@ QHash<qint32, FolderRow> readFolders(const FolderTables& t)
     return out;
 }
 
+// The filed items as records their links hang on.
+RecordTable itemRecords(const FolderTables& t)
+{
+    return {t.itemTable, t.itemColumn};
+}
+
 QList<qint32> itemsFiledIn(const FolderTables& t, qint32 href)
 {
     QList<qint32> out;
@@ -100,6 +110,7 @@ void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree, bool kee
 {
     const QSet<qint32> inside(subtree.begin(), subtree.end());
     QSet<qint32> seen;
+    QList<qint32> onlyHere;
     for (qint32 href : subtree)
         for (qint32 itemRef : itemsFiledIn(t, href)) {
             if (seen.contains(itemRef))
@@ -109,13 +120,17 @@ void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree, bool kee
             bool elsewhere = false;
             for (; !rs->eof() && !elsewhere; rs->moveNext())
                 elsewhere = !inside.contains(rs->integer(QLatin1String(t.linkColumn)));
-            if (elsewhere)
-                continue;
-            if (keepItems)
-                DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, 0)"), {itemRef});
-            else
-                t.deleteItem(itemRef);
+            if (!elsewhere)
+                onlyHere.append(itemRef);
         }
+    if (keepItems) {
+        // An item deleted meanwhile by another user needs no link.
+        for (qint32 itemRef : HeldRecords(itemRecords(t), onlyHere))
+            DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, 0)"), {itemRef});
+    } else {
+        for (qint32 itemRef : std::as_const(onlyHere))
+            t.deleteItem(itemRef);
+    }
     for (qsizetype i = subtree.size() - 1; i >= 0; --i) {
         DBConnection().execute(sql(t, "DELETE FROM %L WHERE %C = ?"), {subtree[i]});
         DBConnection().execute(sql(t, "DELETE FROM %F WHERE HRef = ?"), {subtree[i]});
@@ -147,8 +162,9 @@ qint32 copySubtree(const FolderTables& t, qint32 source, qint32 target, bool cop
             key = folders::addFolder(t, newParent, name, row.description);
         }
         newKeys.insert(href, key);
+        // An item deleted meanwhile by another user is not filed in the copy.
         if (copyLinks)
-            for (qint32 itemRef : itemsFiledIn(t, href))
+            for (qint32 itemRef : HeldRecords(itemRecords(t), itemsFiledIn(t, href)))
                 DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, key});
     }
     return newKeys.value(source);
@@ -221,6 +237,35 @@ QStringList FolderQueries(const FolderTables& t)
     // By key: a folder is always made after its parent, so a parent comes before its children.
     return {sql(t, "SELECT HRef, Label FROM %F WHERE Parent = 0 ORDER BY Label, HRef"),
             sql(t, "SELECT HRef, Label, Parent FROM %F WHERE Parent > 0 ORDER BY HRef")};
+}
+
+QString FiledLinksQuery(const FolderTables& t)
+{
+    return sql(t, "SELECT %I, %C FROM %L WHERE %C = 0 OR EXISTS (SELECT 1 FROM %F WHERE %F.HRef = %L.%C) "
+                  "ORDER BY %I, %C");
+}
+
+QString UnfiledCondition(const FolderTables& t)
+{
+    return sql(t, "NOT EXISTS (SELECT 1 FROM %L WHERE %L.%I = %T.%I AND (%L.%C = 0 OR EXISTS "
+                  "(SELECT 1 FROM %F WHERE %F.HRef = %L.%C)))");
+}
+
+QList<qint32> fileAtRoot(const FolderTables& t, const QList<qint32>& items)
+{
+    // Held first: an item deleted meanwhile by another user is left alone.
+    const QList<qint32> there = HeldRecords(itemRecords(t), items);
+    const QString dangling = sql(t, "DELETE FROM %L WHERE %I = ? AND %C <> 0 AND NOT EXISTS "
+                                    "(SELECT 1 FROM %F WHERE %F.HRef = %L.%C)");
+    const QString atRoot = sql(t, "INSERT INTO %L (%I, %C) SELECT %I, 0 FROM %T WHERE %I = ? AND ")
+                           + UnfiledCondition(t);
+    QList<qint32> filed;
+    for (qint32 itemRef : there) {
+        DBConnection().execute(dangling, {itemRef});
+        if (DBConnection().execute(atRoot, {itemRef}) > 0)
+            filed.append(itemRef);
+    }
+    return filed;
 }
 
 void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes)
@@ -368,6 +413,22 @@ void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree)
         }
 }
 
+bool holdFolders(const FolderTables& t, const QList<qint32>& folderRefs)
+{
+    ShareTableLock(QLatin1String(t.folders));
+    QList<qint32> wanted;
+    for (qint32 f : folderRefs)
+        if (f != 0 && !wanted.contains(f))
+            wanted.append(f);
+    if (wanted.isEmpty())
+        return true;
+    ado::Connection& db = DBConnection();
+    return db.scalar(sql(t, "SELECT COUNT(*) FROM %F WHERE HRef IN ") + ado::numberListSql(db.dialect()),
+                     {ado::numberListValue(db.dialect(), wanted)})
+               .toInt()
+           == wanted.size();
+}
+
 void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs)
 {
     QList<qint32> chosen;
@@ -376,6 +437,9 @@ void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& fold
             chosen.append(f);
     if (chosen.isEmpty())
         chosen.append(0);
+    if (!holdFolders(t, chosen))
+        throw RecordMissingError();
+    HoldRecord(itemRecords(t), itemRef);
     DBConnection().execute(sql(t, "DELETE FROM %L WHERE %I = ?"), {itemRef});
     for (qint32 f : chosen)
         DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, f});
@@ -395,6 +459,9 @@ LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href)
     LinkResult result = LinkResult::Failed;
     const bool ok = RunInTransaction(proc(t, "Add%Relations"), [&] {
         result = LinkResult::Failed;
+        if (!holdFolders(t, {href}))
+            throw RecordMissingError();
+        HoldRecord(itemRecords(t), itemRef);
         if (!OpenRecordset(sql(t, "SELECT %I FROM %L WHERE %I = ? AND %C = ?"), {itemRef, href})->eof()) {
             result = LinkResult::AlreadyFiled;
             return;
@@ -402,6 +469,10 @@ LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href)
         DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, href});
         result = LinkResult::Added;
     });
+    if (!ok && RecordWasMissing()) {
+        ClearRecordMissing();
+        return LinkResult::Gone;
+    }
     return ok ? result : LinkResult::Failed;
 }
 

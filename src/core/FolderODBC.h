@@ -14,6 +14,7 @@
 struct FolderTables {
     const char* folders;    // HRef, Label, Parent, Description
     const char* links;      // item and folder key, one row a link; folder 0 the root
+    const char* itemTable;  // the filed items, keyed by itemColumn
     const char* itemColumn; // the filed item's key in links
     const char* linkColumn; // the folder's key in links
     const char* procPrefix; // "ADO_Course_": the procedure names HandleError reports
@@ -59,6 +60,16 @@ void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node);
 
 // The queries of the folder nodes, in order: for the benchmarks beside the fills.
 QStringList FolderQueries(const FolderTables& t);
+// Every link of an item to a folder that is there or to the root, by item and folder: an item
+// with none is unfiled, filed at the root by fileAtRoot.
+QString FiledLinksQuery(const FolderTables& t);
+// "NOT EXISTS (...)" true of a row of the items (table named as t.itemTable) that no link
+// files in a folder that is there or at the root.
+QString UnfiledCondition(const FolderTables& t);
+// Inside the caller's transaction: files each item of items that is still there and unfiled
+// (as UnfiledCondition) at the root level, its links to missing folders taken away; the items
+// filed, in the order given.
+QList<qint32> fileAtRoot(const FolderTables& t, const QList<qint32>& items);
 
 // Clears the tree and adds the folders: top-level ones by label, each sub-folder under its
 // parent, read in key order (a folder whose parent is gone is left out with its subtree). A
@@ -94,15 +105,23 @@ bool CheckFolder(const FolderTables& t, qint32 href);
 QList<qint32> subtree(const FolderTables& t, qint32 href);
 
 // ---- the links of one item
+// Inside the caller's transaction: holds the folders (0 the root) against a delete, copy or
+// move of the tree's folders until the transaction ends, through the lock those take; false
+// when one of them is gone. A unit that changes an item's own row takes this first: a folder
+// delete takes the lock before it deletes the items filed only there.
+bool holdFolders(const FolderTables& t, const QList<qint32>& folderRefs);
 // Unticks every node (expanding it), then ticks and selects the node of each folder the
 // item is filed in ("!0" for the root); links without a node are passed over.
 void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree);
-// Raising helper: the item's links become folders (0 the root; none gives the root).
+// Raising helper: the item's links become folders (0 the root; none gives the root), the item
+// and the folders held first; a folder or the item gone raises RecordMissingError.
 void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs);
 // Files the item in the ticked folders of tree, at the root when none is, in one
-// transaction; false (links as they were) after a failure.
+// transaction; false (links as they were) after a failure, or when the item or a folder was
+// deleted meanwhile (RecordWasMissing, not yet told).
 bool UpdateRelations(const FolderTables& t, qint32 itemRef, const ctl::TreeView& tree);
-enum class LinkResult { Added, AlreadyFiled, Failed };
+// Gone: the folder or the item was deleted meanwhile; nothing was written or told.
+enum class LinkResult { Added, AlreadyFiled, Gone, Failed };
 LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href);
 bool RemoveRelation(const FolderTables& t, qint32 itemRef, qint32 href);
 

@@ -65,6 +65,13 @@ bool ReportRecordMissing(const QString& title)
     return true;
 }
 
+bool ToldIfMissing(bool done, const QString& title)
+{
+    if (!done)
+        ReportRecordMissing(title);
+    return done;
+}
+
 qint32 KeyAfterFailure()
 {
     return RecordWasMissing() ? RecordMissing : -1;
@@ -81,6 +88,15 @@ void LockTableForDuplicateCheck(const QString& table)
         db.execute(QStringLiteral("UPDATE Version SET DBVersion = DBVersion WHERE 1 = 0"));
     }
     // A direct SQLite connection begins every transaction immediate, holding the lock already.
+}
+
+void ShareTableLock(const QString& table)
+{
+    ado::Connection& db = DBConnection();
+    if (db.dialect() == ado::Dialect::Postgres)
+        db.scalar(QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"), {table});
+    else if (db.engine() == ado::Engine::Odbc)
+        db.execute(QStringLiteral("UPDATE Version SET DBVersion = DBVersion WHERE 1 = 0"));
 }
 
 qint32 RunDuplicateChecked(const QString& procName, const QString& table, const std::function<qint32()>& change)
@@ -151,12 +167,6 @@ void DeleteRecordRows(const char* table, const char* keyColumn, qint32 key,
     ado::lockRowForUpdate(db, QLatin1String(table), QLatin1String(keyColumn), key);
     for (const char* sql : statements)
         db.execute(QLatin1String(sql), {key});
-}
-
-bool DeleteRecordInTransaction(const QString& procName, const char* table, const char* keyColumn, qint32 key,
-                               std::initializer_list<const char*> statements)
-{
-    return RunInTransaction(procName, [&] { DeleteRecordRows(table, keyColumn, key, statements); });
 }
 
 bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,

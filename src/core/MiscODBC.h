@@ -40,6 +40,9 @@ QString RecordMissingText();
 // After a failed save: when it stopped at a record deleted meanwhile, tells the user under
 // title (the editor's) and gives true; otherwise false (any failure was reported already).
 bool ReportRecordMissing(const QString& title);
+// A procedure's outcome as it stands, after telling the user under title (ReportRecordMissing)
+// when its unit stopped at a record deleted meanwhile.
+bool ToldIfMissing(bool done, const QString& title);
 // What a procedure giving a key gives when its unit failed: RecordMissing when it stopped at
 // a record deleted meanwhile, else -1.
 qint32 KeyAfterFailure();
@@ -49,6 +52,10 @@ qint32 KeyAfterFailure();
 // interleave with another copy's (PostgreSQL: an advisory lock per table; SQLite: the
 // write lock).
 void LockTableForDuplicateCheck(const QString& table);
+// Inside a transaction: waits while another copy holds LockTableForDuplicateCheck on table and
+// keeps it from being taken until this transaction ends, while other holders of this lock share
+// it (PostgreSQL: the same advisory lock, shared; SQLite: the write lock).
+void ShareTableLock(const QString& table);
 
 // Runs change, which checks for a duplicate and writes (giving 0 for a duplicate), as one
 // transaction with table locked for the check. A unique index refusing the row counts as a
@@ -67,16 +74,12 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
                              const QString& updateSql, const QVariantList& updateParams, qint32 key,
                              const std::function<void()>& alsoDo = {});
 
-// Deletes a record with the rows that hang on it, inside the caller's transaction: the
-// statements run in order, each with key as its one value, the record's own row last. That row
-// (key in keyColumn of table, the caller's own names) is locked first, as a save's update of it
-// is: a save racing the delete ends before it (and its rows go too) or finds the record gone.
+// Deletes rows the record table (core/DeleteOrders.h) cannot name, such as every event of a
+// course, inside the caller's transaction: the statements run in order, each with key as its
+// one value. The rows whose key column holds key in table (the caller's own names) are locked
+// first, as a delete of a record is, so a writer holding one ends before them.
 void DeleteRecordRows(const char* table, const char* keyColumn, qint32 key,
                       std::initializer_list<const char*> statements);
-// The same as one transaction on DBConnection. False after a failure (reported on behalf of
-// procName).
-bool DeleteRecordInTransaction(const QString& procName, const char* table, const char* keyColumn, qint32 key,
-                               std::initializer_list<const char*> statements);
 
 // Runs the statements in order, each with the same bound values, as one transaction on
 // DBConnection: all or nothing. False after a failure (reported on behalf of procName).

@@ -2,6 +2,7 @@
 
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "core/TreeHelpers.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
@@ -744,6 +745,12 @@ void TreeManager::PasteItem(qint32 target)
     const folders::LinkResult linked = m_kind.addLink(itemRef, target);
     if (linked == folders::LinkResult::AlreadyFiled) {
         dlg::messageBox(m_kind.alreadyFiled, dlg::OkOnly | dlg::Information);
+        return;
+    }
+    // Deleted meanwhile by another user: the folder's refusal, or the item's.
+    if (linked == folders::LinkResult::Gone) {
+        if (!targetGone(target))
+            dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation, m_kind.messageTitle);
         return;
     }
     if (linked != folders::LinkResult::Added)

@@ -49,7 +49,7 @@ bool Document_DeleteDoc(qint32 reportRef)
 
 bool Document_UpdateDocRelations(qint32 reportRef, const ctl::TreeView& tree)
 {
-    return ADO_Document_UpdateDocRelations(reportRef, tree);
+    return ToldIfMissing(ADO_Document_UpdateDocRelations(reportRef, tree), QStringLiteral("Document Folders"));
 }
 
 folders::LinkResult Document_AddDocRelations(qint32 reportRef, qint32 href)

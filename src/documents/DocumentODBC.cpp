@@ -2,6 +2,7 @@
 #include "documents/DocumentODBC.h"
 
 #include "core/DbRetry.h"
+#include "core/DeleteOrders.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 
@@ -14,19 +15,16 @@ const QString kInsertDoc = QStringLiteral("INSERT INTO Reports (ReportName, File
 // The document with its links; awards naming it as their certificate name none.
 void deleteDocument(qint32 reportRef)
 {
-    DeleteRecordRows("Reports", "ReportRef", reportRef,
-                     {"DELETE FROM ReportRelationships WHERE ReportRef = ?",
-                      "UPDATE AwardNames SET ReportRef = 1 WHERE ReportRef = ?",
-                      "DELETE FROM Reports WHERE ReportRef = ?"});
+    DeleteRecordRows(records::Document, reportRef);
 }
 
 } // namespace
 
 const FolderTables& DocumentFolders()
 {
-    static const FolderTables tables{
-        "ReportHierarchy", "ReportRelationships", "ReportRef", "ReportHierarchyRef", "ADO_Document_", "Doc", 1,
-        &deleteDocument};
+    static const FolderTables tables{"ReportHierarchy",    "ReportRelationships", "Reports", "ReportRef",
+                                     "ReportHierarchyRef", "ADO_Document_",       "Doc",     1,
+                                     &deleteDocument};
     return tables;
 }
 
@@ -106,6 +104,9 @@ qint32 ADO_Document_SaveDoc(qint32 reportRef, const QString& reportName, const Q
                            {reportName, reportRef})
                  ->eof())
             return 0;
+        // The folders first, as a folder delete takes them before the documents it deletes.
+        if (!folders::holdFolders(DocumentFolders(), folders))
+            throw RecordMissingError();
         qint32 key = reportRef;
         if (reportRef == 0)
             key = InsertReturningKey(proc, kInsertDoc, {reportName, fileName, sqlString});

@@ -18,21 +18,17 @@ using folders::NodeList;
 
 namespace {
 
-// Every link of a document to a folder, read apart from the names: joined, the server would
-// sort the names without regard to case row against row, where alone they come in order
-// from their index.
-const QString kDocLinks = QStringLiteral(
-    "SELECT ReportRef, ReportHierarchyRef FROM ReportRelationships ORDER BY ReportRef, ReportHierarchyRef");
+// Every link of a document to a folder that is there, read apart from the names: joined, the
+// server would sort the names without regard to case row against row, where alone they come
+// in order from their index.
+const QString kDocLinks = folders::FiledLinksQuery(DocumentFolders());
 const QString kDocs = QStringLiteral("SELECT ReportRef, ReportName, Filename FROM Reports WHERE ReportName <> '' "
                                      "ORDER BY ReportName, ReportRef");
-const QString kUnfiledDocs = QStringLiteral(
-    "SELECT ReportRef, ReportName, Filename FROM Reports WHERE ReportName <> '' AND NOT EXISTS "
-    "(SELECT ReportRef FROM ReportRelationships WHERE ReportRelationships.ReportRef = Reports.ReportRef) "
-    "ORDER BY ReportName, ReportRef");
-// Files a document at the root unless something filed it meanwhile.
-const QString kDocumentAtRoot = QStringLiteral(
-    "INSERT INTO ReportRelationships (ReportRef, ReportHierarchyRef) SELECT ReportRef, 0 FROM Reports "
-    "WHERE ReportRef = ? AND NOT EXISTS (SELECT ReportRef FROM ReportRelationships WHERE ReportRef = ?)");
+// A document linked to no folder that is there is unfiled.
+const QString kUnfiledDocs = QStringLiteral("SELECT ReportRef, ReportName, Filename FROM Reports WHERE ReportName <> "
+                                            "'' AND ")
+                             + folders::UnfiledCondition(DocumentFolders())
+                             + QStringLiteral(" ORDER BY ReportName, ReportRef");
 
 // How a document looks: the picture of its type and whether its target is there.
 struct DocLook {
@@ -279,12 +275,9 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
         });
     });
     tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
-    // A document without a folder is filed at the root from now on.
+    // A document in no folder that is there is filed at the root from now on.
     if (!unfiled.isEmpty())
-        RunInTransaction(proc, [&] {
-            for (qint32 reportRef : unfiled)
-                DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef});
-        });
+        RunInTransaction(proc, [&] { folders::fileAtRoot(DocumentFolders(), unfiled); });
     folders::selectFirstNode(tree);
 }
 
@@ -314,7 +307,10 @@ void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simp
         if (simpleList)
             return;
         RecordsetPtr ls = OpenRecordset(QStringLiteral("SELECT ReportHierarchyRef FROM ReportRelationships "
-                                                       "WHERE ReportRef = ? ORDER BY ReportHierarchyRef"),
+                                                       "WHERE ReportRef = ? AND (ReportHierarchyRef = 0 OR EXISTS "
+                                                       "(SELECT 1 FROM ReportHierarchy WHERE HRef = "
+                                                       "ReportRelationships.ReportHierarchyRef)) "
+                                                       "ORDER BY ReportHierarchyRef"),
                                         {reportRef});
         for (; !ls->eof(); ls->moveNext())
             links.append(ls->integer(QStringLiteral("ReportHierarchyRef")));
@@ -338,7 +334,7 @@ void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simp
     for (const QString& key : added)
         folders::showAndSelect(tree, tree.findNode(key));
     if (unfiled)
-        RunInTransaction(proc, [&] { DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef}); });
+        RunInTransaction(proc, [&] { folders::fileAtRoot(DocumentFolders(), {reportRef}); });
 }
 
 void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images)
@@ -350,12 +346,17 @@ void ADO_Document_RepairDocList(ctl::TreeView& tree, ImageList& images)
     QList<Filed> filed;
     RunInTransaction(QStringLiteral("ADO_Document_RepairDocList"), [&] {
         filed.clear();
+        QList<qint32> unfiled;
+        QHash<qint32, Filed> rows;
         RecordsetPtr rs = OpenRecordset(kUnfiledDocs);
         for (; !rs->eof(); rs->moveNext()) {
             const qint32 reportRef = rs->integer(QStringLiteral("ReportRef"));
-            if (DBConnection().execute(kDocumentAtRoot, {reportRef, reportRef}) > 0)
-                filed.append({reportRef, rs->text(QStringLiteral("ReportName")), rs->text(QStringLiteral("Filename"))});
+            unfiled.append(reportRef);
+            rows.insert(reportRef,
+                        {reportRef, rs->text(QStringLiteral("ReportName")), rs->text(QStringLiteral("Filename"))});
         }
+        for (qint32 reportRef : folders::fileAtRoot(DocumentFolders(), unfiled))
+            filed.append(rows.value(reportRef));
     });
     const ctl::TreeFill fill(tree);
     Looks looks(tree, images);

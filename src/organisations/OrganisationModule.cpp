@@ -57,11 +57,13 @@ void Organisation_ConcessionWipe(qint32 organRef)
 void Organisation_AddConcession(qint32 organRef, qint32 concessionRef)
 {
     ADO_Organisation_AddConcession(organRef, concessionRef);
+    ReportRecordMissing(QStringLiteral("Update Organisation"));
 }
 
 void Organisation_AddSingleContactConcession(qint32 organRef, qint32 contactRef)
 {
     ADO_Organisation_AddSingleContactConcession(organRef, contactRef);
+    ReportRecordMissing(QStringLiteral("Organisation Characteristics"));
 }
 
 bool Organisation_CheckCharswithContact(qint32 organRef, qint32 contactRef)

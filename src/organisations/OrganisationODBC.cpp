@@ -113,6 +113,8 @@ qint32 ADO_Organisation_SaveOrganisation(const OrganisationSave& save)
         if (result <= 0)
             return; // a duplicate writes nothing else
         setOwned("Contacts", "ContactRef", result, save.contacts);
+        // Held before any row of theirs is touched, as their delete locks them first.
+        HoldRecords(records::Characteristic, save.concessions);
         DBConnection().execute(QStringLiteral("DELETE FROM OrganChars WHERE OrganRef = ?"), {result});
         for (qint32 concessionRef : save.concessions)
             addConcession(result, concessionRef);
@@ -143,16 +145,7 @@ bool ADO_Organisation_Delete(qint32 organRef)
 {
     if (organRef <= 1)
         return false; // every re-pointing delete relies on the placeholder row
-    return DeleteRecordInTransaction(QStringLiteral("ADO_Organisation_Delete"), "Organisations", "OrganRef", organRef,
-                                     {
-                                         "UPDATE Contacts SET OrganRef = 1 WHERE OrganRef = ?",
-                                         "UPDATE Venues SET OrganRef = 1 WHERE OrganRef = ?",
-                                         "UPDATE Facilities SET OrganRef = 1 WHERE OrganRef = ?",
-                                         "UPDATE Exam SET OrganRef = 1 WHERE OrganRef = ?",
-                                         "DELETE FROM OrganChars WHERE OrganRef = ?",
-                                         "UPDATE AwardNames SET Board = 0 WHERE Board = ?",
-                                         "DELETE FROM Organisations WHERE OrganRef = ?",
-                                     });
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Organisation_Delete"), records::Organisation, organRef);
 }
 
 // ---------------------------------------------------------------- filling screens

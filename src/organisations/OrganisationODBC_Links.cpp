@@ -69,6 +69,8 @@ void orgdb::addConcession(qint32 organRef, qint32 concessionRef)
 {
     // The unique pair backs this test against another copy of the program adding it at once.
     LockTableForDuplicateCheck(QStringLiteral("OrganChars"));
+    HoldRecord(records::Organisation, organRef);
+    HoldRecord(records::Characteristic, concessionRef);
     if (OpenRecordset(QStringLiteral("SELECT OrganRef FROM OrganChars WHERE ConcessionRef = ? AND OrganRef = ?"),
                       {concessionRef, organRef})
             ->eof())
@@ -78,14 +80,16 @@ void orgdb::addConcession(qint32 organRef, qint32 concessionRef)
 
 void orgdb::giveCharacteristics(qint32 organRef, qint32 contactRef)
 {
+    HoldRecord(records::Contact, contactRef);
     QList<qint32> chars;
     for (RecordsetPtr rs = OpenRecordset(
              QStringLiteral("SELECT ConcessionRef FROM OrganChars WHERE OrganRef = ? ORDER BY ConcessionRef"),
              {organRef});
          !rs->eof(); rs->moveNext())
         chars << rs->integer(QStringLiteral("ConcessionRef"));
-    // Deleting first leaves exactly one row per characteristic, however many there were.
-    for (qint32 concessionRef : chars) {
+    // Deleting first leaves exactly one row per characteristic, however many there were; a
+    // characteristic deleted meanwhile by another user is not given.
+    for (qint32 concessionRef : HeldRecords(records::Characteristic, chars)) {
         DBConnection().execute(
             QStringLiteral("DELETE FROM ContactConcession WHERE ContactRef = ? AND ConcessionRef = ?"),
             {contactRef, concessionRef});

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the OrganisationODBC sources.
+#include "core/DeleteOrders.h"
 #include "core/ErrorHandler.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"

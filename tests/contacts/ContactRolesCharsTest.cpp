@@ -101,9 +101,12 @@ TEST_P(ContactRolesCharsTest, RolesListShowsOpenEndDateEmptyAndSavesItBackAsZero
 TEST_P(ContactRolesCharsTest, FailedRoleRewriteKeepsOldRoles)
 {
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
-    Contact_AddContactRole(ann, 4, amount("15.5"), 20240101, 0);
+    QList<qint32> types;
+    for (const char* name : {"Tutor", "Assessor", "Verifier"})
+        types << Contact_AddRoleType(QLatin1String(name), QString(), Currency(), 1, QString());
+    Contact_AddContactRole(ann, types[0], amount("15.5"), 20240101, 0);
     ctl::ListView roles;
-    for (int role : {5, 6}) {
+    for (qint32 role : {types[1], types[2]}) {
         ctl::ListItem* item = roles.addItem(QStringLiteral("?%1").arg(role), QStringLiteral("Role"));
         item->setSubItem(1, money(1));
         item->setSubItem(2, QStringLiteral("01/02/2024"));
@@ -116,7 +119,7 @@ TEST_P(ContactRolesCharsTest, FailedRoleRewriteKeepsOldRoles)
     responder.answerMessage(dlg::Cancel);
     EXPECT_FALSE(Contact_SaveRoles(ann, roles));
     ado::Connection::setFaultInjector({});
-    EXPECT_EQ(roleRows(ann), QStringList{QStringLiteral("4/15.5/20240101/0")});
+    EXPECT_EQ(roleRows(ann), QStringList{QStringLiteral("%1/15.5/20240101/0").arg(types[0])});
 }
 
 TEST_P(ContactRolesCharsTest, RoleInUseAndDeletion)

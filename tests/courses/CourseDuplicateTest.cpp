@@ -24,9 +24,13 @@ protected:
                                        "RETURNING HRef"));
         exec(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, ?)"),
              {source, sales});
-        exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, 5)"), {source});
+        const qint32 evening = insert(
+            QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES ('Evening') RETURNING ConcessionRef"));
+        exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {source, evening});
         lee = contact(QStringLiteral("Lee"));
         ray = contact(QStringLiteral("Ray"));
+        const qint32 tutor = roleType(QStringLiteral("Tutor"));
+        const qint32 lathe = facility(QStringLiteral("Lathe"));
         enrol(source, lee);
         exec(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = '50.0000', BasicFee = '99.0000' "
                             "WHERE CourseRef = ?"),
@@ -36,15 +40,15 @@ protected:
         second = eventAt(source, 20250102, 900, 1100, 1);
         attended(source, lee, first);
         attended(source, ray, second);
-        staffRow(source, first, ray, 2, 20250101, 900, 1100);
-        staffRow(source, second, -1, 2, 20250102, 900, 1100);
+        staffRow(source, first, ray, tutor, 20250101, 900, 1100);
+        staffRow(source, second, -1, tutor, 20250102, 900, 1100);
         bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), source, first, 1, 20250101, 900, 1100);
-        bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), source, second, 4, 20250102, 900,
-                1100);
-        exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, 2)"),
-             {source, ray});
+        bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), source, second, lathe, 20250102,
+                900, 1100);
+        exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, ?)"),
+             {source, ray, tutor});
         exec(QStringLiteral("INSERT INTO CourseVenues (CourseRef, VenueRef) VALUES (?, 1)"), {source});
-        exec(QStringLiteral("INSERT INTO CourseFacilities (CourseRef, FacilityRef) VALUES (?, 4)"), {source});
+        exec(QStringLiteral("INSERT INTO CourseFacilities (CourseRef, FacilityRef) VALUES (?, ?)"), {source, lathe});
     }
     void TearDown() override
     {

@@ -117,9 +117,13 @@ TEST_P(CourseFoldersTest, AddingALinkTellsAddedAlreadyFiledAndFailedApart)
     EXPECT_EQ(Course_AddCourseRelations(c, 0), CourseLinkResult::Added);
     EXPECT_EQ(linksOf(c), (QList<qint32>{0, sales}));
 
+    // A folder or course deleted meanwhile files nothing: the tree's manager says so.
     dlg::Responder responder;
+    EXPECT_EQ(Course_AddCourseRelations(c, 77), CourseLinkResult::Gone);
+    EXPECT_EQ(Course_AddCourseRelations(c + 1000, sales), CourseLinkResult::Gone);
+    EXPECT_TRUE(responder.messages().isEmpty());
     failStatementsStartingWith(QStringLiteral("INSERT INTO CoursesRelationships"), responder);
-    EXPECT_EQ(Course_AddCourseRelations(c, 77), CourseLinkResult::Failed);
+    EXPECT_EQ(Course_AddCourseRelations(c, folder(QStringLiteral("Admin"))), CourseLinkResult::Failed);
     ado::Connection::setFaultInjector({});
 
     EXPECT_TRUE(Course_RemoveCourseRelations(c, sales));
@@ -130,12 +134,17 @@ TEST_P(CourseFoldersTest, AddingALinkTellsAddedAlreadyFiledAndFailedApart)
 TEST_P(CourseFoldersTest, CharacteristicsAreRewrittenFromTheList)
 {
     const qint32 c = course(QStringLiteral("Bookkeeping"));
-    exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, 9)"), {c});
+    QList<qint32> chars;
+    for (const char* name : {"Daytime", "Evening", "Weekend"})
+        chars << insert(QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES (?) RETURNING ConcessionRef"),
+                        {QLatin1String(name)});
+    exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {c, chars[0]});
     ctl::ListView used;
-    used.addItem(QStringLiteral("!3"), QStringLiteral("Evening"));
-    used.addItem(QStringLiteral("!5"), QStringLiteral("Weekend"));
+    used.addItem(QStringLiteral("!%1").arg(chars[1]), QStringLiteral("Evening"));
+    used.addItem(QStringLiteral("!%1").arg(chars[2]), QStringLiteral("Weekend"));
     EXPECT_TRUE(Course_UpdateConcessions(c, used));
-    EXPECT_EQ(count(QStringLiteral("SELECT SUM(ConcessionRef) FROM CourseChar WHERE CourseRef = ?"), {c}), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT SUM(ConcessionRef) FROM CourseChar WHERE CourseRef = ?"), {c}),
+              chars[1] + chars[2]);
     used.clearItems();
     EXPECT_TRUE(Course_UpdateConcessions(c, used));
     EXPECT_EQ(rowsOf("CourseChar", c), 0);

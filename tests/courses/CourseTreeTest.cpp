@@ -249,6 +249,40 @@ TEST_P(CourseTreeTest, RepairFilesCoursesWithoutALinkAtTheRootInBothForms)
     EXPECT_NE(tree.findNode(k("?", c)), nullptr);
 }
 
+// A course whose every link names a folder that is gone is unfiled: it shows at the root and
+// is filed there, its links to the missing folders taken away, by the fill and by the repair
+// alike. One with a folder that is there keeps every link.
+TEST_P(CourseTreeTest, ACourseFiledOnlyInMissingFoldersShowsAtTheRootAndIsFiledThere)
+{
+    const qint32 sales = folder(QStringLiteral("Sales"));
+    const qint32 kept = course(QStringLiteral("Kept")), lost = course(QStringLiteral("Lost"));
+    link(kept, sales);
+    link(kept, 9999);
+    link(lost, 9998);
+    link(lost, 9999);
+    ctl::TreeView tree;
+    Course_ShowFolders(tree, false, false);
+    Course_FillCourseList(tree, false, false);
+    EXPECT_EQ(nodesOf(tree),
+              (QStringList{k("!", sales) + "=Sales", k("?", kept) + k("!", sales) + "=Kept<" + k("!", sales),
+                           k("?", lost) + "=Lost"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"), {lost})
+                  .toInt(),
+              0);
+    EXPECT_EQ(links(lost), 1);
+    EXPECT_EQ(links(kept), 2);
+
+    const qint32 stray = course(QStringLiteral("Stray"));
+    link(stray, 9999);
+    ctl::TreeView repaired;
+    Course_RepairCourseList(repaired, false);
+    EXPECT_EQ(nodesOf(repaired), QStringList{k("?", stray) + "=Stray"});
+    EXPECT_EQ(value(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"), {stray})
+                  .toInt(),
+              0);
+    EXPECT_EQ(links(stray), 1);
+}
+
 TEST_P(CourseTreeTest, ANewCourseGetsANodeUnderEachFolderAndTheLastIsSelected)
 {
     const qint32 h1 = folder(QStringLiteral("Sales")), h2 = folder(QStringLiteral("Admin"));

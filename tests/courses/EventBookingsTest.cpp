@@ -65,6 +65,42 @@ TEST_P(EventBookingsTest, VenueClashTable)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE EventNo = ?"), {first}), 1);
 }
 
+// Bookings left by an older version under an event or a course that is gone block neither
+// the room nor the tutor they name: a new booking of either at those times goes through.
+TEST_P(EventBookingsTest, ABookingWhoseEventOrCourseIsGoneBlocksNothing)
+{
+    const qint32 kiln = venue(QStringLiteral("Kiln Room"));
+    const qint32 smith = contact(QStringLiteral("Smith"));
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    // One under an event that is gone, one under an event whose course is gone.
+    const qint32 dropped = course(QStringLiteral("Dropped"));
+    const qint32 lostEvent = eventAt(dropped, 20250310, 900, 1100);
+    exec(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {lostEvent});
+    const qint32 orphanEvent = eventAt(9999, 20250310, 900, 1100);
+    for (qint32 e : {lostEvent, orphanEvent}) {
+        const qint32 c = e == lostEvent ? dropped : 9999;
+        bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), c, e, kiln, 20250310, 900, 1100);
+        staffRow(c, e, smith, tutor, 20250310, 900, 1100);
+    }
+    const qint32 glass = course(QStringLiteral("Glass"));
+    const qint32 morning = eventAt(glass, 20250310, 1000, 1200);
+    dlg::Responder responder;
+    qint32 d = 0, f = 0, t = 0;
+    EXPECT_TRUE(Course_EventBooking(4, glass, morning, kiln, d, f, t).booked());
+    d = 0;
+    EXPECT_TRUE(Course_StaffBooking(glass, morning, smith, tutor, d, f, t).booked());
+    EXPECT_TRUE(responder.messages().isEmpty());
+    // A booking of a course that is there still blocks them.
+    const qint32 lathe = course(QStringLiteral("Lathe"));
+    const qint32 clash = eventAt(lathe, 20250310, 1100, 1300);
+    d = 0;
+    const BookingResult r = Course_EventBooking(4, lathe, clash, kiln, d, f, t);
+    EXPECT_EQ(r.outcome, BookingResult::Clash);
+    EXPECT_EQ(r.title, QStringLiteral("Glass"));
+    d = 0;
+    EXPECT_EQ(Course_StaffBooking(lathe, clash, smith, tutor, d, f, t).outcome, BookingResult::Clash);
+}
+
 TEST_P(EventBookingsTest, StaffClashInAnyRoleOnAnyCourse)
 {
     const qint32 welding = course(QStringLiteral("Welding"));
@@ -170,6 +206,9 @@ TEST_P(EventBookingsTest, AMissingEventOrKindWritesNothing)
     EXPECT_EQ(Course_EventBooking(5, welding, 9999, hall, given, from, to).outcome, BookingResult::Failed);
     const qint32 tutor = roleType(QStringLiteral("Tutor"));
     EXPECT_EQ(Course_StaffBooking(welding, 9999, -1, tutor, given, from, to).outcome, BookingResult::Failed);
+    // An event deleted meanwhile is told as a record gone; another kind books nothing, unsaid.
+    EXPECT_EQ(responder.messageTexts(), QStringList(3, RecordMissingText()));
+    responder.clear();
     const qint32 e = eventAt(welding, 20250310, 900, 1000);
     EXPECT_EQ(Course_EventBooking(1, welding, e, hall, given, from, to).outcome, BookingResult::Failed);
     EXPECT_EQ(rows(QStringLiteral("VenuesEmployed")) + rows(QStringLiteral("FacilitiesEmployed"))

@@ -727,10 +727,11 @@ TEST_P(EventTreeSaveTest, TicksAndDeletionsNeedNoReadingAgain)
     {
         StatementLog log;
         EXPECT_EQ(Course_SaveCourseEditor(save, &events), s.course);
-        // Both ticks in one statement, which itself passes over what is stored: nothing read first.
+        // Both ticks in one statement, which itself passes over what is stored: nothing read first
+        // but the one statement holding the events against a delete.
         EXPECT_EQ(log.count(u"INSERT", u"AttendanceRecord"), 1);
         EXPECT_EQ(log.count(u"SELECT", u"AttendanceRecord"), 0);
-        EXPECT_EQ(log.count(u"SELECT", u"CourseEvents"), 0);
+        EXPECT_EQ(log.count(u"SELECT", u"CourseEvents"), 1);
         EXPECT_EQ(log.count(u"DELETE", u"AttendanceRecord"), 0);
     }
     EXPECT_FALSE(events.reread);

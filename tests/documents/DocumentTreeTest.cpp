@@ -220,6 +220,37 @@ TEST_P(DocumentTreeTest, RenewingOneDocumentKeepsTheNodesOfAnotherWhoseKeyBegins
     EXPECT_TRUE(Document_CheckDoc(hundred));
 }
 
+// A document whose every link names a folder that is gone is unfiled: it shows at the root and
+// is filed there, by the fill, the renewal of its nodes and the repair alike.
+TEST_P(DocumentTreeTest, ADocumentFiledOnlyInMissingFoldersShowsAtTheRootAndIsFiledThere)
+{
+    const qint32 forms = folder(QStringLiteral("Forms"));
+    const qint32 kept = doc(QStringLiteral("Kept"), QString()), lost = doc(QStringLiteral("Lost"), QString());
+    link(kept, forms);
+    link(kept, 9999);
+    link(lost, 9998);
+    ctl::TreeView tree;
+    fill(tree, false);
+    EXPECT_EQ(treeNodes(tree),
+              (QStringList{QStringLiteral("!%1=Forms").arg(forms), QStringLiteral("  ?%1!%2=Kept").arg(kept).arg(forms),
+                           QStringLiteral("?%1=Lost").arg(lost)}));
+    EXPECT_EQ(linksOf(lost), QList<qint32>{0});
+    EXPECT_EQ(linksOf(kept), (QList<qint32>{forms, 9999}));
+
+    const qint32 renewed = doc(QStringLiteral("Renewed"), QString());
+    link(renewed, 9999);
+    Document_UpdateDocList(renewed, tree, false, images);
+    EXPECT_NE(tree.findNode(QStringLiteral("?%1").arg(renewed)), nullptr);
+    EXPECT_EQ(linksOf(renewed), QList<qint32>{0});
+
+    const qint32 stray = doc(QStringLiteral("Stray"), QString());
+    link(stray, 9999);
+    ctl::TreeView repaired;
+    Document_RepairDocList(repaired, images);
+    EXPECT_NE(repaired.findNode(QStringLiteral("?%1").arg(stray)), nullptr);
+    EXPECT_EQ(linksOf(stray), QList<qint32>{0});
+}
+
 TEST_P(DocumentTreeTest, TickTreesStartWithAnUntickedRootAndFoldersByLabel)
 {
     const qint32 zed = folder(QStringLiteral("Zed")), alpha = folder(QStringLiteral("alpha"));

@@ -14,6 +14,10 @@ const QString kItemExists = QStringLiteral("Item already exists in database.");
 const QString kRangeExists = QStringLiteral("Same exclude dates already exist in database.");
 const QString kFacilityExists = QStringLiteral("Facility already exists in database.");
 const QString kVenueExists = QStringLiteral("Venue already exists in database.");
+const QString kEventBooking = QStringLiteral("Event Booking");
+// The pickers' titles, for a record deleted while one was open.
+const QString kSelectContacts = QStringLiteral("Select Contacts");
+const QString kSelectExams = QStringLiteral("Add Assessments to Course");
 
 bool oneOf(qint32 kind, std::initializer_list<qint32> kinds)
 {
@@ -112,7 +116,7 @@ void Course_ShowCourseRelations(qint32 courseRef, ctl::TreeView& tree)
 
 bool Course_UpdateCourseRelations(qint32 courseRef, const ctl::TreeView& tree)
 {
-    return ADO_Course_UpdateCourseRelations(courseRef, tree);
+    return ToldIfMissing(ADO_Course_UpdateCourseRelations(courseRef, tree), QStringLiteral("Course Folders"));
 }
 
 CourseLinkResult Course_AddCourseRelations(qint32 courseRef, qint32 href)
@@ -127,7 +131,7 @@ bool Course_RemoveCourseRelations(qint32 courseRef, qint32 href)
 
 bool Course_UpdateConcessions(qint32 courseRef, const ctl::ListView& list)
 {
-    return ADO_Course_UpdateConcessions(courseRef, list);
+    return ToldIfMissing(ADO_Course_UpdateConcessions(courseRef, list), QStringLiteral("Update Course"));
 }
 
 bool Course_DeleteFolder(qint32 href)
@@ -189,14 +193,18 @@ bool Course_DupeVenues(qint32 source, qint32 copy)
 
 CourseDuplicate Course_PasteDuplicate(qint32 source, const QString& text, qint32 target)
 {
-    return ADO_Course_PasteDuplicate(source, text, target);
+    const CourseDuplicate out = ADO_Course_PasteDuplicate(source, text, target);
+    ReportRecordMissing(QStringLiteral("Courses"));
+    return out;
 }
 
 // ---------------------------------------------------------------- events
 
 qint32 Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom, qint32 timeTo)
 {
-    return ADO_Course_AddEvent(courseRef, eventNo, eDate, timeFrom, timeTo);
+    const qint32 eventRef = ADO_Course_AddEvent(courseRef, eventNo, eDate, timeFrom, timeTo);
+    ReportRecordMissing(QStringLiteral("Add Event"));
+    return eventRef;
 }
 
 void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,
@@ -219,7 +227,9 @@ bool Course_DeleteEvent_ALL(qint32 courseRef)
 EventRunResult Course_AddEventRun(qint32 courseRef, bool replace, const QList<RunEvent>& events,
                                   const QList<RunResource>& resources, const std::function<void(qsizetype)>& progress)
 {
-    return ADO_Course_AddEventRun(courseRef, replace, events, resources, progress);
+    const EventRunResult result = ADO_Course_AddEventRun(courseRef, replace, events, resources, progress);
+    ReportRecordMissing(QStringLiteral("Adding Event(s)"));
+    return result;
 }
 
 // ---------------------------------------------------------------- reference lists
@@ -348,13 +358,19 @@ BookingResult Course_EventBooking(qint32 listKind, qint32 courseRef, qint32 even
     // Another kind books nothing, and says so rather than passing for a booking made.
     if (listKind != 4 && listKind != 5)
         return {};
-    return ADO_Course_EventBooking(courseRef, eventRef, resourceRef, date, timeFrom, timeTo, listKind);
+    const BookingResult result = ADO_Course_EventBooking(courseRef, eventRef, resourceRef, date, timeFrom, timeTo,
+                                                         listKind);
+    ReportRecordMissing(kEventBooking);
+    return result;
 }
 
 BookingResult Course_StaffBooking(qint32 courseRef, qint32 eventRef, qint32 contactRef, qint32 roleTypeRef,
                                   qint32& date, qint32& timeFrom, qint32& timeTo)
 {
-    return ADO_Course_StaffBooking(courseRef, eventRef, contactRef, roleTypeRef, date, timeFrom, timeTo);
+    const BookingResult result = ADO_Course_StaffBooking(courseRef, eventRef, contactRef, roleTypeRef, date, timeFrom,
+                                                         timeTo);
+    ReportRecordMissing(kEventBooking);
+    return result;
 }
 
 bool Course_EventWipe(qint32 listKind, qint32 courseRef, qint32 eventRef)
@@ -383,8 +399,6 @@ void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 cour
 // ---------------------------------------------------------------- the event tree and the editor's save
 
 namespace {
-
-const QString kEventBooking = QStringLiteral("Event Booking");
 
 // After the commit: why the events were not saved, or each refusal in node order.
 void reportEventTree(const EventTreeSave& save)
@@ -418,7 +432,7 @@ qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* even
 
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
 {
-    ADO_Course_StudentAttended(courseRef, eventRef, contactRef);
+    ToldIfMissing(ADO_Course_StudentAttended(courseRef, eventRef, contactRef), QStringLiteral("Edit Event"));
 }
 
 // ---------------------------------------------------------------- the editors' fills
@@ -493,7 +507,7 @@ bool Course_ExamCertWipe(qint32 examRef)
 
 bool Course_AddExamCert(qint32 examRef, qint32 awardRef)
 {
-    return ADO_Course_AddExamCert(examRef, awardRef);
+    return ToldIfMissing(ADO_Course_AddExamCert(examRef, awardRef), QStringLiteral("Update Exam"));
 }
 
 bool Course_AddExamGrade(qint32 examRef, double score, const QString& grade, qint32 band)
@@ -523,17 +537,17 @@ void Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo)
 
 bool Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list)
 {
-    return ADO_Course_AddCourseExam(courseRef, list);
+    return ToldIfMissing(ADO_Course_AddCourseExam(courseRef, list), kSelectExams);
 }
 
 bool Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs)
 {
-    return ADO_Course_SetCourseExams(courseRef, examRefs);
+    return ToldIfMissing(ADO_Course_SetCourseExams(courseRef, examRefs), kSelectExams);
 }
 
 bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list)
 {
-    return ADO_Course_AddStudentsExam(courseRef, examRef, list);
+    return ToldIfMissing(ADO_Course_AddStudentsExam(courseRef, examRef, list), kSelectContacts);
 }
 
 bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef)
@@ -661,7 +675,7 @@ void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListIte
 
 bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list)
 {
-    return ADO_Course_Attended(courseRef, eventRef, list);
+    return ToldIfMissing(ADO_Course_Attended(courseRef, eventRef, list), kSelectContacts);
 }
 
 bool Course_Log_Transaction(const PaymentLog& log)

@@ -45,20 +45,23 @@ qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef)
 void coursedb::deleteCourse(qint32 courseRef)
 {
     // Payments, card payments and the waiting list keep their rows: they are the money record.
-    DeleteRecordRows(
-        "Courses", "CourseRef", courseRef,
-        {"DELETE FROM CourseExams WHERE CourseRef = ?", "DELETE FROM StudentExams WHERE CourseRef = ?",
-         "DELETE FROM StaffEmployed WHERE CourseRef = ?", "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?",
-         "DELETE FROM VenuesEmployed WHERE CourseRef = ?", "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-         "DELETE FROM StudentsEnrolled WHERE CourseRef = ?", "DELETE FROM CourseVenues WHERE CourseRef = ?",
-         "DELETE FROM CourseFacilities WHERE CourseRef = ?", "DELETE FROM CourseStaff WHERE CourseRef = ?",
-         "DELETE FROM CourseEvents WHERE CourseRef = ?", "DELETE FROM CoursesRelationships WHERE CourseRef = ?",
-         "DELETE FROM CourseChar WHERE CourseRef = ?", "DELETE FROM Courses WHERE CourseRef = ?"});
+    DeleteRecordRows(records::Course, courseRef);
 }
 
 bool ADO_Course_DeleteCourse(qint32 courseRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_DeleteCourse"), [&] { deleteCourse(courseRef); });
+}
+
+void coursedb::holdCourse(qint32 courseRef)
+{
+    HoldRecord(records::Course, courseRef);
+}
+
+void coursedb::holdEvents(qint32 courseRef, const QList<qint32>& eventRefs)
+{
+    holdCourse(courseRef);
+    HoldRecords(records::Event, eventRefs);
 }
 
 bool ADO_Course_CheckCourse(qint32 courseRef)
@@ -76,6 +79,7 @@ bool ADO_Course_CheckCourse(qint32 courseRef)
 qint32 coursedb::addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,
                           qint32 timeTo)
 {
+    holdCourse(courseRef);
     // The key comes back from the insert itself, so another event of the same ordinal
     // cannot be mistaken for this one.
     return InsertReturningKey(procName,
@@ -90,7 +94,7 @@ qint32 ADO_Course_AddEvent(qint32 courseRef, qint32 eventNo, qint32 eDate, qint3
     qint32 result = -1;
     const bool ok = RunInTransaction(proc,
                                      [&] { result = addEvent(proc, courseRef, eventNo, eDate, timeFrom, timeTo); });
-    return ok ? result : -1;
+    return ok ? result : KeyAfterFailure();
 }
 
 void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& description, qint32 eventNo, qint32 eDate,

@@ -125,7 +125,7 @@ bool ADO_Course_DupeHierarchy(qint32 source, qint32 copy);
 bool ADO_Course_DupeFacilities(qint32 source, qint32 copy);
 bool ADO_Course_DupeVenues(qint32 source, qint32 copy);
 struct CourseDuplicate {
-    qint32 courseRef = -1; // -1: nothing made
+    qint32 courseRef = -1; // -1: nothing made; RecordMissing: a record it names was deleted meanwhile
     QString title;
 };
 // The paste of a copied course into target (0 the root) as one change: "Copy of " text (then
@@ -195,11 +195,12 @@ void ADO_Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);
 // What became of one booking.
 struct BookingResult {
     enum Outcome {
-        Booked,   // written, or already there for the same event (and role)
-        Clash,    // another booking of the resource overlaps: title names its course
-        BadTimes, // the end time is before the start time
-        NoRole,   // a staff booking whose role type was deleted meanwhile
-        Failed,   // no such event, or a database failure (already reported)
+        Booked,     // written, or already there for the same event (and role)
+        Clash,      // another booking of the resource overlaps: title names its course
+        BadTimes,   // the end time is before the start time
+        NoRole,     // a staff booking whose role type was deleted meanwhile
+        NoResource, // the venue, facility or staff member was deleted meanwhile
+        Failed,     // no such event, or a database failure (already reported)
     };
     Outcome outcome = Failed;
     QString title;

@@ -39,9 +39,7 @@ qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const QString& awardName, con
 bool ADO_Course_DeleteExamAward(qint32 awardRef)
 {
     // Issued awards and their audit rows stay: they record what was handed out.
-    return DeleteRecordInTransaction(
-        QStringLiteral("ADO_Course_DeleteExamAward"), "AwardNames", "AwardRef", awardRef,
-        {"DELETE FROM Awards WHERE AwardRef = ?", "DELETE FROM AwardNames WHERE AwardRef = ?"});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExamAward"), records::Award, awardRef);
 }
 
 void ADO_Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef)

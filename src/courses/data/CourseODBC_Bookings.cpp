@@ -139,18 +139,18 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
     const QString table = QLatin1String(t.table);
     const QString column = QLatin1String(t.column);
     const bool placeholder = t.staff && resourceRef < 0;
+    // The booking's course and event stay until it is committed. Taken first: a write lock
+    // sought after a read can fail at once on SQLite, and the hold begins with a write there.
+    holdEvent(courseRef, eventRef);
     // Two copies of the program booking the same resource at once take turns here, so the
-    // second sees the first's booking in its clash test. Taken first: a write lock sought
-    // after a read can fail at once on SQLite.
-    if (!placeholder)
-        ado::lockRowForUpdate(DBConnection(), QLatin1String(t.resourceTable), column, resourceRef);
+    // second sees the first's booking in its clash test; a resource deleted meanwhile is not
+    // booked.
+    if (!placeholder && !ado::lockRowForUpdate(DBConnection(), QLatin1String(t.resourceTable), column, resourceRef))
+        return {BookingResult::NoResource, {}};
     // The role is held against its delete until the booking is committed: the role-type
     // delete tests for bookings with the same row held, so neither slips past the other.
-    if (t.staff
-        && !ado::lockRowAgainstDelete(DBConnection(), QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"),
-                                      roleTypeRef))
+    if (t.staff && HeldRecords(records::RoleType, {roleTypeRef}).isEmpty())
         return {BookingResult::NoRole, {}};
-    // A booking names an event that exists, so no row is left without one.
     RecordsetPtr ev = OpenRecordset(
         QStringLiteral("SELECT EDate, TimeFrom, TimeTo FROM CourseEvents WHERE EventRef = ?"), {eventRef});
     if (ev->eof())
@@ -175,11 +175,13 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
         return {BookingResult::Booked, {}};
 
     // A booking that ends as it starts holds the resource for no time: it overlaps nothing,
-    // and nothing overlaps it.
+    // and nothing overlaps it. A booking whose event or course is gone (left by an older
+    // version) holds nothing either.
     if (!placeholder && timeFrom < timeTo) {
         RecordsetPtr clash = OpenRecordset(
             sql({QStringLiteral("SELECT Courses.Title FROM "), table,
-                 QStringLiteral(" b LEFT JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE b.EDate = ? AND b."),
+                 QStringLiteral(" b INNER JOIN CourseEvents e ON e.EventRef = b.EventNo AND e.CourseRef = b.CourseRef "
+                                "INNER JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE b.EDate = ? AND b."),
                  column,
                  QStringLiteral(" = ? AND b.TimeFrom < ? AND ? < b.TimeTo AND b.TimeFrom < b.TimeTo "
                                 "ORDER BY b.TimeFrom, b.CourseRef, b.EventNo LIMIT 1")}),
@@ -211,6 +213,7 @@ QString BookingRefusalText(BookedResource resource, const QString& name, const B
         return start + QStringLiteral("' already booked in '") + result.title + QStringLiteral("'.");
     case BookingResult::BadTimes: return start + QStringLiteral("': its end time is before its start time.");
     case BookingResult::NoRole: return start + QStringLiteral("': its role has been deleted.");
+    case BookingResult::NoResource: return start + QStringLiteral("': it has been deleted by another user.");
     case BookingResult::Failed: break;
     }
     return start + QStringLiteral("' already booked in '<ERROR>'.");
@@ -325,6 +328,8 @@ EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QLis
     EventRunResult result;
     result.written = RunInTransaction(proc, [&] {
         result.refused.clear();
+        // Held before its events are locked for the delete, as the course's delete takes them.
+        holdCourse(courseRef);
         if (replace)
             deleteEvents(courseRef);
         for (qsizetype i = 0; i < events.size(); ++i) {

@@ -141,12 +141,20 @@ bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& wanted)
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddCourseExam"), [&] {
         ado::Connection& db = DBConnection();
+        holdCourse(courseRef);
+        QList<qint32> read;
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExamRef FROM CourseExams WHERE CourseRef = ?"),
                                         {courseRef});
-        QSet<qint32> stored;
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 examRef = rs->integer(QStringLiteral("ExamRef"));
-            stored.insert(examRef);
+        for (; !rs->eof(); rs->moveNext())
+            read.append(rs->integer(QStringLiteral("ExamRef")));
+        QSet<qint32> stored(read.cbegin(), read.cend());
+        // The assessments added are held before any row is touched.
+        QList<qint32> added;
+        for (qint32 examRef : wanted)
+            if (!stored.contains(examRef))
+                added.append(examRef);
+        HoldRecords(records::Assessment, added);
+        for (qint32 examRef : std::as_const(read)) {
             if (keep.contains(examRef))
                 continue;
             // Taking an assessment off a course takes its candidates there with it.
@@ -171,13 +179,22 @@ bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::Lis
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddStudentsExam"), [&] {
         ado::Connection& db = DBConnection();
+        holdCourse(courseRef);
+        HoldRecord(records::Assessment, examRef);
+        QList<qint32> read;
         RecordsetPtr rs = OpenRecordset(
             QStringLiteral("SELECT ContactRef FROM StudentExams WHERE CourseRef = ? AND ExamRef = ?"),
             {courseRef, examRef});
-        QSet<qint32> stored;
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 contactRef = rs->integer(QStringLiteral("ContactRef"));
-            stored.insert(contactRef);
+        for (; !rs->eof(); rs->moveNext())
+            read.append(rs->integer(QStringLiteral("ContactRef")));
+        QSet<qint32> stored(read.cbegin(), read.cend());
+        // The candidates added are held before any row is touched.
+        QList<qint32> added;
+        for (qint32 contactRef : wanted)
+            if (!stored.contains(contactRef))
+                added.append(contactRef);
+        HoldRecords(records::Contact, added);
+        for (qint32 contactRef : std::as_const(read)) {
             if (!keep.contains(contactRef))
                 db.execute(
                     QStringLiteral("DELETE FROM StudentExams WHERE ExamRef = ? AND CourseRef = ? AND ContactRef = ?"),

@@ -24,11 +24,30 @@ QList<QVariantList> rowsOf(const QString& sql, const QVariantList& params, int c
     return out;
 }
 
-// Inserts each row of the query with the new course (and event) key before its values.
+// A column of the copied rows naming a record (core/DeleteOrders.h).
+struct NamedRecord {
+    int column;
+    RecordTable record;
+};
+
+// Inserts each row of the query with the new course (and event) key before its values. The
+// records the rows name are held first; a row naming one deleted meanwhile is not copied.
 void copyRows(const QString& select, const QVariantList& params, int columns, const QString& insert,
-              const QVariantList& leading)
+              const QVariantList& leading, const QList<NamedRecord>& named = {})
 {
-    for (const QVariantList& row : rowsOf(select, params, columns))
+    QList<QVariantList> rows = rowsOf(select, params, columns);
+    for (const NamedRecord& n : named) {
+        QList<qint32> keys;
+        for (const QVariantList& row : std::as_const(rows))
+            keys.append(row[n.column].toInt());
+        const QList<qint32> held = HeldRecords(n.record, keys);
+        const QSet<qint32> there(held.cbegin(), held.cend());
+        rows.removeIf([&](const QVariantList& row) {
+            const qint32 key = row[n.column].toInt();
+            return key > 0 && !there.contains(key);
+        });
+    }
+    for (const QVariantList& row : std::as_const(rows))
         DBConnection().execute(insert, leading + row);
 }
 
@@ -38,23 +57,32 @@ struct EventCopy {
     const char* select;
     const char* insert;
     int columns;
+    QList<NamedRecord> named;
 };
 const EventCopy kEventCopies[] = {
-    {0, "SELECT ContactRef FROM AttendanceRecord WHERE EventNo = ? ORDER BY ContactRef",
-     "INSERT INTO AttendanceRecord (CourseRef, EventNo, ContactRef) VALUES (?, ?, ?)", 1},
-    {DupeVenues, "SELECT VenueRef, EDate, TimeFrom, TimeTo FROM VenuesEmployed WHERE EventNo = ? ORDER BY VenueRef",
-     "INSERT INTO VenuesEmployed (CourseRef, EventNo, VenueRef, EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?)", 4},
+    {0,
+     "SELECT ContactRef FROM AttendanceRecord WHERE EventNo = ? ORDER BY ContactRef",
+     "INSERT INTO AttendanceRecord (CourseRef, EventNo, ContactRef) VALUES (?, ?, ?)",
+     1,
+     {{0, records::Contact}}},
+    {DupeVenues,
+     "SELECT VenueRef, EDate, TimeFrom, TimeTo FROM VenuesEmployed WHERE EventNo = ? ORDER BY VenueRef",
+     "INSERT INTO VenuesEmployed (CourseRef, EventNo, VenueRef, EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, ?, ?)",
+     4,
+     {{0, records::Venue}}},
     {DupeStaff,
      "SELECT ContactRef, RoleTypeRef, EDate, TimeFrom, TimeTo FROM StaffEmployed WHERE EventNo = ? "
      "ORDER BY RoleTypeRef, ContactRef",
      "INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, TimeFrom, TimeTo) "
      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-     5},
+     5,
+     {{0, records::Contact}, {1, records::RoleType}}},
     {DupeFacilities,
      "SELECT FacilityRef, EDate, TimeFrom, TimeTo FROM FacilitiesEmployed WHERE EventNo = ? ORDER BY FacilityRef",
      "INSERT INTO FacilitiesEmployed (CourseRef, EventNo, FacilityRef, EDate, TimeFrom, TimeTo) "
      "VALUES (?, ?, ?, ?, ?, ?)",
-     4},
+     4,
+     {{0, records::Facility}}},
 };
 
 } // namespace
@@ -65,6 +93,9 @@ qint32 coursedb::dupeCourse(qint32 source, const QString& title)
 {
     if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ?"), {title})->eof())
         return 0;
+    // The source stays while it is read.
+    if (HeldRecords(records::Course, {source}).isEmpty())
+        return -1;
     RecordsetPtr rs = OpenRecordset(
         QStringLiteral("SELECT Description, Fee, \"Limit\", ReferenceID FROM Courses WHERE CourseRef = ?"), {source});
     if (rs->eof())
@@ -78,12 +109,15 @@ qint32 coursedb::dupeCourse(qint32 source, const QString& title)
 
 void coursedb::dupeChar(qint32 source, qint32 copy)
 {
+    holdCourse(copy);
     copyRows(QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ? ORDER BY ConcessionRef"),
-             {source}, 1, QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {copy});
+             {source}, 1, QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {copy},
+             {{0, records::CourseCharacteristic}});
 }
 
 void coursedb::dupeEvents(qint32 source, qint32 copy, quint8 options)
 {
+    holdCourse(copy);
     const QList<QVariantList> events = rowsOf(
         QStringLiteral("SELECT EventRef, EventNo, EDate, TimeFrom, TimeTo FROM CourseEvents "
                        "WHERE CourseRef = ? ORDER BY EventRef"),
@@ -97,28 +131,36 @@ void coursedb::dupeEvents(qint32 source, qint32 copy, quint8 options)
             {copy, e[1], e[2], e[3], e[4]});
         for (const EventCopy& c : kEventCopies)
             if (c.bit == 0 || (options & c.bit))
-                copyRows(QLatin1String(c.select), {e[0]}, c.columns, QLatin1String(c.insert), {copy, newEvent});
+                copyRows(QLatin1String(c.select), {e[0]}, c.columns, QLatin1String(c.insert), {copy, newEvent},
+                         c.named);
     }
 }
 
 void coursedb::dupeStaff(qint32 source, qint32 copy)
 {
+    holdCourse(copy);
     copyRows(QStringLiteral("SELECT ContactRef, RoleTypeRef FROM CourseStaff WHERE CourseRef = ? "
                             "ORDER BY RoleTypeRef, ContactRef"),
              {source}, 2,
-             QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, ?)"), {copy});
+             QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, ?)"), {copy},
+             {{0, records::Contact}, {1, records::RoleType}});
 }
 
 void coursedb::dupeHierarchy(qint32 source, qint32 copy)
 {
-    copyRows(QStringLiteral("SELECT DISTINCT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ? "
-                            "ORDER BY CourseHierarchyRef"),
+    // The folders are held through their lock, and a folder deleted before is not filed in.
+    folders::holdFolders(courseFolders(), {});
+    holdCourse(copy);
+    copyRows(QStringLiteral("SELECT DISTINCT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ? AND "
+                            "(CourseHierarchyRef = 0 OR EXISTS (SELECT 1 FROM CoursesHierarchy WHERE HRef = "
+                            "CoursesRelationships.CourseHierarchyRef)) ORDER BY CourseHierarchyRef"),
              {source}, 1,
              QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, ?)"), {copy});
 }
 
 void coursedb::dupeFacilities(qint32 source, qint32 copy)
 {
+    holdCourse(copy);
     copyRows(QStringLiteral("SELECT FacilityRef FROM CourseFacilities WHERE CourseRef = ? ORDER BY FacilityRef"),
              {source}, 1, QStringLiteral("INSERT INTO CourseFacilities (CourseRef, FacilityRef) VALUES (?, ?)"),
              {copy});
@@ -126,6 +168,7 @@ void coursedb::dupeFacilities(qint32 source, qint32 copy)
 
 void coursedb::dupeVenues(qint32 source, qint32 copy)
 {
+    holdCourse(copy);
     copyRows(QStringLiteral("SELECT VenueRef FROM CourseVenues WHERE CourseRef = ? ORDER BY VenueRef"), {source}, 1,
              QStringLiteral("INSERT INTO CourseVenues (CourseRef, VenueRef) VALUES (?, ?)"), {copy});
 }
@@ -141,6 +184,9 @@ void coursedb::dupeStudentsEnrolled(qint32 source, qint32 copy)
 
 void coursedb::fileCourse(qint32 courseRef, qint32 href)
 {
+    if (!folders::holdFolders(courseFolders(), {href}))
+        throw RecordMissingError();
+    holdCourse(courseRef);
     if (OpenRecordset(QStringLiteral("SELECT CourseRef FROM CoursesRelationships WHERE CourseRef = ? "
                                      "AND CourseHierarchyRef = ?"),
                       {courseRef, href})
@@ -205,6 +251,9 @@ CourseDuplicate ADO_Course_PasteDuplicate(qint32 source, const QString& text, qi
     const quint8 options = DuplicateOptions;
     const bool ok = RunInTransaction(QStringLiteral("ADO_Course_PasteDuplicate"), [&] {
         out = {};
+        // The folder first, as a folder delete takes it before the courses it deletes.
+        if (!folders::holdFolders(courseFolders(), {target}))
+            throw RecordMissingError();
         QString title = (QStringLiteral("Copy of ") + text).left(kTitleLength);
         qint32 copy = dupeCourse(source, title);
         for (int n = 2; copy == 0; ++n) {
@@ -231,5 +280,5 @@ CourseDuplicate ADO_Course_PasteDuplicate(qint32 source, const QString& text, qi
         out.courseRef = copy;
         out.title = title;
     });
-    return ok ? out : CourseDuplicate{-1, QString()};
+    return ok ? out : CourseDuplicate{KeyAfterFailure(), QString()};
 }

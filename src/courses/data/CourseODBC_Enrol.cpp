@@ -516,6 +516,7 @@ bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView&
                 added.insert(contactRef);
                 came.append({contactRef, eventRef});
             }
+        holdAttendees(courseRef, came);
         deleteAttendance(courseRef, went);
         insertAttendance(courseRef, came);
     });

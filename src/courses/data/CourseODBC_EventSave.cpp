@@ -76,6 +76,16 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
     EventSaveResult out;
     out.saved = RunInTransaction(kProc, [&] {
         out.refusals.clear();
+        // The event and its attendees are held before any row of theirs is touched.
+        QList<Attendee> attendees;
+        QSet<qint32> seen;
+        for (qint32 contactRef : save.attended)
+            if (!seen.contains(contactRef)) {
+                seen.insert(contactRef);
+                attendees.append({contactRef, save.eventRef});
+            }
+        holdEvent(save.courseRef, save.eventRef);
+        holdAttendees(save.courseRef, attendees);
         RecordsetPtr ev = OpenRecordset(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE EventRef = ? AND "
                                                        "CourseRef = ?"),
                                         {save.eventRef, save.courseRef});
@@ -108,13 +118,6 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
             bookAll(kStaffBookings, save, it.value(), it.key(), BookedResource::Staff,
                     QStringLiteral("Staff Event Booking"), out.refusals);
         // The event's attendance was wiped above: its attendees are written at once, each once.
-        QList<Attendee> attendees;
-        QSet<qint32> seen;
-        for (qint32 contactRef : save.attended)
-            if (!seen.contains(contactRef)) {
-                seen.insert(contactRef);
-                attendees.append({contactRef, save.eventRef});
-            }
         insertAttendance(save.courseRef, attendees);
     });
     if (!out.saved)

@@ -155,13 +155,9 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
         for (qint32 eventRef : w.removedEvents)
             if (events.contains(eventRef) && !gone.contains(eventRef))
                 gone.append(eventRef);
-        if (!gone.isEmpty()) {
-            for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
-                deleteWhereIn(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND").arg(QLatin1String(table)),
-                              {courseRef}, QStringLiteral("EventNo"), gone);
-            deleteWhereIn(QStringLiteral("DELETE FROM CourseEvents WHERE CourseRef = ? AND"), {courseRef},
-                          QStringLiteral("EventRef"), gone);
-        }
+        // Their rows locked first, so a booking or attendance being written under one of them
+        // ends before and goes with it.
+        DeleteRecordsRows(records::Event, gone);
         for (qint32 eventRef : std::as_const(gone))
             events.remove(eventRef);
         QList<qint32> dateOrder = events.keys();
@@ -184,6 +180,8 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     };
     std::sort(went.begin(), went.end(), keyOrder);
     std::sort(came.begin(), came.end(), keyOrder);
+    // Held before any row of theirs is deleted, as their own deletes lock them first.
+    holdAttendees(courseRef, came);
     deleteAttendance(courseRef, went);
     insertMissingAttendance(courseRef, came);
 
@@ -269,6 +267,9 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             result = 0;
             return; // nothing written: the commit ends an empty unit
         }
+        // The folders first, as a folder delete takes them before the courses it deletes.
+        if (save.catList && !folders::holdFolders(courseFolders(), folders))
+            throw RecordMissingError();
         UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
                                    "ReferenceID = ? WHERE CourseRef = ?"),
                     {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
@@ -298,6 +299,8 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 
 void coursedb::studentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
 {
+    holdEvent(courseRef, eventRef);
+    HoldRecord(records::Contact, contactRef);
     if (!OpenRecordset(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = ? "
                                       "AND EventNo = ?"),
                        {courseRef, contactRef, eventRef})
@@ -332,6 +335,19 @@ void writeAttendance(qint32 courseRef, const QList<Attendee>& rows, bool onlyMis
 
 } // namespace
 
+void coursedb::holdAttendees(qint32 courseRef, const QList<Attendee>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QList<qint32> events, contacts;
+    for (const Attendee& a : rows) {
+        events.append(a.eventRef);
+        contacts.append(a.contactRef);
+    }
+    holdEvents(courseRef, events);
+    HoldRecords(records::Contact, contacts);
+}
+
 void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
 {
     writeAttendance(courseRef, rows, false);
@@ -364,6 +380,8 @@ void coursedb::insertMissingAttendance(qint32 courseRef, const QList<Attendee>& 
 
 void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs)
 {
+    holdCourse(courseRef);
+    HoldRecords(records::CourseCharacteristic, concessionRefs);
     DBConnection().execute(QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ?"), {courseRef});
     for (qint32 key : concessionRefs)
         DBConnection().execute(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"),

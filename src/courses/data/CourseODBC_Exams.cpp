@@ -135,6 +135,8 @@ bool ADO_Course_ExamCertWipe(qint32 examRef)
 bool ADO_Course_AddExamCert(qint32 examRef, qint32 awardRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_AddExamCert"), [&] {
+        HoldRecord(records::Assessment, examRef);
+        HoldRecord(records::Award, awardRef);
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExamRef FROM Awards WHERE ExamRef = ? AND AwardRef = ?"),
                                         {examRef, awardRef});
         if (rs->eof())
@@ -177,6 +179,9 @@ qint32 ADO_Course_SaveExam(const ExamSave& save)
         save.venueRef, save.dateFrom,          save.dateTo,      stored(save.resultFormat), stored(save.notes)};
     return RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
         ado::Connection& db = DBConnection();
+        // Held before the assessment's award rows are touched, as the award's delete locks it first.
+        if (save.writeDefinition)
+            HoldRecord(records::Award, save.awardRef);
         qint32 key = save.examRef;
         if (!save.writeDefinition) {
             if (key <= 0)
@@ -275,28 +280,17 @@ bool ADO_Course_DeleteExamType(qint32 examTypeRef)
 {
     if (examTypeRef == 1)
         return false; // the placeholder that assessments fall back to
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteExamType"),
-        {"UPDATE Exam SET ExamTypeRef = 1 WHERE ExamTypeRef = ?", "DELETE FROM ExamType WHERE ExamTypeRef = ?"},
-        {examTypeRef});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExamType"), records::AssessmentType, examTypeRef);
 }
 
 bool ADO_Course_DeleteExamName(qint32 examNameRef)
 {
     if (examNameRef == 1)
         return false;
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteExamName"),
-        {"UPDATE Exam SET ExamNameRef = 1 WHERE ExamNameRef = ?", "DELETE FROM ExamName WHERE ExamNameRef = ?"},
-        {examNameRef});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExamName"), records::Subject, examNameRef);
 }
 
 bool ADO_Course_DeleteExam(qint32 examRef)
 {
-    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExam"), "Exam", "ExamRef", examRef,
-                                     {
-                                         "DELETE FROM StudentExams WHERE ExamRef = ?",
-                                         "DELETE FROM CourseExams WHERE ExamRef = ?",
-                                         "DELETE FROM Exam WHERE ExamRef = ?",
-                                     });
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteExam"), records::Assessment, examRef);
 }

@@ -9,9 +9,9 @@ using namespace coursedb;
 
 const FolderTables& coursedb::courseFolders()
 {
-    static const FolderTables tables{
-        "CoursesHierarchy", "CoursesRelationships", "CourseRef", "CourseHierarchyRef", "ADO_Course_", "Course", 3,
-        &deleteCourse};
+    static const FolderTables tables{"CoursesHierarchy",   "CoursesRelationships", "Courses", "CourseRef",
+                                     "CourseHierarchyRef", "ADO_Course_",          "Course",  3,
+                                     &deleteCourse};
     return tables;
 }
 

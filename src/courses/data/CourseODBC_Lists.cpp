@@ -63,29 +63,20 @@ QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind)
 
 bool ADO_Course_DeleteConcession(qint32 concessionRef)
 {
-    return ExecuteAllInTransaction(
-        QStringLiteral("ADO_Course_DeleteConcession"),
-        {"DELETE FROM CourseChar WHERE ConcessionRef = ?", "DELETE FROM CourseCharNames WHERE ConcessionRef = ?"},
-        {concessionRef});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteConcession"), records::CourseCharacteristic,
+                                     concessionRef);
 }
 
 bool ADO_Course_DeleteVenue(qint32 venueRef)
 {
     if (venueRef == 1)
         return false; // the placeholder that assessments fall back to
-    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteVenue"), "Venues", "VenueRef", venueRef,
-                                     {
-                                         "UPDATE Exam SET VenueRef = 1 WHERE VenueRef = ?",
-                                         "DELETE FROM VenuesEmployed WHERE VenueRef = ?",
-                                         "DELETE FROM Venues WHERE VenueRef = ?",
-                                     });
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteVenue"), records::Venue, venueRef);
 }
 
 bool ADO_Course_DeleteFacility(qint32 facilityRef)
 {
-    return DeleteRecordInTransaction(
-        QStringLiteral("ADO_Course_DeleteFacility"), "Facilities", "FacilityRef", facilityRef,
-        {"DELETE FROM FacilitiesEmployed WHERE FacilityRef = ?", "DELETE FROM Facilities WHERE FacilityRef = ?"});
+    return DeleteRecordInTransaction(QStringLiteral("ADO_Course_DeleteFacility"), records::Facility, facilityRef);
 }
 
 // ---------------------------------------------------------------- exclusion dates

@@ -20,19 +20,15 @@ using folders::showAndSelect;
 
 namespace {
 
-// Every link of a course to a folder, read apart from the titles: joined, the server would
-// sort the titles without regard to case row against row, where alone they come in order
-// from their index.
-const QString kCourseLinks = QStringLiteral(
-    "SELECT CourseRef, CourseHierarchyRef FROM CoursesRelationships ORDER BY CourseRef, CourseHierarchyRef");
+// Every link of a course to a folder that is there, read apart from the titles: joined, the
+// server would sort the titles without regard to case row against row, where alone they come
+// in order from their index.
+const QString kCourseLinks = folders::FiledLinksQuery(courseFolders());
 const QString kCourses = QStringLiteral("SELECT CourseRef, Title FROM Courses ORDER BY Title, CourseRef");
-const QString kUnfiledCourses = QStringLiteral(
-    "SELECT CourseRef, Title FROM Courses WHERE NOT EXISTS (SELECT CourseRef FROM CoursesRelationships "
-    "WHERE CoursesRelationships.CourseRef = Courses.CourseRef) ORDER BY Title, CourseRef");
-// Files a course at the root unless something filed it meanwhile.
-const QString kCourseAtRoot = QStringLiteral(
-    "INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) SELECT CourseRef, 0 FROM Courses "
-    "WHERE CourseRef = ? AND NOT EXISTS (SELECT CourseRef FROM CoursesRelationships WHERE CourseRef = ?)");
+// A course linked to no folder that is there is unfiled.
+const QString kUnfiledCourses = QStringLiteral("SELECT CourseRef, Title FROM Courses WHERE ")
+                                + folders::UnfiledCondition(courseFolders())
+                                + QStringLiteral(" ORDER BY Title, CourseRef");
 
 const QString kCard = QStringLiteral("card");
 const QString kCardSelected = QStringLiteral("cardselect");
@@ -130,30 +126,31 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     if (flat)
         tree.clearNodes();
     tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
-    // A course without a folder is filed at the root from now on.
+    // A course in no folder that is there is filed at the root from now on.
     if (!unfiled.isEmpty())
-        RunInTransaction(proc, [&] {
-            for (qint32 courseRef : unfiled)
-                DBConnection().execute(kCourseAtRoot, {courseRef, courseRef});
-        });
+        RunInTransaction(proc, [&] { folders::fileAtRoot(courseFolders(), unfiled); });
     selectFirstNode(tree);
 }
 
 void ADO_Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm)
 {
-    // Both forms file a course left without a link at the root: the courses of a deleted
-    // folder went with it, so one still without a link here has rows nobody asked to lose.
+    // Both forms file a course left in no folder that is there at the root: the courses of a
+    // deleted folder went with it, so one still unfiled here has rows nobody asked to lose.
     Q_UNUSED(deleteForm);
     const QString proc = QStringLiteral("ADO_Course_RepairCourseList");
     QList<QPair<qint32, QString>> filed;
     RunInTransaction(proc, [&] {
         filed.clear();
+        QList<qint32> unfiled;
+        QHash<qint32, QString> titles;
         RecordsetPtr rs = OpenRecordset(kUnfiledCourses);
         for (; !rs->eof(); rs->moveNext()) {
             const qint32 courseRef = rs->integer(QStringLiteral("CourseRef"));
-            if (DBConnection().execute(kCourseAtRoot, {courseRef, courseRef}) > 0)
-                filed.append({courseRef, rs->text(QStringLiteral("Title"))});
+            unfiled.append(courseRef);
+            titles.insert(courseRef, rs->text(QStringLiteral("Title")));
         }
+        for (qint32 courseRef : folders::fileAtRoot(courseFolders(), unfiled))
+            filed.append({courseRef, titles.value(courseRef)});
     });
     const ctl::TreeFill fill(tree);
     NodeList nodes(tree);

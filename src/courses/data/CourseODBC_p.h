@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the CourseODBC sources.
 #include "core/DbRetry.h"
+#include "core/DeleteOrders.h"
 #include "core/ErrorHandler.h"
 #include "core/FolderODBC.h"
 #include "core/GlobalCode.h"
@@ -48,6 +49,17 @@ struct BookingTable {
 const BookingTable* bookingTableOf(qint32 listKind);
 extern const BookingTable kStaffBookings;
 
+// The records a row of a course hangs on, held against their delete until the caller's
+// transaction ends (core/DeleteOrders.h); RecordMissingError when one is gone, so the unit
+// writes nothing. Every writer of such a row holds them before it touches any row.
+void holdCourse(qint32 courseRef);
+// The course and the events.
+void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
+inline void holdEvent(qint32 courseRef, qint32 eventRef)
+{
+    holdEvents(courseRef, {eventRef});
+}
+
 // The statement helpers behind the bookings, attendance and the course editor's save:
 // they raise the engine's error, so a bigger unit of work can run them in its transaction.
 BookingResult book(const BookingTable& t, qint32 courseRef, qint32 eventRef, qint32 resourceRef, qint32 roleTypeRef,
@@ -60,6 +72,9 @@ struct Attendee {
     friend bool operator==(const Attendee&, const Attendee&) = default;
     friend size_t qHash(const Attendee& a, size_t seed = 0) { return qHashMulti(seed, a.contactRef, a.eventRef); }
 };
+// Holds the course, the events and the students of the rows (holdEvents): a writer of
+// attendance does so before it touches any row, and before it inserts them below.
+void holdAttendees(qint32 courseRef, const QList<Attendee>& rows);
 // Inserts rows known not to be stored.
 void insertAttendance(qint32 courseRef, const QList<Attendee>& rows);
 void deleteAttendance(qint32 courseRef, const QList<Attendee>& rows);
@@ -71,7 +86,7 @@ void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const 
                    const QList<qint32>& keys);
 // The course's events with their bookings and attendance.
 void deleteEvents(qint32 courseRef);
-// A new event row; its EventRef.
+// A new event row of the course, held first; its EventRef.
 qint32 addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,
                 qint32 timeTo);
 // The course's characteristics become keys (CourseChar rewritten).

@@ -169,13 +169,14 @@ void widenToMoney(Connection& connection, const QString& table, const QString& c
         connection.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(19,4)").arg(table, column));
 }
 
-void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
+bool lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
 {
     if (connection.dialect() == Dialect::Postgres)
-        connection.openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(keyColumn, table),
-                                 {key});
-    else
-        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key});
+        return !connection
+                    .openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(keyColumn, table),
+                                   {key})
+                    ->eof();
+    return connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key}) > 0;
 }
 
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
@@ -189,6 +190,19 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
         connection.execute(
             QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ? AND %3 = ?").arg(keyColumn, table, keyColumn2),
             {key, key2});
+}
+
+void lockRowsForUpdate(Connection& connection, const QString& table, const QString& keyColumn,
+                       const QList<qint32>& keys)
+{
+    if (keys.isEmpty())
+        return;
+    if (connection.dialect() == Dialect::Postgres)
+        connection.openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN ").arg(keyColumn, table)
+                                     + numberListSql(connection.dialect()) + QStringLiteral(" FOR UPDATE"),
+                                 {numberListValue(connection.dialect(), keys)});
+    else
+        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(keyColumn, table));
 }
 
 QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn,

@@ -45,11 +45,15 @@ void widenToMoney(Connection& connection, const QString& table, const QString& c
 // Holds one row against other writers until the transaction ends, so a count read after it
 // stays true until commit: PostgreSQL locks the row (FOR UPDATE); SQLite takes the database's
 // write lock through a write that changes nothing. Run it first in the transaction.
-// table and keyColumn are the caller's own names, never user input.
-void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
+// table and keyColumn are the caller's own names, never user input. False when no such row is
+// there.
+bool lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
 // The same for a row whose key is two columns.
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
                       const QString& keyColumn2, const QVariant& key2);
+// The same for many rows at once (whole-number keys), in one statement however many.
+void lockRowsForUpdate(Connection& connection, const QString& table, const QString& keyColumn,
+                       const QList<qint32>& keys);
 // Holds one row against a delete until the transaction ends, and says whether it is there:
 // a row that must exist while others go on using it (PostgreSQL's FOR KEY SHARE, which
 // another holder of the row does not wait for; SQLite's write lock as above).

@@ -1,0 +1,81 @@
+#pragma once
+// The rows that hang on each record and what its delete does with them: the one table the
+// deletes take their statements from, the writers hold their records by, and the tests check
+// that no row outlives its record unless it is meant to.
+#include <QList>
+#include <QString>
+
+// A record other rows hang on: its table and key column.
+struct RecordTable {
+    const char* table;
+    const char* key;
+    bool operator==(const RecordTable& other) const;
+};
+
+namespace records {
+inline constexpr RecordTable Course{"Courses", "CourseRef"};
+inline constexpr RecordTable Event{"CourseEvents", "EventRef"};
+inline constexpr RecordTable CourseFolder{"CoursesHierarchy", "HRef"};
+inline constexpr RecordTable CourseCharacteristic{"CourseCharNames", "ConcessionRef"};
+inline constexpr RecordTable Contact{"Contacts", "ContactRef"};
+inline constexpr RecordTable RoleType{"RoleTypes", "RoleTypeRef"};
+inline constexpr RecordTable Characteristic{"Concessions", "ConcessionRef"};
+inline constexpr RecordTable GroupType{"LinkNames", "LinkRef"};
+inline constexpr RecordTable Group{"GroupNames", "GroupRef"};
+inline constexpr RecordTable Attribute{"CustomAttributes", "AttributeRef"};
+inline constexpr RecordTable AttributeValue{"CustomAttributeValues", "AttributeValueRef"};
+inline constexpr RecordTable Organisation{"Organisations", "OrganRef"};
+inline constexpr RecordTable Venue{"Venues", "VenueRef"};
+inline constexpr RecordTable Facility{"Facilities", "FacilityRef"};
+inline constexpr RecordTable Assessment{"Exam", "ExamRef"};
+inline constexpr RecordTable Subject{"ExamName", "ExamNameRef"};
+inline constexpr RecordTable AssessmentType{"ExamType", "ExamTypeRef"};
+inline constexpr RecordTable Award{"AwardNames", "AwardRef"};
+inline constexpr RecordTable Document{"Reports", "ReportRef"};
+inline constexpr RecordTable DocumentFolder{"ReportHierarchy", "HRef"};
+} // namespace records
+
+// What a record's delete does with the rows of a table naming it.
+enum class WhenRecordGoes {
+    Deleted,   // they go with it, before it
+    Refuses,   // the delete is refused while one stands (its caller tests that first)
+    FallsBack, // they name the placeholder (fallback) instead
+    Stay,      // they outlive it on purpose: the money record, waiting lists, issued awards
+};
+
+// The rows of table whose column names a record.
+struct ChildRows {
+    RecordTable record;
+    const char* table;
+    const char* column;
+    WhenRecordGoes when;
+    // Which rows name a record at all, as SQL over the table's own columns (nullptr: every
+    // row); the others (a link at the root, a "to be appointed" booking) name none.
+    const char* naming = nullptr;
+    // What a row naming the record names once it is gone (FallsBack).
+    const char* fallback = nullptr;
+};
+
+// Every table whose rows hang on a record, each record's in the order its delete runs them.
+// A column of the schema named as a record's key is here (a test holds the schema to it).
+const QList<ChildRows>& ChildRowTables();
+
+// Inside the caller's transaction: holds each record against its delete until the transaction
+// ends. A delete locks its record's row first, so it waits for this unit and then deletes what
+// the unit wrote; a record gone before raises RecordMissingError, so the unit writes nothing
+// and its caller says so. Keys of 0 or less name no record and are passed over. A record whose
+// delete takes other records (a course its events, a group type its groups) is held before
+// them, as the delete locks it before it reaches them.
+void HoldRecords(const RecordTable& record, const QList<qint32>& keys);
+void HoldRecord(const RecordTable& record, qint32 key);
+// The same for a caller with its own answer to a missing record: the keys found, each once,
+// in the order given.
+QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys);
+
+// Deletes the records with the rows that hang on them as ChildRowTables says, inside the
+// caller's transaction: their rows are locked first, as a writer's hold waits for.
+void DeleteRecordRows(const RecordTable& record, qint32 key);
+void DeleteRecordsRows(const RecordTable& record, const QList<qint32>& keys);
+// The same as one transaction on DBConnection; false after a failure (reported on behalf of
+// procName).
+bool DeleteRecordInTransaction(const QString& procName, const RecordTable& record, qint32 key);

@@ -1,0 +1,100 @@
+// The table of the rows that hang on each record (core/DeleteOrders.h) held to the schema, and
+// the tests' orphan check that reads it.
+#include "TestSupport.h"
+
+#include "core/DeleteOrders.h"
+#include "platform/ado/Dialect.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using DeleteOrdersTest = tbtest::DbTest;
+
+QStringList schemaTables()
+{
+    QStringList out;
+    static const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+)"));
+    for (auto it = create.globalMatch(tbtest::schemaScript()); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+bool sameName(const char* a, const QString& b)
+{
+    return b.compare(QLatin1String(a), Qt::CaseInsensitive) == 0;
+}
+
+// A table added to the schema with a column named as a record's key fails here until the
+// table says what that record's delete does with its rows; from then on the orphan check of
+// the tests checks it too. Every table and column the table names is in the schema.
+TEST_P(DeleteOrdersTest, EveryColumnNamedAsARecordsKeyIsInTheTable)
+{
+    if (!m_ready)
+        return;
+    const QStringList tables = schemaTables();
+    ASSERT_GT(tables.size(), 40);
+    QList<RecordTable> recordTables;
+    for (const ChildRows& c : ChildRowTables())
+        if (!recordTables.contains(c.record))
+            recordTables << c.record;
+    for (const QString& table : tables) {
+        for (const QString& column : ado::tableColumns(db(), table)) {
+            bool namesARecord = false, ownKey = false;
+            for (const RecordTable& r : std::as_const(recordTables)) {
+                if (!sameName(r.key, column))
+                    continue;
+                namesARecord = true;
+                ownKey = ownKey || sameName(r.table, table);
+            }
+            if (!namesARecord || ownKey)
+                continue;
+            bool listed = false;
+            for (const ChildRows& c : ChildRowTables())
+                listed = listed || (sameName(c.table, table) && sameName(c.column, column));
+            EXPECT_TRUE(listed) << table.toStdString() << "." << column.toStdString();
+        }
+    }
+    for (const ChildRows& c : ChildRowTables()) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        const QStringList columns = ado::tableColumns(db(), QLatin1String(c.table));
+        EXPECT_TRUE(columns.contains(QLatin1String(c.column), Qt::CaseInsensitive));
+        EXPECT_TRUE(ado::tableColumns(db(), QLatin1String(c.record.table))
+                        .contains(QLatin1String(c.record.key), Qt::CaseInsensitive));
+        EXPECT_EQ(c.when == WhenRecordGoes::FallsBack, c.fallback != nullptr);
+    }
+}
+
+// The check names each relation whose rows name a record that is gone, and passes over the
+// rows that outlive their record on purpose and those that name none.
+TEST_P(DeleteOrdersTest, TheOrphanCheckNamesEachRelationWithARowOfARecordGone)
+{
+    if (!m_ready)
+        return;
+    EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
+    db().execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (77, 88, 99)"));
+    // A payment of a deleted course, a booking to be appointed, a link at the root.
+    db().execute(QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef) VALUES (77, 1)"));
+    const qint32 course = db().scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Welding') "
+                                                     "RETURNING CourseRef"))
+                              .toInt();
+    const qint32 event = db().scalar(QStringLiteral("INSERT INTO CourseEvents (CourseRef) VALUES (?) "
+                                                    "RETURNING EventRef"),
+                                     {course})
+                             .toInt();
+    const qint32 role = db().scalar(QStringLiteral("INSERT INTO RoleTypes (Name) VALUES ('Tutor') "
+                                                   "RETURNING RoleTypeRef"))
+                            .toInt();
+    db().execute(QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef) "
+                                "VALUES (?, ?, -1, ?)"),
+                 {course, event, role});
+    db().execute(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, 0)"),
+                 {course});
+    EXPECT_EQ(tbtest::orphanRows(db()), (QStringList{QStringLiteral("AttendanceRecord.CourseRef -> Courses: 1"),
+                                                     QStringLiteral("AttendanceRecord.EventNo -> CourseEvents: 1"),
+                                                     QStringLiteral("AttendanceRecord.ContactRef -> Contacts: 1")}));
+}
+
+TB_ENGINE_TESTS(DeleteOrdersTest);
+
+} // namespace
