@@ -443,7 +443,8 @@ TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew
         EXPECT_TRUE(enrolled);
         for (const QString& sql : std::as_const(statements)) {
             if (sql.contains(QLatin1String("StudentsEnrolled")) && !sql.startsWith(QLatin1String("INSERT"))) {
-                EXPECT_TRUE(sql.contains(QLatin1String(" IN "))) << sql.toStdString();
+                EXPECT_TRUE(sql.contains(QLatin1String(" IN ")) || sql.contains(QLatin1String(" = ANY(")))
+                    << sql.toStdString();
             }
         }
         QList<qint32> expected = stay + come;
