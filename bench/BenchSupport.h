@@ -4,6 +4,7 @@
 //   --pg "host=H port=P user=U password=W" --database NAME   a PostgreSQL database
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
+#include "platform/shell/Processor.h"
 #include "platform/shell/Shell.h"
 #include "platform/ado/Connection.h"
 #include "shell/UsersModule.h"
@@ -120,8 +121,11 @@ inline int plainQuery(const QString& sql, const QVariantList& params)
     return rows;
 }
 
+// Timed from a clean state of the processor, as the program's work starts at an event
+// (shell::keepVectorStateClean); the plain SQL beside it starts so too.
 inline double milliseconds(const std::function<void()>& work)
 {
+    shell::clearVectorState();
     QElapsedTimer t;
     t.start();
     work();
@@ -205,10 +209,12 @@ inline void quietMessages(QtMsgType type, const QMessageLogContext&, const QStri
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Before the QApplication of a benchmark of screens: quiet messages, and the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise.
+// Before the QApplication of a benchmark of screens: the process as the program's
+// (shell::prepareProcess), quiet messages, and the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 inline void prepareScreenBench()
 {
+    shell::prepareProcess();
     qInstallMessageHandler(quietMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -240,6 +246,8 @@ inline int startScreenBench(const char* program, ScreenBench& bench,
         return 2;
     }
     bench.db = o.db;
+    if (auto* app = QCoreApplication::instance())
+        shell::keepVectorStateClean(*app);
     SetAppPath(bench.folder.path());
     QDir(bench.folder.path()).mkpath(QStringLiteral("temp"));
     try {

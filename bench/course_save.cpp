@@ -634,6 +634,7 @@ int main(int argc, char** argv)
         for (qint32 s : std::as_const(picking->newcomers))
             rows << picker->SelectedList->makeItem(QLatin1Char('?') + QString::number(s), QStringLiteral("Student"));
         picker->SelectedList->addItems(rows);
+        shell::clearVectorState(); // as the OK's click begins an event
         pickerClock.start();
         picker->ExitBtn->click();
     });
