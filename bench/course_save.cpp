@@ -206,6 +206,10 @@ qint32 copyCourse(const Course& source, const QList<qint32>& students)
                          + inNumberList(),
                      {ref, ref, numberList(extra)});
     });
+    // The server plans by what it knows of the tables, as it would of a course long there.
+    if (db().dialect() == ado::Dialect::Postgres)
+        for (const char* table : {"Courses", "CourseEvents", "StudentsEnrolled", "AttendanceRecord"})
+            db().execute(QStringLiteral("ANALYZE %1").arg(QLatin1String(table)));
     return ref;
 }
 
