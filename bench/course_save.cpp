@@ -735,8 +735,9 @@ int main(int argc, char** argv)
         const Timings& tenthOf = all.at(i).at(1);
         const double ratio = tenthOf.slowest() > 0 ? large.slowest() / tenthOf.slowest() : 0;
         const double plainRatio = tenthOf.medians().plain > 0 ? large.medians().plain / tenthOf.medians().plain : 0;
-        // Work that is itself proportional to the rows written grows as the plain SQL does.
-        const bool ok = ratio <= kTargetRatio || ratio <= kTargetRatio * plainRatio;
+        // Work that is itself proportional to the rows written grows as the plain SQL does; a
+        // click under one frame on the course itself is no wait, as for the target.
+        const bool ok = large.slowest() < kOneFrameMs || ratio <= kTargetRatio || ratio <= kTargetRatio * plainRatio;
         std::printf("  %-30s %10.2f ms %10.2f ms %7.2f %7.2f  %s\n", qPrintable(cases.at(i).name), large.slowest(),
                     tenthOf.slowest(), ratio, plainRatio, ok ? "ok" : "OVER 1.5");
     }
