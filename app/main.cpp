@@ -1,13 +1,16 @@
 // The executable: prepares the program folder, then hands over to Main.
 #include "core/GlobalCode.h"
 #include "core/Startup.h"
+#include "platform/shell/Processor.h"
 #include "program/ProgramScreens.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    shell::prepareProcess();
     QApplication app(argc, argv);
+    shell::keepVectorStateClean(app);
     NameProgram();
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterProgramScreens();

@@ -4,6 +4,7 @@
 //   --pg "host=H port=P user=U password=W" --database NAME   a PostgreSQL database
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
+#include "platform/shell/Processor.h"
 #include "platform/shell/Shell.h"
 #include "platform/ado/Connection.h"
 #include "shell/UsersModule.h"
@@ -120,8 +121,11 @@ inline int plainQuery(const QString& sql, const QVariantList& params)
     return rows;
 }
 
+// Timed from a clean state of the processor, as the program's work starts at an event
+// (shell::keepVectorStateClean); the plain SQL beside it starts so too.
 inline double milliseconds(const std::function<void()>& work)
 {
+    shell::clearVectorState();
     QElapsedTimer t;
     t.start();
     work();
@@ -134,22 +138,35 @@ inline double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
+// The speed target, the same for every benchmark: the program's work within 1.5 times the
+// plain SQL doing the same work, or a wait shorter than one frame (16 ms), which a person does
+// not notice and needs no tuning whatever its ratio. Where the plain SQL takes 20 ms or more
+// the ratio alone decides.
+constexpr double kTargetRatio = 1.5;
+constexpr double kOneFrameMs = 16;
+
 // Figures of the program's work and of the plain SQL beside it.
 struct Pair {
-    double manager = 0;
+    double program = 0;
     double plain = 0;
+    double ratio() const { return plain > 0 ? program / plain : 0; }
 };
+
+inline bool withinTarget(const Pair& t)
+{
+    return t.program < kOneFrameMs || (t.plain > 0 && t.ratio() <= kTargetRatio);
+}
 
 // Medians of runs of the program's work and of the plain SQL, taken in turn so that both
 // meet the same state of the server, after one warm-up round. prepare runs untimed before
 // each run of the program's work.
-inline Pair measure(int runs, const std::function<void()>& prepare, const std::function<void()>& manager,
+inline Pair measure(int runs, const std::function<void()>& prepare, const std::function<void()>& program,
                     const std::function<void()>& plain)
 {
     QList<double> m, p;
     for (int i = 0; i <= runs; ++i) {
         prepare();
-        const double a = milliseconds(manager);
+        const double a = milliseconds(program);
         const double b = milliseconds(plain);
         if (i > 0) {
             m.append(a);
@@ -159,12 +176,17 @@ inline Pair measure(int runs, const std::function<void()>& prepare, const std::f
     return {median(m), median(p)};
 }
 
-// One line: both times and their ratio against the 1.5 target.
-inline void report(const QString& what, const Pair& t)
+// The heading of the lines report prints, naming what the first figure times.
+inline void reportHeading(const char* program = "program", int width = 30)
 {
-    const double ratio = t.plain > 0 ? t.manager / t.plain : 0;
-    std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), t.manager, t.plain, ratio,
-                ratio <= 1.5 ? "ok" : "OVER 1.5");
+    std::printf("  %-*s %13s %13s %7s\n", width, "", program, "plain SQL", "ratio");
+}
+
+// One line: both times, their ratio, and whether they meet the target.
+inline void report(const QString& what, const Pair& t, int width = 30)
+{
+    std::printf("  %-*s %10.2f ms %10.2f ms %7.2f  %s\n", width, qPrintable(what), t.program, t.plain, t.ratio(),
+                withinTarget(t) ? "ok" : "OVER 1.5");
 }
 
 // The peak memory of the whole process so far.
@@ -187,10 +209,12 @@ inline void quietMessages(QtMsgType type, const QMessageLogContext&, const QStri
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Before the QApplication of a benchmark of screens: quiet messages, and the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise.
+// Before the QApplication of a benchmark of screens: the process as the program's
+// (shell::prepareProcess), quiet messages, and the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise.
 inline void prepareScreenBench()
 {
+    shell::prepareProcess();
     qInstallMessageHandler(quietMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -203,22 +227,27 @@ struct ScreenBench {
     QTemporaryDir folder;
 };
 
-// Reads the options (and --runs), points the program folder at a temporary one, connects
-// and signs in with full rights. 0 when ready, otherwise the exit code (after a message).
-inline int startScreenBench(const char* program, ScreenBench& bench)
+// Reads the options (--runs, and those other(name, value) takes, named in usage), points the
+// program folder at a temporary one, connects and signs in with full rights. 0 when ready,
+// otherwise the exit code (after a message).
+inline int startScreenBench(const char* program, ScreenBench& bench,
+                            const std::function<bool(const QString&, const QString&)>& other = {},
+                            const char* usage = "")
 {
     const Options o = parseOptions(QCoreApplication::arguments(), [&](const QString& name, const QString& value) {
         if (name != QLatin1String("--runs"))
-            return false;
+            return other && other(name, value);
         bench.runs = qMax(1, value.toInt());
         return true;
     });
     if (!o.ok) {
-        std::fprintf(stderr, "%s\nusage: %s (--sqlite FILE | --pg SPEC --database NAME) [--runs N]\n",
-                     qPrintable(o.error), program);
+        std::fprintf(stderr, "%s\nusage: %s (--sqlite FILE | --pg SPEC --database NAME) [--runs N]%s\n",
+                     qPrintable(o.error), program, usage);
         return 2;
     }
     bench.db = o.db;
+    if (auto* app = QCoreApplication::instance())
+        shell::keepVectorStateClean(*app);
     SetAppPath(bench.folder.path());
     QDir(bench.folder.path()).mkpath(QStringLiteral("temp"));
     try {

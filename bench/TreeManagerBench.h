@@ -46,7 +46,7 @@ int runTreeManagerBench(int argc, char** argv, const TreeManagerBench& b, ctl::T
     Window* window = nullptr;
     std::printf("%s on %s (%s): %d %s, median of %d runs\n", b.title, engineName(db), qPrintable(db.database), count,
                 b.items, runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "manager", "plain SQL", "ratio");
+    bench::reportHeading("manager");
     report(QStringLiteral("open"), measure(
                                        runs,
                                        [&] {

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
                 "runs\n",
                 bench::engineName(db), qPrintable(db.database), examRef, editor->ResultInfo().count(), rows,
                 setup.runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    bench::reportHeading();
     bench::report(QStringLiteral("assessment results"),
                   bench::measure(
                       setup.runs, [&] { editor.reset(); }, open,

@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EDate >= ? AND EDate <= ?"), {from, to}),
         scalarInt(QStringLiteral("SELECT COUNT(*) FROM StaffEmployed WHERE EDate >= ? AND EDate <= ?"), {from, to}),
         runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    bench::reportHeading();
 
     const QString plainEvents = QStringLiteral(
         "SELECT c.Title, e.CourseRef, e.EventNo, e.EDate, e.TimeFrom, e.TimeTo, e.Description "

@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     const int listed = plainQuery(ContactListQuery(), {});
     std::printf("Contact manager on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(db),
                 qPrintable(db.database), listed, runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "manager", "plain SQL", "ratio");
+    bench::reportHeading("manager");
 
     // Opening.
     frmContact* window = nullptr;
@@ -213,10 +213,8 @@ int main(int argc, char** argv)
         window->resize(1000, 700);
         window->show();
         QApplication::processEvents();
-        const double a = median(here), b = median(there);
-        std::printf("  %-30s %10.2f ms %10.2f ms %7.2f  %s\n",
-                    qPrintable(QStringLiteral("open %1 / SQLite").arg(bench::engineName(db))), a, b, b > 0 ? a / b : 0,
-                    b > 0 && a / b <= 1.5 ? "ok" : "OVER 1.5");
+        // SQLite's open in the plain SQL's column: the same target, the other engine beside.
+        report(QStringLiteral("open %1 / SQLite").arg(bench::engineName(db)), {median(here), median(there)});
     }
 
     // Narrowing to the characteristic held most.

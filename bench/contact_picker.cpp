@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     const int listed = bench::plainQuery(ContactListQuery(), {});
     std::printf("Contact picker on %s (%s): %d contacts listed, median of %d runs\n", bench::engineName(db),
                 qPrintable(db.database), listed, setup.runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "picker", "plain SQL", "ratio");
+    bench::reportHeading("picker");
 
     // The opener's list the picker is set up on, as the contact editor's Groups tab does.
     ctl::ListView target;

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         = DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE ContactRef <> 1")).toLongLong();
     std::printf("Contact report on %s (%s): %lld contacts, every item ticked; median of %d runs\n",
                 bench::engineName(db), qPrintable(db.database), contacts, setup.runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    bench::reportHeading();
     for (bool tabular : {false, true}) {
         const bench::Pair t = bench::measure(
             setup.runs, [] {},

@@ -40,13 +40,6 @@ const QString kSelect = QStringLiteral(
     "AND Contacts.Cust_Forename <> ''");
 const QString kOrder = QStringLiteral(" ORDER BY Contacts.Cust_Surname, Contacts.Cust_Forename, Contacts.ContactRef");
 
-void report(const QString& what, double dialog, double plain)
-{
-    const double ratio = plain > 0 ? dialog / plain : 0;
-    std::printf("  %-40s %10.2f ms %10.2f ms %7.2f  %s\n", qPrintable(what), dialog, plain, ratio,
-                ratio <= 1.5 ? "ok" : "OVER 1.5");
-}
-
 qint32 scalar(const QString& sql, const QVariantList& params = {})
 {
     return DBConnection().scalar(sql, params).toInt();
@@ -133,7 +126,7 @@ int main(int argc, char** argv)
     };
 
     std::printf("Contact search on %s (%s), median of %d runs\n", bench::engineName(db), qPrintable(db.database), runs);
-    std::printf("  %-40s %13s %13s %7s\n", "", "dialog", "plain SQL", "ratio");
+    bench::reportHeading("dialog", 40);
     for (const Case& c : cases) {
         dialog.ClearBtn_Click();
         c.set();
@@ -149,7 +142,8 @@ int main(int argc, char** argv)
                 paint.append(painted);
             }
         }
-        report(QStringLiteral("%1 (%2 found)").arg(c.name).arg(dialog.ContactInfo().count()), median(d), median(p));
+        bench::report(QStringLiteral("%1 (%2 found)").arg(c.name).arg(dialog.ContactInfo().count()),
+                      {median(d), median(p)}, 40);
         std::printf("  %-40s %10.2f ms\n", "  painting the result", median(paint));
         if (plainRows != dialog.ContactInfo().count())
             std::printf("  (the plain SQL read %d rows)\n", plainRows);

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     const auto queries = CourseDetailsQueries(choices);
     std::printf("Course report on %s (%s): %lld courses, every section, dates ignored; median of %d runs\n",
                 bench::engineName(db), qPrintable(db.database), qint64(courses.size()), setup.runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    bench::reportHeading();
     bench::report(QStringLiteral("course report"),
                   bench::measure(
                       setup.runs, [] {},

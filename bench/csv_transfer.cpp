@@ -345,7 +345,7 @@ int main(int argc, char** argv)
         [&] { plainQuery(set.selectText, {}); });
     std::printf("CSV transfer on %s (%s): %lld contacts, median of %d runs\n", bench::engineName(source),
                 qPrintable(source.database), rows, setup.runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    bench::reportHeading();
     report(QStringLiteral("export (every field)"), exported);
     bench::lastOpenedPage() = file;
     bench::keepPage(QStringLiteral("contacts.csv"));
@@ -391,8 +391,8 @@ int main(int argc, char** argv)
     report(QStringLiteral("import (with the duplicate test)"), imported);
     std::printf("  import: %lld imported, %lld updated, %lld skipped, %lld refused; %.0f rows a second\n",
                 totals.imported, totals.updated, totals.skipped, totals.refused,
-                imported.manager > 0
-                    ? (totals.imported + totals.updated + totals.skipped + totals.refused) / (imported.manager / 1000.0)
+                imported.program > 0
+                    ? (totals.imported + totals.updated + totals.skipped + totals.refused) / (imported.program / 1000.0)
                     : 0.0);
     std::printf("  peak memory %ld MB\n", bench::peakMegabytes());
     DiscardDBConnection();

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
                 bench::engineName(db), qPrintable(db.database), course,
                 scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {course}),
                 tree.nodeCount(), runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    bench::reportHeading();
 
     report(QStringLiteral("event tree"), measure(
                                              runs, [] {},

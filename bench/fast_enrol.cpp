@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     frmFastEnroll* screen = nullptr;
     std::printf("Fast enrolment on %s (%s): course %d, contacts %d and %d; median of %d runs\n", engineName(db),
                 qPrintable(db.database), course, mine, plain, runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "screen", "plain SQL", "ratio");
+    bench::reportHeading("screen");
     report(QStringLiteral("open"), measure(
                                        runs,
                                        [&] {

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     std::printf("Students tab on %s (%s): course %d, %d students; %lld enrolment and attendance rows; median of %d "
                 "runs\n",
                 bench::engineName(db), qPrintable(db.database), course, editor.Students().count(), rows, setup.runs);
-    std::printf("  %-30s %13s %13s %7s\n", "", "program", "plain SQL", "ratio");
+    bench::reportHeading();
     bench::report(QStringLiteral("students tab"), bench::measure(
                                                       setup.runs, [] {},
                                                       [&] {

@@ -5,6 +5,7 @@
 
 #include "platform/OdbcSandbox.h"
 #include "platform/dialogs/Unanswered.h"
+#include "platform/shell/Processor.h"
 #ifdef TB_TEST_PROGRAM
 #include "TestSupport.h"
 #include "core/Startup.h"
@@ -29,7 +30,10 @@ int main(int argc, char** argv)
         screens.flush();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
     }
+    // The process as the executable sets it up.
+    shell::prepareProcess();
     QApplication app(argc, argv);
+    shell::keepVectorStateClean(app);
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
 #ifdef TB_TEST_PROGRAM
     // The program's own naming and wiring, as the executable makes them.

@@ -1,10 +1,13 @@
 #include "core/EventTreeKey.h"
 
+#include <algorithm>
+
 namespace restree {
 
 namespace {
 
-void appendNumber(QString& out, qint32 n)
+// Writes n at out and gives the place after it.
+char16_t* putNumber(char16_t* out, qint32 n)
 {
     char16_t digits[12];
     int at = 12;
@@ -15,7 +18,7 @@ void appendNumber(QString& out, qint32 n)
     } while (rest != 0);
     if (n < 0)
         digits[--at] = u'-';
-    out.append(reinterpret_cast<const QChar*>(digits + at), 12 - at);
+    return std::copy(digits + at, digits + 12, out);
 }
 
 // The number starting at from, with its sign, up to the first character that is no digit;
@@ -110,18 +113,24 @@ void NodeKey::writeTo(QString& out) const
 {
     if (kind == Kind::None)
         return;
-    out += letter();
+    // Written in place: a tree writes a key for each of thousands of nodes.
+    const qsizetype start = out.size();
+    out.resize(start + 1 + 3 * 12 + 2);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + start;
+    char16_t* end = begin;
+    *end++ = letter().unicode();
     if (kind == Kind::Event || kind == Kind::Group) {
-        appendNumber(out, eventRef);
-        return;
+        end = putNumber(end, eventRef);
+    } else {
+        end = putNumber(end, ref);
+        *end++ = u';';
+        if (kind == Kind::Staff) {
+            end = putNumber(end, roleRef);
+            *end++ = u';';
+        }
+        end = putNumber(end, eventRef);
     }
-    appendNumber(out, ref);
-    out += QLatin1Char(';');
-    if (kind == Kind::Staff) {
-        appendNumber(out, roleRef);
-        out += QLatin1Char(';');
-    }
-    appendNumber(out, eventRef);
+    out.truncate(start + (end - begin));
 }
 
 QString NodeKey::text() const

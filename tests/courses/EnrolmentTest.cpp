@@ -414,8 +414,9 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
 }
 
 // The hand-back runs as many statements for many students as for few, whether they come or go,
-// but for an insert a batch of new rows.
-TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew)
+// but for an insert a batch of new rows, and reads the enrolments only of those who come or go,
+// by their keys.
+TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFewEachByKey)
 {
     const qint32 half = concession(QStringLiteral("Half"), QStringLiteral("50"), QStringLiteral("0"));
     const auto statementsFor = [&](int many) {
@@ -437,11 +438,15 @@ TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew
             statements << sql;
             return false;
         });
-        QList<qint32> missing;
-        const EnrolOutcome outcome = ADO_Course_EnrollStudents(c, 0, list, stay + go, &missing);
+        const bool enrolled = Course_EnrollStudents(c, 0, list, stay + go);
         ado::Connection::setFaultInjector({});
-        EXPECT_EQ(outcome, EnrolOutcome::Enrolled);
-        EXPECT_TRUE(missing.isEmpty());
+        EXPECT_TRUE(enrolled);
+        for (const QString& sql : std::as_const(statements)) {
+            if (sql.contains(QLatin1String("StudentsEnrolled")) && !sql.startsWith(QLatin1String("INSERT"))) {
+                EXPECT_TRUE(sql.contains(QLatin1String(" IN ")) || sql.contains(QLatin1String(" = ANY(")))
+                    << sql.toStdString();
+            }
+        }
         QList<qint32> expected = stay + come;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(students(c), expected);
@@ -468,15 +473,12 @@ TEST_P(EnrolmentPickerTest, ThePickerNamesTheStudentsDeletedMeanwhileAndWritesNo
     const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob")),
                  cat = contact(QStringLiteral("Cat")), dan = contact(QStringLiteral("Dan"));
     enrol(c, ann);
-    ctl::ListView list;
-    for (qint32 contactRef : {bob, cat, dan})
-        Contact_FillContactInfo(contactRef, list);
     exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef IN (?, ?)"), {dan, bob});
     QList<qint32> missing;
-    EXPECT_EQ(ADO_Course_EnrollStudents(c, 0, list, {ann}, &missing), EnrolOutcome::NoContact);
+    EXPECT_EQ(ADO_Course_EnrollStudents(c, 0, {bob, cat, dan}, {ann}, &missing), EnrolOutcome::NoContact);
     EXPECT_EQ(missing, (QList<qint32>{bob, dan}));
     EXPECT_EQ(students(c), QList<qint32>{ann});
-    EXPECT_EQ(ADO_Course_EnrollStudents(c + 1000, 0, list, {ann}, &missing), EnrolOutcome::NoCourse);
+    EXPECT_EQ(ADO_Course_EnrollStudents(c + 1000, 0, {bob, cat, dan}, {ann}, &missing), EnrolOutcome::NoCourse);
 }
 
 // Fractional fees, discounts and rates: the preview's cash, the stored enrolment and the list

@@ -402,6 +402,30 @@ TEST_F(TreeViewControl, ABatchAddsWhatTheSameListOfNodesAdds)
     EXPECT_EQ(fromBatch.nodeCount(), 5);
 }
 
+// A batch stores a parent key or text given again once; one given from a buffer the caller
+// writes afresh for each node is still each node's own.
+TEST_F(TreeViewControl, ABatchTakesEachNodesTextsAsGivenFromABufferWrittenAfresh)
+{
+    NodeBatch batch;
+    batch.add(QString(), QStringLiteral("!1"), QStringLiteral("One"));
+    batch.add(QString(), QStringLiteral("!2"), QStringLiteral("Two"));
+    QString parent(2, QLatin1Char('!')), text = QString::fromLatin1("Ann");
+    const QChar* at = parent.constData();
+    for (const char* step : {"1?1", "2?2", "1?3", "1?4"}) {
+        parent[1] = QLatin1Char(step[0]);
+        text[0] = QLatin1Char(step[2] == '4' ? 'B' : 'A');
+        batch.add(parent, QString::fromLatin1(step + 1), text);
+    }
+    ASSERT_EQ(parent.constData(), at); // the same buffer throughout
+    TreeView tree;
+    tree.addBatch(std::move(batch));
+    QStringList shown;
+    for (const TreeNode* n : tree.nodesInAddOrder())
+        shown << n->key() + QLatin1Char('<') + (n->parentNode() ? n->parentNode()->key() : QString()) + QLatin1Char(' ')
+                     + n->text();
+    EXPECT_EQ(shown, (QStringList{"!1< One", "!2< Two", "?1<!1 Ann", "?2<!2 Ann", "?3<!1 Ann", "?4<!1 Bnn"}));
+}
+
 TEST_F(TreeViewControl, ANodeKeepsItsKeyAndTextWhileTheTreeIsClearedAndFilledAgain)
 {
     TreeNode* choir = tree.node(QStringLiteral("!1"))->takeChild(0);
@@ -812,6 +836,21 @@ TEST_P(LazyTree, ALaterNodeFindsItsParentAndItsKeyTakenAsInOneList)
         north << n->key();
     EXPECT_EQ(north, (QStringList{"?1!2", "?2!2", "?3!2"}));
     EXPECT_EQ(tree.nodeCount(), 8);
+}
+
+// A copy holds what its nodes are still to be made from: they are made as they were kept,
+// after the first tree let go of its own.
+TEST_P(LazyTree, ACopyMakesItsNodesFromTheBatchAfterTheFirstTreeIsCleared)
+{
+    TreeView copy;
+    copy.setLazyChildren(true);
+    tree.copyNodesTo(copy, [](QStringView key, QStringView) { return key != QLatin1String("?1!3"); });
+    tree.clearNodes();
+    QStringList shown;
+    for (const TreeNode* n : copy.nodesInAddOrder())
+        shown << n->key() + QLatin1Char(' ') + n->text();
+    EXPECT_EQ(shown, (QStringList{"!1 Sales", "!2 North", "!3 Work", "?9 Loose", "?1!2 Welding", "?2!2 Safety"}));
+    EXPECT_EQ(copy.node(QStringLiteral("?2!2"))->parentNode()->key(), QStringLiteral("!2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(AsListOrHeldBatch, LazyTree, ::testing::Bool());

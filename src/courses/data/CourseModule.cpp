@@ -635,8 +635,22 @@ QString NothingEnrolledText()
 
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith)
 {
+    // What the picker changed: its list against the students it opened with.
+    QList<qint32> chosen;
+    for (ctl::ListItem* row : list.items())
+        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef))
+            chosen << contactRef;
+    const QSet<qint32> chosenSet(chosen.cbegin(), chosen.cend());
+    const QSet<qint32> openedSet(openedWith.cbegin(), openedWith.cend());
+    QList<qint32> added, dropped;
+    for (qint32 contactRef : std::as_const(chosen))
+        if (!openedSet.contains(contactRef))
+            added << contactRef;
+    for (qint32 contactRef : openedWith)
+        if (!chosenSet.contains(contactRef))
+            dropped << contactRef;
     QList<qint32> missing;
-    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, list, openedWith, &missing);
+    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, added, dropped, &missing);
     // The user keeps the choice to change, and is told that none of it was written.
     const QString nothing = QLatin1Char('\n') + NothingEnrolledText();
     if (outcome == EnrolOutcome::Full)
@@ -646,7 +660,8 @@ bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& 
         dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation, QStringLiteral("Course Enrollment"));
     QStringList gone;
     for (const ctl::ListItem* row : list.items())
-        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef) && missing.contains(contactRef))
+        if (qint32 contactRef = 0;
+            !missing.isEmpty() && KeyNumber(row->key(), contactRef) && missing.contains(contactRef))
             gone << ContactDeletedText(row->text());
     for (qsizetype i = 0; i < gone.size(); ++i)
         ShowDeletedForEnrolment(gone[i] + (i + 1 == gone.size() ? nothing : QString()));

@@ -387,16 +387,15 @@ EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef);
 QString CourseFullText(qint32 limit);
 // "Amount tendered exceeds the amount due": a payment above what the enrolment owes.
 QString OverPaymentText();
-// The contact picker's hand-back: the course's enrolments follow what changed in list ("?"
-// ContactRef rows) against openedWith, the students it listed when it opened. The dropped are
-// removed, the new enrolled with the fee rule; a student enrolled meanwhile by someone else,
-// and the fees of those who stay, are left alone. One transaction with the course locked:
-// when the course would then hold more than limit (as passed, the course editor's; 0 or less:
-// none) nothing is written and the result is Full. Likewise NoCourse when the course was
-// deleted meanwhile, and NoContact when a new student's contact was, *missing then naming them.
-// Enrolled when done.
-EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list,
-                                       const QList<qint32>& openedWith, QList<qint32>* missing = nullptr);
+// The contact picker's hand-back: the students it added are enrolled with the fee rule and
+// those it dropped removed, each read and written by key, so the work follows the change and
+// not the course's size. A student enrolled meanwhile by someone else, and the fees of those
+// who stay, are left alone. One transaction with the course locked: when the course would
+// then hold more than limit (as passed, the course editor's; 0 or less: none) nothing is
+// written and the result is Full. Likewise NoCourse when the course was deleted meanwhile, and
+// NoContact when a new student's contact was, *missing then naming them. Enrolled when done.
+EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QList<qint32>& added,
+                                       const QList<qint32>& dropped, QList<qint32>* missing = nullptr);
 // The limit an enrolment counts against: limit when the caller passes one (0: none), else the
 // course's stored Limit (0: none; also after a failure).
 qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit = std::nullopt);

@@ -70,14 +70,17 @@ EnrolmentFee feeOf(const Currency& fee, const QList<HeldConcession>& held)
     return out;
 }
 
-// The course's stored students.
-QSet<qint32> enrolledContacts(qint32 courseRef)
+// Those of the contacts the course holds, read by their keys.
+QList<qint32> enrolledAmong(qint32 courseRef, const QList<qint32>& contactRefs)
 {
-    QSet<qint32> out;
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?"),
-                                    {courseRef});
-    for (; !rs->eof(); rs->moveNext())
-        out.insert(rs->integer(QStringLiteral("ContactRef")));
+    QList<qint32> out;
+    if (contactRefs.isEmpty())
+        return out;
+    ado::Connection& db = DBConnection();
+    db.readColumns(QStringLiteral("SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef IN ")
+                       + ado::numberListSql(db.dialect()),
+                   {courseRef, ado::numberListValue(db.dialect(), contactRefs)},
+                   [&](const ado::RowView& r) { out.append(qint32(r.integer(0))); });
     return out;
 }
 
@@ -232,13 +235,9 @@ EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef)
     return outcome;
 }
 
-EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list,
-                                       const QList<qint32>& openedWith, QList<qint32>* missing)
+EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QList<qint32>& added,
+                                       const QList<qint32>& dropped, QList<qint32>* missing)
 {
-    QList<qint32> chosen;
-    for (ctl::ListItem* row : list.items())
-        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef))
-            chosen << contactRef;
     EnrolOutcome outcome = EnrolOutcome::Failed;
     QList<qint32> gone;
     const bool done = RunInTransaction(QStringLiteral("ADO_Course_EnrollStudents"), [&] {
@@ -247,22 +246,6 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
             outcome = EnrolOutcome::NoCourse;
             return;
         }
-        const QSet<qint32> stored = enrolledContacts(courseRef);
-        const QSet<qint32> chosenSet(chosen.cbegin(), chosen.cend());
-        const QSet<qint32> openedSet(openedWith.cbegin(), openedWith.cend());
-        QList<qint32> dropped, added;
-        QSet<qint32> seen;
-        for (qint32 contactRef : openedWith)
-            if (!chosenSet.contains(contactRef) && stored.contains(contactRef) && !seen.contains(contactRef)) {
-                seen.insert(contactRef);
-                dropped << contactRef;
-            }
-        seen.clear();
-        for (qint32 contactRef : chosen)
-            if (!openedSet.contains(contactRef) && !stored.contains(contactRef) && !seen.contains(contactRef)) {
-                seen.insert(contactRef);
-                added << contactRef;
-            }
         // Every new student must still be there, held so until the commit: else nothing is written.
         const QList<qint32> found = ado::lockRowsAgainstDelete(DBConnection(), QStringLiteral("Contacts"),
                                                                QStringLiteral("ContactRef"), added);
@@ -275,14 +258,24 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl
             outcome = EnrolOutcome::NoContact;
             return;
         }
+        // One enrolled meanwhile by someone else keeps that enrolment.
+        const QList<qint32> already = enrolledAmong(courseRef, added);
+        QSet<qint32> skip(already.cbegin(), already.cend());
+        QList<qint32> fresh;
+        for (qint32 contactRef : added)
+            if (!skip.contains(contactRef)) {
+                skip.insert(contactRef); // listed twice, enrolled once
+                fresh << contactRef;
+            }
         // Weighed before anything is written, so a full course can still swap students.
-        if (*places > 0 && stored.size() - dropped.size() + added.size() > *places) {
+        if (*places > 0
+            && enrolledCount(courseRef) - enrolledAmong(courseRef, dropped).size() + fresh.size() > *places) {
             outcome = EnrolOutcome::Full;
             return;
         }
         deleteWhereIn(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND"), {courseRef},
                       QStringLiteral("ContactRef"), dropped);
-        enrolNew(courseRef, added);
+        enrolNew(courseRef, fresh);
         outcome = EnrolOutcome::Enrolled;
     });
     if (missing)

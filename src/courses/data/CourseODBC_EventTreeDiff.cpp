@@ -69,9 +69,20 @@ TreeWrite evtree::editedTree(const ctl::TreeView& tree)
             keys.append(node->key());
     }
     TreeWrite w;
+    // What hung on an event whose node is gone goes with the event's rows: the thousands of
+    // its attendance are neither looked up nor written one by one.
+    QSet<qint32> goneEvents;
+    for (const QString& key : std::as_const(keys))
+        if (const ParsedKey k = parseKey(key); k.kind == NodeKind::Event && !tree.findNode(key))
+            goneEvents.insert(k.eventRef);
+    const auto underGoneEvent = [&goneEvents](const ParsedKey& k) {
+        return k.kind != NodeKind::Event && k.eventRef > 0 && goneEvents.contains(k.eventRef);
+    };
     QList<const ctl::TreeNode*> bookingNodes;
     for (const QString& key : std::as_const(keys)) {
         const ParsedKey k = parseKey(key);
+        if (underGoneEvent(k))
+            continue;
         const ctl::TreeNode* node = tree.findNode(key);
         if (node && (!tree.editsKnown() || node->addOrder() > tree.editMark()))
             w.showsOtherwise = true; // a node the build did not make: the next build shows it its way
@@ -91,7 +102,8 @@ TreeWrite evtree::editedTree(const ctl::TreeView& tree)
     for (const ctl::TreeNode* node : std::as_const(bookingNodes))
         takeNode(w, parseKey(node->keyView()), node);
     for (const QString& key : std::as_const(keys))
-        if (const ParsedKey k = parseKey(key); k.kind == NodeKind::Booking && k.eventRef > 0 && !tree.findNode(key))
+        if (const ParsedKey k = parseKey(key);
+            k.kind == NodeKind::Booking && k.eventRef > 0 && !underGoneEvent(k) && !tree.findNode(key))
             w.bookingScope.insert(k.booking);
     if (w.eventsEdited)
         for (int i = 0; i < tree.topLevelItemCount(); ++i)

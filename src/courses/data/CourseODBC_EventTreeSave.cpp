@@ -361,8 +361,7 @@ void coursedb::deleteWhereIn(const QString& deleteWhere, const QVariantList& fix
     ado::Connection& db = DBConnection();
     QVariantList values = fixed;
     values << ado::numberListValue(db.dialect(), keys);
-    db.execute(deleteWhere + QLatin1Char(' ') + column + QLatin1String(" IN ") + ado::numberListSql(db.dialect()),
-               values);
+    db.execute(deleteWhere + QLatin1Char(' ') + ado::numberListCondition(db.dialect(), column), values);
 }
 
 void coursedb::deleteAttendance(qint32 courseRef, const QList<Attendee>& rows)

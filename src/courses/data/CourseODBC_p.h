@@ -80,8 +80,8 @@ void insertAttendance(qint32 courseRef, const QList<Attendee>& rows);
 void deleteAttendance(qint32 courseRef, const QList<Attendee>& rows);
 // Inserts those of the rows not stored whose event is the course's.
 void insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows);
-// Runs deleteWhere (ending in "AND") with the fixed values and "column IN" the keys, in one
-// statement however many.
+// Runs deleteWhere (ending in "AND") with the fixed values and the column among the keys, in
+// one statement however many.
 void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
                    const QList<qint32>& keys);
 // The course's events with their bookings and attendance.

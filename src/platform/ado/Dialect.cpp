@@ -142,6 +142,12 @@ QString numberListSql(Dialect dialect)
                                         : QStringLiteral("(SELECT value AS n FROM json_each(?))");
 }
 
+QString numberListCondition(Dialect dialect, const QString& column)
+{
+    return dialect == Dialect::Postgres ? column + QStringLiteral(" = ANY(CAST(? AS INTEGER[]))")
+                                        : column + QStringLiteral(" IN ") + numberListSql(dialect);
+}
+
 QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers)
 {
     QString text;

@@ -36,6 +36,10 @@ QString likeWithoutEscape(Dialect dialect);
 // "FROM numberListSql AS l".
 QString numberListSql(Dialect dialect);
 QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers);
+// "column among the numbers" of numberListValue's value, as a condition. PostgreSQL compares
+// with the array itself, so a delete walks the column's index with no join to the list (half
+// the time for thousands of rows).
+QString numberListCondition(Dialect dialect, const QString& column);
 
 // Makes a whole-number column of an older database hold exact amounts (NUMERIC(19,4)).
 // PostgreSQL alters the column; a SQLite column already keeps whatever number it is given,

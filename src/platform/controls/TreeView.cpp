@@ -964,6 +964,29 @@ NodeBatch::~NodeBatch()
     kept.entries = std::move(m_entries);
 }
 
+NodeBatch::NodeBatch(NodeBatch&& other) noexcept
+    : m_chars(std::move(other.m_chars)), m_entries(std::move(other.m_entries)), m_pictures(std::move(other.m_pictures)),
+      m_lastPictures(other.m_lastPictures), m_parentKeys(std::move(other.m_parentKeys)),
+      m_recentParentKeys(other.m_recentParentKeys), m_lastText(other.m_lastText)
+{
+    other.clear();
+}
+
+NodeBatch& NodeBatch::operator=(NodeBatch&& other) noexcept
+{
+    if (this != &other) {
+        m_chars = std::move(other.m_chars);
+        m_entries = std::move(other.m_entries);
+        m_pictures = std::move(other.m_pictures);
+        m_lastPictures = other.m_lastPictures;
+        m_parentKeys = std::move(other.m_parentKeys);
+        m_recentParentKeys = other.m_recentParentKeys;
+        m_lastText = other.m_lastText;
+        other.clear();
+    }
+    return *this;
+}
+
 void NodeBatch::clear()
 {
     // Both keep their storage when emptied this way.
@@ -971,6 +994,9 @@ void NodeBatch::clear()
     m_entries.clear();
     m_pictures.clear();
     m_lastPictures = 0;
+    m_parentKeys.clear();
+    m_recentParentKeys.fill({});
+    m_lastText = {};
 }
 
 void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
@@ -979,39 +1005,82 @@ void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
     m_chars.reserve(chars);
 }
 
+qint32 NodeBatch::store(QStringView text)
+{
+    const qsizetype at = m_chars.size();
+    // An empty text may have no data at all, which memcpy must not be handed.
+    if (text.isEmpty())
+        return qint32(at);
+    // Grown by doubling, as a fill's texts come one by one.
+    if (m_chars.capacity() - at < text.size())
+        m_chars.reserve(std::max(2 * m_chars.capacity(), at + text.size()));
+    m_chars.resize(at + text.size());
+    std::memcpy(m_chars.data() + at, text.data(), std::size_t(text.size()) * sizeof(QChar));
+    return qint32(at);
+}
+
+namespace {
+
+// A slot of a small table by where a text lies.
+std::size_t placeOf(const QChar* data, std::size_t places)
+{
+    return std::size_t((quintptr(data) >> 3) * 0x9E3779B97F4A7C15ULL >> 40) % places;
+}
+
+} // namespace
+
+bool NodeBatch::holds(const Stored& stored, QStringView text) const
+{
+    // Found by where the caller's copy lies, then compared: a caller may reuse its buffer.
+    return stored.from == text.data() && stored.size == text.size() && stored.at + stored.size <= m_chars.size()
+           && std::memcmp(m_chars.constData() + stored.at, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0;
+}
+
+qint32 NodeBatch::storeOnce(QStringView text, Stored& last)
+{
+    if (text.isEmpty())
+        return 0;
+    if (!holds(last, text))
+        last = {text.data(), store(text), qint32(text.size())};
+    return last.at;
+}
+
+qint32 NodeBatch::storeParentKey(QStringView key)
+{
+    if (key.isEmpty())
+        return 0;
+    // The few parents of a fill come again and again: most are found in the small table
+    // without a look in the whole one.
+    Stored& recent = m_recentParentKeys[placeOf(key.data(), m_recentParentKeys.size())];
+    if (!holds(recent, key)) {
+        Stored& kept = m_parentKeys[key.data()];
+        storeOnce(key, kept);
+        recent = kept;
+    }
+    return recent.at;
+}
+
 void NodeBatch::append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage,
                        int pictures)
 {
-    // The three texts are copied in one go: the buffer is grown (doubling) once at most.
-    const qsizetype at = m_chars.size();
-    const qsizetype total = parentKey.size() + key.size() + text.size();
-    if (m_chars.capacity() - at < total)
-        m_chars.reserve(std::max(2 * m_chars.capacity(), at + total));
-    m_chars.resize(at + total);
-    char16_t* out = reinterpret_cast<char16_t*>(m_chars.data()) + at;
-    const auto copy = [&out](QStringView from) {
-        // An empty text may have no data at all, which memcpy must not be handed.
-        if (from.isEmpty())
-            return;
-        std::memcpy(out, from.utf16(), std::size_t(from.size()) * sizeof(char16_t));
-        out += from.size();
-    };
-    copy(parentKey);
-    copy(key);
-    copy(text);
-    m_entries.append(
-        {qint32(at), qint32(parentKey.size()), qint32(key.size()), qint32(text.size()), image, secondImage, pictures});
+    const qint32 parentKeyAt = storeParentKey(parentKey);
+    const qint32 keyAt = store(key);
+    const qint32 textAt = storeOnce(text, m_lastText);
+    m_entries.append({parentKeyAt, keyAt, textAt, qint32(parentKey.size()), qint32(key.size()), qint32(text.size()),
+                      image, secondImage, pictures});
 }
 
 void NodeBatch::appendBatch(const NodeBatch& other)
 {
-    const qsizetype at = m_chars.size();
+    const qint32 at = qint32(m_chars.size());
     const qsizetype pictures = m_pictures.size();
     m_chars.append(other.m_chars);
     m_pictures.append(other.m_pictures);
     m_entries.reserve(m_entries.size() + other.m_entries.size());
     for (Entry e : other.m_entries) {
-        e.at += qint32(at);
+        e.parentKeyAt += at;
+        e.keyAt += at;
+        e.textAt += at;
         if (e.pictures >= 0)
             e.pictures += int(pictures);
         m_entries.append(e);
@@ -1159,11 +1228,23 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
         bool fresh;      // new in this list
         qsizetype group; // into groups; -1 before its first node
     };
-    QHash<NodeKey, Parent> parents;
+    QList<Parent> parentList;
+    QHash<NodeKey, qsizetype> parents;
     Parent root{m_root, false, -1};
     // Children mostly come in runs under one parent.
     QStringView lastParentKey;
-    Parent* lastParent = nullptr;
+    qsizetype lastParent = -1;
+    // A batch holds each parent's key once however many children name it (a fill may give
+    // them parent by parent in turn): the key's place finds its parent with no text hashed.
+    // The views stay as they are for the whole fill, so a key at the same place is the same key.
+    struct SeenKey {
+        const QChar* data = nullptr;
+        qsizetype size = 0;
+        qsizetype parent = -1;
+    };
+    QHash<const QChar*, SeenKey> seenKeys;
+    // The few parents of a fill come again and again: most are found here first.
+    std::array<SeenKey, 64> recentKeys{};
     // The looks of a fill are few: each is worked out once, found again by the very texts
     // of its pictures (their data, alive while the list is), with no text compared.
     struct SeenLook {
@@ -1211,25 +1292,42 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
         const NodeView& spec = viewAt(at);
         Parent* under = &root;
         if (!spec.parentKey.isEmpty()) {
-            if (!lastParent || spec.parentKey != lastParentKey) {
-                const NodeKey key(spec.parentKey);
-                auto found = parents.find(key);
-                if (found == parents.end()) {
-                    TreeNode* node = keyedNode(key);
-                    if (!node) {
-                        lastParent = nullptr;
-                        if (passOver)
-                            continue;
-                        undo();
-                        nodeNotFound();
+            const bool sameData = spec.parentKey.data() == lastParentKey.data()
+                                  && spec.parentKey.size() == lastParentKey.size();
+            if (lastParent < 0 || (!sameData && spec.parentKey != lastParentKey)) {
+                SeenKey& recent = recentKeys[placeOf(spec.parentKey.data(), recentKeys.size())];
+                const auto sameKey = [&spec](const SeenKey& k) {
+                    return k.data == spec.parentKey.data() && k.size == spec.parentKey.size();
+                };
+                if (sameKey(recent)) {
+                    lastParent = recent.parent;
+                } else if (const auto seen = seenKeys.constFind(spec.parentKey.data());
+                           seen != seenKeys.cend() && sameKey(*seen)) {
+                    lastParent = seen->parent;
+                    recent = *seen;
+                } else {
+                    const NodeKey key(spec.parentKey);
+                    auto found = parents.constFind(key);
+                    if (found == parents.cend()) {
+                        TreeNode* node = keyedNode(key);
+                        if (!node) {
+                            lastParent = -1;
+                            if (passOver)
+                                continue;
+                            undo();
+                            nodeNotFound();
+                        }
+                        found = parents.insert(key, parentList.size());
+                        parentList.append({node, node->m_addOrder > batchStart, -1});
                     }
-                    found = parents.insert(key, {node, node->m_addOrder > batchStart, -1});
+                    lastParent = found.value();
+                    recent = {spec.parentKey.data(), spec.parentKey.size(), lastParent};
+                    seenKeys.insert(recent.data, recent);
                 }
-                // Valid until the next insertion, which only a change of parent makes.
-                lastParent = &found.value();
                 lastParentKey = spec.parentKey;
             }
-            under = lastParent;
+            // Valid until the next parent is added to the list, which only a new parent makes.
+            under = &parentList[lastParent];
         }
         TreeNode* parent = under->node;
         if (leaveUnmade && !under->fresh && groupOf(*under).keep) {
@@ -1515,13 +1613,10 @@ void TreeView::compactHeld()
     fresh->m_pictures = old.m_pictures;
     fresh->m_entries.reserve(live.size());
     for (const Live& l : std::as_const(live)) {
-        NodeBatch::Entry e = old.m_entries.at(l.unmade->entry);
-        const qsizetype length = e.parentKeySize + e.keySize + e.textSize;
-        const qsizetype at = fresh->m_chars.size();
-        fresh->m_chars.append(QStringView(old.m_chars).sliced(e.at, length));
-        e.at = qint32(at);
+        const NodeBatch::Entry& e = old.m_entries.at(l.unmade->entry);
         l.unmade->entry = qint32(fresh->m_entries.size());
-        fresh->m_entries.append(e);
+        // Each parent key and text held once here is held once there too.
+        fresh->append(old.parentKey(e), old.key(e), old.text(e), e.image, e.secondImage, e.pictures);
     }
     unindexHeld();
     m_unmadeBatch = std::move(fresh);

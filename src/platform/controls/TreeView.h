@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QVariant>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -180,8 +181,9 @@ public:
     // fill of thousands of nodes then writes into memory already there.
     NodeBatch();
     ~NodeBatch();
-    NodeBatch(NodeBatch&&) = default;
-    NodeBatch& operator=(NodeBatch&&) = default;
+    // The batch moved from is left empty, to be filled again from its start.
+    NodeBatch(NodeBatch&& other) noexcept;
+    NodeBatch& operator=(NodeBatch&& other) noexcept;
     // Empty again, keeping its storage.
     void clear();
     void reserve(qsizetype nodes, qsizetype chars);
@@ -195,30 +197,44 @@ public:
 
 private:
     friend class TreeView;
-    // A node's three texts lie one after another in m_chars: where they start and how long
-    // each is (small, so that a fill of thousands writes little).
+    // Where each of a node's three texts lies in m_chars and how long it is (small, so that a
+    // fill of thousands writes little). A parent key or a text given again, as a fill gives
+    // the same event's group or student's name for node after node, is stored once.
     struct Entry {
-        qint32 at;
+        qint32 parentKeyAt, keyAt, textAt;
         qint32 parentKeySize, keySize, textSize;
         int image;
         int secondImage;
         int pictures; // into m_pictures; -1 for none
     };
+    // A text stored lately, found again by where the caller's copy lies and then compared.
+    struct Stored {
+        const QChar* from = nullptr;
+        qint32 at = 0;
+        qint32 size = 0;
+    };
     void append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage, int pictures);
     // Every entry of other after those here, as they are.
     void appendBatch(const NodeBatch& other);
+    // Where the text lies: where it was stored last from the same place when the same.
+    qint32 storeOnce(QStringView text, Stored& last);
+    bool holds(const Stored& stored, QStringView text) const;
+    qint32 storeParentKey(QStringView key);
+    qint32 store(QStringView text);
     struct Spare;
     static Spare& spare();
-    QStringView parentKey(const Entry& e) const { return QStringView(m_chars).sliced(e.at, e.parentKeySize); }
-    QStringView key(const Entry& e) const { return QStringView(m_chars).sliced(e.at + e.parentKeySize, e.keySize); }
-    QStringView text(const Entry& e) const
-    {
-        return QStringView(m_chars).sliced(e.at + e.parentKeySize + e.keySize, e.textSize);
-    }
+    QStringView parentKey(const Entry& e) const { return QStringView(m_chars).sliced(e.parentKeyAt, e.parentKeySize); }
+    QStringView key(const Entry& e) const { return QStringView(m_chars).sliced(e.keyAt, e.keySize); }
+    QStringView text(const Entry& e) const { return QStringView(m_chars).sliced(e.textAt, e.textSize); }
     QString m_chars;
     QList<Entry> m_entries;
     QList<std::pair<QString, QString>> m_pictures;
     qsizetype m_lastPictures = 0;
+    // Parent keys by where the caller's copy lies, the latest in a small table first; the
+    // text last given.
+    QHash<const QChar*, Stored> m_parentKeys;
+    std::array<Stored, 64> m_recentParentKeys{};
+    Stored m_lastText;
 };
 
 class TreeView : public QTreeView {
