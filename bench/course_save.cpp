@@ -73,6 +73,21 @@ QString inNumberList()
     return QStringLiteral(" IN ") + ado::numberListSql(db().dialect());
 }
 
+// Every write under a record holds it against a delete: on PostgreSQL the rows are locked
+// in one statement a table; SQLite's transaction holds the whole file already.
+void hold(const QString& table, const QString& key, const QString& which, const QVariantList& values = {})
+{
+    if (db().dialect() == ado::Dialect::Postgres)
+        db().readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 %3 FOR KEY SHARE").arg(key, table, which), values,
+                      [](const QSqlQuery&) {});
+}
+
+void holdKeys(const QString& table, const QString& key, const QList<qint32>& keys)
+{
+    if (!keys.isEmpty())
+        hold(table, key, inNumberList(), {numberList(keys)});
+}
+
 void inTransaction(const std::function<void()>& work)
 {
     db().beginTransaction();
@@ -109,6 +124,12 @@ struct Course {
         db().execute(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
                                     "ReferenceID = ? WHERE CourseRef = ?"),
                      {title, description, newFee, limit, reference, ref});
+        // The course row is held by its update; the characteristics and folders it names are
+        // held too, the folders by the lock a folder's delete takes.
+        holdKeys(QStringLiteral("CourseCharNames"), QStringLiteral("ConcessionRef"), chars);
+        if (db().dialect() == ado::Dialect::Postgres)
+            db().scalar(QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"),
+                        {QStringLiteral("CoursesHierarchy")});
         rewriteLinks(QStringLiteral("CourseChar"), QStringLiteral("ConcessionRef"), chars);
         rewriteLinks(QStringLiteral("CoursesRelationships"), QStringLiteral("CourseHierarchyRef"), folders);
     }
@@ -560,6 +581,8 @@ int main(int argc, char** argv)
                   [](Scene& s) {
                       inTransaction([&] {
                           s.course.plainWrite(s.course.fee);
+                          holdKeys(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), {s.tickEvent});
+                          holdKeys(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), {s.tickStudent});
                           db().execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
                                                       "VALUES (?, ?, ?)"),
                                        {s.ref(), s.tickStudent, s.tickEvent});
@@ -590,6 +613,10 @@ int main(int argc, char** argv)
                   [&](Scene& s) {
                       inTransaction([&] {
                           s.course.plainWrite(s.course.fee);
+                          holdKeys(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), {s.added});
+                          hold(QStringLiteral("Contacts"), QStringLiteral("ContactRef"),
+                               QStringLiteral("IN (SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?)"),
+                               {s.ref()});
                           db().execute(plainTickAll, {s.added, s.ref()});
                       });
                   },
@@ -616,6 +643,10 @@ int main(int argc, char** argv)
          [](Scene& s) {
              inTransaction([&] {
                  s.course.plainWrite(s.course.fee);
+                 // A delete locks its record first, as a writer's hold waits for.
+                 if (db().dialect() == ado::Dialect::Postgres)
+                     db().readRows(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE EventRef = ? FOR UPDATE"),
+                                   {s.added}, [](const QSqlQuery&) {});
                  for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
                      db().execute(
                          QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ?").arg(QLatin1String(table)),
@@ -664,6 +695,11 @@ int main(int argc, char** argv)
          [&](Scene& s) {
              const Currency fee = Currency::fromVariant(s.course.fee);
              inTransaction([&] {
+                 // The course is locked while its places are counted; the newcomers are held.
+                 if (db().dialect() == ado::Dialect::Postgres)
+                     db().readRows(QStringLiteral("SELECT CourseRef FROM Courses WHERE CourseRef = ? FOR UPDATE"),
+                                   {s.ref()}, [](const QSqlQuery&) {});
+                 holdKeys(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), s.newcomers);
                  // The best concession of each: the fixed amount as a share of the fee first,
                  // then the percentage, neither past 100.
                  QHash<qint32, std::pair<Currency, QString>> best;

@@ -2,6 +2,7 @@
 
 #include "core/DbRetry.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "platform/ado/Dialect.h"
 
 #include <QSet>
@@ -139,8 +140,15 @@ const QList<ChildRows>& ChildRowTables()
 QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys)
 {
     const QList<qint32> wanted = keysNamingRecords(keys);
-    const QList<qint32> found = ado::lockRowsAgainstDelete(DBConnection(), QLatin1String(record.table),
-                                                           QLatin1String(record.key), wanted);
+    // What this transaction holds already stays held until it ends.
+    const QList<qint32> asked = NotYetHeld(record.table, wanted);
+    QList<qint32> found = ado::lockRowsAgainstDelete(DBConnection(), QLatin1String(record.table),
+                                                     QLatin1String(record.key), asked);
+    NoteHeld(record.table, found);
+    const QSet<qint32> askedSet(asked.cbegin(), asked.cend());
+    for (qint32 key : wanted)
+        if (!askedSet.contains(key))
+            found.append(key);
     const QSet<qint32> there(found.cbegin(), found.cend());
     QList<qint32> out;
     for (qint32 key : wanted)

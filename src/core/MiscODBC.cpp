@@ -90,9 +90,58 @@ void LockTableForDuplicateCheck(const QString& table)
     // A direct SQLite connection begins every transaction immediate, holding the lock already.
 }
 
+namespace {
+
+// What the current transaction already holds: row keys by table, and table locks (key 0 of
+// the lock's name). Forgotten when another transaction begins.
+struct HeldByTransaction {
+    const ado::Connection* connection = nullptr;
+    quint64 transaction = 0;
+    QHash<QString, QSet<qint32>> keys;
+};
+
+QSet<qint32>& heldOf(const QString& table)
+{
+    static HeldByTransaction held;
+    ado::Connection& db = DBConnection();
+    if (held.connection != &db || held.transaction != db.transactionNumber() || !db.inTransaction()) {
+        held.connection = &db;
+        held.transaction = db.transactionNumber();
+        held.keys.clear();
+    }
+    return held.keys[table];
+}
+
+} // namespace
+
+QList<qint32> NotYetHeld(const char* table, const QList<qint32>& keys)
+{
+    const QSet<qint32>& held = heldOf(QLatin1String(table));
+    QList<qint32> out;
+    QSet<qint32> taken;
+    for (qint32 key : keys)
+        if (!held.contains(key) && !taken.contains(key)) {
+            taken.insert(key);
+            out.append(key);
+        }
+    return out;
+}
+
+void NoteHeld(const char* table, const QList<qint32>& keys)
+{
+    QSet<qint32>& held = heldOf(QLatin1String(table));
+    for (qint32 key : keys)
+        held.insert(key);
+}
+
 void ShareTableLock(const QString& table)
 {
     ado::Connection& db = DBConnection();
+    // Taken once a transaction: the lock lasts until it ends.
+    QSet<qint32>& taken = heldOf(QStringLiteral("lock ") + table);
+    if (db.inTransaction() && taken.contains(0))
+        return;
+    taken.insert(0);
     if (db.dialect() == ado::Dialect::Postgres)
         db.scalar(QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"), {table});
     else if (db.engine() == ado::Engine::Odbc)

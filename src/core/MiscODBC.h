@@ -56,6 +56,11 @@ void LockTableForDuplicateCheck(const QString& table);
 // keeps it from being taken until this transaction ends, while other holders of this lock share
 // it (PostgreSQL: the same advisory lock, shared; SQLite: the write lock).
 void ShareTableLock(const QString& table);
+// Inside a transaction: of keys, those this transaction has not yet held of table, each once:
+// a unit that holds a record twice, or updated it first, asks once.
+QList<qint32> NotYetHeld(const char* table, const QList<qint32>& keys);
+// Notes keys of table as held by this transaction (rows it has held or updated).
+void NoteHeld(const char* table, const QList<qint32>& keys);
 
 // Runs change, which checks for a duplicate and writes (giving 0 for a duplicate), as one
 // transaction with table locked for the check. A unique index refusing the row counts as a

@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include "core/DeleteOrders.h"
+#include "core/DbRetry.h"
+#include "core/MiscODBC.h"
 #include "platform/ado/Dialect.h"
 
 #include <QRegularExpression>
@@ -93,6 +95,33 @@ TEST_P(DeleteOrdersTest, TheOrphanCheckNamesEachRelationWithARowOfARecordGone)
     EXPECT_EQ(tbtest::orphanRows(db()), (QStringList{QStringLiteral("AttendanceRecord.CourseRef -> Courses: 1"),
                                                      QStringLiteral("AttendanceRecord.EventNo -> CourseEvents: 1"),
                                                      QStringLiteral("AttendanceRecord.ContactRef -> Contacts: 1")}));
+}
+
+// A record held once is held until the transaction ends: holding it again asks nothing, the
+// next transaction asks again, and a record found missing is never taken as held.
+TEST_P(DeleteOrdersTest, ARecordIsHeldOnceATransaction)
+{
+    if (!m_ready)
+        return;
+    const qint32 course = db().scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Welding') "
+                                                     "RETURNING CourseRef"))
+                              .toInt();
+    const qint32 gone = course + 1000;
+    const auto statementsOf = [&](const std::function<void()>& work) {
+        const quint64 before = db().statementsStarted();
+        work();
+        return db().statementsStarted() - before;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ado::Transaction tx(db());
+        EXPECT_GT(statementsOf([&] { HoldRecord(records::Course, course); }), 0u);
+        EXPECT_EQ(statementsOf([&] { HoldRecord(records::Course, course); }), 0u);
+        EXPECT_EQ(HeldRecords(records::Course, {gone, course}), QList<qint32>{course});
+        EXPECT_EQ(HeldRecords(records::Course, {gone}), QList<qint32>());
+        EXPECT_THROW(HoldRecord(records::Course, gone), RecordMissingError);
+        tx.commit();
+    }
 }
 
 TB_ENGINE_TESTS(DeleteOrdersTest);

@@ -2,7 +2,9 @@
 // tree written as the difference from what is stored, in one transaction.
 #include "courses/data/CourseODBC_EventTree_p.h"
 
+#include "core/DeleteOrders.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "platform/ado/Dialect.h"
 #include "courses/data/CourseODBC_p.h"
 
@@ -273,6 +275,8 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
                                    "ReferenceID = ? WHERE CourseRef = ?"),
                     {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
+        // The row updated is held against a delete until the commit.
+        NoteHeld(records::Course.table, {save.courseRef});
         if (save.usedChar)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)

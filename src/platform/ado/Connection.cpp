@@ -600,6 +600,7 @@ void Connection::beginTransaction()
             fail(m_db.lastError(), QStringLiteral("BEGIN"));
         }
         m_rollbackOnly = false;
+        ++m_transactions;
     }
     ++m_depth;
 }
