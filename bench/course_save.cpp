@@ -18,6 +18,7 @@
 //   tbbench_course_save --sqlite FILE [--runs N] [--students N]
 //   tbbench_course_save --pg "host=H port=P user=U password=W" --database NAME [--runs N] [--students N]
 #include "BenchSupport.h"
+#include "EventTreeBench.h"
 
 #include "contacts/frmSelectContacts.h"
 #include "core/System.h"
@@ -379,16 +380,6 @@ struct Scene {
         db().execute(tickAll, {added, ref()});
     }
 };
-
-// The event tree's own queries, run bare, as the plain SQL of a tree read again.
-void plainTree(qint32 course)
-{
-    plainQuery(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
-                              "ORDER BY EDate, TimeFrom, EventRef"),
-               {course});
-    for (const QString& sql : EventTreeQueries())
-        plainQuery(sql, sql.contains(QLatin1Char('?')) ? QVariantList{course} : QVariantList{});
-}
 
 // A case: prepare (untimed), the click (timed: it answers its own time), undo (untimed),
 // the plain SQL (timed), undo.

@@ -12,6 +12,7 @@
 //   tbbench_events --sqlite FILE [--runs N]
 //   tbbench_events --pg "host=H port=P user=U password=W" --database NAME [--runs N]
 #include "BenchSupport.h"
+#include "EventTreeBench.h"
 
 #include "courses/data/CourseModule.h"
 #include "courses/data/CourseODBC.h"
@@ -28,16 +29,6 @@ using namespace bench;
 qint32 scalarInt(const QString& sql, const QVariantList& params = {})
 {
     return DBConnection().scalar(sql, params).toInt();
-}
-
-// The tree build's own queries (and the renumbering's read), run bare.
-void plainTree(qint32 course)
-{
-    plainQuery(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
-                              "ORDER BY EDate, TimeFrom, EventRef"),
-               {course});
-    for (const QString& sql : EventTreeQueries())
-        plainQuery(sql, sql.contains(QLatin1Char('?')) ? QVariantList{course} : QVariantList{});
 }
 
 // The lists' own queries, run bare.

@@ -136,6 +136,28 @@ void waitForALockWaiter(const ado::ConnectionSettings& settings)
     waitForALockWaiter(watcher);
 }
 
+bool raceAtStatement(const ado::ConnectionSettings& settings, const QString& holdAt,
+                     const std::function<void()>& startOther, const std::function<void()>& mine)
+{
+    bool held = false;
+    bool inside = false;
+    ado::Connection watcher;
+    watcher.open(settings);
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        if (held || inside || !sql.startsWith(holdAt))
+            return false;
+        held = true;
+        inside = true;
+        startOther();
+        waitForALockWaiter(watcher);
+        inside = false;
+        return false;
+    });
+    mine();
+    ado::Connection::setFaultInjector({});
+    return held;
+}
+
 HeldByAnotherCopy::HeldByAnotherCopy(const ado::ConnectionSettings& settings, Work work, std::function<void()> hold)
 {
     m_thread = std::thread([this, settings, work = std::move(work), hold = std::move(hold)] {

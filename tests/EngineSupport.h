@@ -66,6 +66,12 @@ protected:
 void waitForALockWaiter(ado::Connection& watcher);
 void waitForALockWaiter(const ado::ConnectionSettings& settings);
 
+// Runs mine; when its first statement starting with holdAt is about to run, calls startOther
+// (another copy starts its change) and lets the statement run once the other waits for a lock.
+// False when mine never reached holdAt.
+bool raceAtStatement(const ado::ConnectionSettings& settings, const QString& holdAt,
+                     const std::function<void()>& startOther, const std::function<void()>& mine);
+
 // Another copy of the program holding locks: on a thread with a connection of its own it begins
 // a transaction, does the work (which takes the locks), and holds them until hold returns (by
 // default a moment) before it commits. The constructor returns once the work is done and held,

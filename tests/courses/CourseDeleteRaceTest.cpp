@@ -75,22 +75,8 @@ protected:
     QJsonObject race(const QString& holdAt, const QJsonObject& theirs, const std::function<void()>& mine)
     {
         const int round = m_round++;
-        bool held = false;
-        bool inside = false;
-        ado::Connection watcher;
-        watcher.open(m_settings);
-        ado::Connection::setFaultInjector([&](const QString& sql) {
-            if (held || inside || !sql.startsWith(holdAt))
-                return false;
-            held = true;
-            inside = true;
-            m_other.give(round, theirs);
-            tbtest::waitForALockWaiter(watcher);
-            inside = false;
-            return false;
-        });
-        mine();
-        ado::Connection::setFaultInjector({});
+        const bool held = tbtest::raceAtStatement(
+            m_settings, holdAt, [&] { m_other.give(round, theirs); }, mine);
         EXPECT_TRUE(held) << "never reached " << holdAt.toStdString();
         return m_other.outcome(round);
     }

@@ -683,22 +683,9 @@ protected:
     std::pair<QStringList, QStringList> race(const QString& holdAt, const QJsonObject& mine, const QJsonObject& theirs)
     {
         const int round = m_round++;
-        bool held = false;
-        bool inside = false;
-        ado::Connection watcher;
-        watcher.open(m_settings);
-        ado::Connection::setFaultInjector([&](const QString& sql) {
-            if (held || inside || !sql.startsWith(holdAt))
-                return false;
-            held = true;
-            inside = true;
-            m_other.give(round, theirs);
-            tbtest::waitForALockWaiter(watcher);
-            inside = false;
-            return false;
-        });
-        const QJsonObject ours = runLivingParentChange(mine);
-        ado::Connection::setFaultInjector({});
+        QJsonObject ours;
+        const bool held = tbtest::raceAtStatement(
+            m_settings, holdAt, [&] { m_other.give(round, theirs); }, [&] { ours = runLivingParentChange(mine); });
         EXPECT_TRUE(held) << "never reached " << holdAt.toStdString();
         if (!held)
             m_other.give(round, theirs);
