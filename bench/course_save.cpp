@@ -83,6 +83,14 @@ void hold(const QString& table, const QString& key, const QString& which, const 
                       [](const QSqlQuery&) {});
 }
 
+// A record locked as a delete or a count of its rows locks it.
+void lockForUpdate(const QString& table, const QString& key, qint32 value)
+{
+    if (db().dialect() == ado::Dialect::Postgres)
+        db().readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(key, table), {value},
+                      [](const QSqlQuery&) {});
+}
+
 void holdKeys(const QString& table, const QString& key, const QList<qint32>& keys)
 {
     if (!keys.isEmpty())
@@ -635,9 +643,7 @@ int main(int argc, char** argv)
              inTransaction([&] {
                  s.course.plainWrite(s.course.fee);
                  // A delete locks its record first, as a writer's hold waits for.
-                 if (db().dialect() == ado::Dialect::Postgres)
-                     db().readRows(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE EventRef = ? FOR UPDATE"),
-                                   {s.added}, [](const QSqlQuery&) {});
+                 lockForUpdate(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), s.added);
                  for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
                      db().execute(
                          QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ?").arg(QLatin1String(table)),
@@ -687,9 +693,7 @@ int main(int argc, char** argv)
              const Currency fee = Currency::fromVariant(s.course.fee);
              inTransaction([&] {
                  // The course is locked while its places are counted; the newcomers are held.
-                 if (db().dialect() == ado::Dialect::Postgres)
-                     db().readRows(QStringLiteral("SELECT CourseRef FROM Courses WHERE CourseRef = ? FOR UPDATE"),
-                                   {s.ref()}, [](const QSqlQuery&) {});
+                 lockForUpdate(QStringLiteral("Courses"), QStringLiteral("CourseRef"), s.ref());
                  holdKeys(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), s.newcomers);
                  // The best concession of each: the fixed amount as a share of the fee first,
                  // then the percentage, neither past 100.

@@ -80,6 +80,17 @@ RecordTable itemRecords(const FolderTables& t)
     return {t.itemTable, t.itemColumn};
 }
 
+// The items linked to folder href (0: the root level), in one statement however many.
+void fileIn(const FolderTables& t, const QList<qint32>& items, qint32 href)
+{
+    if (items.isEmpty())
+        return;
+    ado::Connection& db = DBConnection();
+    db.execute(sql(t, "INSERT INTO %L (%I, %C) SELECT l.n, CAST(? AS INTEGER) FROM ") + ado::numberListSql(db.dialect())
+                   + QStringLiteral(" AS l"),
+               {href, ado::numberListValue(db.dialect(), items)});
+}
+
 QList<qint32> itemsFiledIn(const FolderTables& t, qint32 href)
 {
     QList<qint32> out;
@@ -125,8 +136,7 @@ void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree, bool kee
         }
     if (keepItems) {
         // An item deleted meanwhile by another user needs no link.
-        for (qint32 itemRef : HeldRecords(itemRecords(t), onlyHere))
-            DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, 0)"), {itemRef});
+        fileIn(t, HeldRecords(itemRecords(t), onlyHere), 0);
     } else {
         for (qint32 itemRef : std::as_const(onlyHere))
             t.deleteItem(itemRef);
@@ -164,8 +174,7 @@ qint32 copySubtree(const FolderTables& t, qint32 source, qint32 target, bool cop
         newKeys.insert(href, key);
         // An item deleted meanwhile by another user is not filed in the copy.
         if (copyLinks)
-            for (qint32 itemRef : HeldRecords(itemRecords(t), itemsFiledIn(t, href)))
-                DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, key});
+            fileIn(t, HeldRecords(itemRecords(t), itemsFiledIn(t, href)), key);
     }
     return newKeys.value(source);
 }
@@ -255,16 +264,21 @@ QList<qint32> fileAtRoot(const FolderTables& t, const QList<qint32>& items)
 {
     // Held first: an item deleted meanwhile by another user is left alone.
     const QList<qint32> there = HeldRecords(itemRecords(t), items);
-    const QString dangling = sql(t, "DELETE FROM %L WHERE %I = ? AND %C <> 0 AND NOT EXISTS "
-                                    "(SELECT 1 FROM %F WHERE %F.HRef = %L.%C)");
-    const QString atRoot = sql(t, "INSERT INTO %L (%I, %C) SELECT %I, 0 FROM %T WHERE %I = ? AND ")
-                           + UnfiledCondition(t);
+    if (there.isEmpty())
+        return {};
+    ado::Connection& db = DBConnection();
+    const QString in = ado::numberListCondition(db.dialect(), QLatin1String(t.itemColumn));
+    const QVariantList list{ado::numberListValue(db.dialect(), there)};
+    db.execute(sql(t, "DELETE FROM %L WHERE %C <> 0 AND NOT EXISTS (SELECT 1 FROM %F WHERE %F.HRef = %L.%C) AND ") + in,
+               list);
+    QSet<qint32> unfiled;
+    db.readColumns(sql(t, "SELECT %I FROM %T WHERE ") + in + QStringLiteral(" AND ") + UnfiledCondition(t), list,
+                   [&](const ado::RowView& r) { unfiled.insert(qint32(r.integer(0))); });
     QList<qint32> filed;
-    for (qint32 itemRef : there) {
-        DBConnection().execute(dangling, {itemRef});
-        if (DBConnection().execute(atRoot, {itemRef}) > 0)
+    for (qint32 itemRef : there)
+        if (unfiled.contains(itemRef))
             filed.append(itemRef);
-    }
+    fileIn(t, filed, 0);
     return filed;
 }
 

@@ -691,6 +691,27 @@ protected:
             m_other.give(round, theirs);
         return {toldIn(ours), toldIn(m_other.outcome(round))};
     }
+    enum class RaceWay { DeleteDuringWrite, WriteDuringDelete };
+    // Every case raced with the other copy, the delete coming while this copy writes or the
+    // write while this copy deletes: nothing told but a record gone, no orphan, no deadlock.
+    void raceEveryCase(RaceWay way)
+    {
+        startOtherCopy();
+        int n = 0;
+        for (const ParentCase& c : kParentCases) {
+            SCOPED_TRACE(caseName(c));
+            const Family f = family(++n, c.write);
+            const auto [mine, theirs] = way == RaceWay::DeleteDuringWrite
+                                            ? race(QLatin1String(c.holdAt ? c.holdAt
+                                                                          : writeNamed(QLatin1String(c.write)).holdAt),
+                                                   writeChange(c, f), deleteChange(c, f))
+                                            : race(QStringLiteral("DELETE FROM"), deleteChange(c, f),
+                                                   writeChange(c, f));
+            expectOnlyGoneTold(mine + theirs);
+            expectNoOrphans();
+        }
+        expectNoDeadlock();
+    }
     // Nothing was told but what the program says of a record gone or a booking refused.
     static void expectOnlyGoneTold(const QStringList& told)
     {
@@ -756,17 +777,7 @@ TEST_P(LivingParentTest, ARecordDeletedWhileTheWriteRunsLeavesNoRowOfIt)
 {
     if (!m_ready)
         return;
-    startOtherCopy();
-    int n = 0;
-    for (const ParentCase& c : kParentCases) {
-        SCOPED_TRACE(caseName(c));
-        const Family f = family(++n, c.write);
-        const QString holdAt = QLatin1String(c.holdAt ? c.holdAt : writeNamed(QLatin1String(c.write)).holdAt);
-        const auto [mine, theirs] = race(holdAt, writeChange(c, f), deleteChange(c, f));
-        expectOnlyGoneTold(mine + theirs);
-        expectNoOrphans();
-    }
-    expectNoDeadlock();
+    raceEveryCase(RaceWay::DeleteDuringWrite);
 }
 
 // The other way round: this copy's delete has locked the record when the other copy writes.
@@ -774,16 +785,7 @@ TEST_P(LivingParentTest, AWriteWhileTheRecordIsBeingDeletedWritesNothingUnderIt)
 {
     if (!m_ready)
         return;
-    startOtherCopy();
-    int n = 0;
-    for (const ParentCase& c : kParentCases) {
-        SCOPED_TRACE(caseName(c));
-        const Family f = family(++n, c.write);
-        const auto [mine, theirs] = race(QStringLiteral("DELETE FROM"), deleteChange(c, f), writeChange(c, f));
-        expectOnlyGoneTold(mine + theirs);
-        expectNoOrphans();
-    }
-    expectNoDeadlock();
+    raceEveryCase(RaceWay::WriteDuringDelete);
 }
 
 TB_ENGINE_TESTS(LivingParentTest);
