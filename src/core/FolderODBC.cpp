@@ -455,8 +455,10 @@ void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& fold
         throw RecordMissingError();
     HoldRecord(itemRecords(t), itemRef);
     DBConnection().execute(sql(t, "DELETE FROM %L WHERE %I = ?"), {itemRef});
-    for (qint32 f : chosen)
-        DBConnection().execute(sql(t, "INSERT INTO %L (%I, %C) VALUES (?, ?)"), {itemRef, f});
+    ado::Connection& db = DBConnection();
+    db.execute(sql(t, "INSERT INTO %L (%I, %C) SELECT CAST(? AS INTEGER), l.n FROM ") + ado::numberListSql(db.dialect())
+                   + QStringLiteral(" AS l"),
+               {itemRef, ado::numberListValue(db.dialect(), chosen)});
 }
 
 bool UpdateRelations(const FolderTables& t, qint32 itemRef, const ctl::TreeView& tree)

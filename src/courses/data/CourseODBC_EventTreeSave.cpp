@@ -386,9 +386,12 @@ void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessio
     holdCourse(courseRef);
     HoldRecords(records::CourseCharacteristic, concessionRefs);
     DBConnection().execute(QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ?"), {courseRef});
-    for (qint32 key : concessionRefs)
-        DBConnection().execute(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"),
-                               {courseRef, key});
+    if (concessionRefs.isEmpty())
+        return;
+    ado::Connection& db = DBConnection();
+    db.execute(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) SELECT CAST(? AS INTEGER), l.n FROM ")
+                   + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l"),
+               {courseRef, ado::numberListValue(db.dialect(), concessionRefs)});
 }
 
 void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs)
