@@ -600,7 +600,8 @@ void Connection::beginTransaction()
             fail(m_db.lastError(), QStringLiteral("BEGIN"));
         }
         m_rollbackOnly = false;
-        ++m_transactions;
+        static std::atomic<quint64> begun{0};
+        m_transaction = ++begun;
     }
     ++m_depth;
 }

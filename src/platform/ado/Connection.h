@@ -190,9 +190,10 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return m_depth > 0; }
-    // Counts the transactions begun on the engine: what one transaction has already done (a
-    // record held, a lock taken) is known by its number.
-    quint64 transactionNumber() const { return m_transactions; }
+    // The number of the transaction begun last on the engine, unique in the process whatever
+    // the connection: what one transaction has already done (a record held, a lock taken) is
+    // known by its number.
+    quint64 transactionNumber() const { return m_transaction; }
 
     // True when the last COMMIT failed and its answer may have been lost with the connection:
     // the server may have stored the transaction. Forgotten at the next transaction's begin.
@@ -261,7 +262,7 @@ private:
     ConnectionSettings m_settings;
     QList<DbErrorItem> m_errors;
     int m_depth = 0;
-    quint64 m_transactions = 0;
+    quint64 m_transaction = 0;
     bool m_rollbackOnly = false;
     quint64 m_generation = 0; // one more at every open
     quint64 m_statements = 0;
