@@ -454,6 +454,13 @@ QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, con
     };
     if (reader.fault() == CsvReader::Fault::UnclosedQuote)
         return unclosed();
+    // A UTF-16 file without its mark reads as UTF-8 with a NUL beside every letter: its titles
+    // would match no field, and a NUL in one title would leave its column out unsaid.
+    if (reader.lastRecordText().contains(QChar(0)))
+        return refused
+               + QStringLiteral("its header line holds NUL characters; a UTF-16 file must begin with its byte-order "
+                                "mark.")
+               + nothing;
     if (const QString other = otherSeparator(text, reader.lastRecordText(), fields, required); !other.isEmpty())
         return refused + other + nothing;
     if (reader.lastRecordUndecoded())

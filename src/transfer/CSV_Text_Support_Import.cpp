@@ -131,6 +131,31 @@ bool readDate(const QString& text, qint32& out)
     return true;
 }
 
+// A field as a refusal names it: by its title, or by its place where it has none.
+QString fieldTitle(const QStringList& header, qsizetype i)
+{
+    const QString title = header.value(i);
+    return title.isEmpty() ? QStringLiteral("Column ") + QString::number(i + 1) : title;
+}
+
+// Why a field's text cannot be stored, to follow its title, or "": a NUL is refused by the
+// engines, and the other control characters (but tab, CR and LF) would be stored in a name,
+// where they colour a terminal or hide the text after them. Well-formed UTF-8 brings them as
+// readily as a byte that is not.
+QString controlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xA0 || (u >= 0x20 && u < 0x80) || u == u'\t' || u == u'\r' || u == u'\n')
+            continue;
+        if (u == 0)
+            return QStringLiteral(" holds a NUL character.");
+        return QStringLiteral(" holds the control character U+")
+               + QString::number(u, 16).toUpper().rightJustified(4, u'0') + QLatin1Char('.');
+    }
+    return {};
+}
+
 struct Refusal {
     qint64 line = 0;
     QString reason;
@@ -140,10 +165,11 @@ struct Refusal {
 // One import's work inside its transaction; run again from the start on Retry.
 class ImportRun {
 public:
-    ImportRun(bool contacts, const QList<Mapping>& map, qsizetype headerFields)
+    ImportRun(bool contacts, const QList<Mapping>& map, const QStringList& header)
         : m_table(contacts ? QStringLiteral("Contacts") : QStringLiteral("Organisations")),
           m_keyColumn(contacts ? QStringLiteral("ContactRef") : QStringLiteral("OrganRef")), m_map(map),
-          m_contacts(contacts), m_headerFields(headerFields), m_batchRows(ado::importBatchRows(DBConnection()))
+          m_contacts(contacts), m_header(header), m_headerFields(header.size()),
+          m_batchRows(ado::importBatchRows(DBConnection()))
     {
         for (int i = 0; i < m_map.size(); ++i) {
             const QString& field = m_map[i].target->field;
@@ -366,9 +392,9 @@ private:
     {
         if (fault == CsvReader::Fault::TextAfterQuote)
             return QStringLiteral("A closing quote is followed by other text before the next comma.");
-        for (const QString& f : fields) {
-            if (f.contains(QChar(0)))
-                return QStringLiteral("The line holds a NUL character.");
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (const QString why = controlCharacter(fields[i]); !why.isEmpty())
+                return fieldTitle(m_header, i) + why;
         }
         if (fields.size() != m_headerFields)
             return QStringLiteral("The line has %1 fields where the header has %2.")
@@ -440,6 +466,7 @@ private:
     QList<Mapping> m_map;
     QStringList m_columns;
     bool m_contacts = true;
+    QStringList m_header;
     qsizetype m_headerFields = 0;
     qsizetype m_batchRows = 1; // 1: each row written as its line is read
     QList<int> m_names;
@@ -480,10 +507,8 @@ QString undecodedRefusal(const QStringList& header, const QStringList& fields, c
     const QString words = CsvUndecodedWords(encoding);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (fields[i].contains(QChar(QChar::ReplacementCharacter))) {
-            const QString title = header.value(i);
-            return (title.isEmpty() ? QStringLiteral("Column ") + QString::number(i + 1) : title)
-                   + QStringLiteral(": '") + fields[i] + QStringLiteral("' holds bytes that are ") + words
-                   + QStringLiteral(" (each shown as \uFFFD).");
+            return fieldTitle(header, i) + QStringLiteral(": '") + fields[i] + QStringLiteral("' holds bytes that are ")
+                   + words + QStringLiteral(" (each shown as \uFFFD).");
         }
     }
     return QStringLiteral("The line holds bytes that are ") + words + QLatin1Char('.');
@@ -591,7 +616,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         cancelled = false;
         unclosedAt = 0;
         ado::Transaction tx(DBConnection());
-        run = std::make_unique<ImportRun>(contacts, map, header.size());
+        run = std::make_unique<ImportRun>(contacts, map, header);
         run->load();
         // The engine's setting is back before the commit, so nothing after it can fail.
         ado::runLargeWrite(DBConnection(), [&] {

@@ -282,6 +282,8 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
         "' holds bytes that are neither UTF-8 nor Windows-1252 (each shown as \uFFFD).");
     const QString separated = QStringLiteral(
         "it is not comma-separated. Its header line holds no comma, and its fields seem to be separated by ");
+    const QString nulHeader = QStringLiteral(
+        "its header line holds NUL characters; a UTF-16 file must begin with its byte-order mark.");
     const struct {
         const char* file;
         QStringList existing; // forename|surname|city|notes, stored before the import
@@ -384,9 +386,21 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
         {"nul_character.csv",
          {},
          {"Bob|Day|York|n2"},
-         {"2,The line holds a NUL character."},
+         {"2,Forename holds a NUL character."},
          QStringLiteral("UTF-8"),
          complete.arg(1).arg(0) + refused.arg(1)},
+        // Control characters that arrive as well-formed UTF-8: ESC of a terminal's colour, the
+        // C1 controls, a bell; tab and a no-break space are text.
+        {"control_characters.csv",
+         {},
+         {"Cy|Day|Hull|a\tb", "Fi|Ho\u00A0Ng|Leeds|\u00E9"},
+         {"2,Surname holds the control character U+001B.", "3,Surname holds the control character U+0081.",
+          "5,Notes holds the control character U+009F.", "6,City holds the control character U+0007."},
+         QStringLiteral("UTF-8"),
+         complete.arg(2).arg(0) + refused.arg(4)},
+        // A header holding NUL: a UTF-16 file without its mark, or a NUL inside one title.
+        {"utf16_without_mark.csv", {}, {}, {}, {}, cannot + nulHeader + nothing},
+        {"nul_in_a_title.csv", {}, {}, {}, {}, cannot + nulHeader + nothing},
     };
     const auto storedRows = [&] {
         QStringList stored;

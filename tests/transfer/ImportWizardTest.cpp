@@ -187,6 +187,9 @@ TEST_P(ImportWizard, AFileOfNoUseKeepsTheFilePage)
         return;
     const QString missing = m_folder->file(QStringLiteral("none.csv"));
     const QString semicolons = QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/semicolons.csv");
+    const QString nulHeader = QStringLiteral(
+        "The file cannot be imported: its header line holds NUL characters; a UTF-16 file must begin with its "
+        "byte-order mark.\nNothing was imported.");
     const struct {
         QString file;
         QString message;
@@ -199,6 +202,10 @@ TEST_P(ImportWizard, AFileOfNoUseKeepsTheFilePage)
         {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/semicolons_with_a_comma_in_a_title.csv"),
          QStringLiteral("The file cannot be imported: it is not comma-separated. Its header line gives Forename and "
                         "Surname only when its fields are read as separated by semicolons.\nNothing was imported.")},
+        // Titles with a NUL beside every letter would map to nothing, and a NUL in one title
+        // would leave its column out without a word.
+        {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/utf16_without_mark.csv"), nulHeader},
+        {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/nul_in_a_title.csv"), nulHeader},
     };
     for (const auto& c : cases) {
         dlg::Responder r;
