@@ -97,6 +97,7 @@ bool findDocumentFile(QString& fileName)
 
 // What the desktop would run or install rather than open: programs, scripts, launchers and
 // packages, by their type or any type it inherits from, and any file marked executable.
+// path: the file itself with its links followed, as the desktop is handed it.
 bool isProgram(const QString& path)
 {
     const QFileInfo info(path);
@@ -144,13 +145,20 @@ qint32 OpenDocument(QWidget* window, QString& fileName, const QString& parameter
         return kFileNotFound;
     }
 
-    if (!address && isProgram(fileName)) {
+    // A link is judged, and handed on, as the file it points at: a link named notes.txt to a
+    // launcher is a launcher to the desktop, whatever its own name says.
+    const QString target = address ? fileName : QFileInfo(fileName).canonicalFilePath();
+    if (target.isEmpty()) { // gone since it was found
+        reportShellError(kFileNotFound, fileName);
+        return kFileNotFound;
+    }
+    if (!address && isProgram(target)) {
         dlg::messageBox(QStringLiteral("This file is a program; Tolvenbrook does not start programs."), dlg::OkOnly,
                         QStringLiteral("Error running ") + fileName);
         return kNotStarted;
     }
 
-    if (shell::openUrl(urlFor(fileName)))
+    if (shell::openUrl(urlFor(target)))
         return kOpened;
 
     // No program for this type and no Open With dialog to fall back on: the user must hear of it.

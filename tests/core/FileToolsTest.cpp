@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -196,6 +197,57 @@ TEST_F(FileTools, ProgramsScriptsAndLaunchersAreNeverStarted)
         EXPECT_EQ(shown[0].title, QStringLiteral("Error running ") + target);
     }
     EXPECT_TRUE(m_opened.isEmpty());
+}
+
+// A link is what it points at: named like a document, a link to a launcher (no exec bit
+// needed: the desktop runs a trusted launcher) is never handed on; a link to a document is,
+// as the document, whatever the link is called.
+TEST_F(FileTools, LinksAreJudgedAndHandedOnAsTheFileTheyPointAt)
+{
+    QTemporaryDir elsewhere;
+    const auto withText = [&](const char* name, const char* text) {
+        const QString path = elsewhere.path() + QLatin1Char('/') + QLatin1String(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    };
+    const QString launcher = withText("start.desktop", "[Desktop Entry]\nType=Application\nExec=xterm\n");
+    const QString script = withText("job", "#!/bin/sh\necho hi\n");
+    const QString letter = withText("letter.txt", "Dear Ann\n");
+    const QString link = [this](const QString& to, const char* name) {
+        const QString path = m_docs.path() + QLatin1Char('/') + QLatin1String(name);
+        EXPECT_TRUE(QFile::link(to, path)) << path.toStdString();
+        return path;
+    }(launcher, "notes.txt");
+    const QString linkToScript = m_docs.path() + QStringLiteral("/report.pdf");
+    ASSERT_TRUE(QFile::link(script, linkToScript));
+    // A link to a link to the launcher.
+    const QString twice = m_docs.path() + QStringLiteral("/minutes.odt");
+    ASSERT_TRUE(QFile::link(link, twice));
+    for (const QString& refused : {link, linkToScript, twice}) {
+        SCOPED_TRACE(refused.toStdString());
+        m_dialogs.clear();
+        QString fileName = refused;
+        EXPECT_LE(OpenDocument(nullptr, fileName), 31);
+        const auto shown = m_dialogs.messages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QStringLiteral("This file is a program; Tolvenbrook does not start programs."));
+        EXPECT_EQ(shown[0].title, QStringLiteral("Error running ") + refused);
+    }
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    // A link to a document with a name of another kind opens the document.
+    const QString toLetter = m_docs.path() + QStringLiteral("/setup.sh");
+    ASSERT_TRUE(QFile::link(letter, toLetter));
+    m_dialogs.clear();
+    QString fileName = toLetter;
+    EXPECT_EQ(OpenDocument(nullptr, fileName), 33);
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_opened[0].toLocalFile(), QFileInfo(letter).canonicalFilePath());
 }
 
 // Documents stored like a program's archive are still documents.
