@@ -123,8 +123,13 @@ frmIssueAward::frmIssueAward(QWidget* parent) : QDialog(parent)
     main->addLayout(awardButtons);
 
     ctl::nameControlsFromLabels(this);
+    // Ticked however it is, by mouse, keyboard or a screen reader's action (which toggles the
+    // button without a click), the option shows its lists.
     for (int i = 0; i < 3; ++i)
-        connect(CertOpt[i], &QRadioButton::clicked, this, [this, i] { CertOpt_Click(i); });
+        connect(CertOpt[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                CertOpt_Click(i);
+        });
     connect(ExamList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { ExamList_Click(); });
     connect(CourseList, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { CourseList_Click(); });
     connect(IssueDate, &ctl::DatePicker::valueChanged, this, [this] { IssueDate_Change(); });
@@ -148,8 +153,7 @@ frmIssueAward::frmIssueAward(QWidget* parent) : QDialog(parent)
     }
     m_loading = false;
     IssueDate_Change();
-    CertOpt[2]->setChecked(true);
-    CertOpt_Click(2);
+    CertOpt[2]->setChecked(true); // shows its lists
 }
 
 int frmIssueAward::chosenOption() const

@@ -6,6 +6,7 @@
 #include "core/RightsAreas.h"
 #include "platform/controls/DatePicker.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QRadioButton>
 #include <QThread>
@@ -296,6 +297,75 @@ TEST_P(AwardIssueTest, TwoUsersIssuingOneAwardAtOnceRecordOneFirstIssue)
                                          "Only users with the correct access rights can re-issue Awards.")});
     EXPECT_EQ(issued(), QStringList{QStringLiteral("%1:%2:20240308:1").arg(a).arg(gold)});
     EXPECT_EQ(s.AwardInfo->count(), 1);
+}
+
+// A screen reader ticks an option through the button's accessible actions, which toggle it
+// (or click it after a moment) rather than click it: the lists switch all the same, as they
+// do for the mouse and the keyboard.
+TEST_P(AwardIssueTest, EveryWayOfTickingAnOptionSwitchesTheLists)
+{
+    award(QStringLiteral("Gold"));
+    const qint32 maths = course(QStringLiteral("Maths"));
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    enrol(maths, ann);
+    const qint32 ended = exam(QStringLiteral("Ended"), QDate::currentDate().addDays(-3),
+                              QDate::currentDate().addDays(-1));
+    candidate(maths, ended, ann, 70);
+    // What each option shows: the list's headings, which drop-down is open, its rows.
+    const auto shows = [](frmIssueAward& s) {
+        QStringList headings;
+        for (int c = 0; c < s.ContactInfo->columnCount(); ++c)
+            headings << s.ContactInfo->headerItem()->text(c);
+        return headings.join(u'/')
+               + QStringLiteral(" exam:%1 course:%2 select:%3 rows:%4")
+                     .arg(s.ExamList->isEnabled())
+                     .arg(s.CourseList->isEnabled())
+                     .arg(s.SelectBtn->isEnabled())
+                     .arg(s.ContactInfo->count());
+    };
+    const QString byAssessment = QStringLiteral(
+        "Candidate/Est Result/Result/Grade/Course/Notes exam:1 course:0 select:0 rows:1");
+    const QString byCourse = QStringLiteral("Contact Name/Attendance Record exam:0 course:1 select:0 rows:1");
+    const QString byAward = QStringLiteral("Contact Name/Address/City/Postcode exam:0 course:0 select:1 rows:0");
+    const struct {
+        const char* way;
+        std::function<void(QRadioButton*)> tick;
+    } ways[] = {
+        {"mouse", [](QRadioButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }},
+        {"keyboard",
+         [](QRadioButton* b) {
+             b->setFocus();
+             QTest::keyClick(b, Qt::Key_Space);
+         }},
+        {"screen reader's own action",
+         [](QRadioButton* b) {
+             QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(b);
+             ASSERT_TRUE(reader && reader->actionInterface());
+             const QStringList actions = reader->actionInterface()->actionNames();
+             ASSERT_FALSE(actions.isEmpty());
+             reader->actionInterface()->doAction(actions.first());
+         }},
+        {"press action",
+         [](QRadioButton* b) {
+             QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(b);
+             ASSERT_TRUE(reader && reader->actionInterface());
+             reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        frmIssueAward& s = open();
+        ASSERT_EQ(shows(s).toStdString(), byAward.toStdString());
+        for (const auto& [option, expected] : {std::pair{1, byCourse}, {0, byAssessment}, {2, byAward}}) {
+            SCOPED_TRACE(option);
+            w.tick(s.CertOpt[option]);
+            // A press is an animated click, which ends a moment later.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return s.CertOpt[option]->isChecked(); }));
+            QTest::qWait(200);
+            EXPECT_EQ(shows(s).toStdString(), expected.toStdString());
+        }
+        m_screen.reset();
+    }
 }
 
 TEST_P(AwardIssueTest, TheToolOpensTheScreen)
