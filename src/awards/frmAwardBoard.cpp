@@ -43,6 +43,8 @@ frmAwardBoard::frmAwardBoard(QWidget* parent) : QDialog(parent)
     // A list that stopped short would clear the flags of the organisations it never read.
     const bool whole = ADO_Organisations_GetAll(*MainList);
     UpdateBtn->setEnabled(whole && mayWrite());
+    // Every organisation's whole name, and as many of them as the screen holds.
+    OpenToShowList(this, MainList, MainList->count());
 }
 
 bool frmAwardBoard::UpdateBtn_Click()

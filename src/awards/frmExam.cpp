@@ -215,6 +215,12 @@ void frmExam::buildScreen()
     connect(m_dateTo, &ctl::DatePicker::valueChanged, this, changed);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) { SSActiveTabs1_Click(tab); });
     connect(m_resultInfo, &QAbstractItemView::clicked, this, [this] { ResultInfo_Click(); });
+    // Candidates shown before the editor opens: it opens wide enough for their names, grades
+    // and courses, whichever tab it opens on.
+    connect(candidates, &QAbstractItemModel::modelReset, this, [this] {
+        if (!isVisible())
+            OpenToShowList(this, m_resultInfo, 12);
+    });
     for (QLineEdit* box : {m_examResult, m_estResult, m_grade})
         box->installEventFilter(this);
     connect(m_copyBtn, &QPushButton::clicked, this, [this] { CopyBtn_Click(); });

@@ -126,9 +126,15 @@ void frmAddContact::buildScreen()
     m_fax = MakeTextBox(details, QStringLiteral("Fax"), 30);
     m_email = MakeTextBox(details, QStringLiteral("email"), 100);
     m_url = MakeTextBox(details, QStringLiteral("URL"), 100);
+    // A whole telephone number beside its extension, a whole address and organisation name,
+    // in viewing mode beside the "@" and "Go" buttons too.
+    ShowCharacters(m_telday, 16);
+    ShowCharacters(m_email, 30);
+    ShowCharacters(m_url, 30);
     m_ethnicList = MakeLookupCombo(details, QStringLiteral("EthnicList"));
     m_sexList = MakeDropList(details, QStringLiteral("SexList"));
     m_organList = MakeLookupCombo(details, QStringLiteral("OrganList"));
+    ShowCharacters(m_organList, 36);
     m_contactList = MakeDropList(details, QStringLiteral("ContactList"));
     m_jobTitle = MakeTextBox(details, QStringLiteral("JobTitle"), 100);
     m_eBtn = MakeButton(details, QStringLiteral("EBtn"), QStringLiteral("@"));
@@ -415,12 +421,18 @@ void frmAddContact::buildScreen()
     for (QPushButton* b : {m_remBtn, m_viewBtn, m_refBtn, m_clearLinksBtn})
         memberButtons->addWidget(b);
     members->addLayout(memberButtons);
-    auto* groupsRow = new QHBoxLayout;
+    // Editing mode shows the group pickers, viewing mode the tree of the contact's groups, each
+    // in the whole tab.
+    m_groupEditing = Named(new QWidget(groupsTab), QStringLiteral("GroupEditing"));
+    auto* groupsRow = new QHBoxLayout(m_groupEditing);
+    groupsRow->setContentsMargins(0, 0, 0, 0);
     groupsRow->addLayout(gathered, 1);
     groupsRow->addWidget(m_makeLinkBtn, 0, Qt::AlignVCenter);
     groupsRow->addLayout(members, 1);
+    m_groupTreeLbl = MakeLabel(groupsTab, QStringLiteral("GroupTreeLbl"), QStringLiteral("Groups:"), m_groupTree);
     auto* groupsLayout = new QVBoxLayout(groupsTab);
-    groupsLayout->addLayout(groupsRow, 1);
+    groupsLayout->addWidget(m_groupEditing, 1);
+    groupsLayout->addWidget(m_groupTreeLbl);
     groupsLayout->addWidget(m_groupTree, 1);
     m_tabs->addTab(groupsTab, QStringLiteral("Groups"));
 
@@ -466,6 +478,7 @@ void frmAddContact::buildScreen()
           static_cast<QWidget*>(m_eBtn), static_cast<QWidget*>(m_goBtn)})
         w->hide();
     m_groupTree->hide();
+    m_groupTreeLbl->hide();
     m_tabs->setTabEnabled(kGroupsTab, false);
 
     m_lookups = {{{m_desList, 1, 15},
@@ -1208,6 +1221,8 @@ void frmAddContact::setEditing(bool editing)
              m_rateLbl,   m_startLbl,  m_endLbl,    m_clearAttribBtn})
         w->setVisible(editing);
     m_groupTree->setVisible(!editing);
+    m_groupTreeLbl->setVisible(!editing);
+    m_groupEditing->setVisible(editing);
     m_editBtn->setText(editing ? QStringLiteral("&View") : QStringLiteral("&Edit"));
     if (editing) {
         // Not twice over when a browsing editor is switched back and forth.

@@ -237,7 +237,10 @@ private:
     ctl::TreeView *m_attribList = nullptr, *m_groupTree = nullptr;
     QListWidget* m_cGroup = nullptr;
     QLabel *m_availLbl = nullptr, *m_usedLbl = nullptr, *m_roleLbl = nullptr, *m_rateLbl = nullptr,
-           *m_startLbl = nullptr, *m_endLbl = nullptr, *m_groupLbl = nullptr, *m_linkLbl = nullptr;
+           *m_startLbl = nullptr, *m_endLbl = nullptr, *m_groupLbl = nullptr, *m_linkLbl = nullptr,
+           *m_groupTreeLbl = nullptr;
+    // The Groups tab's controls of editing mode, out of the way in viewing mode.
+    QWidget* m_groupEditing = nullptr;
     QPushButton *m_okBtn = nullptr, *m_newBtn = nullptr, *m_clearBtn = nullptr, *m_exitBtn = nullptr,
                 *m_editBtn = nullptr, *m_mainRefBtn = nullptr, *m_prevBtn = nullptr, *m_nextBtn = nullptr,
                 *m_editOrgBtn = nullptr, *m_goBtn = nullptr, *m_eBtn = nullptr, *m_orgEBtn = nullptr,

@@ -8,16 +8,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
+#include <QTableView>
+#include <QTreeView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -190,6 +196,92 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
     auto* box = Named(new QLineEdit(parent), name);
     box->setMaxLength(maxLength);
     return box;
+}
+
+namespace {
+
+// The least width of a box or a list that shows `characters` characters and also text, which
+// its window has been given before it opens; at most half the screen.
+template <class Box>
+void widenForText(Box* box, int characters, const QString& text, int frame)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    int needed = metrics.averageCharWidth() * characters;
+    if (!box->window()->isVisible())
+        needed = std::max(needed, metrics.horizontalAdvance(text) + metrics.averageCharWidth());
+    const QScreen* screen = box->screen();
+    const int most = screen ? screen->availableGeometry().width() / 2 : needed;
+    box->setMinimumWidth(std::min(needed, most) + frame);
+}
+
+} // namespace
+
+void ShowCharacters(QLineEdit* box, int characters)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QMargins margins = box->textMargins() + box->contentsMargins();
+    // The box's own margin of 2 a side, as its size hint counts it.
+    const int frame = box->style()
+                          ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                             QSize(4 + margins.left() + margins.right(), 0), box)
+                          .width();
+    const auto fit = [box, characters, frame] { widenForText(box, characters, box->text(), frame); };
+    fit();
+    QObject::connect(box, &QLineEdit::textChanged, box, fit);
+}
+
+void ShowCharacters(QComboBox* list, int characters)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    option.frame = list->hasFrame();
+    // The arrow and the frame: what the list needs beside its text.
+    const QRect whole(0, 0, 400, 30);
+    option.rect = whole;
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    const int frame = whole.width() - field.width() + 4;
+    const auto fit = [list, characters, frame] { widenForText(list, characters, list->currentText(), frame); };
+    fit();
+    QObject::connect(list, &QComboBox::currentTextChanged, list, fit);
+}
+
+void OpenToShowList(QWidget* window, QAbstractItemView* list, int rows)
+{
+    list->ensurePolished();
+    QHeaderView* header = nullptr;
+    if (auto* tree = qobject_cast<QTreeView*>(list))
+        header = tree->header();
+    else if (auto* table = qobject_cast<QTableView*>(list))
+        header = table->horizontalHeader();
+    if (!header || !list->model())
+        return;
+    const bool table = qobject_cast<QTableView*>(list) != nullptr;
+    int width = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        // A few pixels beside the widest text, so that it never touches the next column.
+        const int column = std::max(list->sizeHintForColumn(c), header->sectionSizeHint(c)) + 6;
+        if (table && c < header->count() - 1)
+            header->resizeSection(c, column);
+        width += column;
+    }
+    const int shown = std::min(rows, list->model()->rowCount());
+    const int rowHeight = shown > 0 ? std::max(list->sizeHintForRow(0), 1) : list->fontMetrics().height() + 4;
+    const int frame = 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
+    const int bar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const QSize needed(width + frame + bar, header->sizeHint().height() + std::max(shown, 1) * rowHeight + frame);
+    const QSize usual = list->sizeHint();
+    QSize size = window->sizeHint()
+                 + QSize(std::max(0, needed.width() - usual.width()), std::max(0, needed.height() - usual.height()));
+    if (window->testAttribute(Qt::WA_Resized)) // asked again: never smaller than before
+        size = size.expandedTo(window->size());
+    if (const QScreen* screen = window->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(8, 34)); // its frame
+    window->resize(size);
 }
 
 QPlainTextEdit* MakeNotesBox(QWidget* parent, const QString& name, int maxLength)

@@ -10,6 +10,7 @@
 #include <utility>
 
 class QAbstractButton;
+class QAbstractItemView;
 class QAbstractScrollArea;
 class QPoint;
 class QAction;
@@ -80,6 +81,16 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
 // A one-line text box that takes at most maxLength characters.
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
+// A box wide enough for `characters` characters of text; a text given to it before its window
+// opens (a record's value, a suggestion) widens it to show the whole text, up to half the
+// screen. Its window opens wide enough for it.
+void ShowCharacters(QLineEdit* box, int characters);
+// The same for a drop-down list's chosen entry, typed or chosen.
+void ShowCharacters(QComboBox* list, int characters);
+// Before window opens: it grows by what list needs beyond its usual size to show every
+// column's texts whole and up to `rows` rows, as far as the screen allows. A list that keeps
+// no widths of its own (a table) is given its columns' widths too.
+void OpenToShowList(QWidget* window, QAbstractItemView* list, int rows);
 // A text box of several lines that takes at most maxLength characters, typed or pasted; Tab
 // moves on to the next control.
 QPlainTextEdit* MakeNotesBox(QWidget* parent, const QString& name, int maxLength);

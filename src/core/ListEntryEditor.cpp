@@ -15,6 +15,8 @@ ListEntryEditor::ListEntryEditor(const QString& name, QWidget* parent) : EditorD
     setObjectName(name);
     RefName = MakeTextBox(this, QStringLiteral("RefName"), 20);
     CatName = MakeTextBox(this, QStringLiteral("CatName"), 50);
+    // Names such as "English Second Language" show whole.
+    ShowCharacters(CatName, 36);
     Label[0] = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Description:"), CatName);
     Label[3] = MakeLabel(this, QStringLiteral("Label_3"), QStringLiteral("Reference ID:"), RefName);
 }

@@ -19,6 +19,8 @@ frmWaitList::frmWaitList(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmWaitList"));
     setWindowTitle(QStringLiteral("Waiting List Options"));
     Keywords = MakeTextBox(this, QStringLiteral("Keywords"), 255);
+    // The course's title suggested as keywords shows whole.
+    ShowCharacters(Keywords, 40);
     LatestDate = Named(new ctl::DatePicker(this), QStringLiteral("LatestDate"));
     LatestDate->setAllowEmpty(false);
     LatestDate->setCalendarPopup(true);
