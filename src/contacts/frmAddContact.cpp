@@ -128,7 +128,9 @@ void frmAddContact::buildScreen()
     m_url = MakeTextBox(details, QStringLiteral("URL"), 100);
     // A whole telephone number beside its extension, a whole address and organisation name,
     // in viewing mode beside the "@" and "Go" buttons too.
-    ShowCharacters(m_telday, 16);
+    ShowCharacters(m_telday, 20);
+    // An extension of at most 10 digits leaves the rest of the row to the number.
+    m_telExt->setMaximumWidth(m_telExt->fontMetrics().averageCharWidth() * 12);
     ShowCharacters(m_email, 30);
     ShowCharacters(m_url, 30);
     m_ethnicList = MakeLookupCombo(details, QStringLiteral("EthnicList"));
