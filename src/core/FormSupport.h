@@ -15,6 +15,7 @@ class QPoint;
 class QAction;
 class QMenu;
 class QComboBox;
+class QHBoxLayout;
 class QDialogButtonBox;
 class QGridLayout;
 class QKeyEvent;
@@ -80,6 +81,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
 // A one-line text box that takes at most maxLength characters.
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
+// A box at least as wide as the characters it shows at the least, widening with the text put in
+// it (up to a third of the screen), so a name shown in it reads whole.
+void WidenWithText(QLineEdit* box, int leastCharacters);
 // A text box of several lines that takes at most maxLength characters, typed or pasted; Tab
 // moves on to the next control.
 QPlainTextEdit* MakeNotesBox(QWidget* parent, const QString& name, int maxLength);
@@ -92,6 +96,9 @@ ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name);
 // names a combo box by its chosen entry and reads what it is for only from the label whose
 // buddy it is, so the list gets a hidden label as well as its accessible name.
 void NameDropList(QComboBox* list, const QString& caption);
+// A drop-down list whose entries do not say what it is for, its caption shown before it (and
+// read by a screen reader): the row to lay out in place of the list.
+QHBoxLayout* CaptionDropList(QComboBox* list, const QString& caption);
 
 // Tab moves through widgets in the order given.
 void SetTabOrder(std::initializer_list<QWidget*> widgets);

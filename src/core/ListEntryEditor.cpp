@@ -15,6 +15,7 @@ ListEntryEditor::ListEntryEditor(const QString& name, QWidget* parent) : EditorD
     setObjectName(name);
     RefName = MakeTextBox(this, QStringLiteral("RefName"), 20);
     CatName = MakeTextBox(this, QStringLiteral("CatName"), 50);
+    WidenWithText(CatName, 30);
     Label[0] = MakeLabel(this, QStringLiteral("Label_0"), QStringLiteral("Description:"), CatName);
     Label[3] = MakeLabel(this, QStringLiteral("Label_3"), QStringLiteral("Reference ID:"), RefName);
 }

@@ -19,6 +19,7 @@ frmWaitList::frmWaitList(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmWaitList"));
     setWindowTitle(QStringLiteral("Waiting List Options"));
     Keywords = MakeTextBox(this, QStringLiteral("Keywords"), 255);
+    WidenWithText(Keywords, 30);
     LatestDate = Named(new ctl::DatePicker(this), QStringLiteral("LatestDate"));
     LatestDate->setAllowEmpty(false);
     LatestDate->setCalendarPopup(true);
