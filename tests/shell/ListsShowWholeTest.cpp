@@ -161,9 +161,11 @@ protected:
         m_event = eventAt(m_course, coursetest::dateLong(QDate::currentDate()), 900, 1700);
         for (qint32 who : m_contacts)
             attended(m_course, who, m_event);
-        // The course's folder three deep, more folders after it than the tree shows at once.
-        for (int i = 1; i <= 40; ++i)
-            folder(QStringLiteral("Zone %1").arg(i, 2, 10, QLatin1Char('0')));
+        // The course's folder three deep among more folders before and after it than the tree
+        // shows at once.
+        for (const char* filler : {"Apprenticeships %1", "Zone %1"})
+            for (int i = 1; i <= 30; ++i)
+                folder(QString::fromLatin1(filler).arg(i, 2, 10, QLatin1Char('0')));
         const qint32 subject = folder(QStringLiteral("Food Safety and Hygiene"));
         const qint32 level = folder(QStringLiteral("Level 2"), subject);
         m_unit = folder(QStringLiteral("Unit 4: Controls"), level);
@@ -341,23 +343,30 @@ TEST_P(ListsShowWholeTest, TheFastEnrolmentListShowsStudentsAndCoursesWhole)
 }
 
 // The course editor's folder tree opens with the ticked folder and its parents in view, the
-// parents above it rather than scrolled away.
+// parents above it rather than scrolled away, also when the tree takes its height only after it
+// is shown (as the window manager's sizing does): shown a row high, the ticked folder would
+// stay the top row.
 TEST_P(ListsShowWholeTest, FolderTreesOpenWithTheTickedFoldersParentsInView)
 {
     frmAddCourse editor;
     Course_ShowCourse(editor, m_course);
     editor.Form_Setup();
+    ctl::TreeView& tree = editor.CatList();
+    tree.setMaximumHeight(tree.sizeHintForRow(0) + 2 * tree.frameWidth());
     dlg::fitToScreen(&editor);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     settleWindow();
-    ctl::TreeView& tree = editor.CatList();
+    tree.setMaximumHeight(QWIDGETSIZE_MAX);
+    dlg::fitToScreen(&editor);
+    settleWindow();
     ctl::TreeNode* ticked = tree.node(QStringLiteral("!%1").arg(m_unit));
     ASSERT_NE(ticked, nullptr);
     ASSERT_GT(tree.verticalScrollBar()->maximum(), 0) << "the tree must need scrolling to show the fault";
     const QRect sight = tree.viewport()->rect();
     QStringList out;
-    for (const ctl::TreeNode* n = ticked; n; n = n->parent())
+    // Up to the tree's root node, thirty folders above: the view cannot hold it with them.
+    for (const ctl::TreeNode* n = ticked; n && n->parent(); n = n->parent())
         if (!sight.contains(tree.visualItemRect(n)))
             out << n->text();
     EXPECT_TRUE(out.isEmpty()) << out.join(QStringLiteral(", ")).toStdString();

@@ -699,6 +699,8 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
     connect(this, &QTreeView::expanded, this, &TreeView::scheduleFit);
     connect(this, &QTreeView::collapsed, this, &TreeView::scheduleFit);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TreeView::scheduleFit);
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this,
+            [this] { m_scrollOnShow = QPersistentModelIndex(); });
 }
 
 void TreeView::scheduleFit()
@@ -723,18 +725,24 @@ void TreeView::showEvent(QShowEvent* event)
 {
     QTreeView::showEvent(event);
     fitColumn();
-    if (m_scrollOnShow.isValid()) {
-        const QModelIndex index = m_scrollOnShow;
-        m_scrollOnShow = QPersistentModelIndex();
-        scrollWithParents(index, m_scrollOnShowHint);
-    }
+    if (m_scrollOnShow.isValid())
+        scrollWithParents(m_scrollOnShow, m_scrollOnShowHint);
 }
 
 bool TreeView::viewportEvent(QEvent* event)
 {
     const bool handled = QTreeView::viewportEvent(event);
-    if (event->type() == QEvent::Resize)
+    switch (event->type()) {
+    case QEvent::Resize:
         fitColumn();
+        // A window still taking its size keeps the node asked for in view with its parents.
+        if (m_scrollOnShow.isValid() && isVisible())
+            scrollWithParents(m_scrollOnShow, m_scrollOnShowHint);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel: m_scrollOnShow = QPersistentModelIndex(); break;
+    default: break;
+    }
     return handled;
 }
 
@@ -2165,13 +2173,12 @@ void TreeView::scrollToItem(const TreeNode* node, ScrollHint hint)
     const QModelIndex index = indexFromItem(node);
     if (!index.isValid())
         return;
-    // Scrolled while hidden, the view would reckon with a height it does not have.
-    if (!isVisible()) {
-        m_scrollOnShow = index;
-        m_scrollOnShowHint = hint;
-        return;
-    }
-    scrollWithParents(index, hint);
+    // Scrolled while hidden, the view would reckon with a height it does not have: it scrolls
+    // when shown, and again as its window takes its size, until the user scrolls it himself.
+    m_scrollOnShow = index;
+    m_scrollOnShowHint = hint;
+    if (isVisible())
+        scrollWithParents(index, hint);
 }
 
 void TreeView::scrollWithParents(const QModelIndex& index, ScrollHint hint)
@@ -2302,6 +2309,7 @@ void TreeView::mouseReleaseEvent(QMouseEvent* event)
 
 void TreeView::keyPressEvent(QKeyEvent* event)
 {
+    m_scrollOnShow = QPersistentModelIndex();
     emit keyDown(event->key());
     // "*" opens everything below the current node, which must be there to open.
     if (event->key() == Qt::Key_Asterisk)

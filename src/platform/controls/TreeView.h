@@ -378,7 +378,7 @@ public:
     TreeNode* itemAt(int x, int y) const { return itemAt(QPoint(x, y)); }
     QRect visualItemRect(const TreeNode* node) const;
     // Brings the node into view with its parents, as far as the view holds them; on a hidden
-    // tree, when it is shown (its height is known then).
+    // tree when it is shown, and again as its window takes its size, until the user scrolls.
     void scrollToItem(const TreeNode* node, ScrollHint hint = EnsureVisible);
     void expandItem(const TreeNode* node);
     void collapseItem(const TreeNode* node);
