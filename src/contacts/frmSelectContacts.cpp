@@ -43,7 +43,6 @@ frmSelectContacts::~frmSelectContacts() = default;
 void frmSelectContacts::buildScreen()
 {
     ConcessionList = MakeDropList(this, QStringLiteral("ConcessionList"));
-    NameDropList(ConcessionList, QStringLiteral("Characteristic"));
     SearchBox = Named(new QLineEdit(this), QStringLiteral("SearchBox"));
     ContactList = Named(new ContactListView(this), QStringLiteral("ContactList"));
     ContactList->setAccessibleName(QStringLiteral("Available Contacts"));
@@ -56,7 +55,7 @@ void frmSelectContacts::buildScreen()
 
     // Under its caption, the search box is as wide as the list it searches and shows what is typed.
     auto* left = new QVBoxLayout;
-    left->addWidget(ConcessionList);
+    left->addLayout(CaptionDropList(ConcessionList, QStringLiteral("Characteristic")));
     left->addWidget(
         MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Type name or select from list:"), SearchBox));
     left->addWidget(SearchBox);
@@ -121,7 +120,6 @@ void frmSelectContacts::Form_Load()
 {
     SelectedList->setColumns(
         {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
-    SelectedList->header()->setSectionResizeMode(QHeaderView::Stretch);
     {
         const QSignalBlocker quiet(ConcessionList);
         FillComboByKind(6, *ConcessionList, true);

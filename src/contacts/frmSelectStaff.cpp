@@ -30,7 +30,6 @@ frmSelectStaff::frmSelectStaff(QWidget* parent) : QDialog(parent)
         list->setColumns({QStringLiteral("Contact")});
         list->setRootIsDecorated(false);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->header()->setSectionResizeMode(QHeaderView::Stretch);
     }
     auto* availLabel = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Available Staff for Role Type:"),
                                  StaffAvail);

@@ -98,19 +98,38 @@ qint32 RGBFromColour(const QColor& colour)
     return qint32(quint32(colour.red()) | (quint32(colour.green()) << 8) | (quint32(colour.blue()) << 16));
 }
 
+namespace {
+
+// The warning colour as a caption's text can show it on the window: itself when it reads
+// there, else the nearest shade of its hue that does (red for a colour of no hue, as white,
+// the default, is): a caption on a box of that colour would look like an empty field.
+QColor readableWarning(const QColor& warning, const QColor& window)
+{
+    if (ContrastRatio(warning, window) >= 3.0)
+        return warning;
+    const QColor hued = warning.hslSaturation() < 64 ? QColor(0xC0, 0, 0) : warning;
+    const bool darken = luminance(window) > 0.18;
+    QColor shade = hued.toHsl();
+    for (int light = shade.lightness(); light >= 0 && light <= 255; light += darken ? -8 : 8) {
+        shade.setHsl(shade.hslHue(), shade.hslSaturation(), light);
+        if (ContrastRatio(shade, window) >= 4.5)
+            break;
+    }
+    return shade.toRgb();
+}
+
+} // namespace
+
 void SetLabelWarned(QLabel* label, bool warned)
 {
     // The state is kept beside the colour: the warning colour may equal the text colour.
     label->setProperty(kWarned, warned);
     const QPalette window = label->window()->palette();
-    const QColor warning = ColourFromRGB(NoTextCol);
     QPalette p = label->palette();
-    // A warning colour too close to the window's (white, the default, on a light window)
-    // marks the label by its background instead, so its text stays readable.
-    const bool asBackground = warned && ContrastRatio(warning, window.color(QPalette::Window)) < 3.0;
-    p.setColor(QPalette::WindowText, warned && !asBackground ? warning : window.color(QPalette::WindowText));
-    p.setColor(QPalette::Window, asBackground ? warning : window.color(QPalette::Window));
-    label->setAutoFillBackground(asBackground);
+    p.setColor(QPalette::WindowText, warned ? readableWarning(ColourFromRGB(NoTextCol), window.color(QPalette::Window))
+                                            : window.color(QPalette::WindowText));
+    p.setColor(QPalette::Window, window.color(QPalette::Window));
+    label->setAutoFillBackground(false);
     label->setPalette(p);
 }
 
@@ -186,10 +205,21 @@ void NameDropList(QComboBox* list, const QString& caption)
         ->hide();
 }
 
+QHBoxLayout* CaptionDropList(QComboBox* list, const QString& caption)
+{
+    list->setAccessibleName(caption);
+    auto* row = new QHBoxLayout;
+    row->addWidget(
+        MakeLabel(list->parentWidget(), list->objectName() + QLatin1String("Lbl"), caption + QLatin1Char(':'), list));
+    row->addWidget(list, 1);
+    return row;
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
 {
     return Named(new QPushButton(caption, parent), name);
 }
+
 
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
 {

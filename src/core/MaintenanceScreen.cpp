@@ -2,15 +2,20 @@
 
 #include "platform/controls/Controls.h"
 
+#include <QHBoxLayout>
+
 MaintenanceScreen::MaintenanceScreen(const QString& name, const QString& title, const QString& chooserCaption,
                                      QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(name);
     setWindowTitle(title);
-    m_secList = MakeDropList(this, QStringLiteral("SecList"));
-    NameDropList(m_secList, chooserCaption);
-    m_list = MakeListScreen(this, m_secList,
+    auto* chooser = new QWidget(this);
+    m_secList = MakeDropList(chooser, QStringLiteral("SecList"));
+    QHBoxLayout* row = CaptionDropList(m_secList, chooserCaption);
+    row->setContentsMargins(0, 0, 0, 0);
+    chooser->setLayout(row);
+    m_list = MakeListScreen(this, chooser,
                             {[this] { AddBtn_Click(); }, [this] { EditBtn_Click(); }, [this] { DelBtn_Click(); },
                              [this] { RefBtn_Click(); }});
     m_list.mainList->setAccessibleName(QStringLiteral("Entries"));

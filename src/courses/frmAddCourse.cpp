@@ -31,10 +31,11 @@ constexpr int kDescriptionLength = 255;
 ctl::ListView* makeCharList(QWidget* parent, const QString& name)
 {
     auto* list = Named(new ctl::ListView(parent), name);
-    list->setColumns({QStringLiteral("Characteristics")});
+    const bool available = name == QLatin1String("AvailChar");
+    list->setColumns({available ? QStringLiteral("Available") : QStringLiteral("Applied")});
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setAccessibleName(name == QLatin1String("AvailChar") ? QStringLiteral("Available characteristics")
-                                                               : QStringLiteral("Applied characteristics"));
+    list->setAccessibleName(available ? QStringLiteral("Available characteristics")
+                                      : QStringLiteral("Applied characteristics"));
     return list;
 }
 
@@ -148,7 +149,6 @@ void frmAddCourse::buildControls()
     // ---- "Assessments"
     auto* exams = new QWidget;
     m_examList = MakeDropList(exams, QStringLiteral("ExamList"));
-    NameDropList(m_examList, QStringLiteral("Assessments"));
     m_studentExam = Named(new ctl::ListView(exams), QStringLiteral("StudentExam"));
     m_studentExam->setColumns({QStringLiteral("Contact"), QStringLiteral("Est Result"), QStringLiteral("Result"),
                                QStringLiteral("Grade"), QStringLiteral("Notes")});
@@ -162,7 +162,7 @@ void frmAddCourse::buildControls()
     for (QPushButton* b : {m_addExamBtn, m_addSExamBtn, m_remSExamBtn, m_examInfoBtn})
         examButtons->addWidget(b);
     auto* examBox = new QVBoxLayout(exams);
-    examBox->addWidget(m_examList);
+    examBox->addLayout(CaptionDropList(m_examList, QStringLiteral("Assessment")));
     examBox->addWidget(candidates);
     examBox->addWidget(m_studentExam);
     examBox->addLayout(examButtons);
@@ -171,7 +171,6 @@ void frmAddCourse::buildControls()
     // ---- "Resources && Attendance": the master tree is the model and never shown.
     auto* resources = new QWidget;
     m_showEventList = MakeDropList(resources, QStringLiteral("ShowEventList"));
-    NameDropList(m_showEventList, QStringLiteral("Show"));
     m_resourceList = Named(new ctl::TreeView(resources), QStringLiteral("ResourceList"));
     m_resourceList->setAccessibleName(QStringLiteral("Events and resources"));
     m_resourceList->setScreenTicks(true);
@@ -211,7 +210,7 @@ void frmAddCourse::buildControls()
     m_eventsNote->hide();
     auto* resourceBox = new QVBoxLayout(resources);
     resourceBox->addWidget(m_eventsNote);
-    resourceBox->addWidget(m_showEventList);
+    resourceBox->addLayout(CaptionDropList(m_showEventList, QStringLiteral("Show")));
     resourceBox->addLayout(resourceRow);
     m_tabs->addTab(resources, QStringLiteral("Resources && Attendance"));
 

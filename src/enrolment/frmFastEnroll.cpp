@@ -218,15 +218,10 @@ void frmFastEnroll::Form_Load()
             << QStringLiteral("Valid To") << QStringLiteral("Issue No") << QStringLiteral("Keywords")
             << QStringLiteral("LatestDate") << QStringLiteral("Vcode");
     EnrollInfo->setColumns(headers);
-    // Widths in pixels; the notes, the last column shown, take the room left, so the list needs
-    // no sideways bar.
-    const int widths[] = {133, 133, 66, 100, 100, 66, 66, 66, 66, 66, 66, 66, 66, 100};
+    // The list fits its columns to the students and courses it shows.
     for (int c = 0; c < 24; ++c) {
         const bool unused = c >= 15 || (c >= 8 && c <= 12 && LblVouchersName[c - 8]->isHidden());
-        if (unused)
-            EnrollInfo->setColumnHidden(c, true);
-        else if (c < 14)
-            EnrollInfo->setColumnWidth(c, widths[c]);
+        EnrollInfo->setColumnHidden(c, unused);
     }
 
     showPanel(false);

@@ -36,7 +36,6 @@ ResourcePicker::ResourcePicker(const ResourcePickerKind& kind, QWidget* parent) 
     for (ctl::ListView* list : {m_avail, m_used}) {
         list->setRootIsDecorated(false);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list->header()->setSectionResizeMode(QHeaderView::Stretch);
     }
     auto* availLabel = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Available ") + noun + QLatin1Char(':'),
                                  m_avail);

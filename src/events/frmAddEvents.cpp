@@ -177,7 +177,6 @@ QWidget* frmAddEvents::buildExclusionsTab()
 {
     auto* tab = new QWidget;
     ExcludeList = MakeDropList(tab, QStringLiteral("ExcludeList"));
-    NameDropList(ExcludeList, QStringLiteral("Exclusion dates"));
     AddDate = MakeButton(tab, QStringLiteral("AddDate"), QStringLiteral("Add"));
     NewDateBtn = MakeButton(tab, QStringLiteral("NewDateBtn"), QStringLiteral("New"));
     DelEBtn = MakeButton(tab, QStringLiteral("DelEBtn"), QStringLiteral("Remove Exclusion"));
@@ -191,8 +190,7 @@ QWidget* frmAddEvents::buildExclusionsTab()
                            QStringLiteral("Informs the Regular Event Pattern to skip the dates in the exclude list, it "
                                           "will continue until it can find the next valid day."));
     note->setWordWrap(true);
-    auto* row = new QHBoxLayout;
-    row->addWidget(ExcludeList, 1);
+    auto* row = CaptionDropList(ExcludeList, QStringLiteral("Exclusion dates"));
     row->addWidget(AddDate);
     row->addWidget(NewDateBtn);
     auto* layout = new QVBoxLayout(tab);

@@ -116,13 +116,13 @@ frmEvent::frmEvent(QWidget* parent) : QDialog(parent)
     attendance->addLayout(attendanceButtons, 2, 0, 1, 2);
 
     // A page of an available list, its booked list and the three buttons between them.
-    const auto bookingPage = [](QWidget* page, QWidget* top, QLabel* availLabel, ctl::ListView* avail,
+    const auto bookingPage = [](QWidget* page, QLayout* top, QLabel* availLabel, ctl::ListView* avail,
                                 QLabel* usedLabel, ctl::ListView* used, QPushButton* add, QPushButton* rem,
                                 QPushButton* clear) {
         auto* grid = new QGridLayout(page);
         int row = 0;
         if (top)
-            grid->addWidget(top, row++, 0, 1, 3);
+            grid->addLayout(top, row++, 0, 1, 3);
         grid->addWidget(availLabel, row, 0);
         grid->addWidget(usedLabel, row++, 2);
         grid->addWidget(avail, row, 0);
@@ -136,7 +136,6 @@ frmEvent::frmEvent(QWidget* parent) : QDialog(parent)
     };
     auto* staffPage = Named(new QWidget, QStringLiteral("TabFrame_2"));
     m_roleList = MakeDropList(staffPage, QStringLiteral("RoleList"));
-    NameDropList(m_roleList, QStringLiteral("Role"));
     m_staffAvail = makeList(staffPage, QStringLiteral("StaffAvail"), {QStringLiteral("Contact")});
     m_staffUsed = makeList(staffPage, QStringLiteral("StaffUsed"), {QStringLiteral("Contact")});
     m_label3 = MakeLabel(staffPage, QStringLiteral("Label3"), QStringLiteral("Staff:"), m_staffUsed);
@@ -144,7 +143,7 @@ frmEvent::frmEvent(QWidget* parent) : QDialog(parent)
     m_remTBtn = MakeButton(staffPage, QStringLiteral("RemTBtn"), QStringLiteral("Remove"));
     m_clearTBtn = MakeButton(staffPage, QStringLiteral("ClearTBtn"), QStringLiteral("Clear"));
     bookingPage(
-        staffPage, m_roleList,
+        staffPage, CaptionDropList(m_roleList, QStringLiteral("Role")),
         MakeLabel(staffPage, QStringLiteral("Label8"), QStringLiteral("Available Staff for Role:"), m_staffAvail),
         m_staffAvail, m_label3, m_staffUsed, m_addTBtn, m_remTBtn, m_clearTBtn);
 

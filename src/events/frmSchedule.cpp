@@ -125,9 +125,16 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
         a->setObjectName(QLatin1String(id));
         connect(a, &QAction::triggered, this, [this, id] { ToolClick(QLatin1String(id)); });
     };
-    const auto list = [this](const char* id, const QString& caption) {
+    // A list whose entries say what it is for (a month, a year) has its caption hidden.
+    const auto list = [this](const char* id, const QString& caption, bool captionShown = false) {
         auto* combo = Named(new ctl::ComboBox(SSActiveToolBars1), QLatin1String(id));
         NameDropList(combo, caption);
+        if (captionShown) {
+            auto* label = SSActiveToolBars1->findChild<QLabel*>(combo->objectName() + QLatin1String("Lbl"));
+            label->setContentsMargins(4, 0, 4, 0);
+            SSActiveToolBars1->addWidget(label);
+            label->show();
+        }
         combo->setToolTip(caption);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         QAction* a = SSActiveToolBars1->addWidget(combo);
@@ -143,7 +150,7 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
     IDYear = list("ID_Year", QStringLiteral("Year"));
     tool("ID_NextYear", QStringLiteral("Next Year"));
     SSActiveToolBars1->addSeparator();
-    IDType = list("ID_Type", QStringLiteral("Information For"));
+    IDType = list("ID_Type", QStringLiteral("Information for"), true);
     SSActiveToolBars1->addSeparator();
     tool("ID_Refresh", QStringLiteral("Refresh"));
     tool("ID_View", QStringLiteral("View Event"));

@@ -155,6 +155,7 @@ void frmODBCLogon::Form_Load()
     ODBClist->setColumnWidth(0, kNameWidth);
     ODBClist->setColumnWidth(1, kDescriptionWidth);
     ODBClist->setColumnWidth(2, kLocationWidth);
+    ODBClist->keepColumnWidths();
     ODBClist->clearItems();
     FillDSNList(ODBClist);
     ODBCAdminBtn->setVisible(CanOpenDataSourceFile());

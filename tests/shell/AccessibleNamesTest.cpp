@@ -314,13 +314,16 @@ TEST_P(AccessibleNamesTest, WarnedLabelsStayReadableWhateverTheWarningColour)
         QLabel label(QStringLiteral("Forename:"), &window);
         SetLabelWarned(&label, true);
         EXPECT_TRUE(IsLabelWarned(&label));
+        // Shown in the text's colour, never as a box that looks like an empty field: the
+        // warning colour itself where it reads on the window, else a shade that does.
         const QPalette p = label.palette();
-        const QColor background = label.autoFillBackground() ? p.color(QPalette::Window)
-                                                             : window.palette().color(QPalette::Window);
+        const QColor background = window.palette().color(QPalette::Window);
+        EXPECT_FALSE(label.autoFillBackground());
         EXPECT_GE(ContrastRatio(p.color(QPalette::WindowText), background), 3.0);
-        // The warning shows either as the text's colour or as the label's background.
-        EXPECT_TRUE(p.color(QPalette::WindowText) == ColourFromRGB(colour)
-                    || (label.autoFillBackground() && background == ColourFromRGB(colour)));
+        EXPECT_NE(p.color(QPalette::WindowText), windowText);
+        if (ContrastRatio(ColourFromRGB(colour), background) >= 3.0) {
+            EXPECT_EQ(p.color(QPalette::WindowText), ColourFromRGB(colour));
+        }
         SetLabelWarned(&label, false);
         EXPECT_FALSE(label.autoFillBackground());
         EXPECT_EQ(label.palette().color(QPalette::WindowText), window.palette().color(QPalette::WindowText));

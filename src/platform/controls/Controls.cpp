@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -448,6 +449,21 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent)
     connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &ListView::onRowsAboutToBeRemoved);
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keys.clear(); });
     connect(this, &QTreeWidget::itemChanged, this, &ListView::onItemChanged);
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model(), change, this, &ListView::scheduleFit);
+    connect(model(), &QAbstractItemModel::dataChanged, this, &ListView::scheduleFit);
+    connect(model(), &QAbstractItemModel::modelReset, this, &ListView::scheduleFit);
+    connect(model(), &QAbstractItemModel::headerDataChanged, this, &ListView::scheduleFit);
+    // A column the user drags to a width of his own keeps it; one hidden or shown by the
+    // screen leaves its room to the others.
+    connect(header(), &QHeaderView::sectionResized, this, [this](int, int, int size) {
+        if (m_fitting)
+            return;
+        if (size > 0 && QGuiApplication::mouseButtons() != Qt::NoButton && header()->underMouse())
+            m_keepWidths = true;
+        else
+            scheduleFit();
+    });
 }
 
 ListView::~ListView()
@@ -460,6 +476,120 @@ void ListView::setColumns(const QStringList& headers)
 {
     setColumnCount(int(headers.size()));
     setHeaderLabels(headers);
+    header()->setStretchLastSection(false);
+    // At once, so that the headings show whole before the list is first shown.
+    fitColumns();
+}
+
+void ListView::setNameColumn(int column)
+{
+    m_nameColumn = column;
+    scheduleFit();
+}
+
+void ListView::keepColumnWidths()
+{
+    m_keepWidths = true;
+}
+
+bool ListView::fitsColumns() const
+{
+    if (m_keepWidths || header()->stretchLastSection())
+        return false;
+    for (int c = 0, n = header()->count(); c < n; ++c)
+        if (header()->sectionResizeMode(c) != QHeaderView::Interactive)
+            return false;
+    return true;
+}
+
+void ListView::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, &ListView::fitColumns, Qt::QueuedConnection);
+}
+
+int ListView::measureColumn(int column, const QList<int>& rows) const
+{
+    const QString heading = headerItem() ? headerItem()->text(column) : QString();
+    int need = header()->fontMetrics().horizontalAdvance(heading)
+               + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
+    if (rows.isEmpty())
+        return need;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int content = 0;
+    for (int row : rows) {
+        const QModelIndex index = model()->index(row, column);
+        if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+            content = std::max(content, delegate->sizeHint(option, index).width());
+    }
+    // Any column but the names' gets a share, not the row: a long note is read from its tip.
+    if (column != m_nameColumn)
+        content = std::min(content, 50 * fontMetrics().averageCharWidth());
+    return std::max(need, content);
+}
+
+void ListView::fitColumns()
+{
+    m_fitPending = false;
+    if (!fitsColumns())
+        return;
+    // Measured on the first rows and on each column's longest text, so that a list of
+    // thousands costs a pass over their lengths, not a layout of every row.
+    constexpr int kSampleRows = 64;
+    const int rows = topLevelItemCount(), columns = columnCount();
+    QList<int> longest(columns, -1);
+    if (rows > kSampleRows) {
+        QList<qsizetype> lengths(columns, -1);
+        for (int r = 0; r < rows; ++r) {
+            const QTreeWidgetItem* row = topLevelItem(r);
+            for (int c = 0; c < columns; ++c) {
+                const qsizetype length = row->data(c, Qt::DisplayRole).toString().size();
+                if (length > lengths[c])
+                    lengths[c] = length, longest[c] = r;
+            }
+        }
+    }
+    m_needs.resize(columns);
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c)) {
+            m_needs[c] = 0;
+            continue;
+        }
+        QList<int> sample;
+        for (int r = 0; r < std::min(rows, kSampleRows); ++r)
+            sample.append(r);
+        if (longest[c] >= kSampleRows)
+            sample.append(longest[c]);
+        m_needs[c] = measureColumn(c, sample);
+    }
+    spreadColumns();
+}
+
+void ListView::spreadColumns()
+{
+    const int columns = columnCount();
+    if (m_fitting || m_needs.size() != columns || !fitsColumns())
+        return;
+    QScopedValueRollback<bool> fitting(m_fitting, true);
+    int total = 0, names = -1;
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        total += m_needs[c];
+        if (names < 0 || c == m_nameColumn)
+            names = c;
+    }
+    const int spare = std::max(0, viewport()->width() - total);
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int width = m_needs[c] + (c == names ? spare : 0);
+        if (header()->sectionSize(c) != width)
+            header()->resizeSection(c, width);
+    }
 }
 
 void ListView::setCheckboxes(bool on)
@@ -587,6 +717,7 @@ void ListView::setSelectedItem(ListItem* item)
 void ListView::showEvent(QShowEvent* event)
 {
     QTreeWidget::showEvent(event);
+    spreadColumns();
     if (std::exchange(m_scrollOnShow, false))
         if (QTreeWidgetItem* item = currentItem())
             scrollToItem(item);
@@ -594,6 +725,11 @@ void ListView::showEvent(QShowEvent* event)
 
 bool ListView::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QTreeWidget::viewportEvent(event);
+        spreadColumns();
+        return handled;
+    }
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());

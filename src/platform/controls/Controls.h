@@ -92,7 +92,16 @@ class ListView : public QTreeWidget {
 public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
+    // Sets the columns, which then fit what they hold: each at least as wide as its heading
+    // and its texts (a column other than the names' up to a share), the room left going to
+    // the names' column; a list narrower than its columns scrolls sideways. They fit again
+    // as rows come and go and as the list is resized, until the user or the screen sizes a
+    // column itself (keepColumnWidths, a stretched last column, a resize mode of its own).
     void setColumns(const QStringList& headers);
+    // The column holding names or titles (0 unless the screen says).
+    void setNameColumn(int column);
+    // The screen's own widths hold from now on.
+    void keepColumnWidths();
     // Gives every row, present and future, a check box (or takes it away).
     void setCheckboxes(bool on);
     bool checkboxes() const { return m_checkboxes; }
@@ -134,6 +143,13 @@ protected:
 
 private:
     friend class ListItem;
+    bool fitsColumns() const;
+    // After the changes of one pass of the event loop, however many rows they touched.
+    void scheduleFit();
+    void fitColumns();
+    // The widths measured last, given out anew for the list's width.
+    void spreadColumns();
+    int measureColumn(int column, const QList<int>& rows) const;
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
@@ -148,6 +164,11 @@ private:
     bool m_settingCheck = false;
     // addItems keys its rows itself before they join the list.
     bool m_keyedAhead = false;
+    bool m_fitPending = false;
+    bool m_fitting = false;
+    bool m_keepWidths = false;
+    int m_nameColumn = 0;
+    QList<int> m_needs;
 };
 
 // ---------------------------------------------------------------- combo box

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -656,6 +657,9 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHeaderHidden(true);
     fixMinimumSectionSize(header());
+    header()->setStretchLastSection(false);
+    // The column's width is measured on the rows in view alone, however many the tree holds.
+    header()->setResizeContentsPrecision(0);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false);
@@ -687,6 +691,59 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
                 emit currentItemChanged(n, itemFromIndex(previous));
             });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit itemSelectionChanged(); });
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, change, this, &TreeView::scheduleFit);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TreeView::scheduleFit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TreeView::scheduleFit);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &TreeView::scheduleFit);
+    connect(this, &QTreeView::expanded, this, &TreeView::scheduleFit);
+    connect(this, &QTreeView::collapsed, this, &TreeView::scheduleFit);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TreeView::scheduleFit);
+    connect(verticalScrollBar(), &QScrollBar::sliderPressed, this,
+            [this] { m_scrollOnShow = QPersistentModelIndex(); });
+}
+
+void TreeView::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, &TreeView::fitColumn, Qt::QueuedConnection);
+}
+
+void TreeView::fitColumn()
+{
+    m_fitPending = false;
+    if (header()->count() != 1 || header()->sectionResizeMode(0) != QHeaderView::Interactive || !isVisible())
+        return;
+    const int width = std::max(viewport()->width(), sizeHintForColumn(0));
+    if (header()->sectionSize(0) != width)
+        header()->resizeSection(0, width);
+}
+
+void TreeView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    fitColumn();
+    if (m_scrollOnShow.isValid())
+        scrollWithParents(m_scrollOnShow, m_scrollOnShowHint);
+}
+
+bool TreeView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTreeView::viewportEvent(event);
+    switch (event->type()) {
+    case QEvent::Resize:
+        fitColumn();
+        // A window still taking its size keeps the node asked for in view with its parents.
+        if (m_scrollOnShow.isValid() && isVisible())
+            scrollWithParents(m_scrollOnShow, m_scrollOnShowHint);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel: m_scrollOnShow = QPersistentModelIndex(); break;
+    default: break;
+    }
+    return handled;
 }
 
 TreeView::~TreeView()
@@ -2114,8 +2171,40 @@ QRect TreeView::visualItemRect(const TreeNode* node) const
 void TreeView::scrollToItem(const TreeNode* node, ScrollHint hint)
 {
     const QModelIndex index = indexFromItem(node);
-    if (index.isValid())
+    if (!index.isValid())
+        return;
+    // Scrolled while hidden, the view would reckon with a height it does not have: it scrolls
+    // when shown, and again as its window takes its size, until the user scrolls it himself.
+    m_scrollOnShow = index;
+    m_scrollOnShowHint = hint;
+    if (isVisible())
+        scrollWithParents(index, hint);
+}
+
+void TreeView::scrollWithParents(const QModelIndex& index, ScrollHint hint)
+{
+    if (hint != EnsureVisible) {
         scrollTo(index, hint);
+        return;
+    }
+    executeDelayedItemsLayout();
+    const QRect shown = viewport()->rect();
+    const QRect row = visualRect(index);
+    // The outermost parent that fits in view above the node goes to the top; a node already
+    // in view with its parent stays where it is.
+    QList<QModelIndex> parents;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        parents.prepend(p);
+    if (row.isValid() && shown.contains(row) && (parents.isEmpty() || shown.contains(visualRect(parents.last()))))
+        return;
+    for (const QModelIndex& p : parents) {
+        const QRect top = visualRect(p);
+        if (top.isValid() && row.isValid() && row.bottom() - top.top() < shown.height()) {
+            scrollTo(p, PositionAtTop);
+            return;
+        }
+    }
+    scrollTo(index, parents.isEmpty() ? EnsureVisible : PositionAtCenter);
 }
 
 void TreeView::expandItem(const TreeNode* node)
@@ -2220,6 +2309,7 @@ void TreeView::mouseReleaseEvent(QMouseEvent* event)
 
 void TreeView::keyPressEvent(QKeyEvent* event)
 {
+    m_scrollOnShow = QPersistentModelIndex();
     emit keyDown(event->key());
     // "*" opens everything below the current node, which must be there to open.
     if (event->key() == Qt::Key_Asterisk)

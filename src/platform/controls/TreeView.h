@@ -377,6 +377,8 @@ public:
     TreeNode* itemAt(const QPoint& point) const;
     TreeNode* itemAt(int x, int y) const { return itemAt(QPoint(x, y)); }
     QRect visualItemRect(const TreeNode* node) const;
+    // Brings the node into view with its parents, as far as the view holds them; on a hidden
+    // tree when it is shown, and again as its window takes its size, until the user scrolls.
     void scrollToItem(const TreeNode* node, ScrollHint hint = EnsureVisible);
     void expandItem(const TreeNode* node);
     void collapseItem(const TreeNode* node);
@@ -417,9 +419,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class TreeNode;
+    void scrollWithParents(const QModelIndex& index, ScrollHint hint);
+    // The column is as wide as the rows in view need, at least the view: a long title scrolls
+    // sideways instead of being cut.
+    void scheduleFit();
+    void fitColumn();
     friend class TreeModel;
     friend class LabelEditDelegate;
     // A node to add, whichever list it comes from: its texts live until it is added.
@@ -569,6 +578,9 @@ private:
     bool m_committingLabel = false;
     bool m_lazyChildren = false;
     bool m_selectionMakesChildren = true;
+    QPersistentModelIndex m_scrollOnShow;
+    ScrollHint m_scrollOnShowHint = EnsureVisible;
+    bool m_fitPending = false;
 };
 
 // A fill of a tree, ended however the scope is left.
