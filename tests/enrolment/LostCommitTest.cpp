@@ -7,6 +7,7 @@
 #include "enrolment/frmStudentInfo.h"
 #include "courses/frmAddCourse.h"
 #include "events/frmAddEvents.h"
+#include "events/frmEvent.h"
 #include "platform/OdbcSandbox.h"
 #include "platform/controls/DatePicker.h"
 #include "shell/ScreenRegistry.h"
@@ -432,6 +433,44 @@ TEST_P(LostCommitTest, AfterAnUnsettledCommitTheCourseEditorLeavesAddModeForTheS
         EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Courses WHERE Title = ?"), {title}), 1);
         editor.hide();
+        QCoreApplication::processEvents();
+    }
+    DiscardDBConnection();
+}
+
+// The event may be stored: the editor reads it again and says so, and its opener reads the
+// course's events again when it closes.
+TEST_P(LostCommitTest, AfterAnUnsettledCommitTheEventEditorReadsTheEventAgain)
+{
+    for (const auto& how : kUnsettled) {
+        SCOPED_TRACE(how.name);
+        connectThrough(how.dataSource);
+        const qint32 held = course(QStringLiteral("Events %1").arg(how.dataSource));
+        const qint32 event = eventAt(held, 20270315, 900, 1000);
+        auto* editor = dynamic_cast<frmEvent*>(LoadRegisteredScreen(QStringLiteral("frmEvent")));
+        ASSERT_NE(editor, nullptr);
+        DialogResult = 0;
+        Course_ShowEvent(held, 1, *editor);
+        editor->show();
+        editor->Description().setText(QStringLiteral("Glazing"));
+        ASSERT_TRUE(editor->Warn());
+        dlg::Responder r;
+        unsettleNextCommit(how.dataSource, r);
+        click(editor, "UpBtn");
+        EXPECT_TRUE(m_relay.broke());
+        EXPECT_EQ(r.messageTexts(), (QStringList{unsettledText(how.dataSource),
+                                                 QStringLiteral("The event has been read again and shows what is "
+                                                                "stored. Look at it before changing it again.")}));
+        EXPECT_FALSE(editor->Warn());
+        EXPECT_EQ(editor->Description().text(), QStringLiteral("Glazing"));
+        EXPECT_EQ(value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"), {event}).toString(),
+                  QStringLiteral("Glazing"));
+        r.clear();
+        QCoreApplication::processEvents();
+        click(editor, "ExitBtn");
+        EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
+        EXPECT_EQ(DialogResult, 1);
+        UnloadScreens();
         QCoreApplication::processEvents();
     }
     DiscardDBConnection();
