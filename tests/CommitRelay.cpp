@@ -1,6 +1,7 @@
 #include "CommitRelay.h"
 
 #include <QByteArray>
+#include <chrono>
 #include <arpa/inet.h>
 #include <memory>
 #include <netdb.h>
@@ -63,6 +64,11 @@ struct Link {
     bool started = false; // the startup message has passed: every message is typed from here
     bool holding = false; // the COMMIT went on; the server's answer is held back
     QByteArray held;
+    // The server's answer is passed on only from this moment (a held answer), or nothing
+    // passes at all and the program's side closes then (a silent break).
+    std::chrono::steady_clock::time_point until{};
+    bool delaying = false;
+    bool silent = false;
 
     bool open() const { return client >= 0; }
     void close()
@@ -86,6 +92,12 @@ bool isCommit(const QByteArray& message)
     return text == "COMMIT" || text == "COMMIT;" || text == "END";
 }
 
+// A simple query or a statement prepared whose text holds fragment.
+bool holds(const QByteArray& message, const QByteArray& fragment)
+{
+    return !message.isEmpty() && (message[0] == 'Q' || message[0] == 'P') && message.contains(fragment);
+}
+
 } // namespace
 
 CommitRelay::~CommitRelay()
@@ -95,8 +107,8 @@ CommitRelay::~CommitRelay()
         [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &stop, 1);
         m_thread.join();
     }
-    for (int fd : m_unseen)
-        ::close(fd);
+    for (const Unseen& u : m_unseen)
+        ::close(u.fd);
     for (int fd : {m_listen, m_wake[0], m_wake[1]})
         if (fd >= 0)
             ::close(fd);
@@ -147,19 +159,31 @@ void CommitRelay::run()
             }
             const QByteArray message = link.pending.left(size);
             link.pending.remove(0, size);
+            if (link.silent)
+                continue;
             Break when = m_break.load();
-            if (link.started && when != Break::None && isCommit(message)
+            if (link.started && when != Break::None
+                && (m_fragment.isEmpty() ? isCommit(message) : holds(message, m_fragment))
                 && m_break.compare_exchange_strong(when, Break::None)) {
+                if (when == Break::Silent) {
+                    m_broke = true;
+                    link.silent = true;
+                    link.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_silentMs.load());
+                    continue;
+                }
                 if (when == Break::BeforeCommit || when == Break::BeforeCommitUnseen) {
                     m_broke = true; // before the program can see the link end
                     if (when == Break::BeforeCommitUnseen) {
-                        m_unseen.push_back(link.server);
+                        m_unseen.push_back({link.server, std::chrono::steady_clock::now() + kUnseenFor});
                         link.server = -1;
                     }
                     link.close();
                     return false;
                 }
                 link.holding = true;
+            } else if (link.started && isCommit(message) && m_holdMs.load() > 0) {
+                link.delaying = true;
+                link.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_holdMs.exchange(0));
             }
             if (!sendAll(link.server, message.constData(), message.size())) {
                 link.close();
@@ -170,11 +194,35 @@ void CommitRelay::run()
     for (;;) {
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
         for (const auto& link : links) {
-            fds.push_back({link->client, POLLIN, 0});
-            fds.push_back({link->server, POLLIN, 0});
+            fds.push_back({link->silent ? -1 : link->client, POLLIN, 0});
+            fds.push_back({link->silent ? -1 : link->server, POLLIN, 0});
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0)
+        // Links waiting for a moment are looked at often.
+        bool timed = !m_unseen.empty();
+        for (const auto& link : links)
+            timed = timed || link->silent || link->delaying;
+        if (::poll(fds.data(), fds.size(), timed ? 20 : -1) < 0)
             continue;
+        const auto now = std::chrono::steady_clock::now();
+        // A server notices a link gone unseen by itself, if late.
+        std::erase_if(m_unseen, [&](const Unseen& u) {
+            if (now < u.closeAt)
+                return false;
+            ::close(u.fd);
+            return true;
+        });
+        for (auto& link : links) {
+            if (link->silent && now >= link->until) {
+                m_unseen.push_back({link->server, now + kUnseenFor});
+                link->server = -1;
+                link->close();
+            } else if (link->delaying && now >= link->until) {
+                link->delaying = false;
+                if (!sendAll(link->client, link->held.constData(), link->held.size()))
+                    link->close();
+                link->held.clear();
+            }
+        }
         if (fds[0].revents)
             break;
         const size_t polled = links.size();
@@ -195,6 +243,8 @@ void CommitRelay::run()
             Link& link = *links[i];
             const short fromProgram = fds[2 + 2 * i].revents;
             const short fromServer = fds[3 + 2 * i].revents;
+            if (link.silent || !link.open())
+                continue; // nothing is read from a silent link
             if (link.open() && fromProgram) {
                 const ssize_t n = ::recv(link.client, buffer, sizeof buffer, 0);
                 if (n <= 0)
@@ -208,6 +258,8 @@ void CommitRelay::run()
                 const ssize_t n = ::recv(link.server, buffer, sizeof buffer, 0);
                 if (n <= 0) {
                     link.close();
+                } else if (link.delaying) {
+                    link.held.append(buffer, n);
                 } else if (link.holding) {
                     // Once the server is ready for the next query the COMMIT is done there:
                     // its answer never reaches the program.

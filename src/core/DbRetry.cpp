@@ -5,6 +5,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace {
@@ -19,6 +20,13 @@ bool g_connectionBroken = false;
 
 // Set when the last unit of work stopped at a record deleted meanwhile.
 bool g_recordMissing = false;
+
+// Set when the last unit of work failed after its COMMIT went unanswered: it may be stored.
+bool g_mayBeStored = false;
+
+// Set while a screen reads again after that: a failure is passed over without a question.
+bool g_quietRead = false;
+bool g_quietReadFailed = false;
 
 // Outside a transaction a failed probe means the connection itself is lost.
 bool connectionLost()
@@ -67,7 +75,7 @@ bool reopen()
 }
 
 // What the server did with a COMMIT whose answer was lost with the connection.
-enum class Settled { Stored, NotStored, CannotTell, Unasked };
+enum class Settled { Stored, NotStored, CannotTell, Unasked, Cancelled };
 
 // Opens the connection again and asks; Unasked while the server cannot be reached.
 Settled settleCommitInDoubt()
@@ -83,6 +91,9 @@ Settled settleCommitInDoubt()
         case ado::CommitFate::NotCommitted: return Settled::NotStored;
         case ado::CommitFate::Unknown: return Settled::CannotTell;
         }
+    } catch (const ado::WaitCancelled&) {
+        g_connectionBroken = true;
+        return Settled::Cancelled;
     } catch (...) {
         g_connectionBroken = true;
     }
@@ -97,7 +108,25 @@ bool changeMayBeStored(const QString& procName)
     LastErrorText = QStringLiteral("The connection was lost while the change was being stored; the database "
                                    "cannot tell whether it was.");
     LogError(procName);
+    g_mayBeStored = true;
     dlg::messageBox(ChangeMayBeStoredText(), dlg::OkOnly | dlg::Exclamation, ado::engineName(DBConnection().engine()));
+    return false;
+}
+
+// The user stopped a wait on the server. At the unit's COMMIT, or while the server was asked
+// about it, the change may be stored; elsewhere in the unit nothing of it was. Either way the
+// rest of the operation ends without a question.
+bool waitCancelled(const QString& procName, bool atCommit)
+{
+    LastErrorText = ErrorInfo::fromCurrentException().description;
+    LogError(procName);
+    g_connectionBroken = true;
+    cancelOperation();
+    if (atCommit) {
+        g_mayBeStored = true;
+        dlg::messageBox(WaitCancelledText(), dlg::OkOnly | dlg::Exclamation,
+                        ado::engineName(DBConnection().settings().engine));
+    }
     return false;
 }
 
@@ -113,6 +142,32 @@ QString ChangeMayBeStoredText()
     return QStringLiteral("The connection to the database was lost while the change was being saved, and the "
                           "database cannot tell whether it was stored. Look at the record again before changing "
                           "anything: it may already hold the change.");
+}
+
+QString WaitCancelledText()
+{
+    return QStringLiteral("The program stopped waiting for the database while the change was being saved, so it may "
+                          "already be stored. Look at the record again before changing anything: it may already hold "
+                          "the change.");
+}
+
+bool ChangeMayBeStored()
+{
+    return g_mayBeStored;
+}
+
+bool ReadAgainAfterDoubt(const std::function<void()>& read)
+{
+    // Opened again even where the user cancelled the operation: the screen must not go on
+    // showing what may no longer be so.
+    if (g_connectionBroken && !ReopenBrokenConnection())
+        return false;
+    g_quietReadFailed = false;
+    {
+        const QScopedValueRollback<bool> quiet(g_quietRead, true);
+        read();
+    }
+    return !g_quietReadFailed;
 }
 
 bool ReopenBrokenConnection()
@@ -148,6 +203,7 @@ QString ConnectionLostText()
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber)
 {
     g_recordMissing = false;
+    g_mayBeStored = false;
     bool rerun = false;
     bool reopened = false;
     // The unit's COMMIT was sent when the connection broke, and the server could not yet be
@@ -185,7 +241,16 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
         } catch (const RecordMissingError&) {
             g_recordMissing = true;
             return false;
+        } catch (const ado::WaitCancelled&) {
+            g_quietReadFailed = g_quietReadFailed || g_quietRead;
+            return waitCancelled(procName, inDoubt || (started && ownsUnit && DBConnection().commitInDoubt()));
         } catch (...) {
+            if (g_quietRead) {
+                g_quietReadFailed = true;
+                LastErrorText = ErrorInfo::fromCurrentException().description;
+                LogError(procName);
+                return false;
+            }
             ErrorInfo error = ErrorInfo::fromCurrentException();
             // A clash with another user runs the whole unit once more unasked; inside someone
             // else's transaction only that unit may run again.
@@ -204,6 +269,7 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
             if (lost && g_operationCancelled) {
                 LastErrorText = ErrorInfo::fromCurrentException().description;
                 LogError(procName);
+                g_mayBeStored = inDoubt || (started && ownsUnit && DBConnection().commitInDoubt());
                 return false;
             }
             if (lost && (inDoubt || (started && ownsUnit && DBConnection().commitInDoubt()))) {
@@ -215,6 +281,7 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
                 case Settled::NotStored: inDoubt = false; break;
                 case Settled::CannotTell: return changeMayBeStored(procName);
                 case Settled::Unasked: break; // asked again after the question, before a rerun
+                case Settled::Cancelled: return waitCancelled(procName, true);
                 }
             } else if (lost) {
                 // A session the server ended while the program was idle (a restart) fails the
@@ -232,8 +299,11 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
             const int answer = HandleError(procName, ignoreErrNumber, error);
             if (answer == ErrRetry)
                 continue;
-            if (lost && answer == ErrCancel)
+            if (lost && answer == ErrCancel) {
                 cancelOperation();
+                // Cancelled before the server could be asked about the unit's COMMIT.
+                g_mayBeStored = inDoubt;
+            }
             return answer == ErrIgnored;
         }
     }

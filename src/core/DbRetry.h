@@ -28,6 +28,8 @@ public:
 // the engine cannot tell, the user is told so (ChangeMayBeStoredText) and false returns: the
 // unit is not run again.
 // A RecordMissingError returns false without a question (see RecordWasMissing).
+// Where the unit may be stored though false returns (ChangeMayBeStored), the caller reads again
+// what it shows before the user can change it again (ReadAgainAfterDoubt).
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber = 0);
 
 // Why the user is asked after the connection to the server was lost.
@@ -38,6 +40,9 @@ QString UnansweredCommitText();
 // What the user is told when the connection was lost at a unit's COMMIT and the engine cannot
 // tell whether the server stored it (a data source): the unit is not run again.
 QString ChangeMayBeStoredText();
+// What the user is told after stopping the wait for a unit's COMMIT (or for the server's
+// answer about it): the unit may be stored.
+QString WaitCancelledText();
 
 // Runs work where a database error is deliberately passed over without a message; reason
 // says why, at the call. True when work succeeded.
@@ -54,6 +59,16 @@ bool ReopenBrokenConnection();
 // One round trip through RunWithRetry, before an operation that empties what a screen shows
 // on its way: false when the database does not answer and the user cancelled.
 bool DatabaseAnswers(const QString& procName);
+
+// True when the last RunWithRetry returned false after its unit's COMMIT went unanswered, so
+// the change may be stored all the same: the data source could not tell, or the user cancelled
+// before the server could be asked (at the question or while the program waited for it).
+bool ChangeMayBeStored();
+// Runs read, which reads again what a screen shows after ChangeMayBeStored, through the retry
+// loop without a question: a connection that was lost is opened again first, even where the
+// user cancelled the operation. False when the database does not answer yet (nothing is
+// shown); the screen then reads before it writes anything.
+bool ReadAgainAfterDoubt(const std::function<void()>& read);
 
 // True when the last RunWithRetry ended because the record it updated no longer exists;
 // nothing was written and nothing was shown yet.

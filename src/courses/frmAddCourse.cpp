@@ -1,6 +1,7 @@
 #include "courses/frmAddCourse.h"
 
 #include "core/Currency.h"
+#include "core/DbRetry.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
@@ -526,7 +527,18 @@ void frmAddCourse::AddBtn_Click()
     const Currency fee = Currency::fromLocaleText(m_fee->text(), &feeOk);
     const qint32 limit = leadingDigits(m_limit->text().trimmed());
     if (m_courseRef == 0) {
-        const qint32 key = Course_AddCourse(m_title->text(), m_descript->toPlainText(), fee, limit, m_refName->text());
+        qint32 key = m_addInDoubt ? storedAfterDoubt() : 0;
+        if (key < 0)
+            return;
+        if (key == 0)
+            key = Course_AddCourse(m_title->text(), m_descript->toPlainText(), fee, limit, m_refName->text());
+        if (key <= 0 && ChangeMayBeStored()) {
+            // Left in add mode, a stored course would only meet "Course already exists".
+            key = storedAfterDoubt();
+            if (key == 0)
+                dlg::messageBox(QStringLiteral("The course was not stored. Save stores it."),
+                                dlg::OkOnly | dlg::Information, QStringLiteral("Add Course"));
+        }
         if (key <= 0)
             return;
         m_resourceList->setTag(QStringLiteral("0"));
@@ -555,8 +567,13 @@ void frmAddCourse::AddBtn_Click()
         save.catList = m_catList;
         save.masterResourceList = m_master;
         EventTreeSave events;
-        if (Course_SaveCourseEditor(save, &events) <= 0)
+        if (Course_SaveCourseEditor(save, &events) <= 0) {
+            // Saved again as shown, events the save may have stored would be added twice.
+            if (ChangeMayBeStored() && ReadAgainAfterDoubt([this] { rebuildTrees(); }))
+                dlg::messageBox(QStringLiteral("The course's events have been read again and show what is stored."),
+                                dlg::OkOnly | dlg::Information, QStringLiteral("Update Course"));
             return;
+        }
         // The tree is read again only when it would show otherwise than it does.
         if (events.reread || m_treeBehind) {
             rebuildTrees();
@@ -569,6 +586,24 @@ void frmAddCourse::AddBtn_Click()
     RecordSaved = true;
     m_savedThisOpening = true;
     m_dataChanged = false;
+}
+
+qint32 frmAddCourse::storedAfterDoubt()
+{
+    qint32 key = -1;
+    const bool read = ReadAgainAfterDoubt([&] { key = Course_FindCourse(m_title->text(), m_refName->text()); });
+    m_addInDoubt = !read || key < 0;
+    if (m_addInDoubt) {
+        dlg::messageBox(QStringLiteral("The course could not be looked for yet, so it may be stored already. Save "
+                                       "looks for it before storing it."),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Add Course"));
+        return -1;
+    }
+    if (key > 0)
+        dlg::messageBox(QStringLiteral("The course is stored: the editor now shows it as stored, and saving again "
+                                       "updates it."),
+                        dlg::OkOnly | dlg::Information, QStringLiteral("Add Course"));
+    return key;
 }
 
 void frmAddCourse::reject()

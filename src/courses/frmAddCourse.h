@@ -166,4 +166,9 @@ private:
     bool m_savedThisOpening = false;
     bool m_loading = false;
     bool m_treeBehind = false;
+    // An add whose COMMIT went unanswered, the course not yet looked for: the next save looks first.
+    bool m_addInDoubt = false;
+    // After such an add: the course's key when it is stored, 0 when not, -1 when it cannot be
+    // looked for yet.
+    qint32 storedAfterDoubt();
 };

@@ -1,5 +1,6 @@
 #include "enrolment/frmStudentInfo.h"
 
+#include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
 #include "core/RightsAreas.h"
@@ -435,8 +436,38 @@ void frmStudentInfo::EditBtn_Click()
         apply(box, true);
 }
 
+bool frmStudentInfo::readAgainAfterDoubt()
+{
+    const qint32 courseRef = CourseKey();
+    const qint32 student = contactRef();
+    m_mustReadAgain = !ReadAgainAfterDoubt([&] { Course_StudentInfo(*this, courseRef, student); });
+    if (m_mustReadAgain) {
+        dlg::messageBox(QStringLiteral("The record could not be read again yet, so it may not show what is stored. "
+                                       "OK reads it again before anything is saved."),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Warning"));
+        return false;
+    }
+    // The payment typed may be among the amounts paid now: it is taken again only if retyped.
+    for (QLineEdit* box : newPaymentBoxes())
+        box->setText(MoneyText(Currency()));
+    RecalcFee();
+    m_warn = false;
+    if (m_itmx && CourseKey() != 0)
+        m_itmx->setSubItem(1, PaymentStatus(MoneyValue(*m_paid), MoneyValue(*m_totalAmountDue)));
+    dlg::messageBox(QStringLiteral("The record has been read again and shows what is stored: %1 paid, %2 still "
+                                   "owed. Take the payment again only if it is not among the amounts paid.")
+                        .arg(m_paid->text(), m_owed->text()),
+                    dlg::OkOnly | dlg::Information, QStringLiteral("Warning"));
+    return true;
+}
+
 bool frmStudentInfo::OkBtn_Click()
 {
+    // Nothing is written over figures that may not be the stored ones.
+    if (m_mustReadAgain) {
+        readAgainAfterDoubt();
+        return false;
+    }
     PaymentSplit payment;
     QList<QLineEdit*> boxes = newPaymentBoxes();
     for (QLineEdit* box : boxes)
@@ -497,6 +528,10 @@ bool frmStudentInfo::OkBtn_Click()
         case PaymentOutcome::Failed:
             // Nothing was written: the screen stays as it was, the payment still to take.
             m_warn = true;
+            return false;
+        case PaymentOutcome::MayBeStored:
+            // Shown as it was, a second OK would take the payment again.
+            readAgainAfterDoubt();
             return false;
         case PaymentOutcome::NotEnrolled:
             dlg::messageBox(QStringLiteral("This student as of current is not enrolled on this course!"), dlg::OkOnly,

@@ -87,10 +87,16 @@ private:
     // The discount to store: the exact one behind the box while the box still shows it.
     Currency discountToStore() const;
     void showPaid(const PaymentSplit& paid);
+    // After a save whose COMMIT went unanswered: the record as stored, the payment no longer
+    // waiting to be taken, and the user told what the screen shows. False when it could not be
+    // read yet; OK reads it before it writes anything.
+    bool readAgainAfterDoubt();
 
     ctl::ListItem* m_itmx = nullptr;
     bool m_warn = false;
     CardDetails m_card;
+    // Set while what the screen shows may no longer be what is stored (readAgainAfterDoubt).
+    bool m_mustReadAgain = false;
     // What the boxes were filled from (setStoredFigures), and the discount as last worked out
     // to four places (the box shows two).
     PaymentSplit m_storedPaid;

@@ -2,6 +2,7 @@
 
 #include "contacts/ContactODBC.h"
 #include "contacts/frmSelectStaff.h"
+#include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
 #include "core/EventTreeKey.h"
 #include "core/FormSupport.h"
@@ -441,8 +442,37 @@ EventRunSpec frmAddEvents::RunSpec() const
     return spec;
 }
 
+bool frmAddEvents::readAgainAfterDoubt()
+{
+    m_mayBeStored = true;
+    DialogResult = 1;
+    qint32 events = -1;
+    m_mustReadAgain = !ReadAgainAfterDoubt([&] { events = Course_EventCount(courseRef()); }) || events < 0;
+    if (m_mustReadAgain) {
+        dlg::messageBox(QStringLiteral("The course's events could not be read again yet. Adding Events reads them "
+                                       "again before anything is stored."),
+                        dlg::OkOnly | dlg::Exclamation, kTitle);
+        return false;
+    }
+    // The course's events as stored decide, as at opening, whether the next run asks first.
+    EventNo->setProperty("Tag", QString::number(events));
+    dlg::messageBox(events == 0 ? QStringLiteral("The course's events have been read again: it has none stored, so "
+                                                 "the run was not stored.")
+                                : QStringLiteral("The course's events have been read again: it has %1 stored, and the "
+                                                 "run may be among them. Look at them before adding the run again; "
+                                                 "adding it asks first whether to delete them.")
+                                      .arg(events),
+                    dlg::OkOnly | dlg::Information, kTitle);
+    return true;
+}
+
 void frmAddEvents::DoBtn_Click()
 {
+    // Nothing is added against a count of events that may no longer be so.
+    if (m_mustReadAgain) {
+        readAgainAfterDoubt();
+        return;
+    }
     for (int i = 0; i < 8; ++i)
         TimeTo_LostFocus(i);
     const EventRunPlan plan = PlanEventRun(RunSpec());
@@ -472,7 +502,10 @@ void frmAddEvents::DoBtn_Click()
         ProgressBar1->hide();
     }
     if (!result.written) {
-        DialogResult = 0;
+        if (result.mayBeStored)
+            readAgainAfterDoubt();
+        else
+            DialogResult = m_mayBeStored ? 1 : 0;
         return;
     }
     // Refused bookings are reported once the run is stored, one message an event.
@@ -494,7 +527,7 @@ void frmAddEvents::ExitBtn_Click()
 
 void frmAddEvents::reject()
 {
-    DialogResult = 0;
+    DialogResult = m_mayBeStored ? 1 : 0;
     QDialog::reject();
 }
 

@@ -3,7 +3,7 @@
 // consecutive days or on ticked weekdays repeated every 7, 14 or 28 days with exclusion ranges
 // skipped, each with the staff, venues and facilities of the "Resources" tab booked on it. The
 // opener puts the course key in ExitBtn's "Tag" and the course's event count in EventNo's
-// "Tag"; DialogResult is 1 after a run was written, 0 otherwise.
+// "Tag"; DialogResult is 1 after a run was written (or may have been), 0 otherwise.
 #include "events/EventRunPlan.h"
 
 #include <QDialog>
@@ -114,12 +114,19 @@ private:
     QWidget* buildResourcesTab();
     void fillExcludeList();
     qint32 courseRef() const;
+    // After a run whose COMMIT went unanswered: the course's events as stored now, and the
+    // user told; false when they could not be read yet (the next run reads them first).
+    bool readAgainAfterDoubt();
 
     std::unique_ptr<restree::ResourceTree> m_tree;
     // The type letter of the focused resource node; 0 for the root.
     int FocusLetter = 0;
     QTime m_lastStart;
     QTime m_lastEnd;
+    // A run may be stored though none was reported written: the opener reads the course's
+    // events again whatever happens next.
+    bool m_mayBeStored = false;
+    bool m_mustReadAgain = false;
 };
 
 // Registers the generator for the course editor's "Add Events" (LoadRegisteredScreen).

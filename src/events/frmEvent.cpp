@@ -3,6 +3,7 @@
 #include "contacts/ContactModule.h"
 #include "contacts/ContactODBC.h"
 #include "contacts/frmSelectContacts.h"
+#include "core/DbRetry.h"
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
@@ -347,8 +348,26 @@ bool frmEvent::SaveEvent()
     for (const ctl::ListItem* item : m_students->items())
         if (item->isChecked())
             save.attended.append(itemNumber(item));
-    if (!Course_SaveEvent(save))
+    if (!Course_SaveEvent(save)) {
+        // Its COMMIT went unanswered: the event is read again, as what it shows may be stored.
+        if (ChangeMayBeStored()) {
+            const int role = m_roleList->listIndex();
+            m_stored = true; // the opener reads the course's events again
+            if (ReadAgainAfterDoubt([&] { Course_ShowEvent(save.courseRef, save.eventNo, *this); })) {
+                if (role >= 0 && role < m_roleList->count())
+                    m_roleList->setListIndex(role);
+                m_warn = false;
+                dlg::messageBox(QStringLiteral("The event has been read again and shows what is stored. Look at it "
+                                               "before changing it again."),
+                                dlg::OkOnly | dlg::Information, QStringLiteral("Edit Event"));
+            } else {
+                dlg::messageBox(QStringLiteral("The event could not be read again yet, so it may not show what is "
+                                               "stored."),
+                                dlg::OkOnly | dlg::Exclamation, QStringLiteral("Edit Event"));
+            }
+        }
         return false;
+    }
 
     const int role = m_roleList->listIndex();
     Course_ShowEvent(save.courseRef, save.eventNo, *this);

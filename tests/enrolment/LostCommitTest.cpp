@@ -5,7 +5,25 @@
 #include "contacts/ContactODBC.h"
 #include "core/DbRetry.h"
 #include "enrolment/frmStudentInfo.h"
+#include "courses/frmAddCourse.h"
+#include "events/frmAddEvents.h"
+#include "events/frmEvent.h"
 #include "platform/OdbcSandbox.h"
+#include "platform/controls/DatePicker.h"
+#include "shell/ScreenRegistry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSqlDriver>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <algorithm>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace coursetest;
 
@@ -99,6 +117,84 @@ protected:
         };
     }
     void armBreak() { m_relay.breakAtNextCommit(m_break); }
+
+    // The program's connection through the relay: straight to the server, or through a data
+    // source of the PostgreSQL driver.
+    void connectThrough(bool dataSource)
+    {
+        if (!dataSource) {
+            ado::ConnectionSettings through = m_settings;
+            through.host = QStringLiteral("127.0.0.1");
+            through.port = m_relay.port();
+            DBConnection().open(through);
+            return;
+        }
+        if (!m_sandbox)
+            m_sandbox = std::make_unique<tbtest::OdbcSandbox>(tbtest::OdbcSandbox::PostgresDriver);
+        ASSERT_TRUE(m_sandbox->ready());
+        m_sandbox->writeOdbcIni(QStringLiteral("[ODBC Data Sources]\nRelayed=PostgreSQL Unicode\n\n[Relayed]\n"
+                                               "Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\n"
+                                               "Database=%2\n")
+                                    .arg(m_relay.port())
+                                    .arg(m_settings.database));
+        ado::ConnectionSettings source;
+        source.engine = ado::Engine::Odbc;
+        source.dialect = ado::Dialect::Postgres;
+        source.database = QStringLiteral("Relayed");
+        source.user = m_settings.user;
+        source.password = m_settings.password;
+        DBConnection().open(source);
+    }
+
+    // Arms the break at the next COMMIT so that the program cannot settle it: a data source
+    // cannot tell, and on PostgreSQL the user answers Cancel while the server cannot be
+    // reached (it can be again right after).
+    void unsettleNextCommit(bool dataSource, dlg::Responder& r)
+    {
+        if (dataSource) {
+            r.answerMessage(dlg::Ok);
+        } else {
+            m_relay.refuseNewLinks(true);
+            r.answerMessageWith([this](const dlg::Asked&) {
+                m_relay.refuseNewLinks(false);
+                return dlg::Cancel;
+            });
+        }
+        m_relay.breakAtNextCommit(tbtest::CommitRelay::Break::AfterCommit);
+    }
+    // What the user is told first of the unsettled COMMIT.
+    static QString unsettledText(bool dataSource)
+    {
+        return dataSource ? ChangeMayBeStoredText() : kLostCommitQuestion + QLatin1Char(' ') + UnansweredCommitText();
+    }
+
+    // The student record of an enrolment on the course, opened as the course's list opens it.
+    frmStudentInfo* studentRecord(qint32 student, ctl::ListView& list)
+    {
+        list.setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
+        ctl::ListItem* row = list.addItem(QStringLiteral("?%1").arg(student), QStringLiteral("Payer, Ann"));
+        auto* screen = dynamic_cast<frmStudentInfo*>(LoadRegisteredScreen(QStringLiteral("frmStudentInfo")));
+        EXPECT_NE(screen, nullptr);
+        if (!screen)
+            return nullptr;
+        screen->setItmx(row);
+        screen->setExitBtnTag(m_course);
+        Course_StudentInfo(*screen, m_course, student);
+        screen->setWarn(false);
+        screen->show();
+        return screen;
+    }
+    qint32 enrolled(const QString& surname, int paid)
+    {
+        const qint32 student = contact(surname);
+        exec(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, AmountPaid, "
+                            "TaxRate, ChequePaid, CCardPaid, Vouchers, Vouchers2, Vouchers3, Vouchers4, Vouchers5) "
+                            "VALUES (?, ?, 100, 0, ?, 0, 0, 0, 0, 0, 0, 0, 0)"),
+             {m_course, student, paid});
+        return student;
+    }
+
+    std::unique_ptr<tbtest::OdbcSandbox> m_sandbox;
 
     tbtest::CommitRelay m_relay;
     tbtest::CommitRelay::Break m_break = tbtest::CommitRelay::Break::None;
@@ -204,6 +300,294 @@ TEST_P(LostCommitTest, ADataSourceThatCannotTellIsNotRunAgain)
     EXPECT_TRUE(DatabaseAnswers(QStringLiteral("Next")));
     EXPECT_TRUE(r.messages().isEmpty());
     DiscardDBConnection();
+}
+
+// How a COMMIT stays unsettled, by case: through a data source, or on PostgreSQL by the user's
+// Cancel while the server cannot be reached.
+const struct {
+    const char* name;
+    bool dataSource;
+} kUnsettled[] = {{"PostgreSQL, Cancel while the server is away", false}, {"a data source", true}};
+
+// The payment may be stored: before the user can press OK again the record shows the amounts
+// as stored and no payment still to take, so the second OK stores nothing twice.
+TEST_P(LostCommitTest, AfterAnUnsettledCommitTheStudentRecordShowsWhatIsStoredBeforeTheNextOk)
+{
+    for (const auto& how : kUnsettled) {
+        SCOPED_TRACE(how.name);
+        connectThrough(how.dataSource);
+        const qint32 student = enrolled(QStringLiteral("Payer %1").arg(how.dataSource), 20);
+        ctl::ListView list;
+        frmStudentInfo* screen = studentRecord(student, list);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(child<QLineEdit>(screen, "Paid")->text(), QStringLiteral("20.00"));
+        type(screen, "Payment", QStringLiteral("30"));
+        dlg::Responder r;
+        unsettleNextCommit(how.dataSource, r);
+        click(screen, "OkBtn");
+        EXPECT_TRUE(m_relay.broke());
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_EQ(r.messageTexts(),
+                  (QStringList{unsettledText(how.dataSource),
+                               QStringLiteral("The record has been read again and shows what is stored: 50.00 paid, "
+                                              "50.00 still owed. Take the payment again only if it is not among the "
+                                              "amounts paid.")}));
+        EXPECT_EQ(child<QLineEdit>(screen, "Paid")->text(), QStringLiteral("50.00"));
+        EXPECT_EQ(child<QLineEdit>(screen, "Cash")->text(), QStringLiteral("50.00"));
+        EXPECT_EQ(child<QLineEdit>(screen, "Owed")->text(), QStringLiteral("50.00"));
+        EXPECT_EQ(child<QLineEdit>(screen, "Payment")->text(), QStringLiteral("0.00"));
+
+        r.clear();
+        QCoreApplication::processEvents();
+        click(screen, "OkBtn");
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
+        EXPECT_TRUE(value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
+                        .toString()
+                        .startsWith(QStringLiteral("50")));
+        UnloadScreens();
+        QCoreApplication::processEvents();
+    }
+    DiscardDBConnection();
+}
+
+// The run may be stored: the generator counts the course's events again and says so, and
+// running it again asks first whether to delete them, as for any course with events.
+TEST_P(LostCommitTest, AfterAnUnsettledCommitTheEventRunCountsTheCoursesEventsAgain)
+{
+    for (const auto& how : kUnsettled) {
+        SCOPED_TRACE(how.name);
+        connectThrough(how.dataSource);
+        const qint32 run = course(QStringLiteral("Run %1").arg(how.dataSource));
+        QPointer<frmAddEvents> d = static_cast<frmAddEvents*>(LoadRegisteredScreen(QStringLiteral("frmAddEvents")));
+        ASSERT_FALSE(d.isNull());
+        d->ExitBtn->setProperty("Tag", QString::number(run));
+        d->EventNo->setProperty("Tag", QStringLiteral("0"));
+        d->show();
+        d->EDate->setValue(QDate(2026, 1, 5));
+        type(d, "EventNo", QStringLiteral("2"));
+        d->TimeFrom[7]->setTime(QTime(9, 0));
+        d->TimeTo[7]->setTime(QTime(10, 0));
+        const auto events = [&] {
+            return count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {run});
+        };
+        dlg::Responder r;
+        unsettleNextCommit(how.dataSource, r);
+        DialogResult = 0;
+        click(d, "DoBtn");
+        EXPECT_TRUE(m_relay.broke());
+        ASSERT_FALSE(d.isNull());
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(events(), 2);
+        EXPECT_EQ(r.messageTexts(),
+                  (QStringList{unsettledText(how.dataSource),
+                               QStringLiteral("The course's events have been read again: it has 2 stored, and the run "
+                                              "may be among them. Look at them before adding the run again; adding it "
+                                              "asks first whether to delete them.")}));
+        // The course editor behind reads its events again however the generator closes.
+        EXPECT_EQ(DialogResult, 1);
+
+        r.clear();
+        r.answerMessage(dlg::Yes);
+        QCoreApplication::processEvents();
+        click(d, "DoBtn");
+        EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("Delete all current events?")});
+        EXPECT_EQ(events(), 2);
+        EXPECT_EQ(DialogResult, 1);
+        UnloadScreens();
+        QCoreApplication::processEvents();
+    }
+    DiscardDBConnection();
+}
+
+// The new course may be stored: the editor looks for it and, found, leaves add mode, so the
+// next save updates it instead of meeting "Course already exists in database.".
+TEST_P(LostCommitTest, AfterAnUnsettledCommitTheCourseEditorLeavesAddModeForTheStoredCourse)
+{
+    for (const auto& how : kUnsettled) {
+        SCOPED_TRACE(how.name);
+        connectThrough(how.dataSource);
+        const QString title = QStringLiteral("New %1").arg(how.dataSource);
+        frmAddCourse editor;
+        editor.CatList().setTag(QString());
+        editor.Form_Setup();
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        type(&editor, "Title", title);
+        dlg::Responder r;
+        unsettleNextCommit(how.dataSource, r);
+        click(&editor, "AddBtn");
+        EXPECT_TRUE(m_relay.broke());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Courses WHERE Title = ?"), {title}), 1);
+        EXPECT_EQ(r.messageTexts(),
+                  (QStringList{unsettledText(how.dataSource),
+                               QStringLiteral("The course is stored: the editor now shows it as stored, and saving "
+                                              "again updates it.")}));
+        EXPECT_EQ(child<QAbstractButton>(&editor, "AddBtn")->text(), QStringLiteral("&Update Course"));
+        EXPECT_TRUE(child<QTabWidget>(&editor, "TabStrip1")->isTabEnabled(1));
+
+        r.clear();
+        QCoreApplication::processEvents();
+        click(&editor, "AddBtn");
+        EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Courses WHERE Title = ?"), {title}), 1);
+        editor.hide();
+        QCoreApplication::processEvents();
+    }
+    DiscardDBConnection();
+}
+
+// The event may be stored: the editor reads it again and says so, and its opener reads the
+// course's events again when it closes.
+TEST_P(LostCommitTest, AfterAnUnsettledCommitTheEventEditorReadsTheEventAgain)
+{
+    for (const auto& how : kUnsettled) {
+        SCOPED_TRACE(how.name);
+        connectThrough(how.dataSource);
+        const qint32 held = course(QStringLiteral("Events %1").arg(how.dataSource));
+        const qint32 event = eventAt(held, 20270315, 900, 1000);
+        auto* editor = dynamic_cast<frmEvent*>(LoadRegisteredScreen(QStringLiteral("frmEvent")));
+        ASSERT_NE(editor, nullptr);
+        DialogResult = 0;
+        Course_ShowEvent(held, 1, *editor);
+        editor->show();
+        editor->Description().setText(QStringLiteral("Glazing"));
+        ASSERT_TRUE(editor->Warn());
+        dlg::Responder r;
+        unsettleNextCommit(how.dataSource, r);
+        click(editor, "UpBtn");
+        EXPECT_TRUE(m_relay.broke());
+        EXPECT_EQ(r.messageTexts(), (QStringList{unsettledText(how.dataSource),
+                                                 QStringLiteral("The event has been read again and shows what is "
+                                                                "stored. Look at it before changing it again.")}));
+        EXPECT_FALSE(editor->Warn());
+        EXPECT_EQ(editor->Description().text(), QStringLiteral("Glazing"));
+        EXPECT_EQ(value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"), {event}).toString(),
+                  QStringLiteral("Glazing"));
+        r.clear();
+        QCoreApplication::processEvents();
+        click(editor, "ExitBtn");
+        EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
+        EXPECT_EQ(DialogResult, 1);
+        UnloadScreens();
+        QCoreApplication::processEvents();
+    }
+    DiscardDBConnection();
+}
+
+// The link between program and server fails without a word to either side, in the middle of
+// a unit or at its COMMIT, until the program's side times out. The program shows that it waits
+// where it can, and Retry ends the old session, still open on the server in its transaction,
+// before it runs the unit again: stored once, and no session waits on a lock.
+TEST_P(LostCommitTest, ASilentBreakThenRetryStoresOnceWithoutWaitingOnTheOldSession)
+{
+    const struct {
+        const char* name;
+        QByteArray at; // empty: at the COMMIT
+        bool shown;    // the wait is shown (the COMMIT's answer is awaited in sight)
+    } cases[] = {{"in the middle", QByteArrayLiteral("INSERT INTO Transactions"), false},
+                 {"at the COMMIT", QByteArray(), true}};
+    m_relay.setSilentFor(3000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 student = enrolled(QStringLiteral("Silent %1").arg(c.shown), 20);
+        ctl::ListView list;
+        frmStudentInfo* screen = studentRecord(student, list);
+        ASSERT_NE(screen, nullptr);
+        const qint64 oldProcess = DBConnection().serverProcess();
+        ASSERT_NE(oldProcess, 0);
+        type(screen, "Payment", QStringLiteral("30"));
+        dlg::Responder r;
+        r.answerMessage(dlg::Retry);
+        if (c.at.isEmpty())
+            m_relay.breakAtNextCommit(tbtest::CommitRelay::Break::Silent);
+        else
+            m_relay.breakAtNextStatement(c.at, tbtest::CommitRelay::Break::Silent);
+        QElapsedTimer took;
+        took.start();
+        click(screen, "OkBtn");
+        EXPECT_LT(took.elapsed(), 60000);
+        EXPECT_TRUE(m_relay.broke());
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_EQ(r.messageTexts(), QStringList{kLostCommitQuestion});
+        const bool progress = std::any_of(r.asked().cbegin(), r.asked().cend(),
+                                          [](const dlg::Asked& a) { return a.kind == QLatin1String("progress"); });
+        if (c.shown) {
+            EXPECT_TRUE(progress);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
+        EXPECT_TRUE(value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
+                        .toString()
+                        .startsWith(QStringLiteral("50")));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {oldProcess}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                       "AND wait_event_type = 'Lock'")),
+                  0);
+        UnloadScreens();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A COMMIT whose answer is held shows the progress window within about a second; its Cancel
+// stops the wait as a COMMIT that may be stored: the record is read again, and OK stores
+// nothing twice.
+TEST_P(LostCommitTest, AHeldCommitAnswerShowsTheWaitAndItsCancelReadsTheRecordAgain)
+{
+    const qint32 student = enrolled(QStringLiteral("Held"), 20);
+    ctl::ListView list;
+    frmStudentInfo* screen = studentRecord(student, list);
+    ASSERT_NE(screen, nullptr);
+    type(screen, "Payment", QStringLiteral("30"));
+    dlg::Responder r;
+    m_relay.holdNextCommitAnswer(30000);
+    QElapsedTimer took;
+    qint64 seenAt = -1;
+    // Runs only while events are let through, which the progress window does.
+    QTimer::singleShot(1200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ProgressDialog") && w->isVisible()) {
+                seenAt = took.elapsed();
+                QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+            }
+    });
+    took.start();
+    click(screen, "OkBtn");
+    EXPECT_GE(seenAt, 0) << "no progress window while the answer was held";
+    EXPECT_LT(seenAt, 5000);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(r.messageTexts(),
+              (QStringList{WaitCancelledText(),
+                           QStringLiteral("The record has been read again and shows what is stored: 50.00 paid, "
+                                          "50.00 still owed. Take the payment again only if it is not among the "
+                                          "amounts paid.")}));
+    EXPECT_EQ(child<QLineEdit>(screen, "Paid")->text(), QStringLiteral("50.00"));
+    r.clear();
+    QCoreApplication::processEvents();
+    click(screen, "OkBtn");
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
+}
+
+// The connection asks the system to find a dead link in seconds: keepalives from 10 s idle,
+// and at most 30 s for what was sent to go unanswered by the other side's system.
+TEST_P(LostCommitTest, TheConnectionFindsADeadLinkInSeconds)
+{
+    const QVariant handle = DBConnection().database().driver()->handle();
+    ASSERT_TRUE(handle.isValid());
+    const int socket = PQsocket(*static_cast<PGconn* const*>(handle.constData()));
+    ASSERT_GE(socket, 0);
+    const auto option = [&](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        EXPECT_EQ(getsockopt(socket, level, name, &value, &size), 0);
+        return value;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 10);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LostCommitTest, ::testing::Values(ado::Engine::Postgres), ::tbtest::engineTestName);

@@ -58,6 +58,11 @@ bool Course_CheckCourse(qint32 courseRef)
     return ADO_Course_CheckCourse(courseRef);
 }
 
+qint32 Course_FindCourse(const QString& title, const QString& reference)
+{
+    return ADO_Course_FindCourse(title, reference);
+}
+
 // ---------------------------------------------------------------- the course trees and folders
 
 void Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes)
@@ -222,6 +227,11 @@ bool Course_RenumberEvents(qint32 courseRef)
 bool Course_DeleteEvent_ALL(qint32 courseRef)
 {
     return ADO_Course_DeleteEvent_ALL(courseRef);
+}
+
+qint32 Course_EventCount(qint32 courseRef)
+{
+    return ADO_Course_EventCount(courseRef);
 }
 
 EventRunResult Course_AddEventRun(qint32 courseRef, bool replace, const QList<RunEvent>& events,

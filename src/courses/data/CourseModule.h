@@ -13,6 +13,8 @@ qint32 Course_UpdateCourse(const QString& title, const QString& description, Cur
 qint32 Course_RenameCourse(const QString& title, qint32 courseRef);
 bool Course_DeleteCourse(qint32 courseRef);
 bool Course_CheckCourse(qint32 courseRef);
+// The course of that title and reference (ADO_Course_FindCourse); 0 for none, -1 after a failure.
+qint32 Course_FindCourse(const QString& title, const QString& reference);
 
 // ---- the course trees and folders
 void Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes);
@@ -59,6 +61,8 @@ void Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& descri
                         qint32 timeFrom, qint32 timeTo);
 bool Course_RenumberEvents(qint32 courseRef);
 bool Course_DeleteEvent_ALL(qint32 courseRef);
+// The course's stored events (ADO_Course_EventCount); -1 after a failure.
+qint32 Course_EventCount(qint32 courseRef);
 // The event run generator's one change (ADO_Course_AddEventRun).
 EventRunResult Course_AddEventRun(qint32 courseRef, bool replace, const QList<RunEvent>& events,
                                   const QList<RunResource>& resources,

@@ -74,6 +74,27 @@ bool ADO_Course_CheckCourse(qint32 courseRef)
     return result;
 }
 
+qint32 ADO_Course_FindCourse(const QString& title, const QString& reference)
+{
+    qint32 key = -1;
+    RunWithRetry(QStringLiteral("ADO_Course_FindCourse"), [&] {
+        RecordsetPtr rs = OpenRecordset(kDuplicateCourse, {title, reference});
+        key = rs->eof() ? 0 : rs->integer(QStringLiteral("CourseRef"));
+    });
+    return key;
+}
+
+qint32 ADO_Course_EventCount(qint32 courseRef)
+{
+    qint32 events = -1;
+    RunWithRetry(QStringLiteral("ADO_Course_EventCount"), [&] {
+        events = DBConnection()
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {courseRef})
+                     .toInt();
+    });
+    return events;
+}
+
 // ---------------------------------------------------------------- events
 
 qint32 coursedb::addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,

@@ -41,6 +41,11 @@ qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef);
 bool ADO_Course_DeleteCourse(qint32 courseRef);
 // False when no course has the key; True after a failure, as before.
 bool ADO_Course_CheckCourse(qint32 courseRef);
+// The course of that title and reference (the pair a duplicate is known by); 0 for none, -1
+// after a failure.
+qint32 ADO_Course_FindCourse(const QString& title, const QString& reference);
+// The course's events stored; -1 after a failure.
+qint32 ADO_Course_EventCount(qint32 courseRef);
 
 // ---- the course trees. Folder nodes are "!" HRef ("!0" the root level), course nodes "?"
 // CourseRef at the top level and "?" CourseRef "!" HRef under a folder.
@@ -262,6 +267,9 @@ struct RunEvent {
 };
 struct EventRunResult {
     bool written = false;
+    // Not written as far as the program knows, but its COMMIT went unanswered: it may be
+    // stored (ChangeMayBeStored), already told.
+    bool mayBeStored = false;
     // For each event of the run, in order: the positions in the resources of those not booked.
     QList<QList<qsizetype>> refused;
 };
@@ -483,6 +491,7 @@ enum class PaymentOutcome {
     OverPaid,    // the stored totals with the payment would pass the amount due: nothing written
     NotEnrolled, // the student's row has gone: nothing written
     Failed,      // a database failure, already reported: nothing written
+    MayBeStored, // its COMMIT went unanswered, already reported: it may be stored (ChangeMayBeStored)
 };
 // The payment screen's save, one transaction with the student's row locked first: the fee,
 // discount, concession, tax, receipt and notes of account are written, and each stored running

@@ -350,7 +350,9 @@ EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QLis
                 progress(i);
         }
     });
-    if (!result.written)
+    if (!result.written) {
         result.refused.clear();
+        result.mayBeStored = ChangeMayBeStored();
+    }
     return result;
 }

@@ -245,7 +245,7 @@ PaymentOutcome ADO_Course_RecordPayment(const StudentAccount& account, const Pay
     if (!RunInTransaction(QStringLiteral("ADO_Course_RecordPayment"), [&] {
             outcome = recordPayment(DBConnection(), account, corrections, payment, card, &totals);
         }))
-        return PaymentOutcome::Failed;
+        return ChangeMayBeStored() ? PaymentOutcome::MayBeStored : PaymentOutcome::Failed;
     if (stored)
         *stored = totals;
     return outcome;

@@ -1,4 +1,5 @@
 #include "platform/ado/Connection.h"
+#include "platform/ado/ServerWait.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <atomic>
 
 namespace ado {
@@ -251,8 +251,13 @@ void Connection::open(const ConnectionSettings& settings)
         m_db.setPassword(odbc ? odbcQuoted(settings.password) : settings.password);
     if (settings.engine == Engine::Sqlite)
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (settings.engine == Engine::Postgres)
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (settings.engine == Engine::Postgres) {
+        // A link that breaks without a word is found within about 30 s, idle (keepalives,
+        // 10 + 3 x 5 s) or with an answer awaited (unacknowledged data, 30 s), not after the
+        // system's two hours.
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=10;"
+                                              "keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000"));
+    }
     if (!m_db.open()) {
         const QSqlError err = m_db.lastError();
         m_db = QSqlDatabase();
@@ -260,6 +265,8 @@ void Connection::open(const ConnectionSettings& settings)
         fail(err, QString());
     }
     m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (settings.engine == Engine::Postgres)
+        noteSession();
     if (settings.engine == Engine::Sqlite) {
         // A file that is no database only shows itself on the first read.
         QSqlQuery q(m_db);
@@ -299,8 +306,48 @@ bool Connection::isAlive()
 
 void Connection::reopen()
 {
+    const Session old = m_session;
     const ConnectionSettings settings = m_settings;
     open(settings);
+    endSession(old);
+}
+
+void Connection::endSession(const Session& old)
+{
+    if (old.pid == 0 || old.started.isEmpty() || m_session.pid == 0
+        || (old.pid == m_session.pid && old.started == m_session.started))
+        return;
+    // Known by its process and its start, so that another session given the same process
+    // number since is never taken for it.
+    const auto ask = [&](const QString& sql) {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            return QVariant();
+        q.addBindValue(old.pid);
+        q.addBindValue(old.started);
+        return q.exec() && q.next() ? q.value(0) : QVariant();
+    };
+    const QVariant ended = ask(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                              "WHERE pid = ? AND backend_start::text = ?"));
+    // Gone already, or a login that may not end it: the server ends it once it notices.
+    if (!ended.toBool())
+        return;
+    ServerWait wait(QStringLiteral("Waiting for the database to end the session whose connection was lost…"));
+    while (ask(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ? AND backend_start::text = ?")).isValid()) {
+        if (!wait.pause(ServerWait::kSlice)) {
+            m_session = old; // still to be ended at the next opening
+            giveUpWait(QStringLiteral("the end of the session whose connection was lost"));
+        }
+    }
+}
+
+void Connection::giveUpWait(const QString& what)
+{
+    m_errors = {DbErrorItem{
+        0, {}, engineName(m_settings.engine), QStringLiteral("The wait for the database was cancelled: ") + what}};
+    close();
+    throw WaitCancelled(m_errors);
 }
 
 bool Connection::isOpen() const
@@ -639,13 +686,14 @@ void Connection::commitTransaction()
         doubt.transactionId = q.value(0).isNull() ? QString() : q.value(0).toString();
         doubt.process = q.value(1).toLongLong();
     }
-    if (!m_db.commit()) {
-        const QSqlError err = m_db.lastError();
-        m_doubt = doubt;
+    m_doubt = doubt; // until the COMMIT is answered
+    QSqlError err;
+    if (!commitOnEngine(err)) {
         if (m_db.isOpen())
             m_db.rollback();
         fail(err, QStringLiteral("COMMIT"));
     }
+    m_doubt = {};
 }
 
 CommitFate Connection::commitFate()
@@ -656,7 +704,8 @@ CommitFate Connection::commitFate()
         return CommitFate::Unknown;
     // The transaction's id as its session lists it: the low 32 bits.
     const QString shortId = QString::number(m_doubt.transactionId.toULongLong() & 0xFFFFFFFFu);
-    for (int waited = 0;; waited += 50) {
+    ServerWait wait(QStringLiteral("Finding out whether the database saved the change…"));
+    for (int waited = 0;; waited += ServerWait::kSlice) {
         const QVariant status = scalar(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"),
                                        {m_doubt.transactionId});
         if (status.toString() == QLatin1String("committed"))
@@ -676,7 +725,8 @@ CommitFate Connection::commitFate()
                 // A login that may not end it: the server ends it once it notices.
             }
         }
-        QThread::msleep(50);
+        if (!wait.pause(ServerWait::kSlice))
+            giveUpWait(QStringLiteral("whether the change was saved"));
     }
 }
 

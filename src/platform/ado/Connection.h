@@ -156,7 +156,12 @@ public:
     // True when the engine still answers (a server that went away leaves a dead connection).
     bool isAlive();
     // Opens again with the settings it was last opened with; raises DbError as open does.
+    // On PostgreSQL the session it had is ended first where the server still holds it (a link
+    // broken without a word leaves it waiting in its transaction, holding its locks), and
+    // waited for, so nothing run next waits on it. WaitCancelled when the user stops that wait.
     void reopen();
+    // The server process of the session, noted as it opens (PostgreSQL; else 0).
+    qint64 serverProcess() const { return m_session.pid; }
     Engine engine() const { return m_settings.engine; }
     Dialect dialect() const { return m_settings.dialect; }
     const ConnectionSettings& settings() const { return m_settings; }
@@ -253,6 +258,23 @@ private:
     // The text with each "?" outside quotes replaced by prefix and its number from 1, as the
     // drivers read marks; count is set to the number of marks.
     static QString numberedMarks(const QString& sql, QLatin1StringView prefix, int& count);
+    // The session's server process and when it began, noted as it opens (PostgreSQL).
+    struct Session {
+        qint64 pid = 0;
+        QString started;
+    };
+    void noteSession();
+    // Ends the session of an earlier opening where the server still holds it, and waits until
+    // it has gone.
+    void endSession(const Session& old);
+    // The COMMIT itself; on PostgreSQL its answer is awaited with the wait shown. False with
+    // error when the engine refused it or the link broke.
+    bool commitOnEngine(class QSqlError& error);
+    // Waits for the answer to what was sent on handle, shown after a while; false once the
+    // user cancelled the wait.
+    bool awaitReply(pg_conn* handle, const QString& label);
+    // Gives the connection up after a wait the user cancelled, and raises WaitCancelled.
+    [[noreturn]] void giveUpWait(const QString& what);
     // Takes the outcome of the statement sent ahead, if any, handing its result to onResult;
     // raises its failure unless discard (a rollback or close that drops it anyway).
     void takeSent(bool discard, const std::function<void(const pg_result* result)>& onResult);
@@ -276,6 +298,7 @@ private:
         QString transactionId;
         qint64 process = 0;
     } m_doubt;
+    Session m_session;
 };
 
 // Rolls back unless committed: the one transaction guard.

@@ -61,4 +61,11 @@ private:
     bool m_sessionLost = false;
 };
 
+// The user stopped a wait on the server (ServerWait): the connection was given up, with what
+// it was doing; a COMMIT it was waiting for may have been stored (Connection::commitInDoubt).
+class WaitCancelled : public DbError {
+public:
+    explicit WaitCancelled(QList<DbErrorItem> items) : DbError(std::move(items), true) {}
+};
+
 } // namespace ado

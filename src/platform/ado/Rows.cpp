@@ -3,6 +3,7 @@
 // every row before that; read from the engine or its client library, a list of thousands of rows
 // takes about half the time.
 #include "platform/ado/Connection.h"
+#include "platform/ado/ServerWait.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <optional>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -624,6 +626,8 @@ void Connection::takeSent(bool discard, const std::function<void(const pg_result
         return;
     PGconn* handle = m_sent;
     m_sent = nullptr;
+    if (!discard && !awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
+        giveUpWait(m_sentSql);
     std::optional<QSqlError> error;
     while (PGresult* result = PQgetResult(handle)) {
         const ExecStatusType status = PQresultStatus(result);
@@ -642,6 +646,67 @@ void Connection::takeSent(bool discard, const std::function<void(const pg_result
     if (m_depth > 0)
         m_rollbackOnly = true;
     fail(*error, m_sentSql);
+}
+
+bool Connection::awaitReply(pg_conn* handle, const QString& label)
+{
+    ServerWait wait(label);
+    while (PQisBusy(handle)) {
+        const int socket = PQsocket(handle);
+        if (socket < 0)
+            return true; // the result tells of the broken link
+        pollfd ready{socket, POLLIN, 0};
+        ::poll(&ready, 1, ServerWait::kSlice);
+        if (!PQconsumeInput(handle))
+            return true;
+        if (!wait.stillWaiting())
+            return false;
+    }
+    return true;
+}
+
+bool Connection::commitOnEngine(QSqlError& error)
+{
+    pg_conn* handle = postgresHandle();
+    if (!handle) {
+        if (m_db.commit())
+            return true;
+        error = m_db.lastError();
+        return false;
+    }
+    // Sent by hand, so that a held answer is waited for in sight of the user.
+    if (!PQsendQuery(handle, "COMMIT")) {
+        error = pgError(handle, nullptr);
+        return false;
+    }
+    if (!awaitReply(handle, QStringLiteral("Waiting for the database to confirm that the change is saved…")))
+        giveUpWait(QStringLiteral("COMMIT"));
+    std::optional<QSqlError> failed;
+    while (PGresult* result = PQgetResult(handle)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failed)
+            failed = pgError(handle, result);
+        PQclear(result);
+    }
+    if (!failed && PQstatus(handle) != CONNECTION_OK)
+        failed = pgError(handle, nullptr);
+    if (!failed)
+        return true;
+    error = *failed;
+    return false;
+}
+
+void Connection::noteSession()
+{
+    m_session = {};
+    pg_conn* handle = postgresHandle();
+    if (!handle)
+        return;
+    // Noted once: a session keeps its server process for as long as it lasts.
+    m_session.pid = PQbackendPID(handle);
+    QSqlQuery q(m_db);
+    if (q.exec(QStringLiteral("SELECT backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()"))
+        && q.next())
+        m_session.started = q.value(0).toString();
 }
 
 } // namespace ado
