@@ -179,11 +179,13 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
     // be older (an event moved by an older version or another tool keeps its bookings'
     // copies). An event that ends as it starts holds it for no time: it overlaps nothing, and
     // nothing overlaps it. A booking whose event or course is gone holds nothing either.
+    // The events of the day are read first, each one's bookings by its key: "+" keeps SQLite
+    // from walking every booking the resource ever had instead.
     if (!placeholder && timeFrom < timeTo) {
         RecordsetPtr clash = OpenRecordset(
             sql({QStringLiteral("SELECT Courses.Title FROM CourseEvents e INNER JOIN "), table,
                  QStringLiteral(" b ON b.EventNo = e.EventRef AND b.CourseRef = e.CourseRef "
-                                "INNER JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE e.EDate = ? AND b."),
+                                "INNER JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE e.EDate = ? AND +b."),
                  column,
                  QStringLiteral(" = ? AND e.TimeFrom < ? AND ? < e.TimeTo AND e.TimeFrom < e.TimeTo "
                                 "ORDER BY e.TimeFrom, b.CourseRef, b.EventNo LIMIT 1")}),
