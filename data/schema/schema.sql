@@ -331,7 +331,9 @@ CREATE INDEX ix_OrganChars_ConcessionRef ON OrganChars (ConcessionRef);
 -- ---------------------------------------------------------------------------
 
 -- A title is unique together with its reference text. Fee is in the currency
--- of the system values; "Limit" is the number of places.
+-- of the system values; "Limit" is the number of places. ChangeStamp moves on with
+-- every write of the course's events, enrolments, bookings or attendance, so an
+-- editor showing them knows whether another copy changed them since it read them.
 CREATE TABLE Courses (
     CourseRef AUTOKEY,
     Title NCTEXT NOT NULL DEFAULT '',
@@ -339,6 +341,7 @@ CREATE TABLE Courses (
     Fee MONEY DEFAULT 0,
     "Limit" INTEGER DEFAULT 0,
     ReferenceID NCTEXT NOT NULL DEFAULT '',
+    ChangeStamp INTEGER DEFAULT 0,
     CONSTRAINT uq_Courses_Title UNIQUE (Title, ReferenceID)
 );
 

@@ -460,6 +460,9 @@ void upgradeSteps()
             ado::analyzeTable(c, QStringLiteral("Contacts"));
     });
     upgradeStep([](ado::Connection& c) {
+        addColumn(c, QStringLiteral("Courses"), QStringLiteral("ChangeStamp"), QStringLiteral("INTEGER DEFAULT 0"));
+    });
+    upgradeStep([](ado::Connection& c) {
         // Nothing is written to a database already at this version.
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)
             c.execute(QStringLiteral("INSERT INTO Version (DBVersion) VALUES (3)"));

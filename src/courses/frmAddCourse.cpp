@@ -553,6 +553,7 @@ void frmAddCourse::AddBtn_Click()
         // A new course has no events: the empty tree is what is stored, and what the user
         // adds from here on is what the next save writes.
         m_master->markUnedited();
+        SetEventTreeStamp(*m_master, 0);
         ShowEventList_Click();
         m_addBtn->setText(QStringLiteral("&Update Course"));
     } else {
@@ -577,10 +578,13 @@ void frmAddCourse::AddBtn_Click()
         // The tree is read again only when it would show otherwise than it does.
         if (events.reread || m_treeBehind) {
             rebuildTrees();
-        } else if (events.saved) {
-            if (events.renumbered)
-                RenumberEventNodes(*m_master, {m_resourceList});
-            m_master->markUnedited();
+        } else {
+            SetEventTreeStamp(*m_master, events.stamp);
+            if (events.saved) {
+                if (events.renumbered)
+                    RenumberEventNodes(*m_master, {m_resourceList});
+                m_master->markUnedited();
+            }
         }
     }
     RecordSaved = true;

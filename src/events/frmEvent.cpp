@@ -346,8 +346,10 @@ bool frmEvent::SaveEvent()
         save.staff = itemsOf(*m_staffUsed);
     }
     for (const ctl::ListItem* item : m_students->items())
-        if (item->isChecked())
+        if (item->isChecked()) {
             save.attended.append(itemNumber(item));
+            save.attendedNames.insert(itemNumber(item), item->text());
+        }
     if (!Course_SaveEvent(save)) {
         // Its COMMIT went unanswered: the event is read again, as what it shows may be stored.
         if (ChangeMayBeStored()) {

@@ -101,6 +101,40 @@ TEST_P(EventBookingsTest, ABookingWhoseEventOrCourseIsGoneBlocksNothing)
     EXPECT_EQ(Course_StaffBooking(lathe, clash, smith, tutor, d, f, t).outcome, BookingResult::Clash);
 }
 
+// An event moved without its bookings being booked again (Course_UpdateEvent, or a database an
+// older version or another tool wrote) leaves them their copies of its old date and times:
+// the hall and the tutor are held at the event's own new times, and free at the old ones.
+TEST_P(EventBookingsTest, ABookingHoldsItsEventsOwnTimesNotItsCopyOfThem)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 moved = eventAt(welding, 20270101, 900, 1000);
+    const qint32 hall = venue(QStringLiteral("Hall"));
+    const qint32 smith = contact(QStringLiteral("Smith"));
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    qint32 d = 0, f = 0, t = 0;
+    ASSERT_TRUE(Course_EventBooking(4, welding, moved, hall, d, f, t).booked());
+    d = 0;
+    ASSERT_TRUE(Course_StaffBooking(welding, moved, smith, tutor, d, f, t).booked());
+    Course_UpdateEvent(moved, welding, QStringLiteral("Moved"), 1, 20270105, 1400, 1500);
+    EXPECT_EQ(value(QStringLiteral("SELECT EDate FROM VenuesEmployed WHERE EventNo = ?"), {moved}).toInt(), 20270101);
+
+    const qint32 brazing = course(QStringLiteral("Brazing"));
+    const qint32 atTheNewTime = eventAt(brazing, 20270105, 1430, 1530);
+    d = 0;
+    BookingResult r = Course_EventBooking(4, brazing, atTheNewTime, hall, d, f, t);
+    EXPECT_EQ(r.outcome, BookingResult::Clash);
+    EXPECT_EQ(r.title, QStringLiteral("Welding"));
+    d = 0;
+    EXPECT_EQ(Course_StaffBooking(brazing, atTheNewTime, smith, tutor, d, f, t).outcome, BookingResult::Clash);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE EventNo = ?"), {atTheNewTime}), 0);
+
+    const qint32 atTheOldTime = eventAt(brazing, 20270101, 900, 1000);
+    d = 0;
+    EXPECT_TRUE(Course_EventBooking(4, brazing, atTheOldTime, hall, d, f, t).booked());
+    d = 0;
+    EXPECT_TRUE(Course_StaffBooking(brazing, atTheOldTime, smith, tutor, d, f, t).booked());
+}
+
 TEST_P(EventBookingsTest, StaffClashInAnyRoleOnAnyCourse)
 {
     const qint32 welding = course(QStringLiteral("Welding"));

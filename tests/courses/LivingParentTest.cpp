@@ -463,7 +463,8 @@ TEST(LivingParentOtherCopy, RunsTheChangesItIsGiven)
 
 // A write and the record deleted under it; what the write tells when the record was gone
 // before it: RecordMissingText (nullptr), that text, or nothing ("") where a record gone
-// meanwhile simply has nothing written for it.
+// meanwhile simply has nothing written for it. An editor's save passes over the attendance
+// and bookings of an event or a student gone and saves the rest, naming what went.
 struct ParentCase {
     const char* write;
     const char* record;
@@ -477,7 +478,7 @@ const ParentCase kParentCases[] = {
     {"event run", "roleType", "refused", "INSERT INTO StaffEmployed"},
     {"event save", "course"},
     {"event save", "event"},
-    {"event save", "contact"},
+    {"event save", "contact", "was removed by another user: their attendance was not saved."},
     {"event save", "venue", "Unable to book venue"},
     {"event save", "roleType", "its role has been deleted", "INSERT INTO StaffEmployed"},
     {"venue booking", "course"},
@@ -488,14 +489,16 @@ const ParentCase kParentCases[] = {
     {"staff booking", "roleType", "its role has been deleted"},
     {"attendee picker", "course"},
     {"attendee picker", "event"},
-    {"attendee picker", "contact"},
+    {"attendee picker", "contact", "was removed by another user: their attendance was not saved."},
     {"student attended", "event"},
     {"student attended", "contact"},
     {"course editor save", "course"},
     {"course editor save", "folder"},
     {"course editor save", "courseChar"},
-    {"course editor save", "event", "", "INSERT INTO VenuesEmployed"},
-    {"course editor save", "contact", "", "INSERT INTO VenuesEmployed"},
+    {"course editor save", "event", "was removed by another user: their attendance and bookings were not saved.",
+     "INSERT INTO VenuesEmployed"},
+    {"course editor save", "contact", "was removed by another user: their attendance was not saved.",
+     "INSERT INTO VenuesEmployed"},
     {"enrolment", "course"},
     {"enrolment", "newStudent", "have been deleted"},
     {"candidates", "course"},
@@ -717,6 +720,7 @@ protected:
     {
         for (const QString& text : told)
             EXPECT_TRUE(text == RecordMissingText() || text.startsWith(QLatin1String("Unable to book "))
+                        || text.contains(QLatin1String(" removed by another user: "))
                         || text.contains(QLatin1String("have been deleted")) || text == QLatin1String("gone")
                         || text == QLatin1String("refused"))
                 << text.toStdString();

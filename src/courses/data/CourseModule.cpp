@@ -410,9 +410,13 @@ void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 cour
 
 namespace {
 
-// After the commit: why the events were not saved, or each refusal in node order.
+// After the commit: why the events were not saved, or what another copy had removed, then
+// each refusal in node order.
 void reportEventTree(const EventTreeSave& save)
 {
+    if (save.removed.any())
+        dlg::messageBox(RemovedMeanwhileText(save.removed), dlg::OkOnly | dlg::Information,
+                        QStringLiteral("Update Course"));
     if (save.incomplete) {
         dlg::messageBox(QStringLiteral("The events of this course could not all be read, so they were left as "
                                        "stored. The course's details, characteristics and folders were saved."),
@@ -455,6 +459,9 @@ void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
 bool Course_SaveEvent(const EventSave& save)
 {
     const EventSaveResult out = ADO_Course_SaveEvent(save);
+    if (out.removed.any())
+        dlg::messageBox(RemovedMeanwhileText(out.removed), dlg::OkOnly | dlg::Information,
+                        QStringLiteral("Edit Event"));
     for (const EventSave::Refusal& refusal : out.refusals)
         dlg::messageBox(refusal.text, dlg::OkOnly | dlg::Information, refusal.title);
     if (!out.saved)
@@ -700,7 +707,11 @@ void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListIte
 
 bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list)
 {
-    return ToldIfMissing(ADO_Course_Attended(courseRef, eventRef, list), kSelectContacts);
+    RemovedMeanwhile removed;
+    const bool done = ToldIfMissing(ADO_Course_Attended(courseRef, eventRef, list, &removed), kSelectContacts);
+    if (done && removed.any())
+        dlg::messageBox(RemovedMeanwhileText(removed), dlg::OkOnly | dlg::Information, kSelectContacts);
+    return done;
 }
 
 bool Course_Log_Transaction(const PaymentLog& log)

@@ -58,6 +58,18 @@ void coursedb::holdCourse(qint32 courseRef)
     HoldRecord(records::Course, courseRef);
 }
 
+void coursedb::touchCourse(qint32 courseRef)
+{
+    static constexpr char kStamped[] = "stamp Courses";
+    if (NotYetHeld(kStamped, {courseRef}).isEmpty())
+        return;
+    UpdateByKey(QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?"),
+                {courseRef});
+    NoteHeld(kStamped, {courseRef});
+    // The row updated is held against a delete until the commit.
+    NoteHeld(records::Course.table, {courseRef});
+}
+
 void coursedb::holdEvents(qint32 courseRef, const QList<qint32>& eventRefs)
 {
     holdCourse(courseRef);
@@ -100,7 +112,7 @@ qint32 ADO_Course_EventCount(qint32 courseRef)
 qint32 coursedb::addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,
                           qint32 timeTo)
 {
-    holdCourse(courseRef);
+    touchCourse(courseRef);
     // The key comes back from the insert itself, so another event of the same ordinal
     // cannot be mistaken for this one.
     return InsertReturningKey(procName,
@@ -123,6 +135,7 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
 {
     // The event is found by its key alone; its bookings keep the times they were booked at.
     RunInTransaction(QStringLiteral("ADO_Course_UpdateEvent"), [&] {
+        touchCourse(courseRef);
         UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
                                    "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
                     {eventNo, description, eDate, timeFrom, timeTo, eventRef});
@@ -161,5 +174,8 @@ void coursedb::deleteEvents(qint32 courseRef)
 
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"), [&] { deleteEvents(courseRef); });
+    return RunInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"), [&] {
+        touchCourse(courseRef);
+        deleteEvents(courseRef);
+    });
 }

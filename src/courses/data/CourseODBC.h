@@ -10,6 +10,7 @@
 #include "courses/data/EnrolmentViews.h"
 #include "platform/controls/Controls.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -289,19 +290,42 @@ inline constexpr const char* kIncompleteEventTree = "incomplete";
 // Rebuilds the tree from nothing: the events in date order ("?" EventRef) with their
 // attendance, facilities, staff by role and venues. Rows whose branch is missing or whose
 // key is taken are logged and skipped, and make the tree incomplete. Tag "0" when whole,
-// kIncompleteEventTree otherwise.
+// kIncompleteEventTree otherwise. The tree keeps the course's change stamp as read before
+// its rows (EventTreeStamp).
 void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
+// The course's change stamp (Courses.ChangeStamp) the tree shows the rows of; -1 when not known.
+qint64 EventTreeStamp(const ctl::TreeView& tree);
+void SetEventTreeStamp(ctl::TreeView& tree, qint64 stamp);
 // The queries the build runs, in order; each takes the course key but the role types.
 QStringList EventTreeQueries();
+// What a save passed over because another copy removed it meanwhile: events and students
+// named as the user saw them, and what of theirs was not saved.
+struct RemovedMeanwhile {
+    QStringList names; // "Event 4 (12 Mar 2027)", then "'Brown, Ann'"
+    bool attendance = false, bookings = false;
+    bool any() const { return !names.isEmpty(); }
+};
+// "Event 4 (12 Mar 2027) and 'Brown, Ann' were removed by another user: their attendance was
+// not saved."; empty when nothing was removed.
+QString RemovedMeanwhileText(const RemovedMeanwhile& removed);
+// An event as that message names it, from its node's text ("Event 4 on 12/03/2027").
+QString RemovedEventName(const QString& nodeText);
+// A student as it names one, from a list's or a node's text ("Brown, Ann [not enrolled]").
+QString RemovedStudentName(const QString& text);
 // What a tree save did: saved (committed) and the refused bookings' messages in node order.
 struct EventTreeSave {
     bool saved = false;
     bool incomplete = false; // the tree does not show every stored row: no event written
     QStringList refusals;
+    RemovedMeanwhile removed;
     // After a save: the tree shows otherwise once read again (a booking made or refused, an
     // event order of the user's, events another copy added or deleted, a node the build would
-    // make its own way), so it is read again.
+    // make its own way, anything another copy changed since the tree was read), so it is read
+    // again.
     bool reread = false;
+    // Not read again: the course's change stamp the tree now shows, this save's writes
+    // included (for SetEventTreeStamp); -1 otherwise.
+    qint64 stamp = -1;
     // Events went and nothing else shows otherwise: only the events' numbers in their texts
     // are behind (RenumberEventNodes).
     bool renumbered = false;
@@ -322,9 +346,10 @@ struct CourseEditorSave {
     QString title, description, reference;
     Currency fee;
     qint32 limit = 0;
-    const ctl::ListView* usedChar = nullptr;           // nullptr: characteristics left alone
-    const ctl::TreeView* catList = nullptr;            // nullptr: links left alone
-    const ctl::TreeView* masterResourceList = nullptr; // nullptr: events left alone
+    const ctl::ListView* usedChar = nullptr; // nullptr: characteristics left alone
+    const ctl::TreeView* catList = nullptr;  // nullptr: links left alone
+    // nullptr: events left alone. Its stamp is compared with the course's (EventTreeStamp).
+    const ctl::TreeView* masterResourceList = nullptr;
 };
 struct CourseEditorSaveResult {
     qint32 result = -1; // courseRef; 0 for a duplicate title and reference; RecordMissing; -1 on failure
@@ -352,11 +377,15 @@ struct EventSave {
     qint32 roleTypeRef = 0; // 0: no role shown, every staff booking left alone
     QList<Item> staff;
     QList<qint32> attended;
+    // Their names as the list shows them, for the message when another copy removed one.
+    QHash<qint32, QString> attendedNames;
 };
 struct EventSaveResult {
     bool saved = false;
     // Bookings refused for a clash, each with its message's title, in list order.
     QList<EventSave::Refusal> refusals;
+    // Attendees another copy removed meanwhile: their attendance was passed over.
+    RemovedMeanwhile removed;
 };
 // One transaction: the event's venue, facility and attendance rows and its staff in the role
 // shown are rewritten with the event row, and the staff of the other roles follow a new date
@@ -439,8 +468,10 @@ QString EnrolledStudentsQuery();
 // Records one attendance unless it is there. False after a failure.
 bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
 // Makes the event's attendance equal to the list ("?" ContactRef rows; none: the event's
-// attendance cleared), in one transaction. False after a failure.
-bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);
+// attendance cleared), in one transaction. False after a failure (the event gone among them).
+// Contacts another copy removed meanwhile are passed over and named in removed.
+bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list,
+                         RemovedMeanwhile* removed = nullptr);
 // The course's students with those who attended the event ticked; an attendee not enrolled
 // follows at the end, keyed "!" ContactRef, ticked, column 1 "Not Enrolled".
 void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list);

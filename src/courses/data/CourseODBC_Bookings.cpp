@@ -141,6 +141,7 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
     const bool placeholder = t.staff && resourceRef < 0;
     // The booking's course and event stay until it is committed. Taken first: a write lock
     // sought after a read can fail at once on SQLite, and the hold begins with a write there.
+    touchCourse(courseRef);
     holdEvent(courseRef, eventRef);
     // Two copies of the program booking the same resource at once take turns here, so the
     // second sees the first's booking in its clash test; a resource deleted meanwhile is not
@@ -174,17 +175,20 @@ BookingResult coursedb::book(const BookingTable& t, qint32 courseRef, qint32 eve
     if (!OpenRecordset(self, selfParams)->eof())
         return {BookingResult::Booked, {}};
 
-    // A booking that ends as it starts holds the resource for no time: it overlaps nothing,
-    // and nothing overlaps it. A booking whose event or course is gone (left by an older
-    // version) holds nothing either.
+    // A booking holds the resource for its event's own date and times: its copy of them may
+    // be older (an event moved by an older version or another tool keeps its bookings'
+    // copies). An event that ends as it starts holds it for no time: it overlaps nothing, and
+    // nothing overlaps it. A booking whose event or course is gone holds nothing either.
+    // The events of the day are read first, each one's bookings by its key: "+" keeps SQLite
+    // from walking every booking the resource ever had instead.
     if (!placeholder && timeFrom < timeTo) {
         RecordsetPtr clash = OpenRecordset(
-            sql({QStringLiteral("SELECT Courses.Title FROM "), table,
-                 QStringLiteral(" b INNER JOIN CourseEvents e ON e.EventRef = b.EventNo AND e.CourseRef = b.CourseRef "
-                                "INNER JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE b.EDate = ? AND b."),
+            sql({QStringLiteral("SELECT Courses.Title FROM CourseEvents e INNER JOIN "), table,
+                 QStringLiteral(" b ON b.EventNo = e.EventRef AND b.CourseRef = e.CourseRef "
+                                "INNER JOIN Courses ON Courses.CourseRef = b.CourseRef WHERE e.EDate = ? AND +b."),
                  column,
-                 QStringLiteral(" = ? AND b.TimeFrom < ? AND ? < b.TimeTo AND b.TimeFrom < b.TimeTo "
-                                "ORDER BY b.TimeFrom, b.CourseRef, b.EventNo LIMIT 1")}),
+                 QStringLiteral(" = ? AND e.TimeFrom < ? AND ? < e.TimeTo AND e.TimeFrom < e.TimeTo "
+                                "ORDER BY e.TimeFrom, b.CourseRef, b.EventNo LIMIT 1")}),
             {date, resourceRef, timeTo, timeFrom});
         if (!clash->eof())
             return {BookingResult::Clash, clash->text(QStringLiteral("Title"))};
@@ -246,6 +250,7 @@ bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind)
     else
         return false;
     return RunInTransaction(QStringLiteral("ADO_Course_EventWipe"), [&] {
+        touchCourse(courseRef);
         DBConnection().execute(QStringLiteral("DELETE FROM ") + table
                                    + QStringLiteral(" WHERE CourseRef = ? AND EventNo = ?"),
                                {courseRef, eventRef});
@@ -255,6 +260,7 @@ bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind)
 bool ADO_Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_WipeStaff"), [&] {
+        touchCourse(courseRef);
         DBConnection().execute(
             QStringLiteral("DELETE FROM StaffEmployed WHERE EventNo = ? AND CourseRef = ? AND RoleTypeRef = ?"),
             {eventRef, courseRef, roleTypeRef});
@@ -329,7 +335,7 @@ EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QLis
     result.written = RunInTransaction(proc, [&] {
         result.refused.clear();
         // Held before its events are locked for the delete, as the course's delete takes them.
-        holdCourse(courseRef);
+        touchCourse(courseRef);
         if (replace)
             deleteEvents(courseRef);
         for (qsizetype i = 0; i < events.size(); ++i) {

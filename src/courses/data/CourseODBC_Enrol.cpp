@@ -203,6 +203,7 @@ EnrolOutcome enrolStudent(qint32 courseRef, qint32 contactRef, std::optional<qin
     const std::optional<qint32> places = lockCourse(courseRef, limit);
     if (!places)
         return EnrolOutcome::NoCourse;
+    touchCourse(courseRef);
     if (!lockContact(contactRef))
         return EnrolOutcome::NoContact;
     if (isEnrolled(courseRef, contactRef))
@@ -246,6 +247,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
             outcome = EnrolOutcome::NoCourse;
             return;
         }
+        touchCourse(courseRef);
         // Every new student must still be there, held so until the commit: else nothing is written.
         const QList<qint32> found = ado::lockRowsAgainstDelete(DBConnection(), QStringLiteral("Contacts"),
                                                                QStringLiteral("ContactRef"), added);
@@ -299,6 +301,7 @@ qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit)
 bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_RemoveStudent"), [&] {
+        touchCourse(courseRef);
         DBConnection().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                                {courseRef, contactRef});
     });
@@ -481,13 +484,19 @@ bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contac
                             [&] { studentAttended(courseRef, eventRef, contactRef); });
 }
 
-bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list)
+bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list, RemovedMeanwhile* removed)
 {
     QList<qint32> chosen;
+    QHash<qint32, QString> names;
     for (ctl::ListItem* row : list.items())
-        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef))
+        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef)) {
             chosen << contactRef;
-    return RunInTransaction(QStringLiteral("ADO_Course_Attended"), [&] {
+            names.insert(contactRef, row->text());
+        }
+    QList<qint32> gone;
+    const bool done = RunInTransaction(QStringLiteral("ADO_Course_Attended"), [&] {
+        gone.clear();
+        touchCourse(courseRef);
         ado::Connection& db = DBConnection();
         if (chosen.isEmpty()) {
             db.execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
@@ -509,10 +518,27 @@ bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView&
                 added.insert(contactRef);
                 came.append({contactRef, eventRef});
             }
-        holdAttendees(courseRef, came);
+        // The event is held with them; gone, nothing is saved and the picker says so.
+        holdEvent(courseRef, eventRef);
+        const QList<Attendee> there = holdAttendees(courseRef, came);
+        if (there.size() != came.size()) {
+            const QSet<Attendee> found(there.cbegin(), there.cend());
+            for (const Attendee& a : std::as_const(came))
+                if (!found.contains(a))
+                    gone.append(a.contactRef);
+        }
         deleteAttendance(courseRef, went);
-        insertAttendance(courseRef, came);
+        insertAttendance(courseRef, there);
     });
+    if (removed) {
+        *removed = RemovedMeanwhile();
+        if (done) {
+            for (qint32 contactRef : std::as_const(gone))
+                removed->names.append(RemovedStudentName(names.value(contactRef)));
+            removed->attendance = !gone.isEmpty();
+        }
+    }
+    return done;
 }
 
 void ADO_Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list)

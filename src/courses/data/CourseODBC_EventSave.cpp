@@ -74,18 +74,28 @@ QMap<qint32, QList<EventSave::Item>> takeCarriedStaff(const EventSave& save)
 EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
 {
     EventSaveResult out;
+    QList<qint32> gone;
     out.saved = RunInTransaction(kProc, [&] {
         out.refusals.clear();
-        // The event and its attendees are held before any row of theirs is touched.
-        QList<Attendee> attendees;
+        gone.clear();
+        // The event and its attendees are held before any row of theirs is touched; an
+        // attendee another copy removed meanwhile is passed over, and the rest saved.
+        QList<Attendee> wanted;
         QSet<qint32> seen;
         for (qint32 contactRef : save.attended)
             if (!seen.contains(contactRef)) {
                 seen.insert(contactRef);
-                attendees.append({contactRef, save.eventRef});
+                wanted.append({contactRef, save.eventRef});
             }
+        touchCourse(save.courseRef);
         holdEvent(save.courseRef, save.eventRef);
-        holdAttendees(save.courseRef, attendees);
+        const QList<Attendee> attendees = holdAttendees(save.courseRef, wanted);
+        if (attendees.size() != wanted.size()) {
+            const QSet<Attendee> found(attendees.cbegin(), attendees.cend());
+            for (const Attendee& a : std::as_const(wanted))
+                if (!found.contains(a))
+                    gone.append(a.contactRef);
+        }
         RecordsetPtr ev = OpenRecordset(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE EventRef = ? AND "
                                                        "CourseRef = ?"),
                                         {save.eventRef, save.courseRef});
@@ -120,7 +130,12 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
         // The event's attendance was wiped above: its attendees are written at once, each once.
         insertAttendance(save.courseRef, attendees);
     });
-    if (!out.saved)
+    if (!out.saved) {
         out.refusals.clear();
+        return out;
+    }
+    for (qint32 contactRef : std::as_const(gone))
+        out.removed.names.append(RemovedStudentName(save.attendedNames.value(contactRef)));
+    out.removed.attendance = !gone.isEmpty();
     return out;
 }

@@ -292,6 +292,7 @@ void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
     tree.addBatch(std::move(build.under()), ctl::TreeView::BadNodes::PassOver);
     // A save rewrites every booking of the course: one of a row passed over would be lost.
     tree.setTag(whole && !build.passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
+    SetEventTreeStamp(tree, whole ? rows.stamp : -1);
     // What the user changes from here on is what a save writes.
     tree.markUnedited();
     tree.setUpdatesEnabled(true);

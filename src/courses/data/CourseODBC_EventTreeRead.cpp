@@ -73,6 +73,9 @@ void evtree::readRows(qint32 courseRef, TreeRows& rows)
     ado::Connection& db = DBConnection();
     const QVariantList course{courseRef};
     using Row = const ado::RowView&;
+    // Read first: a change another copy makes while the rows are read moves it past this.
+    db.readColumns(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), course,
+                   [&](Row q) { rows.stamp = q.isNull(0) ? 0 : q.integer(0); });
     db.readColumns(kEvents, course, [&](Row q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); });
     if (rows.events.isEmpty())
         return;

@@ -3,11 +3,14 @@
 #include "courses/data/CourseODBC_EventTree_p.h"
 
 #include "core/DeleteOrders.h"
+#include "core/EventTreeKey.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 #include "platform/ado/Dialect.h"
 #include "courses/data/CourseODBC_p.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QMap>
 
 #include <algorithm>
@@ -130,15 +133,41 @@ struct TreeSaved {
     // The tree's events are not the course's in date order: moved by the user, or added or
     // deleted by another copy meanwhile.
     bool eventsDiffer = false;
+    // What another copy removed meanwhile, with the edits under it that were passed over:
+    // the events, and the students each with an attendance of theirs (to name them by its node).
+    QList<qint32> goneEvents;
+    QList<Attendee> goneStudents;
+    bool attendanceLost = false, bookingsLost = false;
 };
 
+void noteGoneEvent(TreeSaved& out, qint32 eventRef)
+{
+    if (!out.goneEvents.contains(eventRef))
+        out.goneEvents.append(eventRef);
+}
+
 // Writes what the tree holds inside the caller's transaction, as the difference from what is
-// stored; raises the engine's error.
+// stored; raises the engine's error. An edit under an event or of a student another copy
+// removed meanwhile is passed over and noted; the rest is written.
 TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
 {
     TreeSaved out;
     refusals.clear();
     ado::Connection& db = DBConnection();
+    // Attendance: within the scope a row the tree does not hold goes, whether stored or not,
+    // and one it holds comes unless stored.
+    QList<Attendee> went, came;
+    for (const Attendee& a : w.scope)
+        (w.ticked.contains(a) ? came : went).append(a);
+    // The events written under are held at once, before any is read, so none goes before the
+    // commit; those gone already are passed over.
+    QList<qint32> written;
+    for (const Attendee& a : std::as_const(came))
+        written.append(a.eventRef);
+    for (const BookingNode& b : w.booked)
+        written.append(b.booking.eventRef);
+    const QList<qint32> heldList = HeldRecords(records::Event, written);
+    const QSet<qint32> heldEvents(heldList.cbegin(), heldList.cend());
     // Ticks alone need no event read: their statements test that the event is the course's.
     const bool eventsRead = w.eventsEdited || !w.bookingScope.isEmpty();
     QHash<qint32, EventTimes> events;
@@ -168,14 +197,19 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
         out.eventsDiffer = w.events != dateOrder;
     }
 
-    // Attendance: within the scope a row the tree does not hold goes, whether stored or not,
-    // and one it holds comes unless stored.
-    QList<Attendee> went, came;
-    for (const Attendee& a : w.scope) {
-        if (eventsRead && !events.contains(a.eventRef))
-            continue;
-        (w.ticked.contains(a) ? came : went).append(a);
+    const auto live = [&](qint32 eventRef) {
+        return eventRef <= 0 || (eventsRead ? events.contains(eventRef) : heldEvents.contains(eventRef));
+    };
+    QList<Attendee> kept;
+    for (const Attendee& a : std::as_const(came)) {
+        if (live(a.eventRef)) {
+            kept.append(a);
+        } else {
+            noteGoneEvent(out, a.eventRef);
+            out.attendanceLost = true;
+        }
     }
+    came.swap(kept);
     // In the order of the table's key: the engine walks its index once.
     const auto keyOrder = [](const Attendee& a, const Attendee& b) {
         return std::pair(a.eventRef, a.contactRef) < std::pair(b.eventRef, b.contactRef);
@@ -183,9 +217,19 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     std::sort(went.begin(), went.end(), keyOrder);
     std::sort(came.begin(), came.end(), keyOrder);
     // Held before any row of theirs is deleted, as their own deletes lock them first.
-    holdAttendees(courseRef, came);
+    const QList<Attendee> there = holdAttendees(courseRef, came);
+    if (there.size() != came.size()) {
+        const QSet<Attendee> found(there.cbegin(), there.cend());
+        QSet<qint32> named;
+        for (const Attendee& a : std::as_const(came))
+            if (!found.contains(a) && !named.contains(a.contactRef)) {
+                named.insert(a.contactRef);
+                out.goneStudents.append(a);
+            }
+        out.attendanceLost = true;
+    }
     deleteAttendance(courseRef, went);
-    insertMissingAttendance(courseRef, came);
+    insertMissingAttendance(courseRef, there);
 
     // Bookings: those that went are deleted; those that came pass the clash test in node order.
     if (w.bookingScope.isEmpty())
@@ -203,7 +247,12 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     QSet<TreeBooking> made;
     for (const BookingNode& node : w.booked) {
         const TreeBooking& b = node.booking;
-        if (!events.contains(b.eventRef) || stored.contains(b) || made.contains(b))
+        if (!events.contains(b.eventRef) || !heldEvents.contains(b.eventRef)) {
+            noteGoneEvent(out, b.eventRef);
+            out.bookingsLost = true;
+            continue;
+        }
+        if (stored.contains(b) || made.contains(b))
             continue;
         made.insert(b);
         out.booked = true;
@@ -224,7 +273,37 @@ bool isIncomplete(const ctl::TreeView* tree)
     return tree && tree->tag().toString() == QLatin1String(kIncompleteEventTree);
 }
 
+// What the save passed over, named by the nodes the user saw.
+RemovedMeanwhile removedOf(const TreeSaved& saved, const ctl::TreeView& tree)
+{
+    RemovedMeanwhile out;
+    out.attendance = saved.attendanceLost;
+    out.bookings = saved.bookingsLost;
+    for (qint32 eventRef : saved.goneEvents) {
+        const ctl::TreeNode* node = tree.findNode(restree::NodeKey::event(eventRef).text());
+        out.names.append(node ? RemovedEventName(node->text()) : QStringLiteral("An event"));
+    }
+    for (const Attendee& a : saved.goneStudents) {
+        const ctl::TreeNode* node = tree.findNode(restree::NodeKey::attendance(a.contactRef, a.eventRef).text());
+        out.names.append(RemovedStudentName(node ? node->text() : QStringLiteral("A student")));
+    }
+    return out;
+}
+
+const char* const kStampProperty = "courseChangeStamp";
+
 } // namespace
+
+qint64 EventTreeStamp(const ctl::TreeView& tree)
+{
+    const QVariant stamp = tree.property(kStampProperty);
+    return stamp.isValid() ? stamp.toLongLong() : -1;
+}
+
+void SetEventTreeStamp(ctl::TreeView& tree, qint64 stamp)
+{
+    tree.setProperty(kStampProperty, stamp);
+}
 
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 {
@@ -256,16 +335,31 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
     if (eventTree)
         tree = evtree::editedTree(*eventTree);
 
+    const qint64 treeStamp = save.masterResourceList ? EventTreeStamp(*save.masterResourceList) : -1;
+
     const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
     qint32 result = -1;
+    qint64 stamp = -1;
     TreeSaved saved;
     const bool ok = RunInTransaction(proc, [&] {
         result = -1;
+        stamp = -1;
         saved = TreeSaved();
-        if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? "
-                                          "AND CourseRef <> ?"),
-                           {save.title, save.reference, save.courseRef})
-                 ->eof()) {
+        // Another course of the same title and reference, and the course's change stamp, in
+        // one statement: a change another copy commits between it and the update below shows
+        // at the next save.
+        bool duplicate = false;
+        for (RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT CourseRef, ChangeStamp FROM Courses WHERE "
+                                                            "CourseRef = ? OR (Title = ? AND ReferenceID = ? AND "
+                                                            "CourseRef <> ?)"),
+                                             {save.courseRef, save.title, save.reference, save.courseRef});
+             !rs->eof(); rs->moveNext()) {
+            if (rs->integer(QStringLiteral("CourseRef")) == save.courseRef)
+                stamp = rs->value(QStringLiteral("ChangeStamp")).toLongLong();
+            else
+                duplicate = true;
+        }
+        if (duplicate) {
             result = 0;
             return; // nothing written: the commit ends an empty unit
         }
@@ -277,6 +371,8 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
                     {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
         // The row updated is held against a delete until the commit.
         NoteHeld(records::Course.table, {save.courseRef});
+        if (eventTree)
+            touchCourse(save.courseRef);
         if (save.usedChar)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)
@@ -288,9 +384,17 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
     });
     out.result = ok ? result : KeyAfterFailure();
     out.events.saved = ok && result > 0 && eventTree;
-    if (out.events.saved) {
-        out.events.reread = tree.showsOtherwise || saved.booked || saved.eventsDiffer;
-        out.events.renumbered = tree.eventsEdited && !out.events.reread;
+    if (out.events.saved)
+        out.events.removed = removedOf(saved, *eventTree);
+    if (ok && result > 0 && save.masterResourceList) {
+        // Another copy changed the course's rows since the tree was read: it shows them.
+        const bool behind = stamp != treeStamp;
+        out.events.reread = behind || out.events.removed.any()
+                            || (out.events.saved && (tree.showsOtherwise || saved.booked || saved.eventsDiffer));
+        out.events.renumbered = out.events.saved && tree.eventsEdited && !out.events.reread;
+        // Kept, the tree shows what is stored, this save's writes included.
+        if (!out.events.reread)
+            out.events.stamp = stamp + (eventTree ? 1 : 0);
     }
     // Told only when the rest was saved.
     out.events.incomplete = out.events.incomplete && out.result > 0;
@@ -303,6 +407,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
 
 void coursedb::studentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)
 {
+    touchCourse(courseRef);
     holdEvent(courseRef, eventRef);
     HoldRecord(records::Contact, contactRef);
     if (!OpenRecordset(QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = ? "
@@ -339,17 +444,29 @@ void writeAttendance(qint32 courseRef, const QList<Attendee>& rows, bool onlyMis
 
 } // namespace
 
-void coursedb::holdAttendees(qint32 courseRef, const QList<Attendee>& rows)
+QList<Attendee> coursedb::holdAttendees(qint32 courseRef, const QList<Attendee>& rows)
 {
     if (rows.isEmpty())
-        return;
+        return {};
     QList<qint32> events, contacts;
     for (const Attendee& a : rows) {
         events.append(a.eventRef);
         contacts.append(a.contactRef);
     }
-    holdEvents(courseRef, events);
-    HoldRecords(records::Contact, contacts);
+    holdCourse(courseRef);
+    const QList<qint32> heldEvents = HeldRecords(records::Event, events);
+    const QList<qint32> heldContacts = HeldRecords(records::Contact, contacts);
+    if (heldEvents.size() == QSet<qint32>(events.cbegin(), events.cend()).size()
+        && heldContacts.size() == QSet<qint32>(contacts.cbegin(), contacts.cend()).size())
+        return rows;
+    const QSet<qint32> eventsThere(heldEvents.cbegin(), heldEvents.cend());
+    const QSet<qint32> contactsThere(heldContacts.cbegin(), heldContacts.cend());
+    QList<Attendee> out;
+    for (const Attendee& a : rows)
+        if ((a.eventRef <= 0 || eventsThere.contains(a.eventRef))
+            && (a.contactRef <= 0 || contactsThere.contains(a.contactRef)))
+            out.append(a);
+    return out;
 }
 
 void coursedb::insertAttendance(qint32 courseRef, const QList<Attendee>& rows)
@@ -397,4 +514,41 @@ void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessio
 void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs)
 {
     folders::writeLinks(courseFolders(), courseRef, folderRefs);
+}
+
+// ---------------------------------------------------------------- what another copy removed
+
+QString RemovedMeanwhileText(const RemovedMeanwhile& removed)
+{
+    if (!removed.any())
+        return QString();
+    QString names = removed.names.first();
+    for (qsizetype i = 1; i < removed.names.size(); ++i)
+        names += (i + 1 == removed.names.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + removed.names.at(i);
+    const QString what = removed.attendance && removed.bookings ? QStringLiteral("attendance and bookings were")
+                         : removed.bookings                     ? QStringLiteral("bookings were")
+                                                                : QStringLiteral("attendance was");
+    return names + (removed.names.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+           + QStringLiteral(" removed by another user: their ") + what + QStringLiteral(" not saved.");
+}
+
+QString RemovedEventName(const QString& nodeText)
+{
+    // "Event " n, then " on " and the date as DD/MM/YYYY when it has one.
+    const qsizetype on = nodeText.indexOf(QLatin1String(" on "));
+    if (on < 0)
+        return nodeText;
+    const QDate date = QDate::fromString(nodeText.mid(on + 4), QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        return nodeText;
+    return nodeText.left(on) + QStringLiteral(" (") + QLocale().toString(date, QStringLiteral("d MMM yyyy"))
+           + QLatin1Char(')');
+}
+
+QString RemovedStudentName(const QString& text)
+{
+    QString name = text;
+    if (name.endsWith(evtree::kNotEnrolled))
+        name.chop(evtree::kNotEnrolled.size());
+    return QLatin1Char('\'') + name + QLatin1Char('\'');
 }

@@ -40,6 +40,8 @@ struct BookingRow {
 
 // What the build reads, each query's rows in full.
 struct TreeRows {
+    qint64 stamp = -1; // the course's change stamp, read before the rows; -1 when gone
+
     QList<EventRow> events;
     QList<RoleRow> roles;
     QList<PersonRow> students;

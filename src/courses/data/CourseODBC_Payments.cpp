@@ -124,6 +124,7 @@ EnrolOutcome enrolRow(const FastEnrolRow& row)
         a.paid = row.paid;
         if (overPays(a, a.paid, row.paid))
             return EnrolOutcome::OverPaid;
+        touchCourse(row.courseRef);
         db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
                    {row.courseRef, row.contactRef});
         updateTotals(a);

@@ -53,6 +53,11 @@ extern const BookingTable kStaffBookings;
 // transaction ends (core/DeleteOrders.h); RecordMissingError when one is gone, so the unit
 // writes nothing. Every writer of such a row holds them before it touches any row.
 void holdCourse(qint32 courseRef);
+// Holds the course as holdCourse does and moves its change stamp on (Courses.ChangeStamp),
+// once a transaction: every writer of the course's events, enrolments, bookings or attendance
+// does so before it touches any row, so the course editor learns at its save whether its tree
+// is behind. RecordMissingError when the course is gone.
+void touchCourse(qint32 courseRef);
 // The course and the events.
 void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
 inline void holdEvent(qint32 courseRef, qint32 eventRef)
@@ -72,9 +77,11 @@ struct Attendee {
     friend bool operator==(const Attendee&, const Attendee&) = default;
     friend size_t qHash(const Attendee& a, size_t seed = 0) { return qHashMulti(seed, a.contactRef, a.eventRef); }
 };
-// Holds the course, the events and the students of the rows (holdEvents): a writer of
-// attendance does so before it touches any row, and before it inserts them below.
-void holdAttendees(qint32 courseRef, const QList<Attendee>& rows);
+// Holds the course, the events and the students of the rows, each set in one statement: a
+// writer of attendance does so before it touches any row, and before it inserts them below.
+// Gives the rows whose event and student are there; those of one another copy removed are
+// passed over (the caller names them). RecordMissingError when the course is gone.
+QList<Attendee> holdAttendees(qint32 courseRef, const QList<Attendee>& rows);
 // Inserts rows known not to be stored.
 void insertAttendance(qint32 courseRef, const QList<Attendee>& rows);
 void deleteAttendance(qint32 courseRef, const QList<Attendee>& rows);

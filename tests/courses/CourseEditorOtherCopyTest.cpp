@@ -1,0 +1,422 @@
+// The course editor, the event editor and the attendee picker meeting what another copy of the
+// program changed meanwhile: a save stores what it can, names once what another user removed,
+// and the tree then shows what is stored.
+#include "CourseScreenSupport.h"
+
+#include "contacts/ContactModule.h"
+#include "contacts/frmSelectContacts.h"
+#include "core/EventTreeKey.h"
+#include "events/ResourcePicker.h"
+#include "events/frmEvent.h"
+
+#include <QLabel>
+
+using namespace coursetest;
+
+namespace {
+
+using Statements = QList<std::pair<QString, QVariantList>>;
+
+// A course of four events, 9 to 12 March 2027; Ames, Brown and Cole enrolled; the hall booked
+// on the first event.
+class CourseEditorOtherCopyTest : public CourseEditorFixture {
+protected:
+    void SetUp() override
+    {
+        CourseEditorFixture::SetUp();
+        if (!m_ready)
+            return;
+        c = course(QStringLiteral("Weaving"));
+        for (int i = 0; i < 4; ++i)
+            events << eventAt(c, 20270309 + i, 900, 1000, i + 1);
+        ames = contact(QStringLiteral("Ames"));
+        brown = contact(QStringLiteral("Brown"));
+        cole = contact(QStringLiteral("Cole"));
+        for (qint32 who : {ames, brown, cole})
+            enrol(c, who);
+        hall = venue(QStringLiteral("Hall"));
+        bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), c, events[0], hall, 20270309, 900, 1000);
+    }
+    // Another copy of the program on a connection of its own: its statements in one
+    // transaction, moving the course's change stamp on as the program's writers do.
+    void otherCopy(const Statements& statements)
+    {
+        ado::Connection other;
+        other.open(m_settings);
+        {
+            ado::Transaction tx(other);
+            other.execute(QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 "
+                                         "WHERE CourseRef = ?"),
+                          {c});
+            for (const auto& [sql, values] : statements)
+                other.execute(sql, values);
+            tx.commit();
+        }
+        other.close();
+    }
+    void otherCopyDeletesEvent(qint32 eventRef)
+    {
+        otherCopy({{QStringLiteral("DELETE FROM AttendanceRecord WHERE EventNo = ?"), {eventRef}},
+                   {QStringLiteral("DELETE FROM VenuesEmployed WHERE EventNo = ?"), {eventRef}},
+                   {QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {eventRef}}});
+    }
+    void otherCopyDeletesContact(qint32 contactRef)
+    {
+        otherCopy({{QStringLiteral("DELETE FROM AttendanceRecord WHERE ContactRef = ?"), {contactRef}},
+                   {QStringLiteral("DELETE FROM StudentsEnrolled WHERE ContactRef = ?"), {contactRef}},
+                   {QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {contactRef}}});
+    }
+    static QString key(const restree::NodeKey& k) { return k.text(); }
+    QString attendee(qint32 who, int event) const { return key(restree::NodeKey::attendance(who, events[event])); }
+    // A click on a node, the closed branches above it opened first by their expanders.
+    void clickNode(const QString& nodeKey)
+    {
+        ctl::TreeView& tree = m_editor->ResourceList();
+        ctl::TreeNode* node = tree.node(nodeKey);
+        QList<ctl::TreeNode*> closed;
+        for (ctl::TreeNode* up = node->parentNode(); up; up = up->parentNode())
+            if (!up->isExpanded())
+                closed.prepend(up);
+        for (ctl::TreeNode* up : std::as_const(closed)) {
+            tree.scrollToItem(up);
+            const QRect rect = tree.visualItemRect(up);
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                              QPoint(rect.left() - tree.indentation() / 2, rect.center().y()));
+        }
+        tree.scrollToItem(node);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+    }
+    qint64 attendance(qint32 who, qint32 eventRef)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = ? "
+                                    "AND EventNo = ?"),
+                     {c, who, eventRef});
+    }
+    // The attendance of the course as the keys of the nodes showing it, stored and ticked.
+    QStringList storedAttendance()
+    {
+        QStringList out;
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT ContactRef, EventNo FROM AttendanceRecord WHERE CourseRef = ?"), {c});
+        for (; !rs->eof(); rs->moveNext())
+            out << key(restree::NodeKey::attendance(rs->integer(QStringLiteral("ContactRef")),
+                                                    rs->integer(QStringLiteral("EventNo"))));
+        out.sort();
+        return out;
+    }
+    static QStringList ticked(const ctl::TreeView& tree)
+    {
+        QStringList keys = tickedKeys(tree);
+        keys.sort();
+        return keys;
+    }
+    // The event editor on the first event, as the course editor opens it.
+    frmEvent* openEventEditor()
+    {
+        auto* editor = dynamic_cast<frmEvent*>(LoadRegisteredScreen(QStringLiteral("frmEvent")));
+        EXPECT_NE(editor, nullptr);
+        DialogResult = 0;
+        child<QLabel>(editor, "EventLbl")->setProperty("Tag", QStringLiteral("4"));
+        Course_ShowEvent(c, 1, *editor);
+        child<QLabel>(editor, "CourseLbl")->setText(QStringLiteral("Weaving"));
+        editor->show();
+        return editor;
+    }
+
+    qint32 c = 0, ames = 0, brown = 0, cole = 0, hall = 0;
+    QList<qint32> events;
+};
+
+// What another copy removes under the open editor, and the edits made under it before "Update
+// Course" with a new fee and Cole ticked on the first event.
+struct RemovedCase {
+    const char* name;
+    bool eventGone, brownGone;
+    bool allAttended; // "All attended" on the fourth event's attendance, else Ames ticked there
+    bool hallPicked;  // the hall picked for the fourth event
+    bool brownTicked; // Brown ticked on the first event
+    const char* told;
+};
+
+const RemovedCase kRemovedCases[] = {
+    {"event 4 gone, a tick under it", true, false, false, false, false,
+     "Event 4 (12 Mar 2027) was removed by another user: their attendance was not saved."},
+    {"event 4 gone, All attended on it and the hall picked for it", true, false, true, true, false,
+     "Event 4 (12 Mar 2027) was removed by another user: their attendance and bookings were not saved."},
+    {"Brown gone, ticked", false, true, false, false, true,
+     "'Brown, Ann' was removed by another user: their attendance was not saved."},
+    {"event 4 and Brown gone, each ticked", true, true, false, false, true,
+     "Event 4 (12 Mar 2027) and 'Brown, Ann' were removed by another user: their attendance was not saved."},
+};
+
+TEST_P(CourseEditorOtherCopyTest, TheSaveStoresWhatItCanNamesWhatWentAndShowsWhatIsStored)
+{
+    m_responder.onModal(QStringLiteral("frmSelectVenues"), [&](QDialog* d) {
+        auto* picker = static_cast<ResourcePicker*>(d);
+        picker->Avail().clearSelection();
+        picker->Avail().findItem(QLatin1Char('!') + QString::number(hall))->setSelected(true);
+        click(picker, "AddVBtn");
+        click(picker, "ExitBtn");
+    });
+    for (const RemovedCase& rc : kRemovedCases) {
+        SCOPED_TRACE(rc.name);
+        // Each case on a course as the fixture made it.
+        exec(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ?"), {c});
+        exec(QStringLiteral("UPDATE Courses SET Fee = 0 WHERE CourseRef = ?"), {c});
+        frmAddCourse& e = open(c);
+        e.TabStrip1().setCurrentIndex(4);
+        if (rc.eventGone)
+            otherCopyDeletesEvent(events[3]);
+        if (rc.brownGone)
+            otherCopyDeletesContact(brown);
+        if (rc.allAttended) {
+            clickNode(key(restree::NodeKey::group(QLatin1Char('A'), events[3])));
+            click(&e, "MiscResourceBtn");
+        } else {
+            clickNode(attendee(ames, 3));
+        }
+        if (rc.hallPicked) {
+            clickNode(key(restree::NodeKey::group(QLatin1Char('V'), events[3])));
+            click(&e, "AddResourceBtn");
+            ASSERT_TRUE(e.MasterResourceList().hasKey(key(restree::NodeKey::item(QLatin1Char('V'), hall, events[3]))));
+        }
+        if (rc.brownTicked)
+            clickNode(attendee(brown, 0));
+        clickNode(attendee(cole, 0));
+        e.TabStrip1().setCurrentIndex(0);
+        type(&e, "Fee", QStringLiteral("77"));
+        m_responder.clear();
+        click(&e, "AddBtn");
+
+        EXPECT_EQ(shown(m_responder), QStringList{QStringLiteral("Update Course|") + QLatin1String(rc.told)});
+        EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 77.0);
+        EXPECT_EQ(attendance(cole, events[0]), 1);
+        EXPECT_FALSE(e.DataChanged());
+        // The tree shows what is stored: nothing of what went, the tick that was kept.
+        for (ctl::TreeView* tree : {&e.MasterResourceList(), &e.ResourceList()}) {
+            EXPECT_EQ(tree->hasKey(key(restree::NodeKey::event(events[3]))), !rc.eventGone);
+            EXPECT_EQ(tree->hasKey(attendee(brown, 0)), !rc.brownGone);
+            EXPECT_EQ(ticked(*tree), storedAttendance());
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM VenuesEmployed WHERE CourseRef = ? AND VenueRef = ?"),
+                        {c, hall}),
+                  1);
+        // Nothing is left for a later save to refuse.
+        m_responder.clear();
+        clickNode(attendee(ames, 0));
+        click(&e, "AddBtn");
+        EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(attendance(ames, events[0]), 1);
+        m_editor.reset();
+        // Put back for the next case.
+        if (rc.eventGone)
+            events[3] = eventAt(c, 20270312, 900, 1000, 4);
+        if (rc.brownGone) {
+            brown = contact(QStringLiteral("Brown"));
+            enrol(c, brown);
+        }
+    }
+}
+
+// The event editor and its attendee picker: Brown ticked after another copy removed him; the
+// rest of the save is stored and the list shows what is.
+TEST_P(CourseEditorOtherCopyTest, TheEventEditorAndThePickerPassOverAStudentRemoved)
+{
+    frmEvent* editor = openEventEditor();
+    auto* students = child<ctl::ListView>(editor, "Students");
+    otherCopyDeletesContact(brown);
+    for (qint32 who : {brown, cole})
+        students->item(QLatin1Char('?') + QString::number(who))->setChecked(true);
+    type(editor, "Description", QStringLiteral("Moved to the loom room"));
+    m_responder.clear();
+    click(editor, "UpBtn");
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral("Edit Event|'Brown, Ann' was removed by another user: their attendance was "
+                                         "not saved.")});
+    EXPECT_EQ(value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"), {events[0]}).toString(),
+              QStringLiteral("Moved to the loom room"));
+    EXPECT_EQ(attendance(cole, events[0]), 1);
+    EXPECT_EQ(students->findItem(QLatin1Char('?') + QString::number(brown)), nullptr);
+    EXPECT_TRUE(students->item(QLatin1Char('?') + QString::number(cole))->isChecked());
+
+    // The picker: Ames chosen, then removed by another copy before it is confirmed.
+    m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
+        auto* picker = static_cast<frmSelectContacts*>(d);
+        Contact_FillContactInfo(ames, *picker->SelectedList);
+        otherCopyDeletesContact(ames);
+        click(picker, "ExitBtn");
+    });
+    m_responder.clear();
+    click(editor, "AddStudentBtn");
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral("Select Contacts|'Ames, Ann' was removed by another user: their attendance "
+                                         "was not saved.")});
+    EXPECT_EQ(attendance(cole, events[0]), 1);
+    EXPECT_EQ(attendance(ames, events[0]), 0);
+    EXPECT_EQ(students->findItem(QLatin1Char('?') + QString::number(ames)), nullptr);
+    EXPECT_TRUE(students->item(QLatin1Char('?') + QString::number(cole))->isChecked());
+    click(editor, "ExitBtn");
+}
+
+// Another copy adds an event, enrols Dunn, takes the hall off the first event and marks Cole
+// at the third; a tick and "Update Course" store the tick and show all of it, and "None
+// attended" on the third event then removes Cole's row.
+TEST_P(CourseEditorOtherCopyTest, UpdateCourseShowsWhatAnotherCopyStored)
+{
+    const qint32 dunn = contact(QStringLiteral("Dunn"));
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(4);
+    otherCopy({{QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                               "VALUES (?, 5, 20270316, 900, 1000)"),
+                {c}},
+               {QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"), {c, dunn}},
+               {QStringLiteral("DELETE FROM VenuesEmployed WHERE CourseRef = ? AND EventNo = ?"), {c, events[0]}},
+               {QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+                {c, cole, events[2]}}});
+    const qint32 e5 = value(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE CourseRef = ? AND EDate = ?"),
+                            {c, 20270316})
+                          .toInt();
+    clickNode(attendee(brown, 0));
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(attendance(brown, events[0]), 1);
+    for (ctl::TreeView* tree : {&e.MasterResourceList(), &e.ResourceList()}) {
+        ASSERT_EQ(tree->topLevelItemCount(), 5);
+        EXPECT_EQ(tree->topLevelItem(4)->key(), key(restree::NodeKey::event(e5)));
+        for (qint32 eventRef : {events[0], events[1], events[2], events[3], e5}) {
+            const ctl::TreeNode* node = tree->findNode(key(restree::NodeKey::attendance(dunn, eventRef)));
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->image(), int(ImgUncheck));
+        }
+        EXPECT_FALSE(tree->hasKey(key(restree::NodeKey::item(QLatin1Char('V'), hall, events[0]))));
+        EXPECT_EQ(tree->node(attendee(cole, 2))->image(), int(ImgCheck));
+        EXPECT_EQ(ticked(*tree), storedAttendance());
+    }
+
+    clickNode(key(restree::NodeKey::group(QLatin1Char('A'), events[2])));
+    ASSERT_EQ(child<QPushButton>(&e, "DeleteResourceBtn")->text(), QStringLiteral("None attended"));
+    click(&e, "DeleteResourceBtn");
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(attendance(cole, events[2]), 0);
+    EXPECT_EQ(ticked(e.MasterResourceList()), storedAttendance());
+}
+
+// A fee change on a course nobody else touched reads no tree: its statements are the course's
+// own; once another copy has touched it, the same change reads the tree again.
+TEST_P(CourseEditorOtherCopyTest, AFeeChangeOnAnUntouchedCourseReadsNoTree)
+{
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(4);
+    const ctl::TreeNode* shownBefore = e.ResourceList().node(attendee(cole, 0));
+    const auto saveFee = [&](const QString& fee) {
+        e.TabStrip1().setCurrentIndex(0);
+        type(&e, "Fee", fee);
+        QStringList statements;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            statements << sql;
+            return false;
+        });
+        click(&e, "AddBtn");
+        ado::Connection::setFaultInjector({});
+        return statements;
+    };
+    const QRegularExpression treeTables(
+        QStringLiteral("CourseEvents|AttendanceRecord|StudentsEnrolled|StaffEmployed|VenuesEmployed|"
+                       "FacilitiesEmployed|RoleTypes"));
+    const QStringList untouched = saveFee(QStringLiteral("45"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 45.0);
+    EXPECT_TRUE(untouched.filter(treeTables).isEmpty()) << untouched.filter(treeTables).join(u'\n').toStdString();
+    EXPECT_EQ(e.ResourceList().findNode(attendee(cole, 0)), shownBefore);
+
+    // The editor's own tick moves the stamp on with its save, and the tree is kept.
+    clickNode(attendee(cole, 0));
+    click(&e, "AddBtn");
+    EXPECT_EQ(attendance(cole, events[0]), 1);
+    EXPECT_TRUE(saveFee(QStringLiteral("46")).filter(treeTables).isEmpty());
+    EXPECT_EQ(e.ResourceList().findNode(attendee(cole, 0)), shownBefore);
+
+    otherCopy({{QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+                {c, ames, events[1]}}});
+    const QStringList touched = saveFee(QStringLiteral("47"));
+    for (const QString& query : EventTreeQueries())
+        EXPECT_TRUE(touched.contains(query)) << query.toStdString();
+    EXPECT_EQ(e.MasterResourceList().node(attendee(ames, 1))->image(), int(ImgCheck));
+}
+
+TB_ENGINE_TESTS(CourseEditorOtherCopyTest);
+
+// ---------------------------------------------------------------- the change stamp
+
+// Every writer of a course's events, enrolments, bookings or attendance moves the course's
+// change stamp on, so an editor open on it learns that its tree is behind.
+class CourseStampTest : public CourseDbTest {
+protected:
+    qint64 stampOf(qint32 courseRef)
+    {
+        return value(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {courseRef}).toLongLong();
+    }
+};
+
+TEST_P(CourseStampTest, EveryWriterOfTheCoursesRowsMovesItsStampOn)
+{
+    const qint32 c = course(QStringLiteral("Glass"));
+    const qint32 other = course(QStringLiteral("Lathe"));
+    const qint32 ev = eventAt(c, 20270310, 900, 1000);
+    const qint32 who = contact(QStringLiteral("Hale"));
+    const qint32 kiln = venue(QStringLiteral("Kiln"));
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    dlg::Responder responder;
+    struct Writer {
+        const char* name;
+        std::function<void()> write;
+    };
+    const QList<Writer> writers{
+        {"an event added", [&] { Course_AddEvent(c, 2, 20270311, 900, 1000); }},
+        {"an event changed", [&] { Course_UpdateEvent(ev, c, QStringLiteral("Moved"), 1, 20270312, 900, 1000); }},
+        {"a student enrolled", [&] { ADO_Course_EnrollStudent(c, who); }},
+        {"a student attended", [&] { Course_StudentAttended(c, ev, who); }},
+        {"the attendee picker",
+         [&] {
+             ctl::ListView none;
+             Course_Attended(c, ev, none);
+         }},
+        {"a venue booked",
+         [&] {
+             qint32 d = 0, f = 0, t = 0;
+             Course_EventBooking(4, c, ev, kiln, d, f, t);
+         }},
+        {"a tutor booked",
+         [&] {
+             qint32 d = 0, f = 0, t = 0;
+             Course_StaffBooking(c, ev, who, tutor, d, f, t);
+         }},
+        {"the venues wiped", [&] { Course_EventWipe(4, c, ev); }},
+        {"the role's staff wiped", [&] { Course_WipeStaff(ev, c, tutor); }},
+        {"the event saved",
+         [&] {
+             EventSave s;
+             s.courseRef = c;
+             s.eventRef = ev;
+             s.eventNo = 1;
+             s.date = 20270312;
+             s.timeFrom = 900;
+             s.timeTo = 1000;
+             Course_SaveEvent(s);
+         }},
+        {"a student removed", [&] { ADO_Course_RemoveStudent(c, who); }},
+        {"every event deleted", [&] { ADO_Course_DeleteEvent_ALL(c); }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const qint64 before = stampOf(c), otherBefore = stampOf(other);
+        w.write();
+        EXPECT_EQ(stampOf(c), before + 1);
+        EXPECT_EQ(stampOf(other), otherBefore);
+    }
+    EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
+}
+
+TB_ENGINE_TESTS(CourseStampTest);
+
+} // namespace
