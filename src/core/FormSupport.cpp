@@ -220,7 +220,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     return Named(new QPushButton(caption, parent), name);
 }
 
-
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
 {
     auto* box = Named(new QLineEdit(parent), name);

@@ -16,6 +16,7 @@ class QPoint;
 class QAction;
 class QMenu;
 class QComboBox;
+class QHBoxLayout;
 class QDialogButtonBox;
 class QGridLayout;
 class QKeyEvent;
@@ -103,6 +104,9 @@ ctl::ComboBox* MakeDropList(QWidget* parent, const QString& name);
 // names a combo box by its chosen entry and reads what it is for only from the label whose
 // buddy it is, so the list gets a hidden label as well as its accessible name.
 void NameDropList(QComboBox* list, const QString& caption);
+// A drop-down list whose entries do not say what it is for, its caption shown before it (and
+// read by a screen reader): the row to lay out in place of the list.
+QHBoxLayout* CaptionDropList(QComboBox* list, const QString& caption);
 
 // Tab moves through widgets in the order given.
 void SetTabOrder(std::initializer_list<QWidget*> widgets);
