@@ -8,8 +8,10 @@
 //   (d) event deleted   "Delete" on that event, every student ticked on it, "Update Course";
 //   (e) 500 picked      the contact picker's OK with 500 students added, until the Students
 //                       tab is painted, "Update Course";
+//   (g) select all      "Select All Events" with an event selected: no node made, no SQL;
 //   (f) the same clicks on a copy of the course with a tenth of its students, beside those on
-//       the course itself, as their ratio.
+//       the course itself: the medians' ratio, within 1.5, or within 1.5 times the plain
+//       SQL's own ratio for a click whose writes grow with the course ((c) and (d)).
 // Each case is undone after each run, untimed, so the data is left as it was found; the copy
 // is deleted at the end. Each figure is the median of --runs runs (default 7) after one
 // warm-up run. --students N times the clicks on a copy of the course with N students instead
@@ -262,6 +264,8 @@ struct Scene {
     // The 500 the picker adds for (e).
     QList<qint32> newcomers;
     std::unique_ptr<frmAddCourse> editor;
+    // The nodes the shown tree had made before a click and after it.
+    int madeBefore = 0, madeAfter = 0;
 
     qint32 ref() const { return course.ref; }
     ctl::TreeView& master() { return editor->MasterResourceList(); }
@@ -396,6 +400,10 @@ struct Case {
     std::function<void(Scene&)> prepare;
     std::function<double(Scene&)> click;
     std::function<void(Scene&)> plain, undo;
+    // Whether the rows the click itself writes grow with the course, as its plain SQL's do.
+    bool writesGrow = false;
+    // A click that reads and writes nothing has no plain SQL beside it: one frame is its target.
+    bool noSql = false;
 };
 
 // A click timed from its start until it returns.
@@ -409,7 +417,6 @@ struct Timings {
     // Whether a click read the event tree again: its plain SQL then reads it too.
     bool treeRead = false;
     Pair medians() const { return {median(program), median(plain)}; }
-    double slowest() const { return program.isEmpty() ? 0 : *std::max_element(program.cbegin(), program.cend()); }
 };
 
 // Runs the case on each scene in turn, run by run, so that all meet the same state of the
@@ -625,7 +632,8 @@ int main(int argc, char** argv)
                                           {s.ref(), s.added})
                                  == s.students.size(),
                              "All attended", s);
-                  }});
+                  },
+                  true});
     // (d) "Delete" on the added event, every student ticked on it.
     cases.append(
         {QStringLiteral("(d) one event deleted"),
@@ -655,7 +663,8 @@ int main(int argc, char** argv)
              expect(scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {s.added}) == 0,
                     "Delete", s);
              s.storeAddedEvent(plainTickAll);
-         }});
+         },
+         true});
     // (e) 500 students added through the picker, its OK clicked: from the click until the
     // Students tab is painted, then "Update Course". The picker's own opening is not timed.
     QElapsedTimer pickerClock;
@@ -746,6 +755,33 @@ int main(int argc, char** argv)
                         == s.newcomers.size(),
                     "The picker's enrolment", s);
          }});
+    // (g) "Select All Events" with an event selected: every event selected, no node made.
+    cases.append({QStringLiteral("(g) select all events"),
+                  [&](Scene& s) {
+                      s.rebuild();
+                      s.showTab(4);
+                      s.clickNode(QLatin1Char('?') + QString::number(s.added));
+                      s.madeBefore = s.shown().madeNodeCount();
+                  },
+                  timed([](Scene& s) {
+                      s.button("SelectAllResourceBtn").click();
+                      QApplication::processEvents();
+                      s.madeAfter = s.shown().madeNodeCount();
+                  }),
+                  nothing,
+                  [&](Scene& s) {
+                      if (s.madeAfter < 0)
+                          return; // undone already
+                      expect(s.shown().selectedItems().size() == s.events + 1, "Select All Events", s);
+                      if (s.madeAfter != s.madeBefore) {
+                          std::fprintf(stderr, "tbbench_course_save: Select All Events made %d nodes on course %d\n",
+                                       s.madeAfter - s.madeBefore, s.ref());
+                          allDone = false;
+                      }
+                      s.shown().clearSelection();
+                      s.madeAfter = -1;
+                  },
+                  false, true});
 
     QList<QList<Timings>> all;
     for (qsizetype i = 0; i < cases.size(); ++i) {
@@ -753,24 +789,34 @@ int main(int argc, char** argv)
         g_rowStatements = 0;
         const QList<Timings> t = measureCase(runs, c, scenes);
         all.append(t);
-        report(c.name + (t.first().treeRead ? QStringLiteral(", tree read") : QString()), t.first().medians());
+        if (c.noSql)
+            std::printf("  %-30s %10.2f ms %13s %7s  %s\n", qPrintable(c.name), t.first().medians().program, "-", "-",
+                        withinTarget(t.first().medians()) ? "ok" : "OVER 1.5");
+        else
+            report(c.name + (t.first().treeRead ? QStringLiteral(", tree read") : QString()), t.first().medians());
         if (i == 0)
             std::printf("  %-30s %10d\n", "attendance/booking writes", g_rowStatements);
     }
     std::printf("  (f) the same clicks on course %d, a tenth of the students (%lld, %lld attendance rows): the "
-                "slowest of %d runs on each\n",
+                "medians of %d runs on each\n",
                 small.ref(), qint64(small.students.size()), small.attendance, runs);
     std::printf("  %-30s %13s %13s %7s %7s\n", "", "largest", "a tenth", "ratio", "plain");
     for (qsizetype i = 0; i < cases.size(); ++i) {
-        const Timings& large = all.at(i).at(0);
-        const Timings& tenthOf = all.at(i).at(1);
-        const double ratio = tenthOf.slowest() > 0 ? large.slowest() / tenthOf.slowest() : 0;
-        const double plainRatio = tenthOf.medians().plain > 0 ? large.medians().plain / tenthOf.medians().plain : 0;
-        // Work that is itself proportional to the rows written grows as the plain SQL does; a
+        const Pair large = all.at(i).at(0).medians();
+        const Pair tenthOf = all.at(i).at(1).medians();
+        const double ratio = tenthOf.program > 0 ? large.program / tenthOf.program : 0;
+        const double plainRatio = tenthOf.plain > 0 ? large.plain / tenthOf.plain : 0;
+        // A click whose own writes grow with the course may grow as its plain SQL does; one
+        // whose writes stay the same is held to the tenth's time, whatever its reads do. A
         // click under one frame on the course itself is no wait, as for the target.
-        const bool ok = large.slowest() < kOneFrameMs || ratio <= kTargetRatio || ratio <= kTargetRatio * plainRatio;
-        std::printf("  %-30s %10.2f ms %10.2f ms %7.2f %7.2f  %s\n", qPrintable(cases.at(i).name), large.slowest(),
-                    tenthOf.slowest(), ratio, plainRatio, ok ? "ok" : "OVER 1.5");
+        const bool ok = large.program < kOneFrameMs || ratio <= kTargetRatio
+                        || (cases.at(i).writesGrow && ratio <= kTargetRatio * plainRatio);
+        if (cases.at(i).noSql)
+            std::printf("  %-30s %10.2f ms %10.2f ms %7.2f %7s  %s\n", qPrintable(cases.at(i).name), large.program,
+                        tenthOf.program, ratio, "-", ok ? "ok" : "OVER 1.5");
+        else
+            std::printf("  %-30s %10.2f ms %10.2f ms %7.2f %7.2f  %s\n", qPrintable(cases.at(i).name), large.program,
+                        tenthOf.program, ratio, plainRatio, ok ? "ok" : "OVER 1.5");
     }
 
     big.editor->Fee().setText(Currency::fromVariant(big.course.fee).toLocaleText(2));

@@ -443,6 +443,8 @@ CREATE INDEX ix_StaffEmployed_CourseRef ON StaffEmployed (CourseRef, EventNo);
 CREATE INDEX ix_StaffEmployed_EventNo ON StaffEmployed (EventNo);
 CREATE INDEX ix_StaffEmployed_ContactRef ON StaffEmployed (ContactRef, EDate);
 CREATE INDEX ix_StaffEmployed_RoleTypeRef ON StaffEmployed (RoleTypeRef);
+-- The calendar marks a month's days of staff bookings by their own date.
+CREATE INDEX ix_StaffEmployed_EDate ON StaffEmployed (EDate);
 
 -- A facility's name is unique together with its reference text. OrganRef is
 -- the providing organisation, 1 for none.

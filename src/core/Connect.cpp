@@ -459,6 +459,8 @@ void upgradeSteps()
         if (addMissingIndex(c, QStringLiteral("ix_Contacts_NameKeys")))
             ado::analyzeTable(c, QStringLiteral("Contacts"));
     });
+    // The calendar marks the days of a month's staff bookings from an index of their date.
+    upgradeStep([](ado::Connection& c) { addMissingIndex(c, QStringLiteral("ix_StaffEmployed_EDate")); });
     upgradeStep([](ado::Connection& c) {
         addColumn(c, QStringLiteral("Courses"), QStringLiteral("ChangeStamp"), QStringLiteral("INTEGER DEFAULT 0"));
     });

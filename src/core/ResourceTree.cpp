@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace restree {
@@ -240,11 +241,27 @@ void ResourceTree::selectAll(int kind)
 {
     if (m_visible.topLevelItemCount() == 0)
         return;
-    for (ctl::TreeNode* node : m_visible.nodesInAddOrder()) {
-        const bool event = IsEventNode(node);
-        if ((event && kind == EventKind) || (!event && letterOf(node) == kind))
-            node->setSelected(true);
-    }
+    // Only the branches that can hold that kind are walked, and only their nodes made: the
+    // events alone for events; a group's items under their group, staff under their roles.
+    const auto holdsKind = [kind](const ctl::TreeNode* node) {
+        const int letter = IsEventNode(node) ? EventKind : letterOf(node);
+        if (letter == EventKind)
+            return kind != EventKind;
+        if (kind == RoleKind)
+            return letter == StaffKind;
+        return letter == kind || (kind == StaffKind && letter == RoleKind);
+    };
+    QList<ctl::TreeNode*> chosen;
+    const std::function<void(ctl::TreeNode*)> walk = [&](ctl::TreeNode* node) {
+        if (IsEventNode(node) ? kind == EventKind : letterOf(node) == kind)
+            chosen.append(node);
+        if (holdsKind(node))
+            for (ctl::TreeNode* child : node->children())
+                walk(child);
+    };
+    for (int i = 0; i < m_visible.topLevelItemCount(); ++i)
+        walk(m_visible.topLevelItem(i));
+    m_visible.selectNodes(chosen);
     m_visible.scrollToItem(m_visible.topLevelItem(0));
 }
 

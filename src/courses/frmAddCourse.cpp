@@ -185,6 +185,8 @@ void frmAddCourse::buildControls()
         tree->setLazyChildren(true);
         tree->setSelectionMakesChildren(false);
     }
+    // An event's rows go with it: the thousands of keys below its node are not noted one by one.
+    m_master->setRemovalEditsNodeAlone(true);
     m_tree = std::make_unique<restree::ResourceTree>(*m_master, *m_resourceList);
     m_addResourceBtn = MakeButton(resources, QStringLiteral("AddResourceBtn"), QStringLiteral("Add Events"));
     m_deleteResourceBtn = MakeButton(resources, QStringLiteral("DeleteResourceBtn"), QStringLiteral("Delete"));

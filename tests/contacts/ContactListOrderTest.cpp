@@ -153,9 +153,11 @@ TEST_P(ContactListOrderTest, ListsReadFromTheIndexKeepTheEnginesOrder)
     EXPECT_TRUE(ado::indexExists(db(), kHoldersIndex));
 }
 
+// With the index of staff bookings by date, from which the calendar marks a month's days.
 TEST_P(ContactListOrderTest, TheOtherListIndexesAreAddedToOlderDatabases)
 {
-    for (const char* index : {"ix_ContactConcession_Holders", "ix_Courses_Title", "ix_Reports_Listed"}) {
+    for (const char* index :
+         {"ix_ContactConcession_Holders", "ix_Courses_Title", "ix_Reports_Listed", "ix_StaffEmployed_EDate"}) {
         SCOPED_TRACE(index);
         ASSERT_TRUE(ado::indexExists(db(), QLatin1String(index)));
         exec(QStringLiteral("DROP INDEX ") + QLatin1String(index));

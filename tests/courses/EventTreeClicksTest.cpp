@@ -227,6 +227,47 @@ TEST_P(EventTreeClicksTest, EachClickLeavesTheStudentsUnmadeAndTheSaveStoresTheT
     EXPECT_TRUE(storedTreeOf(open(c).MasterResourceList()) == expected);
 }
 
+TEST_P(EventTreeClicksTest, SelectAllMakesTheNodesOfItsKindAlone)
+{
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(4);
+    ctl::TreeView& master = e.MasterResourceList();
+    ctl::TreeView& visible = e.ResourceList();
+    const int masterMade = master.madeNodeCount();
+    // Held unmade at first: every student under the three events, the tutor and the projector.
+    ASSERT_EQ(visible.nodeCount() - visible.madeNodeCount(), 3 * kClickStudents + 2);
+
+    struct Case {
+        const char* caption;
+        QString clicked;
+        int selected;   // nodes selected afterwards, the one clicked among them
+        int leftUnmade; // nodes of the shown tree still unmade afterwards
+        char letter;    // the kind of every node selected; 0 for events
+    };
+    // In turn, each leaving made what the ones before made.
+    const QList<Case> cases{
+        {"Select All Events", eventKey(1), 3, 3 * kClickStudents + 2, 0},
+        {"Select All Facilities", groupKey('F', 0), 3 + 1, 3 * kClickStudents + 1, 'F'},
+        {"Select All Staff", groupKey('S', 2), 3 + 1, 3 * kClickStudents, 'S'},
+        {"Select All Attendees", groupKey('A', 1), 3 + 3 * kClickStudents, 0, 'A'},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.caption);
+        clickTreeNode(step.clicked);
+        auto* selectAll = m_editor->findChild<QPushButton*>(QStringLiteral("SelectAllResourceBtn"));
+        ASSERT_NE(selectAll, nullptr);
+        EXPECT_EQ(selectAll->text(), QLatin1String(step.caption));
+        click(&e, "SelectAllResourceBtn");
+        const QList<ctl::TreeNode*> selected = visible.selectedItems();
+        EXPECT_EQ(selected.size(), step.selected);
+        for (const ctl::TreeNode* node : selected)
+            EXPECT_EQ(restree::KindOf(node), step.letter) << node->key().toStdString();
+        EXPECT_EQ(visible.nodeCount() - visible.madeNodeCount(), step.leftUnmade);
+        // The selection is the shown tree's: the master makes nothing for it.
+        EXPECT_EQ(master.madeNodeCount(), masterMade);
+    }
+}
+
 TB_ENGINE_TESTS(EventTreeClicksTest);
 
 } // namespace

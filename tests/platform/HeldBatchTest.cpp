@@ -240,6 +240,28 @@ TEST_P(HeldBatch, ASelectedGroupKeepsItsNodesUnmadeWhereTheScreenSaysSo)
     EXPECT_EQ(held.currentItem()->childCount(), kHeldPeople);
 }
 
+TEST_P(HeldBatch, ADeletedNodeCountsAloneAmongTheEditsWhereTheScreenSaysSo)
+{
+    // Event 1 with one person made and ticked, the rest held; event 2 held whole.
+    held.node(heldGroup('A', 1))->child(0)->setImage(kTicked);
+    const QString ticked = held.node(heldGroup('A', 1))->child(0)->key();
+    const int before = held.nodeCount();
+    // As built: each key below the node deleted counts, those left unmade too.
+    delete held.findNodeAlone(QStringLiteral("?2"));
+    EXPECT_EQ(held.editedKeys().size(), 1 + (1 + 2 + kHeldPeople + 1));
+    EXPECT_EQ(held.nodeCount(), before - (3 + kHeldPeople + 1));
+    // Told so, the node alone, beside the edits noted before. (Every key of event 2 ends in 2.)
+    held.setRemovalEditsNodeAlone(true);
+    delete held.findNodeAlone(QStringLiteral("?1"));
+    QSet<QString> edits;
+    for (const QString& key : held.editedKeys())
+        if (!key.endsWith(QLatin1Char('2')))
+            edits.insert(key);
+    EXPECT_EQ(edits, (QSet<QString>{QStringLiteral("?1"), ticked}));
+    EXPECT_EQ(held.nodeCount(), before - 2 * (3 + kHeldPeople + 1));
+    EXPECT_FALSE(held.hasKey(heldItem('A', 7, 1)));
+}
+
 INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());
 
 } // namespace

@@ -312,6 +312,8 @@ TreeNode::~TreeNode()
     // The node leaves its tree while still whole: the tree frees the keys below it, and those
     // left unmade below it go unmade.
     if (m_parent) {
+        const QScopedValueRollback<const TreeNode*> alone(m_view->m_removedAlone,
+                                                          m_view->m_removalEditsNodeAlone ? this : nullptr);
         m_view->dropUnmadeUnder(this);
         m_parent->takeOut(this);
     }
@@ -2059,13 +2061,13 @@ void TreeView::markUnedited()
 
 void TreeView::noteEdit(const TreeNode* node)
 {
-    if (m_editsKnown && node->m_keyLen)
+    if (m_editsKnown && node->m_keyLen && (!m_removedAlone || node == m_removedAlone))
         m_editedKeys.insert(node->key());
 }
 
 void TreeView::noteEditKey(QStringView key)
 {
-    if (m_editsKnown && !key.isEmpty())
+    if (m_editsKnown && !key.isEmpty() && !m_removedAlone)
         m_editedKeys.insert(key.toString());
 }
 
@@ -2146,6 +2148,30 @@ void TreeView::setSelectedNode(TreeNode* node)
     setCurrentItem(node);
     if (index.isValid())
         selectionModel()->select(index, QItemSelectionModel::Select);
+}
+
+void TreeView::selectNodes(const QList<TreeNode*>& nodes)
+{
+    QItemSelection selection;
+    QModelIndex first, last;
+    const auto close = [&] {
+        if (first.isValid())
+            selection.append(QItemSelectionRange(first, last));
+    };
+    for (const TreeNode* node : nodes) {
+        const QModelIndex index = indexFromItem(node);
+        if (!index.isValid())
+            continue;
+        if (first.isValid() && index.parent() == last.parent() && index.row() == last.row() + 1) {
+            last = index;
+            continue;
+        }
+        close();
+        first = last = index;
+    }
+    close();
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 TreeNode* TreeView::currentItem() const

@@ -308,9 +308,16 @@ public:
     qint64 editMark() const { return m_editMark; }
     bool editsKnown() const { return m_editsKnown; }
     bool isEdited() const { return !m_editsKnown || !m_editedKeys.isEmpty(); }
+    // Whether a node deleted counts among the edits alone, what was below it taken to have
+    // gone with it (a tree whose screen writes a record's rows with the record), rather than
+    // each key below it too, however many are left unmade.
+    void setRemovalEditsNodeAlone(bool on) { m_removalEditsNodeAlone = on; }
     const QSet<QString>& editedKeys() const { return m_editedKeys; }
     TreeNode* selectedNode() const;
     void setSelectedNode(TreeNode* node);
+    // Selects the nodes shown among these, keeping what is selected, in one change of the
+    // selection: siblings next to each other are one range however many.
+    void selectNodes(const QList<TreeNode*>& nodes);
 
     // The picture shown for an image number (none for 0 and for the tick boxes 6 and 7);
     // a screen may put its own pictures in place of the built-in ones.
@@ -554,6 +561,9 @@ private:
     int m_filling = 0;
     QVariant m_tag;
     bool m_editsKnown = false;
+    bool m_removalEditsNodeAlone = false;
+    // The node being deleted while only its own key counts among the edits.
+    const TreeNode* m_removedAlone = nullptr;
     qint64 m_editMark = 0;
     QSet<QString> m_editedKeys;
     qint64 m_addSerial = 0;
