@@ -182,6 +182,15 @@ void HoldRecord(const RecordTable& record, qint32 key)
     HoldRecords(record, {key});
 }
 
+void HoldReferences(const RecordTable& record, const QList<qint32>& keys)
+{
+    QList<qint32> named;
+    for (qint32 key : keys)
+        if (key != 1)
+            named.append(key);
+    HoldRecords(record, named);
+}
+
 void DeleteRecordsRows(const RecordTable& record, const QList<qint32>& keys)
 {
     if (keys.isEmpty())

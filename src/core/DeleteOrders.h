@@ -79,6 +79,9 @@ void HoldRecord(const RecordTable& record, qint32 key);
 // The same for a caller with its own answer to a missing record: the keys found, each once,
 // in the order given.
 QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys);
+// HoldRecords for the keys of a reference that falls back to a placeholder: the placeholder
+// (row 1) stands for none and is not held.
+void HoldReferences(const RecordTable& record, const QList<qint32>& keys);
 
 // Deletes the records with the rows that hang on them as ChildRowTables says, inside the
 // caller's transaction: their rows are locked first, as a writer's hold waits for.
