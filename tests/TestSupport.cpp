@@ -276,24 +276,50 @@ void OtherCopy::end(int round)
     EXPECT_EQ(m_process.exitCode(), 0);
 }
 
-QStringList orphanRows(ado::Connection& db)
+namespace {
+
+// "table.column -> record: count" for each relation of the kinds asked whose rows naming a
+// record name one that is not there.
+QStringList rowsOfMissingRecords(ado::Connection& db, const std::function<bool(const ChildRows&)>& asked)
 {
     QStringList out;
     for (const ChildRows& c : ChildRowTables()) {
-        if (c.when != WhenRecordGoes::Deleted && c.when != WhenRecordGoes::Refuses)
+        if (!asked(c))
             continue;
+        const QString column = QLatin1String(c.column);
+        QStringList naming;
+        if (c.naming)
+            naming << QStringLiteral("(%1)").arg(QLatin1String(c.naming));
+        if (c.when != WhenRecordGoes::Deleted && c.when != WhenRecordGoes::Refuses) {
+            // Keys of 0 or less name none; the placeholder stands for none.
+            naming << QStringLiteral("c.%1 > 0").arg(column);
+            if (c.fallback)
+                naming << QStringLiteral("c.%1 <> %2").arg(column, QLatin1String(c.fallback));
+        }
         const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 c WHERE %2NOT EXISTS (SELECT 1 FROM %3 p WHERE "
                                            "p.%4 = c.%5)")
                                 .arg(QLatin1String(c.table),
-                                     c.naming ? QStringLiteral("(%1) AND ").arg(QLatin1String(c.naming)) : QString(),
-                                     QLatin1String(c.record.table), QLatin1String(c.record.key),
-                                     QLatin1String(c.column));
+                                     naming.isEmpty() ? QString()
+                                                      : naming.join(QStringLiteral(" AND ")) + QStringLiteral(" AND "),
+                                     QLatin1String(c.record.table), QLatin1String(c.record.key), column);
         if (const qint64 n = db.scalar(sql).toLongLong(); n > 0)
             out << QStringLiteral("%1.%2 -> %3: %4")
-                       .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.record.table))
+                       .arg(QLatin1String(c.table), column, QLatin1String(c.record.table))
                        .arg(n);
     }
     return out;
+}
+
+} // namespace
+
+QStringList orphanRows(ado::Connection& db)
+{
+    return rowsOfMissingRecords(db, [](const ChildRows& c) { return c.when != WhenRecordGoes::Stay; });
+}
+
+QStringList keptRows(ado::Connection& db)
+{
+    return rowsOfMissingRecords(db, [](const ChildRows& c) { return c.when == WhenRecordGoes::Stay; });
 }
 
 void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const QJsonObject&)>& run)

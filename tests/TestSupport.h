@@ -79,11 +79,15 @@ private:
 // when the variable is not set (the test program run alone, as CTest runs each test).
 void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const QJsonObject&)>& run);
 
-// Every row of the database naming a record that is not there, where the record's delete
-// takes such rows or is refused while they stand (core/DeleteOrders.h, so a table added there
-// is checked with the rest): "table.column -> record: count", one line for each relation that
-// has any. Empty when every row has its record.
+// Every row of the database naming a record that is not there, over every relation of the
+// record table (core/DeleteOrders.h, so a table added there is checked with the rest): a row
+// its record's delete takes or is refused by names a living record; a reference that falls
+// back names a living record or the placeholder. "table.column -> record: count", one line for
+// each relation that has any. Empty when every row has its record.
 QStringList orphanRows(ado::Connection& db);
+// The rows kept on purpose when their record goes (payments, the card log, waiting lists,
+// issued awards and their audit), in the same form: rows that are no fault.
+QStringList keptRows(ado::Connection& db);
 
 // Puts every setting of the program's global state back as it was before each test, and the
 // fault injector off, whatever fixture the test has (installed once by the test main).

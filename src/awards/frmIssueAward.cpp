@@ -330,9 +330,14 @@ bool frmIssueAward::issueRow(const ctl::ListItem* row)
                 != dlg::Yes)
                 return false;
         }
-        switch (Course_IssueCeritificate(contactRef, awardRef, issueDate, reissue)) {
+        const IssueOutcome outcome = Course_IssueCeritificate(contactRef, awardRef, issueDate, reissue);
+        switch (outcome) {
         case IssueOutcome::Issued: return true;
         case IssueOutcome::Failed: return false;
+        case IssueOutcome::ContactGone:
+        case IssueOutcome::AwardGone:
+            dlg::messageBox(AwardNotIssuedText(outcome, row->text(), row->subItem(2)), dlg::OkOnly | dlg::Exclamation);
+            return false;
         case IssueOutcome::AlreadyIssued:
             // Issued by someone else meanwhile: this one is a re-issue now.
             if (reissue)

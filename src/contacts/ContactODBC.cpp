@@ -112,8 +112,20 @@ ContactRecord contactdb::readContact(const ado::Recordset& rs)
     return c;
 }
 
+void contactdb::holdContactReferences(const ContactRecord& c)
+{
+    HoldReferences(records::Title, {c.designation});
+    HoldReferences(records::Town, {c.city});
+    HoldReferences(records::County, {c.county});
+    HoldReferences(records::Country, {c.country});
+    HoldReferences(records::EthnicGroup, {c.ethnicGroup});
+    HoldReferences(records::Organisation, {c.organRef});
+    HoldReferences(records::Contact, {c.contactContactRef});
+}
+
 qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 {
+    holdContactReferences(c);
     LockTableForDuplicateCheck(QStringLiteral("Contacts"));
     if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof())
         return 0;
@@ -128,6 +140,7 @@ qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 
 qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
 {
+    holdContactReferences(c);
     LockTableForDuplicateCheck(QStringLiteral("Contacts"));
     QVariantList key = naturalKey(c);
     key << contactRef;

@@ -3,9 +3,8 @@
 
 #include "contacts/ContactODBC_p.h"
 #include "core/DbRetry.h"
+#include "core/DeleteOrders.h"
 #include "core/RefLists.h"
-
-#include <initializer_list>
 
 using namespace contactdb;
 
@@ -17,11 +16,11 @@ const QString kContactsQuery = QStringLiteral(
 
 // Points the references back to the placeholder, then deletes the row, all or nothing.
 // Row 1 is the placeholder itself and is never deleted.
-bool deleteLookup(const QString& procName, std::initializer_list<const char*> statements, qint32 key)
+bool deleteLookup(const QString& procName, const RecordTable& list, qint32 key)
 {
     if (key == 1)
         return false;
-    return ExecuteAllInTransaction(procName, statements, {key});
+    return DeleteRecordInTransaction(procName, list, key);
 }
 
 } // namespace
@@ -83,44 +82,27 @@ void ADO_Contact_Fill(ctl::ListView& list)
 
 bool ADO_Contact_DeleteDesignation(qint32 key)
 {
-    return deleteLookup(QStringLiteral("ADO_Contact_DeleteDesignation"),
-                        {"UPDATE Contacts SET Cust_Designation = 1 WHERE Cust_Designation = ?",
-                         "DELETE FROM Designation WHERE Designation_ID = ?"},
-                        key);
+    return deleteLookup(QStringLiteral("ADO_Contact_DeleteDesignation"), records::Title, key);
 }
 
 bool ADO_Contact_DeleteCity(qint32 key)
 {
-    return deleteLookup(QStringLiteral("ADO_Contact_DeleteCity"),
-                        {"UPDATE Contacts SET Cust_City = 1 WHERE Cust_City = ?",
-                         "UPDATE Organisations SET City = 1 WHERE City = ?", "DELETE FROM City WHERE City_ID = ?"},
-                        key);
+    return deleteLookup(QStringLiteral("ADO_Contact_DeleteCity"), records::Town, key);
 }
 
 bool ADO_Contact_DeleteCounty(qint32 key)
 {
-    return deleteLookup(QStringLiteral("ADO_Contact_DeleteCounty"),
-                        {"UPDATE Contacts SET Cust_County = 1 WHERE Cust_County = ?",
-                         "UPDATE Organisations SET County = 1 WHERE County = ?",
-                         "DELETE FROM County WHERE County_ID = ?"},
-                        key);
+    return deleteLookup(QStringLiteral("ADO_Contact_DeleteCounty"), records::County, key);
 }
 
 bool ADO_Contact_DeleteCountry(qint32 key)
 {
-    return deleteLookup(QStringLiteral("ADO_Contact_DeleteCountry"),
-                        {"UPDATE Contacts SET Cust_Country = 1 WHERE Cust_Country = ?",
-                         "UPDATE Organisations SET Country = 1 WHERE Country = ?",
-                         "DELETE FROM Country WHERE Country_ID = ?"},
-                        key);
+    return deleteLookup(QStringLiteral("ADO_Contact_DeleteCountry"), records::Country, key);
 }
 
 bool ADO_Contact_DeleteEthnic(qint32 key)
 {
-    return deleteLookup(QStringLiteral("ADO_Contact_DeleteEthnic"),
-                        {"UPDATE Contacts SET Cust_Ethnicgroup = 1 WHERE Cust_Ethnicgroup = ?",
-                         "DELETE FROM EthnicGroup WHERE Ethnic_ID = ?"},
-                        key);
+    return deleteLookup(QStringLiteral("ADO_Contact_DeleteEthnic"), records::EthnicGroup, key);
 }
 
 void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle)

@@ -40,9 +40,14 @@ QVariantList contactValues(const ContactRecord& c);
 // as "" and 0.
 ContactRecord readContact(const ado::Recordset& rs);
 
+// Holds the records the contact names (its title, town, county, country, ethnic group,
+// organisation and contact), each but the placeholder, before its row is written: one gone
+// raises RecordMissingError.
+void holdContactReferences(const ContactRecord& c);
 // The statements of an add and an update of a Contacts row, run inside the caller's
-// transaction: the new key (or contactRef), 0 for a duplicate; an update of a row that is
-// gone raises RecordMissingError.
+// transaction, holding what the contact names first: the new key (or contactRef), 0 for a
+// duplicate; an update of a row that is gone, or a record named that is gone, raises
+// RecordMissingError.
 qint32 insertContact(const QString& procName, const ContactRecord& c);
 qint32 updateContact(qint32 contactRef, const ContactRecord& c);
 

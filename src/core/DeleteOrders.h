@@ -33,6 +33,13 @@ inline constexpr RecordTable AssessmentType{"ExamType", "ExamTypeRef"};
 inline constexpr RecordTable Award{"AwardNames", "AwardRef"};
 inline constexpr RecordTable Document{"Reports", "ReportRef"};
 inline constexpr RecordTable DocumentFolder{"ReportHierarchy", "HRef"};
+// The look-up lists of contacts and organisations; row 1 of each is the placeholder "none".
+inline constexpr RecordTable Title{"Designation", "Designation_ID"};
+inline constexpr RecordTable Town{"City", "City_ID"};
+inline constexpr RecordTable County{"County", "County_ID"};
+inline constexpr RecordTable Country{"Country", "Country_ID"};
+inline constexpr RecordTable EthnicGroup{"EthnicGroup", "Ethnic_ID"};
+inline constexpr RecordTable CardPayment{"CreditCardTransaction", "CreditCardRef"};
 } // namespace records
 
 // What a record's delete does with the rows of a table naming it.
@@ -57,7 +64,8 @@ struct ChildRows {
 };
 
 // Every table whose rows hang on a record, each record's in the order its delete runs them.
-// A column of the schema named as a record's key is here (a test holds the schema to it).
+// Every column of the schema that names another record is here, placeholder references
+// included (a test holds the schema to it).
 const QList<ChildRows>& ChildRowTables();
 
 // Inside the caller's transaction: holds each record against its delete until the transaction
@@ -71,6 +79,9 @@ void HoldRecord(const RecordTable& record, qint32 key);
 // The same for a caller with its own answer to a missing record: the keys found, each once,
 // in the order given.
 QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys);
+// HoldRecords for the keys of a reference that falls back to a placeholder: the placeholder
+// (row 1) stands for none and is not held.
+void HoldReferences(const RecordTable& record, const QList<qint32>& keys);
 
 // Deletes the records with the rows that hang on them as ChildRowTables says, inside the
 // caller's transaction: their rows are locked first, as a writer's hold waits for.

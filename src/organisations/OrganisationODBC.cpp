@@ -78,12 +78,22 @@ void selectStored(ctl::ComboBox& combo, const QVariant& stored)
     combo.setListIndex(index);
 }
 
+// Holds the look-up entries the organisation names, each but the placeholder, before its row
+// is written: one gone raises RecordMissingError.
+void holdOrganisationReferences(const OrganisationRecord& o)
+{
+    HoldReferences(records::Town, {o.city});
+    HoldReferences(records::County, {o.county});
+    HoldReferences(records::Country, {o.country});
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the organisation row
 
 qint32 orgdb::insertOrganisation(const QString& procName, const OrganisationRecord& o)
 {
+    holdOrganisationReferences(o);
     LockTableForDuplicateCheck(QStringLiteral("Organisations"));
     if (!OpenRecordset(kDuplicate, {o.organName, o.referenceID})->eof())
         return 0;
@@ -92,6 +102,7 @@ qint32 orgdb::insertOrganisation(const QString& procName, const OrganisationReco
 
 qint32 orgdb::updateOrganisation(qint32 organRef, const OrganisationRecord& o)
 {
+    holdOrganisationReferences(o);
     LockTableForDuplicateCheck(QStringLiteral("Organisations"));
     if (!OpenRecordset(kDuplicate + QStringLiteral(" AND OrganRef <> ?"), {o.organName, o.referenceID, organRef})
              ->eof())
@@ -128,17 +139,14 @@ qint32 ADO_Organisation_SaveOrganisation(const OrganisationSave& save)
 
 qint32 ADO_Organisation_AddOrganisation(const OrganisationRecord& o)
 {
-    return AddUnlessDuplicate(QStringLiteral("ADO_Organisation_AddOrganisation"), kDuplicate,
-                              {o.organName, o.referenceID}, insertSql(), values(o));
+    const QString proc = QStringLiteral("ADO_Organisation_AddOrganisation");
+    return RunDuplicateChecked(proc, QStringLiteral("Organisations"), [&] { return insertOrganisation(proc, o); });
 }
 
 qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o)
 {
-    QVariantList params = values(o);
-    params << organRef;
-    return UpdateUnlessDuplicate(QStringLiteral("ADO_Organisation_UpdateOrganisation"),
-                                 kDuplicate + QStringLiteral(" AND OrganRef <> ?"),
-                                 {o.organName, o.referenceID, organRef}, updateSql(), params, organRef);
+    return RunDuplicateChecked(QStringLiteral("ADO_Organisation_UpdateOrganisation"), QStringLiteral("Organisations"),
+                               [&] { return updateOrganisation(organRef, o); });
 }
 
 bool ADO_Organisation_Delete(qint32 organRef)

@@ -55,6 +55,16 @@ void showOwned(const QString& procName, ctl::ListView& all, ctl::ListView& used,
     }
 }
 
+// Files a contact, facility or venue under the organisation, held first: under one gone
+// nothing is written.
+void runOwning(const QString& procName, const QString& sql, qint32 organRef, qint32 key)
+{
+    RunInTransaction(procName, [&] {
+        HoldReferences(records::Organisation, {organRef});
+        DBConnection().execute(sql, {organRef, key});
+    });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- characteristics
@@ -201,8 +211,8 @@ QString ADO_Organisation_CheckContact(qint32 contactRef, qint32 exceptOrganRef)
 
 void ADO_Organisation_AddContact(qint32 organRef, qint32 contactRef)
 {
-    runStatement(QStringLiteral("ADO_Organisation_AddContact"),
-                 QStringLiteral("UPDATE Contacts SET OrganRef = ? WHERE ContactRef = ?"), {organRef, contactRef});
+    runOwning(QStringLiteral("ADO_Organisation_AddContact"),
+              QStringLiteral("UPDATE Contacts SET OrganRef = ? WHERE ContactRef = ?"), organRef, contactRef);
 }
 
 // ---------------------------------------------------------------- facilities
@@ -224,8 +234,8 @@ QString ADO_Organisation_CheckFacility(qint32 facilityRef, qint32 exceptOrganRef
 
 void ADO_Organisation_AddFacility(qint32 organRef, qint32 facilityRef)
 {
-    runStatement(QStringLiteral("ADO_Organisation_AddFacility"),
-                 QStringLiteral("UPDATE Facilities SET OrganRef = ? WHERE FacilityRef = ?"), {organRef, facilityRef});
+    runOwning(QStringLiteral("ADO_Organisation_AddFacility"),
+              QStringLiteral("UPDATE Facilities SET OrganRef = ? WHERE FacilityRef = ?"), organRef, facilityRef);
 }
 
 void ADO_Organisation_ShowFacilities(ctl::ListView& all, ctl::ListView& used, qint32 organRef)
@@ -253,8 +263,8 @@ QString ADO_Organisation_CheckVenue(qint32 venueRef, qint32 exceptOrganRef)
 
 void ADO_Organisation_AddVenue(qint32 organRef, qint32 venueRef)
 {
-    runStatement(QStringLiteral("ADO_Organisation_AddVenue"),
-                 QStringLiteral("UPDATE Venues SET OrganRef = ? WHERE VenueRef = ?"), {organRef, venueRef});
+    runOwning(QStringLiteral("ADO_Organisation_AddVenue"),
+              QStringLiteral("UPDATE Venues SET OrganRef = ? WHERE VenueRef = ?"), organRef, venueRef);
 }
 
 void ADO_Organisation_ShowVenues(ctl::ListView& all, ctl::ListView& used, qint32 organRef)

@@ -250,12 +250,20 @@ public:
                 Lookup& names = *m_lookupOf[i];
                 auto known = names.exact.constFind(texts[i]);
                 if (known == names.exact.constEnd()) {
-                    known = names.exact.insert(texts[i], fixName(names.folded, texts[i], [&] {
-                                                   if (!names.fix) // prepared once, for the names to come
-                                                       names.fix = std::make_shared<LookupFix>(
-                                                           t.lookupTable, t.lookupName, t.lookupKey, t.newRowAddress);
-                                                   return names.fix->keyOf(texts[i]);
-                                               }));
+                    const auto add = [&] {
+                        if (!names.fix) // prepared once, for the names to come
+                            names.fix = std::make_shared<LookupFix>(t.lookupTable, t.lookupName, t.lookupKey,
+                                                                    t.newRowAddress);
+                        return names.fix->keyOf(texts[i]);
+                    };
+                    qint32 key = fixName(names.folded, texts[i], add);
+                    // Held before a row names it, as its delete locks it first; one deleted since
+                    // the names were read is found again or added as a name not there is.
+                    while (key > 1 && HeldRecords(t.record, {key}).isEmpty()) {
+                        names.folded.remove(texts[i].toCaseFolded());
+                        key = fixName(names.folded, texts[i], add);
+                    }
+                    known = names.exact.insert(texts[i], key);
                 }
                 v = known.value();
                 break;

@@ -28,7 +28,8 @@ CsvTargetColumn lookup(const char* field, const char* column, const char* table,
             QString::fromLatin1(table),
             QString::fromLatin1(name),
             QString::fromLatin1(key),
-            address};
+            address,
+            RecordTable{table, key}};
 }
 
 // The only columns an import writes. Reference numbers and keys are never taken from a file:

@@ -2,6 +2,8 @@
 // The export and import sets of system/csvmap.dat, read once and checked against the columns
 // an import may write, so no set can read the users or write anything but contacts and
 // organisations.
+#include "core/DeleteOrders.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,6 +39,8 @@ struct CsvTargetColumn {
     // organisation its "Not Known" address.
     QString lookupTable, lookupName, lookupKey;
     bool newRowAddress = false;
+    // Lookup: the record a key of the reference table names, held by the rows written.
+    RecordTable record{"", ""};
 };
 // The column an import set's field writes, or nullptr when the table may not take it.
 const CsvTargetColumn* CsvImportColumn(const QString& table, const QString& field);

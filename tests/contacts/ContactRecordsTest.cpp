@@ -51,6 +51,15 @@ TEST_P(ContactRecordsTest, QuotesAndBackquotesAreStoredAsTyped)
 
 TEST_P(ContactRecordsTest, EveryValueLandsInItsOwnColumn)
 {
+    // The records the contact names, each under a key of its own.
+    for (const char* sql : {"INSERT INTO Designation (Designation_ID, Title) VALUES (11, 'Dr')",
+                            "INSERT INTO County (County_ID, County) VALUES (12, 'Kent')",
+                            "INSERT INTO City (City_ID, City) VALUES (13, 'Leeds')",
+                            "INSERT INTO Country (Country_ID, Country) VALUES (14, 'Wales')",
+                            "INSERT INTO EthnicGroup (Ethnic_ID, Type) VALUES (15, 'Other')",
+                            "INSERT INTO Organisations (OrganRef, OrganName) VALUES (16, 'Acme')",
+                            "INSERT INTO Contacts (ContactRef, Cust_Surname) VALUES (17, 'Kin')"})
+        db().execute(QLatin1String(sql));
     ContactRecord c;
     c.designation = 11;
     c.forename = "fn";

@@ -36,12 +36,12 @@ protected:
         ContactRecord b;
         b.forename = QStringLiteral("Bob");
         b.surname = QStringLiteral("Bell");
-        b.city = 0;          // no value at all
-        b.designation = 777; // a title that is gone
+        b.city = 0; // no value at all
         b.contactContactRef = ann;
         b.sexCode = 2;
         bob = Contact_AddContact(b);
-        exec(QStringLiteral("UPDATE Contacts SET OrganRef = NULL WHERE ContactRef = ?"), {bob});
+        // Data brought from elsewhere: a title that is gone, no organisation at all.
+        exec(QStringLiteral("UPDATE Contacts SET Cust_Designation = 777, OrganRef = NULL WHERE ContactRef = ?"), {bob});
 
         // What the editor's own load fills before a contact is shown.
         const struct {

@@ -13,12 +13,26 @@ namespace {
 
 using DeleteOrdersTest = tbtest::DbTest;
 
-QStringList schemaTables()
+// A column of the schema: its table, name and declared type (its first word).
+struct SchemaColumn {
+    QString table, name, type;
+};
+
+QList<SchemaColumn> schemaColumns()
 {
-    QStringList out;
-    static const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+)"));
-    for (auto it = create.globalMatch(tbtest::schemaScript()); it.hasNext();)
-        out << it.next().captured(1);
+    QList<SchemaColumn> out;
+    static const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+) \\(\\n(.*?)\\n\\);"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral("^    (\"?\\w+\"?) (\\w+)"),
+                                           QRegularExpression::MultilineOption);
+    for (auto t = create.globalMatch(tbtest::schemaScript()); t.hasNext();) {
+        const QRegularExpressionMatch table = t.next();
+        for (auto c = column.globalMatch(table.captured(2)); c.hasNext();) {
+            const QRegularExpressionMatch m = c.next();
+            if (m.captured(1) != QLatin1String("CONSTRAINT"))
+                out << SchemaColumn{table.captured(1), m.captured(1).remove(QLatin1Char('"')), m.captured(2)};
+        }
+    }
     return out;
 }
 
@@ -27,48 +41,103 @@ bool sameName(const char* a, const QString& b)
     return b.compare(QLatin1String(a), Qt::CaseInsensitive) == 0;
 }
 
-// A table added to the schema with a column named as a record's key fails here until the
-// table says what that record's delete does with its rows; from then on the orphan check of
-// the tests checks it too. Every table and column the table names is in the schema.
-TEST_P(DeleteOrdersTest, EveryColumnNamedAsARecordsKeyIsInTheTable)
+// The whole numbers of the schema that name no record: dates, times, counts, codes, flags,
+// an event's place in its course and the settings' own numbers. Whatever a column is called,
+// every other whole number is a reference and is in the record table.
+const char* const kNumbersNamingNoRecord[] = {
+    "System.Ref",
+    "RoleTypes.Status",
+    "Contacts.Cust_DOB",
+    "Contacts.Cust_Sex",
+    "ContactRoles.StartDate",
+    "ContactRoles.EndDate",
+    "CustomAttributes.AttributeType",
+    "CustomAttributes.AppliesTo",
+    "AppliedAttributes.RefSection",
+    "Organisations.Board",
+    "Courses.Limit",
+    "CourseEvents.EventNo",
+    "CourseEvents.EDate",
+    "CourseEvents.TimeFrom",
+    "CourseEvents.TimeTo",
+    "StaffEmployed.EDate",
+    "StaffEmployed.TimeFrom",
+    "StaffEmployed.TimeTo",
+    "VenuesEmployed.EDate",
+    "VenuesEmployed.TimeFrom",
+    "VenuesEmployed.TimeTo",
+    "FacilitiesEmployed.EDate",
+    "FacilitiesEmployed.TimeFrom",
+    "FacilitiesEmployed.TimeTo",
+    "ExclusionDates.DateFrom",
+    "ExclusionDates.DateTo",
+    "Transactions.DateTrn",
+    "CreditCardTransaction.DateTrn",
+    "CreditCardTransaction.CardValidFrom",
+    "CreditCardTransaction.CardValidTo",
+    "CreditCardTransaction.PaymentCleared",
+    "WaitingList.LatestDate",
+    "Exam.DateFrom",
+    "Exam.DateTo",
+    "IssuedAwards.IssueDate",
+    "IssuedAwards.IssueNo",
+};
+
+// A whole-number column added to the schema fails here until it is either in the record
+// table, with what its record's delete does with its rows, or listed above as naming none:
+// a reference is judged by what it holds, not by its name (Cust_City names a town, Board
+// names an organisation in AwardNames and is a flag in Organisations). From then on the
+// orphan check of the tests checks it too. Each entry names a column of the schema and a
+// record by its table's own key.
+TEST_P(DeleteOrdersTest, EveryColumnNamingARecordIsInTheTable)
 {
     if (!m_ready)
         return;
-    const QStringList tables = schemaTables();
-    ASSERT_GT(tables.size(), 40);
-    QList<RecordTable> recordTables;
-    for (const ChildRows& c : ChildRowTables())
-        if (!recordTables.contains(c.record))
-            recordTables << c.record;
-    for (const QString& table : tables) {
-        for (const QString& column : ado::tableColumns(db(), table)) {
-            bool namesARecord = false, ownKey = false;
-            for (const RecordTable& r : std::as_const(recordTables)) {
-                if (!sameName(r.key, column))
-                    continue;
-                namesARecord = true;
-                ownKey = ownKey || sameName(r.table, table);
-            }
-            if (!namesARecord || ownKey)
-                continue;
-            bool listed = false;
-            for (const ChildRows& c : ChildRowTables())
-                listed = listed || (sameName(c.table, table) && sameName(c.column, column));
-            EXPECT_TRUE(listed) << table.toStdString() << "." << column.toStdString();
-        }
+    const QList<SchemaColumn> columns = schemaColumns();
+    ASSERT_GT(columns.size(), 300);
+    const auto listed = [](const QString& table, const QString& column) {
+        for (const ChildRows& c : ChildRowTables())
+            if (sameName(c.table, table) && sameName(c.column, column))
+                return true;
+        return false;
+    };
+    const auto namesNone = [](const QString& table, const QString& column) {
+        for (const char* n : kNumbersNamingNoRecord)
+            if (QLatin1String(n).compare(table + QLatin1Char('.') + column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (const SchemaColumn& c : columns) {
+        SCOPED_TRACE(c.table.toStdString() + "." + c.name.toStdString());
+        if (c.type != QLatin1String("INTEGER"))
+            continue;
+        EXPECT_NE(listed(c.table, c.name), namesNone(c.table, c.name))
+            << "in the record table and listed as naming none, or neither";
+    }
+    for (const char* n : kNumbersNamingNoRecord) {
+        const QStringList parts = QString::fromLatin1(n).split(QLatin1Char('.'));
+        EXPECT_TRUE(std::any_of(columns.cbegin(), columns.cend(),
+                                [&](const SchemaColumn& c) {
+                                    return c.table == parts[0] && c.name == parts[1]
+                                           && c.type == QLatin1String("INTEGER");
+                                }))
+            << n << " is no whole number of the schema";
     }
     for (const ChildRows& c : ChildRowTables()) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
-        const QStringList columns = ado::tableColumns(db(), QLatin1String(c.table));
-        EXPECT_TRUE(columns.contains(QLatin1String(c.column), Qt::CaseInsensitive));
-        EXPECT_TRUE(ado::tableColumns(db(), QLatin1String(c.record.table))
-                        .contains(QLatin1String(c.record.key), Qt::CaseInsensitive));
+        const QStringList stored = ado::tableColumns(db(), QLatin1String(c.table));
+        EXPECT_TRUE(stored.contains(QLatin1String(c.column), Qt::CaseInsensitive));
+        EXPECT_TRUE(std::any_of(columns.cbegin(), columns.cend(), [&](const SchemaColumn& s) {
+            return sameName(c.record.table, s.table) && sameName(c.record.key, s.name)
+                   && s.type == QLatin1String("AUTOKEY");
+        })) << "the record's key is its table's own";
         EXPECT_EQ(c.when == WhenRecordGoes::FallsBack, c.fallback != nullptr);
     }
 }
 
-// The check names each relation whose rows name a record that is gone, and passes over the
-// rows that outlive their record on purpose and those that name none.
+// The check names each relation whose rows name a record that is gone, placeholder references
+// included, and passes over the rows that name none or the placeholder; the rows that outlive
+// their record on purpose are listed apart as kept.
 TEST_P(DeleteOrdersTest, TheOrphanCheckNamesEachRelationWithARowOfARecordGone)
 {
     if (!m_ready)
@@ -92,9 +161,15 @@ TEST_P(DeleteOrdersTest, TheOrphanCheckNamesEachRelationWithARowOfARecordGone)
                  {course, event, role});
     db().execute(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, 0)"),
                  {course});
+    // A contact naming a town that is gone and its organisation's placeholder; an award with no
+    // board (0) and no certificate (the placeholder document).
+    db().execute(QStringLiteral("INSERT INTO Contacts (Cust_Surname, Cust_City, OrganRef) VALUES ('Lee', 55, 1)"));
+    db().execute(QStringLiteral("INSERT INTO AwardNames (AwardName, ReportRef, Board) VALUES ('Merit', 1, 0)"));
     EXPECT_EQ(tbtest::orphanRows(db()), (QStringList{QStringLiteral("AttendanceRecord.CourseRef -> Courses: 1"),
                                                      QStringLiteral("AttendanceRecord.EventNo -> CourseEvents: 1"),
-                                                     QStringLiteral("AttendanceRecord.ContactRef -> Contacts: 1")}));
+                                                     QStringLiteral("AttendanceRecord.ContactRef -> Contacts: 1"),
+                                                     QStringLiteral("Contacts.Cust_City -> City: 1")}));
+    EXPECT_EQ(tbtest::keptRows(db()), QStringList{QStringLiteral("Transactions.CourseRef -> Courses: 1")});
 }
 
 // A record held once is held until the transaction ends: holding it again asks nothing, the

@@ -50,12 +50,16 @@ TEST_P(AwardsTest, AwardsAreKeptByNameAndReferenceAndTheirHistoryOutlivesThem)
     ASSERT_GT(pass, 0);
     EXPECT_EQ(Course_AddExamAward(QStringLiteral("o'brien `pass`"), QStringLiteral("p"), QString(), 0, 0), 0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Add Awards|Award already exists in database.")});
-    const qint32 merit = Course_AddExamAward(QStringLiteral("Merit"), QStringLiteral("M"), QStringLiteral("n"), 0, 3);
+    const qint32 body = insert(
+        QStringLiteral("INSERT INTO Organisations (OrganName) VALUES ('Body') RETURNING OrganRef"));
+    const qint32 merit = Course_AddExamAward(QStringLiteral("Merit"), QStringLiteral("M"), QStringLiteral("n"), 0,
+                                             body);
     responder.clear();
-    EXPECT_EQ(Course_UpdateExamAward(merit, QStringLiteral("O'Brien `Pass`"), QStringLiteral("M"), QString(), 0, 3),
+    EXPECT_EQ(Course_UpdateExamAward(merit, QStringLiteral("O'Brien `Pass`"), QStringLiteral("M"), QString(), 0, body),
               merit);
     EXPECT_TRUE(responder.messages().isEmpty());
-    EXPECT_EQ(Course_UpdateExamAward(merit, QStringLiteral("O'Brien `Pass`"), QStringLiteral("P"), QString(), 0, 3), 0);
+    EXPECT_EQ(Course_UpdateExamAward(merit, QStringLiteral("O'Brien `Pass`"), QStringLiteral("P"), QString(), 0, body),
+              0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Awards|Award already exists in database.")});
 
     const qint32 examRef = insert(
@@ -80,17 +84,19 @@ TEST_P(AwardsTest, TheAwardEditorIsFilledWithItsCertificate)
 {
     const qint32 report = insert(
         QStringLiteral("INSERT INTO Reports (ReportName) VALUES ('Certificate.odt') RETURNING ReportRef"));
+    const qint32 board = insert(
+        QStringLiteral("INSERT INTO Organisations (OrganName) VALUES ('Board') RETURNING OrganRef"));
     const qint32 award = Course_AddExamAward(QStringLiteral("Pass"), QStringLiteral("P"), QStringLiteral("Notes"),
-                                             report, 7);
+                                             report, board);
     FakeAwardEditor editor;
     editor.boards.addEntry(QString(), 0);
-    editor.boards.addEntry(QStringLiteral("Board"), 7);
+    editor.boards.addEntry(QStringLiteral("Board"), board);
     Course_ShowExamAward(editor, award);
     EXPECT_EQ(editor.awardName.text(), QStringLiteral("Pass"));
     EXPECT_EQ(editor.refName.text(), QStringLiteral("P"));
     EXPECT_EQ(editor.filename.text(), QStringLiteral("Certificate.odt"));
     EXPECT_EQ(editor.tag, report);
-    EXPECT_EQ(editor.boards.currentData32(), 7);
+    EXPECT_EQ(editor.boards.currentData32(), board);
 
     FakeAwardEditor none;
     none.filename.setText(QStringLiteral("as it was"));

@@ -18,9 +18,12 @@
 #include "documents/DocumentODBC.h"
 #include "organisations/OrganisationModule.h"
 #include "organisations/OrganisationODBC.h"
+#include "transfer/CSV_Text_Support.h"
+#include "transfer/CsvMap.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThread>
 #include <memory>
 
@@ -255,6 +258,9 @@ QStringList contactSave(const Family& f)
     s.contactRef = member(f, "contact");
     s.record.surname = textOf(f, "contactSurname");
     s.record.forename = QStringLiteral("Ann");
+    s.record.organRef = member(f, "organisation");
+    s.record.city = member(f, "town");
+    s.record.contactContactRef = member(f, "newStudent");
     s.usedCriteria = &criteria;
     s.rolesInfo = &roles;
     s.groupMembers = &members;
@@ -303,6 +309,7 @@ QStringList organisationSave(const Family& f)
     OrganisationSave s;
     s.organRef = member(f, "organisation");
     s.record.organName = textOf(f, "organisationName");
+    s.record.city = member(f, "town");
     s.contacts = {member(f, "contact")};
     s.concessions = {member(f, "characteristic")};
     s.applyCharsTo = {member(f, "contact")};
@@ -345,6 +352,72 @@ QStringList documentIntoFolder(const Family& f)
     return gone.isEmpty() ? QStringList() : QStringList{gone};
 }
 
+QStringList venueSave(const Family& f)
+{
+    Course_UpdateVenue(member(f, "venue"), textOf(f, "venueName"), QString(), Currency(), member(f, "organisation"),
+                       QString());
+    return {};
+}
+
+QStringList facilitySave(const Family& f)
+{
+    Course_UpdateFacility(member(f, "facility"), textOf(f, "facilityName"), QString(), Currency(),
+                          member(f, "organisation"), QString());
+    return {};
+}
+
+QStringList assessmentAdded(const Family& f)
+{
+    Course_AddExam(textOf(f, "examName") + QStringLiteral(" resit"), member(f, "subject"), member(f, "assessmentType"),
+                   member(f, "organisation"), member(f, "venue"), 20260301, 20260301, QString(), QString(), QString());
+    return {};
+}
+
+QStringList awardSave(const Family& f)
+{
+    Course_UpdateExamAward(member(f, "award"), textOf(f, "awardName"), QString(), QString(), member(f, "document"),
+                           member(f, "organisation"));
+    return {};
+}
+
+QStringList awardIssue(const Family& f)
+{
+    const IssueOutcome outcome = Course_IssueCeritificate(member(f, "contact"), member(f, "award"), 20260401, false);
+    if (outcome != IssueOutcome::ContactGone && outcome != IssueOutcome::AwardGone)
+        return {};
+    return {AwardNotIssuedText(outcome, textOf(f, "contactName"), textOf(f, "awardName"))};
+}
+
+// Twenty contacts filed under the family's organisation and town by name, through the
+// shipped set of contacts; what the import says of itself is no concern here.
+QStringList contactImport(const Family& f)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.csv"));
+    QByteArray bytes = "\"Forename\",\"Surname\",\"Organisation\",\"City\"\r\n";
+    for (int i = 0; i < 20; ++i)
+        bytes += QStringLiteral("\"Ann%1\",\"%2\",\"%3\",\"%4\"\r\n")
+                     .arg(i)
+                     .arg(textOf(f, "contactSurname"), textOf(f, "organisationName"), textOf(f, "townName"))
+                     .toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {QStringLiteral("no file")};
+    file.close();
+    QList<CsvSet> sets;
+    QString problem;
+    ReadCsvMap(QStringLiteral(TB_SOURCE_DIR "/data/system/csvmap.dat"), QStringLiteral("English"), sets, problem);
+    const auto set = std::find_if(sets.cbegin(), sets.cend(),
+                                  [](const CsvSet& c) { return c.name == QLatin1String("Contacts"); });
+    if (set == sets.cend())
+        return {QStringLiteral("no set")};
+    dlg::Responder quiet;
+    const CsvImportTotals t = Import_CSV_File(
+        path, {{"*1-CUST_FORENAME", true}, {"*2-CUST_SURNAME", true}, {"?3-ORGANNAME", true}, {"?4-CITY", true}},
+        set->selectText, set->keyColumn, set->table);
+    return t.committed && t.imported == 20 ? QStringList() : quiet.messageTexts();
+}
+
 struct WriteKind {
     const char* name;
     Write write;
@@ -381,6 +454,12 @@ const WriteKind kWrites[] = {
     {"assessment award", assessmentAward, "INSERT INTO Awards"},
     {"document save", documentSave, "INSERT INTO ReportRelationships"},
     {"document pasted into a folder", documentIntoFolder, "INSERT INTO ReportRelationships"},
+    {"venue save", venueSave, "UPDATE Venues"},
+    {"facility save", facilitySave, "UPDATE Facilities"},
+    {"assessment added", assessmentAdded, "INSERT INTO Exam "},
+    {"award save", awardSave, "UPDATE AwardNames"},
+    {"award issued", awardIssue, "INSERT INTO IssuedAwards"},
+    {"contact import", contactImport, "INSERT INTO Contacts"},
 };
 
 const WriteKind& writeNamed(const QString& name)
@@ -438,6 +517,14 @@ void deleteRecordOf(const QString& record, const Family& f)
         ADO_Document_DeleteDoc(key);
     else if (record == QLatin1String("documentFolder"))
         Document_DeleteFolder(key);
+    else if (record == QLatin1String("town"))
+        ADO_Contact_DeleteCity(key);
+    else if (record == QLatin1String("subject"))
+        ADO_Course_DeleteExamName(key);
+    else if (record == QLatin1String("assessmentType"))
+        ADO_Course_DeleteExamType(key);
+    else if (record == QLatin1String("facility"))
+        ADO_Course_DeleteFacility(key);
     else
         ADD_FAILURE() << "no delete of " << record.toStdString();
 }
@@ -544,6 +631,22 @@ const ParentCase kParentCases[] = {
     {"document save", "documentFolder"},
     {"document pasted into a folder", "document", "gone"},
     {"document pasted into a folder", "documentFolder", "gone"},
+    {"contact save", "organisation", nullptr, "UPDATE Contacts"},
+    {"contact save", "town", nullptr, "UPDATE Contacts"},
+    {"contact save", "newStudent", nullptr, "UPDATE Contacts"},
+    {"organisation save", "town", nullptr, "UPDATE Organisations"},
+    {"venue save", "organisation"},
+    {"facility save", "organisation"},
+    {"assessment added", "venue"},
+    {"assessment added", "organisation"},
+    {"assessment added", "subject"},
+    {"assessment added", "assessmentType"},
+    {"award save", "document"},
+    {"award save", "organisation"},
+    {"award issued", "contact", "has been deleted by another user"},
+    {"award issued", "award", "has been deleted by another user"},
+    {"contact import", "organisation", ""},
+    {"contact import", "town", ""},
 };
 
 std::string caseName(const ParentCase& c)
@@ -629,8 +732,21 @@ protected:
         const QString exam = QStringLiteral("Theory ") + tag;
         put("exam", insert(QStringLiteral("INSERT INTO Exam (ExamName) VALUES (?) RETURNING ExamRef"), {exam}));
         put("examName", exam);
-        put("award", insert(QStringLiteral("INSERT INTO AwardNames (AwardName) VALUES (?) RETURNING AwardRef"),
-                            {QStringLiteral("Merit ") + tag}));
+        const QString award = QStringLiteral("Merit ") + tag;
+        put("award",
+            insert(QStringLiteral("INSERT INTO AwardNames (AwardName) VALUES (?) RETURNING AwardRef"), {award}));
+        put("awardName", award);
+        const QString town = QStringLiteral("Leeds ") + tag;
+        put("town", insert(QStringLiteral("INSERT INTO City (City) VALUES (?) RETURNING City_ID"), {town}));
+        put("townName", town);
+        put("subject", insert(QStringLiteral("INSERT INTO ExamName (Name) VALUES (?) RETURNING ExamNameRef"),
+                              {QStringLiteral("Welding theory ") + tag}));
+        put("assessmentType", insert(QStringLiteral("INSERT INTO ExamType (Type) VALUES (?) RETURNING ExamTypeRef"),
+                                     {QStringLiteral("Written ") + tag}));
+        const QString facility = QStringLiteral("Lathe ") + tag;
+        put("facility",
+            insert(QStringLiteral("INSERT INTO Facilities (Name) VALUES (?) RETURNING FacilityRef"), {facility}));
+        put("facilityName", facility);
         const qint32 link = insert(QStringLiteral("INSERT INTO LinkNames (LinkName) VALUES (?) RETURNING LinkRef"),
                                    {QStringLiteral("Clubs ") + tag});
         put("groupType", link);
@@ -721,11 +837,18 @@ protected:
         for (const QString& text : told)
             EXPECT_TRUE(text == RecordMissingText() || text.startsWith(QLatin1String("Unable to book "))
                         || text.contains(QLatin1String(" removed by another user: "))
-                        || text.contains(QLatin1String("have been deleted")) || text == QLatin1String("gone")
-                        || text == QLatin1String("refused"))
+                        || text.contains(QLatin1String("have been deleted"))
+                        || text.contains(QLatin1String("has been deleted by another user"))
+                        || text == QLatin1String("gone") || text == QLatin1String("refused"))
                 << text.toStdString();
     }
-    void expectNoOrphans() { EXPECT_EQ(tbtest::orphanRows(db()), QStringList()); }
+    // Every reference names a living record, and every award issued has its audit copy.
+    void expectNoOrphans()
+    {
+        EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IssuedAwards")).toInt(),
+                  db().scalar(QStringLiteral("SELECT COUNT(*) FROM Audit_AwardsIssued")).toInt());
+    }
     // No two copies waited for each other: PostgreSQL would have ended one unit, which the
     // retry loop runs again unasked, so only the server's count of deadlocks shows it. Both
     // sessions' counts reach it once the other copy has ended.

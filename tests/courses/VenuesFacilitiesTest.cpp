@@ -93,8 +93,10 @@ TEST_P(VenuesFacilitiesTest, AVenueShownFillsTheEditorInTheRegionalForm)
 
 TEST_P(VenuesFacilitiesTest, AFacilityShownFillsItsEditorAndAMissingKeyChangesNothing)
 {
+    const qint32 acme = insert(
+        QStringLiteral("INSERT INTO Organisations (OrganName) VALUES ('Acme') RETURNING OrganRef"));
     const qint32 projector = Course_AddFacility(QStringLiteral("Projector"), QStringLiteral("HD"),
-                                                Currency::fromText(QStringLiteral("7")), 55, QStringLiteral("P1"));
+                                                Currency::fromText(QStringLiteral("7")), acme, QStringLiteral("P1"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     FakeFacilityEditor editor;
     editor.organList.addEntry(QStringLiteral("Other"), 77);
@@ -103,7 +105,7 @@ TEST_P(VenuesFacilitiesTest, AFacilityShownFillsItsEditorAndAMissingKeyChangesNo
     EXPECT_EQ(editor.FacName().text(), QStringLiteral("Projector"));
     EXPECT_EQ(editor.Description().toPlainText(), QStringLiteral("HD"));
     EXPECT_EQ(editor.Rate().text(), QStringLiteral("7.00"));
-    // Organisation 55 is not listed: the choice stays.
+    // The organisation is not listed: the choice stays.
     EXPECT_EQ(editor.OrganList().listIndex(), 1);
     EXPECT_EQ(editor.AddBtnTag(), projector);
 

@@ -6,7 +6,7 @@
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
 
-void auditdb::writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueDate)
+bool auditdb::writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueDate)
 {
     {
         // Lookups joined loosely: a contact whose county or title row is gone still gets its row.
@@ -21,11 +21,11 @@ void auditdb::writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueD
                            "WHERE Contacts.ContactRef = ?"),
             {contactRef});
         if (contact->eof())
-            return;
+            return false;
         RecordsetPtr award = OpenRecordset(
             QStringLiteral("SELECT AwardName, ReferenceID, Notes FROM AwardNames WHERE AwardRef = ?"), {awardRef});
         if (award->eof())
-            return;
+            return false;
         // Bound texts are stored as typed; a missing value is stored as empty text.
         auto text = [](const ado::Recordset& rs, const char* name) {
             const QString value = rs.text(QLatin1String(name));
@@ -44,6 +44,7 @@ void auditdb::writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueD
              text(*contact, "County"), text(*contact, "Cust_Postcode"), text(*contact, "Country"),
              text(*award, "AwardName"), text(*award, "ReferenceID"), issued, text(*award, "Notes")});
     }
+    return true;
 }
 
 bool ADO_Audit_IssuedAwards(qint32 contactRef, qint32 awardRef, qint32 issueDate)

@@ -9,6 +9,6 @@ bool ADO_Audit_IssuedAwards(qint32 contactRef, qint32 awardRef, qint32 issueDate
 
 namespace auditdb {
 // The statement behind ADO_Audit_IssuedAwards, raising the engine's error, for the issue's own
-// transaction; nothing is written when the contact or the award is missing.
-void writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueDate);
+// transaction; false, with nothing written, when the contact or the award is missing.
+bool writeIssuedAward(qint32 contactRef, qint32 awardRef, qint32 issueDate);
 } // namespace auditdb

@@ -627,6 +627,15 @@ IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32
     return ADO_Course_IssueCeritificate(contactRef, awardRef, issueDate, reissue);
 }
 
+QString AwardNotIssuedText(IssueOutcome outcome, const QString& contactText, const QString& awardText)
+{
+    if (outcome == IssueOutcome::ContactGone)
+        return QStringLiteral("The contact '") + contactText + QStringLiteral("' has been deleted by another user: ")
+               + QStringLiteral("award ") + awardText + QStringLiteral(" was not issued.");
+    return QStringLiteral("The award '") + awardText + QStringLiteral("' has been deleted by another user: ")
+           + QStringLiteral("it was not issued to ") + contactText + QStringLiteral(".");
+}
+
 // ---------------------------------------------------------------- picker hand-backs
 
 QString CourseDeletedText(const QString& courseText)

@@ -169,6 +169,9 @@ void Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo);
 void Course_ShowCourseStudents(qint32 courseRef, ctl::ListView& list);
 bool Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
 IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate, bool reissue);
+// What the issuing screen tells when the contact (contactText) or the award (awardText) of an
+// award to issue was deleted meanwhile (IssueOutcome ContactGone or AwardGone).
+QString AwardNotIssuedText(IssueOutcome outcome, const QString& contactText, const QString& awardText);
 
 // ---- enrolment
 // "The course '" title "' has been deleted" and "Skipping enrollments for this course" on two

@@ -654,9 +654,11 @@ bool ADO_Course_AlreadySentAward(qint32 contactRef, qint32 awardRef);
 enum class IssueOutcome {
     Issued,
     AlreadyIssued, // a first issue of a pair issued meanwhile: nothing written
+    ContactGone,   // the contact was deleted meanwhile: nothing written, nothing told yet
+    AwardGone,     // the award was deleted meanwhile: nothing written, nothing told yet
     Failed,        // reported; nothing written
 };
 // Records the award as issued to the contact on issueDate (YYYYMMDD) with its audit row, in
-// one transaction, numbered (IssueNo) after the pair's earlier issues. reissue false asks for
-// a first issue only.
+// one transaction holding both against their deletes, numbered (IssueNo) after the pair's
+// earlier issues. reissue false asks for a first issue only.
 IssueOutcome ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32 issueDate, bool reissue);

@@ -14,26 +14,45 @@ namespace {
 const QString kDuplicateAward = QStringLiteral(
     "SELECT AwardRef FROM AwardNames WHERE AwardName = ? AND ReferenceID = ?");
 
+// Holds the award's certificate document and board, each but the placeholder (none), before
+// its row is written: one gone raises RecordMissingError.
+void holdAwardReferences(qint32 reportRef, qint32 board)
+{
+    HoldReferences(records::Document, {reportRef});
+    HoldReferences(records::Organisation, {board});
+}
+
 } // namespace
 
 qint32 ADO_Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes,
                                qint32 reportRef, qint32 board)
 {
-    return AddUnlessDuplicate(QStringLiteral("ADO_Course_AddExamAward"), kDuplicateAward, {awardName, reference},
-                              QStringLiteral("INSERT INTO AwardNames (AwardName, ReferenceID, Notes, ReportRef, Board) "
-                                             "VALUES (?, ?, ?, ?, ?) RETURNING AwardRef"),
-                              {awardName, reference, notes, reportRef, board});
+    const QString proc = QStringLiteral("ADO_Course_AddExamAward");
+    return RunDuplicateChecked(proc, QStringLiteral("AwardNames"), [&]() -> qint32 {
+        holdAwardReferences(reportRef, board);
+        if (!OpenRecordset(kDuplicateAward, {awardName, reference})->eof())
+            return 0;
+        return InsertReturningKey(proc,
+                                  QStringLiteral("INSERT INTO AwardNames (AwardName, ReferenceID, Notes, ReportRef, "
+                                                 "Board) VALUES (?, ?, ?, ?, ?) RETURNING AwardRef"),
+                                  {awardName, reference, notes, reportRef, board});
+    });
 }
 
 qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference,
                                   const QString& notes, qint32 reportRef, qint32 board)
 {
-    return UpdateUnlessDuplicate(
-        QStringLiteral("ADO_Course_UpdateExamAward"), kDuplicateAward + QStringLiteral(" AND AwardRef <> ?"),
-        {awardName, reference, awardRef},
-        QStringLiteral("UPDATE AwardNames SET AwardName = ?, ReferenceID = ?, Notes = ?, ReportRef = ?, Board = ? "
-                       "WHERE AwardRef = ?"),
-        {awardName, reference, notes, reportRef, board, awardRef}, awardRef);
+    return RunDuplicateChecked(
+        QStringLiteral("ADO_Course_UpdateExamAward"), QStringLiteral("AwardNames"), [&]() -> qint32 {
+            holdAwardReferences(reportRef, board);
+            if (!OpenRecordset(kDuplicateAward + QStringLiteral(" AND AwardRef <> ?"), {awardName, reference, awardRef})
+                     ->eof())
+                return 0;
+            UpdateByKey(QStringLiteral("UPDATE AwardNames SET AwardName = ?, ReferenceID = ?, "
+                                       "Notes = ?, ReportRef = ?, Board = ? WHERE AwardRef = ?"),
+                        {awardName, reference, notes, reportRef, board, awardRef});
+            return awardRef;
+        });
 }
 
 bool ADO_Course_DeleteExamAward(qint32 awardRef)
@@ -155,6 +174,15 @@ IssueOutcome ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qi
         outcome = IssueOutcome::Failed;
         try {
             ado::Transaction tx(DBConnection());
+            // Held against their deletes, which lock them first: an award issued names both.
+            if (HeldRecords(records::Contact, {contactRef}).isEmpty()) {
+                outcome = IssueOutcome::ContactGone;
+                return;
+            }
+            if (HeldRecords(records::Award, {awardRef}).isEmpty()) {
+                outcome = IssueOutcome::AwardGone;
+                return;
+            }
             // Numbered under the table's lock: two users issuing the pair at once record one
             // first issue, and the other meets the re-issue path.
             LockTableForDuplicateCheck(QStringLiteral("IssuedAwards"));
@@ -170,7 +198,8 @@ IssueOutcome ADO_Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qi
             DBConnection().execute(QStringLiteral("INSERT INTO IssuedAwards (ContactRef, AwardRef, IssueDate, IssueNo) "
                                                   "VALUES (?, ?, ?, ?)"),
                                    {contactRef, awardRef, issueDate, last + 1});
-            auditdb::writeIssuedAward(contactRef, awardRef, issueDate);
+            if (!auditdb::writeIssuedAward(contactRef, awardRef, issueDate))
+                throw RecordMissingError();
             // Set before the commit: a commit whose answer was lost but which the server
             // stored ends the unit there, done.
             outcome = IssueOutcome::Issued;

@@ -85,34 +85,52 @@ QString numberText(const QVariant& value)
     return value.isNull() ? QString() : Currency::fromVariant(value).toShortText();
 }
 
+// Holds what an assessment names, each but the placeholder, before its row is written: one
+// gone raises RecordMissingError.
+void holdExamReferences(qint32 examNameRef, qint32 examTypeRef, qint32 organRef, qint32 venueRef)
+{
+    HoldReferences(records::Subject, {examNameRef});
+    HoldReferences(records::AssessmentType, {examTypeRef});
+    HoldReferences(records::Organisation, {organRef});
+    HoldReferences(records::Venue, {venueRef});
+}
+
 } // namespace coursedb
 
 qint32 ADO_Course_AddExam(const QString& examName, qint32 examNameRef, qint32 examTypeRef, qint32 organRef,
                           qint32 venueRef, qint32 dateTo, qint32 dateFrom, const QString& resultFormat,
                           const QString& notes, const QString& reference)
 {
-    return AddUnlessDuplicate(
-        QStringLiteral("ADO_Course_AddExam"), kDuplicateExam, {examName, reference},
-        QStringLiteral(
-            "INSERT INTO Exam (ExamName, ReferenceID, ExamNameRef, ExamTypeRef, OrganRef, VenueRef, "
-            "DateFrom, DateTo, ResultFormat, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ExamRef"),
-        {examName, reference, examNameRef, examTypeRef, organRef, venueRef, dateFrom, dateTo, resultFormat, notes});
+    const QString proc = QStringLiteral("ADO_Course_AddExam");
+    return RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
+        holdExamReferences(examNameRef, examTypeRef, organRef, venueRef);
+        if (!OpenRecordset(kDuplicateExam, {examName, reference})->eof())
+            return 0;
+        return InsertReturningKey(
+            proc,
+            QStringLiteral(
+                "INSERT INTO Exam (ExamName, ReferenceID, ExamNameRef, ExamTypeRef, OrganRef, VenueRef, "
+                "DateFrom, DateTo, ResultFormat, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ExamRef"),
+            {examName, reference, examNameRef, examTypeRef, organRef, venueRef, dateFrom, dateTo, resultFormat, notes});
+    });
 }
 
 qint32 ADO_Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNameRef, qint32 examTypeRef,
                              qint32 organRef, qint32 venueRef, qint32 dateTo, qint32 dateFrom,
                              const QString& resultFormat, const QString& notes, const QString& reference)
 {
-    // Name and reference together, as the add tests them, so same-named assessments stay editable.
-    return UpdateUnlessDuplicate(
-        QStringLiteral("ADO_Course_UpdateExam"), kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"),
-        {examName, reference, examRef},
-        QStringLiteral("UPDATE Exam SET ExamName = ?, ReferenceID = ?, ExamNameRef = ?, ExamTypeRef = ?, "
-                       "OrganRef = ?, VenueRef = ?, DateFrom = ?, DateTo = ?, ResultFormat = ?, Notes = ? "
-                       "WHERE ExamRef = ?"),
-        {examName, reference, examNameRef, examTypeRef, organRef, venueRef, dateFrom, dateTo, resultFormat, notes,
-         examRef},
-        examRef);
+    return RunDuplicateChecked(QStringLiteral("ADO_Course_UpdateExam"), QStringLiteral("Exam"), [&]() -> qint32 {
+        holdExamReferences(examNameRef, examTypeRef, organRef, venueRef);
+        // Name and reference together, as the add tests them, so same-named assessments stay editable.
+        if (!OpenRecordset(kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"), {examName, reference, examRef})->eof())
+            return 0;
+        UpdateByKey(QStringLiteral("UPDATE Exam SET ExamName = ?, ReferenceID = ?, ExamNameRef = ?, ExamTypeRef = ?, "
+                                   "OrganRef = ?, VenueRef = ?, DateFrom = ?, DateTo = ?, ResultFormat = ?, Notes = ? "
+                                   "WHERE ExamRef = ?"),
+                    {examName, reference, examNameRef, examTypeRef, organRef, venueRef, dateFrom, dateTo, resultFormat,
+                     notes, examRef});
+        return examRef;
+    });
 }
 
 bool ADO_Course_CheckExam(qint32 examRef)
@@ -180,8 +198,10 @@ qint32 ADO_Course_SaveExam(const ExamSave& save)
     return RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
         ado::Connection& db = DBConnection();
         // Held before the assessment's award rows are touched, as the award's delete locks it first.
-        if (save.writeDefinition)
+        if (save.writeDefinition) {
+            holdExamReferences(save.examNameRef, save.examTypeRef, 0, save.venueRef);
             HoldRecord(records::Award, save.awardRef);
+        }
         qint32 key = save.examRef;
         if (!save.writeDefinition) {
             if (key <= 0)

@@ -37,27 +37,46 @@ void showResource(const QString& procName, const QString& sql, qint32 key, View&
     });
 }
 
+// Adds or updates a venue or facility (write gives its key) unless its name and reference
+// stand already (0), with its organisation held first: under one gone nothing is written.
+qint32 writeOrganisationResource(const QString& procName, const QString& table, qint32 organRef,
+                                 const QString& duplicateSql, const QVariantList& duplicateParams,
+                                 const std::function<qint32()>& write)
+{
+    return RunDuplicateChecked(procName, table, [&]() -> qint32 {
+        HoldReferences(records::Organisation, {organRef});
+        if (!OpenRecordset(duplicateSql, duplicateParams)->eof())
+            return 0;
+        return write();
+    });
+}
+
 } // namespace
 
 qint32 ADO_Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
                               const QString& reference)
 {
-    return AddUnlessDuplicate(
-        QStringLiteral("ADO_Course_AddFacility"), kDuplicateFacility, {name, reference},
-        QStringLiteral("INSERT INTO Facilities (Name, Description, ChargeRate, OrganRef, ReferenceID) "
-                       "VALUES (?, ?, ?, ?, ?) RETURNING FacilityRef"),
-        {name, description, rate.toVariant(), organRef, reference});
+    const QString proc = QStringLiteral("ADO_Course_AddFacility");
+    return writeOrganisationResource(
+        proc, QStringLiteral("Facilities"), organRef, kDuplicateFacility, {name, reference}, [&] {
+            return InsertReturningKey(proc,
+                                      QStringLiteral("INSERT INTO Facilities (Name, Description, ChargeRate, OrganRef, "
+                                                     "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING FacilityRef"),
+                                      {name, description, rate.toVariant(), organRef, reference});
+        });
 }
 
 qint32 ADO_Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
                                  qint32 organRef, const QString& reference)
 {
-    return UpdateUnlessDuplicate(
-        QStringLiteral("ADO_Course_UpdateFacility"), kDuplicateFacility + QStringLiteral(" AND FacilityRef <> ?"),
-        {name, reference, facilityRef},
-        QStringLiteral("UPDATE Facilities SET Name = ?, Description = ?, ChargeRate = ?, OrganRef = ?, "
-                       "ReferenceID = ? WHERE FacilityRef = ?"),
-        {name, description, rate.toVariant(), organRef, reference, facilityRef}, facilityRef);
+    return writeOrganisationResource(
+        QStringLiteral("ADO_Course_UpdateFacility"), QStringLiteral("Facilities"), organRef,
+        kDuplicateFacility + QStringLiteral(" AND FacilityRef <> ?"), {name, reference, facilityRef}, [&] {
+            UpdateByKey(QStringLiteral("UPDATE Facilities SET Name = ?, Description = ?, ChargeRate = ?, OrganRef = ?, "
+                                       "ReferenceID = ? WHERE FacilityRef = ?"),
+                        {name, description, rate.toVariant(), organRef, reference, facilityRef});
+            return facilityRef;
+        });
 }
 
 void ADO_Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
@@ -71,22 +90,26 @@ void ADO_Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
 qint32 ADO_Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
                            const QString& reference)
 {
-    return AddUnlessDuplicate(
-        QStringLiteral("ADO_Course_AddVenue"), kDuplicateVenue, {name, reference},
-        QStringLiteral("INSERT INTO Venues (Description, Notes, ChargeRate, OrganRef, ReferenceID) "
-                       "VALUES (?, ?, ?, ?, ?) RETURNING VenueRef"),
-        {name, notes, rate.toVariant(), organRef, reference});
+    const QString proc = QStringLiteral("ADO_Course_AddVenue");
+    return writeOrganisationResource(proc, QStringLiteral("Venues"), organRef, kDuplicateVenue, {name, reference}, [&] {
+        return InsertReturningKey(proc,
+                                  QStringLiteral("INSERT INTO Venues (Description, Notes, ChargeRate, OrganRef, "
+                                                 "ReferenceID) VALUES (?, ?, ?, ?, ?) RETURNING VenueRef"),
+                                  {name, notes, rate.toVariant(), organRef, reference});
+    });
 }
 
 qint32 ADO_Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate,
                               qint32 organRef, const QString& reference)
 {
-    return UpdateUnlessDuplicate(
-        QStringLiteral("ADO_Course_UpdateVenue"), kDuplicateVenue + QStringLiteral(" AND VenueRef <> ?"),
-        {name, reference, venueRef},
-        QStringLiteral("UPDATE Venues SET Description = ?, Notes = ?, ChargeRate = ?, OrganRef = ?, "
-                       "ReferenceID = ? WHERE VenueRef = ?"),
-        {name, notes, rate.toVariant(), organRef, reference, venueRef}, venueRef);
+    return writeOrganisationResource(
+        QStringLiteral("ADO_Course_UpdateVenue"), QStringLiteral("Venues"), organRef,
+        kDuplicateVenue + QStringLiteral(" AND VenueRef <> ?"), {name, reference, venueRef}, [&] {
+            UpdateByKey(QStringLiteral("UPDATE Venues SET Description = ?, Notes = ?, ChargeRate = ?, OrganRef = ?, "
+                                       "ReferenceID = ? WHERE VenueRef = ?"),
+                        {name, notes, rate.toVariant(), organRef, reference, venueRef});
+            return venueRef;
+        });
 }
 
 void ADO_Course_ShowVenue(VenueEditorView& editor, qint32 venueRef)
