@@ -198,6 +198,7 @@ void Connection::noteDone(const QString& sql, Effect effect)
         m_wrote = true;
         return;
     }
+    // A table made or dropped (a session's tables) stores no one's rows twice when run again.
     if (!checkingWrites() || (effect == Effect::Unknown && !isWrite(sql)))
         return;
     m_errors = {DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine),

@@ -46,7 +46,7 @@ struct ConnectionSettings {
 
 class Connection;
 
-// What a statement did to the database, as the engine tells it.
+// What a statement did, as the engine tells it (Unknown: left to its words, as the schema's).
 enum class Effect { Read, Write, Unknown };
 
 // What became of a transaction whose COMMIT was sent when the connection to the server broke.
@@ -231,10 +231,10 @@ public:
     // Tests: called before each statement; returning true fails it as an engine error.
     using FaultInjector = std::function<bool(const QString& sql)>;
     static void setFaultInjector(FaultInjector injector);
-    // Tests: refuses a statement that changes the database (as the engine tells: SQLite as it
-    // compiles it, before it runs; PostgreSQL by its command tag, once it has run; a data
-    // source, which cannot tell, by its words) when a unit of work (WorkUnit) runs it outside a
-    // transaction: run again after a lost connection, such a write could be stored twice.
+    // Tests: refuses a statement that writes rows (as the engine tells: SQLite as it compiles
+    // it, before it runs; PostgreSQL by its command tag, once it has run; a data source, which
+    // cannot tell, by its words) when a unit of work (WorkUnit) runs it outside a transaction:
+    // run again after a lost connection, such a write could be stored twice.
     static void setWritesNeedTransaction(bool on);
 
     // The lowest PostgreSQL server the program works with (as the server numbers its versions),

@@ -5,6 +5,7 @@
 #include "platform/ado/Connection.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -385,7 +386,13 @@ sqlite3* Connection::sqliteHandle()
 
 Effect Connection::effectOf(sqlite3_stmt* statement)
 {
-    return statement && sqlite3_stmt_readonly(statement) ? Effect::Read : Effect::Write;
+    if (!statement || sqlite3_stmt_readonly(statement))
+        return Effect::Read;
+    // SQLite tells a write, not of what: a statement of the schema is left to the words.
+    static const QRegularExpression schema(
+        QStringLiteral("^(?:\\s|--[^\\n]*\\n?|/\\*.*?\\*/)*(?:CREATE|DROP|ALTER|ANALYZE|VACUUM|REINDEX|PRAGMA)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return schema.match(QString::fromUtf8(sqlite3_sql(statement))).hasMatch() ? Effect::Unknown : Effect::Write;
 }
 
 Effect Connection::effectOf(const pg_result* result)
@@ -393,18 +400,20 @@ Effect Connection::effectOf(const pg_result* result)
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         return Effect::Unknown;
-    // The tag's first word: INSERT, UPDATE, DELETE, MERGE, COPY, CREATE TABLE and the like
-    // change the database, however the text began.
+    // The tag's first word, however the text began.
     const QByteArrayView tag(PQcmdStatus(const_cast<PGresult*>(result)));
     const qsizetype space = tag.indexOf(' ');
     const QByteArrayView verb = space < 0 ? tag : tag.first(space);
+    for (const char* write : {"INSERT", "UPDATE", "DELETE", "MERGE", "COPY"})
+        if (verb == QByteArrayView(write))
+            return Effect::Write;
     static constexpr const char* reads[] = {
         "SELECT", "SHOW",    "SET",   "RESET",   "BEGIN", "START",   "COMMIT",     "ROLLBACK", "SAVEPOINT", "RELEASE",
         "LOCK",   "EXPLAIN", "FETCH", "DECLARE", "CLOSE", "PREPARE", "DEALLOCATE", "DISCARD",  "LISTEN",    "UNLISTEN"};
     for (const char* read : reads)
         if (verb == QByteArrayView(read))
             return Effect::Read;
-    return verb.isEmpty() ? Effect::Unknown : Effect::Write;
+    return Effect::Unknown; // the schema's statements, left to the words
 }
 
 Effect Connection::effectOf(const QSqlQuery& q)
@@ -698,8 +707,9 @@ void Connection::takeSent(bool discard, const std::function<void(const pg_result
             if (!error)
                 error = pgError(handle, result);
         } else {
-            if (effectOf(result) != Effect::Read)
-                effect = Effect::Write;
+            const Effect one = effectOf(result);
+            if (one == Effect::Write || effect == Effect::Read)
+                effect = one;
             if (onResult && !error)
                 onResult(result);
         }
