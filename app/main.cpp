@@ -8,7 +8,6 @@
 
 int main(int argc, char** argv)
 {
-    shell::prepareProcess();
     QApplication app(argc, argv);
     shell::keepVectorStateClean(app);
     NameProgram();

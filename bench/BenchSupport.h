@@ -209,12 +209,10 @@ inline void quietMessages(QtMsgType type, const QMessageLogContext&, const QStri
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Before the QApplication of a benchmark of screens: the process as the program's
-// (shell::prepareProcess), quiet messages, and the offscreen platform unless
-// QT_QPA_PLATFORM says otherwise.
+// Before the QApplication of a benchmark of screens: quiet messages, and the offscreen
+// platform unless QT_QPA_PLATFORM says otherwise.
 inline void prepareScreenBench()
 {
-    shell::prepareProcess();
     qInstallMessageHandler(quietMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

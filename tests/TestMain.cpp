@@ -30,9 +30,8 @@ int main(int argc, char** argv)
         screens.flush();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
     }
-    // The process as the executable sets it up.
-    shell::prepareProcess();
     QApplication app(argc, argv);
+    // The process as the executable sets it up.
     shell::keepVectorStateClean(app);
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
 #ifdef TB_TEST_PROGRAM

@@ -77,23 +77,10 @@ qint32 KeyAfterFailure()
     return RecordWasMissing() ? RecordMissing : -1;
 }
 
-void LockTableForDuplicateCheck(const QString& table)
-{
-    ado::Connection& db = DBConnection();
-    if (db.dialect() == ado::Dialect::Postgres) {
-        // Released by the transaction's end; the first number keeps clear of other users' locks.
-        db.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext(lower(?)))"), {table});
-    } else if (db.engine() == ado::Engine::Odbc) {
-        // The driver begins deferred: a write that changes nothing takes the write lock now.
-        db.execute(QStringLiteral("UPDATE Version SET DBVersion = DBVersion WHERE 1 = 0"));
-    }
-    // A direct SQLite connection begins every transaction immediate, holding the lock already.
-}
-
 namespace {
 
-// What the current transaction already holds: row keys by table, and table locks (key 0 of
-// the lock's name). Forgotten when another transaction begins.
+// What the current transaction already holds: row keys by table, and table locks (under
+// "lock " and the table's name). Forgotten when another transaction begins.
 struct HeldByTransaction {
     const ado::Connection* connection = nullptr;
     quint64 transaction = 0;
@@ -134,18 +121,41 @@ void NoteHeld(const char* table, const QList<qint32>& keys)
         held.insert(key);
 }
 
+// Marks of a table's locks in what the transaction holds of "lock <table>".
+constexpr qint32 kSharedLock = 0;
+constexpr qint32 kWholeLock = 1;
+
+void LockTableForDuplicateCheck(const QString& table)
+{
+    ado::Connection& db = DBConnection();
+    // Taken once a transaction, however many adds and checks it makes: the lock lasts until
+    // it ends.
+    QSet<qint32>& taken = heldOf(QStringLiteral("lock ") + table);
+    if (db.inTransaction() && taken.contains(kWholeLock))
+        return;
+    if (db.dialect() == ado::Dialect::Postgres) {
+        // Released by the transaction's end; the first number keeps clear of other users' locks.
+        db.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext(lower(?)))"), {table});
+    } else if (db.engine() == ado::Engine::Odbc) {
+        // The driver begins deferred: a write that changes nothing takes the write lock now.
+        db.execute(QStringLiteral("UPDATE Version SET DBVersion = DBVersion WHERE 1 = 0"));
+    }
+    // A direct SQLite connection begins every transaction immediate, holding the lock already.
+    taken.insert(kWholeLock);
+}
+
 void ShareTableLock(const QString& table)
 {
     ado::Connection& db = DBConnection();
-    // Taken once a transaction: the lock lasts until it ends.
+    // Taken once a transaction, and not where the whole lock is held already.
     QSet<qint32>& taken = heldOf(QStringLiteral("lock ") + table);
-    if (db.inTransaction() && taken.contains(0))
+    if (db.inTransaction() && (taken.contains(kSharedLock) || taken.contains(kWholeLock)))
         return;
-    taken.insert(0);
     if (db.dialect() == ado::Dialect::Postgres)
         db.scalar(QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"), {table});
     else if (db.engine() == ado::Engine::Odbc)
         db.execute(QStringLiteral("UPDATE Version SET DBVersion = DBVersion WHERE 1 = 0"));
+    taken.insert(kSharedLock);
 }
 
 qint32 RunDuplicateChecked(const QString& procName, const QString& table, const std::function<qint32()>& change)

@@ -50,7 +50,8 @@ qint32 KeyAfterFailure();
 // Inside a transaction: keeps every other copy of the program from checking table for a
 // duplicate until this transaction ends, so a check and the insert behind it cannot
 // interleave with another copy's (PostgreSQL: an advisory lock per table; SQLite: the
-// write lock).
+// write lock). Taken once a transaction: a unit that checks and adds in several steps asks
+// once.
 void LockTableForDuplicateCheck(const QString& table);
 // Inside a transaction: waits while another copy holds LockTableForDuplicateCheck on table and
 // keeps it from being taken until this transaction ends, while other holders of this lock share

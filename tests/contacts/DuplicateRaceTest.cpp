@@ -8,6 +8,7 @@
 #include "shell/UsersModule.h"
 
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -46,6 +47,28 @@ TEST_P(DuplicateRaceTest, AContactAddedMeanwhileIsFoundNotInsertedTwice)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Racer'")).toInt(), 1);
     // A different contact goes in while nobody holds the table.
     EXPECT_GT(Contact_AddContact(contact(QStringLiteral("Other"))), 0);
+}
+
+// A new contact's check and insert run under the table's lock taken once: the add, and the
+// insert it is made of, each asking for it would cost a round trip for nothing.
+TEST_P(DuplicateRaceTest, ANewContactTakesTheDuplicateLockOnce)
+{
+    CurrentSecurityRights = QString(256, QLatin1Char('9'));
+    QStringList statements;
+    ado::Connection::setFaultInjector([&](const QString& sql) {
+        statements << sql;
+        return false;
+    });
+    EXPECT_GT(Contact_AddContact(contact(QStringLiteral("Once"))), 0);
+    ado::Connection::setFaultInjector({});
+    const auto locks = std::count_if(statements.cbegin(), statements.cend(), [](const QString& sql) {
+        return sql.startsWith(QLatin1String("SELECT pg_advisory_xact_lock("));
+    });
+    // SQLite's transaction holds the write lock from its BEGIN.
+    EXPECT_EQ(locks, isPostgres() ? 1 : 0);
+    // BEGIN, the lock, the check, the insert and (PostgreSQL) the note before the COMMIT.
+    EXPECT_EQ(statements.size(), isPostgres() ? 5 : 3) << statements.join(u'\n').toStdString();
+    CurrentSecurityRights.clear();
 }
 
 // A row that slipped past the check is refused by the unique index: the user reads the

@@ -16,25 +16,63 @@ namespace {
 // with its write already stored; the test suite runs with the check that refuses such a write.
 class WritesInTransactionTest : public CourseDbTest {};
 
-// The check itself: a unit's write outside a transaction is refused before it runs; inside one
-// it runs; a test's own rows, written outside any unit, are not checked.
+// The check itself judges by what the engine did, however the text begins: a unit's write
+// outside a transaction is refused (on SQLite before it runs, as compiled; on PostgreSQL by its
+// command tag); inside one it runs; a read passes whatever words it holds; a test's own rows,
+// written outside any unit, are not checked.
 TEST_P(WritesInTransactionTest, AUnitThatWritesOutsideATransactionIsRefused)
 {
     exec(QStringLiteral("CREATE TABLE WriteProbe (Name TEXT)"));
-    const QString insert = QStringLiteral("INSERT INTO WriteProbe (Name) VALUES ('written')");
+    exec(QStringLiteral("INSERT INTO WriteProbe (Name) VALUES ('first')"));
     const auto written = [&] { return count(QStringLiteral("SELECT COUNT(*) FROM WriteProbe")); };
-    dlg::Responder r;
-    r.answerMessage(dlg::Cancel);
-    EXPECT_FALSE(RunWithRetry(QStringLiteral("Outside"), [&] { db().execute(insert); }));
-    ASSERT_EQ(r.messages().size(), 1);
-    EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("wrote outside a transaction: ") + insert));
-    EXPECT_EQ(written(), 0);
+    const char* const writes[] = {
+        "INSERT INTO WriteProbe (Name) VALUES ('written')",
+        "WITH made AS (SELECT 'written' AS Name) INSERT INTO WriteProbe (Name) SELECT Name FROM made",
+        "/* one more */ INSERT INTO WriteProbe (Name) VALUES ('written')",
+        "-- the names\nUPDATE WriteProbe SET Name = Name || '!'",
+        "WITH gone AS (SELECT 'none' AS Name) DELETE FROM WriteProbe WHERE Name IN (SELECT Name FROM gone)",
+    };
+    for (const char* text : writes) {
+        const QString sql = QLatin1String(text);
+        SCOPED_TRACE(text);
+        const qint64 before = written();
+        dlg::Responder r;
+        r.answerMessage(dlg::Cancel);
+        EXPECT_FALSE(RunWithRetry(QStringLiteral("Outside"), [&] { db().execute(sql); }));
+        ASSERT_EQ(r.messages().size(), 1);
+        EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("wrote outside a transaction: ") + sql));
+        if (!isPostgres()) { // refused before it ran
+            EXPECT_EQ(written(), before);
+        }
+        // The same through a prepared statement.
+        r.clear();
+        r.answerMessage(dlg::Cancel);
+        EXPECT_FALSE(RunWithRetry(QStringLiteral("Outside"), [&] { db().prepareStatement(sql)->execute({}); }));
+        EXPECT_EQ(r.messages().size(), 1);
+    }
 
-    r.clear();
+    const char* const reads[] = {
+        "SELECT COUNT(*) FROM WriteProbe",
+        "/* INSERT INTO WriteProbe */ SELECT COUNT(*) FROM WriteProbe",
+        "WITH n AS (SELECT Name FROM WriteProbe) SELECT COUNT(*) FROM n WHERE Name <> 'DELETE'",
+    };
+    for (const char* text : reads) {
+        SCOPED_TRACE(text);
+        dlg::Responder r;
+        EXPECT_TRUE(RunWithRetry(QStringLiteral("Reading"), [&] {
+            db().scalar(QLatin1String(text));
+            db().readColumns(QLatin1String(text), {}, [](const ado::RowView&) {});
+        }));
+        EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
+    }
+
+    const qint64 before = written();
+    const QString insert = QLatin1String(writes[1]);
+    dlg::Responder r;
     EXPECT_TRUE(RunInTransaction(QStringLiteral("Inside"), [&] { db().execute(insert); }));
     EXPECT_TRUE(r.messages().isEmpty());
     exec(insert);
-    EXPECT_EQ(written(), 2);
+    EXPECT_EQ(written(), before + 2);
 }
 
 // Each write procedure that once wrote outside a transaction, run with the check on: none is

@@ -133,6 +133,79 @@ TEST_P(AdoTest, InsertReturningGivesTheNewKey)
     EXPECT_EQ(b, a + 1);
 }
 
+// Before a COMMIT on PostgreSQL the transaction's id is noted, so that a COMMIT whose answer
+// is lost can be asked about; a unit that changed nothing has no id and sends no note, however
+// it read (a unit holding rows against a delete stores nothing either). The engine's word
+// counts, not the text's first one.
+TEST_P(AdoTest, OnlyAUnitThatWroteIsNotedBeforeItsCommit)
+{
+    db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (1, 'kept')"));
+    const QString note = QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()");
+    const struct {
+        const char* name;
+        bool writes;
+        std::function<void()> work;
+    } units[] = {
+        {"a query", false, [&] { db().scalar(QStringLiteral("SELECT COUNT(*) FROM Probe")); }},
+        {"a held row and a list read by column", false,
+         [&] {
+             db().openRecordset(QStringLiteral("SELECT Id FROM Probe WHERE Id = 1")
+                                + (isPostgres() ? QStringLiteral(" FOR KEY SHARE") : QString()));
+             db().readColumns(QStringLiteral("SELECT Id, Name FROM Probe"), {}, [](const RowView&) {});
+         }},
+        {"a query run through execute", false, [&] { db().execute(QStringLiteral("SELECT Id FROM Probe")); }},
+        {"an insert", true, [&] { db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (2, 'b')")); }},
+        {"an update that finds no row", true,
+         [&] { db().execute(QStringLiteral("UPDATE Probe SET Name = 'x' WHERE Id = ?"), {99}); }},
+        {"an insert after a comment, its key returned", true,
+         [&] {
+             db().scalar(QStringLiteral("/* the next */ INSERT INTO Probe (Id, Name) VALUES (3, 'c') RETURNING Id"));
+         }},
+        {"an insert behind a WITH", true,
+         [&] {
+             db().execute(
+                 QStringLiteral("WITH n AS (SELECT 4 AS Id) INSERT INTO Probe (Id, Name) SELECT Id, 'd' FROM n"));
+         }},
+        {"a prepared delete sent ahead", true,
+         [&] {
+             auto remove = db().prepareStatement(QStringLiteral("DELETE FROM Probe WHERE Id = ?"));
+             remove->send({4});
+         }},
+    };
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit.name);
+        int notes = 0;
+        Connection::setFaultInjector([&](const QString& sql) {
+            notes += sql == note;
+            return false;
+        });
+        Transaction tx(db());
+        unit.work();
+        tx.commit();
+        Connection::setFaultInjector({});
+        EXPECT_EQ(notes, isPostgres() && unit.writes ? 1 : 0);
+    }
+    EXPECT_EQ(count(), 3);
+}
+
+TEST(AdoOpen, APostgresServerOlderThanTheLowestIsRefusedWithItsVersion)
+{
+    const struct {
+        int version;
+        const char* shown; // "" where the server will do
+    } cases[] = {{90624, "9.6.24"}, {120005, "12.5"}, {130000, ""}, {150004, ""}, {0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString refusal = Connection::postgresRefusal(c.version);
+        if (*c.shown == 0) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("runs version %1.").arg(QLatin1String(c.shown))));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("needs PostgreSQL 13 or later")));
+    }
+}
+
 TB_ENGINE_TESTS(AdoTest);
 
 TEST(AdoOpen, GarbageSqliteFileIsRefusedAndLeftUntouched)

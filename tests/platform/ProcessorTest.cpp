@@ -1,5 +1,5 @@
-// The processor's wide vector registers: the program's hashing leaves them clear, and each
-// event begins with them clear whatever ran before it.
+// The processor's wide vector registers: each event begins with them clear, and the trees'
+// hashing of their keys leaves them so, whatever ran before; Qt's hash keeps its random seed.
 #include "platform/shell/Processor.h"
 
 #include <QCoreApplication>
@@ -29,6 +29,13 @@ bool wideRegistersInUse()
     return (eax & (1u << 2)) != 0;
 }
 
+// Leaves the registers in use, as Qt's seeded hash and its painting may: the upper half of
+// one is filled, and the compiler, not knowing, adds nothing that clears it.
+void fillWideRegister()
+{
+    asm volatile("vpcmpeqb %%ymm0, %%ymm0, %%ymm0" ::: "xmm0");
+}
+
 // Notes at its event whether the registers were in use.
 class Probe : public QObject {
 public:
@@ -43,43 +50,15 @@ protected:
         return true;
     }
 };
-
-// A string hashed with a seed of its own, as Qt hashed every string before the seed was fixed.
-void hashWithASeed()
-{
-    volatile std::size_t h = qHash(QStringView(u"A12345;50007"), std::size_t(0x5eed5eed));
-    (void)h;
-}
 #endif
-
-TEST(VectorState, TheProgramsHashesLeaveTheWideRegistersClear)
-{
-#ifdef TB_READS_VECTOR_STATE
-    if (!tellsRegistersInUse())
-        GTEST_SKIP() << "the processor does not tell which registers are in use";
-    shell::clearVectorState();
-    hashWithASeed();
-    if (!wideRegistersInUse())
-        GTEST_SKIP() << "this Qt's string hash leaves the registers clear with any seed";
-    shell::clearVectorState();
-    EXPECT_FALSE(wideRegistersInUse());
-    // The seed every hash table of the program takes.
-    volatile std::size_t h = qHash(QStringView(u"A12345;50007"), QHashSeed::globalSeed());
-    (void)h;
-    EXPECT_FALSE(wideRegistersInUse());
-#else
-    GTEST_SKIP() << "no wide vector registers here";
-#endif
-}
 
 TEST(VectorState, AnEventBeginsWithTheWideRegistersClear)
 {
 #ifdef TB_READS_VECTOR_STATE
     if (!tellsRegistersInUse())
         GTEST_SKIP() << "the processor does not tell which registers are in use";
-    hashWithASeed();
-    if (!wideRegistersInUse())
-        GTEST_SKIP() << "this Qt's string hash leaves the registers clear with any seed";
+    fillWideRegister();
+    ASSERT_TRUE(wideRegistersInUse());
     Probe probe;
     QEvent e(QEvent::User);
     QCoreApplication::sendEvent(&probe, &e);
@@ -87,6 +66,39 @@ TEST(VectorState, AnEventBeginsWithTheWideRegistersClear)
 #else
     GTEST_SKIP() << "no wide vector registers here";
 #endif
+}
+
+// A tree's fill hashes every key through shell::hashText: each hash leaves the registers
+// clear whatever Qt's hash did (with a seed, a key shorter than eight letters leaves them in use
+// on some processors), so the work between the hashes (copying the texts, making the nodes)
+// never runs slowed; the hash is Qt's, so the tables find their keys as before.
+TEST(VectorState, ATreesKeysAreHashedWithTheWideRegistersLeftClear)
+{
+#ifdef TB_READS_VECTOR_STATE
+    if (!tellsRegistersInUse())
+        GTEST_SKIP() << "the processor does not tell which registers are in use";
+    QString key;
+    for (int length = 1; length <= 24; ++length) {
+        key += QChar(u'A' + length % 26);
+        SCOPED_TRACE(length);
+        fillWideRegister();
+        ASSERT_TRUE(wideRegistersInUse());
+        const size_t hash = shell::hashText(key);
+        EXPECT_FALSE(wideRegistersInUse());
+        EXPECT_EQ(hash, qHash(QStringView(key), QHashSeed::globalSeed()));
+    }
+#else
+    GTEST_SKIP() << "no wide vector registers here";
+#endif
+}
+
+// The tests run with Qt's random seed, as the program does: code that depends on the order of
+// a hash table's walk fails here rather than passing by a fixed seed's luck.
+TEST(VectorState, QtsHashKeepsItsRandomSeed)
+{
+    EXPECT_NE(QHashSeed::globalSeed(), size_t(0));
+    EXPECT_NE(qHash(QStringView(u"A12345;50007"), QHashSeed::globalSeed()),
+              qHash(QStringView(u"A12345;50007"), size_t(0)));
 }
 
 } // namespace

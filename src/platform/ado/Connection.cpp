@@ -18,19 +18,15 @@ Connection::FaultInjector g_fault;
 std::atomic<bool> g_writesNeedTransaction{false};
 thread_local int t_workUnits = 0;
 
-// A statement that changes rows of a table.
+// A statement that changes rows of a table, by its words: for a data source, whose engine
+// cannot tell. Comments and a WITH before the verb are looked through.
 bool isWrite(const QString& sql)
 {
-    QStringView text(sql);
-    qsizetype i = 0;
-    while (i < text.size() && (text[i].isSpace() || text[i] == u'('))
-        ++i;
-    text = text.mid(i);
-    for (const QLatin1StringView verb :
-         {QLatin1StringView("INSERT"), QLatin1StringView("UPDATE"), QLatin1StringView("DELETE")})
-        if (text.startsWith(verb, Qt::CaseInsensitive))
-            return text.size() == verb.size() || !text[verb.size()].isLetterOrNumber();
-    return false;
+    static const QRegularExpression write(
+        QStringLiteral("^(?:\\s|\\(|--[^\\n]*\\n?|/\\*.*?\\*/)*"
+                       "(?:(?:INSERT|UPDATE|DELETE|MERGE)\\b|WITH\\b.*\\b(?:INSERT|UPDATE|DELETE|MERGE)\\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return write.match(sql).hasMatch();
 }
 
 QString driverFor(Engine e)
@@ -189,6 +185,40 @@ void Connection::setWritesNeedTransaction(bool on)
     g_writesNeedTransaction = on;
 }
 
+bool Connection::checkingWrites() const
+{
+    return m_depth == 0 && t_workUnits > 0 && g_writesNeedTransaction;
+}
+
+void Connection::noteDone(const QString& sql, Effect effect)
+{
+    if (effect == Effect::Read)
+        return;
+    if (m_depth > 0) {
+        m_wrote = true;
+        return;
+    }
+    // A table made or dropped (a session's tables) stores no one's rows twice when run again.
+    if (!checkingWrites() || (effect == Effect::Unknown && !isWrite(sql)))
+        return;
+    m_errors = {DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine),
+                            QStringLiteral("A unit of work wrote outside a transaction: ") + sql}};
+    throw DbError(m_errors);
+}
+
+QString Connection::postgresRefusal(int version)
+{
+    if (version <= 0 || version >= kLowestPostgres)
+        return {};
+    const auto named = [](int v) {
+        return v >= 100000 ? QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000)
+                           : QStringLiteral("%1.%2.%3").arg(v / 10000).arg(v / 100 % 100).arg(v % 100);
+    };
+    return QStringLiteral("The PostgreSQL server runs version %1. This program needs PostgreSQL %2 or later: "
+                          "ask whoever looks after the server to upgrade it.")
+        .arg(named(version), QString::number(kLowestPostgres / 10000));
+}
+
 WorkUnit::WorkUnit()
 {
     ++t_workUnits;
@@ -265,8 +295,15 @@ void Connection::open(const ConnectionSettings& settings)
         fail(err, QString());
     }
     m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (settings.engine == Engine::Postgres)
+    if (settings.engine == Engine::Postgres) {
+        const QString refusal = postgresRefusal(postgresVersion());
+        if (!refusal.isEmpty()) {
+            close();
+            m_errors = {DbErrorItem{0, {}, engineName(settings.engine), refusal}};
+            throw DbError(m_errors);
+        }
         noteSession();
+    }
     if (settings.engine == Engine::Sqlite) {
         // A file that is no database only shows itself on the first read.
         QSqlQuery q(m_db);
@@ -394,11 +431,6 @@ void Connection::checkFault(const QString& sql)
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
         throw DbError(m_errors);
     }
-    if (m_depth == 0 && t_workUnits > 0 && g_writesNeedTransaction && isWrite(sql)) {
-        m_errors = {DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine),
-                                QStringLiteral("A unit of work wrote outside a transaction: ") + sql}};
-        throw DbError(m_errors);
-    }
     if (g_fault && g_fault(sql)) {
         m_errors = {
             DbErrorItem{0, QStringLiteral("TEST"), engineName(m_settings.engine), QStringLiteral("Injected failure")}};
@@ -414,40 +446,52 @@ void Connection::checkStatement(const QString& sql, const QVariantList& params)
     checkFault(sql);
 }
 
-QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params)
+QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params, bool& prepared)
 {
     checkStatement(sql, params);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    // Without values the text runs as it is: PostgreSQL cannot prepare DDL.
-    if (params.isEmpty())
+    // Without values the text runs as it is (PostgreSQL cannot prepare DDL), unless the tests'
+    // check asks SQLite what it writes before it runs.
+    const bool checking = checkingWrites();
+    prepared = !params.isEmpty() || (checking && m_settings.engine == Engine::Sqlite);
+    if (!prepared) {
+        if (checking && m_settings.engine == Engine::Odbc)
+            noteDone(sql, Effect::Unknown);
         return q;
+    }
     if (!q.prepare(sql))
         fail(q.lastError(), sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindable(params[i]));
+    if (checking && m_settings.engine != Engine::Postgres)
+        noteDone(sql, effectOf(q));
     return q;
 }
 
-int Connection::execute(const QString& sql, const QVariantList& params)
+void Connection::run(QSqlQuery& q, const QString& sql, bool prepared)
 {
-    QSqlQuery q = prepare(sql, params);
-    if (!(params.isEmpty() ? q.exec(sql) : q.exec())) {
+    if (!(prepared ? q.exec() : q.exec(sql))) {
         if (m_depth > 0)
             m_rollbackOnly = true;
         fail(q.lastError(), sql);
     }
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params)
+{
+    bool prepared = false;
+    QSqlQuery q = prepare(sql, params, prepared);
+    run(q, sql, prepared);
+    noteRan(q, sql);
     return q.numRowsAffected();
 }
 
 std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q = prepare(sql, params);
-    if (!(params.isEmpty() ? q.exec(sql) : q.exec())) {
-        if (m_depth > 0)
-            m_rollbackOnly = true;
-        fail(q.lastError(), sql);
-    }
+    bool prepared = false;
+    QSqlQuery q = prepare(sql, params, prepared);
+    run(q, sql, prepared);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     QStringList names;
@@ -461,18 +505,16 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
     }
     if (q.lastError().isValid())
         fail(q.lastError(), sql);
+    noteRan(q, sql);
     return std::make_unique<Recordset>(std::move(names), std::move(cells));
 }
 
 int Connection::readRows(const QString& sql, const QVariantList& params,
                          const std::function<void(const QSqlQuery& row)>& onRow)
 {
-    QSqlQuery q = prepare(sql, params);
-    if (!(params.isEmpty() ? q.exec(sql) : q.exec())) {
-        if (m_depth > 0)
-            m_rollbackOnly = true;
-        fail(q.lastError(), sql);
-    }
+    bool prepared = false;
+    QSqlQuery q = prepare(sql, params, prepared);
+    run(q, sql, prepared);
     int rows = 0;
     while (q.next()) {
         onRow(q);
@@ -480,6 +522,7 @@ int Connection::readRows(const QString& sql, const QVariantList& params,
     }
     if (q.lastError().isValid())
         fail(q.lastError(), sql);
+    noteRan(q, sql);
     return rows;
 }
 
@@ -553,7 +596,10 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
         if (!m_query.prepare(marked))
             m_c.fail(m_query.lastError(), sql);
         m_prepared = true;
+        m_effect = m_c.engine() == Engine::Postgres ? Effect::Unknown : m_c.effectOf(m_query);
     }
+    if (m_c.engine() != Engine::Postgres)
+        m_c.noteDone(sql, m_effect);
     if (params.size() != m_marks.size()) { // values left from the last run would stand in
         m_c.m_errors = {DbErrorItem{
             0,
@@ -573,6 +619,8 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
             m_c.m_rollbackOnly = true;
         m_c.fail(m_query.lastError(), sql);
     }
+    if (m_c.engine() == Engine::Postgres)
+        m_c.noteDone(sql, m_c.effectOf(m_query));
 }
 
 int Statement::execute(const QVariantList& params)
@@ -647,6 +695,7 @@ void Connection::beginTransaction()
             fail(m_db.lastError(), QStringLiteral("BEGIN"));
         }
         m_rollbackOnly = false;
+        m_wrote = false;
         static std::atomic<quint64> begun{0};
         m_transaction = ++begun;
     }
@@ -671,18 +720,28 @@ void Connection::commitTransaction()
         throw DbError(m_errors);
     }
     // Noted before the COMMIT: should its answer be lost with the connection, a new session
-    // can ask the server what became of the transaction. Nothing written, no id.
-    Doubt doubt{true, false, {}, 0};
-    if (m_settings.engine == Engine::Postgres) {
+    // can ask the server what became of the transaction. A unit that changed nothing needs no
+    // note (it has no id to ask about), nor its round trip.
+    Doubt doubt{true, m_settings.engine == Engine::Postgres, {}, 0};
+    if (m_settings.engine == Engine::Postgres && m_wrote) {
+        const QString note = QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()");
         QSqlQuery q(m_db);
-        if (!q.exec(QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()")) || !q.next()) {
+        bool noted = false;
+        try {
+            checkFault(note);
+            noted = q.exec(note) && q.next();
+        } catch (const DbError&) {
+            if (m_db.isOpen())
+                m_db.rollback();
+            throw;
+        }
+        if (!noted) {
             const QSqlError err = q.lastError();
             q = QSqlQuery();
             if (m_db.isOpen())
                 m_db.rollback();
             fail(err, QStringLiteral("COMMIT"));
         }
-        doubt.noted = true;
         doubt.transactionId = q.value(0).isNull() ? QString() : q.value(0).toString();
         doubt.process = q.value(1).toLongLong();
     }

@@ -46,6 +46,9 @@ struct ConnectionSettings {
 
 class Connection;
 
+// What a statement did, as the engine tells it (Unknown: left to its words, as the schema's).
+enum class Effect { Read, Write, Unknown };
+
 // What became of a transaction whose COMMIT was sent when the connection to the server broke.
 enum class CommitFate {
     Committed,    // the server stored it
@@ -133,7 +136,8 @@ private:
     // The marks by name: binding a value by its position costs Qt a new text each time.
     QStringList m_marks;
     bool m_prepared = false;
-    pg_conn* m_pgHandle = nullptr; // the client connection it is prepared on, if any
+    Effect m_effect = Effect::Unknown; // of the text compiled, where the engine tells it then
+    pg_conn* m_pgHandle = nullptr;     // the client connection it is prepared on, if any
     // The connection's session it is prepared on: a session opened since (at the same
     // address, maybe) knows nothing of it.
     quint64 m_pgGeneration = 0;
@@ -232,16 +236,41 @@ public:
     // Tests: called before each statement; returning true fails it as an engine error.
     using FaultInjector = std::function<bool(const QString& sql)>;
     static void setFaultInjector(FaultInjector injector);
-    // Tests: refuses an INSERT, UPDATE or DELETE that a unit of work (WorkUnit) runs outside a
-    // transaction: run again after a lost connection, such a write could be stored twice.
+    // Tests: refuses a statement that writes rows (as the engine tells: SQLite as it compiles
+    // it, before it runs; PostgreSQL by its command tag, once it has run; a data source, which
+    // cannot tell, by its words) when a unit of work (WorkUnit) runs it outside a transaction:
+    // run again after a lost connection, such a write could be stored twice.
     static void setWritesNeedTransaction(bool on);
+
+    // The lowest PostgreSQL server the program works with (as the server numbers its versions),
+    // and the refusal of an older one ("" when version will do). Checked at every open.
+    static constexpr int kLowestPostgres = 130000;
+    static QString postgresRefusal(int version);
 
 private:
     friend class Statement;
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);
     // The driver's connection to the server is broken (PostgreSQL's client says so).
     bool sessionLost();
-    class QSqlQuery prepare(const QString& sql, const QVariantList& params);
+    // prepared: the text is compiled (it has values, or SQLite is asked what it writes first);
+    // else it runs as it is.
+    class QSqlQuery prepare(const QString& sql, const QVariantList& params, bool& prepared);
+    void run(QSqlQuery& q, const QString& sql, bool prepared);
+    // A write inside a transaction marks it as one whose COMMIT is noted first; outside one, in
+    // a unit of work, the tests' check refuses it (a statement the engine cannot tell about is
+    // judged by its words).
+    void noteDone(const QString& sql, Effect effect);
+    bool checkingWrites() const;
+    // SQLite: whether the statement as compiled changes the database. PostgreSQL: by the command
+    // tag of its result; Unknown while its rows are still to come.
+    Effect effectOf(const QSqlQuery& q);
+    static Effect effectOf(const pg_result* result);
+    static Effect effectOf(sqlite3_stmt* statement);
+    // Reads the rest of a driver's query that returned rows nobody asks for, so that its
+    // command tag is known, and notes what it did (PostgreSQL).
+    void noteRan(QSqlQuery& q, const QString& sql);
+    // The server's version number (PostgreSQL), 0 when the client cannot tell.
+    int postgresVersion();
     void checkFault(const QString& sql);
     // Refuses a text holding NUL and runs the tests' fault injector, before anything runs.
     void checkStatement(const QString& sql, const QVariantList& params);
@@ -285,6 +314,7 @@ private:
     QList<DbErrorItem> m_errors;
     int m_depth = 0;
     quint64 m_transaction = 0;
+    bool m_wrote = false; // the open transaction changed something, or may have
     bool m_rollbackOnly = false;
     quint64 m_generation = 0; // one more at every open
     quint64 m_statements = 0;

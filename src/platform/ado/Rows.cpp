@@ -6,11 +6,13 @@
 #include "platform/ado/ServerWait.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <atomic>
 #include <optional>
 #include <libpq-fe.h>
@@ -384,6 +386,75 @@ sqlite3* Connection::sqliteHandle()
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+Effect Connection::effectOf(sqlite3_stmt* statement)
+{
+    if (!statement || sqlite3_stmt_readonly(statement))
+        return Effect::Read;
+    // SQLite tells a write, not of what: a statement of the schema is left to the words.
+    static const QRegularExpression schema(
+        QStringLiteral("^(?:\\s|--[^\\n]*\\n?|/\\*.*?\\*/)*(?:CREATE|DROP|ALTER|ANALYZE|VACUUM|REINDEX|PRAGMA)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return schema.match(QString::fromUtf8(sqlite3_sql(statement))).hasMatch() ? Effect::Unknown : Effect::Write;
+}
+
+Effect Connection::effectOf(const pg_result* result)
+{
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        return Effect::Unknown;
+    // The tag's first word, however the text began.
+    const QByteArrayView tag(PQcmdStatus(const_cast<PGresult*>(result)));
+    const qsizetype space = tag.indexOf(' ');
+    const QByteArrayView verb = space < 0 ? tag : tag.first(space);
+    for (const char* write : {"INSERT", "UPDATE", "DELETE", "MERGE", "COPY"})
+        if (verb == QByteArrayView(write))
+            return Effect::Write;
+    static constexpr const char* reads[] = {
+        "SELECT", "SHOW",    "SET",   "RESET",   "BEGIN", "START",   "COMMIT",     "ROLLBACK", "SAVEPOINT", "RELEASE",
+        "LOCK",   "EXPLAIN", "FETCH", "DECLARE", "CLOSE", "PREPARE", "DEALLOCATE", "DISCARD",  "LISTEN",    "UNLISTEN"};
+    for (const char* read : reads)
+        if (verb == QByteArrayView(read))
+            return Effect::Read;
+    return Effect::Unknown; // the schema's statements, left to the words
+}
+
+Effect Connection::effectOf(const QSqlQuery& q)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid())
+        return Effect::Unknown;
+    if (qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+        return sqliteHandle() ? effectOf(*static_cast<sqlite3_stmt* const*>(handle.constData())) : Effect::Unknown;
+    if (qstrcmp(handle.typeName(), "PGresult*") == 0 || qstrcmp(handle.typeName(), "pg_result*") == 0)
+        return effectOf(*static_cast<const PGresult* const*>(handle.constData()));
+    return Effect::Unknown;
+}
+
+void Connection::noteRan(QSqlQuery& q, const QString& sql)
+{
+    if (m_settings.engine != Engine::Postgres)
+        return;
+    Effect effect = effectOf(q);
+    if (effect == Effect::Unknown && q.isActive() && q.isSelect()) {
+        // Rows nobody reads (a lock taken by a query, RETURNING): the tag comes after them.
+        while (q.next()) {}
+        effect = effectOf(q);
+    }
+    noteDone(sql, effect);
+}
+
+int Connection::postgresVersion()
+{
+    if (m_settings.engine != Engine::Postgres || !m_db.isOpen())
+        return 0;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return 0;
+    const PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection ? PQserverVersion(connection) : 0;
+}
+
 int Connection::readColumns(const QString& sql, const QVariantList& params,
                             const std::function<void(const RowView& row)>& onRow, RowsHeld held)
 {
@@ -415,6 +486,7 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
         failed(sqlite3_extended_errcode(handle));
     // Finalized however the reading ends, a callback's exception included.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
+    noteDone(sql, effectOf(statement));
     for (int i = 0; i < params.size(); ++i)
         if (bindValue(statement, i + 1, params[i]) != SQLITE_OK)
             failed(sqlite3_extended_errcode(handle));
@@ -506,6 +578,7 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
         const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
             failed(result.get());
+        noteDone(sql, effectOf(result.get()));
         row.m_result = result.get();
         const int rows = PQntuples(result.get());
         for (; row.m_row < rows; ++row.m_row)
@@ -530,6 +603,8 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
         const ExecStatusType status = PQresultStatus(result.get());
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
             failed(result.get());
+        if (status != PGRES_SINGLE_TUPLE)
+            noteDone(sql, effectOf(result.get()));
         // The last result holds no row, unless the client could not hand them over one by one.
         row.m_result = result.get();
         const int count = PQntuples(result.get());
@@ -629,20 +704,29 @@ void Connection::takeSent(bool discard, const std::function<void(const pg_result
     if (!discard && !awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
         giveUpWait(m_sentSql);
     std::optional<QSqlError> error;
+    Effect effect = Effect::Read;
     while (PGresult* result = PQgetResult(handle)) {
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             if (!error)
                 error = pgError(handle, result);
-        } else if (onResult && !error) {
-            onResult(result);
+        } else {
+            const Effect one = effectOf(result);
+            if (one == Effect::Write || effect == Effect::Read)
+                effect = one;
+            if (onResult && !error)
+                onResult(result);
         }
         PQclear(result);
     }
     if (!error && PQstatus(handle) != CONNECTION_OK)
         error = pgError(handle, nullptr);
-    if (!error || discard)
+    if (discard)
         return;
+    if (!error) {
+        noteDone(m_sentSql, effect);
+        return;
+    }
     if (m_depth > 0)
         m_rollbackOnly = true;
     fail(*error, m_sentSql);

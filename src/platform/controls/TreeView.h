@@ -4,6 +4,7 @@
 // over a model of its own whose nodes are light objects: a fill of thousands makes one
 // allocation per node and the view asks only for the rows it paints.
 #include "platform/controls/Controls.h"
+#include "platform/shell/Processor.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -534,7 +535,7 @@ private:
     struct NodeKey {
         QStringView text;
         size_t hash;
-        explicit NodeKey(QStringView key) : text(key), hash(qHash(key, QHashSeed::globalSeed())) {}
+        explicit NodeKey(QStringView key) : text(key), hash(shell::hashText(key)) {}
         friend bool operator==(const NodeKey& a, const NodeKey& b) { return a.hash == b.hash && a.text == b.text; }
         // Worked out with the seed every table starts with.
         friend size_t qHash(const NodeKey& key, size_t) { return key.hash; }

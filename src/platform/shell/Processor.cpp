@@ -1,25 +1,22 @@
 #include "platform/shell/Processor.h"
 
 #include <QCoreApplication>
-#include <QHashFunctions>
 #include <QObject>
 
 namespace shell {
 
-namespace {
-
+namespace detail {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx"))) void zeroUpper()
-{
-    __builtin_ia32_vzeroupper();
-}
-
-bool hasWideRegisters()
-{
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-}
+const bool hasWideRegisters = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+#else
+const bool hasWideRegisters = false;
 #endif
+} // namespace detail
+
+namespace {
 
 // Sees every event before it is delivered.
 class VectorStateCleaner : public QObject {
@@ -36,22 +33,9 @@ protected:
 
 } // namespace
 
-void prepareProcess()
-{
-    QHashSeed::setDeterministicGlobalSeed();
-}
-
 void keepVectorStateClean(QCoreApplication& app)
 {
     app.installEventFilter(new VectorStateCleaner(&app));
-}
-
-void clearVectorState()
-{
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    if (hasWideRegisters())
-        zeroUpper();
-#endif
 }
 
 } // namespace shell

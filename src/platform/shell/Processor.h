@@ -1,18 +1,46 @@
 #pragma once
 // The state of the processor the program's work runs in, set up once for every screen.
+#include <QHashFunctions>
+#include <QStringView>
+#include <cstddef>
+
 class QCoreApplication;
 
 namespace shell {
 
-// Before the application object is made. Qt's string hash, given a random seed, works in the
-// processor's wide vector registers and leaves them marked in use; every instruction of the
-// older vector set after that (this program's, the database engines', most of Qt's) then
-// waits on them, three to five times slower, until they are cleared. The hash is given the
-// fixed seed, with which it does not use them.
-void prepareProcess();
-// After it: Qt's painting leaves them so too, and they are cleared as each event begins.
+// Qt's string hash keeps its random seed (its guard against keys made to collide, and the
+// program hashes texts other users and files put in). With a seed it may work in the
+// processor's wide vector registers and leave them marked in use, as Qt's painting does; on
+// some processors every instruction of the older vector set after that (this program's, the
+// database engines', most of Qt's) then waits on them, three to five times slower, until they
+// are cleared.
+
+// After the application object is made: they are cleared as each event begins.
 void keepVectorStateClean(QCoreApplication& app);
-// Clears them now: for work a benchmark times, which starts outside any event.
-void clearVectorState();
+
+namespace detail {
+extern const bool hasWideRegisters;
+}
+
+// Clears them now: after a hash in a loop of the program's own, and for work a benchmark
+// times, which starts outside any event.
+inline void clearVectorState()
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // The instruction leaves the lower halves, all that code of the older set uses, as they are.
+    if (detail::hasWideRegisters)
+        asm volatile("vzeroupper");
+#endif
+}
+
+// A text's hash under Qt's seed with the registers left clear: for keys hashed by the
+// thousand in one go (the trees' keys), where the work between the hashes would otherwise run
+// slowed.
+inline size_t hashText(QStringView text)
+{
+    const size_t hash = qHash(text, QHashSeed::globalSeed());
+    clearVectorState();
+    return hash;
+}
 
 } // namespace shell
