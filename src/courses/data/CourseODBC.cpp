@@ -114,7 +114,11 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
 {
     // The event is found by its key alone; its bookings keep the times they were booked at.
     RunInTransaction(QStringLiteral("ADO_Course_UpdateEvent"), [&] {
-        touchCourse(courseRef);
+        // The stamp moved on is that of the event's own course.
+        const QVariant own = DBConnection().scalar(
+            QStringLiteral("SELECT CourseRef FROM CourseEvents WHERE EventRef = ?"), {eventRef});
+        if (own.isValid() && !own.isNull())
+            touchCourse(own.toInt());
         UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
                                    "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
                     {eventNo, description, eDate, timeFrom, timeTo, eventRef});
