@@ -58,13 +58,19 @@ void coursedb::holdCourse(qint32 courseRef)
     HoldRecord(records::Course, courseRef);
 }
 
-void coursedb::touchCourse(qint32 courseRef)
+void coursedb::touchCourse(qint32 courseRef, bool mustExist)
 {
     static constexpr char kStamped[] = "stamp Courses";
     if (NotYetHeld(kStamped, {courseRef}).isEmpty())
         return;
-    UpdateByKey(QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?"),
-                {courseRef});
+    const QString touch = QStringLiteral(
+        "UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?");
+    if (!mustExist) {
+        DBConnection().execute(touch, {courseRef});
+        NoteHeld(kStamped, {courseRef});
+        return;
+    }
+    UpdateByKey(touch, {courseRef});
     NoteHeld(kStamped, {courseRef});
     // The row updated is held against a delete until the commit.
     NoteHeld(records::Course.table, {courseRef});
@@ -158,7 +164,7 @@ void coursedb::deleteEvents(qint32 courseRef)
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"), [&] {
-        touchCourse(courseRef);
+        touchCourse(courseRef, false);
         deleteEvents(courseRef);
     });
 }
