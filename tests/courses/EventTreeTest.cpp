@@ -737,7 +737,9 @@ TEST_P(EventTreeSaveTest, TicksAndDeletionsNeedNoReadingAgain)
     EXPECT_FALSE(events.reread);
     EXPECT_FALSE(events.renumbered);
 
+    // Kept as the editor keeps it: its edits written, the stamp of what it now shows.
     tree.markUnedited();
+    SetEventTreeStamp(tree, events.stamp);
     tree.removeNode(k('?', s.first));
     EXPECT_EQ(Course_SaveCourseEditor(save, &events), s.course);
     EXPECT_FALSE(events.reread);

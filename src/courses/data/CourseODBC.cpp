@@ -58,13 +58,19 @@ void coursedb::holdCourse(qint32 courseRef)
     HoldRecord(records::Course, courseRef);
 }
 
-void coursedb::touchCourse(qint32 courseRef)
+void coursedb::touchCourse(qint32 courseRef, bool mustExist)
 {
     static constexpr char kStamped[] = "stamp Courses";
     if (NotYetHeld(kStamped, {courseRef}).isEmpty())
         return;
-    UpdateByKey(QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?"),
-                {courseRef});
+    const QString touch = QStringLiteral(
+        "UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?");
+    if (!mustExist) {
+        DBConnection().execute(touch, {courseRef});
+        NoteHeld(kStamped, {courseRef});
+        return;
+    }
+    UpdateByKey(touch, {courseRef});
     NoteHeld(kStamped, {courseRef});
     // The row updated is held against a delete until the commit.
     NoteHeld(records::Course.table, {courseRef});
@@ -135,7 +141,11 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
 {
     // The event is found by its key alone; its bookings keep the times they were booked at.
     RunInTransaction(QStringLiteral("ADO_Course_UpdateEvent"), [&] {
-        touchCourse(courseRef);
+        // The stamp moved on is that of the event's own course.
+        const QVariant own = DBConnection().scalar(
+            QStringLiteral("SELECT CourseRef FROM CourseEvents WHERE EventRef = ?"), {eventRef});
+        if (own.isValid() && !own.isNull())
+            touchCourse(own.toInt());
         UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
                                    "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
                     {eventNo, description, eDate, timeFrom, timeTo, eventRef});
@@ -175,7 +185,7 @@ void coursedb::deleteEvents(qint32 courseRef)
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"), [&] {
-        touchCourse(courseRef);
+        touchCourse(courseRef, false);
         deleteEvents(courseRef);
     });
 }

@@ -250,7 +250,7 @@ bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind)
     else
         return false;
     return RunInTransaction(QStringLiteral("ADO_Course_EventWipe"), [&] {
-        touchCourse(courseRef);
+        touchCourse(courseRef, false);
         DBConnection().execute(QStringLiteral("DELETE FROM ") + table
                                    + QStringLiteral(" WHERE CourseRef = ? AND EventNo = ?"),
                                {courseRef, eventRef});
@@ -260,7 +260,7 @@ bool ADO_Course_EventWipe(qint32 courseRef, qint32 eventRef, qint32 listKind)
 bool ADO_Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_WipeStaff"), [&] {
-        touchCourse(courseRef);
+        touchCourse(courseRef, false);
         DBConnection().execute(
             QStringLiteral("DELETE FROM StaffEmployed WHERE EventNo = ? AND CourseRef = ? AND RoleTypeRef = ?"),
             {eventRef, courseRef, roleTypeRef});

@@ -301,7 +301,7 @@ qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit)
 bool ADO_Course_RemoveStudent(qint32 courseRef, qint32 contactRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_RemoveStudent"), [&] {
-        touchCourse(courseRef);
+        touchCourse(courseRef, false);
         DBConnection().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                                {courseRef, contactRef});
     });
@@ -496,7 +496,7 @@ bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView&
     QList<qint32> gone;
     const bool done = RunInTransaction(QStringLiteral("ADO_Course_Attended"), [&] {
         gone.clear();
-        touchCourse(courseRef);
+        touchCourse(courseRef, false);
         ado::Connection& db = DBConnection();
         if (chosen.isEmpty()) {
             db.execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),

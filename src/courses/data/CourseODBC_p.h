@@ -56,8 +56,9 @@ void holdCourse(qint32 courseRef);
 // Holds the course as holdCourse does and moves its change stamp on (Courses.ChangeStamp),
 // once a transaction: every writer of the course's events, enrolments, bookings or attendance
 // does so before it touches any row, so the course editor learns at its save whether its tree
-// is behind. RecordMissingError when the course is gone.
-void touchCourse(qint32 courseRef);
+// is behind. RecordMissingError when the course is gone, unless a writer clearing its rows
+// (mustExist false) is fine without it.
+void touchCourse(qint32 courseRef, bool mustExist = true);
 // The course and the events.
 void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
 inline void holdEvent(qint32 courseRef, qint32 eventRef)
