@@ -133,6 +133,19 @@ const QList<ChildRows>& ChildRowTables()
         {Document, "AwardNames", "ReportRef", FallsBack, nullptr, "1"},
         {DocumentFolder, "ReportRelationships", "ReportHierarchyRef", Deleted, "ReportHierarchyRef <> 0"},
         {DocumentFolder, "ReportHierarchy", "Parent", Deleted, "Parent <> 0"},
+
+        // The look-up lists name no rows that go with them: what named an entry names "none".
+        {Title, "Contacts", "Cust_Designation", FallsBack, nullptr, "1"},
+        {Town, "Contacts", "Cust_City", FallsBack, nullptr, "1"},
+        {Town, "Organisations", "City", FallsBack, nullptr, "1"},
+        {County, "Contacts", "Cust_County", FallsBack, nullptr, "1"},
+        {County, "Organisations", "County", FallsBack, nullptr, "1"},
+        {Country, "Contacts", "Cust_Country", FallsBack, nullptr, "1"},
+        {Country, "Organisations", "Country", FallsBack, nullptr, "1"},
+        {EthnicGroup, "Contacts", "Cust_Ethnicgroup", FallsBack, nullptr, "1"},
+
+        // The card log is never deleted; a payment with no card part names none (0).
+        {CardPayment, "Transactions", "CreditCardRef", Stay, "CreditCardRef > 0"},
     };
     return rows;
 }

@@ -33,6 +33,13 @@ inline constexpr RecordTable AssessmentType{"ExamType", "ExamTypeRef"};
 inline constexpr RecordTable Award{"AwardNames", "AwardRef"};
 inline constexpr RecordTable Document{"Reports", "ReportRef"};
 inline constexpr RecordTable DocumentFolder{"ReportHierarchy", "HRef"};
+// The look-up lists of contacts and organisations; row 1 of each is the placeholder "none".
+inline constexpr RecordTable Title{"Designation", "Designation_ID"};
+inline constexpr RecordTable Town{"City", "City_ID"};
+inline constexpr RecordTable County{"County", "County_ID"};
+inline constexpr RecordTable Country{"Country", "Country_ID"};
+inline constexpr RecordTable EthnicGroup{"EthnicGroup", "Ethnic_ID"};
+inline constexpr RecordTable CardPayment{"CreditCardTransaction", "CreditCardRef"};
 } // namespace records
 
 // What a record's delete does with the rows of a table naming it.
@@ -57,7 +64,8 @@ struct ChildRows {
 };
 
 // Every table whose rows hang on a record, each record's in the order its delete runs them.
-// A column of the schema named as a record's key is here (a test holds the schema to it).
+// Every column of the schema that names another record is here, placeholder references
+// included (a test holds the schema to it).
 const QList<ChildRows>& ChildRowTables();
 
 // Inside the caller's transaction: holds each record against its delete until the transaction
