@@ -58,6 +58,15 @@ void coursedb::holdCourse(qint32 courseRef)
     HoldRecord(records::Course, courseRef);
 }
 
+bool coursedb::holdCourseEvents(qint32 courseRef)
+{
+    if (!ado::lockRowAgainstChange(DBConnection(), QLatin1String(records::Course.table),
+                                   QLatin1String(records::Course.key), courseRef))
+        return false;
+    NoteHeld(records::Course.table, {courseRef});
+    return true;
+}
+
 void coursedb::holdEvents(qint32 courseRef, const QList<qint32>& eventRefs)
 {
     holdCourse(courseRef);
@@ -130,15 +139,15 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
 
 void coursedb::deleteEvents(qint32 courseRef)
 {
-    // The events' own rows are those of the course.
-    DeleteRecordRows(
-        "CourseEvents", "CourseRef", courseRef,
-        {"DELETE FROM StaffEmployed WHERE CourseRef = ?", "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-         "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?", "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
-         "DELETE FROM CourseEvents WHERE CourseRef = ?"});
+    // By the course's key: a booking left naming an event that is gone goes too.
+    DeleteRecordPart(records::Course, courseRef, records::Event);
 }
 
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)
 {
-    return RunInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"), [&] { deleteEvents(courseRef); });
+    return RunInTransaction(QStringLiteral("ADO_Course_DeleteEvent_ALL"), [&] {
+        // Of a course deleted meanwhile, any row left naming it goes all the same.
+        holdCourseEvents(courseRef);
+        deleteEvents(courseRef);
+    });
 }

@@ -328,8 +328,11 @@ EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QLis
     EventRunResult result;
     result.written = RunInTransaction(proc, [&] {
         result.refused.clear();
-        // Held before its events are locked for the delete, as the course's delete takes them.
-        holdCourse(courseRef);
+        // Held before its events are locked for the delete, as the course's delete takes them,
+        // and against another copy's run: a replace deletes just the events that stood when it
+        // began, and another run either went whole before it or adds to its events after it.
+        if (!holdCourseEvents(courseRef))
+            throw RecordMissingError();
         if (replace)
             deleteEvents(courseRef);
         for (qsizetype i = 0; i < events.size(); ++i) {

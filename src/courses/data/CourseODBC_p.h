@@ -53,6 +53,10 @@ extern const BookingTable kStaffBookings;
 // transaction ends (core/DeleteOrders.h); RecordMissingError when one is gone, so the unit
 // writes nothing. Every writer of such a row holds them before it touches any row.
 void holdCourse(qint32 courseRef);
+// The course held as holdCourse does, and against every other unit that replaces or adds to
+// its events (an event run, all its events deleted): such units of two copies run one after
+// the other, each seeing the other's events whole. False when the course is gone.
+bool holdCourseEvents(qint32 courseRef);
 // The course and the events.
 void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
 inline void holdEvent(qint32 courseRef, qint32 eventRef)
@@ -84,7 +88,7 @@ void insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows);
 // one statement however many.
 void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
                    const QList<qint32>& keys);
-// The course's events with their bookings and attendance.
+// The course's events with their bookings and attendance, after holdCourseEvents.
 void deleteEvents(qint32 courseRef);
 // A new event row of the course, held first; its EventRef.
 qint32 addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,
