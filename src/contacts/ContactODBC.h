@@ -130,7 +130,8 @@ enum class RoleDeletion {
     Failed, // a database failure, already reported
 };
 // One unit of work: the role type is held against bookings, tested for one (as
-// ADO_Contact_GetRoleInUse), and unless in use deleted with its contacts' roles.
+// ADO_Contact_GetRoleInUse), and unless in use deleted with its contacts' roles and the
+// bookings left naming a course, event or contact that is gone.
 RoleDeletion ADO_Contact_DeleteRole(qint32 roleTypeRef);
 void ADO_Contact_GetRoles(qint32 contactRef, ctl::ListView& list);
 

@@ -14,10 +14,16 @@ namespace {
 const QString kDuplicateRoleType = QStringLiteral(
     "SELECT RoleTypeRef FROM RoleTypes WHERE Name = ? AND ReferenceID = ?");
 
-// A booking of the role type, on a course or on any of its events.
-const QString kRoleBookings = QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE RoleTypeRef = ? "
-                                             "UNION ALL SELECT ContactRef FROM StaffEmployed "
-                                             "WHERE RoleTypeRef = ? LIMIT 1");
+// A booking of the role type (of the contact, with contactOnly), on a course or on any of its
+// events; only a booking whose course, event and contact are there holds it.
+QString roleBookings(bool contactOnly)
+{
+    const QString contact = contactOnly ? QStringLiteral("ContactRef = ? AND ") : QString();
+    return QStringLiteral("SELECT ContactRef FROM CourseStaff WHERE ") + contact
+           + QStringLiteral("RoleTypeRef = ? AND ") + LivingRowCondition("CourseStaff")
+           + QStringLiteral(" UNION ALL SELECT ContactRef FROM StaffEmployed WHERE ") + contact
+           + QStringLiteral("RoleTypeRef = ? AND ") + LivingRowCondition("StaffEmployed") + QStringLiteral(" LIMIT 1");
+}
 
 QString rateText(const QVariant& rate)
 {
@@ -136,13 +142,9 @@ bool ADO_Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef)
     // Booked on a course or on any of its events: a role type deleted under an event
     // booking would leave the booking with no role to be shown under.
     RunWithRetry(QStringLiteral("ADO_Contact_GetRoleInUse"), [&] {
-        RecordsetPtr rs = contactRef != 0 ? OpenRecordset(
-                              QStringLiteral(
-                                  "SELECT ContactRef FROM CourseStaff WHERE ContactRef = ? AND RoleTypeRef = ? "
-                                  "UNION ALL SELECT ContactRef FROM StaffEmployed WHERE ContactRef = ? "
-                                  "AND RoleTypeRef = ? LIMIT 1"),
-                              {contactRef, roleTypeRef, contactRef, roleTypeRef})
-                                          : OpenRecordset(kRoleBookings, {roleTypeRef, roleTypeRef});
+        RecordsetPtr rs = contactRef != 0
+                              ? OpenRecordset(roleBookings(true), {contactRef, roleTypeRef, contactRef, roleTypeRef})
+                              : OpenRecordset(roleBookings(false), {roleTypeRef, roleTypeRef});
         result = !rs->eof();
     });
     return result;
@@ -182,7 +184,7 @@ RoleDeletion ADO_Contact_DeleteRole(qint32 roleTypeRef)
         // A staff booking holds the role type's row while it is written (against a delete), so
         // with the row held here no booking comes between the test and the delete.
         ado::lockRowForUpdate(DBConnection(), QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), roleTypeRef);
-        if (!OpenRecordset(kRoleBookings, {roleTypeRef, roleTypeRef})->eof()) {
+        if (!OpenRecordset(roleBookings(false), {roleTypeRef, roleTypeRef})->eof()) {
             outcome = RoleDeletion::InUse;
             return;
         }

@@ -5,8 +5,11 @@
 #include "core/MiscODBC.h"
 #include "platform/ado/Dialect.h"
 
+#include <QHash>
 #include <QSet>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 bool RecordTable::operator==(const RecordTable& other) const
 {
@@ -35,7 +38,7 @@ const QList<ChildRows>& ChildRowTables()
 {
     using enum WhenRecordGoes;
     using namespace records;
-    // Within a record, the rows its delete touches run in this order, its own row last.
+    // A delete takes the tables in DeleteTableOrder, whatever their order here.
     static const QList<ChildRows> rows{
         // A course keeps its money record and waiting list; a report's selection is made afresh.
         {Course, "CourseExams", "CourseRef", Deleted},
@@ -62,7 +65,8 @@ const QList<ChildRows>& ChildRowTables()
         {Event, "FacilitiesEmployed", "EventNo", Deleted},
         {Event, "VenuesEmployed", "EventNo", Deleted},
 
-        // Folder 0 is the root level; the folder delete takes a folder's subtree and links.
+        // Folder 0 is the root level. A folder's subfolders are folders: its delete takes its
+        // whole subtree with their links, and the items filed nowhere else (core/FolderODBC).
         {CourseFolder, "CoursesRelationships", "CourseHierarchyRef", Deleted, "CourseHierarchyRef <> 0"},
         {CourseFolder, "CoursesHierarchy", "Parent", Deleted, "Parent <> 0"},
 
@@ -191,33 +195,217 @@ void HoldReferences(const RecordTable& record, const QList<qint32>& keys)
     HoldRecords(record, named);
 }
 
-void DeleteRecordsRows(const RecordTable& record, const QList<qint32>& keys)
+namespace {
+
+bool sameTable(const char* a, const char* b)
 {
-    if (keys.isEmpty())
+    return QLatin1String(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The relations whose delete takes a table's rows or asks for them first.
+bool hangsOn(const ChildRows& c)
+{
+    return c.when == WhenRecordGoes::Deleted || c.when == WhenRecordGoes::FallsBack
+           || c.when == WhenRecordGoes::Refuses;
+}
+
+// "column among the keys", one key as "= ?" as the statements of a delete always were, and
+// its one bound value.
+std::pair<QString, QVariant> keysCondition(const QString& column, const QList<qint32>& keys)
+{
+    const ado::Dialect dialect = DBConnection().dialect();
+    if (keys.size() == 1)
+        return {column + QStringLiteral(" = ?"), keys.first()};
+    return {ado::numberListCondition(dialect, column), ado::numberListValue(dialect, keys)};
+}
+
+// The keys and every record of the same kind below them through a Deleted relation of the
+// record's own table (a folder's subfolders, theirs, ...), each once.
+QList<qint32> withRecordsBelow(const RecordTable& record, QList<qint32> keys)
+{
+    for (const ChildRows& c : ChildRowTables()) {
+        if (!(c.record == record) || c.when != WhenRecordGoes::Deleted || !sameTable(c.table, record.table))
+            continue;
+        QSet<qint32> seen(keys.cbegin(), keys.cend());
+        QList<qint32> level = keys;
+        while (!level.isEmpty()) {
+            const auto [condition, value] = keysCondition(QLatin1String(c.column), level);
+            QList<qint32> below;
+            DBConnection().readColumns(
+                QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(QLatin1String(record.key), QLatin1String(record.table))
+                    + condition + (c.naming ? QStringLiteral(" AND %1").arg(QLatin1String(c.naming)) : QString()),
+                {value}, [&](const ado::RowView& row) {
+                    const qint32 key = qint32(row.integer(0));
+                    if (!seen.contains(key)) {
+                        seen.insert(key);
+                        below.append(key);
+                    }
+                });
+            keys += below;
+            level = below;
+        }
+    }
+    return keys;
+}
+
+// One statement of a delete on a table: its condition with one bound value, and the change
+// (empty: the rows are only locked, a record's own rows deleted at the end).
+struct TableStep {
+    QString condition;
+    QVariant value;
+    QString change; // "DELETE FROM t WHERE " or "UPDATE t SET c = f WHERE "
+    QString column;
+};
+
+void runDelete(const QList<RecordKeys>& given, const std::function<bool(const ChildRows&)>& wanted, bool ownRows)
+{
+    QList<RecordKeys> sets;
+    for (const RecordKeys& set : given) {
+        const QList<qint32> keys = withRecordsBelow(set.record, keysNamingRecords(set.keys));
+        if (!keys.isEmpty())
+            sets.append({set.record, keys});
+    }
+    if (sets.isEmpty())
         return;
     ado::Connection& db = DBConnection();
-    const QString table = QLatin1String(record.table);
-    const QString key = QLatin1String(record.key);
-    ado::lockRowsForUpdate(db, table, key, keys);
-    // One record is named by "= ?", as the statements of a delete always were.
-    const bool one = keys.size() == 1;
-    const QString in = one ? QStringLiteral(" = ?") : QStringLiteral(" IN ") + ado::numberListSql(db.dialect());
-    const QVariantList values{one ? QVariant(keys.first()) : ado::numberListValue(db.dialect(), keys)};
-    for (const ChildRows& c : ChildRowTables()) {
-        if (!(c.record == record))
+    for (const QString& table : DeleteTableOrder()) {
+        const QByteArray name = table.toLatin1();
+        QList<TableStep> steps;
+        for (const RecordKeys& set : std::as_const(sets)) {
+            if (ownRows && sameTable(set.record.table, name.constData())) {
+                const auto [condition, value] = keysCondition(QLatin1String(set.record.key), set.keys);
+                steps.append({condition, value, QString(), QLatin1String(set.record.key)});
+            }
+            for (const ChildRows& c : ChildRowTables()) {
+                if (!(c.record == set.record) || !sameTable(c.table, name.constData()) || !hangsOn(c) || !wanted(c))
+                    continue;
+                auto [condition, value] = keysCondition(QLatin1String(c.column), set.keys);
+                if (c.naming)
+                    condition += QStringLiteral(" AND %1").arg(QLatin1String(c.naming));
+                if (c.when == WhenRecordGoes::Refuses)
+                    condition += QStringLiteral(" AND NOT (%1)").arg(LivingRowCondition(c.table));
+                const QString change = c.when == WhenRecordGoes::FallsBack
+                                           ? QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ")
+                                                 .arg(table, QLatin1String(c.column), QLatin1String(c.fallback))
+                                           : QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
+                steps.append({condition, value, change, QLatin1String(c.column)});
+            }
+        }
+        if (steps.isEmpty())
             continue;
-        const QString column = QLatin1String(c.column);
-        if (c.when == WhenRecordGoes::Deleted)
-            db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(c.table), column) + in
-                           + (c.naming ? QStringLiteral(" AND %1").arg(QLatin1String(c.naming)) : QString()),
-                       values);
-        else if (c.when == WhenRecordGoes::FallsBack)
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2")
-                               .arg(QLatin1String(c.table), column, QLatin1String(c.fallback))
-                           + in,
-                       values);
+        // Every row the delete touches in the table is locked by one statement, in one order;
+        // the changes after it see the rows as a unit it waited for left them.
+        QStringList conditions;
+        QVariantList values;
+        for (const TableStep& step : std::as_const(steps)) {
+            conditions << QLatin1Char('(') + step.condition + QLatin1Char(')');
+            values << step.value;
+        }
+        ado::lockRowsInTableOrder(db, table, steps.first().column, conditions.join(QStringLiteral(" OR ")), values);
+        for (const TableStep& step : std::as_const(steps))
+            if (!step.change.isEmpty())
+                db.execute(step.change + step.condition, {step.value});
     }
-    db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, key) + in, values);
+    if (!ownRows)
+        return;
+    // The records' own rows, locked above, go last.
+    for (const QString& table : DeleteTableOrder())
+        for (const RecordKeys& set : std::as_const(sets))
+            if (sameTable(set.record.table, table.toLatin1().constData())) {
+                const auto [condition, value] = keysCondition(QLatin1String(set.record.key), set.keys);
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(table) + condition, {value});
+            }
+}
+
+} // namespace
+
+const QStringList& DeleteTableOrder()
+{
+    static const QStringList order = [] {
+        // Every table by its first mention in the table; a table ranks after the tables of the
+        // records its rows name, and otherwise as first mentioned.
+        QStringList tables;
+        QHash<QString, QSet<QString>> before;
+        const auto add = [&](const char* table) {
+            const QString name = QLatin1String(table);
+            for (const QString& t : std::as_const(tables))
+                if (t.compare(name, Qt::CaseInsensitive) == 0)
+                    return t;
+            tables << name;
+            return name;
+        };
+        for (const ChildRows& c : ChildRowTables()) {
+            const QString record = add(c.record.table);
+            const QString table = add(c.table);
+            if (hangsOn(c) && record != table)
+                before[table].insert(record);
+        }
+        QStringList out;
+        QSet<QString> placed;
+        while (out.size() < tables.size()) {
+            bool progressed = false;
+            for (const QString& t : std::as_const(tables)) {
+                if (placed.contains(t))
+                    continue;
+                bool ready = true;
+                for (const QString& b : before.value(t))
+                    ready = ready && placed.contains(b);
+                if (!ready)
+                    continue;
+                out << t;
+                placed.insert(t);
+                progressed = true;
+                break;
+            }
+            Q_ASSERT(progressed); // the table's relations have no loop but a table's own
+            if (!progressed)
+                break;
+        }
+        return out;
+    }();
+    return order;
+}
+
+QString LivingRowCondition(const char* table)
+{
+    QStringList parts;
+    for (const ChildRows& c : ChildRowTables()) {
+        if (!sameTable(c.table, table) || (c.when != WhenRecordGoes::Deleted && c.when != WhenRecordGoes::Refuses))
+            continue;
+        QString exists = QStringLiteral("EXISTS (SELECT 1 FROM %1 lp WHERE lp.%2 = %3.%4)")
+                             .arg(QLatin1String(c.record.table), QLatin1String(c.record.key), QLatin1String(table),
+                                  QLatin1String(c.column));
+        if (c.naming)
+            exists = QStringLiteral("(NOT (%1) OR %2)").arg(QLatin1String(c.naming), exists);
+        parts << exists;
+    }
+    return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
+}
+
+void DeleteRecordSets(const QList<RecordKeys>& sets)
+{
+    runDelete(
+        sets, [](const ChildRows&) { return true; }, true);
+}
+
+void DeleteRecordsRows(const RecordTable& record, const QList<qint32>& keys)
+{
+    DeleteRecordSets({{record, keys}});
+}
+
+void DeleteRecordPart(const RecordTable& record, qint32 key, const RecordTable& part)
+{
+    runDelete(
+        {{record, {key}}},
+        [&](const ChildRows& c) {
+            if (sameTable(c.table, part.table))
+                return true;
+            for (const ChildRows& p : ChildRowTables())
+                if (p.record == part && sameTable(p.table, c.table))
+                    return true;
+            return false;
+        },
+        false);
 }
 
 void DeleteRecordRows(const RecordTable& record, qint32 key)

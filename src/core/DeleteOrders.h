@@ -4,6 +4,7 @@
 // that no row outlives its record unless it is meant to.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A record other rows hang on: its table and key column.
 struct RecordTable {
@@ -63,10 +64,23 @@ struct ChildRows {
     const char* fallback = nullptr;
 };
 
-// Every table whose rows hang on a record, each record's in the order its delete runs them.
-// Every column of the schema that names another record is here, placeholder references
-// included (a test holds the schema to it).
+// Every table whose rows hang on a record. Every column of the schema that names another
+// record is here, placeholder references included (a test holds the schema to it). Rows that
+// are records of the record's own kind (a folder's subfolders) go as records do, with the rows
+// naming them in turn: a folder's delete takes its whole subtree.
 const QList<ChildRows>& ChildRowTables();
+
+// The tables of ChildRowTables in the one order every delete takes them in: a record's table
+// before the tables of the rows that hang on it, a filed item's before its folder's (a writer
+// holds the item before the folders it files it in). Two deletes reaching common rows take
+// them table by table in this order, so one waits for the other and never each for the other.
+const QStringList& DeleteTableOrder();
+
+// SQL true of a row of table (its columns qualified by the table's name, so it reads as a
+// condition of any statement whose FROM names the table unaliased) whose records, where their
+// delete takes it or is refused while it stands, are all there: a row an older version left
+// behind, naming an event or a course that is gone, holds nothing and counts for nothing.
+QString LivingRowCondition(const char* table);
 
 // Inside the caller's transaction: holds each record against its delete until the transaction
 // ends. A delete locks its record's row first, so it waits for this unit and then deletes what
@@ -84,9 +98,24 @@ QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys);
 void HoldReferences(const RecordTable& record, const QList<qint32>& keys);
 
 // Deletes the records with the rows that hang on them as ChildRowTables says, inside the
-// caller's transaction: their rows are locked first, as a writer's hold waits for.
+// caller's transaction: the rows of each table are locked and written in DeleteTableOrder, a
+// record's own rows before the rows hanging on them (a writer's hold waits for those) and
+// deleted last. A Refuses relation's rows (whose caller found none living) go where they are
+// dead (LivingRowCondition).
 void DeleteRecordRows(const RecordTable& record, qint32 key);
 void DeleteRecordsRows(const RecordTable& record, const QList<qint32>& keys);
+// Records of one kind by key, for a delete that takes records of several kinds at once.
+struct RecordKeys {
+    RecordTable record;
+    QList<qint32> keys;
+};
+// The same for records of several kinds as one delete: a folder's subtree with the items
+// filed nowhere else. Each table is taken once, in DeleteTableOrder.
+void DeleteRecordSets(const QList<RecordKeys>& sets);
+// The rows of the record that belong to its part (the part's own table and the tables
+// hanging on the part), as the record's delete takes them, the record itself left standing:
+// a course's events with their bookings and attendance.
+void DeleteRecordPart(const RecordTable& record, qint32 key, const RecordTable& part);
 // The same as one transaction on DBConnection; false after a failure (reported on behalf of
 // procName).
 bool DeleteRecordInTransaction(const QString& procName, const RecordTable& record, qint32 key);

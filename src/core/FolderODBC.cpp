@@ -80,6 +80,12 @@ RecordTable itemRecords(const FolderTables& t)
     return {t.itemTable, t.itemColumn};
 }
 
+// The folders as records their subfolders and links hang on.
+RecordTable folderRecords(const FolderTables& t)
+{
+    return {t.folders, "HRef"};
+}
+
 // The items linked to folder href (0: the root level), in one statement however many.
 void fileIn(const FolderTables& t, const QList<qint32>& items, qint32 href)
 {
@@ -114,9 +120,9 @@ bool folderStored(const FolderTables& t, qint32 href)
     return href == 0 || !OpenRecordset(sql(t, "SELECT HRef FROM %F WHERE HRef = ?"), {href})->eof();
 }
 
-// The subtree with every item filed only there (the root counts as elsewhere), deepest
-// folders first, each folder's links just before it. With keepItems such an item is filed at
-// the root level instead: a move without its links must not lose it.
+// The subtree with every item filed only there (the root counts as elsewhere) and the links.
+// With keepItems such an item is filed at the root level instead: a move without its links
+// must not lose it.
 void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree, bool keepItems = false)
 {
     const QSet<qint32> inside(subtree.begin(), subtree.end());
@@ -137,14 +143,10 @@ void deleteSubtree(const FolderTables& t, const QList<qint32>& subtree, bool kee
     if (keepItems) {
         // An item deleted meanwhile by another user needs no link.
         fileIn(t, HeldRecords(itemRecords(t), onlyHere), 0);
-    } else {
-        for (qint32 itemRef : std::as_const(onlyHere))
-            t.deleteItem(itemRef);
+        onlyHere.clear();
     }
-    for (qsizetype i = subtree.size() - 1; i >= 0; --i) {
-        DBConnection().execute(sql(t, "DELETE FROM %L WHERE %C = ?"), {subtree[i]});
-        DBConnection().execute(sql(t, "DELETE FROM %F WHERE HRef = ?"), {subtree[i]});
-    }
+    // One delete with the items, in the order of tables every delete takes.
+    DeleteRecordSets({{itemRecords(t), onlyHere}, {folderRecords(t), subtree}});
 }
 
 // Copies the subtree as it is now under target; the new top folder's key, -1 when the source

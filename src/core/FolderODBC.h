@@ -21,8 +21,6 @@ struct FolderTables {
     const char* itemWord;   // "Course": ADO_Course_ShowCourseRelations and the like
     // The second picture of a folder below the top in a tick tree.
     int tickSubFolderImage;
-    // Deletes an item filed nowhere but in a deleted subtree, with its own rows; raises.
-    void (*deleteItem)(qint32 itemRef);
 };
 
 namespace folders {
@@ -126,8 +124,8 @@ LinkResult AddRelation(const FolderTables& t, qint32 itemRef, qint32 href);
 bool RemoveRelation(const FolderTables& t, qint32 itemRef, qint32 href);
 
 // ---- whole folders, each one transaction that tests its folders under the tree's lock
-// Deletes the folder, its sub-folders and their links, and each item filed nowhere else
-// (deleteItem).
+// Deletes the folder, its sub-folders and their links, and each item filed nowhere else with
+// the rows hanging on it (core/DeleteOrders).
 bool DeleteFolder(const FolderTables& t, qint32 href);
 // Copies the folder and its sub-folders under target (0 the top level), with their links
 // when copyLinks; the new top folder's key, kSourceGone or kTargetGone (nothing changed), -1

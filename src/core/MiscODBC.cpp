@@ -219,15 +219,6 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
     });
 }
 
-void DeleteRecordRows(const char* table, const char* keyColumn, qint32 key,
-                      std::initializer_list<const char*> statements)
-{
-    ado::Connection& db = DBConnection();
-    ado::lockRowForUpdate(db, QLatin1String(table), QLatin1String(keyColumn), key);
-    for (const char* sql : statements)
-        db.execute(QLatin1String(sql), {key});
-}
-
 bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,
                              const QVariantList& params)
 {

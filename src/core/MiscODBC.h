@@ -80,13 +80,6 @@ qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSq
                              const QString& updateSql, const QVariantList& updateParams, qint32 key,
                              const std::function<void()>& alsoDo = {});
 
-// Deletes rows the record table (core/DeleteOrders.h) cannot name, such as every event of a
-// course, inside the caller's transaction: the statements run in order, each with key as its
-// one value. The rows whose key column holds key in table (the caller's own names) are locked
-// first, as a delete of a record is, so a writer holding one ends before them.
-void DeleteRecordRows(const char* table, const char* keyColumn, qint32 key,
-                      std::initializer_list<const char*> statements);
-
 // Runs the statements in order, each with the same bound values, as one transaction on
 // DBConnection: all or nothing. False after a failure (reported on behalf of procName).
 bool ExecuteAllInTransaction(const QString& procName, std::initializer_list<const char*> statements,

@@ -23,8 +23,7 @@ void deleteDocument(qint32 reportRef)
 const FolderTables& DocumentFolders()
 {
     static const FolderTables tables{"ReportHierarchy",    "ReportRelationships", "Reports", "ReportRef",
-                                     "ReportHierarchyRef", "ADO_Document_",       "Doc",     1,
-                                     &deleteDocument};
+                                     "ReportHierarchyRef", "ADO_Document_",       "Doc",     1};
     return tables;
 }
 

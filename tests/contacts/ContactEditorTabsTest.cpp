@@ -202,7 +202,9 @@ TEST_P(ContactEditorTabsTest, ARoleBookedAsCourseStaffIsEndedNotRemoved)
     exec(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef, ChargeRate, StartDate, EndDate) VALUES "
                         "(?, ?, 10, 20200101, 20301231), (?, ?, 5, 20200101, 20301231)"),
          {ann, tutor, ann, marker});
-    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (1, ?, ?)"), {ann, tutor});
+    const qint32 pottery = key(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
+    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, ?)"),
+         {pottery, ann, tutor});
     frmAddContact& editor = openAnn(3);
     auto& roles = *child<ctl::ListView>("RolesInfo");
     ASSERT_EQ(texts(roles), (QStringList{"Marker", "Tutor"}));

@@ -251,7 +251,9 @@ TEST_P(ContactMaintenanceTest, DeletingAsksForEachRowAndKeepsRolesInUse)
     const qint32 tutor = row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Tutor"),
                              QStringLiteral("RoleTypeRef"));
     row(QStringLiteral("RoleTypes"), QStringLiteral("Name"), QStringLiteral("Usher"), QStringLiteral("RoleTypeRef"));
-    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (1, ?, ?)"), {ann, tutor});
+    const qint32 pottery = key(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
+    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, ?)"),
+         {pottery, ann, tutor});
     QStringList titlesLeft, rolesLeft;
     screenStep = [&](frmContactMain& screen) {
         choose(screen, QStringLiteral("Titles"));

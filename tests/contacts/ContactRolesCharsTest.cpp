@@ -127,8 +127,10 @@ TEST_P(ContactRolesCharsTest, RoleInUseAndDeletion)
     const qint32 tutor = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(20), 1, QString());
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    const qint32 pottery = key(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
     EXPECT_FALSE(Contact_GetRoleInUse(tutor, 0));
-    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (3, ?, ?)"), {ann, tutor});
+    exec(QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (?, ?, ?)"),
+         {pottery, ann, tutor});
     EXPECT_TRUE(Contact_GetRoleInUse(tutor, 0));
     EXPECT_TRUE(Contact_GetRoleInUse(tutor, ann));
     EXPECT_FALSE(Contact_GetRoleInUse(tutor, bob));
@@ -197,30 +199,58 @@ TEST_P(ContactRolesCharsTest, ARoleDeletedWhileAnotherCopyBooksItLeavesNoBooking
     }
 }
 
-// A role type booked anywhere is in use: on a course, or only on an event of one.
-TEST_P(ContactRolesCharsTest, ARoleBookedOnlyOnAnEventIsInUse)
+// A role type booked anywhere is in use: on a course, or only on an event of one. A booking
+// an older version left naming a course, an event or a contact that is gone holds nothing: no
+// screen shows it, so the role is not in use and its delete takes the booking with it.
+TEST_P(ContactRolesCharsTest, ARoleIsInUseByALivingBookingOnly)
 {
     const qint32 ann = contact(QStringLiteral("Ann"), QStringLiteral("Lee"));
     const qint32 bob = contact(QStringLiteral("Bob"), QStringLiteral("Bell"));
+    const qint32 gone = contact(QStringLiteral("Cy"), QStringLiteral("Gone"));
+    const qint32 pottery = key(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery') RETURNING CourseRef"));
+    const qint32 event = key(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                            "VALUES (?, 1, 20250310, 900, 1000) RETURNING EventRef"),
+                             {pottery});
+    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gone});
+    const qint32 noCourse = pottery + 100, noEvent = event + 100;
+    const QString courseStaff = QStringLiteral("INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) "
+                                               "VALUES (?, ?, ?)");
+    const QString eventStaff = QStringLiteral("INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, "
+                                              "EDate, TimeFrom, TimeTo) VALUES (?, ?, ?, ?, 20250310, 900, 1000)");
     const struct {
         const char* name;
-        const char* booking;
+        QString booking;
+        QVariantList course; // the booking's course (and event)
+        qint32 contactRef;
+        bool inUse;
     } cases[] = {
-        {"course staff", "INSERT INTO CourseStaff (CourseRef, ContactRef, RoleTypeRef) VALUES (3, ?, ?)"},
-        {"event staff",
-         "INSERT INTO StaffEmployed (CourseRef, EventNo, ContactRef, RoleTypeRef, EDate, TimeFrom, TimeTo) "
-         "VALUES (3, 7, ?, ?, 20250310, 900, 1000)"},
+        {"course staff", courseStaff, {pottery}, ann, true},
+        {"event staff", eventStaff, {pottery, event}, ann, true},
+        {"event staff to be appointed", eventStaff, {pottery, event}, -1, true},
+        {"course staff of a course gone", courseStaff, {noCourse}, ann, false},
+        {"course staff of a contact gone", courseStaff, {pottery}, gone, false},
+        {"event staff of an event gone", eventStaff, {pottery, noEvent}, ann, false},
+        {"event staff of a course gone", eventStaff, {noCourse, event}, ann, false},
+        {"event staff of a contact gone", eventStaff, {pottery, event}, gone, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const qint32 role = Contact_AddRoleType(QString::fromLatin1(c.name), QString(), Currency::fromUnits(20), 1,
                                                 QString());
         EXPECT_FALSE(Contact_GetRoleInUse(role, 0));
-        exec(QString::fromLatin1(c.booking), {ann, role});
-        EXPECT_TRUE(Contact_GetRoleInUse(role, 0));
-        EXPECT_TRUE(Contact_GetRoleInUse(role, ann));
+        exec(c.booking, c.course + QVariantList{c.contactRef, role});
+        EXPECT_EQ(Contact_GetRoleInUse(role, 0), c.inUse);
+        EXPECT_EQ(Contact_GetRoleInUse(role, c.contactRef), c.inUse);
         EXPECT_FALSE(Contact_GetRoleInUse(role, bob));
+        EXPECT_EQ(Contact_DeleteRole(role), c.inUse ? RoleDeletion::InUse : RoleDeletion::Deleted);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RoleTypes WHERE RoleTypeRef = ?"), {role}),
+                  c.inUse ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT (SELECT COUNT(*) FROM CourseStaff WHERE RoleTypeRef = ?) + "
+                                       "(SELECT COUNT(*) FROM StaffEmployed WHERE RoleTypeRef = ?)"),
+                        {role, role}),
+                  c.inUse ? 1 : 0);
     }
+    EXPECT_EQ(tbtest::orphanRows(db()), (QStringList{}));
 }
 
 TEST_P(ContactRolesCharsTest, RoleTypeDialogLoadsRateStatusAndKey)

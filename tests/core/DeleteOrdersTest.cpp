@@ -8,6 +8,8 @@
 #include "platform/ado/Dialect.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -196,6 +198,103 @@ TEST_P(DeleteOrdersTest, ARecordIsHeldOnceATransaction)
         EXPECT_EQ(HeldRecords(records::Course, {gone}), QList<qint32>());
         EXPECT_THROW(HoldRecord(records::Course, gone), RecordMissingError);
         tx.commit();
+    }
+}
+
+// One order of tables for every delete: each table once, after the tables of the records its
+// rows name, and a filed item's table before its folders' (a writer holds the item first).
+TEST(DeleteTableOrderTest, EachTableComesAfterTheRecordsItsRowsName)
+{
+    const QStringList& order = DeleteTableOrder();
+    const auto rank = [&](const char* table) {
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (sameName(table, order[i]))
+                return i;
+        return qsizetype(-1);
+    };
+    for (const QString& table : order)
+        EXPECT_EQ(order.count(table), 1) << table.toStdString();
+    for (const ChildRows& c : ChildRowTables()) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        ASSERT_GE(rank(c.table), 0);
+        ASSERT_GE(rank(c.record.table), 0);
+        if (c.when != WhenRecordGoes::Stay && !sameName(c.table, QLatin1String(c.record.table))) {
+            EXPECT_LT(rank(c.record.table), rank(c.table));
+        }
+    }
+    EXPECT_LT(rank(records::Course.table), rank(records::CourseFolder.table));
+    EXPECT_LT(rank(records::Document.table), rank(records::DocumentFolder.table));
+}
+
+// The table a statement of a delete deletes from, changes or locks rows of; empty for a read.
+QString statementTable(const QString& sql)
+{
+    static const QRegularExpression write(QStringLiteral("^(?:DELETE FROM|UPDATE)\\s+(\\w+)"));
+    static const QRegularExpression lock(QStringLiteral("^SELECT \\S+ FROM\\s+(\\w+).* FOR UPDATE$"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch w = write.match(sql);
+    return w.hasMatch() ? w.captured(1) : lock.match(sql).captured(1);
+}
+
+// Every record's delete, and the deletes of several records at once, take the tables they
+// touch in the one order, each table's rows in one statement or after one lock of them all,
+// the records' own rows last.
+TEST_P(DeleteOrdersTest, EveryDeleteTakesItsTablesInTheOneOrder)
+{
+    if (!m_ready)
+        return;
+    const QStringList& order = DeleteTableOrder();
+    struct Case {
+        std::string name;
+        std::function<void()> run;
+        QList<RecordTable> records;
+    };
+    QList<Case> cases;
+    QList<RecordTable> seen;
+    for (const ChildRows& c : ChildRowTables())
+        if (!seen.contains(c.record)) {
+            seen << c.record;
+            const RecordTable record = c.record;
+            cases.append({record.table, [record] { DeleteRecordsRows(record, {5, 6}); }, {record}});
+        }
+    cases.append({"a folder's subtree with its items",
+                  [] {
+                      DeleteRecordSets({{records::Course, {5}}, {records::CourseFolder, {2, 3}}});
+                  },
+                  {records::Course, records::CourseFolder}});
+    cases.append({"a course's events", [] { DeleteRecordPart(records::Course, 5, records::Event); }, {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList tables;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            if (const QString table = statementTable(sql); !table.isEmpty())
+                tables << table;
+            return false;
+        });
+        {
+            ado::Transaction tx(db());
+            c.run();
+            tx.commit();
+        }
+        ado::Connection::setFaultInjector({});
+        // The records' own rows go last, in one statement a kind.
+        const qsizetype own = c.records.size();
+        ASSERT_GT(tables.size(), own);
+        for (qsizetype i = 0; i < own; ++i)
+            EXPECT_TRUE(std::any_of(c.records.cbegin(), c.records.cend(), [&](const RecordTable& r) {
+                return sameName(r.table, tables[tables.size() - own + i]);
+            }));
+        QStringList touched;
+        for (qsizetype i = 0; i < tables.size() - own; ++i) {
+            ASSERT_TRUE(order.contains(tables[i])) << tables[i].toStdString();
+            if (touched.isEmpty() || touched.last() != tables[i]) {
+                EXPECT_FALSE(touched.contains(tables[i])) << tables[i].toStdString() << " taken again";
+                touched << tables[i];
+            }
+        }
+        for (qsizetype i = 1; i < touched.size(); ++i)
+            EXPECT_LT(order.indexOf(touched[i - 1]), order.indexOf(touched[i]))
+                << touched[i - 1].toStdString() << " before " << touched[i].toStdString();
     }
 }
 

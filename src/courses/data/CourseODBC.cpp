@@ -174,12 +174,8 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
 
 void coursedb::deleteEvents(qint32 courseRef)
 {
-    // The events' own rows are those of the course.
-    DeleteRecordRows(
-        "CourseEvents", "CourseRef", courseRef,
-        {"DELETE FROM StaffEmployed WHERE CourseRef = ?", "DELETE FROM AttendanceRecord WHERE CourseRef = ?",
-         "DELETE FROM FacilitiesEmployed WHERE CourseRef = ?", "DELETE FROM VenuesEmployed WHERE CourseRef = ?",
-         "DELETE FROM CourseEvents WHERE CourseRef = ?"});
+    // By the course's key: a booking left naming an event that is gone goes too.
+    DeleteRecordPart(records::Course, courseRef, records::Event);
 }
 
 bool ADO_Course_DeleteEvent_ALL(qint32 courseRef)

@@ -334,7 +334,9 @@ EventRunResult ADO_Course_AddEventRun(qint32 courseRef, bool replace, const QLis
     EventRunResult result;
     result.written = RunInTransaction(proc, [&] {
         result.refused.clear();
-        // Held before its events are locked for the delete, as the course's delete takes them.
+        // Held before its events are locked for the delete, as the course's delete takes them,
+        // and against another copy's run: a replace deletes just the events that stood when it
+        // began, and another run either went whole before it or adds to its events after it.
         touchCourse(courseRef);
         if (replace)
             deleteEvents(courseRef);

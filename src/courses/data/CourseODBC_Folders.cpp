@@ -10,8 +10,7 @@ using namespace coursedb;
 const FolderTables& coursedb::courseFolders()
 {
     static const FolderTables tables{"CoursesHierarchy",   "CoursesRelationships", "Courses", "CourseRef",
-                                     "CourseHierarchyRef", "ADO_Course_",          "Course",  3,
-                                     &deleteCourse};
+                                     "CourseHierarchyRef", "ADO_Course_",          "Course",  3};
     return tables;
 }
 

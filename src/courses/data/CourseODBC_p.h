@@ -57,7 +57,9 @@ void holdCourse(qint32 courseRef);
 // once a transaction: every writer of the course's events, enrolments, bookings or attendance
 // does so before it touches any row, so the course editor learns at its save whether its tree
 // is behind. RecordMissingError when the course is gone, unless a writer clearing its rows
-// (mustExist false) is fine without it.
+// (mustExist false) is fine without it. Its update also makes two units that replace or add to
+// the course's events (event runs, all its events deleted) run one after the other, each seeing
+// the other's events whole.
 void touchCourse(qint32 courseRef, bool mustExist = true);
 // The course and the events.
 void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
@@ -92,7 +94,7 @@ void insertMissingAttendance(qint32 courseRef, const QList<Attendee>& rows);
 // one statement however many.
 void deleteWhereIn(const QString& deleteWhere, const QVariantList& fixed, const QString& column,
                    const QList<qint32>& keys);
-// The course's events with their bookings and attendance.
+// The course's events with their bookings and attendance, after holdCourseEvents.
 void deleteEvents(qint32 courseRef);
 // A new event row of the course, held first; its EventRef.
 qint32 addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint32 eDate, qint32 timeFrom,

@@ -198,17 +198,24 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
             {key, key2});
 }
 
-void lockRowsForUpdate(Connection& connection, const QString& table, const QString& keyColumn,
-                       const QList<qint32>& keys)
+void lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
+                          const QVariantList& values)
 {
-    if (keys.isEmpty())
-        return;
     if (connection.dialect() == Dialect::Postgres)
-        connection.openRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN ").arg(keyColumn, table)
-                                     + numberListSql(connection.dialect()) + QStringLiteral(" FOR UPDATE"),
-                                 {numberListValue(connection.dialect(), keys)});
+        connection.openRecordset(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 ORDER BY ctid FOR UPDATE").arg(table, condition), values);
     else
-        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(keyColumn, table));
+        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(column, table));
+}
+
+bool lockRowAgainstChange(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
+{
+    if (connection.dialect() == Dialect::Postgres)
+        return !connection
+                    .openRecordset(
+                        QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR NO KEY UPDATE").arg(keyColumn, table), {key})
+                    ->eof();
+    return lockRowForUpdate(connection, table, keyColumn, key);
 }
 
 QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn,

@@ -55,9 +55,19 @@ bool lockRowForUpdate(Connection& connection, const QString& table, const QStrin
 // The same for a row whose key is two columns.
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
                       const QString& keyColumn2, const QVariant& key2);
-// The same for many rows at once (whole-number keys), in one statement however many.
-void lockRowsForUpdate(Connection& connection, const QString& table, const QString& keyColumn,
-                       const QList<qint32>& keys);
+// Locks the rows of table where condition holds (values bound to its "?") for a delete, one
+// after another in the order they lie in the table: two deletes reaching common rows of a
+// table from different records take them in one order, so one waits for the other and neither
+// for both (PostgreSQL). The statements that change them come after it, each seeing what a
+// unit it waited for committed. SQLite takes its write lock through a write of column that
+// changes nothing. table, column and condition are the caller's own text, never user input.
+void lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
+                          const QVariantList& values);
+// Holds one row against every other change of it until the transaction ends, but not against
+// those who only hold it against its delete (PostgreSQL's FOR NO KEY UPDATE; SQLite's write
+// lock): two units each changing what hangs on the record run one after the other. False when
+// no such row is there.
+bool lockRowAgainstChange(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
 // Holds one row against a delete until the transaction ends, and says whether it is there:
 // a row that must exist while others go on using it (PostgreSQL's FOR KEY SHARE, which
 // another holder of the row does not wait for; SQLite's write lock as above).
