@@ -58,6 +58,7 @@ const char* const kNumbersNamingNoRecord[] = {
     "AppliedAttributes.RefSection",
     "Organisations.Board",
     "Courses.Limit",
+    "Courses.ChangeStamp",
     "CourseEvents.EventNo",
     "CourseEvents.EDate",
     "CourseEvents.TimeFrom",

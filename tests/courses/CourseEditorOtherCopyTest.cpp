@@ -73,18 +73,7 @@ protected:
     {
         ctl::TreeView& tree = m_editor->ResourceList();
         ctl::TreeNode* node = tree.node(nodeKey);
-        QList<ctl::TreeNode*> closed;
-        for (ctl::TreeNode* up = node->parentNode(); up; up = up->parentNode())
-            if (!up->isExpanded())
-                closed.prepend(up);
-        for (ctl::TreeNode* up : std::as_const(closed)) {
-            tree.scrollToItem(up);
-            const QRect rect = tree.visualItemRect(up);
-            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
-                              QPoint(rect.left() - tree.indentation() / 2, rect.center().y()));
-        }
-        tree.scrollToItem(node);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+        coursetest::clickNodeInSight(tree, node);
     }
     qint64 attendance(qint32 who, qint32 eventRef)
     {

@@ -28,6 +28,24 @@ inline void click(QWidget* screen, const char* button)
 }
 
 // Types into a box and leaves it with Tab, as its check runs when the focus moves on.
+// A click on a node as a person makes it: the closed branches above it opened first by their
+// expanders.
+inline void clickNodeInSight(ctl::TreeView& tree, ctl::TreeNode* node)
+{
+    QList<ctl::TreeNode*> closed;
+    for (ctl::TreeNode* up = node->parentNode(); up; up = up->parentNode())
+        if (!up->isExpanded())
+            closed.prepend(up);
+    for (ctl::TreeNode* up : std::as_const(closed)) {
+        tree.scrollToItem(up);
+        const QRect rect = tree.visualItemRect(up);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          QPoint(rect.left() - tree.indentation() / 2, rect.center().y()));
+    }
+    tree.scrollToItem(node);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+}
+
 inline void type(QWidget* screen, const char* box, const QString& text)
 {
     QLineEdit* edit = child<QLineEdit>(screen, box);

@@ -79,18 +79,7 @@ protected:
         ctl::TreeView& tree = m_editor->ResourceList();
         ctl::TreeNode* node = tree.findNodeAlone(key);
         ASSERT_NE(node, nullptr) << key.toStdString();
-        QList<ctl::TreeNode*> closed;
-        for (ctl::TreeNode* up = node->parentNode(); up; up = up->parentNode())
-            if (!up->isExpanded())
-                closed.prepend(up);
-        for (ctl::TreeNode* up : std::as_const(closed)) {
-            tree.scrollToItem(up);
-            const QRect rect = tree.visualItemRect(up);
-            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
-                              QPoint(rect.left() - tree.indentation() / 2, rect.center().y()));
-        }
-        tree.scrollToItem(node);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+        coursetest::clickNodeInSight(tree, node);
     }
     // The nodes made under an event, itself too.
     static int madeUnder(const ctl::TreeView& tree, const QString& event)

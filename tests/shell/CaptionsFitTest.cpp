@@ -1,6 +1,7 @@
 // Every screen opened as a new user sees it on a 1280x1024 desktop: each caption, heading, tab
 // title and hint shows whole in the width it got, no form scrolls sideways, and the window
 // fits on the screen.
+#include "SeenWidth.h"
 #include "TestSupport.h"
 
 #include "awards/frmAward.h"
@@ -102,6 +103,8 @@
 
 namespace {
 
+using shelltest::seenWidth;
+
 constexpr QSize kDesktop(1280, 1024);
 
 // The text as drawn: "&&" is an ampersand, a single "&" marks the mnemonic and takes no room.
@@ -126,18 +129,6 @@ int textWidth(const QFontMetrics& metrics, const QString& text)
     for (const QString& line : shownText(text).split(u'\n'))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     return widest;
-}
-
-// The part of a widget a person can see: its rect cut by every parent up to the window.
-int seenWidth(const QWidget* w, const QRect& part)
-{
-    QRect seen = part;
-    QPoint offset;
-    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
-        offset += p->pos();
-        seen &= p->parentWidget()->rect().translated(-offset);
-    }
-    return seen.isValid() ? seen.width() : 0;
 }
 
 QString describe(const QWidget* w, const QString& text, int needed, int got)

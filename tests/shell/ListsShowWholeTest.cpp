@@ -2,6 +2,7 @@
 // titles and opened on a 1280x1024 desktop: no row, node or box shows its text cut ("…"); a
 // list narrower than its columns scrolls sideways instead. Folder trees open with the ticked
 // folder's parents in view.
+#include "SeenWidth.h"
 #include "awards/AwardScreenSupport.h"
 
 #include "awards/frmIssueAward.h"
@@ -19,11 +20,14 @@
 #include "organisations/OrganisationModule.h"
 #include "organisations/frmAddOrg.h"
 #include "platform/dialogs/Dialogs.h"
+#include "shell/SSWizardNavBar.h"
 #include "shell/frmDBProps.h"
+#include "transfer/frmImportWiz.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,11 +42,6 @@ namespace {
 
 const QString kLongCourse = QStringLiteral("Intermediate Food Hygiene 4321");
 const QString kLongExam = QStringLiteral("Intermediate Food Hygiene 4321 Written Paper");
-
-QString describeElided(const QWidget* w, const QString& text, int needed, int got)
-{
-    return QStringLiteral("%1 \"%2\": needs %3 px, shows %4").arg(w->objectName(), text).arg(needed).arg(got);
-}
 
 // The rows of a view in sight, every level of a tree.
 QList<QModelIndex> rowsInSightOf(const QAbstractItemView* view)
@@ -82,7 +81,7 @@ QStringList elidedTexts(QWidget* window)
                 const int needed = view->sizeHintForIndex(index).width();
                 const int got = view->visualRect(index).width();
                 if (!text.isEmpty() && needed > got)
-                    cut << describeElided(view, text, needed, got) + QStringLiteral(" (row)");
+                    cut << shelltest::cutText(view, text, needed, got) + QStringLiteral(" (row)");
             }
         }
     }
@@ -94,7 +93,7 @@ QStringList elidedTexts(QWidget* window)
         const int needed = box->fontMetrics().horizontalAdvance(box->text());
         const int got = box->contentsRect().width() - 2 * frame - 4;
         if (needed > got)
-            cut << describeElided(box, box->text(), needed, got) + QStringLiteral(" (box)");
+            cut << shelltest::cutText(box, box->text(), needed, got) + QStringLiteral(" (box)");
     }
     for (QComboBox* combo : window->findChildren<QComboBox*>()) {
         if (!combo->isVisibleTo(window) || combo->isEditable() || combo->currentText().isEmpty())
@@ -106,7 +105,7 @@ QStringList elidedTexts(QWidget* window)
                                                            combo);
         const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
         if (needed > field.width())
-            cut << describeElided(combo, combo->currentText(), needed, field.width()) + QStringLiteral(" (list)");
+            cut << shelltest::cutText(combo, combo->currentText(), needed, field.width()) + QStringLiteral(" (list)");
     }
     return cut;
 }
@@ -303,8 +302,25 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              tree->makeAllNodes();
              tree->expandAll();
          }},
-        // The assessment editor's Results tab and the contact editor are the window-size work's:
-        // their cases join this table with it.
+        {"import wizard, Field Mapping",
+         [this] {
+             QFile::copy(QStringLiteral(TB_SOURCE_DIR "/data/system/csvmap.dat"),
+                         m_folder->file(QStringLiteral("system/csvmap.dat")));
+             QFile csv(m_folder->file(QStringLiteral("long titles.csv")));
+             EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+             csv.write("\"Contact surname\",\"Contact forename\",\"Organisation postal address line 2\"\r\n"
+                       "\"Richardson-Hamilton\",\"Alexandra\",\"Bradley Housing Association\"\r\n");
+             return new frmImportWiz;
+         },
+         [this](QWidget* w) {
+             auto* wiz = static_cast<frmImportWiz*>(w);
+             QTest::mouseClick(wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next), Qt::LeftButton);
+             QTest::keyClicks(wiz->Filename, m_folder->file(QStringLiteral("long titles.csv")));
+             QTest::mouseClick(wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next), Qt::LeftButton);
+             EXPECT_EQ(wiz->ImportSel->items().size(), 3);
+         }},
+        // The assessment editor's Results tab and the contact editor open at the size they need:
+        // WindowsShowWhatTheyHoldTest holds them to it.
     };
     QStringList cut;
     for (const ScreenCase& s : screens) {

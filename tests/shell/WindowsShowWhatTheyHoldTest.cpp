@@ -1,6 +1,7 @@
 // The windows a user opens on records with long names, on a 1280x1024 desktop: each opens at a
 // size that shows what it holds whole, every row of a short list, every cell of its columns,
 // every box's and drop-down's text, without the user widening anything.
+#include "SeenWidth.h"
 #include "TestSupport.h"
 
 #include "awards/frmAwardBoard.h"
@@ -34,24 +35,10 @@
 namespace showwhole {
 namespace {
 
+using shelltest::cutText;
+using shelltest::seenWidth;
+
 constexpr QSize kDesktop(1280, 1024);
-
-// The part of a widget's rect a person can see: cut by every parent up to the window.
-int seenWidth(const QWidget* w, const QRect& part)
-{
-    QRect seen = part;
-    QPoint offset;
-    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
-        offset += p->pos();
-        seen &= p->parentWidget()->rect().translated(-offset);
-    }
-    return seen.isValid() ? seen.width() : 0;
-}
-
-QString cut(const QWidget* w, const QString& text, int needed, int got)
-{
-    return QStringLiteral("%1 \"%2\": needs %3 px, shows %4").arg(w->objectName(), text).arg(needed).arg(got);
-}
 
 // A box's text shows whole: no tip stands in for it here.
 void checkBox(const QLineEdit* box, QStringList& found)
@@ -66,7 +53,7 @@ void checkBox(const QLineEdit* box, QStringList& found)
     const int needed = box->fontMetrics().horizontalAdvance(box->text());
     const int got = seenWidth(box, text) - 4; // the box's own margin of 2 a side
     if (needed > got)
-        found << cut(box, box->text(), needed, got) + QStringLiteral(" (box)");
+        found << cutText(box, box->text(), needed, got) + QStringLiteral(" (box)");
 }
 
 // A drop-down list's chosen entry shows whole, typed into or not.
@@ -82,7 +69,7 @@ void checkList(const QComboBox* list, QStringList& found)
     const int needed = list->fontMetrics().horizontalAdvance(list->currentText());
     const int got = seenWidth(list, field) - (list->isEditable() ? 4 : 0);
     if (needed > got)
-        found << cut(list, list->currentText(), needed, got) + QStringLiteral(" (list)");
+        found << cutText(list, list->currentText(), needed, got) + QStringLiteral(" (list)");
 }
 
 // Every row in view and every cell's text whole, with no sideways scrolling.
@@ -107,7 +94,7 @@ void checkRows(QAbstractItemView* view, QStringList& found)
             const int needed = view->sizeHintForIndex(index).width();
             const int got = (cell & viewport).width();
             if (needed > got)
-                found << cut(view, text, needed, got) + QStringLiteral(" (row %1)").arg(r + 1);
+                found << cutText(view, text, needed, got) + QStringLiteral(" (row %1)").arg(r + 1);
         }
     }
 }
