@@ -89,6 +89,19 @@ QStringList orphanRows(ado::Connection& db);
 // issued awards and their audit), in the same form: rows that are no fault.
 QStringList keptRows(ado::Connection& db);
 
+// Every statement sent to any connection while work runs, in order.
+inline QStringList statementsOf(const std::function<void()>& work)
+{
+    QStringList statements;
+    ado::Connection::setFaultInjector([&statements](const QString& sql) {
+        statements << sql;
+        return false;
+    });
+    work();
+    ado::Connection::setFaultInjector({});
+    return statements;
+}
+
 // Puts every setting of the program's global state back as it was before each test, and the
 // fault injector off, whatever fixture the test has (installed once by the test main).
 void resetGlobalSettingsAfterEachTest();

@@ -54,13 +54,8 @@ TEST_P(DuplicateRaceTest, AContactAddedMeanwhileIsFoundNotInsertedTwice)
 TEST_P(DuplicateRaceTest, ANewContactTakesTheDuplicateLockOnce)
 {
     CurrentSecurityRights = QString(256, QLatin1Char('9'));
-    QStringList statements;
-    ado::Connection::setFaultInjector([&](const QString& sql) {
-        statements << sql;
-        return false;
-    });
-    EXPECT_GT(Contact_AddContact(contact(QStringLiteral("Once"))), 0);
-    ado::Connection::setFaultInjector({});
+    const QStringList statements = tbtest::statementsOf(
+        [&] { EXPECT_GT(Contact_AddContact(contact(QStringLiteral("Once"))), 0); });
     const auto locks = std::count_if(statements.cbegin(), statements.cend(), [](const QString& sql) {
         return sql.startsWith(QLatin1String("SELECT pg_advisory_xact_lock("));
     });

@@ -301,14 +301,7 @@ TEST_P(CourseEditorOtherCopyTest, AFeeChangeOnAnUntouchedCourseReadsNoTree)
     const auto saveFee = [&](const QString& fee) {
         e.TabStrip1().setCurrentIndex(0);
         type(&e, "Fee", fee);
-        QStringList statements;
-        ado::Connection::setFaultInjector([&](const QString& sql) {
-            statements << sql;
-            return false;
-        });
-        click(&e, "AddBtn");
-        ado::Connection::setFaultInjector({});
-        return statements;
+        return tbtest::statementsOf([&] { click(&e, "AddBtn"); });
     };
     const QRegularExpression treeTables(
         QStringLiteral("CourseEvents|AttendanceRecord|StudentsEnrolled|StaffEmployed|VenuesEmployed|"

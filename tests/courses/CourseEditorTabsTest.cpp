@@ -436,13 +436,7 @@ TEST_P(EventTreeEditorTest, ATickIsSavedWithoutReadingTheTreeAgain)
     const QString attendee = k("A", student, e1);
     clickNode(attendee);
     ctl::TreeNode* shownBefore = e.ResourceList().node(attendee);
-    QStringList statements;
-    ado::Connection::setFaultInjector([&](const QString& sql) {
-        statements << sql;
-        return false;
-    });
-    click(&e, "AddBtn");
-    ado::Connection::setFaultInjector({});
+    const QStringList statements = tbtest::statementsOf([&] { click(&e, "AddBtn"); });
     EXPECT_TRUE(m_responder.messages().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = ? "
                                    "AND EventNo = ?"),
@@ -680,13 +674,7 @@ TEST_P(EventTreeEditorTest, TheTreeShowsWhatTheOtherTabsAndTheEventEditorStored)
     const int nodes = e.MasterResourceList().nodeCount();
     e.TabStrip1().setCurrentIndex(0);
     type(&e, "Fee", QStringLiteral("45"));
-    QStringList statements;
-    ado::Connection::setFaultInjector([&](const QString& sql) {
-        statements << sql;
-        return false;
-    });
-    click(&e, "AddBtn");
-    ado::Connection::setFaultInjector({});
+    const QStringList statements = tbtest::statementsOf([&] { click(&e, "AddBtn"); });
     EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 45.0);
     for (const QString& query : EventTreeQueries())
         EXPECT_FALSE(statements.contains(query)) << query.toStdString();

@@ -433,13 +433,9 @@ TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew
         ctl::ListView list;
         for (qint32 contactRef : stay + come)
             Contact_FillContactInfo(contactRef, list);
-        QStringList statements;
-        ado::Connection::setFaultInjector([&](const QString& sql) {
-            statements << sql;
-            return false;
-        });
-        const bool enrolled = Course_EnrollStudents(c, 0, list, stay + go);
-        ado::Connection::setFaultInjector({});
+        bool enrolled = false;
+        const QStringList statements = tbtest::statementsOf(
+            [&] { enrolled = Course_EnrollStudents(c, 0, list, stay + go); });
         EXPECT_TRUE(enrolled);
         for (const QString& sql : std::as_const(statements)) {
             if (sql.contains(QLatin1String("StudentsEnrolled")) && !sql.startsWith(QLatin1String("INSERT"))) {
