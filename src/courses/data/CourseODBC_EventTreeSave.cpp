@@ -188,7 +188,7 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
                 gone.append(eventRef);
         // Their rows locked first, so a booking or attendance being written under one of them
         // ends before and goes with it.
-        DeleteRecordsRows(records::Event, gone);
+        DeleteRecordParts(records::Course, courseRef, records::Event, gone);
         for (qint32 eventRef : std::as_const(gone))
             events.remove(eventRef);
         QList<qint32> dateOrder = events.keys();
