@@ -389,6 +389,63 @@ TEST_P(CourseEditorOtherCopyTest, UpdateCourseShowsAStudentAndAVenueAnotherCopyD
     }
 }
 
+// Another copy deletes a folder the course is filed in and a characteristic ticked on it; a new
+// fee and "Update Course" store the fee and the rest of the lists, name both once, and the lists
+// show what is stored.
+TEST_P(CourseEditorOtherCopyTest, AFolderAndACharacteristicAnotherCopyDeletedAreSavedWithout)
+{
+    const auto folder = [&](const QString& label) {
+        return insert(QStringLiteral("INSERT INTO CoursesHierarchy (Label, Parent) VALUES (?, 0) RETURNING HRef"),
+                      {label});
+    };
+    const auto characteristic = [&](const QString& name) {
+        return insert(QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES (?) RETURNING ConcessionRef"), {name});
+    };
+    const qint32 evening = folder(QStringLiteral("Evening")), crafts = folder(QStringLiteral("Crafts"));
+    const qint32 over60 = characteristic(QStringLiteral("Over 60s")), local = characteristic(QStringLiteral("Local"));
+    for (qint32 href : {evening, crafts})
+        exec(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, ?)"),
+             {c, href});
+    for (qint32 k : {over60, local})
+        exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {c, k});
+    const auto itemKey = [](qint32 k) { return QLatin1Char('!') + QString::number(k); };
+    frmAddCourse& e = open(c);
+    ASSERT_EQ(e.CatList().node(itemKey(evening))->image(), int(ImgCheck));
+    ASSERT_NE(e.UsedChar().findItem(itemKey(over60)), nullptr);
+    otherCopyRuns("folder", evening);
+    otherCopyRuns("characteristic", over60);
+    type(&e, "Fee", QStringLiteral("77"));
+    m_responder.clear();
+    click(&e, "AddBtn");
+
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral("Update Course|Folder 'Evening' and characteristic 'Over 60s' were removed by "
+                                         "another user: the course was saved without them.")});
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 77.0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"), {c}).toInt(),
+        crafts);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CoursesRelationships WHERE CourseRef = ?"), {c}), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ?"), {c}).toInt(), local);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseChar WHERE CourseRef = ?"), {c}), 1);
+    EXPECT_FALSE(e.DataChanged());
+    // The lists show what is stored.
+    EXPECT_FALSE(e.CatList().hasKey(itemKey(evening)));
+    EXPECT_EQ(tickedKeys(e.CatList()), QStringList{itemKey(crafts)});
+    QStringList used;
+    for (const ctl::ListItem* item : e.UsedChar().items())
+        used << item->key();
+    EXPECT_EQ(used, QStringList{itemKey(local)});
+    EXPECT_EQ(e.AvailChar().findItem(itemKey(over60)), nullptr);
+    // Nothing is left for a later save to name.
+    m_responder.clear();
+    type(&e, "Fee", QStringLiteral("78"));
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 78.0);
+    EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
+}
+
 // A fee change on a course nobody else touched reads no tree: its statements are the course's
 // own; once another copy has touched it, the same change reads the tree again.
 TEST_P(CourseEditorOtherCopyTest, AFeeChangeOnAnUntouchedCourseReadsNoTree)
