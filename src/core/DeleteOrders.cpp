@@ -255,26 +255,70 @@ struct TableStep {
     QVariant value;
     QString change; // "DELETE FROM t WHERE " or "UPDATE t SET c = f WHERE "
     QString column;
+    // It changes rows of courses that a course's change stamp follows (CourseStampTables),
+    // reached from another record than the course.
+    bool stamps = false;
 };
 
-void runDelete(const QList<RecordKeys>& given, const std::function<bool(const ChildRows&)>& wanted, bool ownRows)
+bool isStampTable(const QString& table)
 {
-    QList<RecordKeys> sets;
+    return CourseStampTables().contains(table, Qt::CaseInsensitive);
+}
+
+// A delete's statements, table by table in DeleteTableOrder.
+struct DeletePlan {
+    QList<RecordKeys> sets; // with the records below them
+    // The courses whose rows go while they stay, known by key (their parts' delete).
+    QList<qint32> stamped;
+    QList<std::pair<QString, QList<TableStep>>> tables;
+    // The records whose delete moves the stamps of the courses its steps reach.
+    QList<RecordKeys> stamping;
+};
+
+// What this transaction notes of a record's delete whose course stamps are moved already.
+QByteArray stampsMovedOf(const RecordTable& record)
+{
+    return QByteArray("course stamps of ") + record.table;
+}
+
+// owner, when given, names the one course every record of given is a part of: its stamp is
+// moved as a writer moves it, rather than looked for through the rows.
+DeletePlan planDelete(const QList<RecordKeys>& given, const std::function<bool(const ChildRows&)>& wanted, bool ownRows,
+                      qint32 owner)
+{
+    DeletePlan plan;
     for (const RecordKeys& set : given) {
         const QList<qint32> keys = withRecordsBelow(set.record, keysNamingRecords(set.keys));
         if (!keys.isEmpty())
-            sets.append({set.record, keys});
+            plan.sets.append({set.record, keys});
     }
-    if (sets.isEmpty())
-        return;
-    ado::Connection& db = DBConnection();
+    if (plan.sets.isEmpty())
+        return plan;
+    if (owner > 0)
+        plan.stamped << owner;
+    else if (!ownRows)
+        for (const RecordKeys& set : std::as_const(plan.sets))
+            if (set.record == records::Course)
+                plan.stamped += set.keys;
+    // A course's own delete needs no stamp; the other records' deletes stamp the courses whose
+    // rows they take, unless that was done ahead of them in this transaction.
+    const auto stamps = [&](const RecordKeys& set) {
+        return owner <= 0 && !(set.record == records::Course)
+               && !NotYetHeld(stampsMovedOf(set.record).constData(), set.keys).isEmpty();
+    };
+    for (const RecordKeys& set : std::as_const(plan.sets))
+        if (stamps(set))
+            plan.stamping.append(set);
     for (const QString& table : DeleteTableOrder()) {
         const QByteArray name = table.toLatin1();
+        const bool stampTable = isStampTable(table);
         QList<TableStep> steps;
-        for (const RecordKeys& set : std::as_const(sets)) {
+        for (const RecordKeys& set : std::as_const(plan.sets)) {
+            const bool stamping = stampTable && stamps(set);
+            // A record's own rows in a table the stamp follows (an event's) are rows of courses.
             if (ownRows && sameTable(set.record.table, name.constData())) {
                 const auto [condition, value] = keysCondition(QLatin1String(set.record.key), set.keys);
-                steps.append({condition, value, QString(), QLatin1String(set.record.key)});
+                steps.append({condition, value, QString(), QLatin1String(set.record.key), stamping});
             }
             for (const ChildRows& c : ChildRowTables()) {
                 if (!(c.record == set.record) || !sameTable(c.table, name.constData()) || !hangsOn(c) || !wanted(c))
@@ -288,21 +332,63 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
                                            ? QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ")
                                                  .arg(table, QLatin1String(c.column), QLatin1String(c.fallback))
                                            : QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
-                steps.append({condition, value, change, QLatin1String(c.column)});
+                steps.append({condition, value, change, QLatin1String(c.column), stamping});
             }
         }
+        plan.tables.append({table, steps});
+    }
+    return plan;
+}
+
+// The change stamps of the courses whose rows the plan's steps change, in one statement, each
+// course row locked in the order of the table as every delete takes rows; then those known by
+// key.
+void moveStamps(const DeletePlan& plan)
+{
+    for (qint32 courseRef : plan.stamped)
+        MoveCourseStamp(courseRef);
+    QStringList courses;
+    QVariantList values;
+    for (const auto& [table, steps] : plan.tables)
+        for (const TableStep& step : steps)
+            if (step.stamps) {
+                courses << QStringLiteral("SELECT CourseRef FROM %1 WHERE %2").arg(table, step.condition);
+                values << step.value;
+            }
+    for (const RecordKeys& set : plan.stamping)
+        NoteHeld(stampsMovedOf(set.record).constData(), set.keys);
+    if (courses.isEmpty())
+        return;
+    ado::updateRowsInTableOrder(DBConnection(), QLatin1String(records::Course.table),
+                                QLatin1String(records::Course.key),
+                                QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1"),
+                                courses.join(QStringLiteral(" UNION ALL ")), values);
+}
+
+void runDelete(const QList<RecordKeys>& given, const std::function<bool(const ChildRows&)>& wanted, bool ownRows,
+               qint32 owner = 0)
+{
+    const DeletePlan plan = planDelete(given, wanted, ownRows, owner);
+    if (plan.sets.isEmpty())
+        return;
+    ado::Connection& db = DBConnection();
+    for (const auto& [table, steps] : plan.tables) {
+        // The courses' rows are locked at their table's turn, before the rows of any record a
+        // writer holds after its course.
+        if (sameTable(records::Course.table, table.toLatin1().constData()))
+            moveStamps(plan);
         if (steps.isEmpty())
             continue;
         // Every row the delete touches in the table is locked by one statement, in one order;
         // the changes after it see the rows as a unit it waited for left them.
         QStringList conditions;
         QVariantList values;
-        for (const TableStep& step : std::as_const(steps)) {
+        for (const TableStep& step : steps) {
             conditions << QLatin1Char('(') + step.condition + QLatin1Char(')');
             values << step.value;
         }
         ado::lockRowsInTableOrder(db, table, steps.first().column, conditions.join(QStringLiteral(" OR ")), values);
-        for (const TableStep& step : std::as_const(steps))
+        for (const TableStep& step : steps)
             if (!step.change.isEmpty())
                 db.execute(step.change + step.condition, {step.value});
     }
@@ -310,7 +396,7 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
         return;
     // The records' own rows, locked above, go last.
     for (const QString& table : DeleteTableOrder())
-        for (const RecordKeys& set : std::as_const(sets))
+        for (const RecordKeys& set : std::as_const(plan.sets))
             if (sameTable(set.record.table, table.toLatin1().constData())) {
                 const auto [condition, value] = keysCondition(QLatin1String(set.record.key), set.keys);
                 db.execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(table) + condition, {value});
@@ -340,6 +426,12 @@ const QStringList& DeleteTableOrder()
             if (hangsOn(c) && record != table)
                 before[table].insert(record);
         }
+        // A delete reaching rows of courses moves their stamps before it locks its own records,
+        // as their writers move it before they hold the records the rows name.
+        const QString courses = add(records::Course.table);
+        for (const ChildRows& c : ChildRowTables())
+            if (hangsOn(c) && isStampTable(QLatin1String(c.table)) && !(c.record == records::Course))
+                before[add(c.record.table)].insert(courses);
         QStringList out;
         QSet<QString> placed;
         while (out.size() < tables.size()) {
@@ -382,6 +474,29 @@ QString LivingRowCondition(const char* table)
     return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
 }
 
+const QStringList& CourseStampTables()
+{
+    static const QStringList tables{QStringLiteral("CourseEvents"),       QStringLiteral("StudentsEnrolled"),
+                                    QStringLiteral("AttendanceRecord"),   QStringLiteral("StaffEmployed"),
+                                    QStringLiteral("FacilitiesEmployed"), QStringLiteral("VenuesEmployed")};
+    return tables;
+}
+
+bool MoveCourseStamp(qint32 courseRef)
+{
+    static constexpr char kStamped[] = "stamp Courses";
+    if (NotYetHeld(kStamped, {courseRef}).isEmpty())
+        return true;
+    const int moved = DBConnection().execute(
+        QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?"),
+        {courseRef});
+    NoteHeld(kStamped, {courseRef});
+    // The row updated is held against a delete until the commit.
+    if (moved > 0)
+        NoteHeld(records::Course.table, {courseRef});
+    return moved > 0;
+}
+
 void DeleteRecordSets(const QList<RecordKeys>& sets)
 {
     runDelete(
@@ -406,6 +521,18 @@ void DeleteRecordPart(const RecordTable& record, qint32 key, const RecordTable& 
             return false;
         },
         false);
+}
+
+void MoveCourseStampsAhead(const RecordTable& record, qint32 key)
+{
+    moveStamps(planDelete(
+        {{record, {key}}}, [](const ChildRows&) { return true; }, true, 0));
+}
+
+void DeleteRecordParts(const RecordTable& record, qint32 key, const RecordTable& part, const QList<qint32>& partKeys)
+{
+    runDelete(
+        {{part, partKeys}}, [](const ChildRows&) { return true; }, true, record == records::Course ? key : 0);
 }
 
 void DeleteRecordRows(const RecordTable& record, qint32 key)

@@ -429,20 +429,39 @@ void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree)
         }
 }
 
-bool holdFolders(const FolderTables& t, const QList<qint32>& folderRefs)
+QList<qint32> heldFolders(const FolderTables& t, const QList<qint32>& folderRefs)
 {
     ShareTableLock(QLatin1String(t.folders));
     QList<qint32> wanted;
     for (qint32 f : folderRefs)
         if (f != 0 && !wanted.contains(f))
             wanted.append(f);
-    if (wanted.isEmpty())
-        return true;
-    ado::Connection& db = DBConnection();
-    return db.scalar(sql(t, "SELECT COUNT(*) FROM %F WHERE HRef IN ") + ado::numberListSql(db.dialect()),
-                     {ado::numberListValue(db.dialect(), wanted)})
-               .toInt()
-           == wanted.size();
+    // Those this transaction found already stay so under the lock until it ends.
+    const QByteArray held = QByteArray("folders ") + t.folders;
+    const QList<qint32> asked = NotYetHeld(held.constData(), wanted);
+    QSet<qint32> there;
+    if (!asked.isEmpty()) {
+        ado::Connection& db = DBConnection();
+        db.readColumns(sql(t, "SELECT HRef FROM %F WHERE HRef IN ") + ado::numberListSql(db.dialect()),
+                       {ado::numberListValue(db.dialect(), asked)},
+                       [&](const ado::RowView& row) { there.insert(qint32(row.integer(0))); });
+        NoteHeld(held.constData(), QList<qint32>(there.cbegin(), there.cend()));
+    }
+    const QSet<qint32> askedSet(asked.cbegin(), asked.cend());
+    QList<qint32> out;
+    for (qint32 f : folderRefs)
+        if (!out.contains(f) && (f == 0 || !askedSet.contains(f) || there.contains(f)))
+            out.append(f);
+    return out;
+}
+
+bool holdFolders(const FolderTables& t, const QList<qint32>& folderRefs)
+{
+    QList<qint32> wanted;
+    for (qint32 f : folderRefs)
+        if (!wanted.contains(f))
+            wanted.append(f);
+    return heldFolders(t, wanted).size() == wanted.size();
 }
 
 void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs)

@@ -108,6 +108,9 @@ QList<qint32> subtree(const FolderTables& t, qint32 href);
 // when one of them is gone. A unit that changes an item's own row takes this first: a folder
 // delete takes the lock before it deletes the items filed only there.
 bool holdFolders(const FolderTables& t, const QList<qint32>& folderRefs);
+// The same for a caller with its own answer to a folder gone: those of the folders still there
+// (the root always), each once, in the order given.
+QList<qint32> heldFolders(const FolderTables& t, const QList<qint32>& folderRefs);
 // Unticks every node (expanding it), then ticks and selects the node of each folder the
 // item is filed in ("!0" for the root); links without a node are passed over.
 void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree);

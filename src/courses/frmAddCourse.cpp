@@ -570,12 +570,19 @@ void frmAddCourse::AddBtn_Click()
         save.catList = m_catList;
         save.masterResourceList = m_master;
         EventTreeSave events;
-        if (Course_SaveCourseEditor(save, &events) <= 0) {
+        RemovedMeanwhile links;
+        if (Course_SaveCourseEditor(save, &events, &links) <= 0) {
             // Saved again as shown, events the save may have stored would be added twice.
             if (ChangeMayBeStored() && ReadAgainAfterDoubt([this] { rebuildTrees(); }))
                 dlg::messageBox(QStringLiteral("The course's events have been read again and show what is stored."),
                                 dlg::OkOnly | dlg::Information, QStringLiteral("Update Course"));
             return;
+        }
+        // Folders or characteristics another copy deleted: the lists show what is stored.
+        if (links.any()) {
+            Course_ShowFolders(*m_catList, true, true);
+            Course_ShowCourseRelations(m_courseRef, *m_catList);
+            Course_ShowCourseChars(m_courseRef, *m_availChar, *m_usedChar);
         }
         // The tree is read again only when it would show otherwise than it does.
         if (events.reread || m_treeBehind) {

@@ -225,6 +225,14 @@ TEST(DeleteTableOrderTest, EachTableComesAfterTheRecordsItsRowsName)
     }
     EXPECT_LT(rank(records::Course.table), rank(records::CourseFolder.table));
     EXPECT_LT(rank(records::Document.table), rank(records::DocumentFolder.table));
+    // A delete reaching a course's rows from another record moves the course's stamp before it
+    // locks that record, as a writer of the rows moves it before it holds the record.
+    for (const ChildRows& c : ChildRowTables())
+        if (c.when != WhenRecordGoes::Stay && CourseStampTables().contains(QLatin1String(c.table), Qt::CaseInsensitive)
+            && !(c.record == records::Course)) {
+            SCOPED_TRACE(std::string(c.table) + "." + c.column);
+            EXPECT_LT(rank(records::Course.table), rank(c.record.table));
+        }
 }
 
 // The table a statement of a delete deletes from, changes or locks rows of; empty for a read.
@@ -264,6 +272,11 @@ TEST_P(DeleteOrdersTest, EveryDeleteTakesItsTablesInTheOneOrder)
                   },
                   {records::Course, records::CourseFolder}});
     cases.append({"a course's events", [] { DeleteRecordPart(records::Course, 5, records::Event); }, {}});
+    cases.append({"some of a course's events",
+                  [] {
+                      DeleteRecordParts(records::Course, 5, records::Event, {6, 7});
+                  },
+                  {records::Event}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList tables;

@@ -9,11 +9,39 @@
 #include "events/ResourcePicker.h"
 #include "events/frmEvent.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 
 using namespace coursetest;
 
 namespace {
+
+// The other copy's side of the tests below: a delete of one of its records as the program runs
+// it, with what it showed.
+QJsonObject otherCopyDeletes(const QJsonObject& change)
+{
+    dlg::Responder responder;
+    responder.answerMessage(dlg::Ok);
+    const QString op = change.value(QLatin1String("op")).toString();
+    const qint32 key = change.value(QLatin1String("key")).toInt();
+    bool done = false;
+    if (op == QLatin1String("contact"))
+        done = DeleteByKind(0, key);
+    else if (op == QLatin1String("venue"))
+        done = Course_DeleteByKind(4, key);
+    else if (op == QLatin1String("characteristic"))
+        done = Course_DeleteByKind(3, key);
+    else if (op == QLatin1String("folder"))
+        done = Course_DeleteFolder(key);
+    return {{QStringLiteral("done"), done},
+            {QStringLiteral("messages"), QJsonArray::fromStringList(responder.messageTexts())}};
+}
+
+TEST(CourseEditorOtherCopyDeletes, RunsTheDeletesItIsGiven)
+{
+    tbtest::runAsOtherCopy("TB_COURSE_EDITOR_OTHER_COPY", otherCopyDeletes);
+}
 
 using Statements = QList<std::pair<QString, QVariantList>>;
 
@@ -66,6 +94,23 @@ protected:
                    {QStringLiteral("DELETE FROM StudentsEnrolled WHERE ContactRef = ?"), {contactRef}},
                    {QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {contactRef}}});
     }
+    void TearDown() override
+    {
+        if (m_other.running())
+            m_other.end(m_round);
+        CourseEditorFixture::TearDown();
+    }
+    // Another copy of the program, started once a test, deletes a record as its screens do.
+    void otherCopyRuns(const char* op, qint32 recordKey)
+    {
+        if (!m_other.running())
+            m_other.start("TB_COURSE_EDITOR_OTHER_COPY", m_settings, QStringLiteral("CourseEditorOtherCopyDeletes.*"));
+        const int round = m_round++;
+        m_other.give(round, {{QStringLiteral("op"), QLatin1String(op)}, {QStringLiteral("key"), recordKey}});
+        const QJsonObject out = m_other.outcome(round);
+        EXPECT_TRUE(out.value(QLatin1String("done")).toBool()) << op;
+        EXPECT_EQ(out.value(QLatin1String("messages")).toArray(), QJsonArray()) << op;
+    }
     static QString key(const restree::NodeKey& k) { return k.text(); }
     QString attendee(qint32 who, int event) const { return key(restree::NodeKey::attendance(who, events[event])); }
     // A click on a node, the closed branches above it opened first by their expanders.
@@ -114,6 +159,8 @@ protected:
 
     qint32 c = 0, ames = 0, brown = 0, cole = 0, hall = 0;
     QList<qint32> events;
+    tbtest::OtherCopy m_other;
+    int m_round = 0;
 };
 
 // What another copy removes under the open editor, and the edits made under it before "Update
@@ -291,6 +338,114 @@ TEST_P(CourseEditorOtherCopyTest, UpdateCourseShowsWhatAnotherCopyStored)
     EXPECT_EQ(ticked(e.MasterResourceList()), storedAttendance());
 }
 
+// Another copy deletes Brown, enrolled and ticked on the first event, and the hall booked on it,
+// through its own deletes; "Update Course" with a new fee then shows the tree without them, and
+// says so where an edit here touched Brown.
+TEST_P(CourseEditorOtherCopyTest, UpdateCourseShowsAStudentAndAVenueAnotherCopyDeleted)
+{
+    struct Case {
+        const char* name;
+        bool brownTicked; // Brown ticked on the second event before the save
+        const char* told;
+    };
+    const Case cases[] = {
+        {"no edit touches them", false, nullptr},
+        {"Brown ticked", true, "'Brown, Ann' was removed by another user: their attendance was not saved."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        attended(c, brown, events[0]);
+        attended(c, cole, events[0]);
+        frmAddCourse& e = open(c);
+        e.TabStrip1().setCurrentIndex(4);
+        ASSERT_TRUE(e.MasterResourceList().hasKey(attendee(brown, 0)));
+        ASSERT_TRUE(e.MasterResourceList().hasKey(key(restree::NodeKey::item(QLatin1Char('V'), hall, events[0]))));
+        if (k.brownTicked)
+            clickNode(attendee(brown, 1));
+        otherCopyRuns("contact", brown);
+        otherCopyRuns("venue", hall);
+        e.TabStrip1().setCurrentIndex(0);
+        type(&e, "Fee", QStringLiteral("77"));
+        m_responder.clear();
+        click(&e, "AddBtn");
+
+        EXPECT_EQ(shown(m_responder),
+                  k.told ? QStringList{QStringLiteral("Update Course|") + QLatin1String(k.told)} : QStringList());
+        EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 77.0);
+        EXPECT_FALSE(e.DataChanged());
+        for (ctl::TreeView* tree : {&e.MasterResourceList(), &e.ResourceList()}) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_FALSE(tree->hasKey(attendee(brown, i))) << i;
+            EXPECT_FALSE(tree->hasKey(key(restree::NodeKey::item(QLatin1Char('V'), hall, events[0]))));
+            EXPECT_TRUE(tree->hasKey(attendee(cole, 1)));
+            EXPECT_EQ(ticked(*tree), storedAttendance());
+        }
+        m_editor.reset();
+        exec(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ?"), {c});
+        brown = contact(QStringLiteral("Brown"));
+        enrol(c, brown);
+        hall = venue(QStringLiteral("Hall"));
+        bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), c, events[0], hall, 20270309, 900, 1000);
+    }
+}
+
+// Another copy deletes a folder the course is filed in and a characteristic ticked on it; a new
+// fee and "Update Course" store the fee and the rest of the lists, name both once, and the lists
+// show what is stored.
+TEST_P(CourseEditorOtherCopyTest, AFolderAndACharacteristicAnotherCopyDeletedAreSavedWithout)
+{
+    const auto folder = [&](const QString& label) {
+        return insert(QStringLiteral("INSERT INTO CoursesHierarchy (Label, Parent) VALUES (?, 0) RETURNING HRef"),
+                      {label});
+    };
+    const auto characteristic = [&](const QString& name) {
+        return insert(QStringLiteral("INSERT INTO CourseCharNames (Name) VALUES (?) RETURNING ConcessionRef"), {name});
+    };
+    const qint32 evening = folder(QStringLiteral("Evening")), crafts = folder(QStringLiteral("Crafts"));
+    const qint32 over60 = characteristic(QStringLiteral("Over 60s")), local = characteristic(QStringLiteral("Local"));
+    for (qint32 href : {evening, crafts})
+        exec(QStringLiteral("INSERT INTO CoursesRelationships (CourseRef, CourseHierarchyRef) VALUES (?, ?)"),
+             {c, href});
+    for (qint32 k : {over60, local})
+        exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {c, k});
+    const auto itemKey = [](qint32 k) { return QLatin1Char('!') + QString::number(k); };
+    frmAddCourse& e = open(c);
+    ASSERT_EQ(e.CatList().node(itemKey(evening))->image(), int(ImgCheck));
+    ASSERT_NE(e.UsedChar().findItem(itemKey(over60)), nullptr);
+    otherCopyRuns("folder", evening);
+    otherCopyRuns("characteristic", over60);
+    type(&e, "Fee", QStringLiteral("77"));
+    m_responder.clear();
+    click(&e, "AddBtn");
+
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral("Update Course|Folder 'Evening' and characteristic 'Over 60s' were removed by "
+                                         "another user: the course was saved without them.")});
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 77.0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"), {c}).toInt(),
+        crafts);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CoursesRelationships WHERE CourseRef = ?"), {c}), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ?"), {c}).toInt(), local);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseChar WHERE CourseRef = ?"), {c}), 1);
+    EXPECT_FALSE(e.DataChanged());
+    // The lists show what is stored.
+    EXPECT_FALSE(e.CatList().hasKey(itemKey(evening)));
+    EXPECT_EQ(tickedKeys(e.CatList()), QStringList{itemKey(crafts)});
+    QStringList used;
+    for (const ctl::ListItem* item : e.UsedChar().items())
+        used << item->key();
+    EXPECT_EQ(used, QStringList{itemKey(local)});
+    EXPECT_EQ(e.AvailChar().findItem(itemKey(over60)), nullptr);
+    // Nothing is left for a later save to name.
+    m_responder.clear();
+    type(&e, "Fee", QStringLiteral("78"));
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 78.0);
+    EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
+}
+
 // A fee change on a course nobody else touched reads no tree: its statements are the course's
 // own; once another copy has touched it, the same change reads the tree again.
 TEST_P(CourseEditorOtherCopyTest, AFeeChangeOnAnUntouchedCourseReadsNoTree)
@@ -397,6 +552,79 @@ TEST_P(CourseStampTest, EveryWriterOfTheCoursesRowsMovesItsStampOn)
         EXPECT_EQ(stampOf(other), otherBefore);
     }
     EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
+}
+
+// A delete of another record that takes rows of courses (a contact's enrolments, attendance and
+// staff bookings, a venue's or facility's bookings, a role type's dead bookings) moves the stamp
+// of each course it reached once, in one statement, and no other course's.
+TEST_P(CourseStampTest, EveryDeleteTakingACoursesRowsMovesItsStampOnce)
+{
+    const qint32 c = course(QStringLiteral("Glass"));
+    const qint32 staffed = course(QStringLiteral("Pottery"));
+    const qint32 other = course(QStringLiteral("Lathe"));
+    const qint32 ev = eventAt(c, 20270310, 900, 1000);
+    const qint32 staffedEv = eventAt(staffed, 20270311, 900, 1000);
+    const qint32 otherEv = eventAt(other, 20270312, 900, 1000);
+    const qint32 classmate = contact(QStringLiteral("Bell"));
+    enrol(other, classmate);
+    attended(other, classmate, otherEv);
+    dlg::Responder responder;
+    responder.answerMessage(dlg::Ok);
+    struct Delete {
+        const char* name;
+        std::function<void()> run;
+        QList<qint32> reached;
+    };
+    const QList<Delete> deletes{
+        {"a student who is staff elsewhere",
+         [&] {
+             const qint32 who = contact(QStringLiteral("Hale"));
+             enrol(c, who);
+             attended(c, who, ev);
+             staffRow(staffed, staffedEv, who, roleType(QStringLiteral("Tutor")), 20270311, 900, 1000);
+             EXPECT_TRUE(DeleteByKind(0, who));
+         },
+         {c, staffed}},
+        {"a contact on no course", [&] { EXPECT_TRUE(DeleteByKind(0, contact(QStringLiteral("Idle")))); }, {}},
+        {"a venue booked on two courses",
+         [&] {
+             const qint32 kiln = venue(QStringLiteral("Kiln"));
+             bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), c, ev, kiln, 20270310, 900, 1000);
+             bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), staffed, staffedEv, kiln, 20270311,
+                     900, 1000);
+             EXPECT_TRUE(Course_DeleteByKind(4, kiln));
+         },
+         {c, staffed}},
+        {"a facility booked",
+         [&] {
+             const qint32 wheel = facility(QStringLiteral("Wheel"));
+             bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), staffed, staffedEv, wheel,
+                     20270311, 900, 1000);
+             EXPECT_TRUE(Course_DeleteByKind(5, wheel));
+         },
+         {staffed}},
+        {"a role type whose only booking names a contact gone",
+         [&] {
+             const qint32 role = roleType(QStringLiteral("Marker"));
+             staffRow(c, ev, 999999, role, 20270310, 900, 1000);
+             EXPECT_EQ(Contact_DeleteRole(role), RoleDeletion::Deleted);
+         },
+         {c}},
+    };
+    const QRegularExpression stampWrite(QStringLiteral("^UPDATE Courses SET ChangeStamp"));
+    for (const Delete& d : deletes) {
+        SCOPED_TRACE(d.name);
+        QHash<qint32, qint64> before;
+        for (qint32 courseRef : {c, staffed, other})
+            before.insert(courseRef, stampOf(courseRef));
+        const QStringList statements = tbtest::statementsOf(d.run);
+        for (qint32 courseRef : {c, staffed, other})
+            EXPECT_EQ(stampOf(courseRef), before.value(courseRef) + (d.reached.contains(courseRef) ? 1 : 0))
+                << courseRef;
+        EXPECT_EQ(statements.filter(stampWrite).size(), 1) << statements.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
 }
 
 TB_ENGINE_TESTS(CourseStampTest);

@@ -551,7 +551,8 @@ TEST(LivingParentOtherCopy, RunsTheChangesItIsGiven)
 // A write and the record deleted under it; what the write tells when the record was gone
 // before it: RecordMissingText (nullptr), that text, or nothing ("") where a record gone
 // meanwhile simply has nothing written for it. An editor's save passes over the attendance
-// and bookings of an event or a student gone and saves the rest, naming what went.
+// and bookings of an event or a student gone, and the course editor's a folder or a
+// characteristic gone, and saves the rest, naming what went.
 struct ParentCase {
     const char* write;
     const char* record;
@@ -580,8 +581,8 @@ const ParentCase kParentCases[] = {
     {"student attended", "event"},
     {"student attended", "contact"},
     {"course editor save", "course"},
-    {"course editor save", "folder"},
-    {"course editor save", "courseChar"},
+    {"course editor save", "folder", "was removed by another user: the course was saved without it."},
+    {"course editor save", "courseChar", "was removed by another user: the course was saved without it."},
     {"course editor save", "event", "was removed by another user: their attendance and bookings were not saved.",
      "INSERT INTO VenuesEmployed"},
     {"course editor save", "contact", "was removed by another user: their attendance was not saved.",

@@ -119,6 +119,11 @@ void Course_ShowCourseRelations(qint32 courseRef, ctl::TreeView& tree)
     ADO_Course_ShowCourseRelations(courseRef, tree);
 }
 
+void Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::ListView& used)
+{
+    ADO_Course_ShowCourseChars(courseRef, avail, used);
+}
+
 bool Course_UpdateCourseRelations(qint32 courseRef, const ctl::TreeView& tree)
 {
     return ToldIfMissing(ADO_Course_UpdateCourseRelations(courseRef, tree), QStringLiteral("Course Folders"));
@@ -410,13 +415,14 @@ void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 cour
 
 namespace {
 
-// After the commit: why the events were not saved, or what another copy had removed, then
-// each refusal in node order.
-void reportEventTree(const EventTreeSave& save)
+// After the commit: what another copy had removed, in one message, or why the events were
+// not saved, then each refusal in node order.
+void reportEventTree(const EventTreeSave& save, const RemovedMeanwhile& links)
 {
-    if (save.removed.any())
-        dlg::messageBox(RemovedMeanwhileText(save.removed), dlg::OkOnly | dlg::Information,
-                        QStringLiteral("Update Course"));
+    RemovedMeanwhile removed = save.removed;
+    removed.links = links.links;
+    if (removed.any())
+        dlg::messageBox(RemovedMeanwhileText(removed), dlg::OkOnly | dlg::Information, QStringLiteral("Update Course"));
     if (save.incomplete) {
         dlg::messageBox(QStringLiteral("The events of this course could not all be read, so they were left as "
                                        "stored. The course's details, characteristics and folders were saved."),
@@ -434,13 +440,15 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
     ADO_Course_ShowStaffEvents(courseRef, tree);
 }
 
-qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events)
+qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events, RemovedMeanwhile* links)
 {
     const CourseEditorSaveResult out = ADO_Course_SaveCourseEditor(save);
     if (events)
         *events = out.events;
+    if (links)
+        *links = out.removed;
     ReportDuplicate(out.result, kCourseExists, QStringLiteral("Update Course"));
-    reportEventTree(out.events);
+    reportEventTree(out.events, out.removed);
     return out.result;
 }
 

@@ -31,6 +31,8 @@ bool Course_CheckFolder(qint32 href);
 
 // ---- folder links, characteristics and whole folders
 void Course_ShowCourseRelations(qint32 courseRef, ctl::TreeView& tree);
+// The course's characteristics in used as stored, every other one in avail.
+void Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::ListView& used);
 bool Course_UpdateCourseRelations(qint32 courseRef, const ctl::TreeView& tree);
 // Only AlreadyFiled is the screens' "Course already exists at this level".
 CourseLinkResult Course_AddCourseRelations(qint32 courseRef, qint32 href);
@@ -118,10 +120,12 @@ void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 cour
 
 // ---- the course editor's event tree and save
 void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
-// The course editor's whole save: the duplicate message under "Update Course", then the
-// refusals of the event tree. courseRef; 0 for a duplicate; -1 after a failure. events, when
-// given, learns what the event tree's save did.
-qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events = nullptr);
+// The course editor's whole save: the duplicate message under "Update Course", what another
+// copy removed meanwhile in one message, then the refusals of the event tree. courseRef; 0 for
+// a duplicate; -1 after a failure. events, when given, learns what the event tree's save did;
+// links the folders and characteristics the course was saved without.
+qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events = nullptr,
+                               RemovedMeanwhile* links = nullptr);
 // Writes the attendance row once (course, event, contact).
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
 // The event editor's save (ADO_Course_SaveEvent), then each refused booking's message under

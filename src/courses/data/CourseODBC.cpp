@@ -60,20 +60,8 @@ void coursedb::holdCourse(qint32 courseRef)
 
 void coursedb::touchCourse(qint32 courseRef, bool mustExist)
 {
-    static constexpr char kStamped[] = "stamp Courses";
-    if (NotYetHeld(kStamped, {courseRef}).isEmpty())
-        return;
-    const QString touch = QStringLiteral(
-        "UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?");
-    if (!mustExist) {
-        DBConnection().execute(touch, {courseRef});
-        NoteHeld(kStamped, {courseRef});
-        return;
-    }
-    UpdateByKey(touch, {courseRef});
-    NoteHeld(kStamped, {courseRef});
-    // The row updated is held against a delete until the commit.
-    NoteHeld(records::Course.table, {courseRef});
+    if (!MoveCourseStamp(courseRef) && mustExist)
+        throw RecordMissingError();
 }
 
 void coursedb::holdEvents(qint32 courseRef, const QList<qint32>& eventRefs)

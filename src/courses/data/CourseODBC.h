@@ -303,11 +303,18 @@ QStringList EventTreeQueries();
 struct RemovedMeanwhile {
     QStringList names; // "Event 4 (12 Mar 2027)", then "'Brown, Ann'"
     bool attendance = false, bookings = false;
-    bool any() const { return !names.isEmpty(); }
+    // Folders the course was filed in and characteristics it was given: "folder 'Evening'",
+    // then "characteristic 'Over 60s'".
+    QStringList links;
+    bool any() const { return !names.isEmpty() || !links.isEmpty(); }
 };
 // "Event 4 (12 Mar 2027) and 'Brown, Ann' were removed by another user: their attendance was
-// not saved."; empty when nothing was removed.
+// not saved.", then "Folder 'Evening' was removed by another user: the course was saved
+// without it."; empty when nothing was removed.
 QString RemovedMeanwhileText(const RemovedMeanwhile& removed);
+// A folder and a characteristic as that message names them, from the node's or item's text.
+QString RemovedFolderName(const QString& nodeText);
+QString RemovedCharacteristicName(const QString& itemText);
 // An event as that message names it, from its node's text ("Event 4 on 12/03/2027").
 QString RemovedEventName(const QString& nodeText);
 // A student as it names one, from a list's or a node's text ("Brown, Ann [not enrolled]").
@@ -340,7 +347,9 @@ void RenumberEventNodes(ctl::TreeView& tree, const QList<ctl::TreeView*>& shownI
 // node the user removed are deleted with their rows, a new booking passes the clash test, and
 // the events are then numbered by date. What another copy stored meanwhile and no edit here
 // touched stays. An incomplete tree leaves the events as stored and the rest is saved
-// (events.incomplete); a tree not edited since its build is not written.
+// (events.incomplete); a tree not edited since its build is not written. A folder or
+// characteristic another copy deleted meanwhile is passed over (removed) and the rest saved;
+// only the course gone refuses the save.
 struct CourseEditorSave {
     qint32 courseRef = 0;
     QString title, description, reference;
@@ -354,6 +363,9 @@ struct CourseEditorSave {
 struct CourseEditorSaveResult {
     qint32 result = -1; // courseRef; 0 for a duplicate title and reference; RecordMissing; -1 on failure
     EventTreeSave events;
+    // The folders and characteristics another copy deleted meanwhile (links), which the saved
+    // course is without: the editor's lists show otherwise than what is stored.
+    RemovedMeanwhile removed;
 };
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save);
 
@@ -397,6 +409,8 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save);
 class CourseEditorView;
 class EventEditorView;
 void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
+// The course's characteristics in used as stored, every other one in avail.
+void ADO_Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::ListView& used);
 void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
 
 // ---- enrolment and the fee rule

@@ -19,7 +19,43 @@ void setTabsLoading(QTabWidget& tabs, bool loading)
         frame->setVisible(!loading);
 }
 
+// The course's characteristics; raises the engine's error.
+QList<qint32> courseChars(qint32 courseRef)
+{
+    QList<qint32> chars;
+    DBConnection().readColumns(
+        QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ? ORDER BY ConcessionRef"), {courseRef},
+        [&](const ado::RowView& row) { chars.append(qint32(row.integer(0))); });
+    return chars;
+}
+
+// Every characteristic in avail but those of the course, which are in used.
+void showCourseChars(const QList<qint32>& chars, ctl::ListView& avail, ctl::ListView& used)
+{
+    // A link whose characteristic is gone has no item to move and is passed over.
+    Course_FillListViewByKind(3, avail);
+    used.clearItems();
+    for (qint32 key : chars) {
+        const QString k = itemKey(key);
+        if (ctl::ListItem* item = avail.findItem(k)) {
+            const QString text = item->text();
+            avail.removeItem(k);
+            if (!used.findItem(k))
+                used.addItem(k, text);
+        }
+    }
+    selectFirst(avail);
+    selectFirst(used);
+}
+
 } // namespace
+
+void ADO_Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::ListView& used)
+{
+    QList<qint32> chars;
+    if (RunWithRetry(QStringLiteral("ADO_Course_ShowCourseChars"), [&] { chars = courseChars(courseRef); }))
+        showCourseChars(chars, avail, used);
+}
 
 void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
 {
@@ -45,11 +81,7 @@ void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
         editor.CourseDescript().setPlainText(rs->text(QStringLiteral("Description")));
         editor.Fee().setText(rateText(rs->value(QStringLiteral("Fee"))));
         editor.Limit().setText(QString::number(rs->integer(QStringLiteral("Limit"))));
-        rs = OpenRecordset(QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ? "
-                                          "ORDER BY ConcessionRef"),
-                           {courseRef});
-        for (; !rs->eof(); rs->moveNext())
-            chars.append(rs->integer(QStringLiteral("ConcessionRef")));
+        chars = courseChars(courseRef);
     });
     if (!found) {
         if (read)
@@ -58,20 +90,7 @@ void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
         return;
     }
 
-    // A link whose characteristic is gone has no item to move and is passed over.
-    Course_FillListViewByKind(3, editor.AvailChar());
-    editor.UsedChar().clearItems();
-    for (qint32 key : chars) {
-        const QString k = itemKey(key);
-        if (ctl::ListItem* item = editor.AvailChar().findItem(k)) {
-            const QString text = item->text();
-            editor.AvailChar().removeItem(k);
-            if (!editor.UsedChar().findItem(k))
-                editor.UsedChar().addItem(k, text);
-        }
-    }
-    selectFirst(editor.AvailChar());
-    selectFirst(editor.UsedChar());
+    showCourseChars(chars, editor.AvailChar(), editor.UsedChar());
 
     ADO_Course_ShowEnrolledStudents(courseRef, editor.Students());
     if (editor.Students().count() > 0) {

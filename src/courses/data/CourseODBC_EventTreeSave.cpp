@@ -188,7 +188,7 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
                 gone.append(eventRef);
         // Their rows locked first, so a booking or attendance being written under one of them
         // ends before and goes with it.
-        DeleteRecordsRows(records::Event, gone);
+        DeleteRecordParts(records::Course, courseRef, records::Event, gone);
         for (qint32 eventRef : std::as_const(gone))
             events.remove(eventRef);
         QList<qint32> dateOrder = events.keys();
@@ -290,6 +290,17 @@ RemovedMeanwhile removedOf(const TreeSaved& saved, const ctl::TreeView& tree)
     return out;
 }
 
+// Of wanted, those not among there, in the order given.
+QList<qint32> missingFrom(const QList<qint32>& wanted, const QList<qint32>& there)
+{
+    const QSet<qint32> found(there.cbegin(), there.cend());
+    QList<qint32> out;
+    for (qint32 key : wanted)
+        if (!found.contains(key) && !out.contains(key))
+            out.append(key);
+    return out;
+}
+
 const char* const kStampProperty = "courseChangeStamp";
 
 } // namespace
@@ -331,6 +342,9 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         for (const ctl::TreeNode* node : save.catList->nodes())
             if (node->image() == ImgCheck && node->key().startsWith(QLatin1Char('!')))
                 folders.append(LeadingNumber(node->key().mid(1)));
+    // Folders and characteristics another copy deleted meanwhile: the course is saved without
+    // them.
+    QList<qint32> goneFolders, goneChars;
     TreeWrite tree;
     if (eventTree)
         tree = evtree::editedTree(*eventTree);
@@ -345,6 +359,8 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         result = -1;
         stamp = -1;
         saved = TreeSaved();
+        goneFolders.clear();
+        goneChars.clear();
         // Another course of the same title and reference, and the course's change stamp, in
         // one statement: a change another copy commits between it and the update below shows
         // at the next save.
@@ -364,8 +380,11 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             return; // nothing written: the commit ends an empty unit
         }
         // The folders first, as a folder delete takes them before the courses it deletes.
-        if (save.catList && !folders::holdFolders(courseFolders(), folders))
-            throw RecordMissingError();
+        QList<qint32> foldersThere;
+        if (save.catList) {
+            foldersThere = folders::heldFolders(courseFolders(), folders);
+            goneFolders = missingFrom(folders, foldersThere);
+        }
         UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
                                    "ReferenceID = ? WHERE CourseRef = ?"),
                     {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
@@ -373,16 +392,29 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         NoteHeld(records::Course.table, {save.courseRef});
         if (eventTree)
             touchCourse(save.courseRef);
-        if (save.usedChar)
-            writeCourseChars(save.courseRef, chars);
+        if (save.usedChar) {
+            const QList<qint32> there = HeldRecords(records::CourseCharacteristic, chars);
+            goneChars = missingFrom(chars, there);
+            writeCourseChars(save.courseRef, there);
+        }
         if (save.catList)
-            writeCourseLinks(save.courseRef, folders);
+            writeCourseLinks(save.courseRef, foldersThere);
         // Events kept in an order of the user's are numbered by date all the same.
         if (eventTree)
             saved = saveTree(save.courseRef, tree, out.events.refusals);
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();
+    if (ok && result > 0) {
+        for (qint32 href : std::as_const(goneFolders)) {
+            const ctl::TreeNode* node = save.catList->findNode(QLatin1Char('!') + QString::number(href));
+            out.removed.links.append(RemovedFolderName(node ? node->text() : QString()));
+        }
+        for (qint32 concessionRef : std::as_const(goneChars)) {
+            const ctl::ListItem* item = save.usedChar->findItem(QLatin1Char('!') + QString::number(concessionRef));
+            out.removed.links.append(RemovedCharacteristicName(item ? item->text() : QString()));
+        }
+    }
     out.events.saved = ok && result > 0 && eventTree;
     if (out.events.saved)
         out.events.removed = removedOf(saved, *eventTree);
@@ -518,18 +550,52 @@ void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRef
 
 // ---------------------------------------------------------------- what another copy removed
 
+namespace {
+
+// "a, b and c"
+QString namesText(const QStringList& names)
+{
+    QString out = names.first();
+    for (qsizetype i = 1; i < names.size(); ++i)
+        out += (i + 1 == names.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + names.at(i);
+    return out;
+}
+
+QString removedByAnotherUser(const QStringList& names)
+{
+    QString text = namesText(names);
+    text[0] = text.at(0).toUpper();
+    return text + (names.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+           + QStringLiteral(" removed by another user: ");
+}
+
+} // namespace
+
 QString RemovedMeanwhileText(const RemovedMeanwhile& removed)
 {
-    if (!removed.any())
-        return QString();
-    QString names = removed.names.first();
-    for (qsizetype i = 1; i < removed.names.size(); ++i)
-        names += (i + 1 == removed.names.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + removed.names.at(i);
-    const QString what = removed.attendance && removed.bookings ? QStringLiteral("attendance and bookings were")
-                         : removed.bookings                     ? QStringLiteral("bookings were")
-                                                                : QStringLiteral("attendance was");
-    return names + (removed.names.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
-           + QStringLiteral(" removed by another user: their ") + what + QStringLiteral(" not saved.");
+    QStringList sentences;
+    if (!removed.names.isEmpty()) {
+        const QString what = removed.attendance && removed.bookings ? QStringLiteral("attendance and bookings were")
+                             : removed.bookings                     ? QStringLiteral("bookings were")
+                                                                    : QStringLiteral("attendance was");
+        sentences << removedByAnotherUser(removed.names) + QStringLiteral("their ") + what
+                         + QStringLiteral(" not saved.");
+    }
+    if (!removed.links.isEmpty())
+        sentences << removedByAnotherUser(removed.links) + QStringLiteral("the course was saved without ")
+                         + (removed.links.size() == 1 ? QStringLiteral("it.") : QStringLiteral("them."));
+    return sentences.join(QLatin1Char(' '));
+}
+
+QString RemovedFolderName(const QString& nodeText)
+{
+    return nodeText.isEmpty() ? QStringLiteral("a folder") : QStringLiteral("folder '") + nodeText + QLatin1Char('\'');
+}
+
+QString RemovedCharacteristicName(const QString& itemText)
+{
+    return itemText.isEmpty() ? QStringLiteral("a characteristic")
+                              : QStringLiteral("characteristic '") + itemText + QLatin1Char('\'');
 }
 
 QString RemovedEventName(const QString& nodeText)

@@ -53,7 +53,7 @@ extern const BookingTable kStaffBookings;
 // transaction ends (core/DeleteOrders.h); RecordMissingError when one is gone, so the unit
 // writes nothing. Every writer of such a row holds them before it touches any row.
 void holdCourse(qint32 courseRef);
-// Holds the course as holdCourse does and moves its change stamp on (Courses.ChangeStamp),
+// Holds the course as holdCourse does and moves its change stamp on (MoveCourseStamp),
 // once a transaction: every writer of the course's events, enrolments, bookings or attendance
 // does so before it touches any row, so the course editor learns at its save whether its tree
 // is behind. RecordMissingError when the course is gone, unless a writer clearing its rows

@@ -208,6 +208,17 @@ void lockRowsInTableOrder(Connection& connection, const QString& table, const QS
         connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(column, table));
 }
 
+int updateRowsInTableOrder(Connection& connection, const QString& table, const QString& keyColumn,
+                           const QString& assignments, const QString& keysSql, const QVariantList& values)
+{
+    QString keys = keysSql;
+    if (connection.dialect() == Dialect::Postgres)
+        keys = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY ctid FOR NO KEY UPDATE")
+                   .arg(keyColumn, table, keysSql);
+    return connection.execute(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (%4)").arg(table, assignments, keyColumn, keys), values);
+}
+
 bool lockRowAgainstChange(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key)
 {
     if (connection.dialect() == Dialect::Postgres)

@@ -63,6 +63,14 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
 // changes nothing. table, column and condition are the caller's own text, never user input.
 void lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
                           const QVariantList& values);
+// Changes the rows of table whose keyColumn is among the keys keysSql gives (a query of one
+// column, values bound to its "?"), each row locked before it is changed, one after another in
+// the order they lie in the table as lockRowsInTableOrder takes them (PostgreSQL, FOR NO KEY
+// UPDATE, which a holder of a row against its delete does not wait for): two units changing
+// common rows wait one for the other. The number of rows changed. table, keyColumn,
+// assignments and keysSql are the caller's own text, never user input.
+int updateRowsInTableOrder(Connection& connection, const QString& table, const QString& keyColumn,
+                           const QString& assignments, const QString& keysSql, const QVariantList& values);
 // Holds one row against every other change of it until the transaction ends, but not against
 // those who only hold it against its delete (PostgreSQL's FOR NO KEY UPDATE; SQLite's write
 // lock): two units each changing what hangs on the record run one after the other. False when
