@@ -302,8 +302,6 @@ private:
     // Sends sql and takes its answer as one sent ahead (takeSent): awaited in sight of the user,
     // its failure raised. Every statement on PostgreSQL runs so. The last result.
     PgResult runOnClient(pg_conn* handle, const QString& sql, const QVariantList& params = {});
-    // Takes the rest of a reading cut short, awaited in sight.
-    void finishOnClient(pg_conn* handle, const QString& sql);
     std::unique_ptr<Recordset> recordsetOf(const pg_result* result) const;
     // The first column of a result's first row, as the driver makes it; invalid when none.
     QVariant firstValue(const pg_result* result) const;
@@ -335,7 +333,7 @@ private:
     [[noreturn]] void giveUpWait(const QString& what);
     // Takes the outcome of the statement sent ahead, if any, its answer awaited in sight (Cancel:
     // giveUpWait), and gives its last result; raises its failure unless discard (a rollback that
-    // drops it anyway).
+    // drops it anyway, the rest of a reading).
     PgResult takeSent(bool discard);
 
     QString m_name;

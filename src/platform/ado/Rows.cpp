@@ -531,9 +531,11 @@ pg_conn* Connection::postgresHandle()
     PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
     if (!connection)
         return nullptr;
-    // A reading of the driver's still under way holds the connection until its rows are taken.
+    // A reading of the driver's still under way holds the connection until its rows are taken;
+    // a broken one has no state (the driver fails at once). A transaction that failed still
+    // answers, if only with its refusal.
     const PGTransactionStatusType state = PQtransactionStatus(connection);
-    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS)
+    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS && state != PQTRANS_INERROR)
         return nullptr;
     // The driver asks for "UNICODE", the name UTF-8 also goes by.
     const char* encoding = PQparameterStatus(connection, "client_encoding");
@@ -587,11 +589,16 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
     } catch (...) {
         // Whatever the server still sends is taken, so the connection is free for the next
         // statement; a connection given up meanwhile has nothing left to take.
-        if (isOpen() && m_generation == session)
-            finishOnClient(handle, sql);
+        if (isOpen() && m_generation == session) {
+            m_sent = handle;
+            m_sentSql = sql;
+            takeSent(true);
+        }
         throw;
     }
-    finishOnClient(handle, sql);
+    m_sent = handle; // the end of the answer
+    m_sentSql = sql;
+    takeSent(true);
     return rows;
 }
 
@@ -751,18 +758,6 @@ Connection::PgResult Connection::runOnClient(pg_conn* handle, const QString& sql
     m_sent = handle;
     m_sentSql = sql;
     return takeSent(false);
-}
-
-void Connection::finishOnClient(pg_conn* handle, const QString& sql)
-{
-    for (;;) {
-        if (!awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
-            giveUpWait(sql);
-        PGresult* left = PQgetResult(handle);
-        if (!left)
-            return;
-        PQclear(left);
-    }
 }
 
 void Connection::rollbackOnEngine()
