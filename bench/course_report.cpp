@@ -29,7 +29,7 @@ int main(int argc, char** argv)
 
     QList<qint32> courses;
     DBConnection().readRows(QStringLiteral("SELECT CourseRef FROM Courses ORDER BY CourseRef"), {},
-                            [&](const QSqlQuery& q) { courses.append(q.value(0).toInt()); });
+                            [&](const ado::RowView& q) { courses.append(q.value(0).toInt()); });
     if (!FillCourseSubset(courses))
         return 1;
     CourseReportFields = {1, 1, 1, 1, 1, 1, 0};

@@ -82,7 +82,7 @@ void hold(const QString& table, const QString& key, const QString& which, const 
 {
     if (db().dialect() == ado::Dialect::Postgres)
         db().readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 %3 FOR KEY SHARE").arg(key, table, which), values,
-                      [](const QSqlQuery&) {});
+                      [](const ado::RowView&) {});
 }
 
 // A record locked as a delete or a count of its rows locks it.
@@ -90,7 +90,7 @@ void lockForUpdate(const QString& table, const QString& key, qint32 value)
 {
     if (db().dialect() == ado::Dialect::Postgres)
         db().readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? FOR UPDATE").arg(key, table), {value},
-                      [](const QSqlQuery&) {});
+                      [](const ado::RowView&) {});
 }
 
 void holdKeys(const QString& table, const QString& key, const QList<qint32>& keys)

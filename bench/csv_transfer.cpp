@@ -97,7 +97,9 @@ QList<PlainWrite> plainWrites(const QString& file, const CsvSet& set)
         QHash<QString, int>& names = keys[c->lookupTable];
         DBConnection().readRows(
             QStringLiteral("SELECT %1, %2 FROM %3").arg(c->lookupKey, c->lookupName, c->lookupTable), {},
-            [&](const QSqlQuery& row) { names.insert(row.value(1).toString().toCaseFolded(), row.value(0).toInt()); });
+            [&](const ado::RowView& row) {
+                names.insert(row.value(1).toString().toCaseFolded(), row.value(0).toInt());
+            });
     }
     QFile in(file);
     in.open(QIODevice::ReadOnly);
@@ -307,9 +309,9 @@ void keepImported(const QString& select, const QString& errors)
     QFile out(QDir(folder).filePath(QStringLiteral("imported.txt")));
     if (!out.open(QIODevice::WriteOnly))
         return;
-    DBConnection().readRows(select, {}, [&](const QSqlQuery& row) {
+    DBConnection().readRows(select, {}, [&](const ado::RowView& row) {
         QStringList cells;
-        for (int c = 1; c < row.record().count(); ++c)
+        for (int c = 1; c < row.count(); ++c)
             cells << (row.isNull(c) ? QStringLiteral("<null>") : row.value(c).toString());
         out.write(cells.join(u'|').toUtf8() + '\n');
     });

@@ -181,7 +181,8 @@ void CommitRelay::run()
                     return false;
                 }
                 link.holding = true;
-            } else if (link.started && isCommit(message) && m_holdMs.load() > 0) {
+            } else if (link.started && m_holdMs.load() > 0
+                       && (m_holdFragment.isEmpty() ? isCommit(message) : holds(message, m_holdFragment))) {
                 link.delaying = true;
                 link.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_holdMs.exchange(0));
             }

@@ -53,6 +53,14 @@ public:
     // The server's answer to the next COMMIT is held back for ms, then passed on.
     void holdNextCommitAnswer(int ms)
     {
+        m_holdFragment.clear();
+        m_broke = false;
+        m_holdMs = ms;
+    }
+    // The same for the next statement whose text holds fragment.
+    void holdNextStatementAnswer(const QByteArray& fragment, int ms)
+    {
+        m_holdFragment = fragment;
         m_broke = false;
         m_holdMs = ms;
     }
@@ -83,7 +91,8 @@ private:
     std::atomic<bool> m_refusing{false};
     std::atomic<int> m_silentMs{3000};
     std::atomic<int> m_holdMs{0};
-    QByteArray m_fragment; // set before the break is armed, read by the relay's thread after
+    QByteArray m_fragment;     // set before the break is armed, read by the relay's thread after
+    QByteArray m_holdFragment; // the same for a hold; empty: the next COMMIT
     std::thread m_thread;
 };
 

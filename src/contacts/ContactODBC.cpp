@@ -185,7 +185,7 @@ bool ADO_Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& e
     const bool read = RunWithRetry(QStringLiteral("ADO_Contact_CheckContacts"), [&] {
         found.clear();
         ReadRowsByKeys(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef "), contactRefs,
-                       [&](const QSqlQuery& row) { found.insert(row.value(0).toInt()); });
+                       [&](const ado::RowView& row) { found.insert(row.value(0).toInt()); });
     });
     existing = read ? found : QSet<qint32>();
     return read;
@@ -346,7 +346,7 @@ bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, c
                 QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
                                "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT "
                                "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef "),
-                part, [&](const QSqlQuery& row) {
+                part, [&](const ado::RowView& row) {
                     found.insert(
                         row.value(0).toInt(),
                         ContactInfoRow{row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),

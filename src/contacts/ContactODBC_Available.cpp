@@ -66,7 +66,7 @@ void fillAvailable(ContactListModel& list, const QString& procName, const QStrin
             QString s1, s2, s3;
             qint32 previous = 0;
             bool first = true;
-            DBConnection().readRows(sql, params, [&](const QSqlQuery& row) {
+            DBConnection().readRows(sql, params, [&](const ado::RowView& row) {
                 const qint32 key = row.value(0).toInt();
                 if ((!first && key == previous) || (only && !only->contains(key)))
                     return;
@@ -108,7 +108,7 @@ void ADO_Contact_Fill_Concession(qint32 concessionRef, ContactListModel& list, i
     const bool ok = RunWithRetry(procName, [&] {
         holders.clear();
         DBConnection().readRows(ContactHolderKeysQuery(), {concessionRef},
-                                [&](const QSqlQuery& row) { holders.insert(row.value(0).toInt()); });
+                                [&](const ado::RowView& row) { holders.insert(row.value(0).toInt()); });
     });
     if (!ok)
         return;

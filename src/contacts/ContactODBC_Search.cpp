@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlQuery>
 
 namespace {
 
@@ -253,7 +252,7 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
         qint64 nextYield = 25;
         int rowsRead = 0;
         try {
-            DBConnection().readRows(sql, st.params, [&](const QSqlQuery& row) {
+            DBConnection().readRows(sql, st.params, [&](const ado::RowView& row) {
                 if (SearchStopFlag != 0)
                     throw Stopped{};
                 ++rowsRead;

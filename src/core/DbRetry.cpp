@@ -126,6 +126,9 @@ bool waitCancelled(const QString& procName, bool atCommit)
         g_mayBeStored = true;
         dlg::messageBox(WaitCancelledText(), dlg::OkOnly | dlg::Exclamation,
                         ado::engineName(DBConnection().settings().engine));
+    } else if (!g_quietRead) {
+        dlg::messageBox(WaitStoppedText(), dlg::OkOnly | dlg::Exclamation,
+                        ado::engineName(DBConnection().settings().engine));
     }
     return false;
 }
@@ -149,6 +152,12 @@ QString WaitCancelledText()
     return QStringLiteral("The program stopped waiting for the database while the change was being saved, so it may "
                           "already be stored. Look at the record again before changing anything: it may already hold "
                           "the change.");
+}
+
+QString WaitStoppedText()
+{
+    return QStringLiteral("The program stopped waiting for the database before the work was finished, so none of it "
+                          "was saved.");
 }
 
 bool ChangeMayBeStored()

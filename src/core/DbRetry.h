@@ -27,6 +27,9 @@ public:
 // saved already (UnansweredCommitText), and Retry asks the server before anything runs. Where
 // the engine cannot tell, the user is told so (ChangeMayBeStoredText) and false returns: the
 // unit is not run again.
+// A wait on the server the user stops (ado::WaitCancelled) ends the unit and the rest of the
+// operation: at the COMMIT the change may be stored (WaitCancelledText), before it nothing was
+// (WaitStoppedText).
 // A RecordMissingError returns false without a question (see RecordWasMissing).
 // Where the unit may be stored though false returns (ChangeMayBeStored), the caller reads again
 // what it shows before the user can change it again (ReadAgainAfterDoubt).
@@ -43,6 +46,9 @@ QString ChangeMayBeStoredText();
 // What the user is told after stopping the wait for a unit's COMMIT (or for the server's
 // answer about it): the unit may be stored.
 QString WaitCancelledText();
+// What the user is told after stopping a wait anywhere else in a unit: the connection was given
+// up before the COMMIT, so nothing of the unit was stored.
+QString WaitStoppedText();
 
 // Runs work where a database error is deliberately passed over without a message; reason
 // says why, at the call. True when work succeeded.

@@ -12,7 +12,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-void ReadRowsByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow)
+void ReadRowsByKeys(const QString& head, const QList<qint32>& keys,
+                    const std::function<void(const ado::RowView&)>& onRow)
 {
     for (qsizetype start = 0; start < keys.size(); start += KeysPerQuery) {
         const qsizetype n = qMin(KeysPerQuery, keys.size() - start);

@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include <memory>
 
-class QSqlQuery;
+namespace ado {
+class RowView;
+}
 
 using RecordsetPtr = std::unique_ptr<ado::Recordset>;
 
@@ -26,7 +28,8 @@ constexpr qsizetype KeysPerQuery = 500;
 // Runs head (ending in "WHERE column ") then "IN (?, ?, ...)" over the keys, a few hundred a
 // statement, on DBConnection, and hands each row to onRow as it arrives: many rows read by
 // key cost a few statements, not one for each. A failure raises the engine's error.
-void ReadRowsByKeys(const QString& head, const QList<qint32>& keys, const std::function<void(const QSqlQuery&)>& onRow);
+void ReadRowsByKeys(const QString& head, const QList<qint32>& keys,
+                    const std::function<void(const ado::RowView&)>& onRow);
 
 // Runs an UPDATE of one record found by its key. No row changed means the record is gone
 // (deleted meanwhile by another copy of the program): raises RecordMissingError, so the unit

@@ -2,7 +2,6 @@
 // The CSV text form of the export and the import: RFC 4180 fields and records, UTF-8, CR LF;
 // the import also reads UTF-16 and Windows-1252.
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -10,6 +9,9 @@
 
 namespace ctl {
 class ListView;
+}
+namespace ado {
+class RowView;
 }
 
 // The text in double quotes, inner double quotes doubled.
@@ -103,7 +105,7 @@ struct CsvExportField {
 };
 // Runs sql, when it is a statement a set may hold, read-only, handing each row to onRow;
 // false, with nothing run, when it is refused.
-bool OpenSelectRecordset(const QString& sql, const std::function<void(const QSqlQuery& row)>& onRow);
+bool OpenSelectRecordset(const QString& sql, const std::function<void(const ado::RowView& row)>& onRow);
 // Writes the ticked fields of every row of sql to fileName and tells the user how it went.
 // The file is written aside and takes the name only when complete, so a failed or cancelled
 // export leaves an existing file as it was. safeCells: a text starting with =, +, -, @, a tab

@@ -7,8 +7,6 @@
 
 #include <QLocale>
 #include <QSaveFile>
-#include <QSqlField>
-#include <QSqlRecord>
 
 namespace {
 
@@ -112,15 +110,14 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
         QVector<ColumnOut> out;
         QByteArray lines; // written a few rows at a time
         lines.reserve(FlushBytes * 2);
-        OpenSelectRecordset(sql, [&](const QSqlQuery& row) {
+        OpenSelectRecordset(sql, [&](const ado::RowView& row) {
             if (cancelled || unknownColumn || writeFailed)
                 return;
             if (out.isEmpty()) {
-                const QSqlRecord rec = row.record();
                 for (const CsvExportField& f : ticked) {
                     ColumnOut c;
-                    for (int i = 0; i < rec.count() && c.index < 0; ++i) {
-                        if (rec.fieldName(i).toUpper() == f.key)
+                    for (int i = 0; i < row.count() && c.index < 0; ++i) {
+                        if (row.name(i).toUpper() == f.key)
                             c.index = i;
                     }
                     if (c.index < 0) {
@@ -130,7 +127,7 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
                     c.cell = f.key == QLatin1String("CUST_SEX")   ? Cell::Sex
                              : f.key == QLatin1String("CUST_DOB") ? Cell::Date
                                                                   : Cell::Plain;
-                    c.text = rec.field(c.index).metaType().id() == QMetaType::QString;
+                    c.text = row.type(c.index).id() == QMetaType::QString;
                     out << c;
                 }
             }

@@ -190,7 +190,7 @@ public:
                 locked << m.target->lookupTable;
         }
         LockImportTables(locked);
-        ReadImportRows(m_table, m_keyColumn, m_columns, [&](const QSqlQuery& row) {
+        ReadImportRows(m_table, m_keyColumn, m_columns, [&](const ado::RowView& row) {
             QVariantList values;
             values.reserve(m_map.size());
             for (int i = 0; i < m_map.size(); ++i)

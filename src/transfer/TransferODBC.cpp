@@ -5,7 +5,7 @@
 #include "transfer/CsvMap.h"
 #include "transfer/TransferODBC_p.h"
 
-bool OpenSelectRecordset(const QString& sql, const std::function<void(const QSqlQuery& row)>& onRow)
+bool OpenSelectRecordset(const QString& sql, const std::function<void(const ado::RowView& row)>& onRow)
 {
     if (!IsAcceptableSelect(sql))
         return false;
@@ -49,7 +49,7 @@ QHash<QString, qint32> ReadLookupNames(const QString& table, const QString& name
     QHash<QString, qint32> names;
     DBConnection().readRows(
         QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > 1 ORDER BY %1").arg(idColumn, nameColumn, table), {},
-        [&](const QSqlQuery& row) {
+        [&](const ado::RowView& row) {
             const QString name = row.value(1).toString().toCaseFolded();
             if (!names.contains(name))
                 names.insert(name, row.value(0).toInt());
@@ -58,7 +58,7 @@ QHash<QString, qint32> ReadLookupNames(const QString& table, const QString& name
 }
 
 void ReadImportRows(const QString& table, const QString& keyColumn, const QStringList& columns,
-                    const std::function<void(const QSqlQuery& row)>& onRow)
+                    const std::function<void(const ado::RowView& row)>& onRow)
 {
     DBConnection().readRows(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > 1 ORDER BY %1")
                                 .arg(keyColumn, columns.join(QStringLiteral(", ")), table),

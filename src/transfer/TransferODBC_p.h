@@ -1,7 +1,6 @@
 #pragma once
 // The statements of the CSV engines; each raises DbError on failure, for the caller's retry.
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -9,8 +8,9 @@
 #include <memory>
 
 namespace ado {
+class RowView;
 class Statement;
-}
+} // namespace ado
 
 // The statements ADO_Table_Fix runs for one look-up table, prepared once for the many names
 // an import may add.
@@ -31,7 +31,7 @@ private:
 QHash<QString, qint32> ReadLookupNames(const QString& table, const QString& nameColumn, const QString& idColumn);
 // The rows of an import's table (the placeholder row left out): key first, then columns.
 void ReadImportRows(const QString& table, const QString& keyColumn, const QStringList& columns,
-                    const std::function<void(const QSqlQuery& row)>& onRow);
+                    const std::function<void(const ado::RowView& row)>& onRow);
 // The texts of an import's statements; table and columns come from the import whitelist.
 QString ImportInsertSql(const QString& table, const QString& keyColumn, const QStringList& columns);
 QString ImportUpdateSql(const QString& table, const QString& keyColumn, const QStringList& columns);

@@ -100,8 +100,8 @@ protected:
     {
         QStringList lines;
         const QString explain = isPostgres() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
-        db().readRows(explain + sql, {}, [&](const QSqlQuery& q) {
-            for (int c = 0; c < q.record().count(); ++c)
+        db().readRows(explain + sql, {}, [&](const ado::RowView& q) {
+            for (int c = 0; c < q.count(); ++c)
                 lines << q.value(c).toString();
         });
         return lines.join(QLatin1Char(' '));

@@ -477,21 +477,19 @@ TEST_P(LostCommitTest, AfterAnUnsettledCommitTheEventEditorReadsTheEventAgain)
 }
 
 // The link between program and server fails without a word to either side, in the middle of
-// a unit or at its COMMIT, until the program's side times out. The program shows that it waits
-// where it can, and Retry ends the old session, still open on the server in its transaction,
-// before it runs the unit again: stored once, and no session waits on a lock.
+// a unit or at its COMMIT, until the program's side times out. The program shows that it waits,
+// and Retry ends the old session, still open on the server in its transaction, before it runs
+// the unit again: stored once, and no session waits on a lock.
 TEST_P(LostCommitTest, ASilentBreakThenRetryStoresOnceWithoutWaitingOnTheOldSession)
 {
     const struct {
         const char* name;
         QByteArray at; // empty: at the COMMIT
-        bool shown;    // the wait is shown (the COMMIT's answer is awaited in sight)
-    } cases[] = {{"in the middle", QByteArrayLiteral("INSERT INTO Transactions"), false},
-                 {"at the COMMIT", QByteArray(), true}};
+    } cases[] = {{"in the middle", QByteArrayLiteral("INSERT INTO Transactions")}, {"at the COMMIT", QByteArray()}};
     m_relay.setSilentFor(3000);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint32 student = enrolled(QStringLiteral("Silent %1").arg(c.shown), 20);
+        const qint32 student = enrolled(QStringLiteral("Silent %1").arg(c.at.isEmpty()), 20);
         ctl::ListView list;
         frmStudentInfo* screen = studentRecord(student, list);
         ASSERT_NE(screen, nullptr);
@@ -511,11 +509,8 @@ TEST_P(LostCommitTest, ASilentBreakThenRetryStoresOnceWithoutWaitingOnTheOldSess
         EXPECT_TRUE(m_relay.broke());
         EXPECT_FALSE(screen->isVisible());
         EXPECT_EQ(r.messageTexts(), QStringList{kLostCommitQuestion});
-        const bool progress = std::any_of(r.asked().cbegin(), r.asked().cend(),
-                                          [](const dlg::Asked& a) { return a.kind == QLatin1String("progress"); });
-        if (c.shown) {
-            EXPECT_TRUE(progress);
-        }
+        EXPECT_TRUE(std::any_of(r.asked().cbegin(), r.asked().cend(),
+                                [](const dlg::Asked& a) { return a.kind == QLatin1String("progress"); }));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
         EXPECT_TRUE(value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
                         .toString()
@@ -567,6 +562,56 @@ TEST_P(LostCommitTest, AHeldCommitAnswerShowsTheWaitAndItsCancelReadsTheRecordAg
     click(screen, "OkBtn");
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
+}
+
+// A statement in the middle of a unit whose answer is held shows the progress window within
+// about a second; its Cancel gives the connection up before the COMMIT, so nothing is stored and
+// the user is told so. OK again stores the payment once.
+TEST_P(LostCommitTest, AHeldAnswerInTheMiddleShowsTheWaitAndItsCancelStoresNothing)
+{
+    const qint32 student = enrolled(QStringLiteral("Held Middle"), 20);
+    ctl::ListView list;
+    frmStudentInfo* screen = studentRecord(student, list);
+    ASSERT_NE(screen, nullptr);
+    type(screen, "Payment", QStringLiteral("30"));
+    dlg::Responder r;
+    m_relay.holdNextStatementAnswer(QByteArrayLiteral("INSERT INTO Transactions"), 30000);
+    QElapsedTimer took;
+    qint64 seenAt = -1;
+    // Runs only while events are let through, which the progress window does.
+    QTimer::singleShot(1200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ProgressDialog") && w->isVisible()) {
+                seenAt = took.elapsed();
+                QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+            }
+    });
+    took.start();
+    click(screen, "OkBtn");
+    EXPECT_GE(seenAt, 0) << "no progress window while the answer was held";
+    EXPECT_LT(seenAt, 5000);
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_EQ(r.messageTexts(), QStringList{WaitStoppedText()});
+    // Looked at beside the program, whose connection was given up.
+    ado::Connection beside;
+    beside.open(m_settings);
+    EXPECT_EQ(
+        beside.scalar(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}).toInt(), 0);
+    EXPECT_TRUE(beside.scalar(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
+                    .toString()
+                    .startsWith(QStringLiteral("20")));
+    EXPECT_EQ(child<QLineEdit>(screen, "Payment")->text(), QStringLiteral("30.00"));
+
+    r.clear();
+    QCoreApplication::processEvents();
+    click(screen, "OkBtn");
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
+    EXPECT_TRUE(value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
+                    .toString()
+                    .startsWith(QStringLiteral("50")));
 }
 
 // The connection asks the system to find a dead link in seconds: keepalives from 10 s idle,

@@ -1,5 +1,7 @@
 #include "EngineSupport.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,43 @@ protected:
         bool parentNull;
         bool operator==(const Read&) const = default;
     };
+    // A query as the driver itself reads it, beside the connection: the rows, the columns'
+    // names, and its failure.
+    struct Driver {
+        QList<QVariantList> rows;
+        QStringList names;
+        QSqlError error;
+    };
+    Driver driver(const QString& sql, const QVariantList& params = {})
+    {
+        Driver out;
+        QSqlQuery q(db().database());
+        q.setForwardOnly(true);
+        bool ran = false;
+        if (params.isEmpty()) {
+            ran = q.exec(sql);
+        } else if (q.prepare(sql)) {
+            for (int i = 0; i < params.size(); ++i) // the program stores an empty text as ''
+                q.bindValue(i, params[i].typeId() == QMetaType::QString && params[i].toString().isNull()
+                                   ? QVariant(QStringLiteral(""))
+                                   : params[i]);
+            ran = q.exec();
+        }
+        if (!ran) {
+            out.error = q.lastError();
+            return out;
+        }
+        for (int i = 0; i < q.record().count(); ++i)
+            out.names.append(q.record().fieldName(i));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row.append(q.value(i));
+            out.rows.append(row);
+        }
+        return out;
+    }
+
     QList<Read> read(const QString& sql, const QVariantList& params = {})
     {
         QList<Read> rows;
@@ -118,17 +157,11 @@ TEST_P(ReadColumns, NamesAndValuesAreWhatTheDriverGives)
     db().execute(QStringLiteral("INSERT INTO v (k, r, s) VALUES (?, ?, ?), (NULL, NULL, NULL)"),
                  {qint64(9000000000), 12.5, QStringLiteral("a<b> & \"Zoë\"")});
     const QString sql = QStringLiteral("SELECT v.k, v.r AS \"Amount\", v.s, 3, 'x' FROM v ORDER BY v.k DESC");
-    QList<QVariantList> driver, engine;
-    QStringList driverNames, engineNames;
-    db().readRows(sql, {}, [&](const QSqlQuery& q) {
-        QVariantList values;
-        for (int i = 0; i < q.record().count(); ++i) {
-            values.append(q.value(i));
-            if (driver.isEmpty())
-                driverNames.append(q.record().fieldName(i));
-        }
-        driver.append(values);
-    });
+    QList<QVariantList> engine;
+    QStringList engineNames;
+    const Driver read = driver(sql);
+    const QList<QVariantList>& driver = read.rows;
+    const QStringList& driverNames = read.names;
     db().readColumns(sql, {}, [&](const ado::RowView& row) {
         QVariantList values;
         for (int i = 0; i < row.count(); ++i) {
@@ -224,13 +257,7 @@ TEST_P(ReadColumns, EveryKindOfPostgresColumnComesAsTheDriverMakesIt)
     }
     const QString sql = QStringLiteral("SELECT %1 UNION ALL SELECT %2")
                             .arg(values.join(QStringLiteral(", ")), nulls.join(QStringLiteral(", ")));
-    QList<QVariantList> driver;
-    db().readRows(sql, {}, [&](const QSqlQuery& q) {
-        QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row.append(q.value(i));
-        driver.append(row);
-    });
+    const QList<QVariantList> driver = this->driver(sql).rows;
     ASSERT_EQ(driver.size(), 2);
     int r = 0;
     QString into;
@@ -318,8 +345,8 @@ TEST_P(ReadColumns, EveryKindOfValueFindsWhatTheDriverStored)
         const std::string what = columns[i].toStdString();
         // Found by the value as the driver bound it, and read back as the driver reads it.
         const QString sql = QStringLiteral("SELECT id, %1 FROM p WHERE %1 = ?").arg(columns[i]);
-        QVariantList driver, engine;
-        db().readRows(sql, {values[i]}, [&](const QSqlQuery& q) { driver << q.value(0) << q.value(1); });
+        QVariantList engine;
+        const QVariantList driver = this->driver(sql, {values[i]}).rows.value(0);
         db().readColumns(sql, {values[i]}, [&](const ado::RowView& row) { engine << row.value(0) << row.value(1); });
         ASSERT_EQ(engine.size(), 2) << what;
         ASSERT_EQ(driver.size(), 2) << what;
@@ -338,7 +365,7 @@ TEST_P(ReadColumns, EveryKindOfValueFindsWhatTheDriverStored)
     };
     for (const auto& c : absent) {
         const QString sql = QStringLiteral("SELECT id FROM p WHERE %1").arg(QLatin1String(c.where));
-        const int driver = db().readRows(sql, {c.value}, [](const QSqlQuery&) {});
+        const int driver = int(this->driver(sql, {c.value}).rows.size());
         EXPECT_EQ(db().readColumns(sql, {c.value}, [](const ado::RowView&) {}), driver) << c.where;
         EXPECT_EQ(driver, c.rows) << c.where;
     }
@@ -373,18 +400,31 @@ TEST_P(ReadColumns, AFailureCarriesWhatTheDriversFailureCarries)
     for (const QVariantList& params : {QVariantList{}, QVariantList{1}}) {
         const QString sql = params.isEmpty() ? QStringLiteral("SELECT id, name, parent FROM nowhere")
                                              : QStringLiteral("SELECT id FROM t WHERE id = ? AND nothing = 1");
-        const ado::DbErrorItem driver = failure([&] { db().openRecordset(sql, params); });
-        const ado::DbErrorItem engine = failure([&] { db().readColumns(sql, params, [](const ado::RowView&) {}); });
-        EXPECT_FALSE(engine.description.isEmpty());
-        EXPECT_EQ(engine.nativeCode, driver.nativeCode);
-        EXPECT_EQ(engine.number, driver.number);
-        EXPECT_EQ(engine.source, driver.source);
-        // The driver names a statement with values and prepares it, which moves the place the
-        // server points at; the message itself is the same.
-        EXPECT_EQ(engine.description.section(QLatin1Char('\n'), 0, 0),
-                  driver.description.section(QLatin1Char('\n'), 0, 0));
-        if (params.isEmpty()) {
-            EXPECT_EQ(engine.description, driver.description);
+        const QSqlError driver = this->driver(sql, params).error;
+        ASSERT_TRUE(driver.isValid());
+        const QString driverText = driver.databaseText().trimmed();
+        const struct {
+            const char* how;
+            std::function<void()> run;
+        } ways[] = {
+            {"openRecordset", [&] { db().openRecordset(sql, params); }},
+            {"execute", [&] { db().execute(sql, params); }},
+            {"readRows", [&] { db().readRows(sql, params, [](const ado::RowView&) {}); }},
+            {"readColumns", [&] { db().readColumns(sql, params, [](const ado::RowView&) {}); }},
+        };
+        for (const auto& way : ways) {
+            const ado::DbErrorItem engine = failure(way.run);
+            EXPECT_FALSE(engine.description.isEmpty()) << way.how;
+            EXPECT_EQ(engine.nativeCode, driver.nativeErrorCode()) << way.how;
+            EXPECT_EQ(engine.number, driver.nativeErrorCode().toLong()) << way.how;
+            EXPECT_EQ(engine.source, ado::engineName(db().engine())) << way.how;
+            // The driver names a statement with values and prepares it, which moves the place the
+            // server points at; the message itself is the same.
+            EXPECT_EQ(engine.description.section(QLatin1Char('\n'), 0, 0), driverText.section(QLatin1Char('\n'), 0, 0))
+                << way.how;
+            if (params.isEmpty()) {
+                EXPECT_EQ(engine.description, driverText) << way.how;
+            }
         }
     }
 }

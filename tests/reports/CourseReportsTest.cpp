@@ -129,7 +129,7 @@ TEST_P(CourseReportsTest, CourseDetailsSectionsStayWithTheirCourse)
     course(QStringLiteral("Mime"));
     QList<qint32> all;
     db().readRows(QStringLiteral("SELECT CourseRef FROM Courses"), {},
-                  [&](const QSqlQuery& q) { all.append(q.value(0).toInt()); });
+                  [&](const ado::RowView& q) { all.append(q.value(0).toInt()); });
     subset(all);
     CourseReportFields = {1, 1, 1, 1, 1, 0, 0};
     ASSERT_TRUE(Course_Report_HTML(QStringLiteral("Course Details"), choices(), ReportRun()));

@@ -4,7 +4,6 @@
 #include "contacts/ContactODBC.h"
 #include "courses/data/CourseODBC_p.h"
 
-#include <QSqlQuery>
 #include <QStringBuilder>
 
 using namespace coursedb;
@@ -99,7 +98,7 @@ void evtree::readRows(qint32 courseRef, TreeRows& rows)
     });
     if (!visitors.isEmpty()) {
         QHash<qint32, QString> names;
-        ReadRowsByKeys(kAttendeeNames, visitors, [&](const QSqlQuery& q) {
+        ReadRowsByKeys(kAttendeeNames, visitors, [&](const ado::RowView& q) {
             names.insert(q.value(0).toInt(), q.value(1).toString() % QLatin1String(", ") % q.value(2).toString());
         });
         // An attendee whose contact is gone is not shown.

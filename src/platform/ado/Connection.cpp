@@ -318,10 +318,12 @@ void Connection::open(const ConnectionSettings& settings)
 
 void Connection::close()
 {
-    takeSent(true, {});
+    // What was sent ahead goes with the session. Ending a PostgreSQL session rolls its
+    // transaction back; asked first, the client might wait on an answer that never comes.
+    m_sent = nullptr;
     if (m_db.isValid()) {
         if (m_db.isOpen()) {
-            if (m_depth > 0)
+            if (m_depth > 0 && m_settings.engine != Engine::Postgres)
                 m_db.rollback();
             m_db.close();
         }
@@ -336,9 +338,17 @@ bool Connection::isAlive()
 {
     if (!isOpen())
         return false;
-    takeSent(true, {});
-    QSqlQuery q(m_db);
-    return q.exec(QStringLiteral("SELECT 1"));
+    // The probe's own failure is not the one the caller reports.
+    const QList<DbErrorItem> errors = m_errors;
+    bool alive = true;
+    try {
+        takeSent(true);
+        lookUp(QStringLiteral("SELECT 1"));
+    } catch (const DbError&) {
+        alive = false; // a wait the user cancelled gave the connection up
+    }
+    m_errors = errors;
+    return alive;
 }
 
 void Connection::reopen()
@@ -357,13 +367,13 @@ void Connection::endSession(const Session& old)
     // Known by its process and its start, so that another session given the same process
     // number since is never taken for it.
     const auto ask = [&](const QString& sql) {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
+        try {
+            return lookUp(sql, {old.pid, old.started}).value(0);
+        } catch (const WaitCancelled&) {
+            throw;
+        } catch (const DbError&) {
             return QVariant();
-        q.addBindValue(old.pid);
-        q.addBindValue(old.started);
-        return q.exec() && q.next() ? q.value(0) : QVariant();
+        }
     };
     const QVariant ended = ask(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                               "WHERE pid = ? AND backend_start::text = ?"));
@@ -426,7 +436,16 @@ void Connection::fail(const QSqlError& error, const QString& context)
 void Connection::checkFault(const QString& sql)
 {
     ++m_statements;
-    takeSent(false, {}); // the connection is free for the next statement only after it
+    if (m_readingOne) {
+        // The client is still handing over rows one at a time: the statement would cut the
+        // list short.
+        m_errors = {DbErrorItem{0,
+                                {},
+                                engineName(m_settings.engine),
+                                QStringLiteral("The list was broken off by another statement before its end.")}};
+        throw DbError(m_errors);
+    }
+    takeSent(false); // the connection is free for the next statement only after it
     if (!isOpen()) {
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
         throw DbError(m_errors);
@@ -448,7 +467,6 @@ void Connection::checkStatement(const QString& sql, const QVariantList& params)
 
 QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params, bool& prepared)
 {
-    checkStatement(sql, params);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     // Without values the text runs as it is (PostgreSQL cannot prepare DDL), unless the tests'
@@ -480,6 +498,9 @@ void Connection::run(QSqlQuery& q, const QString& sql, bool prepared)
 
 int Connection::execute(const QString& sql, const QVariantList& params)
 {
+    checkStatement(sql, params);
+    if (pg_conn* handle = postgresHandle())
+        return Statement::changedRows(runOnClient(handle, sql, params).get());
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);
     run(q, sql, prepared);
@@ -489,6 +510,9 @@ int Connection::execute(const QString& sql, const QVariantList& params)
 
 std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const QVariantList& params)
 {
+    checkStatement(sql, params);
+    if (pg_conn* handle = postgresHandle())
+        return recordsetOf(runOnClient(handle, sql, params).get());
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);
     run(q, sql, prepared);
@@ -510,14 +534,19 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
 }
 
 int Connection::readRows(const QString& sql, const QVariantList& params,
-                         const std::function<void(const QSqlQuery& row)>& onRow)
+                         const std::function<void(const RowView& row)>& onRow, RowsHeld held)
 {
+    checkStatement(sql, params);
+    if (pg_conn* handle = postgresHandle())
+        return readPostgresColumns(handle, sql, params, onRow, held);
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);
     run(q, sql, prepared);
+    RowView row;
+    row.m_query = &q;
     int rows = 0;
     while (q.next()) {
-        onRow(q);
+        onRow(row);
         ++rows;
     }
     if (q.lastError().isValid())
@@ -625,11 +654,8 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
 
 int Statement::execute(const QVariantList& params)
 {
-    if (sendPostgres(params)) {
-        int changed = 0;
-        m_c.takeSent(false, [&](const pg_result* result) { changed = changedRows(result); });
-        return changed;
-    }
+    if (sendPostgres(params))
+        return changedRows(m_c.takeSent(false).get());
     run(m_sql, params, true);
     return m_query.numRowsAffected();
 }
@@ -661,11 +687,8 @@ QVariant Statement::insertReturning(const QVariantList& params)
 
 QVariant Statement::scalar(const QVariantList& params)
 {
-    if (sendPostgres(params)) {
-        QVariant value;
-        m_c.takeSent(false, [&](const pg_result* result) { value = firstValue(result); });
-        return value;
-    }
+    if (sendPostgres(params))
+        return m_c.firstValue(m_c.takeSent(false).get());
     run(m_sql, params, true);
     const QVariant value = m_query.next() ? m_query.value(0) : QVariant();
     m_query.finish();
@@ -691,6 +714,8 @@ void Connection::beginTransaction()
             QSqlQuery q(m_db);
             if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
                 fail(q.lastError(), QStringLiteral("BEGIN"));
+        } else if (pg_conn* handle = postgresHandle()) {
+            runOnClient(handle, QStringLiteral("BEGIN"));
         } else if (!m_db.transaction()) {
             fail(m_db.lastError(), QStringLiteral("BEGIN"));
         }
@@ -707,12 +732,12 @@ void Connection::commitTransaction()
     if (m_depth <= 0)
         return;
     if (m_depth == 1)
-        takeSent(false, {}); // its failure leaves the transaction for the caller's guard to roll back
+        takeSent(false); // its failure leaves the transaction for the caller's guard to roll back
     if (--m_depth > 0)
         return;
     if (m_rollbackOnly) {
-        m_db.rollback();
         m_rollbackOnly = false;
+        rollbackOnEngine();
         m_errors = {DbErrorItem{0,
                                 {},
                                 engineName(m_settings.engine),
@@ -725,31 +750,21 @@ void Connection::commitTransaction()
     Doubt doubt{true, m_settings.engine == Engine::Postgres, {}, 0};
     if (m_settings.engine == Engine::Postgres && m_wrote) {
         const QString note = QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()");
-        QSqlQuery q(m_db);
-        bool noted = false;
+        QVariantList noted;
         try {
             checkFault(note);
-            noted = q.exec(note) && q.next();
+            noted = lookUp(note);
         } catch (const DbError&) {
-            if (m_db.isOpen())
-                m_db.rollback();
+            rollbackOnEngine();
             throw;
         }
-        if (!noted) {
-            const QSqlError err = q.lastError();
-            q = QSqlQuery();
-            if (m_db.isOpen())
-                m_db.rollback();
-            fail(err, QStringLiteral("COMMIT"));
-        }
-        doubt.transactionId = q.value(0).isNull() ? QString() : q.value(0).toString();
-        doubt.process = q.value(1).toLongLong();
+        doubt.transactionId = noted.value(0).isNull() ? QString() : noted.value(0).toString();
+        doubt.process = noted.value(1).toLongLong();
     }
     m_doubt = doubt; // until the COMMIT is answered
     QSqlError err;
     if (!commitOnEngine(err)) {
-        if (m_db.isOpen())
-            m_db.rollback();
+        rollbackOnEngine();
         fail(err, QStringLiteral("COMMIT"));
     }
     m_doubt = {};
@@ -798,9 +813,8 @@ void Connection::rollbackTransaction()
         return;
     }
     m_rollbackOnly = false;
-    takeSent(true, {});
-    if (m_db.isOpen())
-        m_db.rollback();
+    takeSent(true);
+    rollbackOnEngine();
 }
 
 } // namespace ado

@@ -61,9 +61,9 @@ enum class CommitFate {
 // sends them (for a report's hundreds of thousands, which would otherwise be held twice over).
 enum class RowsHeld { All, One };
 
-// One row of a query read with Connection::readColumns: its columns by position, taken as
-// the engine hands them over (straight from the SQLite engine's or the PostgreSQL client's
-// own text, none copied unless asked for). Valid only inside the call that hands it over.
+// One row of a query read with Connection::readColumns or readRows: its columns by position,
+// taken as the engine hands them over (straight from the SQLite engine's or the PostgreSQL
+// client's own text, none copied unless asked for). Valid only inside the call that hands it over.
 class RowView {
 public:
     bool isNull(int column) const;
@@ -80,6 +80,8 @@ public:
     // The value as the driver hands it over (made from the engine's value the way its driver
     // makes it).
     QVariant value(int column) const;
+    // The kind of value the column holds, as the driver names it (a NULL's kind too).
+    QMetaType type(int column) const;
     // A text column as the engine holds it, in UTF-8, valid until the row moves on; false
     // where the engine holds something else or rows come through the driver (read value()).
     bool utf8(int column, QByteArrayView& text) const;
@@ -127,7 +129,6 @@ private:
     // Makes the statement's checks either way.
     bool sendPostgres(const QVariantList& params);
     static int changedRows(const pg_result* result);
-    QVariant firstValue(const pg_result* result) const;
     Connection& m_c;
     QString m_sql;
     QString m_insert; // m_sql without RETURNING, where the key is read otherwise
@@ -177,12 +178,13 @@ public:
     // Runs a query and holds all its rows.
     std::unique_ptr<Recordset> openRecordset(const QString& sql, const QVariantList& params = {});
     // Runs a query forward only and hands each row to onRow as it arrives; nothing of the
-    // result is kept. For lists too long to hold twice. The number of rows read.
-    int readRows(const QString& sql, const QVariantList& params,
-                 const std::function<void(const QSqlQuery& row)>& onRow);
-    // The same for long lists that read each column once by position: the rows come from the
-    // SQLite engine or the PostgreSQL client itself, without the driver's copy of every column
-    // of every row (on PostgreSQL in one round trip, values and all).
+    // result is kept. For lists too long to hold twice. Each value is what the driver makes of
+    // it (on SQLite read through the driver; on PostgreSQL made alike from the client's own
+    // text, in one round trip). The number of rows read.
+    int readRows(const QString& sql, const QVariantList& params, const std::function<void(const RowView& row)>& onRow,
+                 RowsHeld held = RowsHeld::All);
+    // The same for long lists that read each column once by position: on SQLite the rows come
+    // from the engine itself, without the driver's copy of every column of every row.
     int readColumns(const QString& sql, const QVariantList& params,
                     const std::function<void(const RowView& row)>& onRow, RowsHeld held = RowsHeld::All);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
@@ -215,7 +217,7 @@ public:
     void forgetCommitInDoubt() { m_doubt = {}; }
 
     // Waits for a statement sent ahead (Statement::send) and raises its failure.
-    void awaitSent() { takeSent(false, {}); }
+    void awaitSent() { takeSent(false); }
 
     // How many statements have been started on the connection, opened again or not: a caller
     // notes it before a unit of work to tell afterwards whether a failure came at its first.
@@ -233,7 +235,8 @@ public:
     // A database made of files the program may copy (a SQLite file, directly or not).
     bool isFileDatabase() const { return m_settings.dialect == Dialect::Sqlite; }
 
-    // Tests: called before each statement; returning true fails it as an engine error.
+    // Tests: called before each statement; returning true fails it as an engine error. The
+    // connection's own look-ups (the note before a COMMIT apart) and ROLLBACK are not shown it.
     using FaultInjector = std::function<bool(const QString& sql)>;
     static void setFaultInjector(FaultInjector injector);
     // Tests: refuses a statement that writes rows (as the engine tells: SQLite as it compiles
@@ -252,8 +255,8 @@ private:
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);
     // The driver's connection to the server is broken (PostgreSQL's client says so).
     bool sessionLost();
-    // prepared: the text is compiled (it has values, or SQLite is asked what it writes first);
-    // else it runs as it is.
+    // Through the driver (SQLite, a data source), after checkStatement: prepared, the text is
+    // compiled (it has values, or SQLite is asked what it writes first); else it runs as it is.
     class QSqlQuery prepare(const QString& sql, const QVariantList& params, bool& prepared);
     void run(QSqlQuery& q, const QString& sql, bool prepared);
     // A write inside a transaction marks it as one whose COMMIT is noted first; outside one, in
@@ -272,7 +275,8 @@ private:
     // The server's version number (PostgreSQL), 0 when the client cannot tell.
     int postgresVersion();
     void checkFault(const QString& sql);
-    // Refuses a text holding NUL and runs the tests' fault injector, before anything runs.
+    // Refuses a text holding NUL and runs the tests' fault injector, before anything runs; on
+    // PostgreSQL the client is free for the statement after it (what was sent ahead is taken).
     void checkStatement(const QString& sql, const QVariantList& params);
     // The SQLite engine's own handle of this connection, when the driver's engine is the one
     // linked here; else null, and rows are read through the driver.
@@ -280,10 +284,33 @@ private:
     int readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
                           const std::function<void(const RowView& row)>& onRow);
     // The PostgreSQL client's connection under the driver, when it is free for a statement of
-    // ours (no other reading half done on it) and speaks UTF-8; else null.
+    // ours (no reading of the driver's half done on it) and speaks UTF-8; else null, and the
+    // driver runs the statement.
     pg_conn* postgresHandle();
+    // After checkStatement.
     int readPostgresColumns(pg_conn* handle, const QString& sql, const QVariantList& params,
                             const std::function<void(const RowView& row)>& onRow, RowsHeld held);
+    // A result of the PostgreSQL client's, cleared as it goes.
+    struct PgClear {
+        void operator()(pg_result* result) const;
+    };
+    using PgResult = std::unique_ptr<pg_result, PgClear>;
+    // Sends sql to the PostgreSQL client without waiting for its answer: with values through the
+    // extended protocol in one message, without as it is (several statements, the schema's).
+    // Raises the client's refusal.
+    void sendOnClient(pg_conn* handle, const QString& sql, const QVariantList& params);
+    // Sends sql and takes its answer as one sent ahead (takeSent): awaited in sight of the user,
+    // its failure raised. Every statement on PostgreSQL runs so. The last result.
+    PgResult runOnClient(pg_conn* handle, const QString& sql, const QVariantList& params = {});
+    std::unique_ptr<Recordset> recordsetOf(const pg_result* result) const;
+    // The first column of a result's first row, as the driver makes it; invalid when none.
+    QVariant firstValue(const pg_result* result) const;
+    // A look-up of the connection's own, neither counted nor shown the tests' fault injector:
+    // the first row's values (empty when none). Raises its failure.
+    QVariantList lookUp(const QString& sql, const QVariantList& params = {});
+    // ROLLBACK on the engine; a broken link is passed over (the server rolls back as it ends the
+    // session). WaitCancelled when the user stops the wait for its answer.
+    void rollbackOnEngine();
     // The text with each "?" outside quotes replaced by prefix and its number from 1, as the
     // drivers read marks; count is set to the number of marks.
     static QString numberedMarks(const QString& sql, QLatin1StringView prefix, int& count);
@@ -304,9 +331,10 @@ private:
     bool awaitReply(pg_conn* handle, const QString& label);
     // Gives the connection up after a wait the user cancelled, and raises WaitCancelled.
     [[noreturn]] void giveUpWait(const QString& what);
-    // Takes the outcome of the statement sent ahead, if any, handing its result to onResult;
-    // raises its failure unless discard (a rollback or close that drops it anyway).
-    void takeSent(bool discard, const std::function<void(const pg_result* result)>& onResult);
+    // Takes the outcome of the statement sent ahead, if any, its answer awaited in sight (Cancel:
+    // giveUpWait), and gives its last result; raises its failure unless discard (a rollback that
+    // drops it anyway, the rest of a reading).
+    PgResult takeSent(bool discard);
 
     QString m_name;
     QSqlDatabase m_db;
@@ -320,6 +348,8 @@ private:
     quint64 m_statements = 0;
     pg_conn* m_sent = nullptr; // a statement sent ahead whose outcome is still to be taken
     QString m_sentSql;
+    // Rows are being read one at a time on PostgreSQL: the client is busy with them.
+    bool m_readingOne = false;
     // The transaction of a COMMIT whose answer was lost: its id and its session's server
     // process, where noted (empty id: it wrote nothing).
     struct Doubt {

@@ -7,8 +7,10 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QSqlRecord>
@@ -308,6 +310,15 @@ QString RowView::name(int column) const
     return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
+QMetaType RowView::type(int column) const
+{
+    if (m_result)
+        return pgMetaType(pgKind(PQftype(m_result, column)));
+    if (!m_statement)
+        return m_query->record().field(column).metaType();
+    return value(column).metaType();
+}
+
 QVariant RowView::value(int column) const
 {
     if (m_result)
@@ -460,13 +471,7 @@ int Connection::readColumns(const QString& sql, const QVariantList& params,
 {
     if (sqlite3* handle = sqliteHandle())
         return readSqliteColumns(handle, sql, params, onRow);
-    if (pg_conn* handle = postgresHandle())
-        return readPostgresColumns(handle, sql, params, onRow, held);
-    return readRows(sql, params, [&onRow](const QSqlQuery& q) {
-        RowView row;
-        row.m_query = &q;
-        onRow(row);
-    });
+    return readRows(sql, params, onRow, held);
 }
 
 int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
@@ -526,9 +531,11 @@ pg_conn* Connection::postgresHandle()
     PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
     if (!connection)
         return nullptr;
-    // A reading of the driver's still under way holds the connection until its rows are taken.
+    // A reading of the driver's still under way holds the connection until its rows are taken;
+    // a broken one has no state (the driver fails at once). A transaction that failed still
+    // answers, if only with its refusal.
     const PGTransactionStatusType state = PQtransactionStatus(connection);
-    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS)
+    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS && state != PQTRANS_INERROR)
         return nullptr;
     // The driver asks for "UNICODE", the name UTF-8 also goes by.
     const char* encoding = PQparameterStatus(connection, "client_encoding");
@@ -540,79 +547,59 @@ pg_conn* Connection::postgresHandle()
 int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const QVariantList& params,
                                     const std::function<void(const RowView& row)>& onRow, RowsHeld held)
 {
-    checkStatement(sql, params);
-    int marks = 0;
-    const QByteArray text = (params.isEmpty() ? sql : numberedMarks(sql, QLatin1StringView("$"), marks)).toUtf8();
-    std::vector<QByteArray> texts(params.size());
-    std::vector<const char*> values(params.size());
-    std::vector<Oid> types(params.size());
-    for (qsizetype i = 0; i < params.size(); ++i) {
-        texts[i] = pgText(params[i], types[i]);
-        values[i] = texts[i].isNull() ? nullptr : texts[i].constData();
-    }
-    // Whatever the server still sends is taken and cleared however the reading ends, a
-    // callback's exception included, so the connection is free for the next statement.
-    struct Rest {
-        PGconn* handle;
-        ~Rest()
-        {
-            while (PGresult* left = PQgetResult(handle))
-                PQclear(left);
-        }
-    } rest{handle};
-    const auto failed = [&](const PGresult* result) {
-        const QSqlError error = pgError(handle, result);
-        if (m_depth > 0)
-            m_rollbackOnly = true;
-        fail(error, sql);
-    };
-    using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
     RowView row;
     row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
     // The statement and its values go in one round trip. The driver's reading made a result of
     // its own for every row; all rows come in one here, unless the caller holds one at a time.
     if (held == RowsHeld::All) {
-        const Result result(PQexecParams(handle, text.constData(), int(params.size()), types.data(), values.data(),
-                                         nullptr, nullptr, 0),
-                            PQclear);
-        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            failed(result.get());
-        noteDone(sql, effectOf(result.get()));
+        const PgResult result = runOnClient(handle, sql, params);
         row.m_result = result.get();
         const int rows = PQntuples(result.get());
         for (; row.m_row < rows; ++row.m_row)
             onRow(row);
         return rows;
     }
-    if (!PQsendQueryParams(handle, text.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr,
-                           0))
-        failed(nullptr);
+    sendOnClient(handle, sql, params);
     PQsetSingleRowMode(handle);
+    const quint64 session = m_generation;
+    const QScopedValueRollback<bool> reading(m_readingOne, true);
     int rows = 0;
-    for (;;) {
-        const Result result(PQgetResult(handle), PQclear);
-        if (!result) {
-            // A statement run by the callback on this connection took the rest of the rows.
-            m_errors = {DbErrorItem{0,
-                                    {},
-                                    engineName(m_settings.engine),
-                                    QStringLiteral("The list was broken off by another statement before its end.")}};
-            throw DbError(m_errors);
+    try {
+        for (;;) {
+            if (!awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
+                giveUpWait(sql);
+            const PgResult result(PQgetResult(handle));
+            const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                const QSqlError error = pgError(handle, result.get());
+                if (m_depth > 0)
+                    m_rollbackOnly = true;
+                fail(error, sql);
+            }
+            if (status != PGRES_SINGLE_TUPLE)
+                noteDone(sql, effectOf(result.get()));
+            // The last result holds no row, unless the client could not hand them over one by one.
+            row.m_result = result.get();
+            const int count = PQntuples(result.get());
+            for (row.m_row = 0; row.m_row < count; ++row.m_row, ++rows)
+                onRow(row);
+            if (status != PGRES_SINGLE_TUPLE)
+                break;
         }
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            failed(result.get());
-        if (status != PGRES_SINGLE_TUPLE)
-            noteDone(sql, effectOf(result.get()));
-        // The last result holds no row, unless the client could not hand them over one by one.
-        row.m_result = result.get();
-        const int count = PQntuples(result.get());
-        for (row.m_row = 0; row.m_row < count; ++row.m_row, ++rows)
-            onRow(row);
-        if (status != PGRES_SINGLE_TUPLE)
-            return rows;
+    } catch (...) {
+        // Whatever the server still sends is taken, so the connection is free for the next
+        // statement; a connection given up meanwhile has nothing left to take.
+        if (isOpen() && m_generation == session) {
+            m_sent = handle;
+            m_sentSql = sql;
+            takeSent(true);
+        }
+        throw;
     }
+    m_sent = handle; // the end of the answer
+    m_sentSql = sql;
+    takeSent(true);
+    return rows;
 }
 
 // Statements run many times (an import's writes) go through the client on PostgreSQL: the
@@ -629,14 +616,15 @@ bool Statement::sendPostgres(const QVariantList& params)
         int marks = 0;
         const QByteArray text = Connection::numberedMarks(m_sql, QLatin1StringView("$"), marks).toUtf8();
         const QByteArray name = QByteArrayLiteral("tb_statement_") + QByteArray::number(serial.fetch_add(1) + 1);
-        const std::unique_ptr<PGresult, void (*)(PGresult*)> prepared(
-            PQprepare(handle, name.constData(), text.constData(), 0, nullptr), PQclear);
-        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
-            const QSqlError error = pgError(handle, prepared.get());
+        if (!PQsendPrepare(handle, name.constData(), text.constData(), 0, nullptr)) {
+            const QSqlError error = pgError(handle, nullptr);
             if (m_c.m_depth > 0)
                 m_c.m_rollbackOnly = true;
             m_c.fail(error, m_sql);
         }
+        m_c.m_sent = handle;
+        m_c.m_sentSql = m_sql;
+        m_c.takeSent(false);
         m_pgHandle = handle;
         m_pgGeneration = m_c.m_generation;
         m_pgName = name;
@@ -673,14 +661,119 @@ int Statement::changedRows(const pg_result* result)
     return QByteArrayView(PQcmdTuples(const_cast<PGresult*>(result))).toInt();
 }
 
-QVariant Statement::firstValue(const pg_result* result) const
+QVariant Connection::firstValue(const pg_result* result) const
 {
     if (PQntuples(result) == 0 || PQnfields(result) == 0)
         return {};
     RowView row;
     row.m_result = result;
-    row.m_numericText = m_c.m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
+    row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
     return row.pgValue(0);
+}
+
+std::unique_ptr<Recordset> Connection::recordsetOf(const pg_result* result) const
+{
+    RowView row;
+    row.m_result = result;
+    row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
+    const int columns = PQnfields(result);
+    const int rows = PQntuples(result);
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        names << row.name(i);
+    QVector<QVariant> cells;
+    cells.reserve(qsizetype(columns) * rows);
+    for (; row.m_row < rows; ++row.m_row)
+        for (int i = 0; i < columns; ++i)
+            cells.append(row.pgValue(i));
+    return std::make_unique<Recordset>(std::move(names), std::move(cells));
+}
+
+QVariantList Connection::lookUp(const QString& sql, const QVariantList& params)
+{
+    QVariantList values;
+    if (pg_conn* handle = postgresHandle()) {
+        const PgResult result = runOnClient(handle, sql, params);
+        RowView row;
+        row.m_result = result.get();
+        row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
+        if (PQntuples(result.get()) > 0)
+            for (int i = 0; i < PQnfields(result.get()); ++i)
+                values << row.pgValue(i);
+        return values;
+    }
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    bool ran = false;
+    if (params.isEmpty()) {
+        ran = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant& value : params)
+            q.addBindValue(value);
+        ran = q.exec();
+    }
+    if (!ran)
+        fail(q.lastError(), sql);
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i);
+    return values;
+}
+
+void Connection::PgClear::operator()(pg_result* result) const
+{
+    PQclear(result);
+}
+
+void Connection::sendOnClient(pg_conn* handle, const QString& sql, const QVariantList& params)
+{
+    bool sent = false;
+    if (params.isEmpty()) {
+        sent = PQsendQuery(handle, sql.toUtf8().constData());
+    } else {
+        int marks = 0;
+        const QByteArray text = numberedMarks(sql, QLatin1StringView("$"), marks).toUtf8();
+        std::vector<QByteArray> texts(params.size());
+        std::vector<const char*> values(params.size());
+        std::vector<Oid> types(params.size());
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            texts[i] = pgText(params[i], types[i]);
+            values[i] = texts[i].isNull() ? nullptr : texts[i].constData();
+        }
+        sent = PQsendQueryParams(handle, text.constData(), int(params.size()), types.data(), values.data(), nullptr,
+                                 nullptr, 0);
+    }
+    if (!sent) {
+        const QSqlError error = pgError(handle, nullptr);
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(error, sql);
+    }
+}
+
+Connection::PgResult Connection::runOnClient(pg_conn* handle, const QString& sql, const QVariantList& params)
+{
+    sendOnClient(handle, sql, params);
+    m_sent = handle;
+    m_sentSql = sql;
+    return takeSent(false);
+}
+
+void Connection::rollbackOnEngine()
+{
+    if (!m_db.isOpen())
+        return;
+    pg_conn* handle = postgresHandle();
+    if (!handle) {
+        m_db.rollback();
+        return;
+    }
+    if (!PQsendQuery(handle, "ROLLBACK"))
+        return; // the link is gone, and the transaction with its session
+    m_sent = handle;
+    m_sentSql = QStringLiteral("ROLLBACK");
+    takeSent(true);
 }
 
 Statement::~Statement()
@@ -689,43 +782,51 @@ Statement::~Statement()
     // connection cannot run anything now (a transaction that failed) it is left so. Prepared
     // on a session since closed, it went with that session: the one open now never knew it,
     // and a DEALLOCATE there would fail the transaction it runs in.
+    // Sent ahead: its answer is taken, in sight, by whatever runs next.
     if (m_pgHandle && m_pgGeneration == m_c.m_generation && !m_c.m_sent && m_c.postgresHandle() == m_pgHandle
-        && PQtransactionStatus(m_pgHandle) != PQTRANS_INERROR) {
-        PQclear(PQexec(m_pgHandle, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData()));
+        && PQtransactionStatus(m_pgHandle) != PQTRANS_INERROR
+        && PQsendQuery(m_pgHandle, (QByteArrayLiteral("DEALLOCATE ") + m_pgName).constData())) {
+        m_c.m_sent = m_pgHandle;
+        m_c.m_sentSql = QStringLiteral("DEALLOCATE");
     }
 }
 
-void Connection::takeSent(bool discard, const std::function<void(const pg_result* result)>& onResult)
+Connection::PgResult Connection::takeSent(bool discard)
 {
     if (!m_sent)
-        return;
+        return {};
     PGconn* handle = m_sent;
     m_sent = nullptr;
-    if (!discard && !awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
-        giveUpWait(m_sentSql);
+    // Several statements in one text answer one after another; the last answer is the one
+    // the driver would give.
+    PgResult last;
     std::optional<QSqlError> error;
     Effect effect = Effect::Read;
-    while (PGresult* result = PQgetResult(handle)) {
-        const ExecStatusType status = PQresultStatus(result);
+    for (;;) {
+        if (!awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
+            giveUpWait(m_sentSql);
+        PgResult result(PQgetResult(handle));
+        if (!result)
+            break;
+        const ExecStatusType status = PQresultStatus(result.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             if (!error)
-                error = pgError(handle, result);
+                error = pgError(handle, result.get());
         } else {
-            const Effect one = effectOf(result);
+            const Effect one = effectOf(result.get());
             if (one == Effect::Write || effect == Effect::Read)
                 effect = one;
-            if (onResult && !error)
-                onResult(result);
+            if (!error)
+                last = std::move(result);
         }
-        PQclear(result);
     }
     if (!error && PQstatus(handle) != CONNECTION_OK)
         error = pgError(handle, nullptr);
     if (discard)
-        return;
+        return {};
     if (!error) {
         noteDone(m_sentSql, effect);
-        return;
+        return last;
     }
     if (m_depth > 0)
         m_rollbackOnly = true;
@@ -734,6 +835,8 @@ void Connection::takeSent(bool discard, const std::function<void(const pg_result
 
 bool Connection::awaitReply(pg_conn* handle, const QString& label)
 {
+    if (!PQisBusy(handle))
+        return true;
     ServerWait wait(label);
     while (PQisBusy(handle)) {
         const int socket = PQsocket(handle);
@@ -787,10 +890,16 @@ void Connection::noteSession()
         return;
     // Noted once: a session keeps its server process for as long as it lasts.
     m_session.pid = PQbackendPID(handle);
-    QSqlQuery q(m_db);
-    if (q.exec(QStringLiteral("SELECT backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()"))
-        && q.next())
-        m_session.started = q.value(0).toString();
+    try {
+        m_session.started = lookUp(QStringLiteral("SELECT backend_start::text FROM pg_stat_activity "
+                                                  "WHERE pid = pg_backend_pid()"))
+                                .value(0)
+                                .toString();
+    } catch (const WaitCancelled&) {
+        throw;
+    } catch (const DbError&) {
+        // Not ended by the next opening, then: the server ends it once it notices.
+    }
 }
 
 } // namespace ado
