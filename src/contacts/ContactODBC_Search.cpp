@@ -252,21 +252,24 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
         qint64 nextYield = 25;
         int rowsRead = 0;
         try {
-            DBConnection().readRows(sql, st.params, [&](const ado::RowView& row) {
-                if (SearchStopFlag != 0)
-                    throw Stopped{};
-                ++rowsRead;
-                results.append(row.value(0).toInt(), textValue(row.value(1)), textValue(row.value(2)),
-                               textValue(row.value(3)), textValue(row.value(4)), textValue(row.value(5)));
-                // Keep the window alive and the stop button working: every few dozen milliseconds
-                // (a short search is over before the window could be drawn once).
-                if (clock.elapsed() >= nextYield) {
-                    results.publish();
-                    dialog.SearchProgress(rowsRead);
-                    QCoreApplication::processEvents();
-                    nextYield = clock.elapsed() + 40;
-                }
-            });
+            DBConnection().readRows(
+                sql, st.params,
+                [&](const ado::RowView& row) {
+                    if (SearchStopFlag != 0)
+                        throw Stopped{};
+                    ++rowsRead;
+                    results.append(row.value(0).toInt(), textValue(row.value(1)), textValue(row.value(2)),
+                                   textValue(row.value(3)), textValue(row.value(4)), textValue(row.value(5)));
+                    // Keep the window alive and the stop button working: every few dozen milliseconds
+                    // (a short search is over before the window could be drawn once).
+                    if (clock.elapsed() >= nextYield) {
+                        results.publish();
+                        dialog.SearchProgress(rowsRead);
+                        QCoreApplication::processEvents();
+                        nextYield = clock.elapsed() + 40;
+                    }
+                },
+                ado::RowsHeld::One); // the rows come as the server finds them, so Stop works meanwhile
         } catch (const Stopped&) {
         }
         results.publish();
