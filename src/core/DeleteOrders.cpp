@@ -255,6 +255,8 @@ struct TableStep {
     QVariant value;
     QString change; // "DELETE FROM t WHERE " or "UPDATE t SET c = f WHERE "
     QString column;
+    // The change deletes the rows of one key of a column indexed alone.
+    bool byIndexedKey = false;
 };
 
 void runDelete(const QList<RecordKeys>& given, const std::function<bool(const ChildRows&)>& wanted, bool ownRows)
@@ -288,11 +290,20 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
                                            ? QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ")
                                                  .arg(table, QLatin1String(c.column), QLatin1String(c.fallback))
                                            : QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
-                steps.append({condition, value, change, QLatin1String(c.column)});
+                const bool byIndexedKey = c.when == WhenRecordGoes::Deleted && set.keys.size() == 1
+                                          && IndexedAlone(c.table, c.column);
+                steps.append({condition, value, change, QLatin1String(c.column), byIndexedKey});
             }
         }
         if (steps.isEmpty())
             continue;
+        // The table's one change deletes a key's rows by its own index: the DELETE takes them
+        // in table order itself, with no lock of them before (which would read and mark each
+        // row a second time).
+        if (steps.size() == 1 && steps.first().byIndexedKey && ado::deleteByKeyTakesTableOrder(db.dialect())) {
+            db.execute(steps.first().change + steps.first().condition, {steps.first().value});
+            continue;
+        }
         // Every row the delete touches in the table is locked by one statement, in one order;
         // the changes after it see the rows as a unit it waited for left them.
         QStringList conditions;
@@ -301,7 +312,12 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
             conditions << QLatin1Char('(') + step.condition + QLatin1Char(')');
             values << step.value;
         }
-        ado::lockRowsInTableOrder(db, table, steps.first().column, conditions.join(QStringLiteral(" OR ")), values);
+        const bool found = ado::lockRowsInTableOrder(db, table, steps.first().column,
+                                                     conditions.join(QStringLiteral(" OR ")), values);
+        // None there, none can come: a writer of a row under a record holds the record, which
+        // this delete locked at its own table's turn, before any table of rows naming it.
+        if (!found && ownRows)
+            continue;
         for (const TableStep& step : std::as_const(steps))
             if (!step.change.isEmpty())
                 db.execute(step.change + step.condition, {step.value});
@@ -318,6 +334,21 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
 }
 
 } // namespace
+
+bool IndexedAlone(const char* table, const char* column)
+{
+    // An event's bookings and attendance, by the event.
+    static const std::pair<const char*, const char*> kIndexed[] = {
+        {"AttendanceRecord", "EventNo"},
+        {"StaffEmployed", "EventNo"},
+        {"VenuesEmployed", "EventNo"},
+        {"FacilitiesEmployed", "EventNo"},
+    };
+    for (const auto& [t, c] : kIndexed)
+        if (sameTable(t, table) && sameTable(c, column))
+            return true;
+    return false;
+}
 
 const QStringList& DeleteTableOrder()
 {
