@@ -58,22 +58,35 @@ void coursedb::holdCourse(qint32 courseRef)
     HoldRecord(records::Course, courseRef);
 }
 
+namespace {
+constexpr char kStamped[] = "stamp Courses";
+}
+
+QString coursedb::touchColumns()
+{
+    return QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1");
+}
+
+void coursedb::noteTouched(qint32 courseRef)
+{
+    NoteHeld(kStamped, {courseRef});
+    // The row updated is held against a delete until the commit.
+    NoteHeld(records::Course.table, {courseRef});
+}
+
 void coursedb::touchCourse(qint32 courseRef, bool mustExist)
 {
-    static constexpr char kStamped[] = "stamp Courses";
     if (NotYetHeld(kStamped, {courseRef}).isEmpty())
         return;
-    const QString touch = QStringLiteral(
-        "UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?");
+    const QString touch = QStringLiteral("UPDATE Courses SET ") + touchColumns()
+                          + QStringLiteral(" WHERE CourseRef = ?");
     if (!mustExist) {
         DBConnection().execute(touch, {courseRef});
         NoteHeld(kStamped, {courseRef});
         return;
     }
     UpdateByKey(touch, {courseRef});
-    NoteHeld(kStamped, {courseRef});
-    // The row updated is held against a delete until the commit.
-    NoteHeld(records::Course.table, {courseRef});
+    noteTouched(courseRef);
 }
 
 void coursedb::holdEvents(qint32 courseRef, const QList<qint32>& eventRefs)

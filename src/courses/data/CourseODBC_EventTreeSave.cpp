@@ -366,13 +366,16 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         // The folders first, as a folder delete takes them before the courses it deletes.
         if (save.catList && !folders::holdFolders(courseFolders(), folders))
             throw RecordMissingError();
+        // A tree written moves the course's change stamp on in the same update.
         UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
-                                   "ReferenceID = ? WHERE CourseRef = ?"),
+                                   "ReferenceID = ?")
+                        + (eventTree ? QStringLiteral(", ") + touchColumns() : QString())
+                        + QStringLiteral(" WHERE CourseRef = ?"),
                     {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
         // The row updated is held against a delete until the commit.
         NoteHeld(records::Course.table, {save.courseRef});
         if (eventTree)
-            touchCourse(save.courseRef);
+            noteTouched(save.courseRef);
         if (save.usedChar)
             writeCourseChars(save.courseRef, chars);
         if (save.catList)

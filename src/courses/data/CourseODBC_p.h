@@ -61,6 +61,10 @@ void holdCourse(qint32 courseRef);
 // the course's events (event runs, all its events deleted) run one after the other, each seeing
 // the other's events whole.
 void touchCourse(qint32 courseRef, bool mustExist = true);
+// What an update of the course row adds to move its change stamp on as touchCourse does; the
+// caller notes it with noteTouched once the update ran.
+QString touchColumns();
+void noteTouched(qint32 courseRef);
 // The course and the events.
 void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
 inline void holdEvent(qint32 courseRef, qint32 eventRef)
