@@ -258,6 +258,8 @@ struct TableStep {
     // It changes rows of courses that a course's change stamp follows (CourseStampTables),
     // reached from another record than the course.
     bool stamps = false;
+    // The change deletes the rows of one key of a column indexed alone.
+    bool byIndexedKey = false;
 };
 
 bool isStampTable(const QString& table)
@@ -332,7 +334,9 @@ DeletePlan planDelete(const QList<RecordKeys>& given, const std::function<bool(c
                                            ? QStringLiteral("UPDATE %1 SET %2 = %3 WHERE ")
                                                  .arg(table, QLatin1String(c.column), QLatin1String(c.fallback))
                                            : QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
-                steps.append({condition, value, change, QLatin1String(c.column), stamping});
+                const bool byIndexedKey = c.when == WhenRecordGoes::Deleted && set.keys.size() == 1
+                                          && IndexedAlone(c.table, c.column);
+                steps.append({condition, value, change, QLatin1String(c.column), stamping, byIndexedKey});
             }
         }
         plan.tables.append({table, steps});
@@ -360,8 +364,7 @@ void moveStamps(const DeletePlan& plan)
     if (courses.isEmpty())
         return;
     ado::updateRowsInTableOrder(DBConnection(), QLatin1String(records::Course.table),
-                                QLatin1String(records::Course.key),
-                                QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1"),
+                                QLatin1String(records::Course.key), CourseStampAssignment(),
                                 courses.join(QStringLiteral(" UNION ALL ")), values);
 }
 
@@ -379,6 +382,13 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
             moveStamps(plan);
         if (steps.isEmpty())
             continue;
+        // The table's one change deletes a key's rows by its own index: the DELETE takes them
+        // in table order itself, with no lock of them before (which would read and mark each
+        // row a second time).
+        if (steps.size() == 1 && steps.first().byIndexedKey && ado::deleteByKeyTakesTableOrder(db.dialect())) {
+            db.execute(steps.first().change + steps.first().condition, {steps.first().value});
+            continue;
+        }
         // Every row the delete touches in the table is locked by one statement, in one order;
         // the changes after it see the rows as a unit it waited for left them.
         QStringList conditions;
@@ -387,7 +397,12 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
             conditions << QLatin1Char('(') + step.condition + QLatin1Char(')');
             values << step.value;
         }
-        ado::lockRowsInTableOrder(db, table, steps.first().column, conditions.join(QStringLiteral(" OR ")), values);
+        const bool found = ado::lockRowsInTableOrder(db, table, steps.first().column,
+                                                     conditions.join(QStringLiteral(" OR ")), values);
+        // None there, none can come: a writer of a row under a record holds the record, which
+        // this delete locked at its own table's turn, before any table of rows naming it.
+        if (!found && ownRows)
+            continue;
         for (const TableStep& step : steps)
             if (!step.change.isEmpty())
                 db.execute(step.change + step.condition, {step.value});
@@ -404,6 +419,21 @@ void runDelete(const QList<RecordKeys>& given, const std::function<bool(const Ch
 }
 
 } // namespace
+
+bool IndexedAlone(const char* table, const char* column)
+{
+    // An event's bookings and attendance, by the event.
+    static const std::pair<const char*, const char*> kIndexed[] = {
+        {"AttendanceRecord", "EventNo"},
+        {"StaffEmployed", "EventNo"},
+        {"VenuesEmployed", "EventNo"},
+        {"FacilitiesEmployed", "EventNo"},
+    };
+    for (const auto& [t, c] : kIndexed)
+        if (sameTable(t, table) && sameTable(c, column))
+            return true;
+    return false;
+}
 
 const QStringList& DeleteTableOrder()
 {
@@ -482,19 +512,35 @@ const QStringList& CourseStampTables()
     return tables;
 }
 
-bool MoveCourseStamp(qint32 courseRef)
+namespace {
+constexpr char kStamped[] = "stamp Courses";
+}
+
+QString CourseStampAssignment()
 {
-    static constexpr char kStamped[] = "stamp Courses";
-    if (NotYetHeld(kStamped, {courseRef}).isEmpty())
-        return true;
-    const int moved = DBConnection().execute(
-        QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?"),
-        {courseRef});
+    return QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1");
+}
+
+void NoteCourseStampMoved(qint32 courseRef)
+{
     NoteHeld(kStamped, {courseRef});
     // The row updated is held against a delete until the commit.
-    if (moved > 0)
-        NoteHeld(records::Course.table, {courseRef});
-    return moved > 0;
+    NoteHeld(records::Course.table, {courseRef});
+}
+
+bool MoveCourseStamp(qint32 courseRef)
+{
+    if (NotYetHeld(kStamped, {courseRef}).isEmpty())
+        return true;
+    const int moved = DBConnection().execute(QStringLiteral("UPDATE Courses SET ") + CourseStampAssignment()
+                                                 + QStringLiteral(" WHERE CourseRef = ?"),
+                                             {courseRef});
+    if (moved > 0) {
+        NoteCourseStampMoved(courseRef);
+        return true;
+    }
+    NoteHeld(kStamped, {courseRef});
+    return false;
 }
 
 void DeleteRecordSets(const QList<RecordKeys>& sets)

@@ -70,6 +70,12 @@ struct ChildRows {
 // naming them in turn: a folder's delete takes its whole subtree.
 const QList<ChildRows>& ChildRowTables();
 
+// Whether the schema indexes the column of the table alone (an index of that column only):
+// a delete of one record's rows there by that column goes in one statement where the engine
+// takes a key's rows in table order that way (ado::deleteByKeyTakesTableOrder). A test holds
+// the schema to it.
+bool IndexedAlone(const char* table, const char* column);
+
 // The tables of ChildRowTables in the one order every delete takes them in: a record's table
 // before the tables of the rows that hang on it, a filed item's before its folder's (a writer
 // holds the item before the folders it files it in). Two deletes reaching common rows take
@@ -88,6 +94,10 @@ const QStringList& CourseStampTables();
 // stamped already is not asked again), and holds its row against a delete until the
 // transaction ends; false when the course is not there.
 bool MoveCourseStamp(qint32 courseRef);
+// The same folded into the caller's own update of the course row: the assignment it adds,
+// and the note that it ran.
+QString CourseStampAssignment();
+void NoteCourseStampMoved(qint32 courseRef);
 
 // SQL true of a row of table (its columns qualified by the table's name, so it reads as a
 // condition of any statement whose FROM names the table unaliased) whose records, where their

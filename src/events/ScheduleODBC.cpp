@@ -9,11 +9,14 @@
 
 namespace {
 
-// The day's events with their course, then what each kind adds to them.
-const QString kEventColumns = QStringLiteral("SELECT c.Title, e.CourseRef, e.EventNo, e.TimeFrom, e.TimeTo, "
-                                             "e.Description");
-const QString kDayEvents = QStringLiteral(" FROM CourseEvents e INNER JOIN Courses c ON c.CourseRef = e.CourseRef");
-const QString kEventOrder = QStringLiteral(" ORDER BY c.Title, COALESCE(e.TimeFrom, -1), e.EventRef");
+// The day's events with their course's title, then what each kind adds to them. The title is
+// looked up for each of the day's events by the course's key (NULL for a course gone, whose
+// events are not listed): joined, PostgreSQL reads and hashes every course for a day's few.
+const QString kEventColumns = QStringLiteral("SELECT ")
+                              + QStringLiteral("(SELECT c.Title FROM Courses c WHERE c.CourseRef = e.CourseRef), ")
+                              + QStringLiteral("e.CourseRef, e.EventNo, e.TimeFrom, e.TimeTo, e.Description");
+const QString kDayEvents = QStringLiteral(" FROM CourseEvents e");
+const QString kEventOrder = QStringLiteral(" ORDER BY 1, COALESCE(e.TimeFrom, -1), e.EventRef");
 
 // Columns 0 to 5 as above, then the booking's name and keys.
 QString dayQuery(qint32 showType)
@@ -67,7 +70,7 @@ struct DayRow {
     QStringList columns;
 };
 
-DayRow dayRow(const ado::Recordset& rs, qint32 showType)
+DayRow dayRow(const ado::RowView& rs, qint32 showType)
 {
     const QString title = rs.value(0).toString();
     const QString eventKey = QLatin1Char('?') + plain(rs.value(1)) + QLatin1Char(',') + plain(rs.value(2));
@@ -111,11 +114,12 @@ void ADO_Schedule_DisplayEvents(qint32 eventDate, ctl::ListView& eventList, qint
     if (!sql.isEmpty()) {
         RunWithRetry(QStringLiteral("ADO_Schedule_DisplayEvents"), [&] {
             eventList.clearItems();
-            RecordsetPtr rs = OpenRecordset(sql, {eventDate});
             QList<ctl::ListItem*> items;
             QSet<QString> keys;
-            for (; !rs->eof(); rs->moveNext()) {
-                DayRow row = dayRow(*rs, showType);
+            DBConnection().readColumns(sql, {eventDate}, [&](const ado::RowView& rs) {
+                if (rs.isNull(0))
+                    return;
+                DayRow row = dayRow(rs, showType);
                 // A row whose key repeats an earlier one is still shown, without a key.
                 if (keys.contains(row.key))
                     row.key.clear();
@@ -124,7 +128,7 @@ void ADO_Schedule_DisplayEvents(qint32 eventDate, ctl::ListView& eventList, qint
                 for (int i = 1; i < row.columns.size(); ++i)
                     item->setSubItem(i, row.columns[i]);
                 items.append(item);
-            }
+            });
             eventList.addItems(items);
         });
     }
@@ -158,11 +162,10 @@ QSet<qint32> ADO_Schedule_EventDays(qint32 firstDate, qint32 lastDate, qint32 sh
         return days;
     RunWithRetry(QStringLiteral("ADO_Schedule_EventDays"), [&] {
         days.clear();
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT DISTINCT EDate FROM ") + QLatin1String(table)
-                                            + QStringLiteral(" WHERE EDate >= ? AND EDate <= ?"),
-                                        {firstDate, lastDate});
-        for (; !rs->eof(); rs->moveNext())
-            days.insert(rs->value(0).toInt());
+        DBConnection().readColumns(QStringLiteral("SELECT DISTINCT EDate FROM ") + QLatin1String(table)
+                                       + QStringLiteral(" WHERE EDate >= ? AND EDate <= ?"),
+                                   {firstDate, lastDate},
+                                   [&](const ado::RowView& row) { days.insert(qint32(row.integer(0))); });
     });
     return days;
 }

@@ -239,7 +239,8 @@ TEST(DeleteTableOrderTest, EachTableComesAfterTheRecordsItsRowsName)
 QString statementTable(const QString& sql)
 {
     static const QRegularExpression write(QStringLiteral("^(?:DELETE FROM|UPDATE)\\s+(\\w+)"));
-    static const QRegularExpression lock(QStringLiteral("^SELECT \\S+ FROM\\s+(\\w+).* FOR UPDATE$"),
+    // A lock counted in the server names its table in the subquery.
+    static const QRegularExpression lock(QStringLiteral("^SELECT .*?\\bFROM\\s+(\\w+).* FOR UPDATE\\b"),
                                          QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch w = write.match(sql);
     return w.hasMatch() ? w.captured(1) : lock.match(sql).captured(1);
@@ -310,6 +311,86 @@ TEST_P(DeleteOrdersTest, EveryDeleteTakesItsTablesInTheOneOrder)
             EXPECT_LT(order.indexOf(touched[i - 1]), order.indexOf(touched[i]))
                 << touched[i - 1].toStdString() << " before " << touched[i].toStdString();
     }
+}
+
+// An event's delete: its attendance and bookings go in one DELETE a table by the event, which
+// on PostgreSQL takes the rows in table order through the event's own index (no lock of them
+// before), and every row of the event goes; a table found with no row of a record being
+// deleted gets no change.
+TEST_P(DeleteOrdersTest, AnEventsRowsGoByItsOwnIndexAndATableFoundEmptyIsPassedOver)
+{
+    if (!m_ready)
+        return;
+    // The columns deleted by alone are indexed alone in the schema.
+    for (const char* table : {"AttendanceRecord", "StaffEmployed", "VenuesEmployed", "FacilitiesEmployed"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(IndexedAlone(table, "EventNo"));
+        const QString indexes
+            = isPostgres()
+                  ? QStringLiteral("SELECT COUNT(*) FROM pg_index i INNER JOIN pg_class t ON t.oid = i.indrelid "
+                                   "INNER JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = i.indkey[0] "
+                                   "WHERE t.relname = lower(?) AND a.attname = lower(?) AND i.indnatts = 1")
+                  : QStringLiteral("SELECT COUNT(*) FROM pragma_index_list(?) l WHERE (SELECT COUNT(*) FROM "
+                                   "pragma_index_info(l.name)) = 1 AND (SELECT name FROM pragma_index_info(l.name)) "
+                                   "= ? COLLATE NOCASE");
+        EXPECT_EQ(db().scalar(indexes, {QLatin1String(table), QStringLiteral("EventNo")}).toInt(), 1);
+    }
+    EXPECT_FALSE(IndexedAlone("AttendanceRecord", "CourseRef"));
+    EXPECT_FALSE(IndexedAlone("StaffEmployed", "ContactRef"));
+
+    const qint32 course = db().scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Welding') "
+                                                     "RETURNING CourseRef"))
+                              .toInt();
+    const qint32 event = db().scalar(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate) VALUES "
+                                                    "(?, 1, 20260105) RETURNING EventRef"),
+                                     {course})
+                             .toInt();
+    for (const char* name : {"Lee", "Bell", "Cole"}) {
+        const qint32 who = db().scalar(QStringLiteral("INSERT INTO Contacts (Cust_Surname) VALUES (?) "
+                                                      "RETURNING ContactRef"),
+                                       {QLatin1String(name)})
+                               .toInt();
+        db().execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, ?)"),
+                     {course, who, event});
+    }
+    const qint32 idle = db().scalar(QStringLiteral("INSERT INTO Contacts (Cust_Surname) VALUES ('Dunn') "
+                                                   "RETURNING ContactRef"))
+                            .toInt();
+    const auto statementsOf = [&](const RecordTable& record, qint32 key) {
+        QStringList sent;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            sent << sql;
+            return false;
+        });
+        {
+            ado::Transaction tx(db());
+            DeleteRecordRows(record, key);
+            tx.commit();
+        }
+        ado::Connection::setFaultInjector({});
+        return sent;
+    };
+    const auto sentOn = [](const QStringList& sent, const char* table, const char* start) {
+        return std::count_if(sent.cbegin(), sent.cend(), [&](const QString& sql) {
+            return sameName(table, statementTable(sql)) && sql.startsWith(QLatin1String(start));
+        });
+    };
+    const QStringList eventDelete = statementsOf(records::Event, event);
+    for (const char* table : {"AttendanceRecord", "StaffEmployed"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(sentOn(eventDelete, table, "DELETE"), 1);
+        EXPECT_EQ(sentOn(eventDelete, table, "SELECT"), 0);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ?"), {event}).toInt(),
+              0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {event}).toInt(), 0);
+    // A contact with no attendance: its lock finds none there, and nothing is deleted (SQLite
+    // takes its write lock by a write of nothing, and cannot tell).
+    const QStringList contactDelete = statementsOf(records::Contact, idle);
+    EXPECT_EQ(sentOn(contactDelete, "AttendanceRecord", "SELECT"), isPostgres() ? 1 : 0);
+    EXPECT_EQ(sentOn(contactDelete, "AttendanceRecord", "DELETE"), isPostgres() ? 0 : 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE ContactRef = ?"), {idle}).toInt(), 0);
+    EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
 }
 
 TB_ENGINE_TESTS(DeleteOrdersTest);

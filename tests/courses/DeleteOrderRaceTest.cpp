@@ -15,7 +15,8 @@ using namespace coursetest;
 namespace {
 
 // One delete of a copy, "course" or "contact": its result, the messages it showed and how
-// many statements it sent (a unit run again after a deadlock sends more than one run alone).
+// many statements it sent (a unit run again after a deadlock sends more than one run alone;
+// a delete passes over a table it finds empty, so one run after the other sends fewer).
 QJsonObject deleteOrderChange(const QJsonObject& change)
 {
     dlg::Responder responder;
@@ -108,14 +109,14 @@ TEST_P(DeleteOrderRaceTest, ACourseAndAContactDeletedAtOnceNeverDeadlock)
         return;
     const QStringList shared = tablesOfBoth();
     ASSERT_GE(shared.size(), 3) << shared.join(QLatin1Char(' ')).toStdString();
-    // What each delete sends alone.
-    quint64 alone[2] = {};
-    {
-        const auto [c, who] = courseWithStudent(-1);
-        for (const int i : {0, 1}) {
+    // What each delete sends alone, first and after the other: [course, contact][first, after].
+    quint64 alone[2][2] = {};
+    for (const int firstOp : {0, 1}) {
+        const auto [c, who] = courseWithStudent(-1 - firstOp);
+        for (const int i : {firstOp, 1 - firstOp}) {
             const QJsonObject out = deleteOrderChange(i == 0 ? deleteOf("course", c) : deleteOf("contact", who));
             ASSERT_TRUE(out.value(QLatin1String("done")).toBool());
-            alone[i] = quint64(out.value(QLatin1String("statements")).toInteger());
+            alone[i][i == firstOp ? 0 : 1] = quint64(out.value(QLatin1String("statements")).toInteger());
         }
     }
     m_other.start("TB_DELETE_ORDER_RACE", m_settings, QStringLiteral("DeleteOrderRaceOtherCopy.*"));
@@ -141,9 +142,11 @@ TEST_P(DeleteOrderRaceTest, ACourseAndAContactDeletedAtOnceNeverDeadlock)
             EXPECT_TRUE(theirsOut.value(QLatin1String("done")).toBool());
             EXPECT_EQ(mineOut.value(QLatin1String("messages")).toArray(), QJsonArray());
             EXPECT_EQ(theirsOut.value(QLatin1String("messages")).toArray(), QJsonArray());
-            EXPECT_EQ(quint64(mineOut.value(QLatin1String("statements")).toInteger()), alone[mineIsTheCourse ? 0 : 1]);
+            // This copy reaches the common rows first, the other after it.
+            EXPECT_EQ(quint64(mineOut.value(QLatin1String("statements")).toInteger()),
+                      alone[mineIsTheCourse ? 0 : 1][0]);
             EXPECT_EQ(quint64(theirsOut.value(QLatin1String("statements")).toInteger()),
-                      alone[mineIsTheCourse ? 1 : 0]);
+                      alone[mineIsTheCourse ? 1 : 0][1]);
             for (const QString& table : shared)
                 EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + table
                                     + QStringLiteral(" WHERE CourseRef = ? OR ContactRef = ?"),

@@ -51,6 +51,10 @@ TEST_P(ScheduleDayTest, EachKindListsTheDaysRowsInTitleTimeAndKeyOrder)
     const qint32 gone = contact(QStringLiteral("Gone"));
     staffRow(art, early, gone, tutor, day, 905, 1230);
     exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gone});
+    // An event whose course is gone is not listed.
+    const qint32 lost = course(QStringLiteral("Lost"));
+    eventAt(lost, day, 1000, 1100, 1);
+    exec(QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {lost});
 
     ctl::ListView list;
     columns(list, 4);

@@ -383,6 +383,9 @@ TEST_P(OrganisationScreensTest, ADeleteRunPassesOverThePlaceholderAndEndsAtAFail
     for (const char* name : {"Acme", "Beta", "Gamma"})
         exec(QStringLiteral("INSERT INTO Organisations (OrganName, ReferenceID) VALUES (?, '')"),
              {QLatin1String(name)});
+    // Acme's contact moves to the placeholder as Acme goes: that write is made to fail.
+    exec(QStringLiteral("INSERT INTO Contacts (Cust_Surname, OrganRef) SELECT 'Lee', OrganRef FROM Organisations "
+                        "WHERE OrganName = 'Acme'"));
     rights('9');
     QStringList left, selected;
     listStep = [&](QDialog* list) {

@@ -385,13 +385,16 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             foldersThere = folders::heldFolders(courseFolders(), folders);
             goneFolders = missingFrom(folders, foldersThere);
         }
+        // A tree written moves the course's change stamp on in the same update.
         UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
-                                   "ReferenceID = ? WHERE CourseRef = ?"),
+                                   "ReferenceID = ?")
+                        + (eventTree ? QStringLiteral(", ") + CourseStampAssignment() : QString())
+                        + QStringLiteral(" WHERE CourseRef = ?"),
                     {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
         // The row updated is held against a delete until the commit.
         NoteHeld(records::Course.table, {save.courseRef});
         if (eventTree)
-            touchCourse(save.courseRef);
+            NoteCourseStampMoved(save.courseRef);
         if (save.usedChar) {
             const QList<qint32> there = HeldRecords(records::CourseCharacteristic, chars);
             goneChars = missingFrom(chars, there);

@@ -198,14 +198,26 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
             {key, key2});
 }
 
-void lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
+bool lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
                           const QVariantList& values)
 {
-    if (connection.dialect() == Dialect::Postgres)
-        connection.openRecordset(
-            QStringLiteral("SELECT 1 FROM %1 WHERE %2 ORDER BY ctid FOR UPDATE").arg(table, condition), values);
-    else
+    if (connection.dialect() != Dialect::Postgres) {
         connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(column, table));
+        return true;
+    }
+    // Counted in the server: the rows are locked in the subquery's order all the same, and
+    // thousands of them cost no answer of their own.
+    qint64 locked = 0;
+    connection.readColumns(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 ORDER BY ctid FOR UPDATE) l")
+                               .arg(table, condition),
+                           values, [&](const RowView& row) { locked = row.integer(0); });
+    return locked > 0;
+}
+
+bool deleteByKeyTakesTableOrder(Dialect dialect)
+{
+    // SQLite's write lock is the whole file's: its lock of the rows is a write of nothing.
+    return dialect == Dialect::Postgres;
 }
 
 int updateRowsInTableOrder(Connection& connection, const QString& table, const QString& keyColumn,

@@ -61,7 +61,9 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
 // for both (PostgreSQL). The statements that change them come after it, each seeing what a
 // unit it waited for committed. SQLite takes its write lock through a write of column that
 // changes nothing. table, column and condition are the caller's own text, never user input.
-void lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
+// False when it is known that no row was there (PostgreSQL counts them in the same statement;
+// SQLite cannot tell, and answers true).
+bool lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
                           const QVariantList& values);
 // Changes the rows of table whose keyColumn is among the keys keysSql gives (a query of one
 // column, values bound to its "?"), each row locked before it is changed, one after another in
@@ -71,6 +73,11 @@ void lockRowsInTableOrder(Connection& connection, const QString& table, const QS
 // assignments and keysSql are the caller's own text, never user input.
 int updateRowsInTableOrder(Connection& connection, const QString& table, const QString& keyColumn,
                            const QString& assignments, const QString& keysSql, const QVariantList& values);
+// Whether a DELETE of the rows whose column holds one key, the column indexed alone, takes
+// them in the order they lie in the table, as lockRowsInTableOrder would (PostgreSQL: an
+// index keeps a key's entries in that order, and a bitmap or full scan reads in it), so the
+// DELETE alone locks them in the one order.
+bool deleteByKeyTakesTableOrder(Dialect dialect);
 // Holds one row against every other change of it until the transaction ends, but not against
 // those who only hold it against its delete (PostgreSQL's FOR NO KEY UPDATE; SQLite's write
 // lock): two units each changing what hangs on the record run one after the other. False when
