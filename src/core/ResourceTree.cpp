@@ -265,14 +265,26 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
         for (const QString& key : m_master.childKeys(NodeKey::group(QLatin1Char('A'), eventRef).text(), listed))
             if (const NodeKey k = NodeKey::parse(key); k.kind == NodeKey::Kind::Attendance && adding.contains(k.ref))
                 return false;
+    // Keys made of their parts once: thousands of nodes are keyed for it.
+    QStringList heads;
+    heads.reserve(added.size());
+    for (const PlacedStudent& p : added)
+        heads.append(QLatin1Char('A') + QString::number(p.contactRef) + QLatin1Char(';'));
     for (qint32 eventRef : std::as_const(events)) {
-        const NodeKey event = NodeKey::event(eventRef);
         const QString group = NodeKey::group(QLatin1Char('A'), eventRef).text();
+        const QString tail = QString::number(eventRef);
         QList<ctl::TreeView::ChildInsert> nodes;
         nodes.reserve(added.size());
-        for (const PlacedStudent& p : added)
-            nodes.append({p.at, p.after ? NodeKey::attendance(p.after, event.eventRef).text() : QString(),
-                          NodeKey::attendance(p.contactRef, event.eventRef).text(), p.text, ImgUncheck, ImgUser});
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            const PlacedStudent& p = added.at(i);
+            QString after;
+            if (i > 0 && added.at(i - 1).at == p.at - 1)
+                after = nodes.constLast().key;
+            else if (p.after)
+                after = NodeKey::attendance(p.after, eventRef).text();
+            // NodeKey::attendance's text, its head made once a student.
+            nodes.append({p.at, after, heads.at(i) + tail, p.text, ImgUncheck, ImgUser});
+        }
         if (!m_master.insertChildren(group, nodes))
             return false;
         if (m_visible.madeNode(group) && !m_visible.insertChildren(group, nodes))

@@ -565,109 +565,101 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, con
         placed->clear();
     if (change.stampBefore < 0 || EnrolledStudentsStamp(list) != change.stampBefore)
         return false;
-    // The list as it will stand without those dropped: its rows' names, as shown.
-    const QSet<qint32> dropped(change.dropped.cbegin(), change.dropped.cend());
-    struct Shown {
-        qint32 contactRef;
-        QString surname, forename;
-        ctl::ListItem* item; // nullptr for a row to come
-    };
-    QList<Shown> shown;
-    shown.reserve(list.count() + change.added.size());
-    const QString comma = QStringLiteral(", ");
-    for (ctl::ListItem* row : list.items()) {
-        const qint32 contactRef = LeadingNumber(row->key().mid(1));
-        if (dropped.contains(contactRef))
-            continue;
-        const QString text = row->text();
-        const qsizetype at = text.indexOf(comma);
-        shown.append({contactRef, at < 0 ? text : text.left(at), at < 0 ? QString() : text.mid(at + 2), row});
-    }
-    // The new rows by key in the list's order, and merged into it as the client compares.
     QList<StudentRow> fresh;
-    QList<Shown> merged;
-    bool confirmed = false;
-    const bool read = RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
+    const auto dropFresh = [&fresh] {
         for (const StudentRow& r : std::as_const(fresh))
             delete r.item;
         fresh.clear();
-        confirmed = false;
+    };
+    const bool read = RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
+        dropFresh();
         if (!change.added.isEmpty())
             readStudentRows(courseRef, &change.added, list, fresh);
-        merged.clear();
-        merged.reserve(shown.size() + fresh.size());
-        qsizetype i = 0;
-        for (const StudentRow& r : std::as_const(fresh)) {
-            while (i < shown.size()
-                   && compareNames(shown.at(i).surname, shown.at(i).forename, shown.at(i).contactRef, r.surname,
-                                   r.forename, r.contactRef)
-                          < 0)
-                merged.append(shown.at(i++));
-            merged.append({r.contactRef, r.surname, r.forename, nullptr});
-        }
-        while (i < shown.size())
-            merged.append(shown.at(i++));
-        // Every pair of rows side by side that holds a new one is in the engine's order, so
-        // the whole list is: the new rows with those beside them, sorted by the engine, come
-        // in the order the merge gave them.
-        QList<qint32> around;
-        QSet<qint32> taken;
-        for (qsizetype k = 0; k < merged.size(); ++k) {
-            if (merged.at(k).item)
-                continue;
-            for (qsizetype j = qMax<qsizetype>(0, k - 1); j <= qMin(merged.size() - 1, k + 1); ++j)
-                if (!taken.contains(merged.at(j).contactRef)) {
-                    taken.insert(merged.at(j).contactRef);
-                    around.append(merged.at(j).contactRef);
-                }
-        }
-        if (around.isEmpty()) {
-            confirmed = true;
-            return;
-        }
-        ado::Connection& db = DBConnection();
-        QList<qint32> engineOrder;
-        db.readColumns(QStringLiteral("SELECT StudentsEnrolled.ContactRef FROM StudentsEnrolled ")
-                           + contactNamesJoin(QStringLiteral("StudentsEnrolled.ContactRef"))
-                           + QStringLiteral(" WHERE StudentsEnrolled.CourseRef = ? AND StudentsEnrolled.ContactRef IN ")
-                           + ado::numberListSql(db.dialect()) + QStringLiteral(" ORDER BY ")
-                           + byNamesOrder(QStringLiteral("Contacts.ContactRef")),
-                       {courseRef, ado::numberListValue(db.dialect(), around)}, [&](const ado::RowView& r) {
-                           const auto contactRef = qint32(r.integer(0));
-                           if (engineOrder.isEmpty() || engineOrder.constLast() != contactRef)
-                               engineOrder.append(contactRef);
-                       });
-        QList<qint32> ours;
-        for (const Shown& m : std::as_const(merged))
-            if (taken.contains(m.contactRef))
-                ours.append(m.contactRef);
-        confirmed = engineOrder == ours;
     });
-    if (!read || !confirmed || fresh.size() != change.added.size()) {
-        for (const StudentRow& r : std::as_const(fresh))
-            delete r.item;
+    if (!read || fresh.size() != change.added.size()) {
+        dropFresh();
         return false;
     }
-    // Shown: the dropped rows go, the new ones go in run by run.
     for (qint32 contactRef : change.dropped)
         if (list.findItem(studentKey(contactRef)))
             list.removeItem(studentKey(contactRef));
-    qsizetype next = 0;
-    for (qsizetype k = 0; k < merged.size();) {
-        if (merged.at(k).item) {
-            ++k;
-            continue;
+    // Each new row's place among the rows shown, found by halves as the client compares
+    // names: the shown rows are not all read for it.
+    const QString comma = QStringLiteral(", ");
+    const int shown = list.count();
+    struct Names {
+        QString surname, forename;
+        qint32 contactRef = 0;
+        bool plain = true; // the text tells its surname from its forename
+    };
+    const auto namesAt = [&](int i) {
+        const ctl::ListItem* row = ctl::ListView::asListItem(list.topLevelItem(i));
+        const QString text = row->text();
+        const qsizetype at = text.indexOf(comma);
+        Names n{at < 0 ? text : text.left(at), at < 0 ? QString() : text.mid(at + 2), LeadingNumber(row->key().mid(1)),
+                at >= 0 && text.indexOf(comma, at + 1) < 0};
+        return n;
+    };
+    QList<int> places;
+    places.reserve(fresh.size());
+    for (const StudentRow& r : std::as_const(fresh)) {
+        int low = places.isEmpty() ? 0 : places.constLast(), high = shown;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            const Names n = namesAt(mid);
+            if (compareNames(n.surname, n.forename, n.contactRef, r.surname, r.forename, r.contactRef) < 0)
+                low = mid + 1;
+            else
+                high = mid;
         }
-        QList<ctl::ListItem*> run;
-        const qsizetype first = k;
-        for (; k < merged.size() && !merged.at(k).item; ++k) {
-            ctl::ListItem* item = fresh.at(next++).item;
-            run.append(item);
-            if (placed)
-                placed->append({k, merged.at(k).contactRef, k > 0 ? merged.at(k - 1).contactRef : 0, item->text()});
-        }
-        list.insertItems(int(first), run);
+        places.append(low);
     }
+    // Every pair of rows side by side that holds a new one must be in the engine's order, and
+    // then the whole list is: the new rows with the shown ones beside them, sent as values,
+    // come back from the engine in the order placed.
+    QList<ado::CaseBlindRow> meeting;
+    int lastShown = -1;
+    bool plain = true;
+    const auto meetShown = [&](int i) {
+        if (i < 0 || i >= shown || i <= lastShown)
+            return;
+        const Names n = namesAt(i);
+        plain = plain && n.plain;
+        meeting.append({n.surname, n.forename, n.contactRef});
+        lastShown = i;
+    };
+    for (qsizetype j = 0; j < fresh.size(); ++j) {
+        meetShown(places.at(j) - 1);
+        meeting.append({fresh.at(j).surname, fresh.at(j).forename, fresh.at(j).contactRef});
+        if (j + 1 == fresh.size() || places.at(j + 1) != places.at(j))
+            meetShown(places.at(j));
+    }
+    QList<qint32> ours, engine;
+    for (const ado::CaseBlindRow& m : std::as_const(meeting))
+        ours.append(m.key);
+    const bool asked = plain && RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
+                           engine = ado::caseBlindOrder(DBConnection(), meeting);
+                       });
+    if (!asked || engine != ours) {
+        dropFresh();
+        return false;
+    }
+    if (placed)
+        for (qsizetype j = 0; j < fresh.size(); ++j) {
+            const qint32 after = j > 0 && places.at(j - 1) == places.at(j) ? fresh.at(j - 1).contactRef
+                                 : places.at(j) > 0                        ? namesAt(places.at(j) - 1).contactRef
+                                                                           : 0;
+            placed->append({places.at(j) + j, fresh.at(j).contactRef, after, fresh.at(j).item->text()});
+        }
+    // Shown run by run.
+    for (qsizetype j = 0; j < fresh.size();) {
+        QList<ctl::ListItem*> run;
+        const qsizetype first = j;
+        for (; j < fresh.size() && places.at(j) == places.at(first); ++j)
+            run.append(fresh.at(j).item);
+        list.insertItems(int(places.at(first) + first), run);
+    }
+    fresh.clear(); // the list owns them now
     list.setProperty(kListStampProperty, change.stampBefore + 1);
     selectFirst(list);
     return true;

@@ -1929,7 +1929,9 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     const auto keyAt = [&](qsizetype i) {
         return unmade ? held->key(held->m_entries.at(parent->m_side->unmade.at(i).entry)) : made.at(i)->keyView();
     };
-    // Every place and key checked before anything changes.
+    // Every place and key checked before anything changes. Where keys name their parent, none
+    // under a parent whose children are all unmade is made.
+    const bool madeKeysToo = !unmade || !m_parentKeyRule;
     QSet<QStringView> fresh;
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const ChildInsert& n = nodes.at(i);
@@ -1940,9 +1942,13 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         const QStringView after = n.at == 0  ? QStringView()
                                   : afterNew ? QStringView(nodes.at(i - 1).key)
                                              : keyAt(old - 1);
-        if (after != QStringView(n.after) || m_keys.contains(NodeKey(n.key)) || fresh.contains(n.key))
+        if (after != QStringView(n.after))
             return false;
-        fresh.insert(n.key);
+        if (madeKeysToo) {
+            if (m_keys.contains(NodeKey(n.key)) || fresh.contains(n.key))
+                return false;
+            fresh.insert(n.key);
+        }
     }
     // Without a rule naming a key's parent, a key may be held unmade anywhere.
     if (!m_parentKeyRule)

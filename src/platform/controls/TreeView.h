@@ -313,8 +313,9 @@ public:
     // shows them), each takes the order of adding of the sibling before it, and under a
     // collapsed parent they stay unmade. False, with nothing changed, when the parent is not
     // made, its children are partly made, a sibling is not where `after` says, or a made node
-    // has the key. In a tree whose keys name their parent the caller vouches that none of the
-    // parent's unmade children has it (childKeys tells): they are not read for it.
+    // has the key. In a tree whose keys name their parent the caller vouches that the keys are
+    // new to the parent's unmade children (childKeys tells) and to each other: they are not
+    // looked for there.
     bool insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes);
     // The keys of a made node's children from index `from` on, those unmade too; nothing is made.
     QStringList childKeys(const QString& parentKey, qsizetype from = 0) const;
