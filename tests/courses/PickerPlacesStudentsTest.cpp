@@ -45,15 +45,23 @@ struct PickerCase {
     bool otherCopy;   // another copy enrols "Other" before the picker's OK
     bool tabInPlace;  // the tab takes the change without a full read
     bool treeInPlace; // the tree takes it, and "Update Course" reads no tree
+    bool opened;      // the first event's attendance opened in the tree before, its nodes made
 };
 
 const PickerCase kCases[] = {
-    {"first, between, alike and last", {"aaron", "Baker", "baker", "Cole", "Zimmer", "zz"}, {}, false, true, true},
-    {"added and dropped", {"Dunn", "Mackay"}, {"Baker"}, false, true, true},
-    {"dropped alone", {}, {"Cole", "Evans"}, false, true, true},
-    {"a dropped student who attended stays as an attendee", {"Dunn"}, {"Adams"}, false, true, false},
-    {"an attendee not enrolled enrols", {"Visitor", "Dunn"}, {}, false, true, false},
-    {"another copy enrolled meanwhile", {"Dunn"}, {}, true, false, false},
+    {"first, between, alike and last",
+     {"aaron", "Baker", "baker", "Cole", "Zimmer", "zz"},
+     {},
+     false,
+     true,
+     true,
+     false},
+    {"among nodes made", {"aaron", "Cole", "zz"}, {}, false, true, true, true},
+    {"added and dropped", {"Dunn", "Mackay"}, {"Baker"}, false, true, true, false},
+    {"dropped alone", {}, {"Cole", "Evans"}, false, true, true, true},
+    {"a dropped student who attended stays as an attendee", {"Dunn"}, {"Adams"}, false, true, false, false},
+    {"an attendee not enrolled enrols", {"Visitor", "Dunn"}, {}, false, true, false, false},
+    {"another copy enrolled meanwhile", {"Dunn"}, {}, true, false, false, false},
 };
 
 class PickerPlacesStudentsTest : public CourseEditorFixture {};
@@ -100,6 +108,18 @@ TEST_P(PickerPlacesStudentsTest, TheTabAndTheTreeShowWhatAFreshOpenShows)
             dropping << who.value(surname);
 
         frmAddCourse& e = open(c);
+        if (pc.opened) {
+            // Opened by its expander, as a person opens it: nothing ticked.
+            e.TabStrip1().setCurrentIndex(4);
+            ctl::TreeView& tree = e.ResourceList();
+            ctl::TreeNode* group = tree.findNodeAlone(QStringLiteral("A%1").arg(e1));
+            clickNodeInSight(tree, group);
+            const QRect rect = tree.visualItemRect(group);
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                              QPoint(rect.left() - tree.indentation() / 2, rect.center().y()));
+            ASSERT_TRUE(tree.madeNode(QStringLiteral("A%1;%2").arg(who.value(QStringLiteral("Baker"))).arg(e1)));
+            ASSERT_FALSE(e.MasterResourceList().isEdited());
+        }
         e.TabStrip1().setCurrentIndex(2);
         answer = [&](frmSelectContacts* picker) {
             for (qint32 a : std::as_const(adding))

@@ -1998,7 +1998,8 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         QList<TreeNode*> run;
         for (qsizetype k = i; k < end; ++k) {
             const ChildInsert& n = nodes.at(k);
-            const NodeView v{parentKey, n.key, n.text, n.image, n.secondImage, nullptr, nullptr};
+            static const QString none;
+            const NodeView v{parentKey, n.key, n.text, n.image, n.secondImage, &none, &none};
             TreeNode* node = makeNode(v, lookOf(v), order);
             m_keys.insert(NodeKey(node->keyView()), node);
             node->m_parent = parent;
