@@ -7,7 +7,8 @@
 //                       run), "Update Course";
 //   (d) event deleted   "Delete" on that event, every student ticked on it, "Update Course";
 //   (e) 500 picked      the contact picker's OK with 500 students added, until the Students
-//                       tab is painted, "Update Course";
+//                       tab is painted with their rows read by key and put in place (and the
+//                       tree given their nodes), "Update Course";
 //   (g) select all      "Select All Events" with an event selected: no node made, no SQL;
 //   (f) the same clicks on a copy of the course with a tenth of its students, beside those on
 //       the course itself: the medians' ratio, within 1.5, or within 1.5 times the plain
@@ -743,8 +744,9 @@ int main(int argc, char** argv)
                                   v);
                  }
              });
-             // What the Students tab then shows, and "Update Course".
-             plainQuery(EnrolledStudentsQuery(), {s.ref()});
+             // The new students' rows, which the Students tab then shows among its own, and
+             // "Update Course".
+             plainQuery(EnrolledStudentsQuery(true), {s.ref(), numberList(s.newcomers)});
              inTransaction([&] { s.course.plainWrite(s.course.fee); });
          },
          [&](Scene& s) {

@@ -298,7 +298,9 @@ bool frmSelectContacts::handBack()
         }
         // Refused (the course filled meanwhile, a student deleted) or failed: the choice stays
         // to be changed.
-        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith)) {
+        m_enrolment = std::make_unique<EnrolmentChange>();
+        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith, m_enrolment.get())) {
+            m_enrolment.reset();
             m_refused = true;
             return false;
         }

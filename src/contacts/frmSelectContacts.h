@@ -6,8 +6,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
 class ContactListView;
+struct EnrolmentChange;
 class QLabel;
 class QLineEdit;
 namespace ctl {
@@ -40,6 +42,8 @@ public:
     void ApplyUserRights();
     // Writes the number of chosen contacts, with "/" and the limit when Ref2 is not 0.
     void UpdateCount();
+    // What the hand-back of a course's students wrote; nullptr when it wrote nothing.
+    const EnrolmentChange* enrolment() const { return m_enrolment.get(); }
 
     // ---- handlers (public for the openers and for tests)
     void ConcessionList_Click();
@@ -91,4 +95,5 @@ private:
     bool ContactsChanged = false;
     QList<qint32> m_openedWith;
     bool m_refused = false; // a hand-back was refused: nothing of it was written
+    std::unique_ptr<EnrolmentChange> m_enrolment;
 };

@@ -237,6 +237,62 @@ Selection ResourceTree::trimSelection()
     return s;
 }
 
+bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& added, const QList<qint32>& dropped)
+{
+    if (!dropped.isEmpty()) {
+        const QSet<qint32> going(dropped.cbegin(), dropped.cend());
+        const auto theirs = [&going](QStringView key, QStringView parentKey) {
+            if (key.isEmpty() || key.front() != u'A' || parentKey.isEmpty())
+                return false;
+            const NodeKey k = NodeKey::parse(key);
+            return k.kind == NodeKey::Kind::Attendance && going.contains(k.ref);
+        };
+        m_master.removeNodes(theirs);
+        m_visible.removeNodes(theirs);
+    }
+    if (added.isEmpty())
+        return true;
+    QSet<qint32> adding;
+    for (const PlacedStudent& p : added)
+        adding.insert(p.contactRef);
+    QList<qint32> events;
+    for (int i = 0; i < m_master.topLevelItemCount(); ++i)
+        if (const NodeKey event = NodeKey::parse(m_master.topLevelItem(i)->keyView());
+            event.kind == NodeKey::Kind::Event)
+            events.append(event.eventRef);
+    // Attendees not enrolled come after the students: one of them now enrolled would move.
+    for (qint32 eventRef : std::as_const(events))
+        for (const QString& key : m_master.childKeys(NodeKey::group(QLatin1Char('A'), eventRef).text(), listed))
+            if (const NodeKey k = NodeKey::parse(key); k.kind == NodeKey::Kind::Attendance && adding.contains(k.ref))
+                return false;
+    // Keys made of their parts once: thousands of nodes are keyed for it.
+    QStringList heads;
+    heads.reserve(added.size());
+    for (const PlacedStudent& p : added)
+        heads.append(QLatin1Char('A') + QString::number(p.contactRef) + QLatin1Char(';'));
+    for (qint32 eventRef : std::as_const(events)) {
+        const QString group = NodeKey::group(QLatin1Char('A'), eventRef).text();
+        const QString tail = QString::number(eventRef);
+        QList<ctl::TreeView::ChildInsert> nodes;
+        nodes.reserve(added.size());
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            const PlacedStudent& p = added.at(i);
+            QString after;
+            if (i > 0 && added.at(i - 1).at == p.at - 1)
+                after = nodes.constLast().key;
+            else if (p.after)
+                after = NodeKey::attendance(p.after, eventRef).text();
+            // NodeKey::attendance's text, its head made once a student.
+            nodes.append({p.at, after, heads.at(i) + tail, p.text, ImgUncheck, ImgUser});
+        }
+        if (!m_master.insertChildren(group, nodes))
+            return false;
+        if (m_visible.madeNode(group) && !m_visible.insertChildren(group, nodes))
+            return false;
+    }
+    return true;
+}
+
 void ResourceTree::selectAll(int kind)
 {
     if (m_visible.topLevelItemCount() == 0)

@@ -114,6 +114,18 @@ public:
     void markAttendance(bool attended);
     // Turns a tick box over in both trees; false when the node has none.
     bool toggleTick(ctl::TreeNode* node);
+    // A change of the class list shown in both trees as a build would show it: the attendance
+    // of those dropped goes, and each student added gets a node unticked under every event's
+    // attendance, at the student's place among the `listed` students the list holds without
+    // them. False when a tree does not show the list so (an attendee not enrolled among those
+    // added, say), and then the trees are to be built again.
+    struct PlacedStudent {
+        qsizetype at = 0; // among the students once all are in
+        qint32 contactRef = 0;
+        qint32 after = 0; // the student then before it; 0 for none
+        QString text;
+    };
+    bool placeStudents(qsizetype listed, const QList<PlacedStudent>& added, const QList<qint32>& dropped);
 
 private:
     void setImageInBoth(ctl::TreeNode* node, int image);

@@ -78,6 +78,7 @@ void frmAddCourse::AddStudentBtn_Click()
     const qint32 limit = m_limit->text().trimmed().toInt();
     const QStringList before = rowKeys(*m_students);
     DialogResult = 0;
+    EnrolmentChange change;
     {
         frmSelectContacts picker(this);
         picker.Form_Setup(SelectEnrolStudents, *m_students, m_courseRef, limit, 0);
@@ -88,11 +89,23 @@ void frmAddCourse::AddStudentBtn_Click()
         preselect(picker, enrolled);
         picker.UpdateCount();
         dlg::showModal(&picker);
+        if (picker.enrolment())
+            change = *picker.enrolment();
     }
-    Course_ShowEnrolledStudents(m_courseRef, *m_students);
-    // The tree lists the students under every event: another class, or a name edited in the
-    // picker, shows there once it is read again.
-    if (DialogResult != 0 || rowKeys(*m_students) != before)
+    // What the picker wrote is put in place when the list and the tree show the course as it
+    // stood just before: nothing they show is read again. A name edited in the picker, or a
+    // change of another copy, has them read again.
+    const bool edited = DialogResult != 0;
+    QList<restree::ResourceTree::PlacedStudent> placed;
+    const bool inPlace = !edited && Course_PlaceEnrolledStudents(m_courseRef, *m_students, change, &placed);
+    if (!inPlace)
+        Course_ShowEnrolledStudents(m_courseRef, *m_students);
+    // The tree lists the students under every event.
+    if (inPlace && !m_treeBehind && !m_master->isEdited() && EventTreeStamp(*m_master) == change.stampBefore
+        && !change.droppedAttended
+        && m_tree->placeStudents(m_students->count() - placed.size(), placed, change.dropped))
+        SetEventTreeStamp(*m_master, change.stampBefore + 1);
+    else if (edited || rowKeys(*m_students) != before)
         markTreeBehind();
     studentButtons();
     if (limit != 0 && limit <= m_students->count())

@@ -262,6 +262,45 @@ TEST_P(HeldBatch, ADeletedNodeCountsAloneAmongTheEditsWhereTheScreenSaysSo)
     EXPECT_FALSE(held.hasKey(heldItem('A', 7, 1)));
 }
 
+// Rows stored since the fill go in at their places, unmade where their siblings are, as no
+// edit; a copy of the tree keeps them there, and a place the tree does not hold changes nothing.
+TEST_P(HeldBatch, RowsPutInAtTheirPlacesAreNoEditsAndACopyKeepsTheirOrder)
+{
+    const QList<TreeView::ChildInsert> rows{
+        {0, QString(), heldItem('A', 2001, 1), QStringLiteral("Person 2001"), kUnticked, 9},
+        {5, heldItem('A', 4, 1), heldItem('A', 2002, 1), QStringLiteral("Person 2002"), kUnticked, 9},
+        {6, heldItem('A', 2002, 1), heldItem('A', 2003, 1), QStringLiteral("Person 2003"), kTicked, 9},
+        {kHeldPeople + 3, heldItem('A', kHeldPeople, 1), heldItem('A', 2004, 1), QStringLiteral("Person 2004"),
+         kUnticked, 9},
+    };
+    const int before = held.nodeCount();
+    const int madeBefore = held.madeNodeCount();
+    for (TreeView* t : {&held, &made}) {
+        // Out of place: refused whole.
+        QList<TreeView::ChildInsert> wrong = rows;
+        wrong[1].after = heldItem('A', 5, 1);
+        EXPECT_FALSE(t->insertChildren(heldGroup('A', 1), wrong));
+        EXPECT_TRUE(t->insertChildren(heldGroup('A', 1), rows));
+        EXPECT_FALSE(t->isEdited());
+    }
+    EXPECT_EQ(held.nodeCount(), before + 4);
+    EXPECT_EQ(held.madeNodeCount(), madeBefore);
+    EXPECT_EQ(held.childKeys(heldGroup('A', 1), kHeldPeople + 2),
+              (QStringList{heldItem('A', kHeldPeople, 1), heldItem('A', 2004, 1)}));
+    // A copy walks the held batch in its order, as a filter does.
+    TreeView copy;
+    copy.setLazyChildren(true);
+    if (GetParam())
+        copy.setParentKeyRule(heldParentKey);
+    held.copyNodesTo(copy, [](QStringView, QStringView) { return true; });
+    EXPECT_EQ(wholeTree(held), wholeTree(made));
+    EXPECT_EQ(wholeTree(copy), wholeTree(made));
+    EXPECT_EQ(wholeTree(made).mid(1, 8),
+              (QStringList{"?1/A1=Attendance#2", "A1/A2001;1=Person 2001#6", "A1/A1;1=Person 1#6", "A1/A2;1=Person 2#6",
+                           "A1/A3;1=Person 3#7", "A1/A4;1=Person 4#6", "A1/A2002;1=Person 2002#6",
+                           "A1/A2003;1=Person 2003#7"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());
 
 } // namespace

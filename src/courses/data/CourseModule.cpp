@@ -667,7 +667,8 @@ QString NothingEnrolledText()
     return QStringLiteral("Nothing was enrolled or removed.");
 }
 
-bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith)
+bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith,
+                           EnrolmentChange* change)
 {
     // What the picker changed: its list against the students it opened with.
     QList<qint32> chosen;
@@ -684,7 +685,7 @@ bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& 
         if (!chosenSet.contains(contactRef))
             dropped << contactRef;
     QList<qint32> missing;
-    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, added, dropped, &missing);
+    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, added, dropped, &missing, change);
     // The user keeps the choice to change, and is told that none of it was written.
     const QString nothing = QLatin1Char('\n') + NothingEnrolledText();
     if (outcome == EnrolOutcome::Full)
@@ -794,6 +795,12 @@ void Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListVie
 void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
 {
     ADO_Course_ShowEnrolledStudents(courseRef, list);
+}
+
+bool Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+                                  QList<restree::ResourceTree::PlacedStudent>* placed)
+{
+    return ADO_Course_PlaceEnrolledStudents(courseRef, list, change, placed);
 }
 
 void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef)

@@ -191,13 +191,17 @@ QString NothingEnrolledText();
 // is refused with CourseFullText under "Course Enrollment", a new student deleted meanwhile
 // with ContactDeletedText, each ending with NothingEnrolledText; a course deleted meanwhile
 // as a record that no longer exists. True when the enrolments were written.
-bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith);
+// *change tells what was written (as ADO_Course_EnrollStudents's).
+bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith,
+                           EnrolmentChange* change = nullptr);
 bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
 bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
 std::optional<qint32> Course_PlacesLeft(qint32 courseRef);
 void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
 
 void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
+bool Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+                                  QList<restree::ResourceTree::PlacedStudent>* placed);
 void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef);
 bool Course_UpdateStudent(const StudentAccount& account);
 

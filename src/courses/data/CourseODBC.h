@@ -445,8 +445,18 @@ QString OverPaymentText();
 // then hold more than limit (as passed, the course editor's; 0 or less: none) nothing is
 // written and the result is Full. Likewise NoCourse when the course was deleted meanwhile, and
 // NoContact when a new student's contact was, *missing then naming them. Enrolled when done.
+// *change, when given, tells what was written, for a screen to show it without reading the
+// course again.
+struct EnrolmentChange {
+    QList<qint32> added, dropped;
+    // The course's change stamp before this write moved it on by one; -1 when nothing was written.
+    qint64 stampBefore = -1;
+    // One of those dropped has attendance stored: the event tree shows it as not enrolled.
+    bool droppedAttended = false;
+};
 EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QList<qint32>& added,
-                                       const QList<qint32>& dropped, QList<qint32>* missing = nullptr);
+                                       const QList<qint32>& dropped, QList<qint32>* missing = nullptr,
+                                       EnrolmentChange* change = nullptr);
 // The limit an enrolment counts against: limit when the caller passes one (0: none), else the
 // course's stored Limit (0: none; also after a failure).
 qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit = std::nullopt);
@@ -477,8 +487,19 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
 // Refills the list with the course's students, keyed "?" ContactRef ("Surname, Forename"), by
 // name; column 1 their payment status (PaymentStatus). The first is selected.
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
-// The query of that list (the course key bound), for the benchmarks' plain SQL.
-QString EnrolledStudentsQuery();
+// The course's change stamp as of the list's last full read (or of what was placed in it
+// since); -1 when unknown.
+qint64 EnrolledStudentsStamp(const ctl::ListView& list);
+// Shows the change in the list as a full read would: the rows of those dropped go, those of
+// the students added are read by key and put at their places in the list's order (the engine
+// asked to confirm the order around each). False when the list was not read as of the
+// change's stamp or the order could not be confirmed, and then the list is to be read whole;
+// *placed, in the list's order, tells where the added went, for the event tree.
+bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+                                      QList<restree::ResourceTree::PlacedStudent>* placed);
+// The query of that list (the course key bound), for the benchmarks' plain SQL; byKeys, only
+// the students of a list of keys (bound next, as ado::numberListValue).
+QString EnrolledStudentsQuery(bool byKeys = false);
 // Records one attendance unless it is there. False after a failure.
 bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
 // Makes the event's attendance equal to the list ("?" ContactRef rows; none: the event's

@@ -165,12 +165,15 @@ Currency taxRate()
     return ok ? rate.rounded(2) : Currency();
 }
 
-std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit)
+std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, qint64* stamp)
 {
     ado::lockRowForUpdate(DBConnection(), QStringLiteral("Courses"), QStringLiteral("CourseRef"), courseRef);
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {courseRef});
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT \"Limit\", ChangeStamp FROM Courses WHERE CourseRef = ?"),
+                                    {courseRef});
     if (rs->eof())
         return std::nullopt;
+    if (stamp)
+        *stamp = rs->value(QStringLiteral("ChangeStamp")).toLongLong(); // none read as 0, as the tree reads it
     if (limit)
         return *limit;
     return rs->value(QStringLiteral("Limit")).toInt();
@@ -237,12 +240,15 @@ EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef)
 }
 
 EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QList<qint32>& added,
-                                       const QList<qint32>& dropped, QList<qint32>* missing)
+                                       const QList<qint32>& dropped, QList<qint32>* missing, EnrolmentChange* change)
 {
     EnrolOutcome outcome = EnrolOutcome::Failed;
     QList<qint32> gone;
+    EnrolmentChange wrote;
     const bool done = RunInTransaction(QStringLiteral("ADO_Course_EnrollStudents"), [&] {
-        const std::optional<qint32> places = lockCourse(courseRef, limit);
+        wrote = EnrolmentChange();
+        qint64 stamp = -1;
+        const std::optional<qint32> places = lockCourse(courseRef, limit, &stamp);
         if (!places) {
             outcome = EnrolOutcome::NoCourse;
             return;
@@ -279,9 +285,24 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
                       QStringLiteral("ContactRef"), dropped);
         enrolNew(courseRef, fresh);
         outcome = EnrolOutcome::Enrolled;
+        if (!change)
+            return;
+        wrote.added = fresh;
+        wrote.dropped = dropped;
+        wrote.stampBefore = stamp;
+        if (!dropped.isEmpty()) {
+            ado::Connection& db = DBConnection();
+            db.readColumns(
+                QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef IN ")
+                    + ado::numberListSql(db.dialect()) + QStringLiteral(" LIMIT 1"),
+                {courseRef, ado::numberListValue(db.dialect(), dropped)},
+                [&](const ado::RowView&) { wrote.droppedAttended = true; });
+        }
     });
     if (missing)
         *missing = done ? gone : QList<qint32>();
+    if (change)
+        *change = done && outcome == EnrolOutcome::Enrolled ? wrote : EnrolmentChange();
     return done ? outcome : EnrolOutcome::Failed;
 }
 
@@ -420,7 +441,7 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
 
 // ---------------------------------------------------------------- the list and attendance
 
-QString EnrolledStudentsQuery()
+QString EnrolledStudentsQuery(bool byKeys)
 {
     // The list's own columns in a fixed order: the fill reads them by position, the payments
     // last, summed by the engine where it keeps them exactly.
@@ -429,53 +450,219 @@ QString EnrolledStudentsQuery()
         QStringLiteral("StudentsEnrolled.CCardPaid"),  QStringLiteral("StudentsEnrolled.Vouchers"),
         QStringLiteral("StudentsEnrolled.Vouchers2"),  QStringLiteral("StudentsEnrolled.Vouchers3"),
         QStringLiteral("StudentsEnrolled.Vouchers4"),  QStringLiteral("StudentsEnrolled.Vouchers5")};
+    const ado::Dialect dialect = DBConnection().dialect();
     return QStringLiteral("SELECT StudentsEnrolled.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
                           "StudentsEnrolled.BasicFee, StudentsEnrolled.Discount, StudentsEnrolled.TaxRate, ")
-           + ado::amountsSum(DBConnection().dialect(), payments) + QStringLiteral(" FROM StudentsEnrolled ")
+           + ado::amountsSum(dialect, payments) + QStringLiteral(" FROM StudentsEnrolled ")
            + contactNamesJoin(QStringLiteral("StudentsEnrolled.ContactRef"))
-           + QStringLiteral(" WHERE StudentsEnrolled.CourseRef = ? ORDER BY ")
-           + byNamesOrder(QStringLiteral("Contacts.ContactRef"));
+           + QStringLiteral(" WHERE StudentsEnrolled.CourseRef = ?")
+           + (byKeys ? QStringLiteral(" AND StudentsEnrolled.ContactRef IN ") + ado::numberListSql(dialect) : QString())
+           + QStringLiteral(" ORDER BY ") + byNamesOrder(QStringLiteral("Contacts.ContactRef"));
+}
+
+namespace {
+
+const char* const kListStampProperty = "courseChangeStamp";
+
+// A row of the list as read, its names apart for placing it among others.
+struct StudentRow {
+    qint32 contactRef = 0;
+    QString surname, forename;
+    ctl::ListItem* item = nullptr;
+};
+
+// Reads the course's students (those of keys alone, when given) in the list's order, each
+// pair once; the rows own their items until they are added.
+void readStudentRows(qint32 courseRef, const QList<qint32>* keys, ctl::ListView& list, QList<StudentRow>& rows)
+{
+    // Read by position as the engine hands the rows over: a big course lists thousands.
+    enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment };
+    const QString comma = QStringLiteral(", ");
+    QVariantList params{courseRef};
+    if (keys)
+        params << ado::numberListValue(DBConnection().dialect(), *keys);
+    try {
+        DBConnection().readColumns(EnrolledStudentsQuery(keys != nullptr), params, [&](const ado::RowView& rs) {
+            // A pair stored twice by an older database is listed once: its rows come together.
+            const auto contactRef = qint32(rs.integer(ContactRef));
+            if (!rows.isEmpty() && contactRef == rows.constLast().contactRef)
+                return;
+            const Currency due = AmountDue(Currency::fromVariant(rs.value(BasicFee)),
+                                           Currency::fromVariant(rs.value(Discount)),
+                                           Currency::fromVariant(rs.value(TaxRate)));
+            // An empty payment column leaves paid unknown (a sum of them is then empty).
+            Currency paid;
+            bool known = true;
+            for (int c = FirstPayment, end = rs.count(); c < end; ++c) {
+                const QVariant v = rs.value(c);
+                known = known && !v.isNull();
+                paid += Currency::fromVariant(v);
+            }
+            StudentRow row{contactRef, rs.text(Surname), rs.text(Forename), nullptr};
+            row.item = list.makeItem(studentKey(contactRef), row.surname + comma + row.forename);
+            row.item->setSubItem(1, PaymentStatus(paid, due, known));
+            rows.append(std::move(row));
+        });
+    } catch (...) {
+        for (const StudentRow& r : std::as_const(rows))
+            delete r.item;
+        rows.clear();
+        throw;
+    }
+}
+
+qint64 readStamp(qint32 courseRef)
+{
+    qint64 stamp = -1;
+    DBConnection().readColumns(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {courseRef},
+                               [&](const ado::RowView& r) { stamp = r.isNull(0) ? 0 : r.integer(0); });
+    return stamp;
+}
+
+// The list's order as the client sees it, surname, forename without regard to case, then
+// key; the engine's may differ in letters beyond ASCII, which the engine is asked about.
+int compareNames(const QString& surnameA, const QString& forenameA, qint32 a, const QString& surnameB,
+                 const QString& forenameB, qint32 b)
+{
+    if (const int c = surnameA.compare(surnameB, Qt::CaseInsensitive))
+        return c;
+    if (const int c = forenameA.compare(forenameB, Qt::CaseInsensitive))
+        return c;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+} // namespace
+
+qint64 EnrolledStudentsStamp(const ctl::ListView& list)
+{
+    const QVariant stamp = list.property(kListStampProperty);
+    return stamp.isValid() ? stamp.toLongLong() : -1;
 }
 
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
 {
-    RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
+    qint64 stamp = -1;
+    const bool read = RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
         list.clearItems();
-        // Read by position as the engine hands the rows over: a big course lists thousands.
-        enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment };
-        const QString comma = QStringLiteral(", ");
+        // Read first: a change another copy makes while the rows are read moves it past this.
+        stamp = readStamp(courseRef);
+        QList<StudentRow> rows;
+        readStudentRows(courseRef, nullptr, list, rows);
         QList<ctl::ListItem*> items;
-        qint32 previous = 0;
-        try {
-            DBConnection().readColumns(EnrolledStudentsQuery(), {courseRef}, [&](const ado::RowView& rs) {
-                // A pair stored twice by an older database is listed once: its rows come together.
-                const auto contactRef = qint32(rs.integer(ContactRef));
-                if (!items.isEmpty() && contactRef == previous)
-                    return;
-                previous = contactRef;
-                const Currency due = AmountDue(Currency::fromVariant(rs.value(BasicFee)),
-                                               Currency::fromVariant(rs.value(Discount)),
-                                               Currency::fromVariant(rs.value(TaxRate)));
-                // An empty payment column leaves paid unknown (a sum of them is then empty).
-                Currency paid;
-                bool known = true;
-                for (int c = FirstPayment, end = rs.count(); c < end; ++c) {
-                    const QVariant v = rs.value(c);
-                    known = known && !v.isNull();
-                    paid += Currency::fromVariant(v);
-                }
-                ctl::ListItem* item = list.makeItem(studentKey(contactRef),
-                                                    rs.text(Surname) + comma + rs.text(Forename));
-                item->setSubItem(1, PaymentStatus(paid, due, known));
-                items.append(item);
-            });
-        } catch (...) {
-            qDeleteAll(items);
-            throw;
-        }
+        items.reserve(rows.size());
+        for (const StudentRow& r : std::as_const(rows))
+            items.append(r.item);
         list.addItems(items);
     });
+    list.setProperty(kListStampProperty, read ? stamp : -1);
     selectFirst(list);
+}
+
+bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+                                      QList<restree::ResourceTree::PlacedStudent>* placed)
+{
+    if (placed)
+        placed->clear();
+    if (change.stampBefore < 0 || EnrolledStudentsStamp(list) != change.stampBefore)
+        return false;
+    QList<StudentRow> fresh;
+    const auto dropFresh = [&fresh] {
+        for (const StudentRow& r : std::as_const(fresh))
+            delete r.item;
+        fresh.clear();
+    };
+    const bool read = RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
+        dropFresh();
+        if (!change.added.isEmpty())
+            readStudentRows(courseRef, &change.added, list, fresh);
+    });
+    if (!read || fresh.size() != change.added.size()) {
+        dropFresh();
+        return false;
+    }
+    for (qint32 contactRef : change.dropped)
+        if (list.findItem(studentKey(contactRef)))
+            list.removeItem(studentKey(contactRef));
+    // Each new row's place among the rows shown, found by halves as the client compares
+    // names: the shown rows are not all read for it.
+    const QString comma = QStringLiteral(", ");
+    const int shown = list.count();
+    struct Names {
+        QString surname, forename;
+        qint32 contactRef = 0;
+        bool plain = true; // the text tells its surname from its forename
+    };
+    const auto namesAt = [&](int i) {
+        const ctl::ListItem* row = ctl::ListView::asListItem(list.topLevelItem(i));
+        const QString text = row->text();
+        const qsizetype at = text.indexOf(comma);
+        Names n{at < 0 ? text : text.left(at), at < 0 ? QString() : text.mid(at + 2), LeadingNumber(row->key().mid(1)),
+                at >= 0 && text.indexOf(comma, at + 1) < 0};
+        return n;
+    };
+    QList<int> places;
+    places.reserve(fresh.size());
+    for (const StudentRow& r : std::as_const(fresh)) {
+        int low = places.isEmpty() ? 0 : places.constLast(), high = shown;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            const Names n = namesAt(mid);
+            if (compareNames(n.surname, n.forename, n.contactRef, r.surname, r.forename, r.contactRef) < 0)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        places.append(low);
+    }
+    // Every pair of rows side by side that holds a new one must be in the engine's order, and
+    // then the whole list is: the new rows with the shown ones beside them, sent as values,
+    // come back from the engine in the order placed.
+    QList<ado::CaseBlindRow> meeting;
+    int lastShown = -1;
+    bool plain = true;
+    const auto meetShown = [&](int i) {
+        if (i < 0 || i >= shown || i <= lastShown)
+            return;
+        const Names n = namesAt(i);
+        plain = plain && n.plain;
+        meeting.append({n.surname, n.forename, n.contactRef});
+        lastShown = i;
+    };
+    for (qsizetype j = 0; j < fresh.size(); ++j) {
+        meetShown(places.at(j) - 1);
+        meeting.append({fresh.at(j).surname, fresh.at(j).forename, fresh.at(j).contactRef});
+        if (j + 1 == fresh.size() || places.at(j + 1) != places.at(j))
+            meetShown(places.at(j));
+    }
+    QList<qint32> ours, engine;
+    for (const ado::CaseBlindRow& m : std::as_const(meeting))
+        ours.append(m.key);
+    const bool asked = plain && RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
+                           engine = ado::caseBlindOrder(DBConnection(), meeting);
+                       });
+    if (!asked || engine != ours) {
+        dropFresh();
+        return false;
+    }
+    if (placed)
+        for (qsizetype j = 0; j < fresh.size(); ++j) {
+            const qint32 after = j > 0 && places.at(j - 1) == places.at(j) ? fresh.at(j - 1).contactRef
+                                 : places.at(j) > 0                        ? namesAt(places.at(j) - 1).contactRef
+                                                                           : 0;
+            placed->append({places.at(j) + j, fresh.at(j).contactRef, after, fresh.at(j).item->text()});
+        }
+    // Shown run by run.
+    for (qsizetype j = 0; j < fresh.size();) {
+        QList<ctl::ListItem*> run;
+        const qsizetype first = j;
+        for (; j < fresh.size() && places.at(j) == places.at(first); ++j)
+            run.append(fresh.at(j).item);
+        list.insertItems(int(places.at(first) + first), run);
+    }
+    fresh.clear(); // the list owns them now
+    list.setProperty(kListStampProperty, change.stampBefore + 1);
+    selectFirst(list);
+    return true;
 }
 
 bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)

@@ -2,6 +2,9 @@
 
 #include "platform/ado/Recordset.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <QRegularExpression>
 
 #include <limits>
@@ -339,6 +342,28 @@ QString joinByKey(Dialect dialect, const QString& table, const QString& keyColum
 QString amountsSum(Dialect dialect, const QStringList& columns)
 {
     return columns.join(dialect == Dialect::Postgres ? QStringLiteral(" + ") : QStringLiteral(", "));
+}
+
+QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& rows)
+{
+    QList<qint32> out;
+    if (rows.isEmpty())
+        return out;
+    QJsonArray values;
+    for (const CaseBlindRow& r : rows)
+        values.append(QJsonArray{r.first, r.second, r.key});
+    const QString json = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    // As the columns compare: PostgreSQL's folded by lower() under the database's collation,
+    // SQLite's by NOCASE.
+    const QString sql = connection.dialect() == Dialect::Postgres
+                            ? QStringLiteral(
+                                "SELECT CAST(e->>2 AS INTEGER) FROM json_array_elements(CAST(? AS json)) e "
+                                "ORDER BY lower(e->>0), lower(e->>1), CAST(e->>2 AS INTEGER)")
+                            : QStringLiteral("SELECT json_extract(value, '$[2]') FROM json_each(?) ORDER BY "
+                                             "json_extract(value, '$[0]') COLLATE NOCASE, json_extract(value, "
+                                             "'$[1]') COLLATE NOCASE, json_extract(value, '$[2]')");
+    connection.readColumns(sql, {json}, [&](const RowView& r) { out.append(qint32(r.integer(0))); });
+    return out;
 }
 
 QList<qint64> reserveKeys(Connection& connection, const QString& table, const QString& keyColumn, int count)

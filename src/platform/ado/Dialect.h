@@ -127,6 +127,16 @@ QString caseBlindSortKey(Dialect dialect, const QString& column);
 // caseBlindSortKey; all of them are the caller's own names, never user input.
 QString joinByKey(Dialect dialect, const QString& table, const QString& keyColumn, const QString& outerKey,
                   const QString& columns, const QStringList& caseBlind = {});
+// A row sorted by two case-blind texts, then its key.
+struct CaseBlindRow {
+    QString first, second;
+    qint32 key = 0;
+};
+// The keys of the rows in the order an ORDER BY of two case-blind columns read through
+// caseBlindSortKey, then of the key, gives rows of those values: the rows are sent as values,
+// nothing is read from a table, so a list placing rows among those it shows asks the engine
+// about the few where they meet.
+QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& rows);
 // The sum of amount columns (qualified MONEY columns) as a list reads it: a select list
 // of one column, NULL where any of them is NULL, on PostgreSQL, which holds them exactly
 // (NUMERIC(19,4)) and so adds them to the same total; on SQLite, whose columns may hold more

@@ -635,6 +635,11 @@ ListItem* ListView::addItem(const QString& key, const QString& text)
 
 void ListView::addItems(const QList<ListItem*>& items)
 {
+    insertItems(count(), items);
+}
+
+void ListView::insertItems(int index, const QList<ListItem*>& items)
+{
     // Each key is looked up once, taken as it is checked; a bad list is undone whole.
     m_keys.reserve(m_keys.size() + items.size());
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -655,7 +660,7 @@ void ListView::addItems(const QList<ListItem*>& items)
     for (ListItem* item : items)
         rows.append(item);
     QScopedValueRollback<bool> keyed(m_keyedAhead, true);
-    addTopLevelItems(rows);
+    insertTopLevelItems(index, rows);
 }
 
 ListItem* ListView::item(const QString& key) const

@@ -114,6 +114,8 @@ public:
     // Appends rows made by makeItem in one insertion, however many: for long lists. A key
     // already used, in the list or among them, raises 35602 and adds none (they are freed).
     void addItems(const QList<ListItem*>& items);
+    // The same, put in before the row at index (from 0; count(): after the last).
+    void insertItems(int index, const QList<ListItem*>& items);
     // The row of that key; a missing key raises 35601.
     ListItem* item(const QString& key) const;
     ListItem* findItem(const QString& key) const; // nullptr when absent

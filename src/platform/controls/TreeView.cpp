@@ -1666,7 +1666,8 @@ void TreeView::compactHeld()
     for (TreeNode* parent : std::as_const(m_unmadeParents))
         for (TreeNode::Side::Unmade& u : parent->m_side->unmade)
             live.append({u.serial, &u});
-    std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.serial < b.serial; });
+    // Those put among their siblings share a sibling's place: each parent's come in its order.
+    std::stable_sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.serial < b.serial; });
     const NodeBatch& old = *m_unmadeBatch;
     auto fresh = std::make_unique<NodeBatch>();
     fresh->m_pictures = old.m_pictures;
@@ -1679,6 +1680,7 @@ void TreeView::compactHeld()
     }
     unindexHeld();
     m_unmadeBatch = std::move(fresh);
+    m_heldOutOfOrder = false;
 }
 
 int TreeView::entryImage(const NodeBatch::Entry& entry)
@@ -1723,6 +1725,7 @@ TreeNode* TreeView::keyedNode(const NodeKey& key)
 
 void TreeView::dropUnmade()
 {
+    m_heldOutOfOrder = false;
     m_unmadeParents.clear();
     m_unmadeCount = 0;
     unindexHeld();
@@ -1747,8 +1750,11 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
     made.erase(made.begin(), std::upper_bound(made.begin(), made.end(), after,
                                               [](qint64 order, const TreeNode* n) { return order < n->m_addOrder; }));
     // The parent of each entry of the held batch left unmade (none for the rest).
-    const NodeBatch* held = m_unmadeCount > 0 && m_unmadeFirstSerial + m_unmadeLastSerial > after ? m_unmadeBatch.get()
-                                                                                                  : nullptr;
+    const bool heldAfter = m_unmadeCount > 0 && m_unmadeFirstSerial + m_unmadeLastSerial > after;
+    // Walked in the batch's order, which is each parent's order once compacted.
+    if (heldAfter && m_heldOutOfOrder)
+        const_cast<TreeView*>(this)->compactHeld();
+    const NodeBatch* held = heldAfter ? m_unmadeBatch.get() : nullptr;
     QList<const TreeNode*> parentOf;
     QList<qint32> serialOf;
     if (held) {
@@ -1784,8 +1790,10 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         return found.value();
     };
     NodeBatch shown, kept;
+    // With room for rows put in later (insertChildren): grown then, the copy of a big batch
+    // would touch as much new memory again. Room left unused is never touched.
     if (held)
-        kept.reserve(held->size(), held->m_chars.size());
+        kept.reserve(held->size() + held->size() / 4, held->m_chars.size() + held->m_chars.size() / 4);
     const auto copyMade = [&](const TreeNode* n) {
         const TreeNode* p = n->m_parent == m_root ? nullptr : n->m_parent;
         const QStringView parentKey = p ? p->keyView() : QStringView();
@@ -1892,8 +1900,9 @@ QList<TreeNode*> TreeView::madeNodesInAddOrder() const
             stack.append(n->m_side->kept.cbegin(), n->m_side->kept.cend());
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
+    // Siblings put in by insertChildren share an order: they stay in their parent's order.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
     return out;
 }
 
@@ -1902,6 +1911,135 @@ QList<TreeNode*> TreeView::nodesInAddOrder() const
     QList<TreeNode*> out = nodes();
     std::stable_sort(out.begin(), out.end(),
                      [](const TreeNode* a, const TreeNode* b) { return a->m_addOrder < b->m_addOrder; });
+    return out;
+}
+
+bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes)
+{
+    if (nodes.isEmpty())
+        return true;
+    TreeNode* parent = parentKey.isEmpty() ? m_root : madeNode(parentKey);
+    if (!parent)
+        return false;
+    const bool unmade = parent->m_hasSide && !parent->m_side->unmade.isEmpty();
+    const bool kept = parent->m_hasSide && !parent->m_side->kept.isEmpty();
+    if ((unmade && (kept || !parent->m_children.isEmpty())) || (kept && !parent->m_children.isEmpty()))
+        return false; // partly made
+    const NodeBatch* held = unmade ? m_unmadeBatch.get() : nullptr;
+    const QList<TreeNode*>& made = kept ? parent->m_side->kept : parent->m_children;
+    const qsizetype before = unmade ? parent->m_side->unmade.size() : made.size();
+    const auto keyAt = [&](qsizetype i) {
+        return unmade ? held->key(held->m_entries.at(parent->m_side->unmade.at(i).entry)) : made.at(i)->keyView();
+    };
+    // Every place and key checked before anything changes. Where keys name their parent, none
+    // under a parent whose children are all unmade is made.
+    const bool madeKeysToo = !unmade || !m_parentKeyRule;
+    QSet<QStringView> fresh;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const ChildInsert& n = nodes.at(i);
+        const qsizetype old = n.at - i; // the siblings there before that go before it
+        if (n.key.isEmpty() || old < 0 || old > before || (i > 0 && n.at <= nodes.at(i - 1).at))
+            return false;
+        const bool afterNew = i > 0 && nodes.at(i - 1).at == n.at - 1;
+        const QStringView after = n.at == 0  ? QStringView()
+                                  : afterNew ? QStringView(nodes.at(i - 1).key)
+                                             : keyAt(old - 1);
+        if (after != QStringView(n.after))
+            return false;
+        if (madeKeysToo) {
+            if (m_keys.contains(NodeKey(n.key)) || fresh.contains(n.key))
+                return false;
+            fresh.insert(n.key);
+        }
+    }
+    // Without a rule naming a key's parent, a key may be held unmade anywhere.
+    if (!m_parentKeyRule)
+        for (const ChildInsert& n : nodes)
+            if (heldEntry(n.key).parent)
+                return false;
+    m_nodeCount += int(nodes.size());
+    if (unmade) {
+        NodeBatch& batch = *m_unmadeBatch;
+        const QChar* chars = batch.m_chars.constData();
+        const QList<TreeNode::Side::Unmade> old = std::exchange(parent->m_side->unmade, {});
+        QList<TreeNode::Side::Unmade>& into = parent->m_side->unmade;
+        into.reserve(old.size() + nodes.size());
+        qsizetype next = 0;
+        for (const ChildInsert& n : nodes) {
+            while (into.size() < n.at)
+                into.append(old.at(next++));
+            // Between its siblings in the order of adding: it shares the one's before it.
+            const qint32 serial = into.isEmpty() ? old.first().serial : into.last().serial;
+            into.append({qint32(batch.size()), serial});
+            batch.add(parentKey, n.key, n.text, n.image, n.secondImage);
+        }
+        while (next < old.size())
+            into.append(old.at(next++));
+        m_unmadeCount += nodes.size();
+        m_heldOutOfOrder = true;
+        if (m_heldIndexed) {
+            if (batch.m_chars.constData() != chars) {
+                unindexHeld(); // the table's keys viewed the texts where they were
+            } else {
+                for (qsizetype i = batch.size() - nodes.size(); i < batch.size(); ++i)
+                    m_heldKeys.insert(NodeKey(batch.key(batch.m_entries.at(i))), {parent, qint32(i)});
+            }
+        }
+        return true;
+    }
+    // Made (kept back under a collapsed parent, or shown): each run of new siblings goes in
+    // at once.
+    const bool shown = !kept && m_model->inModel(parent);
+    QList<TreeNode*>& list = kept ? parent->m_side->kept : parent->m_children;
+    for (qsizetype i = 0; i < nodes.size();) {
+        qsizetype end = i + 1;
+        while (end < nodes.size() && nodes.at(end).at == nodes.at(end - 1).at + 1)
+            ++end;
+        const int first = int(nodes.at(i).at);
+        const qint64 order = list.isEmpty() ? 0 : first > 0 ? list.at(first - 1)->m_addOrder : list.first()->m_addOrder;
+        QList<TreeNode*> run;
+        for (qsizetype k = i; k < end; ++k) {
+            const ChildInsert& n = nodes.at(k);
+            static const QString none;
+            const NodeView v{parentKey, n.key, n.text, n.image, n.secondImage, &none, &none};
+            TreeNode* node = makeNode(v, lookOf(v), order);
+            m_keys.insert(NodeKey(node->keyView()), node);
+            node->m_parent = parent;
+            node->m_keptBack = kept;
+            run.append(node);
+        }
+        if (shown)
+            m_model->beginInsert(parent, first, first + int(run.size()) - 1);
+        for (qsizetype k = 0; k < run.size(); ++k)
+            list.insert(first + k, run.at(k));
+        if (!kept)
+            for (qsizetype r = first; r < list.size(); ++r)
+                list.at(r)->m_row = int(r);
+        if (shown)
+            m_model->endInsert();
+        i = end;
+    }
+    return true;
+}
+
+QStringList TreeView::childKeys(const QString& parentKey, qsizetype from) const
+{
+    QStringList out;
+    const TreeNode* parent = parentKey.isEmpty() ? m_root : madeNode(parentKey);
+    if (!parent)
+        return out;
+    qsizetype i = 0;
+    for (const TreeNode* n : parent->m_children)
+        if (i++ >= from)
+            out.append(n->key());
+    if (!parent->m_hasSide)
+        return out;
+    for (const TreeNode* n : std::as_const(parent->m_side->kept))
+        if (i++ >= from)
+            out.append(n->key());
+    for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
+        if (i++ >= from)
+            out.append(m_unmadeBatch->key(m_unmadeBatch->m_entries.at(u.entry)).toString());
     return out;
 }
 

@@ -298,6 +298,27 @@ public:
     int changeChildImages(TreeNode* parent, int from, int to);
     // The node at that position in the order of adding, from 1; a missing position raises 35601.
     TreeNode* nodeAt(int position) const;
+    // A node put among a parent's children by insertChildren: its index among them once all
+    // are in (ascending from one to the next), and the key of the sibling then before it
+    // (empty at index 0).
+    struct ChildInsert {
+        qsizetype at = 0;
+        QString after;
+        QString key, text;
+        int image = 0;
+        int secondImage = 0;
+    };
+    // Puts nodes among the children of a made node at their places, as a fill would have made
+    // them: none counts among the edits (rows stored since the fill, shown where the fill
+    // shows them), each takes the order of adding of the sibling before it, and under a
+    // collapsed parent they stay unmade. False, with nothing changed, when the parent is not
+    // made, its children are partly made, a sibling is not where `after` says, or a made node
+    // has the key. In a tree whose keys name their parent the caller vouches that the keys are
+    // new to the parent's unmade children (childKeys tells) and to each other: they are not
+    // looked for there.
+    bool insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes);
+    // The keys of a made node's children from index `from` on, those unmade too; nothing is made.
+    QStringList childKeys(const QString& parentKey, qsizetype from = 0) const;
     QVariant tag() const { return m_tag; }
     void setTag(const QVariant& tag) { m_tag = tag; }
     // The edits since markUnedited(): the keys of the nodes added, removed, or given another
@@ -477,7 +498,8 @@ private:
     // Every key left unmade in one table, a key taken passed over; kept up to date once made.
     void indexHeld();
     void unindexHeld();
-    // The held batch with only the entries left unmade, in their order.
+    // The held batch with only the entries left unmade, in their order (insertChildren's
+    // at their places).
     void compactHeld();
     int entryImage(const NodeBatch::Entry& entry);
     // The node takes its key in the table; one whose key is taken (with heldToo, by one left
@@ -575,6 +597,9 @@ private:
     qint32 m_unmadeLastSerial = 0;
     QList<TreeNode*> m_unmadeParents;
     qsizetype m_unmadeCount = 0;
+    // Entries put among their siblings by insertChildren lie at the batch's end: a walk in the
+    // batch's order compacts it first.
+    bool m_heldOutOfOrder = false;
     // Every key left unmade, in one table from its first need on (indexHeld); the entries read
     // under their parent by the parent key rule meanwhile.
     QHash<NodeKey, HeldAt> m_heldKeys;
