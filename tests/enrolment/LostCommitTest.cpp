@@ -184,6 +184,24 @@ protected:
         screen->show();
         return screen;
     }
+    // Presses OK and, once the progress window shows, its Cancel; when it showed (-1: never).
+    qint64 okAndCancelTheWait(QWidget* screen, QElapsedTimer& took)
+    {
+        qint64 seenAt = -1;
+        QObject pending; // the look is called off once the click is over
+        // Runs only while events are let through, which the progress window does.
+        QTimer::singleShot(1200, &pending, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("ProgressDialog") && w->isVisible()) {
+                    seenAt = took.elapsed();
+                    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+                }
+        });
+        took.start();
+        click(screen, "OkBtn");
+        return seenAt;
+    }
+
     qint32 enrolled(const QString& surname, int paid)
     {
         const qint32 student = contact(surname);
@@ -537,17 +555,7 @@ TEST_P(LostCommitTest, AHeldCommitAnswerShowsTheWaitAndItsCancelReadsTheRecordAg
     dlg::Responder r;
     m_relay.holdNextCommitAnswer(30000);
     QElapsedTimer took;
-    qint64 seenAt = -1;
-    // Runs only while events are let through, which the progress window does.
-    QTimer::singleShot(1200, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("ProgressDialog") && w->isVisible()) {
-                seenAt = took.elapsed();
-                QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
-            }
-    });
-    took.start();
-    click(screen, "OkBtn");
+    const qint64 seenAt = okAndCancelTheWait(screen, took);
     EXPECT_GE(seenAt, 0) << "no progress window while the answer was held";
     EXPECT_LT(seenAt, 5000);
     EXPECT_TRUE(screen->isVisible());
@@ -577,17 +585,7 @@ TEST_P(LostCommitTest, AHeldAnswerInTheMiddleShowsTheWaitAndItsCancelStoresNothi
     dlg::Responder r;
     m_relay.holdNextStatementAnswer(QByteArrayLiteral("INSERT INTO Transactions"), 30000);
     QElapsedTimer took;
-    qint64 seenAt = -1;
-    // Runs only while events are let through, which the progress window does.
-    QTimer::singleShot(1200, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("ProgressDialog") && w->isVisible()) {
-                seenAt = took.elapsed();
-                QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("CancelBtn")), Qt::LeftButton);
-            }
-    });
-    took.start();
-    click(screen, "OkBtn");
+    const qint64 seenAt = okAndCancelTheWait(screen, took);
     EXPECT_GE(seenAt, 0) << "no progress window while the answer was held";
     EXPECT_LT(seenAt, 5000);
     EXPECT_LT(took.elapsed(), 10000);
