@@ -1790,10 +1790,10 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         return found.value();
     };
     NodeBatch shown, kept;
-    // With room for rows put in later (insertChildren): grown then, the copy of a big batch
-    // would touch as much new memory again. Room left unused is never touched.
+    // Sized to what it copies: room kept for rows put in later (insertChildren) made every open
+    // of the largest course slower by a tenth; a batch grows when rows come.
     if (held)
-        kept.reserve(held->size() + held->size() / 4, held->m_chars.size() + held->m_chars.size() / 4);
+        kept.reserve(held->size(), held->m_chars.size());
     const auto copyMade = [&](const TreeNode* n) {
         const TreeNode* p = n->m_parent == m_root ? nullptr : n->m_parent;
         const QStringView parentKey = p ? p->keyView() : QStringView();
