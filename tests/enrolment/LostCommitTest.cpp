@@ -202,6 +202,21 @@ protected:
         return seenAt;
     }
 
+    // OK pressed again on the student record: it closes without a word, and the course holds
+    // one payment, 50 paid in all.
+    void okAgainStoresOnePayment(QWidget* screen, dlg::Responder& r, qint32 student)
+    {
+        r.clear();
+        QCoreApplication::processEvents();
+        click(screen, "OkBtn");
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
+        EXPECT_TRUE(value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
+                        .toString()
+                        .startsWith(QStringLiteral("50")));
+    }
+
     qint32 enrolled(const QString& surname, int paid)
     {
         const qint32 student = contact(surname);
@@ -355,15 +370,7 @@ TEST_P(LostCommitTest, AfterAnUnsettledCommitTheStudentRecordShowsWhatIsStoredBe
         EXPECT_EQ(child<QLineEdit>(screen, "Owed")->text(), QStringLiteral("50.00"));
         EXPECT_EQ(child<QLineEdit>(screen, "Payment")->text(), QStringLiteral("0.00"));
 
-        r.clear();
-        QCoreApplication::processEvents();
-        click(screen, "OkBtn");
-        EXPECT_FALSE(screen->isVisible());
-        EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
-        EXPECT_TRUE(value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
-                        .toString()
-                        .startsWith(QStringLiteral("50")));
+        okAgainStoresOnePayment(screen, r, student);
         UnloadScreens();
         QCoreApplication::processEvents();
     }
@@ -601,15 +608,7 @@ TEST_P(LostCommitTest, AHeldAnswerInTheMiddleShowsTheWaitAndItsCancelStoresNothi
                     .startsWith(QStringLiteral("20")));
     EXPECT_EQ(child<QLineEdit>(screen, "Payment")->text(), QStringLiteral("30.00"));
 
-    r.clear();
-    QCoreApplication::processEvents();
-    click(screen, "OkBtn");
-    EXPECT_FALSE(screen->isVisible());
-    EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Transactions WHERE ContactRef = ?"), {student}), 1);
-    EXPECT_TRUE(value(QStringLiteral("SELECT AmountPaid FROM StudentsEnrolled WHERE ContactRef = ?"), {student})
-                    .toString()
-                    .startsWith(QStringLiteral("50")));
+    okAgainStoresOnePayment(screen, r, student);
 }
 
 // The connection asks the system to find a dead link in seconds: keepalives from 10 s idle,
