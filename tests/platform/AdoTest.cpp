@@ -85,6 +85,18 @@ TEST_P(AdoTest, EngineErrorCarriesItsCode)
     EXPECT_THROW(db().openRecordset(QStringLiteral("SELECT Nope FROM Missing")), DbError);
 }
 
+TEST_P(AdoTest, AWriteCountsTheRowsItChangedAndRunsAlone)
+{
+    EXPECT_EQ(db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (?, ?), (?, ?), (?, ?)"),
+                           {1, QStringLiteral("a"), 2, QStringLiteral("b"), 3, QStringLiteral("c")}),
+              3);
+    EXPECT_EQ(db().execute(QStringLiteral("UPDATE Probe SET Name = ? WHERE Id > ?"), {QStringLiteral("x"), 1}), 2);
+    EXPECT_EQ(db().execute(QStringLiteral("DELETE FROM Probe WHERE Id = ?"), {9}), 0);
+    // A second statement after the first is refused, and neither runs.
+    EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM Probe WHERE Id = ?; DELETE FROM Probe"), {1}), DbError);
+    EXPECT_EQ(count(), 3);
+}
+
 TEST_P(AdoTest, TransactionRollsBackOnFailureAndCommitsOtherwise)
 {
     {

@@ -287,6 +287,20 @@ TEST_P(HeldBatch, RowsPutInAtTheirPlacesAreNoEditsAndACopyKeepsTheirOrder)
     EXPECT_EQ(held.madeNodeCount(), madeBefore);
     EXPECT_EQ(held.childKeys(heldGroup('A', 1), kHeldPeople + 2),
               (QStringList{heldItem('A', kHeldPeople, 1), heldItem('A', 2004, 1)}));
+    // More rows put in, one put in before ticked while unmade, and a later fill joining the batch
+    // held: every row put in keeps its text, picture and place.
+    for (TreeView* t : {&held, &made}) {
+        EXPECT_TRUE(t->insertChildren(
+            heldGroup('A', 2), {{0, QString(), heldItem('A', 2005, 2), QStringLiteral("Person 2005"), kUnticked, 9}}));
+        EXPECT_TRUE(t->setNodeImage(heldItem('A', 2002, 1), kTicked));
+        NodeBatch more;
+        more.add(heldGroup('F', 3), heldItem('F', 6, 3), QStringLiteral("Whiteboard"), 4);
+        t->addBatch(std::move(more), TreeView::BadNodes::PassOver);
+    }
+    EXPECT_EQ(held.madeNodeCount(), madeBefore);
+    EXPECT_TRUE(held.hasKey(heldItem('A', 2005, 2)));
+    EXPECT_EQ(held.childKeys(heldGroup('A', 1), 4).mid(0, 2),
+              (QStringList{heldItem('A', 4, 1), heldItem('A', 2002, 1)}));
     // A copy walks the held batch in its order, as a filter does.
     TreeView copy;
     copy.setLazyChildren(true);
@@ -297,8 +311,9 @@ TEST_P(HeldBatch, RowsPutInAtTheirPlacesAreNoEditsAndACopyKeepsTheirOrder)
     EXPECT_EQ(wholeTree(copy), wholeTree(made));
     EXPECT_EQ(wholeTree(made).mid(1, 8),
               (QStringList{"?1/A1=Attendance#2", "A1/A2001;1=Person 2001#6", "A1/A1;1=Person 1#6", "A1/A2;1=Person 2#6",
-                           "A1/A3;1=Person 3#7", "A1/A4;1=Person 4#6", "A1/A2002;1=Person 2002#6",
+                           "A1/A3;1=Person 3#7", "A1/A4;1=Person 4#6", "A1/A2002;1=Person 2002#7",
                            "A1/A2003;1=Person 2003#7"}));
+    EXPECT_TRUE(wholeTree(made).contains(QStringLiteral("F3/F6;3=Whiteboard#4")));
 }
 
 INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());

@@ -501,6 +501,10 @@ int Connection::execute(const QString& sql, const QVariantList& params)
     checkStatement(sql, params);
     if (pg_conn* handle = postgresHandle())
         return Statement::changedRows(runOnClient(handle, sql, params).get());
+    // Values bound through the engine's own calls: the driver's binding of a statement of many
+    // rows took longer than running it.
+    if (sqlite3* handle = sqliteHandle())
+        return writeOnSqlite(handle, sql, params);
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);
     run(q, sql, prepared);

@@ -283,6 +283,8 @@ private:
     sqlite3* sqliteHandle();
     int readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
                           const std::function<void(const RowView& row)>& onRow);
+    // After checkStatement: the rows changed, as the driver counts them.
+    int writeOnSqlite(sqlite3* handle, const QString& sql, const QVariantList& params);
     // The PostgreSQL client's connection under the driver, when it is free for a statement of
     // ours (no reading of the driver's half done on it) and speaks UTF-8; else null, and the
     // driver runs the statement.

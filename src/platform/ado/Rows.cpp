@@ -469,15 +469,16 @@ int Connection::postgresVersion()
 int Connection::readColumns(const QString& sql, const QVariantList& params,
                             const std::function<void(const RowView& row)>& onRow, RowsHeld held)
 {
-    if (sqlite3* handle = sqliteHandle())
+    if (sqlite3* handle = sqliteHandle()) {
+        checkStatement(sql, params);
         return readSqliteColumns(handle, sql, params, onRow);
+    }
     return readRows(sql, params, onRow, held);
 }
 
 int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
                                   const std::function<void(const RowView& row)>& onRow)
 {
-    checkStatement(sql, params);
     const auto failed = [&](int code) {
         if (m_depth > 0)
             m_rollbackOnly = true;
@@ -487,10 +488,20 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
     };
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK)
         failed(sqlite3_extended_errcode(handle));
     // Finalized however the reading ends, a callback's exception included.
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
+    // One statement at a time, as the driver runs them: what follows a first one is refused,
+    // not left unrun.
+    if (tail && !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty()) {
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(QSqlError(QString(), QStringLiteral("Unable to execute multiple statements at a time"),
+                       QSqlError::StatementError),
+             sql);
+    }
     noteDone(sql, effectOf(statement));
     for (int i = 0; i < params.size(); ++i)
         if (bindValue(statement, i + 1, params[i]) != SQLITE_OK)
@@ -506,6 +517,12 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
     if (step != SQLITE_DONE)
         failed(sqlite3_extended_errcode(handle));
     return rows;
+}
+
+int Connection::writeOnSqlite(sqlite3* handle, const QString& sql, const QVariantList& params)
+{
+    readSqliteColumns(handle, sql, params, [](const RowView&) {});
+    return sqlite3_changes(handle);
 }
 
 bool Connection::sessionLost()

@@ -1024,9 +1024,11 @@ NodeBatch::~NodeBatch()
 }
 
 NodeBatch::NodeBatch(NodeBatch&& other) noexcept
-    : m_chars(std::move(other.m_chars)), m_entries(std::move(other.m_entries)), m_pictures(std::move(other.m_pictures)),
-      m_lastPictures(other.m_lastPictures), m_parentKeys(std::move(other.m_parentKeys)),
-      m_recentParentKeys(other.m_recentParentKeys), m_lastText(other.m_lastText)
+    : m_chars(std::move(other.m_chars)), m_entries(std::move(other.m_entries)),
+      m_lateChars(std::move(other.m_lateChars)), m_late(std::move(other.m_late)),
+      m_pictures(std::move(other.m_pictures)), m_lastPictures(other.m_lastPictures),
+      m_parentKeys(std::move(other.m_parentKeys)), m_recentParentKeys(other.m_recentParentKeys),
+      m_lastText(other.m_lastText)
 {
     other.clear();
 }
@@ -1036,6 +1038,8 @@ NodeBatch& NodeBatch::operator=(NodeBatch&& other) noexcept
     if (this != &other) {
         m_chars = std::move(other.m_chars);
         m_entries = std::move(other.m_entries);
+        m_lateChars = std::move(other.m_lateChars);
+        m_late = std::move(other.m_late);
         m_pictures = std::move(other.m_pictures);
         m_lastPictures = other.m_lastPictures;
         m_parentKeys = std::move(other.m_parentKeys);
@@ -1051,6 +1055,9 @@ void NodeBatch::clear()
     // Both keep their storage when emptied this way.
     m_chars.resize(0);
     m_entries.clear();
+    m_lateChars.clear();
+    m_late.clear();
+    m_storingLate = false;
     m_pictures.clear();
     m_lastPictures = 0;
     m_parentKeys.clear();
@@ -1066,6 +1073,15 @@ void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
 
 qint32 NodeBatch::store(QStringView text)
 {
+    if (m_storingLate) {
+        const qsizetype at = m_lateChars.size();
+        if (!text.isEmpty()) {
+            if (m_lateChars.capacity() - at < text.size())
+                m_lateChars.reserve(std::max(2 * m_lateChars.capacity(), at + text.size()));
+            m_lateChars.append(text);
+        }
+        return kLateAt + qint32(at);
+    }
     const qsizetype at = m_chars.size();
     // An empty text may have no data at all, which memcpy must not be handed.
     if (text.isEmpty())
@@ -1091,8 +1107,13 @@ std::size_t placeOf(const QChar* data, std::size_t places)
 bool NodeBatch::holds(const Stored& stored, QStringView text) const
 {
     // Found by where the caller's copy lies, then compared: a caller may reuse its buffer.
-    return stored.from == text.data() && stored.size == text.size() && stored.at + stored.size <= m_chars.size()
-           && std::memcmp(m_chars.constData() + stored.at, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0;
+    if (stored.from != text.data() || stored.size != text.size())
+        return false;
+    const bool late = stored.at >= kLateAt;
+    const QString& chars = late ? m_lateChars : m_chars;
+    const qsizetype at = late ? stored.at - kLateAt : stored.at;
+    return at + stored.size <= chars.size()
+           && std::memcmp(chars.constData() + at, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0;
 }
 
 qint32 NodeBatch::storeOnce(QStringView text, Stored& last)
@@ -1122,6 +1143,8 @@ qint32 NodeBatch::storeParentKey(QStringView key)
 void NodeBatch::append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage,
                        int pictures)
 {
+    if (!m_late.isEmpty())
+        foldLate();
     const qint32 parentKeyAt = storeParentKey(parentKey);
     const qint32 keyAt = store(key);
     const qint32 textAt = storeOnce(text, m_lastText);
@@ -1129,17 +1152,65 @@ void NodeBatch::append(QStringView parentKey, QStringView key, QStringView text,
                       image, secondImage, pictures});
 }
 
+void NodeBatch::addLate(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage)
+{
+    m_storingLate = true;
+    const qint32 parentKeyAt = storeParentKey(parentKey);
+    const qint32 keyAt = store(key);
+    const qint32 textAt = storeOnce(text, m_lastText);
+    m_storingLate = false;
+    m_late.append({parentKeyAt, keyAt, textAt, qint32(parentKey.size()), qint32(key.size()), qint32(text.size()), image,
+                   secondImage, -1});
+}
+
+void NodeBatch::reserveLate(qsizetype nodes, qsizetype chars)
+{
+    if (m_late.capacity() - m_late.size() < nodes)
+        m_late.reserve(std::max(2 * m_late.capacity(), m_late.size() + nodes));
+    if (m_lateChars.capacity() - m_lateChars.size() < chars)
+        m_lateChars.reserve(std::max(2 * m_lateChars.capacity(), m_lateChars.size() + chars));
+}
+
+void NodeBatch::foldLate()
+{
+    const qint32 base = qint32(m_chars.size());
+    // A text's place once the late texts follow the others from base.
+    const auto folded = [](qint32 at, qint32 base) { return at >= kLateAt ? at - kLateAt + base : at; };
+    m_chars.append(m_lateChars);
+    m_entries.reserve(m_entries.size() + m_late.size());
+    for (Entry e : std::as_const(m_late)) {
+        e.parentKeyAt = folded(e.parentKeyAt, base);
+        e.keyAt = folded(e.keyAt, base);
+        e.textAt = folded(e.textAt, base);
+        m_entries.append(e);
+    }
+    const auto fold = [base, folded](Stored& s) { s.at = folded(s.at, base); };
+    for (Stored& s : m_parentKeys)
+        fold(s);
+    for (Stored& s : m_recentParentKeys)
+        fold(s);
+    fold(m_lastText);
+    m_late.clear();
+    m_lateChars.clear();
+}
+
 void NodeBatch::appendBatch(const NodeBatch& other)
 {
+    if (!m_late.isEmpty())
+        foldLate();
     const qint32 at = qint32(m_chars.size());
+    const qint32 lateAt = at + qint32(other.m_chars.size());
     const qsizetype pictures = m_pictures.size();
     m_chars.append(other.m_chars);
+    m_chars.append(other.m_lateChars);
     m_pictures.append(other.m_pictures);
-    m_entries.reserve(m_entries.size() + other.m_entries.size());
-    for (Entry e : other.m_entries) {
-        e.parentKeyAt += at;
-        e.keyAt += at;
-        e.textAt += at;
+    m_entries.reserve(m_entries.size() + other.size());
+    const auto moved = [&](qint32 place) { return place >= kLateAt ? place - kLateAt + lateAt : place + at; };
+    for (qsizetype i = 0; i < other.size(); ++i) {
+        Entry e = other.entry(i);
+        e.parentKeyAt = moved(e.parentKeyAt);
+        e.keyAt = moved(e.keyAt);
+        e.textAt = moved(e.textAt);
         if (e.pictures >= 0)
             e.pictures += int(pictures);
         m_entries.append(e);
@@ -1183,7 +1254,7 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, co
 TreeView::NodeView TreeView::viewOf(const NodeBatch& batch, qsizetype entry)
 {
     static const QString none;
-    const NodeBatch::Entry& e = batch.m_entries.at(entry);
+    const NodeBatch::Entry& e = batch.entry(entry);
     const auto* pictures = e.pictures < 0 ? nullptr : &batch.m_pictures.at(e.pictures);
     return {batch.parentKey(e),
             batch.key(e),
@@ -1566,7 +1637,7 @@ void TreeView::dropUnmadeOf(TreeNode* parent, Drop drop)
             unmade[left++] = u;
             continue;
         }
-        const QStringView key = batch.key(batch.m_entries.at(u.entry));
+        const QStringView key = batch.key(batch.entry(u.entry));
         noteEditKey(key);
         if (m_heldIndexed && !key.isEmpty())
             m_heldKeys.remove(NodeKey(key));
@@ -1595,7 +1666,7 @@ TreeView::HeldAt TreeView::heldEntry(QStringView key)
                 m_heldRead += unmade.size();
                 const NodeBatch& batch = *m_unmadeBatch;
                 for (const TreeNode::Side::Unmade& u : unmade)
-                    if (batch.key(batch.m_entries.at(u.entry)) == key)
+                    if (batch.key(batch.entry(u.entry)) == key)
                         return {parent, u.entry};
                 return {};
             }
@@ -1621,7 +1692,7 @@ void TreeView::indexHeld()
     QSet<TreeNode*> withTwice;
     for (qsizetype e = 0; e < batch.size(); ++e) {
         TreeNode* parent = parentOf.at(e);
-        const QStringView key = parent ? batch.key(batch.m_entries.at(e)) : QStringView();
+        const QStringView key = parent ? batch.key(batch.entry(e)) : QStringView();
         if (key.isEmpty())
             continue;
         // Of two with one key the later is passed over, as when they are made.
@@ -1673,7 +1744,7 @@ void TreeView::compactHeld()
     fresh->m_pictures = old.m_pictures;
     fresh->m_entries.reserve(live.size());
     for (const Live& l : std::as_const(live)) {
-        const NodeBatch::Entry& e = old.m_entries.at(l.unmade->entry);
+        const NodeBatch::Entry& e = old.entry(l.unmade->entry);
         l.unmade->entry = qint32(fresh->m_entries.size());
         // Each parent key and text held once here is held once there too.
         fresh->append(old.parentKey(e), old.key(e), old.text(e), e.image, e.secondImage, e.pictures);
@@ -1793,7 +1864,7 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
     // Sized to what it copies: room kept for rows put in later (insertChildren) made every open
     // of the largest course slower by a tenth; a batch grows when rows come.
     if (held)
-        kept.reserve(held->size(), held->m_chars.size());
+        kept.reserve(held->size(), held->charCount());
     const auto copyMade = [&](const TreeNode* n) {
         const TreeNode* p = n->m_parent == m_root ? nullptr : n->m_parent;
         const QStringView parentKey = p ? p->keyView() : QStringView();
@@ -1853,7 +1924,7 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
             if (walk->inTo && walk->inTo->m_hasSide && walk->next < walk->inTo->m_side->unmade.size()) {
                 const NodeBatch& toHeld = *to.m_unmadeBatch;
                 const qint32 entry = walk->inTo->m_side->unmade.at(walk->next).entry;
-                if (toHeld.key(toHeld.m_entries.at(entry)) == v.key) {
+                if (toHeld.key(toHeld.entry(entry)) == v.key) {
                     ++walk->next;
                     return false;
                 }
@@ -1861,7 +1932,7 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
             return !to.m_keys.contains(NodeKey(v.key)) && !heldInTo(v.key);
         };
         if (take(v.key, v.parentKey) && isNew()) {
-            const NodeBatch::Entry& entry = held->m_entries.at(e);
+            const NodeBatch::Entry& entry = held->entry(e);
             if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
                 kept.add(v.parentKey, v.key, v.text, v.image, v.secondImage);
             else
@@ -1929,7 +2000,7 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     const QList<TreeNode*>& made = kept ? parent->m_side->kept : parent->m_children;
     const qsizetype before = unmade ? parent->m_side->unmade.size() : made.size();
     const auto keyAt = [&](qsizetype i) {
-        return unmade ? held->key(held->m_entries.at(parent->m_side->unmade.at(i).entry)) : made.at(i)->keyView();
+        return unmade ? held->key(held->entry(parent->m_side->unmade.at(i).entry)) : made.at(i)->keyView();
     };
     // Every place and key checked before anything changes. Where keys name their parent, none
     // under a parent whose children are all unmade is made.
@@ -1961,6 +2032,11 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     if (unmade) {
         NodeBatch& batch = *m_unmadeBatch;
         const QChar* chars = batch.m_chars.constData();
+        const QChar* lateChars = batch.lateChars();
+        qsizetype texts = parentKey.size();
+        for (const ChildInsert& n : nodes)
+            texts += n.key.size() + n.text.size();
+        batch.reserveLate(nodes.size(), texts);
         const QList<TreeNode::Side::Unmade> old = std::exchange(parent->m_side->unmade, {});
         QList<TreeNode::Side::Unmade>& into = parent->m_side->unmade;
         into.reserve(old.size() + nodes.size());
@@ -1971,18 +2047,18 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
             // Between its siblings in the order of adding: it shares the one's before it.
             const qint32 serial = into.isEmpty() ? old.first().serial : into.last().serial;
             into.append({qint32(batch.size()), serial});
-            batch.add(parentKey, n.key, n.text, n.image, n.secondImage);
+            batch.addLate(parentKey, n.key, n.text, n.image, n.secondImage);
         }
         while (next < old.size())
             into.append(old.at(next++));
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
         if (m_heldIndexed) {
-            if (batch.m_chars.constData() != chars) {
+            if (batch.m_chars.constData() != chars || batch.lateChars() != lateChars) {
                 unindexHeld(); // the table's keys viewed the texts where they were
             } else {
                 for (qsizetype i = batch.size() - nodes.size(); i < batch.size(); ++i)
-                    m_heldKeys.insert(NodeKey(batch.key(batch.m_entries.at(i))), {parent, qint32(i)});
+                    m_heldKeys.insert(NodeKey(batch.key(batch.entry(i))), {parent, qint32(i)});
             }
         }
         return true;
@@ -2039,7 +2115,7 @@ QStringList TreeView::childKeys(const QString& parentKey, qsizetype from) const
             out.append(n->key());
     for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
         if (i++ >= from)
-            out.append(m_unmadeBatch->key(m_unmadeBatch->m_entries.at(u.entry)).toString());
+            out.append(m_unmadeBatch->key(m_unmadeBatch->entry(u.entry)).toString());
     return out;
 }
 
@@ -2139,7 +2215,7 @@ void TreeView::removeNodes(const std::function<bool(QStringView key, QStringView
     const NodeBatch& batch = *m_unmadeBatch;
     const QList<TreeNode*> parents = m_unmadeParents;
     for (TreeNode* p : parents)
-        dropUnmadeOf(p, [&](qint32 entry) { return which(batch.key(batch.m_entries.at(entry)), p->keyView()); });
+        dropUnmadeOf(p, [&](qint32 entry) { return which(batch.key(batch.entry(entry)), p->keyView()); });
 }
 
 bool TreeView::setNodeImage(const QString& key, int image)
@@ -2151,7 +2227,7 @@ bool TreeView::setNodeImage(const QString& key, int image)
     const HeldAt at = heldEntry(key);
     if (!at.parent)
         return false;
-    NodeBatch::Entry& entry = m_unmadeBatch->m_entries[at.entry];
+    NodeBatch::Entry& entry = m_unmadeBatch->entryRef(at.entry);
     if (entryImage(entry) != image) {
         entry.image = image;
         noteEditKey(key);
@@ -2180,7 +2256,7 @@ int TreeView::changeChildImages(TreeNode* parent, int from, int to)
         return changed;
     NodeBatch& batch = *m_unmadeBatch;
     for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade)) {
-        NodeBatch::Entry& entry = batch.m_entries[u.entry];
+        NodeBatch::Entry& entry = batch.entryRef(u.entry);
         if (entryImage(entry) != from)
             continue;
         entry.image = to;

@@ -193,8 +193,8 @@ public:
     // A node with pictures by name (as NodeSpec's).
     void add(QStringView parentKey, QStringView key, QStringView text, const QString& picture,
              const QString& selectedPicture, int secondImage = 0);
-    qsizetype size() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
+    qsizetype size() const { return m_entries.size() + m_late.size(); }
+    bool isEmpty() const { return size() == 0; }
 
 private:
     friend class TreeView;
@@ -215,6 +215,22 @@ private:
         qint32 size = 0;
     };
     void append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage, int pictures);
+    // Nodes put in after the batch is held (TreeView::insertChildren) lie apart, with texts of
+    // their own: a held batch of hundreds of thousands is then neither moved nor copied for a
+    // few more. Their texts' places count from kLateAt.
+    static constexpr qint32 kLateAt = qint32(1) << 30;
+    void addLate(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage);
+    // Room for so many late nodes and texts, so that those added next do not move.
+    void reserveLate(qsizetype nodes, qsizetype chars);
+    // The late nodes after the others, one batch again, as a batch added to needs.
+    void foldLate();
+    const QChar* lateChars() const { return m_lateChars.constData(); }
+    qsizetype charCount() const { return m_chars.size() + m_lateChars.size(); }
+    const Entry& entry(qsizetype i) const
+    {
+        return i < m_entries.size() ? m_entries.at(i) : m_late.at(i - m_entries.size());
+    }
+    Entry& entryRef(qsizetype i) { return i < m_entries.size() ? m_entries[i] : m_late[i - m_entries.size()]; }
     // Every entry of other after those here, as they are.
     void appendBatch(const NodeBatch& other);
     // Where the text lies: where it was stored last from the same place when the same.
@@ -224,11 +240,19 @@ private:
     qint32 store(QStringView text);
     struct Spare;
     static Spare& spare();
-    QStringView parentKey(const Entry& e) const { return QStringView(m_chars).sliced(e.parentKeyAt, e.parentKeySize); }
-    QStringView key(const Entry& e) const { return QStringView(m_chars).sliced(e.keyAt, e.keySize); }
-    QStringView text(const Entry& e) const { return QStringView(m_chars).sliced(e.textAt, e.textSize); }
+    QStringView chars(qint32 at, qint32 size) const
+    {
+        return at >= kLateAt ? QStringView(m_lateChars).sliced(at - kLateAt, size)
+                             : QStringView(m_chars).sliced(at, size);
+    }
+    QStringView parentKey(const Entry& e) const { return chars(e.parentKeyAt, e.parentKeySize); }
+    QStringView key(const Entry& e) const { return chars(e.keyAt, e.keySize); }
+    QStringView text(const Entry& e) const { return chars(e.textAt, e.textSize); }
     QString m_chars;
     QList<Entry> m_entries;
+    QString m_lateChars;
+    QList<Entry> m_late;
+    bool m_storingLate = false;
     QList<std::pair<QString, QString>> m_pictures;
     qsizetype m_lastPictures = 0;
     // Parent keys by where the caller's copy lies, the latest in a small table first; the
