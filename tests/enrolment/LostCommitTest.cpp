@@ -184,8 +184,9 @@ protected:
         screen->show();
         return screen;
     }
-    // Presses OK and, once the progress window shows, its Cancel; when it showed (-1: never).
-    qint64 okAndCancelTheWait(QWidget* screen, QElapsedTimer& took)
+    // Presses OK and, once the progress window shows, its Cancel: the window must show within a
+    // few seconds.
+    void okAndCancelTheWait(QWidget* screen, QElapsedTimer& took)
     {
         qint64 seenAt = -1;
         QObject pending; // the look is called off once the click is over
@@ -199,7 +200,8 @@ protected:
         });
         took.start();
         click(screen, "OkBtn");
-        return seenAt;
+        EXPECT_GE(seenAt, 0) << "no progress window while the answer was held";
+        EXPECT_LT(seenAt, 5000);
     }
 
     // OK pressed again on the student record: it closes without a word, and the course holds
@@ -562,9 +564,7 @@ TEST_P(LostCommitTest, AHeldCommitAnswerShowsTheWaitAndItsCancelReadsTheRecordAg
     dlg::Responder r;
     m_relay.holdNextCommitAnswer(30000);
     QElapsedTimer took;
-    const qint64 seenAt = okAndCancelTheWait(screen, took);
-    EXPECT_GE(seenAt, 0) << "no progress window while the answer was held";
-    EXPECT_LT(seenAt, 5000);
+    okAndCancelTheWait(screen, took);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(r.messageTexts(),
               (QStringList{WaitCancelledText(),
@@ -592,9 +592,7 @@ TEST_P(LostCommitTest, AHeldAnswerInTheMiddleShowsTheWaitAndItsCancelStoresNothi
     dlg::Responder r;
     m_relay.holdNextStatementAnswer(QByteArrayLiteral("INSERT INTO Transactions"), 30000);
     QElapsedTimer took;
-    const qint64 seenAt = okAndCancelTheWait(screen, took);
-    EXPECT_GE(seenAt, 0) << "no progress window while the answer was held";
-    EXPECT_LT(seenAt, 5000);
+    okAndCancelTheWait(screen, took);
     EXPECT_LT(took.elapsed(), 10000);
     EXPECT_TRUE(screen->isVisible());
     EXPECT_EQ(r.messageTexts(), QStringList{WaitStoppedText()});

@@ -1073,25 +1073,18 @@ void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
 
 qint32 NodeBatch::store(QStringView text)
 {
-    if (m_storingLate) {
-        const qsizetype at = m_lateChars.size();
-        if (!text.isEmpty()) {
-            if (m_lateChars.capacity() - at < text.size())
-                m_lateChars.reserve(std::max(2 * m_lateChars.capacity(), at + text.size()));
-            m_lateChars.append(text);
-        }
-        return kLateAt + qint32(at);
-    }
-    const qsizetype at = m_chars.size();
+    QString& chars = m_storingLate ? m_lateChars : m_chars;
+    const qint32 base = m_storingLate ? kLateAt : 0;
+    const qsizetype at = chars.size();
     // An empty text may have no data at all, which memcpy must not be handed.
     if (text.isEmpty())
-        return qint32(at);
+        return base + qint32(at);
     // Grown by doubling, as a fill's texts come one by one.
-    if (m_chars.capacity() - at < text.size())
-        m_chars.reserve(std::max(2 * m_chars.capacity(), at + text.size()));
-    m_chars.resize(at + text.size());
-    std::memcpy(m_chars.data() + at, text.data(), std::size_t(text.size()) * sizeof(QChar));
-    return qint32(at);
+    if (chars.capacity() - at < text.size())
+        chars.reserve(std::max(2 * chars.capacity(), at + text.size()));
+    chars.resize(at + text.size());
+    std::memcpy(chars.data() + at, text.data(), std::size_t(text.size()) * sizeof(QChar));
+    return base + qint32(at);
 }
 
 namespace {
@@ -1145,22 +1138,29 @@ void NodeBatch::append(QStringView parentKey, QStringView key, QStringView text,
 {
     if (!m_late.isEmpty())
         foldLate();
-    const qint32 parentKeyAt = storeParentKey(parentKey);
-    const qint32 keyAt = store(key);
-    const qint32 textAt = storeOnce(text, m_lastText);
-    m_entries.append({parentKeyAt, keyAt, textAt, qint32(parentKey.size()), qint32(key.size()), qint32(text.size()),
-                      image, secondImage, pictures});
+    m_entries.append(stored(parentKey, key, text, image, secondImage, pictures));
+}
+
+NodeBatch::Entry NodeBatch::stored(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage,
+                                   int pictures)
+{
+    Entry e{};
+    e.parentKeyAt = storeParentKey(parentKey);
+    e.keyAt = store(key);
+    e.textAt = storeOnce(text, m_lastText);
+    e.parentKeySize = qint32(parentKey.size());
+    e.keySize = qint32(key.size());
+    e.textSize = qint32(text.size());
+    e.image = image;
+    e.secondImage = secondImage;
+    e.pictures = pictures;
+    return e;
 }
 
 void NodeBatch::addLate(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage)
 {
-    m_storingLate = true;
-    const qint32 parentKeyAt = storeParentKey(parentKey);
-    const qint32 keyAt = store(key);
-    const qint32 textAt = storeOnce(text, m_lastText);
-    m_storingLate = false;
-    m_late.append({parentKeyAt, keyAt, textAt, qint32(parentKey.size()), qint32(key.size()), qint32(text.size()), image,
-                   secondImage, -1});
+    const QScopedValueRollback<bool> late(m_storingLate, true);
+    m_late.append(stored(parentKey, key, text, image, secondImage, -1));
 }
 
 void NodeBatch::reserveLate(qsizetype nodes, qsizetype chars)
@@ -1175,21 +1175,20 @@ void NodeBatch::foldLate()
 {
     const qint32 base = qint32(m_chars.size());
     // A text's place once the late texts follow the others from base.
-    const auto folded = [](qint32 at, qint32 base) { return at >= kLateAt ? at - kLateAt + base : at; };
+    const auto folded = [base](qint32 at) { return at >= kLateAt ? at - kLateAt + base : at; };
     m_chars.append(m_lateChars);
     m_entries.reserve(m_entries.size() + m_late.size());
     for (Entry e : std::as_const(m_late)) {
-        e.parentKeyAt = folded(e.parentKeyAt, base);
-        e.keyAt = folded(e.keyAt, base);
-        e.textAt = folded(e.textAt, base);
+        e.parentKeyAt = folded(e.parentKeyAt);
+        e.keyAt = folded(e.keyAt);
+        e.textAt = folded(e.textAt);
         m_entries.append(e);
     }
-    const auto fold = [base, folded](Stored& s) { s.at = folded(s.at, base); };
     for (Stored& s : m_parentKeys)
-        fold(s);
+        s.at = folded(s.at);
     for (Stored& s : m_recentParentKeys)
-        fold(s);
-    fold(m_lastText);
+        s.at = folded(s.at);
+    m_lastText.at = folded(m_lastText.at);
     m_late.clear();
     m_lateChars.clear();
 }

@@ -215,6 +215,8 @@ private:
         qint32 size = 0;
     };
     void append(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage, int pictures);
+    // The entry of a node whose texts are stored now.
+    Entry stored(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage, int pictures);
     // Nodes put in after the batch is held (TreeView::insertChildren) lie apart, with texts of
     // their own: a held batch of hundreds of thousands is then neither moved nor copied for a
     // few more. Their texts' places count from kLateAt.
