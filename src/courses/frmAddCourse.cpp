@@ -15,7 +15,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -133,8 +132,8 @@ void frmAddCourse::buildControls()
     auto* students = new QWidget;
     m_students = Named(new ctl::ListView(students), QStringLiteral("Students"));
     m_students->setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
-    // Each column half the list, as the tab widens too.
-    m_students->header()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column half the list, as the tab widens too; a name longer than its half widens it.
+    m_students->setEvenColumns();
     m_students->setAccessibleName(QStringLiteral("Students"));
     m_addStudentBtn = MakeButton(students, QStringLiteral("AddStudentBtn"), QStringLiteral("Add Students"));
     m_remBtn = MakeButton(students, QStringLiteral("RemBtn"), QStringLiteral("Remove"));
@@ -584,9 +583,14 @@ void frmAddCourse::AddBtn_Click()
             Course_ShowCourseRelations(m_courseRef, *m_catList);
             Course_ShowCourseChars(m_courseRef, *m_availChar, *m_usedChar);
         }
-        // The tree is read again only when it would show otherwise than it does.
+        // The tree is read again only when it would show otherwise than it does; the students
+        // too when the course changed since they were read (another copy enrolled or removed one).
         if (events.reread || m_treeBehind) {
             rebuildTrees();
+            if (EnrolledStudentsStamp(*m_students) != EventTreeStamp(*m_master)) {
+                Course_ShowEnrolledStudents(m_courseRef, *m_students);
+                studentButtons();
+            }
         } else {
             SetEventTreeStamp(*m_master, events.stamp);
             if (events.saved) {

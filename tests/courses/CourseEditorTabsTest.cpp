@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 using namespace coursetest;
 
@@ -179,32 +180,52 @@ TEST_P(CourseEditorTabsTest, AFullCourseTakesNoMoreStudentsUntilOneIsRemoved)
     EXPECT_TRUE(child<QPushButton>(&viewer, "AddStudentBtn")->isEnabled());
 }
 
-// As the editor opens, "Contact" and "Paid" share the list half and half, so a long name
-// shows whole.
+// As the editor opens, "Contact" and "Paid" share the list half and half; a name longer than
+// its half widens "Contact", "Paid" giving up its room first, so the name shows whole.
 TEST_P(CourseEditorTabsTest, ContactAndPaidEachTakeHalfTheStudentList)
 {
-    const qint32 c = course(QStringLiteral("Pottery"));
-    enrol(c, contact(QStringLiteral("Featherstonehaugh"), QStringLiteral("Maximilian")));
-    frmAddCourse editor;
-    Course_ShowCourse(editor, c);
-    editor.Form_Setup();
-    bool shown = false;
+    struct Case {
+        const char* surname;
+        const char* forename;
+        bool halves;
+    };
+    const Case cases[] = {{"Featherstonehaugh", "Maximilian", true},
+                          {"Featherstonehaugh-Cholmondeley", "Bartholomew-Alexander Maximili", false}};
+    const Case* now = nullptr;
+    int shown = 0;
     m_responder.onModal(QStringLiteral("frmAddCourse"), [&](QDialog* d) {
-        shown = true;
+        ++shown;
         auto* e = static_cast<frmAddCourse*>(d);
         e->TabStrip1().setCurrentIndex(2);
         QCoreApplication::processEvents();
         const ctl::ListView& list = e->Students();
         const int contactWidth = list.columnWidth(0), paidWidth = list.columnWidth(1);
-        EXPECT_LE(std::abs(contactWidth - paidWidth), 1);
+        if (now->halves) {
+            EXPECT_LE(std::abs(contactWidth - paidWidth), 1);
+            EXPECT_LT(list.fontMetrics().horizontalAdvance(list.itemAt(1)->text()), contactWidth - 8);
+        } else {
+            EXPECT_GT(contactWidth, paidWidth);
+        }
         EXPECT_EQ(contactWidth + paidWidth, list.viewport()->width());
-        const QString name = list.itemAt(1)->text();
-        EXPECT_EQ(name, QStringLiteral("Featherstonehaugh, Maximilian"));
-        EXPECT_LT(list.fontMetrics().horizontalAdvance(name), contactWidth - 8);
+        EXPECT_EQ(list.itemAt(1)->text(),
+                  QLatin1String(now->surname) + QStringLiteral(", ") + QLatin1String(now->forename));
+        // Each text whole: the style keeps a margin each side of a cell's text.
+        const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(list.itemAt(1)->text()), contactWidth - margins);
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(list.itemAt(1)->subItem(1)), paidWidth - margins);
         d->reject();
     });
-    dlg::showModal(&editor);
-    EXPECT_TRUE(shown);
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.surname);
+        now = &t;
+        const qint32 c = course(QStringLiteral("Pottery ") + QLatin1String(t.forename));
+        enrol(c, contact(QLatin1String(t.surname), QLatin1String(t.forename)));
+        frmAddCourse editor;
+        Course_ShowCourse(editor, c);
+        editor.Form_Setup();
+        dlg::showModal(&editor);
+    }
+    EXPECT_EQ(shown, 2);
 }
 
 // ---------------------------------------------------------------- assessments

@@ -582,14 +582,42 @@ void ListView::spreadColumns()
         if (names < 0 || c == m_nameColumn)
             names = c;
     }
-    const int spare = std::max(0, viewport()->width() - total);
+    const int room = viewport()->width();
+    const int spare = std::max(0, room - total);
+    QList<int> widths(columns, 0);
+    for (int c = 0; c < columns; ++c)
+        if (!isColumnHidden(c))
+            widths[c] = m_needs[c] + (c == names ? spare : 0);
+    if (m_evenColumns) {
+        int shown = 0;
+        for (int c = 0; c < columns; ++c)
+            shown += isColumnHidden(c) ? 0 : 1;
+        const int share = shown > 0 ? room / shown : 0;
+        int sum = 0;
+        for (int c = 0; c < columns; ++c)
+            if (!isColumnHidden(c))
+                sum += widths[c] = std::max(m_needs[c], share);
+        // Whole when the shares fall short: the last columns give up their room first.
+        for (int c = columns - 1; c >= 0 && sum > room; --c) {
+            const int cut = std::min(sum - room, widths[c] - m_needs[c]);
+            widths[c] -= cut;
+            sum -= cut;
+        }
+        if (sum < room && names >= 0)
+            widths[names] += room - sum; // what the even shares leave over
+    }
     for (int c = 0; c < columns; ++c) {
         if (isColumnHidden(c))
             continue;
-        const int width = m_needs[c] + (c == names ? spare : 0);
-        if (header()->sectionSize(c) != width)
-            header()->resizeSection(c, width);
+        if (header()->sectionSize(c) != widths[c])
+            header()->resizeSection(c, widths[c]);
     }
+}
+
+void ListView::setEvenColumns()
+{
+    m_evenColumns = true;
+    scheduleFit();
 }
 
 void ListView::setCheckboxes(bool on)

@@ -102,6 +102,9 @@ public:
     void setNameColumn(int column);
     // The screen's own widths hold from now on.
     void keepColumnWidths();
+    // Each column an even share of the list instead, widened to what its texts need, the
+    // columns after it giving up room down to their own need first.
+    void setEvenColumns();
     // Gives every row, present and future, a check box (or takes it away).
     void setCheckboxes(bool on);
     bool checkboxes() const { return m_checkboxes; }
@@ -169,6 +172,7 @@ private:
     bool m_fitPending = false;
     bool m_fitting = false;
     bool m_keepWidths = false;
+    bool m_evenColumns = false;
     int m_nameColumn = 0;
     QList<int> m_needs;
 };
