@@ -15,17 +15,12 @@
 void ReadRowsByKeys(const QString& head, const QList<qint32>& keys,
                     const std::function<void(const ado::RowView&)>& onRow)
 {
-    for (qsizetype start = 0; start < keys.size(); start += KeysPerQuery) {
-        const qsizetype n = qMin(KeysPerQuery, keys.size() - start);
-        QString sql = head + QStringLiteral("IN (?");
-        QVariantList params{keys[start]};
-        for (qsizetype i = 1; i < n; ++i) {
-            sql += QStringLiteral(", ?");
-            params.append(keys[start + i]);
-        }
-        sql += QLatin1Char(')');
-        DBConnection().readRows(sql, params, onRow);
-    }
+    // The keys go as one value: the engine reads them itself, where a mark for each had the
+    // driver bind hundreds of values a statement.
+    ado::Connection& db = DBConnection();
+    const QString sql = ado::numberListCondition(db.dialect(), head);
+    for (qsizetype start = 0; start < keys.size(); start += KeysPerQuery)
+        db.readColumns(sql, {ado::numberListValue(db.dialect(), keys.mid(start, KeysPerQuery))}, onRow);
 }
 
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& params)

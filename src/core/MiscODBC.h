@@ -25,9 +25,10 @@ qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVa
 
 // How many keys one statement of ReadRowsByKeys asks for, for callers that read in the same parts.
 constexpr qsizetype KeysPerQuery = 500;
-// Runs head (ending in "WHERE column ") then "IN (?, ?, ...)" over the keys, a few hundred a
-// statement, on DBConnection, and hands each row to onRow as it arrives: many rows read by
-// key cost a few statements, not one for each. A failure raises the engine's error.
+// Runs head (ending in "WHERE column ") then the condition that the column is among the keys,
+// a few hundred keys a statement bound as one value, on DBConnection, and hands each row to
+// onRow as it arrives: many rows read by key cost a few statements, not one for each. A
+// failure raises the engine's error.
 void ReadRowsByKeys(const QString& head, const QList<qint32>& keys,
                     const std::function<void(const ado::RowView&)>& onRow);
 

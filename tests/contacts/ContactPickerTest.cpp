@@ -121,6 +121,48 @@ TEST_P(ContactPickerTest, CountsChosenContactsOnceEachAgainstTheLimit)
     EXPECT_EQ(availableRow(QStringLiteral("Cole, Al")), -1);
 }
 
+// A course's whole class is listed as chosen when the picker opens: read by key in parts,
+// each contact once with its address, whatever the order asked, one deleted meanwhile left out.
+TEST_P(ContactPickerTest, ChosenContactsAreListedOnceEachHoweverMany)
+{
+    constexpr int kMany = 1201; // more than two parts of keys
+    exec(QStringLiteral("INSERT INTO City (City_ID, City) VALUES (13, 'Leeds')"));
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                        "INSERT INTO Contacts (Cust_Surname, Cust_Forename, Cust_Addr1, Cust_City, Cust_Postcode) "
+                        "SELECT ? || CAST(i AS TEXT), ?, ? || CAST(i AS TEXT), 13, ? FROM n"),
+         {kMany, QStringLiteral("Many"), QStringLiteral("Al"), QStringLiteral("Road "), QStringLiteral("LS1")});
+    QList<qint32> refs;
+    db().readColumns(
+        QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname LIKE ? ORDER BY ContactRef DESC"),
+        {QStringLiteral("Many%")}, [&](const ado::RowView& r) { refs << qint32(r.integer(0)); });
+    ASSERT_EQ(refs.size(), kMany);
+    const qint32 gone = refs.at(700);
+    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gone});
+    refs << refs.at(3) << refs.at(900); // asked for twice
+
+    ctl::ListView list;
+    QSet<qint32> existing;
+    ASSERT_TRUE(Contact_FillContactInfoList(refs, list, existing));
+    EXPECT_EQ(list.count(), kMany - 1);
+    EXPECT_EQ(existing.size(), kMany - 1);
+    EXPECT_FALSE(existing.contains(gone));
+    EXPECT_EQ(list.findItem(QLatin1Char('?') + QString::number(gone)), nullptr);
+    // In the order asked, each with its own columns.
+    const qint32 first = refs.first();
+    ctl::ListItem* top = list.itemAt(1);
+    EXPECT_EQ(top->key(), QLatin1Char('?') + QString::number(first));
+    const QString n = top->text().mid(4, top->text().indexOf(QLatin1Char(',')) - 4);
+    EXPECT_EQ(top->text(), QStringLiteral("Many") + n + QStringLiteral(", Al"));
+    EXPECT_EQ(top->subItem(1), QStringLiteral("Road ") + n);
+    EXPECT_EQ(top->subItem(2), QStringLiteral("Leeds"));
+    EXPECT_EQ(top->subItem(3), QStringLiteral("LS1"));
+    EXPECT_EQ(list.itemAt(kMany - 1)->key(), QLatin1Char('?') + QString::number(refs.at(kMany - 1)));
+
+    // Asked again, the rows already listed stay as they are.
+    ASSERT_TRUE(Contact_FillContactInfoList(refs, list, existing));
+    EXPECT_EQ(list.count(), kMany - 1);
+}
+
 TEST_P(ContactPickerTest, TypingNarrowsFromTheRowFound)
 {
     contact(QStringLiteral("Jane"), QStringLiteral("Smith"));
