@@ -177,6 +177,26 @@ TEST_F(ListViewControl, RowsKeepTextSubItemsTagBoldAndPosition)
     EXPECT_EQ(order, (QStringList{"?1", "?2", "?3"}));
 }
 
+// A long list is measured on its first rows and on each column's longest text, wherever it lies.
+TEST_F(ListViewControl, EachColumnFitsItsLongestTextFarDownTheList)
+{
+    const QString name = QStringLiteral("Fotheringham-Worthington-Smythe, Bartholomew Alexander");
+    const QString link = QStringLiteral("Worthington Hall, Lower Wensleydale");
+    QList<ListItem*> rows;
+    for (int i = 0; i < 200; ++i) {
+        ListItem* row = list.makeItem(QStringLiteral("?r") + QString::number(i),
+                                      i == 150 ? name : QStringLiteral("Lee, Al"));
+        row->setSubItem(1, i == 170 ? link : QStringLiteral("Hall"));
+        rows << row;
+    }
+    list.addItems(rows);
+    showView(&list);
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(list.font());
+    EXPECT_GT(list.columnWidth(0), metrics.horizontalAdvance(name));
+    EXPECT_GT(list.columnWidth(1), metrics.horizontalAdvance(link));
+}
+
 TEST_F(ListViewControl, SelectionIsSetAndReadByItem)
 {
     EXPECT_EQ(list.selectedItem(), nullptr);

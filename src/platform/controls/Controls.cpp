@@ -160,6 +160,17 @@ QVariant ListItem::data(int column, int role) const
     return QTreeWidgetItem::data(column, role);
 }
 
+qsizetype ListItem::textLength(int column) const
+{
+    if (column == 0)
+        return m_text.size();
+    if (column > m_subItems.size())
+        return 0;
+    const QVariant& text = m_subItems.at(column - 1);
+    return text.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(text.constData())->size()
+                                                             : text.toString().size();
+}
+
 void ListItem::setData(int column, int role, const QVariant& value)
 {
     if (column > 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
@@ -545,8 +556,9 @@ void ListView::fitColumns()
         QList<qsizetype> lengths(columns, -1);
         for (int r = 0; r < rows; ++r) {
             const QTreeWidgetItem* row = topLevelItem(r);
+            const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
             for (int c = 0; c < columns; ++c) {
-                const qsizetype length = row->data(c, Qt::DisplayRole).toString().size();
+                const qsizetype length = item ? item->textLength(c) : row->data(c, Qt::DisplayRole).toString().size();
                 if (length > lengths[c])
                     lengths[c] = length, longest[c] = r;
             }

@@ -79,6 +79,8 @@ public:
 private:
     friend class ListView;
     ListItem() : QTreeWidgetItem(Type) {}
+    // The length of a column's text, read without copying it.
+    qsizetype textLength(int column) const;
     // Held here rather than in the item's list of roles, as for the tree's nodes.
     QString m_key, m_text;
     // The texts of the columns after the first, in one list: the item's own keeps a list of
