@@ -242,13 +242,11 @@ void frmIssueAward::SelectBtn_Click()
     frmSelectContacts picker(this);
     picker.Form_Setup(SelectAwardRecipients, *ContactInfo, 0, 0, 0);
     // The candidates listed already are the picker's chosen ones to begin with.
-    int copied = 0;
-    for (const ctl::ListItem* row : ContactInfo->items()) {
-        Contact_FillContactInfo(contactOf(row->key()), *picker.SelectedList);
-        ++copied;
-    }
-    picker.SelectedLabel->setText(QString::number(copied));
-    dlg::showModal(&picker);
+    QList<qint32> listed;
+    for (const ctl::ListItem* row : ContactInfo->items())
+        listed << contactOf(row->key());
+    if (picker.chooseFirst(listed))
+        dlg::showModal(&picker);
 }
 
 void frmIssueAward::tickAll(bool ticked)

@@ -253,11 +253,22 @@ void RereadChosenContacts(ctl::ListView& chosen)
     QList<qint32> contacts;
     for (ctl::ListItem* item : chosen.items())
         contacts.append(LeadingNumber(item->key().mid(1)));
-    for (qint32 contactRef : contacts) {
-        if (ctl::ListItem* item = chosen.findItem(chosenKey(contactRef)))
-            delete item;
-        Contact_FillContactInfo(contactRef, chosen);
+    // Read whole, a few hundred a statement, before a row changes: a read that fails leaves
+    // the rows shown. A contact deleted meanwhile leaves the list.
+    ctl::FastListModel fresh(QStringList(4, QString()));
+    QSet<qint32> existing;
+    if (!Contact_FillContactInfoList(contacts, fresh, existing))
+        return;
+    QList<ctl::ListItem*> rows;
+    rows.reserve(fresh.count());
+    for (int r = 0; r < fresh.count(); ++r) {
+        ctl::ListItem* row = chosen.makeItem(chosenKey(fresh.keyAt(r)), fresh.textAt(r));
+        for (int c = 1; c < fresh.columns(); ++c)
+            row->setSubItem(c, fresh.textAt(r, c));
+        rows << row;
     }
+    chosen.clearItems();
+    chosen.addItems(rows);
 }
 
 void RereadChosenContacts(ctl::FastListView& chosen)

@@ -167,6 +167,14 @@ void frmSelectContacts::UpdateCount()
     SelectedLabel->setText(text);
 }
 
+bool frmSelectContacts::chooseFirst(const QList<qint32>& contactRefs)
+{
+    QSet<qint32> found;
+    const bool read = Contact_FillContactInfoList(contactRefs, *SelectedList, found);
+    UpdateCount();
+    return read;
+}
+
 // ---------------------------------------------------------------- the two lists
 
 void frmSelectContacts::ConcessionList_Click()

@@ -42,6 +42,10 @@ public:
     void ApplyUserRights();
     // Writes the number of chosen contacts, with "/" and the limit when Ref2 is not 0.
     void UpdateCount();
+    // Lists those contacts as chosen to begin with, read in one go, and shows the count; false
+    // when the read failed (the user was told), in which case the picker is not to be shown:
+    // its hand-back would take the missing rows for rows the user removed.
+    bool chooseFirst(const QList<qint32>& contactRefs);
     // What the hand-back of a course's students wrote; nullptr when it wrote nothing.
     const EnrolmentChange* enrolment() const { return m_enrolment.get(); }
 

@@ -45,12 +45,6 @@ QStringList rowKeys(const ctl::ListView& list)
     return out;
 }
 
-void preselect(frmSelectContacts& picker, const QList<qint32>& contactRefs)
-{
-    QSet<qint32> found;
-    Contact_FillContactInfoList(contactRefs, *picker.SelectedList, found);
-}
-
 // A number as the result columns show it, "." in every locale, written plainly ("12.5"); 0
 // for none.
 QString plainNumber(const QString& text)
@@ -86,8 +80,8 @@ void frmAddCourse::AddStudentBtn_Click()
         QList<qint32> enrolled;
         for (const ctl::ListItem* row : m_students->items())
             enrolled.append(rowRef(row));
-        preselect(picker, enrolled);
-        picker.UpdateCount();
+        if (!picker.chooseFirst(enrolled))
+            return;
         dlg::showModal(&picker);
         if (picker.enrolment())
             change = *picker.enrolment();
@@ -204,8 +198,8 @@ void frmAddCourse::AddSExamBtn_Click()
         QList<qint32> chosen;
         for (const ctl::ListItem* row : from.items())
             chosen.append(rowRef(row));
-        preselect(picker, chosen);
-        picker.UpdateCount();
+        if (!picker.chooseFirst(chosen))
+            return;
         dlg::showModal(&picker);
         if (DialogResult != 0)
             markTreeBehind(); // a contact edited there: the tree shows the old name

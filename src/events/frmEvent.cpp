@@ -531,10 +531,12 @@ void frmEvent::AddStudentBtn_Click()
     picker.Form_Setup(SelectEventAttendees, *m_students, CourseKey(), 0, EventNoTag());
     picker.setWindowTitle(QStringLiteral("Add Contacts in ") + m_courseLbl->text() + QStringLiteral(" on Event ")
                           + QString::number(ordinal()));
+    QList<qint32> attending;
     for (const ctl::ListItem* item : m_students->items())
         if (item->isChecked() || item->key().startsWith(QLatin1Char('!')))
-            Contact_FillContactInfo(itemNumber(item), *picker.SelectedList);
-    picker.UpdateCount();
+            attending << itemNumber(item);
+    if (!picker.chooseFirst(attending))
+        return;
     // Confirmed, the picker stores the attendance at once; a contact edited there is stored too.
     if (dlg::showModal(&picker) == QDialog::Accepted || DialogResult != 0)
         m_stored = true;

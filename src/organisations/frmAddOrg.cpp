@@ -552,14 +552,15 @@ void frmAddOrg::AddContactBtn_Click()
     {
         frmSelectContacts picker(this);
         picker.Form_Setup(SelectOrganisationContacts, ContactInfo(), 0, 0, 0);
+        QList<qint32> linked;
         for (ctl::ListItem* item : ContactInfo().items()) {
             qint32 contactRef = 0;
             if (KeyNumber(item->key(), contactRef))
-                Contact_FillContactInfo(contactRef, *picker.SelectedList);
+                linked << contactRef;
         }
-        // The count of the contacts the picker holds, which a contact that could not be
-        // read again leaves out.
-        picker.UpdateCount();
+        // A contact deleted meanwhile is left out, and out of the count.
+        if (!picker.chooseFirst(linked))
+            return;
         dlg::showModal(&picker);
     }
     // A stored organisation keeps its stored contacts until a save lets them go.

@@ -163,6 +163,36 @@ TEST_P(ContactPickerTest, ChosenContactsAreListedOnceEachHoweverMany)
     EXPECT_EQ(list.count(), kMany - 1);
 }
 
+// Refresh reads the chosen rows again in their places in one go; a read that fails leaves
+// them as they were, with one message, not a message for each row.
+TEST_P(ContactPickerTest, RefreshRereadsTheChosenRowsInPlaceOrLeavesThemWhenTheReadFails)
+{
+    QList<qint32> keys;
+    for (const char* s : {"Cole", "Adams", "Brown"})
+        keys << contact(QStringLiteral("Al"), QLatin1String(s), QStringLiteral("1 Road"));
+    ctl::ListView target;
+    frmSelectContacts& p = open(SelectAddToList, target);
+    QSet<qint32> existing;
+    ASSERT_TRUE(Contact_FillContactInfoList(keys, *p.SelectedList, existing));
+    const QStringList before = rows(*p.SelectedList);
+
+    exec(QStringLiteral("UPDATE Contacts SET Cust_Surname = 'Ames', Cust_Addr1 = '2 Lane' WHERE ContactRef = ?"),
+         {keys[1]});
+    dlg::Responder responder;
+    failStatementsStartingWith(QStringLiteral("SELECT Contacts.ContactRef"), responder);
+    click("RefBtn");
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(rows(*p.SelectedList), before);
+
+    exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {keys[2]});
+    click("RefBtn");
+    const QString key = QStringLiteral("?%1=");
+    EXPECT_EQ(rows(*p.SelectedList), (QStringList{key.arg(keys[0]) + QStringLiteral("Cole, Al|1 Road|"),
+                                                  key.arg(keys[1]) + QStringLiteral("Ames, Al|2 Lane|")}));
+    EXPECT_EQ(countText(), QStringLiteral("2"));
+}
+
 TEST_P(ContactPickerTest, TypingNarrowsFromTheRowFound)
 {
     contact(QStringLiteral("Jane"), QStringLiteral("Smith"));

@@ -234,6 +234,16 @@ TEST_P(EventEditorScreenTest, OtherOpensThePickerWithTheAttendeesChosen)
     EXPECT_EQ(caption, QStringLiteral("Add Contacts in Pottery on Event 2"));
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_TRUE(chosen[0].startsWith(QStringLiteral("?%1=Adams").arg(ann)));
+
+    // The attendees cannot be read: the picker, whose OK would store an empty list, stays shut.
+    caption.clear();
+    m_responder.clear();
+    failStatementsStartingWith(QStringLiteral("SELECT Contacts.ContactRef"), m_responder);
+    click(editor, "AddStudentBtn");
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(m_responder.messages().size(), 1);
+    EXPECT_TRUE(caption.isEmpty());
+    EXPECT_EQ(rows("AttendanceRecord"), 1);
 }
 
 TEST_P(EventEditorScreenTest, PaymentRecordOpensForTheChosenStudent)
