@@ -29,6 +29,7 @@
 #include "courses/data/CourseODBC.h"
 #include "courses/frmAddCourse.h"
 #include "platform/ado/Dialect.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QAbstractButton>
@@ -672,10 +673,12 @@ int main(int argc, char** argv)
     Scene* picking = nullptr;
     responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* dialog) {
         auto* picker = static_cast<frmSelectContacts*>(dialog);
-        QList<ctl::ListItem*> rows;
+        ctl::FastListModel rows(picker->SelectedList->rows().headers());
+        rows.beginFill();
         for (qint32 s : std::as_const(picking->newcomers))
-            rows << picker->SelectedList->makeItem(QLatin1Char('?') + QString::number(s), QStringLiteral("Student"));
-        picker->SelectedList->addItems(rows);
+            rows.appendRow(s, {u"Student"});
+        rows.endFill();
+        picker->SelectedList->rows().appendRows(rows);
         shell::clearVectorState(); // as the OK's click begins an event
         pickerClock.start();
         picker->ExitBtn->click();

@@ -3,6 +3,7 @@
 #include "EngineSupport.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
 
 #include <QJsonObject>
 #include <QProcess>
@@ -113,6 +114,26 @@ inline QStringList listItems(const ctl::ListView& list)
     for (ctl::ListItem* item : list.items())
         out << item->key() + QLatin1Char('=') + item->text();
     return out;
+}
+
+// Rows of a fast list as "key=text" (the first column's).
+inline QStringList listItems(const ctl::FastListModel& list)
+{
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r)
+        out << list.rowKeyAt(r) + QLatin1Char('=') + list.textAt(r);
+    return out;
+}
+
+// A picker's chosen list made these contacts, in order, named as given (or not at all).
+inline ctl::FastListModel& choose(ctl::FastListModel& chosen, const QList<qint32>& contactRefs,
+                                  const QStringList& names = {})
+{
+    chosen.beginFill();
+    for (qsizetype i = 0; i < contactRefs.size(); ++i)
+        chosen.appendRow(contactRefs[i], {names.value(i)});
+    chosen.endFill();
+    return chosen;
 }
 
 // Entries of a combo box as "data=text".

@@ -3,10 +3,6 @@
 // at once, on the shared fast list) and the data access that fills it.
 #include "platform/controls/FastList.h"
 
-namespace ctl {
-class ListView;
-}
-
 class ContactListModel : public ctl::FastListModel {
     Q_OBJECT
 public:
@@ -65,13 +61,10 @@ void FillAvailableContacts(qint32 concessionRef, ContactListModel& list);
 // Adds the selected available contacts to chosen (none twice; read a few hundred a statement)
 // and deselects them; a contact deleted meanwhile leaves both lists. False when the database
 // could not be read.
-bool AddSelectedContacts(ContactListView& available, ctl::ListView& chosen);
 bool AddSelectedContacts(ContactListView& available, ctl::FastListView& chosen);
 // Removes the selected chosen rows; a contact deleted meanwhile leaves the available list too.
 // The first remaining row is then selected.
-void RemoveSelectedContacts(ctl::ListView& chosen, ContactListView& available);
 void RemoveSelectedContacts(ctl::FastListView& chosen, ContactListView& available);
 // Reads every chosen row again in its place: changed names and addresses show, contacts
 // deleted meanwhile drop out.
-void RereadChosenContacts(ctl::ListView& chosen);
 void RereadChosenContacts(ctl::FastListView& chosen);

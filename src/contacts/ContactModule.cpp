@@ -51,14 +51,10 @@ void Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
     ADO_Contact_ShowContact(form, contactRef);
 }
 
-void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list)
+void Contact_FillContactInfo(qint32 contactRef, ctl::FastListModel& list)
 {
-    ADO_Contact_FillContactInfo(contactRef, list);
-}
-
-bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing)
-{
-    return ADO_Contact_FillContactInfoList(contactRefs, list, existing);
+    QSet<qint32> existing;
+    Contact_FillContactInfoList({contactRef}, list, existing);
 }
 
 bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list, QSet<qint32>& existing)

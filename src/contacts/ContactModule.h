@@ -36,10 +36,10 @@ bool Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& exist
 // The search dialog's search (ADO_Contact_Search); its summary text.
 QString Contact_Search(class ContactSearchView& dialog);
 void Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
-void Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
+// Appends the contact's row (name, first address line, town, postcode) unless listed.
+void Contact_FillContactInfo(qint32 contactRef, ctl::FastListModel& list);
 // Lists many contacts at once (a whole selection); existing receives those that still exist.
 // False when the database could not be read.
-bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing);
 bool Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list, QSet<qint32>& existing);
 
 // ---- reference lists by kind (0 Contacts, 1 Designation, 2 City, 3 County, 4 Country,

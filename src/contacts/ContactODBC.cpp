@@ -299,28 +299,6 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
 
 // ---------------------------------------------------------------- contact list rows
 
-void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list)
-{
-    const QString key = keyText(contactRef);
-    if (list.findItem(key))
-        return;
-    RunWithRetry(QStringLiteral("ADO_Contact_FillContactInfo"), [&] {
-        // A town missing from City leaves the town empty rather than the contact out.
-        RecordsetPtr rs = OpenRecordset(
-            QStringLiteral("SELECT City.City, Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
-                           "Contacts.Cust_Addr1, Contacts.Cust_City, Contacts.Cust_Postcode FROM Contacts "
-                           "LEFT JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef = ?"),
-            {contactRef});
-        if (rs->eof() || list.findItem(key))
-            return;
-        ctl::ListItem* item = list.addItem(key, rs->text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ")
-                                                    + rs->text(QStringLiteral("Cust_Forename")));
-        item->setSubItem(1, rs->text(QStringLiteral("Cust_Addr1")));
-        item->setSubItem(2, rs->text(QStringLiteral("City")));
-        item->setSubItem(3, rs->text(QStringLiteral("Cust_Postcode")));
-    });
-}
-
 namespace {
 
 // A contact's row in a chosen list.
@@ -368,31 +346,6 @@ bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, c
 }
 
 } // namespace
-
-bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing)
-{
-    QList<ctl::ListItem*> rows;
-    const auto restart = [&] {
-        qDeleteAll(rows);
-        rows.clear();
-    };
-    const bool read = readContactInfo(contactRefs, existing, restart, [&](qint32 contactRef, const ContactInfoRow& c) {
-        const QString key = keyText(contactRef);
-        if (list.findItem(key))
-            return;
-        ctl::ListItem* item = list.makeItem(key, c.name);
-        item->setSubItem(1, c.addr1);
-        item->setSubItem(2, c.city);
-        item->setSubItem(3, c.postcode);
-        rows.append(item);
-    });
-    if (!read) {
-        restart();
-        return false;
-    }
-    list.addItems(rows);
-    return true;
-}
 
 bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list, QSet<qint32>& existing)
 {

@@ -58,12 +58,8 @@ bool ADO_Contact_CheckContact(qint32 contactRef);
 // could not be read (existing is then empty).
 bool ADO_Contact_CheckContacts(const QList<qint32>& contactRefs, QSet<qint32>& existing);
 void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef);
-// Appends the contact's row (name, first address line, town, postcode) unless listed.
-void ADO_Contact_FillContactInfo(qint32 contactRef, ctl::ListView& list);
-
 // The same for many contacts at once, in the order given; existing receives the contacts
 // that exist. False when the database could not be read (nothing is listed then).
-bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::ListView& list, QSet<qint32>& existing);
 bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::FastListModel& list,
                                      QSet<qint32>& existing);
 // ---- reference lists by kind

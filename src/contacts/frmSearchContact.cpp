@@ -295,14 +295,9 @@ void frmSearchContact::Form_Load()
     AndOr[0]->setChecked(true);
 }
 
-void frmSearchContact::Form_Setup(ctl::ListView& target)
-{
-    m_target = &target;
-}
-
 void frmSearchContact::Form_Setup(ctl::FastListView& target)
 {
-    m_fastTarget = &target;
+    m_target = &target;
 }
 
 void frmSearchContact::setExpanded(bool expanded)
@@ -452,53 +447,34 @@ void frmSearchContact::Tree_KeyDown(ctl::TreeView* tree, int key)
 
 void frmSearchContact::SelectBtn_Click()
 {
-    if (!m_target && !m_fastTarget)
+    if (!m_target)
         return;
-    const int listed = m_target ? m_target->count() : m_fastTarget->count();
-    if (listed > 0
+    ctl::FastListModel& rows = m_target->rows();
+    if (rows.count() > 0
         && dlg::messageBox(QStringLiteral("Clear selection box first?"), dlg::YesNo | dlg::Question,
                            QStringLiteral("Selection"))
-               == dlg::Yes) {
-        if (m_target)
-            m_target->clearItems();
-        else
-            m_fastTarget->rows().clear();
-    }
+               == dlg::Yes)
+        rows.clear();
     const ContactSearchResults& found = ContactInfo();
-    QStringList keys;
-    if (m_target) {
-        const int subItems = qMin(m_target->columnCount() - 1, ContactSearchResults::Columns - 1);
-        for (int r = 0; r < found.count(); ++r) {
-            const QString key = QLatin1Char('?') + QString::number(found.keyAt(r));
-            if (m_target->findItem(key))
-                continue;
-            ctl::ListItem* item = m_target->addItem(key, found.textAt(r, 0));
-            for (int c = 1; c <= subItems; ++c)
-                item->setSubItem(c, found.textAt(r, c));
-        }
-        for (ctl::ListItem* item : m_target->items())
-            keys << item->key();
-    } else {
-        ctl::FastListModel& rows = m_fastTarget->rows();
-        const QList<qint32> shown = rows.keys();
-        QSet<qint32> present(shown.begin(), shown.end());
-        ctl::FastListModel fresh(rows.headers());
-        fresh.beginFill();
-        for (int r = 0; r < found.count(); ++r) {
-            const qint32 key = found.keyAt(r);
-            if (present.contains(key))
-                continue;
-            present.insert(key);
-            const QString t0 = found.textAt(r, 0), t1 = found.textAt(r, 1), t2 = found.textAt(r, 2),
-                          t3 = found.textAt(r, 3);
-            fresh.appendColumns(key, 0, {{t0}, {t1}, {t2}, {t3}});
-        }
-        fresh.endFill();
-        rows.appendRows(fresh);
-        fresh.clear();
-        for (int r = 0; r < rows.count(); ++r)
-            keys << rows.rowKeyAt(r);
+    const QList<qint32> shown = rows.keys();
+    QSet<qint32> present(shown.begin(), shown.end());
+    ctl::FastListModel fresh(rows.headers());
+    fresh.beginFill();
+    for (int r = 0; r < found.count(); ++r) {
+        const qint32 key = found.keyAt(r);
+        if (present.contains(key))
+            continue;
+        present.insert(key);
+        const QString t0 = found.textAt(r, 0), t1 = found.textAt(r, 1), t2 = found.textAt(r, 2),
+                      t3 = found.textAt(r, 3);
+        fresh.appendColumns(key, 0, {{t0}, {t1}, {t2}, {t3}});
     }
+    fresh.endFill();
+    rows.appendRows(fresh);
+    fresh.clear();
+    QStringList keys;
+    for (int r = 0; r < rows.count(); ++r)
+        keys << rows.rowKeyAt(r);
     FillRefTable(keys, kSelectionFile);
 }
 
@@ -515,10 +491,7 @@ void frmSearchContact::ViewBtn_Click()
     OpenContactEditorBrowsing(keys, found.keyAt(row), this);
 }
 
-namespace {
-
-template <class List>
-bool searchInto(List& chosen, QWidget* parent)
+bool SearchContactsInto(ctl::FastListView& chosen, QWidget* parent)
 {
     DialogResult = 0;
     {
@@ -527,16 +500,4 @@ bool searchInto(List& chosen, QWidget* parent)
         dlg::showModal(&search);
     }
     return DialogResult != 0;
-}
-
-} // namespace
-
-bool SearchContactsInto(ctl::ListView& chosen, QWidget* parent)
-{
-    return searchInto(chosen, parent);
-}
-
-bool SearchContactsInto(ctl::FastListView& chosen, QWidget* parent)
-{
-    return searchInto(chosen, parent);
 }

@@ -23,7 +23,6 @@ class frmSearchContact : public QDialog, public ContactSearchView {
 public:
     explicit frmSearchContact(QWidget* parent = nullptr);
     // The opener's contact list, which Select fills.
-    void Form_Setup(ctl::ListView& target);
     void Form_Setup(ctl::FastListView& target);
 
     // ---- ContactSearchView
@@ -96,8 +95,7 @@ private:
     void Tree_KeyDown(ctl::TreeView* tree, int key);
     void cycleMark(ctl::TreeView* tree);
 
-    ctl::ListView* m_target = nullptr;
-    ctl::FastListView* m_fastTarget = nullptr;
+    ctl::FastListView* m_target = nullptr;
     QString m_busy;
     bool m_charListTag = false;
     bool m_attribListTag = false;
@@ -105,5 +103,4 @@ private:
 
 // Opens a new search on the opener's list of chosen contacts, which its Select fills, and shows
 // it modal; true when a contact was saved in an editor opened from it.
-bool SearchContactsInto(ctl::ListView& chosen, QWidget* parent);
 bool SearchContactsInto(ctl::FastListView& chosen, QWidget* parent);

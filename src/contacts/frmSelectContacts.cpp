@@ -10,6 +10,7 @@
 #include "core/ResourceTree.h"
 #include "organisations/OrganisationModule.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
@@ -46,8 +47,11 @@ void frmSelectContacts::buildScreen()
     SearchBox = Named(new QLineEdit(this), QStringLiteral("SearchBox"));
     ContactList = Named(new ContactListView(this), QStringLiteral("ContactList"));
     ContactList->setAccessibleName(QStringLiteral("Available Contacts"));
-    SelectedList = Named(new ctl::ListView(this), QStringLiteral("SelectedList"));
-    SelectedList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* chosenRows = new ctl::FastListModel(
+        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
+    SelectedList = Named(new ctl::FastListView(chosenRows, this), QStringLiteral("SelectedList"));
+    chosenRows->setParent(SelectedList);
+    SelectedList->fitColumnsToTexts();
     SelectedList->setAccessibleName(QStringLiteral("Selected Contacts"));
     SelectedLabel = Named(new QLabel(this), QStringLiteral("SelectedLabel"));
 
@@ -88,9 +92,9 @@ void frmSelectContacts::buildScreen()
     connect(RefBtn, &QPushButton::clicked, this, [this] { RefBtn_Click(); });
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtn_Click(); });
     connect(ContactList, &QAbstractItemView::doubleClicked, this, [this] { ViewBtn_Click(); });
-    connect(SelectedList, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (ctl::ListItem* item = ctl::ListView::asListItem(SelectedList->currentItem()))
-            viewContact(LeadingNumber(item->key().mid(1)));
+    connect(SelectedList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            viewContact(SelectedList->rows().keyAt(index.row()));
     });
     ContactList->viewport()->installEventFilter(this);
     SelectedList->viewport()->installEventFilter(this);
@@ -111,15 +115,11 @@ void frmSelectContacts::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    m_openedWith.clear();
-    for (ctl::ListItem* row : SelectedList->items())
-        m_openedWith << row->key().mid(1).toInt();
+    m_openedWith = SelectedList->rows().keys();
 }
 
 void frmSelectContacts::Form_Load()
 {
-    SelectedList->setColumns(
-        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
     {
         const QSignalBlocker quiet(ConcessionList);
         FillComboByKind(6, *ConcessionList, true);
@@ -170,7 +170,7 @@ void frmSelectContacts::UpdateCount()
 bool frmSelectContacts::chooseFirst(const QList<qint32>& contactRefs)
 {
     QSet<qint32> found;
-    const bool read = Contact_FillContactInfoList(contactRefs, *SelectedList, found);
+    const bool read = Contact_FillContactInfoList(contactRefs, SelectedList->rows(), found);
     UpdateCount();
     return read;
 }
@@ -205,7 +205,7 @@ void frmSelectContacts::RemCBtn_Click()
 void frmSelectContacts::ClearCBtn_Click()
 {
     WaitCursor wait;
-    SelectedList->clearItems();
+    SelectedList->rows().clear();
     UpdateCount();
 }
 
@@ -216,8 +216,7 @@ void frmSelectContacts::RefBtn_Click()
     FillListViewByKind(0, ContactList->contacts());
     RereadChosenContacts(*SelectedList);
     UpdateCount();
-    if (SelectedList->count() > 0)
-        SelectedList->setSelectedItem(SelectedList->itemAt(1));
+    SelectedList->setCurrentRowSelected(0);
 }
 
 // ---------------------------------------------------------------- editors and the search
@@ -270,7 +269,7 @@ void frmSelectContacts::selectAll()
     if (menuOverAvailable())
         ContactList->selectAllRows();
     else
-        SelectedList->selectAll();
+        SelectedList->selectAllRows();
 }
 
 // ---------------------------------------------------------------- the hand-back
@@ -307,14 +306,14 @@ bool frmSelectContacts::handBack()
         // Refused (the course filled meanwhile, a student deleted) or failed: the choice stays
         // to be changed.
         m_enrolment = std::make_unique<EnrolmentChange>();
-        if (!Course_EnrollStudents(m_ref1, m_ref2, *SelectedList, m_openedWith, m_enrolment.get())) {
+        if (!Course_EnrollStudents(m_ref1, m_ref2, SelectedList->rows(), m_openedWith, m_enrolment.get())) {
             m_enrolment.reset();
             m_refused = true;
             return false;
         }
         break;
-    case SelectEventAttendees: Course_Attended(m_ref1, m_ref3, *SelectedList); break;
-    case SelectExamCandidates: Course_AddStudentsExam(m_ref1, m_ref3, *SelectedList); break;
+    case SelectEventAttendees: Course_Attended(m_ref1, m_ref3, SelectedList->rows()); break;
+    case SelectExamCandidates: Course_AddStudentsExam(m_ref1, m_ref3, SelectedList->rows()); break;
     case SelectAddToList:
     case SelectOrganisationContacts:
     case SelectAwardRecipients:
@@ -334,23 +333,22 @@ void frmSelectContacts::handBackToList(ctl::ListView& target)
 {
     if (m_mode != SelectAddToList)
         target.clearItems();
-    for (ctl::ListItem* chosen : SelectedList->items()) {
-        qint32 contactRef = 0;
-        if (!KeyNumber(chosen->key(), contactRef))
-            continue;
+    const ctl::FastListModel& chosen = SelectedList->rows();
+    for (int r = 0, n = chosen.count(); r < n; ++r) {
+        const QString key = chosen.rowKeyAt(r);
         // A row the opener's list refuses is passed over.
         try {
             if (m_mode == SelectAddToList) {
-                if (!target.findItem(chosen->key()))
-                    target.addItem(chosen->key(), chosen->text());
+                if (!target.findItem(key))
+                    target.addItem(key, chosen.textAt(r));
                 continue;
             }
-            ctl::ListItem* row = target.addItem(chosen->key(), chosen->text());
+            ctl::ListItem* row = target.addItem(key, chosen.textAt(r));
             if (m_mode == SelectOrganisationContacts) {
-                Organisation_UpdateContact(contactRef, *row);
+                Organisation_UpdateContact(chosen.keyAt(r), *row);
             } else {
-                row->setSubItem(1, chosen->subItem(1));
-                row->setSubItem(2, chosen->subItem(2));
+                row->setSubItem(1, chosen.textAt(r, 1));
+                row->setSubItem(2, chosen.textAt(r, 2));
             }
             row->setSelected(false);
         } catch (const ctl::ControlError&) {
@@ -361,11 +359,9 @@ void frmSelectContacts::handBackToList(ctl::ListView& target)
 void frmSelectContacts::handBackToTree(ctl::TreeView& tree)
 {
     QList<restree::PickedItem> attendees;
-    for (ctl::ListItem* chosen : SelectedList->items()) {
-        qint32 contactRef = 0;
-        if (KeyNumber(chosen->key(), contactRef))
-            attendees.append({contactRef, chosen->text() + QStringLiteral(" [not enrolled]")});
-    }
+    const ctl::FastListModel& chosen = SelectedList->rows();
+    for (int r = 0, n = chosen.count(); r < n; ++r)
+        attendees.append({chosen.keyAt(r), chosen.textAt(r) + QStringLiteral(" [not enrolled]")});
     // The resource tree's look of an attendee who is not enrolled on the course.
     restree::AddUnderSelectedEvents(tree, QLatin1Char('A'), attendees, ImgCheck, ImgUser);
 }

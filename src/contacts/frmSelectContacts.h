@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 namespace ctl {
 class ComboBox;
+class FastListView;
 class ListView;
 class TreeView;
 } // namespace ctl
@@ -67,7 +68,9 @@ public:
     ctl::ComboBox* ConcessionList = nullptr;
     QLineEdit* SearchBox = nullptr;
     ContactListView* ContactList = nullptr;
-    ctl::ListView* SelectedList = nullptr;
+    // Keys and shared text, as the available list: a course's thousands of students open and
+    // close without a row object each.
+    ctl::FastListView* SelectedList = nullptr;
     QLabel* SelectedLabel = nullptr;
 
 public slots:

@@ -84,7 +84,7 @@ protected:
     }
     QStringList searchAll()
     {
-        ctl::ListView target;
+        ctl::FastListView target;
         frmSearchContact d;
         d.Form_Setup(target);
         d.show();

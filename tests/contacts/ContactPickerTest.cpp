@@ -79,6 +79,14 @@ protected:
                        + QLatin1Char('|') + item->subItem(2);
         return out;
     }
+    static QStringList rows(const ctl::FastListModel& list)
+    {
+        QStringList out;
+        for (int r = 0; r < list.count(); ++r)
+            out << list.rowKeyAt(r) + QLatin1Char('=') + list.textAt(r) + QLatin1Char('|') + list.textAt(r, 1)
+                       + QLatin1Char('|') + list.textAt(r, 2);
+        return out;
+    }
 
     std::unique_ptr<frmSelectContacts> m_picker;
 
@@ -104,7 +112,7 @@ TEST_P(ContactPickerTest, CountsChosenContactsOnceEachAgainstTheLimit)
     choose({QStringLiteral("Brown, Al")});
     click("AddCBtn");
     EXPECT_EQ(p.SelectedList->count(), 3);
-    EXPECT_EQ(p.SelectedList->itemAt(2)->text(), QStringLiteral("Brown, Al"));
+    EXPECT_EQ(p.SelectedList->rows().textAt(1), QStringLiteral("Brown, Al"));
 
     click("ClearCBtn");
     EXPECT_EQ(countText(), QStringLiteral("0/20"));
@@ -115,7 +123,7 @@ TEST_P(ContactPickerTest, CountsChosenContactsOnceEachAgainstTheLimit)
     EXPECT_EQ(countText(), QStringLiteral("3"));
     // A contact deleted meanwhile leaves both lists when it is removed.
     exec(QStringLiteral("DELETE FROM Contacts WHERE Cust_Surname = 'Cole'"));
-    q.SelectedList->item(q.SelectedList->itemAt(2)->key())->setSelected(true);
+    q.SelectedList->setRowSelected(1, true);
     click("RemCBtn");
     EXPECT_EQ(countText(), QStringLiteral("2"));
     EXPECT_EQ(availableRow(QStringLiteral("Cole, Al")), -1);
@@ -140,23 +148,23 @@ TEST_P(ContactPickerTest, ChosenContactsAreListedOnceEachHoweverMany)
     exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {gone});
     refs << refs.at(3) << refs.at(900); // asked for twice
 
-    ctl::ListView list;
+    ctl::FastListModel list{
+        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")}};
     QSet<qint32> existing;
     ASSERT_TRUE(Contact_FillContactInfoList(refs, list, existing));
     EXPECT_EQ(list.count(), kMany - 1);
     EXPECT_EQ(existing.size(), kMany - 1);
     EXPECT_FALSE(existing.contains(gone));
-    EXPECT_EQ(list.findItem(QLatin1Char('?') + QString::number(gone)), nullptr);
+    EXPECT_EQ(list.findKey(gone), -1);
     // In the order asked, each with its own columns.
-    const qint32 first = refs.first();
-    ctl::ListItem* top = list.itemAt(1);
-    EXPECT_EQ(top->key(), QLatin1Char('?') + QString::number(first));
-    const QString n = top->text().mid(4, top->text().indexOf(QLatin1Char(',')) - 4);
-    EXPECT_EQ(top->text(), QStringLiteral("Many") + n + QStringLiteral(", Al"));
-    EXPECT_EQ(top->subItem(1), QStringLiteral("Road ") + n);
-    EXPECT_EQ(top->subItem(2), QStringLiteral("Leeds"));
-    EXPECT_EQ(top->subItem(3), QStringLiteral("LS1"));
-    EXPECT_EQ(list.itemAt(kMany - 1)->key(), QLatin1Char('?') + QString::number(refs.at(kMany - 1)));
+    EXPECT_EQ(list.keyAt(0), refs.first());
+    const QString top = list.textAt(0);
+    const QString n = top.mid(4, top.indexOf(QLatin1Char(',')) - 4);
+    EXPECT_EQ(top, QStringLiteral("Many") + n + QStringLiteral(", Al"));
+    EXPECT_EQ(list.textAt(0, 1), QStringLiteral("Road ") + n);
+    EXPECT_EQ(list.textAt(0, 2), QStringLiteral("Leeds"));
+    EXPECT_EQ(list.textAt(0, 3), QStringLiteral("LS1"));
+    EXPECT_EQ(list.keyAt(kMany - 2), refs.at(kMany - 1));
 
     // Asked again, the rows already listed stay as they are.
     ASSERT_TRUE(Contact_FillContactInfoList(refs, list, existing));
@@ -173,8 +181,8 @@ TEST_P(ContactPickerTest, RefreshRereadsTheChosenRowsInPlaceOrLeavesThemWhenTheR
     ctl::ListView target;
     frmSelectContacts& p = open(SelectAddToList, target);
     QSet<qint32> existing;
-    ASSERT_TRUE(Contact_FillContactInfoList(keys, *p.SelectedList, existing));
-    const QStringList before = rows(*p.SelectedList);
+    ASSERT_TRUE(Contact_FillContactInfoList(keys, p.SelectedList->rows(), existing));
+    const QStringList before = rows(p.SelectedList->rows());
 
     exec(QStringLiteral("UPDATE Contacts SET Cust_Surname = 'Ames', Cust_Addr1 = '2 Lane' WHERE ContactRef = ?"),
          {keys[1]});
@@ -183,13 +191,13 @@ TEST_P(ContactPickerTest, RefreshRereadsTheChosenRowsInPlaceOrLeavesThemWhenTheR
     click("RefBtn");
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(responder.messages().size(), 1);
-    EXPECT_EQ(rows(*p.SelectedList), before);
+    EXPECT_EQ(rows(p.SelectedList->rows()), before);
 
     exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {keys[2]});
     click("RefBtn");
     const QString key = QStringLiteral("?%1=");
-    EXPECT_EQ(rows(*p.SelectedList), (QStringList{key.arg(keys[0]) + QStringLiteral("Cole, Al|1 Road|"),
-                                                  key.arg(keys[1]) + QStringLiteral("Ames, Al|2 Lane|")}));
+    EXPECT_EQ(rows(p.SelectedList->rows()), (QStringList{key.arg(keys[0]) + QStringLiteral("Cole, Al|1 Road|"),
+                                                         key.arg(keys[1]) + QStringLiteral("Ames, Al|2 Lane|")}));
     EXPECT_EQ(countText(), QStringLiteral("2"));
 }
 
@@ -270,7 +278,7 @@ TEST_P(ContactPickerTest, SavedContactMakesTheResultOneAndCloseBoxHandsNothingBa
     click("ViewBtn");
     EXPECT_EQ(opened, 1);
     // The saved name shows in both lists.
-    EXPECT_EQ(p.SelectedList->itemAt(1)->text(), QStringLiteral("Lee, Anna"));
+    EXPECT_EQ(p.SelectedList->rows().textAt(0), QStringLiteral("Lee, Anna"));
     EXPECT_EQ(availableRow(QStringLiteral("Lee, Anna")), 0);
     p.reject();
     EXPECT_EQ(DialogResult, 1);
@@ -278,7 +286,7 @@ TEST_P(ContactPickerTest, SavedContactMakesTheResultOneAndCloseBoxHandsNothingBa
 
     // Exit without editing hands back and returns 0.
     frmSelectContacts& q = open(SelectOrganisationContacts, target);
-    Contact_FillContactInfo(ann, *q.SelectedList);
+    Contact_FillContactInfo(ann, q.SelectedList->rows());
     click("ExitBtn");
     EXPECT_FALSE(q.isVisible());
     EXPECT_EQ(DialogResult, 0);
@@ -294,7 +302,7 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     ctl::ListView students;
     frmSelectContacts& p = open(SelectEnrolStudents, students, pottery, 20, 0);
     for (qint32 k : keys)
-        Contact_FillContactInfo(k, *p.SelectedList);
+        Contact_FillContactInfo(k, p.SelectedList->rows());
     dlg::Responder responder;
     click("ExitBtn");
     ASSERT_EQ(responder.messages().size(), 1);
@@ -305,7 +313,7 @@ TEST_P(ContactPickerTest, EnrolmentOverTheLimitIsRefusedAndThePickerStaysOpen)
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
 
-    p.SelectedList->itemAt(21)->setSelected(true);
+    p.SelectedList->setRowSelected(20, true);
     click("RemCBtn");
     EXPECT_EQ(countText(), QStringLiteral("20/20"));
     responder.clear();
@@ -353,12 +361,12 @@ TEST_P(ContactPickerTest, EnrolmentOnACourseOrOfAContactDeletedMeanwhileWritesNo
         m_picker = std::make_unique<frmSelectContacts>();
         frmSelectContacts& p = *m_picker;
         p.Form_Setup(SelectEnrolStudents, students, pottery, 0, 0);
-        Contact_FillContactInfo(dropped, *p.SelectedList);
+        Contact_FillContactInfo(dropped, p.SelectedList->rows());
         p.show();
-        p.SelectedList->itemAt(1)->setSelected(true);
+        p.SelectedList->setRowSelected(0, true);
         click("RemCBtn");
         for (qint32 k : {stays, gone})
-            Contact_FillContactInfo(k, *p.SelectedList);
+            Contact_FillContactInfo(k, p.SelectedList->rows());
         if (c.courseGone)
             exec(QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {pottery});
         else
@@ -373,7 +381,7 @@ TEST_P(ContactPickerTest, EnrolmentOnACourseOrOfAContactDeletedMeanwhileWritesNo
         click("ExitBtn");
         EXPECT_EQ(shown(), c.messages);
         EXPECT_TRUE(p.isVisible());
-        EXPECT_EQ(rows(*p.SelectedList).size(), 2);
+        EXPECT_EQ(rows(p.SelectedList->rows()).size(), 2);
         EXPECT_EQ(enrolled(), 100); // the dropped student still enrolled, nobody else
         responder.clear();
         p.close();
@@ -435,7 +443,7 @@ TEST_P(ContactPickerTest, AttendeesAndCandidatesAreStoredForTheCourseAndEventOrA
         ctl::ListView students;
         frmSelectContacts& p = open(c.mode, students, maths, 0, c.ref3);
         for (int i = 0; i < 3; ++i)
-            Contact_FillContactInfo(people[i], *p.SelectedList);
+            Contact_FillContactInfo(people[i], p.SelectedList->rows());
         click("ExitBtn");
         EXPECT_FALSE(p.isVisible());
         const auto stored = [&](qint32 courseRef) {
@@ -483,10 +491,8 @@ TEST_P(ContactPickerModeTest, EachListModeHandsBackItsRows)
         target.addItem(a, QStringLiteral("Kept, Text"));
         target.addItem(QStringLiteral("?77"), QStringLiteral("Other, Row"));
         frmSelectContacts& p = open(c.mode, target);
-        Contact_FillContactInfo(ann, *p.SelectedList);
-        Contact_FillContactInfo(bob, *p.SelectedList);
-        // A row whose key names no contact is passed over.
-        p.SelectedList->addItem(QStringLiteral("?x"), QStringLiteral("Broken"));
+        Contact_FillContactInfo(ann, p.SelectedList->rows());
+        Contact_FillContactInfo(bob, p.SelectedList->rows());
         click("ExitBtn");
         EXPECT_EQ(rows(target), c.expected);
     }
@@ -512,8 +518,8 @@ TEST_P(ContactPickerModeTest, AttendeesGoUnderEachSelectedEvent)
 
     m_picker = std::make_unique<frmSelectContacts>();
     m_picker->Form_Setup(SelectResourceAttendees, tree, 0, 0, 0);
-    Contact_FillContactInfo(ann, *m_picker->SelectedList);
-    Contact_FillContactInfo(bob, *m_picker->SelectedList);
+    Contact_FillContactInfo(ann, m_picker->SelectedList->rows());
+    Contact_FillContactInfo(bob, m_picker->SelectedList->rows());
     m_picker->show();
     click("ExitBtn");
 

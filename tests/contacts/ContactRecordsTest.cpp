@@ -160,17 +160,18 @@ TEST_P(ContactRecordsTest, ContactRowsShowTownAndSkipListedOrMissingContacts)
     const qint32 bob = contact(QString(), QStringLiteral("Bell"), QStringLiteral("2 Low Rd"), 0); // town in no City row
     exec(QStringLiteral("UPDATE Contacts SET Cust_Postcode = 'LS1' WHERE ContactRef = ?"), {ann});
 
-    ctl::ListView list;
+    ctl::FastListModel list{
+        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")}};
     for (qint32 key : {ann, bob, ann, 9999})
         Contact_FillContactInfo(key, list);
 
     ASSERT_EQ(list.count(), 2);
     QStringList rows;
-    for (ctl::ListItem* item : list.items())
-        rows << QStringList{item->key(), item->text(), item->subItem(1), item->subItem(2), item->subItem(3)}.join('|');
+    for (int r = 0; r < list.count(); ++r)
+        rows << QStringList{list.rowKeyAt(r), list.textAt(r), list.textAt(r, 1), list.textAt(r, 2), list.textAt(r, 3)}
+                    .join('|');
     EXPECT_EQ(rows, (QStringList{QStringLiteral("?%1|Lee, Ann|1 High St|Leeds|LS1").arg(ann),
                                  QStringLiteral("?%1|Bell, |2 Low Rd||").arg(bob)}));
-    EXPECT_EQ(list.selectedItem(), nullptr);
 }
 
 TB_ENGINE_TESTS(ContactRecordsTest);

@@ -72,7 +72,9 @@ protected:
     }
     static qint32 yearsAgo(int years) { return DateToLong(QDate::currentDate()) - years * 10000; }
 
-    ctl::ListView m_target;
+    ctl::FastListModel m_chosen{
+        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")}};
+    ctl::FastListView m_target{&m_chosen};
     std::unique_ptr<frmSearchContact> m_dialog;
 };
 
@@ -366,10 +368,7 @@ TEST_P(ContactSearchTest, SelectAddsTheMissingAndViewBrowsesTheWholeResult)
     QList<qint32> refs;
     for (const char* name : {"Ash", "Birch", "Cedar", "Doe", "Elm"})
         refs << person(QLatin1String(name), QStringLiteral("F"));
-    m_target.setColumns(
-        {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
-    m_target.addItem(QStringLiteral("?%1").arg(refs[1]), QStringLiteral("Birch, F"));
-    m_target.addItem(QStringLiteral("?999"), QStringLiteral("Someone, Else"));
+    tbtest::choose(m_chosen, {refs[1], 999}, {QStringLiteral("Birch, F"), QStringLiteral("Someone, Else")});
     frmSearchContact& d = open();
     dlg::Responder responder;
     search(d);
@@ -382,8 +381,8 @@ TEST_P(ContactSearchTest, SelectAddsTheMissingAndViewBrowsesTheWholeResult)
     EXPECT_EQ(responder.messages()[0].style, dlg::YesNo | dlg::Question);
     EXPECT_EQ(m_target.count(), 6);
     QStringList keys;
-    for (ctl::ListItem* item : m_target.items())
-        keys << item->key().mid(1);
+    for (int r = 0; r < m_chosen.count(); ++r)
+        keys << QString::number(m_chosen.keyAt(r));
     QFile file(m_folder->file(QStringLiteral("temp/CurrentContactSelection.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(file.readAll()), keys.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

@@ -278,7 +278,7 @@ TEST_P(CourseEditorOtherCopyTest, TheEventEditorAndThePickerPassOverAStudentRemo
     // The picker: Ames chosen, then removed by another copy before it is confirmed.
     m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
         auto* picker = static_cast<frmSelectContacts*>(d);
-        Contact_FillContactInfo(ames, *picker->SelectedList);
+        Contact_FillContactInfo(ames, picker->SelectedList->rows());
         otherCopyDeletesContact(ames);
         click(picker, "ExitBtn");
     });
@@ -515,11 +515,7 @@ TEST_P(CourseStampTest, EveryWriterOfTheCoursesRowsMovesItsStampOn)
         {"an event changed", [&] { Course_UpdateEvent(ev, c, QStringLiteral("Moved"), 1, 20270312, 900, 1000); }},
         {"a student enrolled", [&] { ADO_Course_EnrollStudent(c, who); }},
         {"a student attended", [&] { Course_StudentAttended(c, ev, who); }},
-        {"the attendee picker",
-         [&] {
-             ctl::ListView none;
-             Course_Attended(c, ev, none);
-         }},
+        {"the attendee picker", [&] { Course_Attended(c, ev, ctl::FastListModel()); }},
         {"a venue booked",
          [&] {
              qint32 d = 0, f = 0, t = 0;

@@ -127,14 +127,14 @@ TEST_P(CourseEditorTabsTest, ThePickerEnrolsWithinTheLimitAndRemovingThereUnenro
             EXPECT_EQ(picker->SelectedLabel->text(), QStringLiteral("12/20"));
             // 21 chosen: refused, the picker stays open.
             for (qint32 o : others)
-                Contact_FillContactInfo(o, *picker->SelectedList);
+                Contact_FillContactInfo(o, picker->SelectedList->rows());
             click(picker, "ExitBtn");
             EXPECT_TRUE(picker->isVisible());
             picker->close();
             return;
         }
-        picker->SelectedList->clearSelection();
-        picker->SelectedList->findItem(QLatin1Char('?') + QString::number(enrolledNow.first()))->setSelected(true);
+        picker->SelectedList->deselectAll();
+        picker->SelectedList->setRowSelected(picker->SelectedList->rows().findKey(enrolledNow.first()), true);
         click(picker, "RemCBtn");
         click(picker, "ExitBtn");
     });
@@ -631,7 +631,7 @@ TEST_P(EventTreeEditorTest, TheTreeShowsWhatTheOtherTabsAndTheEventEditorStored)
         // The Students tab's picker enrols two; the event editor's adds an attendee.
         const bool enrolling = picker->windowTitle().startsWith(QLatin1String("Enroll"));
         for (qint32 who : enrolling ? QList<qint32>{baker, cole} : QList<qint32>{dunn})
-            Contact_FillContactInfo(who, *picker->SelectedList);
+            Contact_FillContactInfo(who, picker->SelectedList->rows());
         click(picker, "ExitBtn");
     });
     m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {

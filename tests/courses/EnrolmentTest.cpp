@@ -262,7 +262,7 @@ protected:
             QStringLiteral("SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ? ORDER BY ContactRef"),
             {courseRef});
         for (; !rs->eof(); rs->moveNext())
-            Contact_FillContactInfo(rs->integer(QStringLiteral("ContactRef")), *m_picker->SelectedList);
+            Contact_FillContactInfo(rs->integer(QStringLiteral("ContactRef")), m_picker->SelectedList->rows());
         m_picker->show();
         return *m_picker;
     }
@@ -292,8 +292,8 @@ TEST_P(EnrolmentPickerTest, OnlyWhatChangedInThePickerIsWritten)
     frmSelectContacts& p = openPicker(c, 0, list);
     // Another user enrols Cat while this picker is open.
     ASSERT_EQ(ADO_Course_EnrollStudent(c, cat), EnrolOutcome::Enrolled);
-    p.SelectedList->removeItem(QStringLiteral("?%1").arg(bob));
-    Contact_FillContactInfo(dan, *p.SelectedList);
+    p.SelectedList->rows().removeRowAt(p.SelectedList->rows().findKey(bob));
+    Contact_FillContactInfo(dan, p.SelectedList->rows());
     dlg::Responder responder;
     exit();
     EXPECT_TRUE(responder.messages().isEmpty());
@@ -311,8 +311,8 @@ TEST_P(EnrolmentPickerTest, AnEmptyListRemovesThoseListedAndACourseFilledMeanwhi
     enrol(c, ann);
     ctl::ListView list;
     frmSelectContacts& p = openPicker(c, 3, list);
-    Contact_FillContactInfo(bob, *p.SelectedList);
-    Contact_FillContactInfo(cat, *p.SelectedList);
+    Contact_FillContactInfo(bob, p.SelectedList->rows());
+    Contact_FillContactInfo(cat, p.SelectedList->rows());
     enrol(c, dan); // the last place goes to another user meanwhile
     dlg::Responder responder;
     exit();
@@ -322,7 +322,7 @@ TEST_P(EnrolmentPickerTest, AnEmptyListRemovesThoseListedAndACourseFilledMeanwhi
     EXPECT_TRUE(p.isVisible());
     EXPECT_EQ(students(c), (QList<qint32>{ann, dan}));
 
-    p.SelectedList->clearItems();
+    p.SelectedList->rows().clear();
     responder.clear();
     exit();
     EXPECT_TRUE(responder.messages().isEmpty());
@@ -341,7 +341,7 @@ TEST_P(EnrolmentPickerTest, TheLimitTheCallerPassesIsTheOneCounted)
         enrol(c, bob);
         ctl::ListView list;
         frmSelectContacts& p = openPicker(c, passed, list);
-        Contact_FillContactInfo(cat, *p.SelectedList);
+        Contact_FillContactInfo(cat, p.SelectedList->rows());
         dlg::Responder responder;
         exit();
         EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(u'\n').toStdString();
@@ -371,7 +371,7 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
     ctl::ListView list;
     frmSelectContacts& p = openPicker(picked, 0, list);
     for (qint32 contactRef : who)
-        Contact_FillContactInfo(contactRef, *p.SelectedList);
+        Contact_FillContactInfo(contactRef, p.SelectedList->rows());
     dlg::Responder responder;
     exit();
     EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(u'\n').toStdString();
@@ -430,9 +430,8 @@ TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew
             enrol(c, stay.last());
             enrol(c, go.last());
         }
-        ctl::ListView list;
-        for (qint32 contactRef : stay + come)
-            Contact_FillContactInfo(contactRef, list);
+        ctl::FastListModel list;
+        tbtest::choose(list, stay + come);
         bool enrolled = false;
         const QStringList statements = tbtest::statementsOf(
             [&] { enrolled = Course_EnrollStudents(c, 0, list, stay + go); });

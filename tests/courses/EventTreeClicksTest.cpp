@@ -131,7 +131,7 @@ TEST_P(EventTreeClicksTest, EachClickLeavesTheStudentsUnmadeAndTheSaveStoresTheT
 {
     m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
         auto* picker = static_cast<frmSelectContacts*>(d);
-        Contact_FillContactInfo(outsider, *picker->SelectedList);
+        Contact_FillContactInfo(outsider, picker->SelectedList->rows());
         click(picker, "ExitBtn");
     });
     m_responder.onModal(QStringLiteral("frmSelectFacilities"), [&](QDialog* d) {

@@ -798,16 +798,15 @@ TEST_P(EventTreeSaveTest, TheEventEditorAndThePickerWriteAttendeesAtOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ?"), {second}), 3);
 
     // The picker keeps Jones, drops Smith and Lee, adds nobody else: one delete, no insert.
-    ctl::ListView chosen;
-    chosen.addItem(QStringLiteral("?%1").arg(jones), QString());
+    ctl::FastListModel chosen;
+    tbtest::choose(chosen, {jones});
     {
         StatementLog log;
         EXPECT_TRUE(Course_Attended(welding, second, chosen));
         EXPECT_EQ(log.count(u"DELETE", u"AttendanceRecord"), 1);
         EXPECT_EQ(log.count(u"INSERT", u"AttendanceRecord"), 0);
     }
-    chosen.addItem(QStringLiteral("?%1").arg(smith), QString());
-    chosen.addItem(QStringLiteral("?%1").arg(lee), QString());
+    tbtest::choose(chosen, {jones, smith, lee});
     {
         StatementLog log;
         EXPECT_TRUE(Course_Attended(welding, second, chosen));

@@ -71,12 +71,9 @@ protected:
         return count(QStringLiteral("SELECT COUNT(*) FROM StudentExams WHERE CourseRef = ? AND ExamRef = ?"),
                      {courseRef, examRef});
     }
-    static ctl::ListView* keyed(ctl::ListView& list, const QList<qint32>& keys)
+    static ctl::FastListModel* keyed(ctl::FastListModel& list, const QList<qint32>& keys)
     {
-        list.clearItems();
-        for (qint32 k : keys)
-            list.addItem(QLatin1Char('?') + QString::number(k), QString());
-        return &list;
+        return &tbtest::choose(list, keys);
     }
 };
 
@@ -288,7 +285,7 @@ TEST_P(ExamsTest, CandidatesFollowThePickerAndAreListedWithTheUnit)
     candidate(welding, examRef, smith, 72);
     exec(QStringLiteral("UPDATE StudentExams SET Notes = 'kept' WHERE ContactRef = ?"), {smith});
 
-    ctl::ListView picked;
+    ctl::FastListModel picked;
     ASSERT_TRUE(Course_AddStudentsExam(welding, examRef, *keyed(picked, {smith})));
     EXPECT_EQ(value(QStringLiteral("SELECT Notes FROM StudentExams WHERE ContactRef = ?"), {smith}).toString(),
               QStringLiteral("kept"));
@@ -329,7 +326,7 @@ TEST_P(ExamsTest, CandidatesFollowThePickerAndAreListedWithTheUnit)
 
     ASSERT_TRUE(Course_RemoveStudentExam(welding, examRef, smith));
     EXPECT_EQ(candidates(welding, examRef), 1);
-    picked.clearItems();
+    picked.clear();
     ASSERT_TRUE(Course_AddStudentsExam(welding, examRef, picked));
     EXPECT_EQ(candidates(welding, examRef), 0);
 }

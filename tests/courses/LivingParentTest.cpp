@@ -145,8 +145,8 @@ QStringList staffBooking(const Family& f)
 
 QStringList attendeePicker(const Family& f)
 {
-    ctl::ListView chosen;
-    chosen.addItem(keyed('?', member(f, "contact")), textOf(f, "contactName"));
+    ctl::FastListModel chosen;
+    tbtest::choose(chosen, {member(f, "contact")}, {textOf(f, "contactName")});
     Course_Attended(member(f, "course"), member(f, "event"), chosen);
     return {};
 }
@@ -177,16 +177,16 @@ QStringList courseEditorSave(const Family& f)
 
 QStringList enrolStudent(const Family& f)
 {
-    ctl::ListView chosen;
-    chosen.addItem(keyed('?', member(f, "newStudent")), textOf(f, "newStudentName"));
+    ctl::FastListModel chosen;
+    tbtest::choose(chosen, {member(f, "newStudent")}, {textOf(f, "newStudentName")});
     Course_EnrollStudents(member(f, "course"), 0, chosen, {});
     return {};
 }
 
 QStringList candidates(const Family& f)
 {
-    ctl::ListView chosen;
-    chosen.addItem(keyed('?', member(f, "contact")), textOf(f, "contactName"));
+    ctl::FastListModel chosen;
+    tbtest::choose(chosen, {member(f, "contact")}, {textOf(f, "contactName")});
     Course_AddStudentsExam(member(f, "course"), member(f, "exam"), chosen);
     return {};
 }

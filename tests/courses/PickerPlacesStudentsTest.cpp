@@ -123,10 +123,10 @@ TEST_P(PickerPlacesStudentsTest, TheTabAndTheTreeShowWhatAFreshOpenShows)
         e.TabStrip1().setCurrentIndex(2);
         answer = [&](frmSelectContacts* picker) {
             for (qint32 a : std::as_const(adding))
-                Contact_FillContactInfo(a, *picker->SelectedList);
-            picker->SelectedList->clearSelection();
+                Contact_FillContactInfo(a, picker->SelectedList->rows());
+            picker->SelectedList->deselectAll();
             for (qint32 r : std::as_const(dropping))
-                picker->SelectedList->findItem(QLatin1Char('?') + QString::number(r))->setSelected(true);
+                picker->SelectedList->setRowSelected(picker->SelectedList->rows().findKey(r), true);
             if (!dropping.isEmpty())
                 click(picker, "RemCBtn");
             if (pc.otherCopy) {

@@ -213,12 +213,8 @@ TEST_P(StudentAccountTest, AttendanceIsRecordedOnceAndFollowsThePicker)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord")), 1);
 
     // The picker's list: Bob and a contact no longer enrolled.
-    ctl::ListView chosen;
-    chosen.addItem(QStringLiteral("?%1").arg(bob), QString());
-    chosen.addItem(QStringLiteral("?%1").arg(gone), QString());
-    // A row that names no contact is passed over, never stored as contact 0.
-    chosen.addItem(QStringLiteral("?x"), QString());
-    EXPECT_TRUE(Course_Attended(c, first, chosen));
+    ctl::FastListModel chosen;
+    EXPECT_TRUE(Course_Attended(c, first, tbtest::choose(chosen, {bob, gone})));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE ContactRef = 0")), 0);
     attended(c, ann, second);
 
@@ -234,7 +230,7 @@ TEST_P(StudentAccountTest, AttendanceIsRecordedOnceAndFollowsThePicker)
                                  QStringLiteral("!%1=Zed, Ann|Not Enrolled|ticked").arg(gone)}));
 
     // An empty list clears that event only.
-    EXPECT_TRUE(Course_Attended(c, first, ctl::ListView()));
+    EXPECT_TRUE(Course_Attended(c, first, ctl::FastListModel()));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ?"), {first}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE EventNo = ?"), {second}), 1);
 }
@@ -245,8 +241,8 @@ TEST_P(StudentAccountTest, AFailedAttendanceSyncLeavesTheOldAttendance)
     const qint32 ev = event(c, 1, 20250101);
     const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
     attended(c, ann, ev);
-    ctl::ListView chosen;
-    chosen.addItem(QStringLiteral("?%1").arg(bob), QString());
+    ctl::FastListModel chosen;
+    tbtest::choose(chosen, {bob});
     dlg::Responder responder;
     failStatementsStartingWith(QStringLiteral("INSERT INTO AttendanceRecord"), responder);
     EXPECT_FALSE(Course_Attended(c, ev, chosen));

@@ -228,7 +228,7 @@ TEST_P(EventEditorScreenTest, OtherOpensThePickerWithTheAttendeesChosen)
     QStringList chosen;
     m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
         caption = d->windowTitle();
-        chosen = listItems(*static_cast<frmSelectContacts*>(d)->SelectedList);
+        chosen = listItems(static_cast<frmSelectContacts*>(d)->SelectedList->rows());
     });
     click(editor, "AddStudentBtn");
     EXPECT_EQ(caption, QStringLiteral("Add Contacts in Pottery on Event 2"));

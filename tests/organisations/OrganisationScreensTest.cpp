@@ -1123,7 +1123,7 @@ TEST_P(OrganisationScreensTest, ContactsAreAddedThroughThePicker)
     bool warned = false, exited = false;
     m_responder.onModal(QStringLiteral("frmSelectContacts"), [&](QDialog* d) {
         auto* p = static_cast<frmSelectContacts*>(d);
-        prefilled = tbtest::listItems(*p->SelectedList);
+        prefilled = tbtest::listItems(p->SelectedList->rows());
         count = p->SelectedLabel->text();
         if (!exited)
             return; // closed without Exit

@@ -2,6 +2,8 @@
 #include "platform/controls/FastList.h"
 #include "platform/controls/Controls.h"
 
+#include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace ctl;
@@ -78,6 +80,36 @@ TEST(FastList, ViewSelectsRowsOfTheModelItShows)
     EXPECT_EQ(view.selectedRowNumbers().size(), 4);
     view.deselectAll();
     EXPECT_TRUE(view.selectedRowNumbers().isEmpty());
+}
+
+// A list that fits its columns measures the first rows and each column's longest text,
+// however far down, and fits again when rows come in later.
+TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
+{
+    const QString name = QStringLiteral("Fotheringham-Worthington-Smythe, Bartholomew Alexander");
+    const QString town = QStringLiteral("Kirkby-in-Furness and Lower Wensleydale");
+    FastListModel list(QStringList{QStringLiteral("Contact"), QStringLiteral("City")});
+    list.beginFill();
+    for (int i = 0; i < 200; ++i)
+        list.appendColumns(i, 0, {{i == 150 ? QStringView(name) : u"Lee, Al"}, {u"Leeds"}});
+    list.endFill();
+    FastListView view(&list);
+    view.fitColumnsToTexts();
+    view.resize(320, 240);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QFontMetrics metrics(view.font());
+    EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(name));
+    EXPECT_LT(view.columnWidth(1), metrics.horizontalAdvance(town));
+
+    FastListModel more(list.headers());
+    more.beginFill();
+    more.appendColumns(500, 0, {{u"Ng, Al"}, {town}});
+    more.endFill();
+    list.appendRows(more);
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.columnWidth(1), metrics.horizontalAdvance(town));
+    EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(name));
 }
 
 TEST(FastList, ColumnsKeepTheirTextsThroughEditsAndRemovals)

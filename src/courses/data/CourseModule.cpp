@@ -2,6 +2,7 @@
 
 #include "core/MiscODBC.h"
 #include "courses/data/CourseODBC_p.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
 
@@ -570,9 +571,9 @@ bool Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs)
     return ToldIfMissing(ADO_Course_SetCourseExams(courseRef, examRefs), kSelectExams);
 }
 
-bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list)
+bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::FastListModel& chosen)
 {
-    return ToldIfMissing(ADO_Course_AddStudentsExam(courseRef, examRef, list), kSelectContacts);
+    return ToldIfMissing(ADO_Course_AddStudentsExam(courseRef, examRef, chosen), kSelectContacts);
 }
 
 bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef)
@@ -667,18 +668,15 @@ QString NothingEnrolledText()
     return QStringLiteral("Nothing was enrolled or removed.");
 }
 
-bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith,
-                           EnrolmentChange* change)
+bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::FastListModel& chosenRows,
+                           const QList<qint32>& openedWith, EnrolmentChange* change)
 {
     // What the picker changed: its list against the students it opened with.
-    QList<qint32> chosen;
-    for (ctl::ListItem* row : list.items())
-        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef))
-            chosen << contactRef;
+    const QList<qint32> chosen = chosenRows.keys();
     const QSet<qint32> chosenSet(chosen.cbegin(), chosen.cend());
     const QSet<qint32> openedSet(openedWith.cbegin(), openedWith.cend());
     QList<qint32> added, dropped;
-    for (qint32 contactRef : std::as_const(chosen))
+    for (qint32 contactRef : chosen)
         if (!openedSet.contains(contactRef))
             added << contactRef;
     for (qint32 contactRef : openedWith)
@@ -694,10 +692,9 @@ bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& 
     else if (outcome == EnrolOutcome::NoCourse)
         dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation, QStringLiteral("Course Enrollment"));
     QStringList gone;
-    for (const ctl::ListItem* row : list.items())
-        if (qint32 contactRef = 0;
-            !missing.isEmpty() && KeyNumber(row->key(), contactRef) && missing.contains(contactRef))
-            gone << ContactDeletedText(row->text());
+    for (int r = 0, n = missing.isEmpty() ? 0 : chosenRows.count(); r < n; ++r)
+        if (missing.contains(chosenRows.keyAt(r)))
+            gone << ContactDeletedText(chosenRows.textAt(r));
     for (qsizetype i = 0; i < gone.size(); ++i)
         ShowDeletedForEnrolment(gone[i] + (i + 1 == gone.size() ? nothing : QString()));
     return outcome == EnrolOutcome::Enrolled;
@@ -723,10 +720,10 @@ void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListIte
     ADO_Course_DummyEnrollStudent(courseRef, contactRef, item);
 }
 
-bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list)
+bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::FastListModel& chosen)
 {
     RemovedMeanwhile removed;
-    const bool done = ToldIfMissing(ADO_Course_Attended(courseRef, eventRef, list, &removed), kSelectContacts);
+    const bool done = ToldIfMissing(ADO_Course_Attended(courseRef, eventRef, chosen, &removed), kSelectContacts);
     if (done && removed.any())
         dlg::messageBox(RemovedMeanwhileText(removed), dlg::OkOnly | dlg::Information, kSelectContacts);
     return done;

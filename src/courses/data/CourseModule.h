@@ -158,7 +158,7 @@ void Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list);
 void Course_ShowExamList(qint32 courseRef, ctl::ComboBox& combo);
 bool Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list);
 bool Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs);
-bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list);
+bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::FastListModel& chosen);
 bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
 bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                               double estimatedResult, const QString& notes, const QString& awardGrade);
@@ -192,8 +192,8 @@ QString NothingEnrolledText();
 // with ContactDeletedText, each ending with NothingEnrolledText; a course deleted meanwhile
 // as a record that no longer exists. True when the enrolments were written.
 // *change tells what was written (as ADO_Course_EnrollStudents's).
-bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::ListView& list, const QList<qint32>& openedWith,
-                           EnrolmentChange* change = nullptr);
+bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::FastListModel& chosen,
+                           const QList<qint32>& openedWith, EnrolmentChange* change = nullptr);
 bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
 bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
 std::optional<qint32> Course_PlacesLeft(qint32 courseRef);
@@ -222,6 +222,6 @@ bool Course_FastEnroll(ctl::ListView& list);
 void Course_ChangePercentage(const QString& name, Currency percentage, Currency hardDiscount);
 
 // ---- attendance
-// The picker's hand-back: the event's attendance becomes the rows of list ("?" ContactRef).
-bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list);
+// The picker's hand-back: the event's attendance becomes the contacts of chosen.
+bool Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::FastListModel& chosen);
 void Course_ShowAttendedStudents(qint32 courseRef, qint32 eventRef, ctl::ListView& list);

@@ -22,8 +22,9 @@ class ExamEditorView;
 class FacilityEditorView;
 class VenueEditorView;
 namespace ctl {
+class FastListModel;
 class FastListView;
-}
+} // namespace ctl
 
 // A course-side reference list (CourseListKindOf gives the entry of a kind).
 using CourseListKind = RefListKind;
@@ -502,10 +503,10 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, con
 QString EnrolledStudentsQuery(bool byKeys = false);
 // Records one attendance unless it is there. False after a failure.
 bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
-// Makes the event's attendance equal to the list ("?" ContactRef rows; none: the event's
-// attendance cleared), in one transaction. False after a failure (the event gone among them).
-// Contacts another copy removed meanwhile are passed over and named in removed.
-bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list,
+// Makes the event's attendance equal to the contacts of chosen (none: the event's attendance
+// cleared), in one transaction. False after a failure (the event gone among them). Contacts
+// another copy removed meanwhile are passed over and named in removed.
+bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::FastListModel& chosen,
                          RemovedMeanwhile* removed = nullptr);
 // The course's students with those who attended the event ticked; an attendee not enrolled
 // follows at the end, keyed "!" ContactRef, ticked, column 1 "Not Enrolled".
@@ -659,9 +660,9 @@ void ADO_Course_FillExamInfoAll(qint32 courseRef, ctl::ListView& list);
 bool ADO_Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list);
 // The same for a list of ExamRefs.
 bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs);
-// Makes the assessment's candidates on the course those of the list ("?" ContactRef rows), in
-// one transaction; a new candidate starts at 0, 0 with the assessment's unit.
-bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list);
+// Makes the assessment's candidates on the course the contacts of chosen, in one transaction;
+// a new candidate starts at 0, 0 with the assessment's unit.
+bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::FastListModel& chosen);
 bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
 bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                                   double estimatedResult, const QString& notes, const QString& awardGrade);

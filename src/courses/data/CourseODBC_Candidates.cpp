@@ -173,9 +173,9 @@ bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& wanted)
     });
 }
 
-bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::ListView& list)
+bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::FastListModel& chosen)
 {
-    const QList<qint32> wanted = rowKeys(list);
+    const QList<qint32> wanted = chosen.keys();
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddStudentsExam"), [&] {
         ado::Connection& db = DBConnection();

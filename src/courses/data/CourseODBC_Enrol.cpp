@@ -5,6 +5,7 @@
 #include "core/System.h"
 #include "courses/data/CourseODBC_p.h"
 #include "platform/ado/Dialect.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QSet>
@@ -671,15 +672,10 @@ bool ADO_Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contac
                             [&] { studentAttended(courseRef, eventRef, contactRef); });
 }
 
-bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView& list, RemovedMeanwhile* removed)
+bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::FastListModel& chosenRows,
+                         RemovedMeanwhile* removed)
 {
-    QList<qint32> chosen;
-    QHash<qint32, QString> names;
-    for (ctl::ListItem* row : list.items())
-        if (qint32 contactRef = 0; KeyNumber(row->key(), contactRef)) {
-            chosen << contactRef;
-            names.insert(contactRef, row->text());
-        }
+    const QList<qint32> chosen = chosenRows.keys();
     QList<qint32> gone;
     const bool done = RunInTransaction(QStringLiteral("ADO_Course_Attended"), [&] {
         gone.clear();
@@ -721,7 +717,7 @@ bool ADO_Course_Attended(qint32 courseRef, qint32 eventRef, const ctl::ListView&
         *removed = RemovedMeanwhile();
         if (done) {
             for (qint32 contactRef : std::as_const(gone))
-                removed->names.append(RemovedStudentName(names.value(contactRef)));
+                removed->names.append(RemovedStudentName(chosenRows.textAt(chosenRows.findKey(contactRef))));
             removed->attendance = !gone.isEmpty();
         }
     }

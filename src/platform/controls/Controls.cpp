@@ -1,5 +1,7 @@
 #include "platform/controls/Controls.h"
 
+#include "platform/controls/ColumnFit.h"
+
 #include <QShowEvent>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -521,27 +523,6 @@ void ListView::scheduleFit()
     QMetaObject::invokeMethod(this, &ListView::fitColumns, Qt::QueuedConnection);
 }
 
-int ListView::measureColumn(int column, const QList<int>& rows) const
-{
-    const QString heading = headerItem() ? headerItem()->text(column) : QString();
-    int need = header()->fontMetrics().horizontalAdvance(heading)
-               + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header());
-    if (rows.isEmpty())
-        return need;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    int content = 0;
-    for (int row : rows) {
-        const QModelIndex index = model()->index(row, column);
-        if (QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
-            content = std::max(content, delegate->sizeHint(option, index).width());
-    }
-    // Any column but the names' gets a share, not the row: a long note is read from its tip.
-    if (column != m_nameColumn)
-        content = std::min(content, 50 * fontMetrics().averageCharWidth());
-    return std::max(need, content);
-}
-
 void ListView::fitColumns()
 {
     m_fitPending = false;
@@ -549,10 +530,9 @@ void ListView::fitColumns()
         return;
     // Measured on the first rows and on each column's longest text, so that a list of
     // thousands costs a pass over their lengths, not a layout of every row.
-    constexpr int kSampleRows = 64;
     const int rows = topLevelItemCount(), columns = columnCount();
     QList<int> longest(columns, -1);
-    if (rows > kSampleRows) {
+    if (rows > fit::kSampleRows) {
         QList<qsizetype> lengths(columns, -1);
         for (int r = 0; r < rows; ++r) {
             const QTreeWidgetItem* row = topLevelItem(r);
@@ -564,19 +544,13 @@ void ListView::fitColumns()
             }
         }
     }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
     m_needs.resize(columns);
-    for (int c = 0; c < columns; ++c) {
-        if (isColumnHidden(c)) {
-            m_needs[c] = 0;
-            continue;
-        }
-        QList<int> sample;
-        for (int r = 0; r < std::min(rows, kSampleRows); ++r)
-            sample.append(r);
-        if (longest[c] >= kSampleRows)
-            sample.append(longest[c]);
-        m_needs[c] = measureColumn(c, sample);
-    }
+    for (int c = 0; c < columns; ++c)
+        m_needs[c] = isColumnHidden(c) ? 0
+                                       : fit::columnNeed(*this, *header(), option, c, fit::sampleRows(rows, longest[c]),
+                                                         c == m_nameColumn);
     spreadColumns();
 }
 
@@ -586,42 +560,16 @@ void ListView::spreadColumns()
     if (m_fitting || m_needs.size() != columns || !fitsColumns())
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    int total = 0, names = -1;
+    QList<bool> hidden(columns);
+    int names = -1;
     for (int c = 0; c < columns; ++c) {
-        if (isColumnHidden(c))
-            continue;
-        total += m_needs[c];
-        if (names < 0 || c == m_nameColumn)
+        hidden[c] = isColumnHidden(c);
+        if (!hidden[c] && (names < 0 || c == m_nameColumn))
             names = c;
     }
-    const int room = viewport()->width();
-    const int spare = std::max(0, room - total);
-    QList<int> widths(columns, 0);
-    for (int c = 0; c < columns; ++c)
-        if (!isColumnHidden(c))
-            widths[c] = m_needs[c] + (c == names ? spare : 0);
-    if (m_evenColumns) {
-        int shown = 0;
-        for (int c = 0; c < columns; ++c)
-            shown += isColumnHidden(c) ? 0 : 1;
-        const int share = shown > 0 ? room / shown : 0;
-        int sum = 0;
-        for (int c = 0; c < columns; ++c)
-            if (!isColumnHidden(c))
-                sum += widths[c] = std::max(m_needs[c], share);
-        // Whole when the shares fall short: the last columns give up their room first.
-        for (int c = columns - 1; c >= 0 && sum > room; --c) {
-            const int cut = std::min(sum - room, widths[c] - m_needs[c]);
-            widths[c] -= cut;
-            sum -= cut;
-        }
-        if (sum < room && names >= 0)
-            widths[names] += room - sum; // what the even shares leave over
-    }
+    const QList<int> widths = fit::spread(m_needs, hidden, names, viewport()->width(), m_evenColumns);
     for (int c = 0; c < columns; ++c) {
-        if (isColumnHidden(c))
-            continue;
-        if (header()->sectionSize(c) != widths[c])
+        if (!hidden[c] && header()->sectionSize(c) != widths[c])
             header()->resizeSection(c, widths[c]);
     }
 }

@@ -156,7 +156,6 @@ private:
     void fitColumns();
     // The widths measured last, given out anew for the list's width.
     void spreadColumns();
-    int measureColumn(int column, const QList<int>& rows) const;
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void onRowsInserted(const QModelIndex& parent, int first, int last);

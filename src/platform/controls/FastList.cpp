@@ -1,10 +1,13 @@
 #include "platform/controls/FastList.h"
 
+#include "platform/controls/ColumnFit.h"
 #include "platform/controls/Controls.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <span>
@@ -135,6 +138,17 @@ QStringView FastListModel::textViewAt(int row, int column) const
 {
     const Cell& c = m_cells[qsizetype(row) * m_headers.size() + column];
     return QStringView(m_text).mid(c.offset, c.length);
+}
+
+int FastListModel::longestTextRow(int column) const
+{
+    const qsizetype columns = m_headers.size();
+    int longest = -1;
+    quint32 length = 0;
+    for (qsizetype r = 0, n = m_rows.size(); r < n; ++r)
+        if (const Cell& c = m_cells[r * columns + column]; longest < 0 || c.length > length)
+            longest = int(r), length = c.length;
+    return longest;
 }
 
 void FastListModel::setText(int row, int column, QStringView text)
@@ -373,6 +387,84 @@ void FastListView::setRows(FastListModel* model)
     m_list = model;
     setModel(model);
     delete own;
+    if (m_fits) {
+        watchRows();
+        scheduleFit();
+    }
+}
+
+void FastListView::fitColumnsToTexts()
+{
+    m_fits = true;
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    watchRows();
+    fitColumns();
+}
+
+void FastListView::watchRows()
+{
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_list, signal, this, &FastListView::scheduleFit, Qt::UniqueConnection);
+    connect(m_list, &QAbstractItemModel::modelReset, this, &FastListView::scheduleFit, Qt::UniqueConnection);
+    connect(m_list, &QAbstractItemModel::dataChanged, this, &FastListView::scheduleFit, Qt::UniqueConnection);
+}
+
+void FastListView::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, &FastListView::fitColumns, Qt::QueuedConnection);
+}
+
+void FastListView::fitColumns()
+{
+    m_fitPending = false;
+    // The first rows and each column's longest text, found from the lengths alone.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int columns = m_list->columns();
+    m_needs.resize(columns);
+    for (int c = 0; c < columns; ++c)
+        m_needs[c] = isColumnHidden(c)
+                         ? 0
+                         : fit::columnNeed(*this, *horizontalHeader(), option, c,
+                                           fit::sampleRows(m_list->count(), m_list->longestTextRow(c)), c == 0);
+    spreadColumns();
+}
+
+void FastListView::spreadColumns()
+{
+    const int columns = m_list->columns();
+    if (!m_fits || m_fitting || m_needs.size() != columns)
+        return;
+    QScopedValueRollback<bool> fitting(m_fitting, true);
+    QList<bool> hidden(columns);
+    int names = -1;
+    for (int c = 0; c < columns; ++c) {
+        hidden[c] = isColumnHidden(c);
+        if (!hidden[c] && names < 0)
+            names = c;
+    }
+    const QList<int> widths = fit::spread(m_needs, hidden, names, viewport()->width(), false);
+    for (int c = 0; c < columns; ++c)
+        if (!hidden[c] && horizontalHeader()->sectionSize(c) != widths[c])
+            horizontalHeader()->resizeSection(c, widths[c]);
+}
+
+bool FastListView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        spreadColumns();
+    return handled;
+}
+
+void FastListView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    spreadColumns();
 }
 
 bool FastListView::isRowSelected(int row) const

@@ -47,6 +47,8 @@ public:
     int findKey(qint32 key, int from = 0) const;
     // Every row's key, in list order.
     QList<qint32> keys() const;
+    // The first row of the longest text in that column, or -1 for an empty list.
+    int longestTextRow(int column) const;
     // The first row from `from` on whose text, upper-cased, starts with the upper-cased
     // prefix; -1 for none.
     int findPrefix(QStringView prefix, int from) const;
@@ -130,9 +132,24 @@ public:
     void deselectRange(int first, int last);
     void deselectAll();
     void selectAllRows();
+    // The columns fit what they hold, as a list of item widgets' do (ColumnFit.h), again as
+    // rows come and go and as the view is resized; the widths are otherwise the view's own.
+    void fitColumnsToTexts();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void watchRows();
+    // After the changes of one pass of the event loop, however many rows they touched.
+    void scheduleFit();
+    void fitColumns();
+    void spreadColumns();
+
     FastListModel* m_list;
+    bool m_fits = false, m_fitPending = false, m_fitting = false;
+    QList<int> m_needs;
 };
 
 } // namespace ctl
