@@ -796,7 +796,7 @@ int main(int argc, char** argv)
         all.append(t);
         if (c.noSql)
             std::printf("  %-30s %10.2f ms %13s %7s  %s\n", qPrintable(c.name), t.first().medians().program, "-", "-",
-                        withinTarget(t.first().medians()) ? "ok" : "OVER 1.5");
+                        verdictText(t.first().medians()));
         else
             report(c.name + (t.first().treeRead ? QStringLiteral(", tree read") : QString()), t.first().medians());
         if (i == 0)

@@ -19,8 +19,8 @@ QList<int> sampleRows(int rows, int longest)
     return sample;
 }
 
-int columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-               int column, const QList<int>& rows, bool names)
+int columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option, int column,
+               const QList<int>& rows, bool names)
 {
     const QString heading = view.model()->headerData(column, Qt::Horizontal).toString();
     int need = header.fontMetrics().horizontalAdvance(heading)

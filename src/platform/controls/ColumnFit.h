@@ -16,8 +16,8 @@ QList<int> sampleRows(int rows, int longest);
 constexpr int kSampleRows = 64;
 // What a column needs for its heading and for these rows as the view's delegate draws them
 // (option: the view's own); a column other than the names' takes at most a share.
-int columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-               int column, const QList<int>& rows, bool names);
+int columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option, int column,
+               const QList<int>& rows, bool names);
 // The widths of columns of these needs in room; a hidden column keeps 0. even: each an even
 // share, widened to its need, the columns after it giving up room down to their own need
 // first.
