@@ -153,6 +153,8 @@ protected:
             m_contacts << who;
             enrol(m_course, who);
         }
+        // A name longer than any list is wide: read whole by scrolling sideways.
+        contact(QStringLiteral("Aardvark-Featherstonehaugh"), QStringLiteral("Bartholomew-Alexander Maximilian"));
         m_exam = exam(kLongExam, QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-1));
         exec(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (?, ?)"), {m_course, m_exam});
         for (qint32 who : m_contacts)
