@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,8 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
     const QFontMetrics metrics(view.font());
     EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(name));
     EXPECT_LT(view.columnWidth(1), metrics.horizontalAdvance(town));
+    // Wider than the list: read by scrolling sideways.
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
 
     FastListModel more(list.headers());
     more.beginFill();
@@ -110,6 +113,18 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
     QCoreApplication::processEvents();
     EXPECT_GT(view.columnWidth(1), metrics.horizontalAdvance(town));
     EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(name));
+
+    // A list of one column scrolls sideways too.
+    FastListModel names;
+    names.beginFill();
+    names.appendRow(1, {name});
+    names.endFill();
+    FastListView narrow(&names);
+    narrow.fitColumnsToTexts();
+    narrow.resize(200, 120);
+    narrow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
+    EXPECT_GT(narrow.horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(FastList, ColumnsKeepTheirTextsThroughEditsAndRemovals)

@@ -396,6 +396,8 @@ void FastListView::setRows(FastListModel* model)
 void FastListView::fitColumnsToTexts()
 {
     m_fits = true;
+    // By the pixel: a column wider than the list, the only one, scrolls by items not at all.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     watchRows();
