@@ -9,6 +9,8 @@
 
 namespace ctl::fit {
 
+namespace {
+
 QList<int> sampleRows(int rows, int longest)
 {
     QList<int> sample;
@@ -37,6 +39,7 @@ int columnNeed(const QAbstractItemView& view, const QHeaderView& header, const Q
     return std::max(need, content);
 }
 
+// The widths of columns of these needs in room; a hidden column keeps 0.
 QList<int> spread(const QList<int>& needs, const QList<bool>& hidden, int names, int room, bool even)
 {
     const qsizetype columns = needs.size();
@@ -65,6 +68,35 @@ QList<int> spread(const QList<int>& needs, const QList<bool>& hidden, int names,
     if (sum < room && names >= 0)
         widths[names] += room - sum; // what the even shares leave over
     return widths;
+}
+
+} // namespace
+
+QList<int> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
+                       int rows, const std::function<int(int)>& longestRow, int nameColumn)
+{
+    const int columns = header.count();
+    QList<int> needs(columns, 0);
+    for (int c = 0; c < columns; ++c)
+        if (!header.isSectionHidden(c))
+            needs[c] = columnNeed(view, header, option, c, sampleRows(rows, longestRow(c)), c == nameColumn);
+    return needs;
+}
+
+void resizeToNeeds(QHeaderView& header, const QList<int>& needs, int nameColumn, int room, bool even)
+{
+    const auto columns = int(needs.size());
+    QList<bool> hidden(columns);
+    int names = -1;
+    for (int c = 0; c < columns; ++c) {
+        hidden[c] = header.isSectionHidden(c);
+        if (!hidden[c] && (names < 0 || c == nameColumn))
+            names = c;
+    }
+    const QList<int> widths = spread(needs, hidden, names, room, even);
+    for (int c = 0; c < columns; ++c)
+        if (!hidden[c] && header.sectionSize(c) != widths[c])
+            header.resizeSection(c, widths[c]);
 }
 
 } // namespace ctl::fit

@@ -4,23 +4,24 @@
 // the names' up to a share), the room left going to the names' column.
 #include <QList>
 
+#include <functional>
+
 class QAbstractItemView;
 class QHeaderView;
 class QStyleOptionViewItem;
 
 namespace ctl::fit {
 
-// The rows measured for a column: the first screenful and the row of its longest text (-1
-// when the list is short enough to be all in the first).
-QList<int> sampleRows(int rows, int longest);
+// Rows measured for a column: the first ones, and the row of its longest text wherever it lies.
 constexpr int kSampleRows = 64;
-// What a column needs for its heading and for these rows as the view's delegate draws them
-// (option: the view's own); a column other than the names' takes at most a share.
-int columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option, int column,
-               const QList<int>& rows, bool names);
-// The widths of columns of these needs in room; a hidden column keeps 0. even: each an even
-// share, widened to its need, the columns after it giving up room down to their own need
-// first.
-QList<int> spread(const QList<int>& needs, const QList<bool>& hidden, int names, int room, bool even);
+// What each column of view needs (0 for a hidden one) for its heading and for the first rows
+// and its longest (longestRow(column), -1 for none) as the view's delegate draws them (option:
+// the view's own); a column other than the names' takes at most a share.
+QList<int> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
+                       int rows, const std::function<int(int)>& longestRow, int nameColumn);
+// Gives the shown sections of header the widths of these needs in room, what is left going
+// to the names' column (or the first shown). even: each an even share, widened to its need,
+// the columns after it giving up room down to their own need first.
+void resizeToNeeds(QHeaderView& header, const QList<int>& needs, int nameColumn, int room, bool even);
 
 } // namespace ctl::fit

@@ -546,11 +546,8 @@ void ListView::fitColumns()
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    m_needs.resize(columns);
-    for (int c = 0; c < columns; ++c)
-        m_needs[c] = isColumnHidden(c) ? 0
-                                       : fit::columnNeed(*this, *header(), option, c, fit::sampleRows(rows, longest[c]),
-                                                         c == m_nameColumn);
+    m_needs = fit::columnNeeds(
+        *this, *header(), option, rows, [&longest](int c) { return longest[c]; }, m_nameColumn);
     spreadColumns();
 }
 
@@ -560,18 +557,7 @@ void ListView::spreadColumns()
     if (m_fitting || m_needs.size() != columns || !fitsColumns())
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    QList<bool> hidden(columns);
-    int names = -1;
-    for (int c = 0; c < columns; ++c) {
-        hidden[c] = isColumnHidden(c);
-        if (!hidden[c] && (names < 0 || c == m_nameColumn))
-            names = c;
-    }
-    const QList<int> widths = fit::spread(m_needs, hidden, names, viewport()->width(), m_evenColumns);
-    for (int c = 0; c < columns; ++c) {
-        if (!hidden[c] && header()->sectionSize(c) != widths[c])
-            header()->resizeSection(c, widths[c]);
-    }
+    fit::resizeToNeeds(*header(), m_needs, m_nameColumn, viewport()->width(), m_evenColumns);
 }
 
 void ListView::setEvenColumns()

@@ -426,13 +426,8 @@ void FastListView::fitColumns()
     // The first rows and each column's longest text, found from the lengths alone.
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int columns = m_list->columns();
-    m_needs.resize(columns);
-    for (int c = 0; c < columns; ++c)
-        m_needs[c] = isColumnHidden(c)
-                         ? 0
-                         : fit::columnNeed(*this, *horizontalHeader(), option, c,
-                                           fit::sampleRows(m_list->count(), m_list->longestTextRow(c)), c == 0);
+    m_needs = fit::columnNeeds(
+        *this, *horizontalHeader(), option, m_list->count(), [this](int c) { return m_list->longestTextRow(c); }, 0);
     spreadColumns();
 }
 
@@ -442,17 +437,7 @@ void FastListView::spreadColumns()
     if (!m_fits || m_fitting || m_needs.size() != columns)
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    QList<bool> hidden(columns);
-    int names = -1;
-    for (int c = 0; c < columns; ++c) {
-        hidden[c] = isColumnHidden(c);
-        if (!hidden[c] && names < 0)
-            names = c;
-    }
-    const QList<int> widths = fit::spread(m_needs, hidden, names, viewport()->width(), false);
-    for (int c = 0; c < columns; ++c)
-        if (!hidden[c] && horizontalHeader()->sectionSize(c) != widths[c])
-            horizontalHeader()->resizeSection(c, widths[c]);
+    fit::resizeToNeeds(*horizontalHeader(), m_needs, 0, viewport()->width(), false);
 }
 
 bool FastListView::viewportEvent(QEvent* event)
