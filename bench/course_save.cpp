@@ -731,21 +731,22 @@ int main(int argc, char** argv)
                                           name = r.text(1);
                                       }
                                   });
-                 // Fifty rows a statement: one statement of all binds its values far slower.
-                 for (qsizetype from = 0; from < s.newcomers.size(); from += 50) {
-                     const QList<qint32> batch = s.newcomers.mid(from, 50);
-                     QVariantList v;
-                     for (qint32 c : batch) {
-                         const auto it = best.constFind(c);
-                         v << s.ref() << c << s.course.fee << (it == best.cend() ? Currency() : it->first).toVariant()
-                           << (it == best.cend() ? QStringLiteral("") : it->second) << taxLabel << rate;
-                     }
-                     db().execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, "
-                                                 "BasicFee, Discount, AmountPaid, ConcessionType, ReceiptNo, "
-                                                 "Vouchers, TaxName, TaxRate) VALUES ")
-                                      + placeholders(batch.size(), QStringLiteral("(?, ?, ?, ?, 0, ?, '0', 0, ?, ?)")),
-                                  v);
+                 // Every row in one statement, bound as one value.
+                 QList<QVariantList> rows;
+                 for (qint32 c : std::as_const(s.newcomers)) {
+                     const auto it = best.constFind(c);
+                     rows.append({c, fee.toVariant(), (it == best.cend() ? Currency() : it->first).toVariant(),
+                                  it == best.cend() ? QStringLiteral("") : it->second});
                  }
+                 db().execute(
+                     QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, "
+                                    "Discount, AmountPaid, ConcessionType, ReceiptNo, Vouchers, TaxName, "
+                                    "TaxRate) SELECT CAST(? AS INTEGER), r.c0, r.c1, r.c2, 0, r.c3, '0', 0, "
+                                    "CAST(? AS TEXT), CAST(? AS NUMERIC) FROM ")
+                         + ado::rowListSql(db().dialect(), {QStringLiteral("INTEGER"), QStringLiteral("NUMERIC"),
+                                                            QStringLiteral("NUMERIC"), QStringLiteral("TEXT")})
+                         + QStringLiteral(" AS r"),
+                     {s.ref(), taxLabel, rate, ado::rowListValue(rows)});
              });
              // The new students' rows, which the Students tab then shows among its own, and
              // "Update Course".

@@ -358,7 +358,7 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
     const qint32 picked = pricedCourse(QStringLiteral("Picked"), QStringLiteral("30"));
     const qint32 single = pricedCourse(QStringLiteral("Single"), QStringLiteral("30"));
     const qint32 quarter = concession(QStringLiteral("Quarter"), QStringLiteral("25"), QStringLiteral("0"));
-    const qint32 ten = concession(QStringLiteral("Ten off"), QStringLiteral("0"), QStringLiteral("10"));
+    const qint32 ten = concession(QStringLiteral("Ten \"off\" \\ café"), QStringLiteral("0"), QStringLiteral("10"));
     const qint32 five = concession(QStringLiteral("Five"), QStringLiteral("5"), QStringLiteral("0"));
     const qint32 over = concession(QStringLiteral("Over"), QStringLiteral("0"), QStringLiteral("45"));
     const std::vector<std::vector<qint32>> held = {{quarter}, {ten}, {}, {five, ten}, {quarter, five}, {over}, {}};
@@ -404,7 +404,7 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
         value(QStringLiteral("SELECT ConcessionType FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
               {picked, who.at(3)})
             .toString(),
-        QStringLiteral("Ten off"));
+        QStringLiteral("Ten \"off\" \\ café"));
     EXPECT_EQ(money(QStringLiteral("SELECT Discount FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                     {picked, who.at(1)}),
               m("33.3333"));
@@ -413,9 +413,8 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
               m("100"));
 }
 
-// The hand-back runs as many statements for many students as for few, whether they come or go,
-// but for an insert a batch of new rows, and reads the enrolments only of those who come or go,
-// by their keys.
+// The hand-back runs the same statements for many students as for few, whether they come or go,
+// and reads the enrolments only of those who come or go, by their keys.
 TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFewEachByKey)
 {
     const qint32 half = concession(QStringLiteral("Half"), QStringLiteral("50"), QStringLiteral("0"));
@@ -450,15 +449,11 @@ TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew
             many);
         return statements;
     };
-    // 120 new students take three batches of fifty rows where 2 take one.
+    // 120 new students take one statement, as 2 do.
     const QStringList few = statementsFor(2);
     const QStringList many = statementsFor(120);
-    const auto inserts = [](const QStringList& statements) {
-        return statements.filter(QStringLiteral("INSERT INTO StudentsEnrolled")).size();
-    };
-    EXPECT_EQ(inserts(few), 1);
-    EXPECT_EQ(inserts(many), 3);
-    EXPECT_EQ(many.size() - inserts(many), few.size() - inserts(few)) << many.join(u'\n').toStdString();
+    EXPECT_EQ(few.filter(QStringLiteral("INSERT INTO StudentsEnrolled")).size(), 1);
+    EXPECT_EQ(many, few) << many.join(u'\n').toStdString();
 }
 
 // Students deleted while the picker was open are named, and nothing at all is written.

@@ -216,6 +216,23 @@ TEST_P(EventTreeClicksTest, EachClickLeavesTheStudentsUnmadeAndTheSaveStoresTheT
     EXPECT_TRUE(storedTreeOf(open(c).MasterResourceList()) == expected);
 }
 
+// The save reads the students "All attended" ticked as they lie, unmade.
+TEST_P(EventTreeClicksTest, AllAttendedIsSavedWithTheStudentsLeftUnmade)
+{
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(4);
+    ctl::TreeView& master = e.MasterResourceList();
+    clickTreeNode(groupKey('A', 1));
+    click(&e, "MiscResourceBtn");
+    const int made = master.madeNodeCount();
+    click(&e, "AddBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(master.madeNodeCount(), made);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+                    {c, events.at(1)}),
+              kClickStudents);
+}
+
 TEST_P(EventTreeClicksTest, SelectAllMakesTheNodesOfItsKindAlone)
 {
     frmAddCourse& e = open(c);

@@ -160,6 +160,24 @@ TEST_P(HeldBatch, EachEditLeavesTheHeldNodesUnmadeAndBothTreesEndAlike)
     EXPECT_TRUE(held.editedKeys().contains(heldItem('A', 5, 3)));
     EXPECT_EQ(held.nodeCount(), made.nodeCount());
     EXPECT_EQ(held.nodeCount() - held.madeNodeCount(), 2 * kHeldPeople);
+    // What each edited node shows, and the order it was added in, read with none made.
+    QList<QString> asked = held.editedKeys().values();
+    asked << heldItem('A', 12, 2) << heldItem('A', 9998, 2) << QString();
+    const int madeBefore = held.madeNodeCount();
+    const auto shown = [&asked](const TreeView& t) {
+        QStringList out;
+        for (const std::optional<TreeView::Shown>& s : t.shownOf(asked))
+            out << (s ? s->text.toString() + QLatin1Char('#') + QString::number(s->image) + QLatin1Char('@')
+                            + QString::number(s->addOrder)
+                      : QStringLiteral("none"));
+        return out;
+    };
+    const QStringList heldShown = shown(held);
+    EXPECT_EQ(held.madeNodeCount(), madeBefore);
+    EXPECT_EQ(heldShown, shown(made));
+    EXPECT_EQ(heldShown.at(asked.indexOf(heldItem('A', 12, 2))),
+              QStringLiteral("Person 12#%1@%2").arg(kTicked).arg(made.findNode(heldItem('A', 12, 2))->addOrder()));
+    EXPECT_EQ(heldShown.mid(heldShown.size() - 2), QStringList({QStringLiteral("none"), QStringLiteral("none")}));
     // Opened, the person added comes after those held before it.
     const QList<TreeNode*> third = held.node(heldGroup('A', 3))->children();
     EXPECT_EQ(third.last()->key(), heldItem('A', 9999, 3));

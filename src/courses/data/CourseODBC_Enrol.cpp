@@ -86,7 +86,7 @@ QList<qint32> enrolledAmong(qint32 courseRef, const QList<qint32>& contactRefs)
 }
 
 // Enrols the contacts, known to be there and not enrolled, each with the fee rule: the
-// concessions of them all read at once and the rows written a batch a statement.
+// concessions of them all read at once and the rows written in one statement.
 void enrolNew(qint32 courseRef, const QList<qint32>& contactRefs)
 {
     if (contactRefs.isEmpty())
@@ -107,28 +107,21 @@ void enrolNew(qint32 courseRef, const QList<qint32>& contactRefs)
         for (; !rs->eof(); rs->moveNext())
             held[rs->integer(QStringLiteral("ContactRef"))] << heldConcession(*rs);
     }
-    const QString tax = taxName();
-    const QVariant rate = taxRate().toVariant();
-    constexpr qsizetype kBatch = 50; // rows a statement: the driver binds a longer one's values ever slower
-    const QString head = QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, "
-                                        "AmountPaid, ConcessionType, ReceiptNo, Vouchers, TaxName, TaxRate) VALUES ");
-    const QString row = QStringLiteral("(?, ?, ?, ?, 0, ?, '0', 0, ?, ?)");
-    for (qsizetype from = 0; from < contactRefs.size(); from += kBatch) {
-        const qsizetype n = qMin(kBatch, contactRefs.size() - from);
-        QString sql = head;
-        QVariantList values;
-        values.reserve(n * 7);
-        for (qsizetype i = from; i < from + n; ++i) {
-            const qint32 contactRef = contactRefs.at(i);
-            const EnrolmentFee f = feeOf(fee, held.value(contactRef));
-            if (i > from)
-                sql += QStringLiteral(", ");
-            sql += row;
-            values << courseRef << contactRef << f.fee.toVariant() << f.discount.toVariant() << f.concessionType << tax
-                   << rate;
-        }
-        db.execute(sql, values);
+    // All the rows in one statement: a batch of bound values a statement costs the engine
+    // a parse and a bind of each, many times the insert's own time.
+    QList<QVariantList> rows;
+    rows.reserve(contactRefs.size());
+    for (qint32 contactRef : contactRefs) {
+        const EnrolmentFee f = feeOf(fee, held.value(contactRef));
+        rows.append({contactRef, f.fee.toVariant(), f.discount.toVariant(), f.concessionType});
     }
+    db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, AmountPaid, "
+                              "ConcessionType, ReceiptNo, Vouchers, TaxName, TaxRate) SELECT CAST(? AS INTEGER), r.c0, "
+                              "r.c1, r.c2, 0, r.c3, '0', 0, CAST(? AS TEXT), CAST(? AS NUMERIC) FROM ")
+                   + ado::rowListSql(db.dialect(), {QStringLiteral("INTEGER"), QStringLiteral("NUMERIC"),
+                                                    QStringLiteral("NUMERIC"), QStringLiteral("TEXT")})
+                   + QStringLiteral(" AS r"),
+               {courseRef, taxName(), taxRate().toVariant(), ado::rowListValue(rows)});
 }
 
 } // namespace

@@ -42,18 +42,18 @@ ParsedKey parseKey(QStringView text)
 
 // One node of the scope into the write: it holds its row when present (and, for a student,
 // ticked). A node of no event is passed over.
-void takeNode(TreeWrite& w, const ParsedKey& k, const ctl::TreeNode* node)
+void takeNode(TreeWrite& w, const ParsedKey& k, const std::optional<ctl::TreeView::Shown>& node)
 {
     if (k.kind == NodeKind::Attendance && k.eventRef > 0) {
         w.scope.append(k.attendee);
-        if (node && node->image() == ImgCheck)
+        if (node && node->image == ImgCheck)
             w.ticked.insert(k.attendee);
-        else if (node && node->text().endsWith(evtree::kNotEnrolled))
+        else if (node && node->text.endsWith(evtree::kNotEnrolled))
             w.showsOtherwise = true; // an attendee not enrolled is shown only while attending
     } else if (k.kind == NodeKind::Booking && k.eventRef > 0) {
         w.bookingScope.insert(k.booking);
         if (node)
-            w.booked.append({k.booking, node->text()});
+            w.booked.append({k.booking, node->text.toString()});
     }
 }
 
@@ -68,43 +68,49 @@ TreeWrite evtree::editedTree(const ctl::TreeView& tree)
         for (const ctl::TreeNode* node : tree.nodesInAddOrder())
             keys.append(node->key());
     }
+    // Each key read once, and its node looked at without making it: "All attended" on a large
+    // course edits thousands left unmade.
+    QList<ParsedKey> parsed;
+    parsed.reserve(keys.size());
+    for (const QString& key : std::as_const(keys))
+        parsed.append(parseKey(key));
+    const QList<std::optional<ctl::TreeView::Shown>> shown = tree.shownOf(keys);
     TreeWrite w;
     // What hung on an event whose node is gone goes with the event's rows: the thousands of
     // its attendance are neither looked up nor written one by one.
     QSet<qint32> goneEvents;
-    for (const QString& key : std::as_const(keys))
-        if (const ParsedKey k = parseKey(key); k.kind == NodeKind::Event && !tree.findNode(key))
-            goneEvents.insert(k.eventRef);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (parsed.at(i).kind == NodeKind::Event && !shown.at(i))
+            goneEvents.insert(parsed.at(i).eventRef);
     const auto underGoneEvent = [&goneEvents](const ParsedKey& k) {
         return k.kind != NodeKind::Event && k.eventRef > 0 && goneEvents.contains(k.eventRef);
     };
-    QList<const ctl::TreeNode*> bookingNodes;
-    for (const QString& key : std::as_const(keys)) {
-        const ParsedKey k = parseKey(key);
+    QList<qsizetype> bookings;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const ParsedKey& k = parsed.at(i);
         if (underGoneEvent(k))
             continue;
-        const ctl::TreeNode* node = tree.findNode(key);
-        if (node && (!tree.editsKnown() || node->addOrder() > tree.editMark()))
+        const std::optional<ctl::TreeView::Shown>& node = shown.at(i);
+        if (node && (!tree.editsKnown() || node->addOrder > tree.editMark()))
             w.showsOtherwise = true; // a node the build did not make: the next build shows it its way
         if (k.kind == NodeKind::Event) {
             w.eventsEdited = true;
             if (!node)
                 w.removedEvents.append(k.eventRef);
-        } else if (k.kind == NodeKind::Booking && node && k.eventRef > 0) {
-            bookingNodes.append(node);
+        } else if (k.kind == NodeKind::Booking && k.eventRef > 0) {
+            if (node)
+                bookings.append(i);
+            else
+                w.bookingScope.insert(k.booking);
         } else {
             takeNode(w, k, node);
         }
     }
     // Bookings are tested in node order, as the refusals are told.
-    std::sort(bookingNodes.begin(), bookingNodes.end(),
-              [](const ctl::TreeNode* a, const ctl::TreeNode* b) { return a->addOrder() < b->addOrder(); });
-    for (const ctl::TreeNode* node : std::as_const(bookingNodes))
-        takeNode(w, parseKey(node->keyView()), node);
-    for (const QString& key : std::as_const(keys))
-        if (const ParsedKey k = parseKey(key);
-            k.kind == NodeKind::Booking && k.eventRef > 0 && !underGoneEvent(k) && !tree.findNode(key))
-            w.bookingScope.insert(k.booking);
+    std::sort(bookings.begin(), bookings.end(),
+              [&shown](qsizetype a, qsizetype b) { return shown.at(a)->addOrder < shown.at(b)->addOrder; });
+    for (qsizetype i : std::as_const(bookings))
+        takeNode(w, parsed.at(i), shown.at(i));
     if (w.eventsEdited)
         for (int i = 0; i < tree.topLevelItemCount(); ++i)
             if (const ParsedKey k = parseKey(tree.topLevelItem(i)->keyView()); k.kind == NodeKind::Event)

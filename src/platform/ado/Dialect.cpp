@@ -145,6 +145,36 @@ QString numberListSql(Dialect dialect)
                                         : QStringLiteral("(SELECT value AS n FROM json_each(?))");
 }
 
+QString rowListSql(Dialect dialect, const QStringList& types)
+{
+    const bool pg = dialect == Dialect::Postgres;
+    QString sql = QStringLiteral("(SELECT ");
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        sql += pg ? QStringLiteral("CAST(e->>%1 AS %2) AS c%1").arg(i).arg(types.at(i))
+                  : QStringLiteral("json_extract(value, '$[%1]') AS c%1").arg(i);
+    }
+    sql += pg ? QStringLiteral(" FROM json_array_elements(CAST(? AS json)) AS e)")
+              : QStringLiteral(" FROM json_each(?))");
+    return sql;
+}
+
+QVariant rowListValue(const QList<QVariantList>& rows)
+{
+    QJsonArray list;
+    for (const QVariantList& row : rows) {
+        QJsonArray fields;
+        for (const QVariant& v : row)
+            fields.append(v.isNull() ? QJsonValue()
+                          : v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                              ? QJsonValue(v.toLongLong())
+                              : QJsonValue(v.toString()));
+        list.append(fields);
+    }
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
 QString numberListCondition(Dialect dialect, const QString& column)
 {
     return dialect == Dialect::Postgres ? column + QStringLiteral(" = ANY(CAST(? AS INTEGER[]))")

@@ -41,6 +41,15 @@ QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers);
 // the time for thousands of rows).
 QString numberListCondition(Dialect dialect, const QString& column);
 
+// Many rows bound as one value, for a statement that writes a set of rows in one go rather
+// than a batch of bound values a statement: rowListSql is a subquery whose columns c0, c1, …
+// hold each row's fields, PostgreSQL casting field i to types[i] (an SQL type name, the
+// caller's own text); SQLite hands each on as a bound value of its kind would be, the column's
+// type then converting it. rowListValue's rows hold whole numbers (int, qint64), nulls, and
+// anything else as its text.
+QString rowListSql(Dialect dialect, const QStringList& types);
+QVariant rowListValue(const QList<QVariantList>& rows);
+
 // Makes a whole-number column of an older database hold exact amounts (NUMERIC(19,4)).
 // PostgreSQL alters the column; a SQLite column already keeps whatever number it is given,
 // so there nothing changes.

@@ -2217,6 +2217,64 @@ void TreeView::removeNodes(const std::function<bool(QStringView key, QStringView
         dropUnmadeOf(p, [&](qint32 entry) { return which(batch.key(batch.entry(entry)), p->keyView()); });
 }
 
+QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QString>& keys) const
+{
+    auto* self = const_cast<TreeView*>(this);
+    QList<std::optional<Shown>> out(keys.size());
+    struct Held {
+        qint32 entry;
+        qint32 serial;
+    };
+    // A parent's unmade children by key, the first of a key as making them would take it.
+    QHash<const TreeNode*, QHash<NodeKey, Held>> byParent;
+    const auto shownHeld = [&](const Held& h) {
+        const NodeBatch::Entry& e = m_unmadeBatch->entry(h.entry);
+        return Shown{self->entryImage(e), m_unmadeBatch->text(e), m_unmadeFirstSerial + h.serial};
+    };
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString& key = keys.at(i);
+        if (key.isEmpty())
+            continue;
+        const NodeKey k(key);
+        if (const TreeNode* n = m_keys.value(k, nullptr)) {
+            const QStringView text = n->hasOwnText()
+                                         ? QStringView(n->m_side->ownText)
+                                         : QStringView(reinterpret_cast<const QChar*>(n->m_keyData + n->m_keyLen),
+                                                       n->m_textLen);
+            out[i] = Shown{n->image(), text, n->addOrder()};
+            continue;
+        }
+        if (m_unmadeCount == 0)
+            continue;
+        const std::optional<QString> parentKey = m_parentKeyRule ? m_parentKeyRule(key) : std::optional<QString>();
+        if (parentKey) {
+            const TreeNode* parent = parentKey->isEmpty() ? m_root : m_keys.value(NodeKey(*parentKey), nullptr);
+            if (!parent || !parent->m_hasSide || parent->m_side->unmade.isEmpty())
+                continue; // nodes are left unmade only under made ones
+            auto it = byParent.find(parent);
+            if (it == byParent.end()) {
+                it = byParent.insert(parent, {});
+                it->reserve(parent->m_side->unmade.size());
+                for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
+                    if (const NodeKey held(m_unmadeBatch->key(m_unmadeBatch->entry(u.entry))); !it->contains(held))
+                        it->insert(held, {u.entry, u.serial});
+            }
+            if (const auto h = it->constFind(k); h != it->cend())
+                out[i] = shownHeld(*h);
+            continue;
+        }
+        const HeldAt at = self->heldEntry(key);
+        if (!at.parent)
+            continue;
+        for (const TreeNode::Side::Unmade& u : std::as_const(at.parent->m_side->unmade))
+            if (u.entry == at.entry) {
+                out[i] = shownHeld({u.entry, u.serial});
+                break;
+            }
+    }
+    return out;
+}
+
 bool TreeView::setNodeImage(const QString& key, int image)
 {
     if (TreeNode* n = madeNode(key)) {

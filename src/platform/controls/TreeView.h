@@ -316,6 +316,15 @@ public:
     QList<TreeNode*> madeNodesInAddOrder() const;
     // The greatest addOrder() given so far: a node added later has a greater one.
     qint64 lastAddOrder() const { return m_addSerial; }
+    // What the node of each key shows, made or not, with nothing made for it; nullopt for a
+    // key no node has. Where keys name their parent, the unmade children of a parent are read
+    // once for all the keys under it. The texts are views, valid while the tree is unchanged.
+    struct Shown {
+        int image = 0;
+        QStringView text;
+        qint64 addOrder = 0;
+    };
+    QList<std::optional<Shown>> shownOf(const QList<QString>& keys) const;
     // Gives the node of a key the image, made or not (nothing is made); false when no node
     // has the key.
     bool setNodeImage(const QString& key, int image);
