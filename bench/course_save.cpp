@@ -97,8 +97,11 @@ void lockForUpdate(const QString& table, const QString& key, qint32 value)
 
 void holdKeys(const QString& table, const QString& key, const QList<qint32>& keys)
 {
-    if (!keys.isEmpty())
-        hold(table, key, inNumberList(), {numberList(keys)});
+    if (keys.isEmpty() || db().dialect() != ado::Dialect::Postgres)
+        return;
+    db().readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR KEY SHARE")
+                      .arg(key, table, ado::numberListCondition(db().dialect(), key)),
+                  {numberList(keys)}, [](const ado::RowView&) {});
 }
 
 void inTransaction(const std::function<void()>& work)

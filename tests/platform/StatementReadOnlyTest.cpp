@@ -98,6 +98,49 @@ TEST_P(StatementReadOnly, LargeWriteWorkLeavesTheEngineAsItFoundIt)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
 }
 
+// Rows bound as one value come back field by field as they went in, whatever their texts hold,
+// and the engine orders named rows as a case-blind ORDER BY would.
+TEST_P(StatementReadOnly, RowsBoundAsOneValueComeBackAsTheyWentIn)
+{
+    if (!m_ready)
+        return;
+    const QStringList texts{QStringLiteral("plain"),
+                            QStringLiteral("say \"hi\""),
+                            QStringLiteral("back\\slash"),
+                            QStringLiteral("line\nbreak\ttab"),
+                            QStringLiteral("caf\u00e9 \u00d8re"),
+                            QStringLiteral("\U0001F600 smile"),
+                            QString::fromUtf16(u"\u0001ctl"),
+                            QStringLiteral("")};
+    QList<QVariantList> rows;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        rows.append({qint32(i), texts.at(i), i % 2 ? QVariant() : QVariant(qint64(1) << 40)});
+    db().execute(QStringLiteral("CREATE TABLE r (n INTEGER, t TEXT, b BIGINT)"));
+    db().execute(QStringLiteral("INSERT INTO r (n, t, b) SELECT c0, c1, c2 FROM ")
+                     + ado::rowListSql(db().dialect(),
+                                       {QStringLiteral("INTEGER"), QStringLiteral("TEXT"), QStringLiteral("BIGINT")})
+                     + QStringLiteral(" AS l"),
+                 {ado::rowListValue(rows)});
+    QList<QVariantList> back;
+    db().readColumns(QStringLiteral("SELECT n, t, b FROM r ORDER BY n"), {}, [&](const ado::RowView& r) {
+        back.append({qint32(r.integer(0)), r.text(1), r.isNull(2) ? QVariant() : QVariant(r.integer(2))});
+    });
+    ASSERT_EQ(back.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(back.at(i).at(0).toInt(), i);
+        EXPECT_EQ(back.at(i).at(1).toString(), texts.at(i)) << i;
+        EXPECT_EQ(back.at(i).at(2).isNull(), rows.at(i).at(2).isNull()) << i;
+        if (!rows.at(i).at(2).isNull()) {
+            EXPECT_EQ(back.at(i).at(2).toLongLong(), qint64(1) << 40);
+        }
+    }
+    const QList<ado::CaseBlindRow> named{{QStringLiteral("smith"), QStringLiteral("Ann"), 3},
+                                         {QStringLiteral("Brown"), QStringLiteral("zoe \"z\""), 1},
+                                         {QStringLiteral("SMITH"), QStringLiteral("ann"), 2},
+                                         {QStringLiteral("brown"), QStringLiteral("Al\\"), 7}};
+    EXPECT_EQ(ado::caseBlindOrder(db(), named), QList<qint32>({7, 1, 2, 3}));
+}
+
 TB_ENGINE_TESTS(StatementReadOnly);
 
 TEST(StatementOdbc, APreparedStatementAndALongListRunThroughADataSource)

@@ -2,9 +2,6 @@
 
 #include "platform/ado/Recordset.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 #include <QRegularExpression>
 
 #include <limits>
@@ -145,6 +142,31 @@ QString numberListSql(Dialect dialect)
                                         : QStringLiteral("(SELECT value AS n FROM json_each(?))");
 }
 
+namespace {
+
+// A text as a JSON string. Written by hand: a list of a thousand rows built through the JSON
+// classes took milliseconds.
+void appendJsonText(QString& json, QStringView text)
+{
+    json += QLatin1Char('"');
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'"' && c != u'\\' && c >= 0x20)
+            continue;
+        json += text.mid(from, i - from);
+        if (c < 0x20)
+            json += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        else
+            json += QLatin1Char('\\') + QChar(c);
+        from = i + 1;
+    }
+    json += text.mid(from);
+    json += QLatin1Char('"');
+}
+
+} // namespace
+
 QString rowListSql(Dialect dialect, const QStringList& types)
 {
     const bool pg = dialect == Dialect::Postgres;
@@ -162,17 +184,29 @@ QString rowListSql(Dialect dialect, const QStringList& types)
 
 QVariant rowListValue(const QList<QVariantList>& rows)
 {
-    QJsonArray list;
-    for (const QVariantList& row : rows) {
-        QJsonArray fields;
-        for (const QVariant& v : row)
-            fields.append(v.isNull() ? QJsonValue()
-                          : v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
-                              ? QJsonValue(v.toLongLong())
-                              : QJsonValue(v.toString()));
-        list.append(fields);
+    QString json;
+    json.reserve(rows.size() * 32 + 2);
+    json += QLatin1Char('[');
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            json += QLatin1Char(',');
+        json += QLatin1Char('[');
+        const QVariantList& row = rows.at(i);
+        for (qsizetype j = 0; j < row.size(); ++j) {
+            if (j > 0)
+                json += QLatin1Char(',');
+            const QVariant& v = row.at(j);
+            if (v.isNull())
+                json += QLatin1String("null");
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                json += QString::number(v.toLongLong());
+            else
+                appendJsonText(json, v.toString());
+        }
+        json += QLatin1Char(']');
     }
-    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    json += QLatin1Char(']');
+    return json;
 }
 
 QString numberListCondition(Dialect dialect, const QString& column)
@@ -279,8 +313,10 @@ QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table
 {
     if (keys.isEmpty())
         return {};
-    QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN ").arg(keyColumn, table)
-                     + numberListSql(connection.dialect());
+    // Compared with the list itself: PostgreSQL then locks thousands of rows as it meets them
+    // in the table, rather than one index lookup a key (about half the time for 20,000).
+    QString select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(keyColumn, table)
+                     + numberListCondition(connection.dialect(), keyColumn);
     if (connection.dialect() == Dialect::Postgres)
         select += QStringLiteral(" FOR KEY SHARE");
     else // SQLite's write lock is the whole database's: a write that changes no row takes it and
@@ -379,10 +415,11 @@ QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& 
     QList<qint32> out;
     if (rows.isEmpty())
         return out;
-    QJsonArray values;
+    QList<QVariantList> values;
+    values.reserve(rows.size());
     for (const CaseBlindRow& r : rows)
-        values.append(QJsonArray{r.first, r.second, r.key});
-    const QString json = QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+        values.append({r.first, r.second, r.key});
+    const QVariant json = rowListValue(values);
     // As the columns compare: PostgreSQL's folded by lower() under the database's collation,
     // SQLite's by NOCASE.
     const QString sql = connection.dialect() == Dialect::Postgres
