@@ -155,8 +155,8 @@ protected:
         }
         // A name longer than most lists are wide, enrolled too: read whole by scrolling sideways
         // where it is longer still.
-        enrol(m_course,
-              contact(QStringLiteral("Aardvark-Featherstonehaugh"), QStringLiteral("Bartholomew-Alexander Maximilian")));
+        enrol(m_course, contact(QStringLiteral("Aardvark-Featherstonehaugh"),
+                                QStringLiteral("Bartholomew-Alexander Maximilian")));
         m_exam = exam(kLongExam, QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-1));
         exec(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (?, ?)"), {m_course, m_exam});
         for (qint32 who : m_contacts)
