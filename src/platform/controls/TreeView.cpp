@@ -2231,46 +2231,63 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QString>& ke
         const NodeBatch::Entry& e = m_unmadeBatch->entry(h.entry);
         return Shown{self->entryImage(e), m_unmadeBatch->text(e), m_unmadeFirstSerial + h.serial};
     };
+    // Keys come in runs under one parent: it is looked up once a run.
+    std::optional<QString> lastParentKey;
+    const TreeNode* lastParent = nullptr;
+    const auto shownMade = [](const TreeNode* n) {
+        const QStringView text = n->hasOwnText()
+                                     ? QStringView(n->m_side->ownText)
+                                     : QStringView(reinterpret_cast<const QChar*>(n->m_keyData + n->m_keyLen),
+                                                   n->m_textLen);
+        return Shown{n->image(), text, n->addOrder()};
+    };
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QString& key = keys.at(i);
         if (key.isEmpty())
             continue;
         const NodeKey k(key);
-        if (const TreeNode* n = m_keys.value(k, nullptr)) {
-            const QStringView text = n->hasOwnText()
-                                         ? QStringView(n->m_side->ownText)
-                                         : QStringView(reinterpret_cast<const QChar*>(n->m_keyData + n->m_keyLen),
-                                                       n->m_textLen);
-            out[i] = Shown{n->image(), text, n->addOrder()};
+        const std::optional<QString> parentKey = m_parentKeyRule && m_unmadeCount > 0 ? m_parentKeyRule(key)
+                                                                                      : std::optional<QString>();
+        if (!parentKey) {
+            if (const TreeNode* n = m_keys.value(k, nullptr)) {
+                out[i] = shownMade(n);
+            } else if (const HeldAt at = self->heldEntry(key); at.parent) {
+                for (const TreeNode::Side::Unmade& u : std::as_const(at.parent->m_side->unmade))
+                    if (u.entry == at.entry) {
+                        out[i] = shownHeld({u.entry, u.serial});
+                        break;
+                    }
+            }
             continue;
         }
-        if (m_unmadeCount == 0)
-            continue;
-        const std::optional<QString> parentKey = m_parentKeyRule ? m_parentKeyRule(key) : std::optional<QString>();
-        if (parentKey) {
-            const TreeNode* parent = parentKey->isEmpty() ? m_root : m_keys.value(NodeKey(*parentKey), nullptr);
-            if (!parent || !parent->m_hasSide || parent->m_side->unmade.isEmpty())
-                continue; // nodes are left unmade only under made ones
-            auto it = byParent.find(parent);
-            if (it == byParent.end()) {
-                it = byParent.insert(parent, {});
-                it->reserve(parent->m_side->unmade.size());
-                for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
-                    if (const NodeKey held(m_unmadeBatch->key(m_unmadeBatch->entry(u.entry))); !it->contains(held))
-                        it->insert(held, {u.entry, u.serial});
-            }
-            if (const auto h = it->constFind(k); h != it->cend())
-                out[i] = shownHeld(*h);
-            continue;
+        if (parentKey != lastParentKey) {
+            lastParentKey = parentKey;
+            lastParent = parentKey->isEmpty() ? m_root : m_keys.value(NodeKey(*parentKey), nullptr);
         }
-        const HeldAt at = self->heldEntry(key);
-        if (!at.parent)
-            continue;
-        for (const TreeNode::Side::Unmade& u : std::as_const(at.parent->m_side->unmade))
-            if (u.entry == at.entry) {
-                out[i] = shownHeld({u.entry, u.serial});
-                break;
+        const TreeNode* parent = lastParent;
+        if (!parent)
+            continue; // a node is made or left unmade only under a made one
+        // A made node's key names its parent: none is made under a parent whose children are all unmade.
+        const bool madeChildren = !parent->m_children.isEmpty()
+                                  || (parent->m_hasSide && !parent->m_side->kept.isEmpty());
+        if (madeChildren) {
+            if (const TreeNode* n = m_keys.value(k, nullptr)) {
+                out[i] = shownMade(n);
+                continue;
             }
+        }
+        if (!parent->m_hasSide || parent->m_side->unmade.isEmpty())
+            continue;
+        auto it = byParent.find(parent);
+        if (it == byParent.end()) {
+            it = byParent.insert(parent, {});
+            it->reserve(parent->m_side->unmade.size());
+            for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
+                if (const NodeKey held(m_unmadeBatch->key(m_unmadeBatch->entry(u.entry))); !it->contains(held))
+                    it->insert(held, {u.entry, u.serial});
+        }
+        if (const auto h = it->constFind(k); h != it->cend())
+            out[i] = shownHeld(*h);
     }
     return out;
 }
@@ -2312,6 +2329,8 @@ int TreeView::changeChildImages(TreeNode* parent, int from, int to)
     if (parent->m_side->unmade.isEmpty())
         return changed;
     NodeBatch& batch = *m_unmadeBatch;
+    if (m_editsKnown)
+        m_editedKeys.reserve(m_editedKeys.size() + parent->m_side->unmade.size());
     for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade)) {
         NodeBatch::Entry& entry = batch.entryRef(u.entry);
         if (entryImage(entry) != from)
@@ -2338,8 +2357,10 @@ void TreeView::noteEdit(const TreeNode* node)
 
 void TreeView::noteEditKey(QStringView key)
 {
-    if (m_editsKnown && !key.isEmpty() && !m_removedAlone)
+    if (m_editsKnown && !key.isEmpty() && !m_removedAlone) {
         m_editedKeys.insert(key.toString());
+        shell::clearVectorState(); // Qt's hash of the key: thousands are noted in one go
+    }
 }
 
 void TreeView::clearNodes()
