@@ -2,6 +2,7 @@
 // makes every node at once: each edit leaves the held nodes unmade, and both trees end alike.
 #include "platform/controls/Controls.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,6 +73,19 @@ QStringList wholeTree(const TreeView& t)
     for (const TreeNode* n : t.nodes())
         out << (n->parentNode() ? n->parentNode()->key() : QString()) + QLatin1Char('/') + n->key() + QLatin1Char('=')
                    + n->text() + QLatin1Char('#') + QString::number(n->image());
+    return out;
+}
+
+// Each edit: its key and what its node shows, or none; sorted, a key twice standing out.
+QStringList editsOf(const TreeView& t)
+{
+    QStringList out;
+    for (const TreeView::Edit& e : t.edits())
+        out << e.key.toString() + QLatin1Char('=')
+                   + (e.shown ? e.shown->text.toString() + QLatin1Char('#') + QString::number(e.shown->image)
+                                    + QLatin1Char('@') + QString::number(e.shown->addOrder)
+                              : QStringLiteral("none"));
+    out.sort();
     return out;
 }
 
@@ -154,14 +168,22 @@ TEST_P(HeldBatch, EachEditLeavesTheHeldNodesUnmadeAndBothTreesEndAlike)
         edit.apply(made);
         EXPECT_EQ(held.madeNodeCount(), before + edit.made);
     }
-    // Every edit counts, the held ones too, as in the tree made whole.
-    EXPECT_EQ(held.editedKeys(), made.editedKeys());
-    EXPECT_TRUE(held.editedKeys().contains(heldItem('A', 1, 1)));
-    EXPECT_TRUE(held.editedKeys().contains(heldItem('A', 5, 3)));
+    // Every edit counts once, the held ones too, as in the tree made whole, and is read with
+    // none made: each person of the group ticked whole among them.
+    const int madeBeforeEdits = held.madeNodeCount();
+    const QStringList heldEdits = editsOf(held);
+    EXPECT_EQ(held.madeNodeCount(), madeBeforeEdits);
+    EXPECT_EQ(heldEdits, editsOf(made));
+    EXPECT_TRUE(heldEdits.contains(heldItem('A', 1, 1) + QStringLiteral("=none")));
+    EXPECT_TRUE(heldEdits.contains(heldItem('A', 5, 3) + QStringLiteral("=none")));
+    EXPECT_EQ(heldEdits.filter(QRegularExpression(QStringLiteral("^A\\d+;2=Person \\d+#%1@").arg(kTicked))).size(),
+              kHeldPeople);
     EXPECT_EQ(held.nodeCount(), made.nodeCount());
     EXPECT_EQ(held.nodeCount() - held.madeNodeCount(), 2 * kHeldPeople);
     // What each edited node shows, and the order it was added in, read with none made.
-    QList<QString> asked = held.editedKeys().values();
+    QList<QString> asked;
+    for (const TreeView::Edit& e : held.edits())
+        asked << e.key.toString();
     asked << heldItem('A', 12, 2) << heldItem('A', 9998, 2) << QString();
     const int madeBefore = held.madeNodeCount();
     const auto shown = [&asked](const TreeView& t) {
@@ -184,6 +206,41 @@ TEST_P(HeldBatch, EachEditLeavesTheHeldNodesUnmadeAndBothTreesEndAlike)
     EXPECT_EQ(wholeTree(held), wholeTree(made));
     EXPECT_EQ(keysInAddOrder(held), keysInAddOrder(made));
     EXPECT_EQ(held.madeNodeCount(), held.nodeCount());
+}
+
+TEST_P(HeldBatch, AGroupChangedWholeCountsEachOfItsPeopleOnce)
+{
+    // A second "Person 7" under group 2, passed over as its batch asks.
+    for (TreeView* t : {&held, &made}) {
+        NodeBatch again;
+        again.add(heldGroup('A', 2), heldItem('A', 7, 2), QStringLiteral("Person 7 again"), kUnticked, 9);
+        t->addBatch(std::move(again), TreeView::BadNodes::PassOver);
+        t->markUnedited();
+        // Edited before, during and after the whole group's change.
+        EXPECT_TRUE(t->setNodeImage(heldItem('A', 4, 2), kTicked));
+        EXPECT_GE(t->changeChildImages(t->findNodeAlone(heldGroup('A', 2)), kUnticked, kTicked),
+                  kHeldPeople - kHeldPeople / 3 - 1);
+        t->removeNode(heldItem('A', 5, 2));
+        EXPECT_TRUE(t->setNodeImage(heldItem('A', 6, 2), kUnticked));
+        EXPECT_TRUE(t->isEdited());
+    }
+    const int madeBefore = held.madeNodeCount();
+    const QStringList heldEdits = editsOf(held);
+    EXPECT_EQ(held.madeNodeCount(), madeBefore);
+    EXPECT_EQ(heldEdits, editsOf(made));
+    QStringList keys;
+    for (const QString& edit : heldEdits)
+        keys << edit.section(QLatin1Char('='), 0, 0);
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), heldEdits.size());
+    EXPECT_EQ(keys.size(), kHeldPeople);
+    EXPECT_TRUE(heldEdits.contains(heldItem('A', 5, 2) + QStringLiteral("=none")));
+    EXPECT_EQ(heldEdits.filter(heldItem('A', 7, 2) + QStringLiteral("=Person 7#")).size(), 1);
+    EXPECT_EQ(heldEdits.filter(heldItem('A', 6, 2) + QStringLiteral("=Person 6#%1@").arg(kUnticked)).size(), 1);
+    // Saved, nothing is left to write.
+    held.markUnedited();
+    EXPECT_FALSE(held.isEdited());
+    EXPECT_TRUE(held.edits().isEmpty());
 }
 
 TEST_P(HeldBatch, AFilteredCopyAndItsChangesLeaveBothTreesUnmade)

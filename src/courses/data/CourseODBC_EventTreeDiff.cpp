@@ -61,20 +61,30 @@ void takeNode(TreeWrite& w, const ParsedKey& k, const std::optional<ctl::TreeVie
 
 TreeWrite evtree::editedTree(const ctl::TreeView& tree)
 {
-    QList<QString> keys;
+    // Each node looked at without making it: "All attended" on a large course edits thousands
+    // left unmade.
+    QList<QStringView> keys;
+    QList<std::optional<ctl::TreeView::Shown>> shown;
+    QList<QString> every;
     if (tree.editsKnown()) {
-        keys = tree.editedKeys().values();
+        const QList<ctl::TreeView::Edit> edits = tree.edits();
+        keys.reserve(edits.size());
+        shown.reserve(edits.size());
+        for (const ctl::TreeView::Edit& e : edits) {
+            keys.append(e.key);
+            shown.append(e.shown);
+        }
     } else {
         for (const ctl::TreeNode* node : tree.nodesInAddOrder())
-            keys.append(node->key());
+            every.append(node->key());
+        shown = tree.shownOf(every);
+        for (const QString& key : std::as_const(every))
+            keys.append(key);
     }
-    // Each key read once, and its node looked at without making it: "All attended" on a large
-    // course edits thousands left unmade.
     QList<ParsedKey> parsed;
     parsed.reserve(keys.size());
-    for (const QString& key : std::as_const(keys))
+    for (const QStringView key : std::as_const(keys))
         parsed.append(parseKey(key));
-    const QList<std::optional<ctl::TreeView::Shown>> shown = tree.shownOf(keys);
     TreeWrite w;
     // What hung on an event whose node is gone goes with the event's rows: the thousands of
     // its attendance are neither looked up nor written one by one.

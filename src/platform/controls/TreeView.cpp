@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
@@ -1315,6 +1316,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
     const bool passOver = bad == BadNodes::PassOver;
     m_editsKnown = false;
     m_editedKeys.clear();
+    m_editedParents.clear();
     // A node under a parent new in this list joins it at once, out of the view's sight; the
     // nodes under a parent already in the tree are gathered and inserted under it at once.
     struct Group {
@@ -2217,32 +2219,49 @@ void TreeView::removeNodes(const std::function<bool(QStringView key, QStringView
         dropUnmadeOf(p, [&](qint32 entry) { return which(batch.key(batch.entry(entry)), p->keyView()); });
 }
 
+TreeView::Shown TreeView::shownMade(const TreeNode* n)
+{
+    return Shown{n->image(), n->textView(), n->addOrder()};
+}
+
+TreeView::Shown TreeView::shownHeld(qint32 entry, qint32 serial) const
+{
+    const NodeBatch::Entry& e = m_unmadeBatch->entry(entry);
+    return Shown{const_cast<TreeView*>(this)->entryImage(e), m_unmadeBatch->text(e), m_unmadeFirstSerial + serial};
+}
+
 QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QString>& keys) const
+{
+    QList<QStringView> views;
+    views.reserve(keys.size());
+    for (const QString& key : keys)
+        views.append(key);
+    return shownOf(views, nullptr);
+}
+
+QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QStringView>& keys,
+                                                        QList<const TreeNode*>* parents) const
 {
     auto* self = const_cast<TreeView*>(this);
     QList<std::optional<Shown>> out(keys.size());
+    if (parents)
+        parents->fill(nullptr, keys.size());
+    const auto found = [&](qsizetype i, const Shown& shown, const TreeNode* parent) {
+        out[i] = shown;
+        if (parents)
+            (*parents)[i] = parent;
+    };
     struct Held {
         qint32 entry;
         qint32 serial;
     };
     // A parent's unmade children by key, the first of a key as making them would take it.
     QHash<const TreeNode*, QHash<NodeKey, Held>> byParent;
-    const auto shownHeld = [&](const Held& h) {
-        const NodeBatch::Entry& e = m_unmadeBatch->entry(h.entry);
-        return Shown{self->entryImage(e), m_unmadeBatch->text(e), m_unmadeFirstSerial + h.serial};
-    };
     // Keys come in runs under one parent: it is looked up once a run.
     std::optional<QString> lastParentKey;
     const TreeNode* lastParent = nullptr;
-    const auto shownMade = [](const TreeNode* n) {
-        const QStringView text = n->hasOwnText()
-                                     ? QStringView(n->m_side->ownText)
-                                     : QStringView(reinterpret_cast<const QChar*>(n->m_keyData + n->m_keyLen),
-                                                   n->m_textLen);
-        return Shown{n->image(), text, n->addOrder()};
-    };
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        const QString& key = keys.at(i);
+        const QStringView key = keys.at(i);
         if (key.isEmpty())
             continue;
         const NodeKey k(key);
@@ -2250,11 +2269,11 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QString>& ke
                                                                                       : std::optional<QString>();
         if (!parentKey) {
             if (const TreeNode* n = m_keys.value(k, nullptr)) {
-                out[i] = shownMade(n);
+                found(i, shownMade(n), n->m_parent);
             } else if (const HeldAt at = self->heldEntry(key); at.parent) {
                 for (const TreeNode::Side::Unmade& u : std::as_const(at.parent->m_side->unmade))
                     if (u.entry == at.entry) {
-                        out[i] = shownHeld({u.entry, u.serial});
+                        found(i, shownHeld(u.entry, u.serial), at.parent);
                         break;
                     }
             }
@@ -2272,7 +2291,7 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QString>& ke
                                   || (parent->m_hasSide && !parent->m_side->kept.isEmpty());
         if (madeChildren) {
             if (const TreeNode* n = m_keys.value(k, nullptr)) {
-                out[i] = shownMade(n);
+                found(i, shownMade(n), n->m_parent);
                 continue;
             }
         }
@@ -2287,8 +2306,54 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QString>& ke
                     it->insert(held, {u.entry, u.serial});
         }
         if (const auto h = it->constFind(k); h != it->cend())
-            out[i] = shownHeld(*h);
+            found(i, shownHeld(h->entry, h->serial), parent);
     }
+    return out;
+}
+
+QList<TreeView::Edit> TreeView::edits() const
+{
+    QList<Edit> out;
+    // Every child of a parent changed whole, read where it lies.
+    QSet<const TreeNode*> whole;
+    for (const QString& key : m_editedParents) {
+        const TreeNode* parent = m_keys.value(NodeKey(key), nullptr);
+        if (!parent)
+            continue; // gone, and its children with it: their keys were noted as they went
+        whole.insert(parent);
+        for (const TreeNode* n : std::as_const(parent->m_children))
+            out.append({n->keyView(), shownMade(n)});
+        if (!parent->m_hasSide)
+            continue;
+        for (const TreeNode* n : std::as_const(parent->m_side->kept))
+            out.append({n->keyView(), shownMade(n)});
+        // Of nodes with one key the made one, then the first unmade, is the node, as making
+        // them would take it. Where keys name their parent, no made node elsewhere has one of these.
+        const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+        const bool madeMayHave = !m_parentKeyRule || !parent->m_children.isEmpty() || !parent->m_side->kept.isEmpty();
+        QSet<NodeKey> seen;
+        seen.reserve(unmade.size());
+        for (const TreeNode::Side::Unmade& u : unmade) {
+            const QStringView k = m_unmadeBatch->key(m_unmadeBatch->entry(u.entry));
+            if (k.isEmpty())
+                continue;
+            const NodeKey nk(k);
+            if ((madeMayHave && m_keys.contains(nk)) || seen.contains(nk))
+                continue;
+            seen.insert(nk);
+            out.append({k, shownHeld(u.entry, u.serial)});
+        }
+    }
+    // The keys noted one by one, but for those read above.
+    QList<QStringView> keys;
+    keys.reserve(m_editedKeys.size());
+    for (const QString& key : m_editedKeys)
+        keys.append(key);
+    QList<const TreeNode*> parents;
+    const QList<std::optional<Shown>> shown = shownOf(keys, &parents);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (!shown.at(i) || !whole.contains(parents.at(i)))
+            out.append({keys.at(i), shown.at(i)});
     return out;
 }
 
@@ -2314,6 +2379,12 @@ int TreeView::changeChildImages(TreeNode* parent, int from, int to)
     if (!parent || parent->m_view != this)
         return 0;
     int changed = 0;
+    // Thousands of children change at a click: the parent counts for all of them.
+    const QScopedValueRollback<bool> noting(m_notingParent, true);
+    const auto noteParent = qScopeGuard([&] {
+        if (changed > 0 && m_editsKnown && parent->m_keyLen)
+            m_editedParents.insert(parent->key());
+    });
     const auto change = [&](TreeNode* n) {
         if (n->m_image == from) {
             n->setImage(to);
@@ -2329,14 +2400,11 @@ int TreeView::changeChildImages(TreeNode* parent, int from, int to)
     if (parent->m_side->unmade.isEmpty())
         return changed;
     NodeBatch& batch = *m_unmadeBatch;
-    if (m_editsKnown)
-        m_editedKeys.reserve(m_editedKeys.size() + parent->m_side->unmade.size());
     for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade)) {
         NodeBatch::Entry& entry = batch.entryRef(u.entry);
         if (entryImage(entry) != from)
             continue;
         entry.image = to;
-        noteEditKey(batch.key(entry));
         ++changed;
     }
     return changed;
@@ -2346,18 +2414,19 @@ void TreeView::markUnedited()
 {
     m_editsKnown = true;
     m_editedKeys.clear();
+    m_editedParents.clear();
     m_editMark = m_addSerial;
 }
 
 void TreeView::noteEdit(const TreeNode* node)
 {
-    if (m_editsKnown && node->m_keyLen && (!m_removedAlone || node == m_removedAlone))
+    if (m_editsKnown && node->m_keyLen && !m_notingParent && (!m_removedAlone || node == m_removedAlone))
         m_editedKeys.insert(node->key());
 }
 
 void TreeView::noteEditKey(QStringView key)
 {
-    if (m_editsKnown && !key.isEmpty() && !m_removedAlone) {
+    if (m_editsKnown && !key.isEmpty() && !m_removedAlone && !m_notingParent) {
         m_editedKeys.insert(key.toString());
         shell::clearVectorState(); // Qt's hash of the key: thousands are noted in one go
     }
@@ -2375,6 +2444,7 @@ void TreeView::clearNodes()
     m_nodeCount = 0;
     m_editsKnown = false;
     m_editedKeys.clear();
+    m_editedParents.clear();
     dropUnmade();
     for (TreeNode* n : top) {
         n->m_parent = nullptr;

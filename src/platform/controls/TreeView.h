@@ -329,7 +329,8 @@ public:
     // has the key.
     bool setNodeImage(const QString& key, int image);
     // Gives each child of parent whose image is `from` the image `to`, those left unmade too
-    // (nothing is made); the number changed. Each counts among the edits.
+    // (nothing is made); the number changed. Every child of parent then counts among the
+    // edits, noted once for all of them.
     int changeChildImages(TreeNode* parent, int from, int to);
     // The node at that position in the order of adding, from 1; a missing position raises 35601.
     TreeNode* nodeAt(int position) const;
@@ -364,12 +365,22 @@ public:
     // The nodes added since the mark are those whose addOrder() is greater than this.
     qint64 editMark() const { return m_editMark; }
     bool editsKnown() const { return m_editsKnown; }
-    bool isEdited() const { return !m_editsKnown || !m_editedKeys.isEmpty(); }
+    bool isEdited() const { return !m_editsKnown || !m_editedKeys.isEmpty() || !m_editedParents.isEmpty(); }
     // Whether a node deleted counts among the edits alone, what was below it taken to have
     // gone with it (a tree whose screen writes a record's rows with the record), rather than
     // each key below it too, however many are left unmade.
     void setRemovalEditsNodeAlone(bool on) { m_removalEditsNodeAlone = on; }
+    // The keys noted one by one; the children of a parent changed whole are in edits() alone.
     const QSet<QString>& editedKeys() const { return m_editedKeys; }
+    // Each edit since markUnedited() once, with what its node shows (nullopt: no node has the
+    // key now), nothing made: the keys noted one by one and every child of a parent whose
+    // children changeChildImages changed, read where they lie. Views valid while the tree is
+    // unchanged; no set order. Meaningful while editsKnown().
+    struct Edit {
+        QStringView key;
+        std::optional<Shown> shown;
+    };
+    QList<Edit> edits() const;
     TreeNode* selectedNode() const;
     void setSelectedNode(TreeNode* node);
     // Selects the nodes shown among these, keeping what is selected, in one change of the
@@ -525,6 +536,10 @@ private:
     void dropUnmadeOf(TreeNode* parent, Drop drop);
     void dropUnmade();
     // The entry of the held batch left unmade with a key: its parent (nullptr for none).
+    static Shown shownMade(const TreeNode* n);
+    Shown shownHeld(qint32 entry, qint32 serial) const;
+    // shownOf, with the parent of each node found when asked.
+    QList<std::optional<Shown>> shownOf(const QList<QStringView>& keys, QList<const TreeNode*>* parents) const;
     struct HeldAt {
         TreeNode* parent = nullptr;
         qint32 entry = -1;
@@ -624,6 +639,9 @@ private:
     const TreeNode* m_removedAlone = nullptr;
     qint64 m_editMark = 0;
     QSet<QString> m_editedKeys;
+    // Parents whose every child counts among the edits; their children's own notes wait.
+    QSet<QString> m_editedParents;
+    bool m_notingParent = false;
     qint64 m_addSerial = 0;
     int m_nodeCount = 0; // with those unmade
     // The batch whose nodes under collapsed nodes are not made yet; at most one at a time.
