@@ -195,6 +195,21 @@ TEST_F(ListViewControl, EachColumnFitsItsLongestTextFarDownTheList)
     const QFontMetrics metrics(list.font());
     EXPECT_GT(list.columnWidth(0), metrics.horizontalAdvance(name));
     EXPECT_GT(list.columnWidth(1), metrics.horizontalAdvance(link));
+    // Kept up as rows come and go: a longer text in a row put in later, or given to a row,
+    // widens its column; the longest rows gone, the column fits what is left.
+    const QString wider = link + QStringLiteral(", Yorks");
+    ListItem* late = list.makeItem(QStringLiteral("?late"), QStringLiteral("Lee, Al"));
+    late->setSubItem(1, wider);
+    list.insertItems(40, {late});
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.columnWidth(1), metrics.horizontalAdvance(wider));
+    list.removeItem(QStringLiteral("?late"));
+    list.removeItem(QStringLiteral("?r170"));
+    QCoreApplication::processEvents();
+    EXPECT_LT(list.columnWidth(1), metrics.horizontalAdvance(link));
+    list.item(QStringLiteral("?r10"))->setSubItem(1, wider);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.columnWidth(1), metrics.horizontalAdvance(wider));
 }
 
 TEST_F(ListViewControl, SelectionIsSetAndReadByItem)

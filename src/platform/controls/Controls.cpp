@@ -460,7 +460,11 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent)
     header()->setVisible(true);
     connect(model(), &QAbstractItemModel::rowsInserted, this, &ListView::onRowsInserted);
     connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &ListView::onRowsAboutToBeRemoved);
-    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keys.clear(); });
+    connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_keys.clear();
+        m_longestRows.clear();
+    });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_longestRows.clear(); });
     connect(this, &QTreeWidget::itemChanged, this, &ListView::onItemChanged);
     for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model(), change, this, &ListView::scheduleFit);
@@ -533,22 +537,36 @@ void ListView::fitColumns()
     const int rows = topLevelItemCount(), columns = columnCount();
     QList<int> longest(columns, -1);
     if (rows > fit::kSampleRows) {
-        QList<qsizetype> lengths(columns, -1);
-        for (int r = 0; r < rows; ++r) {
-            const QTreeWidgetItem* row = topLevelItem(r);
-            const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
-            for (int c = 0; c < columns; ++c) {
-                const qsizetype length = item ? item->textLength(c) : row->data(c, Qt::DisplayRole).toString().size();
-                if (length > lengths[c])
-                    lengths[c] = length, longest[c] = r;
-            }
+        if (m_longestRows.size() != columns) {
+            m_longestRows.fill(nullptr, columns);
+            m_longestLengths.fill(-1, columns);
+            for (int r = 0; r < rows; ++r)
+                noteLongest(topLevelItem(r));
         }
+        for (int c = 0; c < columns; ++c)
+            if (const QTreeWidgetItem* row = m_longestRows.at(c))
+                longest[c] = indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row));
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
         *this, *header(), option, rows, [&longest](int c) { return longest[c]; }, m_nameColumn);
     spreadColumns();
+}
+
+qsizetype ListView::textLengthAt(const QTreeWidgetItem* row, int column) const
+{
+    const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
+    return item ? item->textLength(column) : row->data(column, Qt::DisplayRole).toString().size();
+}
+
+void ListView::noteLongest(const QTreeWidgetItem* row)
+{
+    for (int c = 0; c < m_longestRows.size(); ++c)
+        if (const qsizetype length = textLengthAt(row, c); length > m_longestLengths.at(c)) {
+            m_longestLengths[c] = length;
+            m_longestRows[c] = row;
+        }
 }
 
 void ListView::spreadColumns()
@@ -773,12 +791,21 @@ void ListView::forget(QTreeWidgetItem* item)
 
 void ListView::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) { remember(it); });
+    if (parent.isValid())
+        m_longestRows.clear();
+    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) {
+        remember(it);
+        noteLongest(it);
+    });
 }
 
 void ListView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
-    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) { forget(it); });
+    forRows(this, parent, first, last, [this](QTreeWidgetItem* it) {
+        forget(it);
+        if (m_longestRows.contains(it))
+            m_longestRows.clear();
+    });
 }
 
 void ListView::onItemChanged(QTreeWidgetItem* item, int column)

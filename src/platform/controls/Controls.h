@@ -156,6 +156,8 @@ private:
     void fitColumns();
     // The widths measured last, given out anew for the list's width.
     void spreadColumns();
+    qsizetype textLengthAt(const QTreeWidgetItem* row, int column) const;
+    void noteLongest(const QTreeWidgetItem* row);
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
@@ -176,6 +178,10 @@ private:
     bool m_evenColumns = false;
     int m_nameColumn = 0;
     QList<int> m_needs;
+    // Each column's longest text and its row, kept up as rows come so that a fit after rows
+    // added to thousands reads the new ones alone; empty (unknown) after any other change.
+    QList<const QTreeWidgetItem*> m_longestRows;
+    QList<qsizetype> m_longestLengths;
 };
 
 // ---------------------------------------------------------------- combo box

@@ -2040,18 +2040,21 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         batch.reserveLate(nodes.size(), texts);
         const QList<TreeNode::Side::Unmade> old = std::exchange(parent->m_side->unmade, {});
         QList<TreeNode::Side::Unmade>& into = parent->m_side->unmade;
-        into.reserve(old.size() + nodes.size());
-        qsizetype next = 0;
+        into.resize(old.size() + nodes.size());
+        // The siblings between two new ones are copied at once: thousands lie between.
+        const TreeNode::Side::Unmade* from = old.constData();
+        TreeNode::Side::Unmade* const first = into.data();
+        TreeNode::Side::Unmade* to = first;
         for (const ChildInsert& n : nodes) {
-            while (into.size() < n.at)
-                into.append(old.at(next++));
+            const qsizetype take = n.at - (to - first);
+            to = std::copy_n(from, take, to);
+            from += take;
             // Between its siblings in the order of adding: it shares the one's before it.
-            const qint32 serial = into.isEmpty() ? old.first().serial : into.last().serial;
-            into.append({qint32(batch.size()), serial});
+            const qint32 serial = to == first ? old.first().serial : (to - 1)->serial;
+            *to++ = {qint32(batch.size()), serial};
             batch.addLate(parentKey, n.key, n.text, n.image, n.secondImage);
         }
-        while (next < old.size())
-            into.append(old.at(next++));
+        std::copy(from, old.constData() + old.size(), to);
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
         if (m_heldIndexed) {
