@@ -10,6 +10,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     shell::keepVectorStateClean(app);
+    shell::keepFreedMemory();
     NameProgram();
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterProgramScreens();

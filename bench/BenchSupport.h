@@ -267,6 +267,7 @@ inline int startScreenBench(const char* program, ScreenBench& bench,
     bench.db = o.db;
     if (auto* app = QCoreApplication::instance())
         shell::keepVectorStateClean(*app);
+    shell::keepFreedMemory();
     SetAppPath(bench.folder.path());
     QDir(bench.folder.path()).mkpath(QStringLiteral("temp"));
     try {

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The process as the executable sets it up.
     shell::keepVectorStateClean(app);
+    shell::keepFreedMemory();
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));
 #ifdef TB_TEST_PROGRAM
     // The program's own naming and wiring, as the executable makes them.

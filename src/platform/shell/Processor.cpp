@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace shell {
 
 namespace detail {
@@ -36,6 +40,16 @@ protected:
 void keepVectorStateClean(QCoreApplication& app)
 {
     app.installEventFilter(new VectorStateCleaner(&app));
+}
+
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Blocks up to 32 MB (a tree of hundreds of thousands of nodes) come from the heap and
+    // go back to it; up to 256 MB freed at its top stays with the process.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 }
 
 } // namespace shell

@@ -18,6 +18,11 @@ namespace shell {
 // After the application object is made: they are cleared as each event begins.
 void keepVectorStateClean(QCoreApplication& app);
 
+// The memory a screen frees is kept for the next one rather than handed back to the system:
+// otherwise the allocator's own thresholds, which move with what was freed before, may have
+// every opening of a large screen take its pages afresh (a third slower on the largest course).
+void keepFreedMemory();
+
 namespace detail {
 extern const bool hasWideRegisters;
 }
