@@ -554,16 +554,12 @@ void ListView::fitColumns()
     spreadColumns();
 }
 
-qsizetype ListView::textLengthAt(const QTreeWidgetItem* row, int column) const
-{
-    const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
-    return item ? item->textLength(column) : row->data(column, Qt::DisplayRole).toString().size();
-}
-
 void ListView::noteLongest(const QTreeWidgetItem* row)
 {
+    const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
     for (int c = 0; c < m_longestRows.size(); ++c)
-        if (const qsizetype length = textLengthAt(row, c); length > m_longestLengths.at(c)) {
+        if (const qsizetype length = item ? item->textLength(c) : row->data(c, Qt::DisplayRole).toString().size();
+            length > m_longestLengths.at(c)) {
             m_longestLengths[c] = length;
             m_longestRows[c] = row;
         }

@@ -156,7 +156,6 @@ private:
     void fitColumns();
     // The widths measured last, given out anew for the list's width.
     void spreadColumns();
-    qsizetype textLengthAt(const QTreeWidgetItem* row, int column) const;
     void noteLongest(const QTreeWidgetItem* row);
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);

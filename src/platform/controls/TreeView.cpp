@@ -2222,6 +2222,11 @@ void TreeView::removeNodes(const std::function<bool(QStringView key, QStringView
         dropUnmadeOf(p, [&](qint32 entry) { return which(batch.key(batch.entry(entry)), p->keyView()); });
 }
 
+bool TreeView::hasMadeChildren(const TreeNode* parent)
+{
+    return !parent->m_children.isEmpty() || (parent->m_hasSide && !parent->m_side->kept.isEmpty());
+}
+
 TreeView::Shown TreeView::shownMade(const TreeNode* n)
 {
     return Shown{n->image(), n->textView(), n->addOrder()};
@@ -2290,9 +2295,7 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QStringView>
         if (!parent)
             continue; // a node is made or left unmade only under a made one
         // A made node's key names its parent: none is made under a parent whose children are all unmade.
-        const bool madeChildren = !parent->m_children.isEmpty()
-                                  || (parent->m_hasSide && !parent->m_side->kept.isEmpty());
-        if (madeChildren) {
+        if (hasMadeChildren(parent)) {
             if (const TreeNode* n = m_keys.value(k, nullptr)) {
                 found(i, shownMade(n), n->m_parent);
                 continue;
@@ -2333,7 +2336,7 @@ QList<TreeView::Edit> TreeView::edits() const
         // Of nodes with one key the made one, then the first unmade, is the node, as making
         // them would take it. Where keys name their parent, no made node elsewhere has one of these.
         const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
-        const bool madeMayHave = !m_parentKeyRule || !parent->m_children.isEmpty() || !parent->m_side->kept.isEmpty();
+        const bool madeMayHave = !m_parentKeyRule || hasMadeChildren(parent);
         QSet<NodeKey> seen;
         seen.reserve(unmade.size());
         for (const TreeNode::Side::Unmade& u : unmade) {

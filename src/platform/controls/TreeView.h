@@ -535,11 +535,12 @@ private:
     template <class Drop>
     void dropUnmadeOf(TreeNode* parent, Drop drop);
     void dropUnmade();
-    // The entry of the held batch left unmade with a key: its parent (nullptr for none).
     static Shown shownMade(const TreeNode* n);
     Shown shownHeld(qint32 entry, qint32 serial) const;
     // shownOf, with the parent of each node found when asked.
     QList<std::optional<Shown>> shownOf(const QList<QStringView>& keys, QList<const TreeNode*>* parents) const;
+    static bool hasMadeChildren(const TreeNode* parent);
+    // The entry of the held batch left unmade with a key: its parent (nullptr for none).
     struct HeldAt {
         TreeNode* parent = nullptr;
         qint32 entry = -1;
