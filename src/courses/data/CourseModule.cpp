@@ -483,6 +483,11 @@ void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
     ADO_Course_ShowEvent(courseRef, eventNo, editor);
 }
 
+EventShown Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor)
+{
+    return ADO_Course_ShowEventByKey(courseRef, eventRef, editor);
+}
+
 // ---------------------------------------------------------------- assessments and awards
 
 namespace {

@@ -135,6 +135,7 @@ bool Course_SaveEvent(const EventSave& save);
 // ---- the editors' fills
 void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
 void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
+EventShown Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor);
 
 // ---- assessments and awards
 // New key; 0 for a duplicate (after the message); -1 on failure.
