@@ -3,6 +3,7 @@
 // a new choice stores the record.
 #include "AwardScreenSupport.h"
 
+#include "contacts/frmAddContact.h"
 #include "core/MiscODBC.h"
 #include "organisations/OrganisationModule.h"
 
@@ -12,14 +13,15 @@ namespace {
 
 struct LookupGoneCase {
     const char* name;
-    const char* screen;     // the editor, opened for a new record
-    const char* saveButton; // its save
-    const char* nameBox;    // the record's name
-    const char* combo;      // the look-up list
-    const char* addEntry;   // makes an entry named ?, giving its key
-    const char* deleteSql;  // the other copy's delete of it
-    const char* storedSql;  // the entry the record named ? is stored with
-    const char* told;       // title|message
+    const char* screen;            // the editor, opened for a new record
+    const char* saveButton;        // its save
+    const char* nameBox;           // the record's name
+    const char* combo;             // the look-up list
+    const char* addEntry;          // makes an entry named ?, giving its key
+    const char* deleteSql;         // the other copy's delete of it
+    const char* storedSql;         // the entry the record named ? is stored with
+    const char* told;              // title|message
+    const char* alsoBox = nullptr; // a second field the record needs, typed "Ann"
 };
 
 const LookupGoneCase kLookupGoneCases[] = {
@@ -35,6 +37,10 @@ const LookupGoneCase kLookupGoneCases[] = {
      "INSERT INTO Organisations (OrganName, ReferenceID, Board) VALUES (?, '', 1) RETURNING OrganRef",
      "DELETE FROM Organisations WHERE OrganRef = ?", "SELECT Board FROM AwardNames WHERE AwardName = ?",
      "Add Awards|The award body 'York' was deleted by another user."},
+    {"contact's town", "frmAddContact", "OkBtn", "Surname", "CityList",
+     "INSERT INTO City (City, ReferenceID) VALUES (?, '') RETURNING City_ID", "DELETE FROM City WHERE City_ID = ?",
+     "SELECT Cust_City FROM Contacts WHERE Cust_Surname = ?",
+     "Add Contact|The town 'York' was deleted by another user.", "Forname"},
 };
 
 using LookupEntryGoneTest = AwardScreenTest;
@@ -45,12 +51,16 @@ TEST_P(LookupEntryGoneTest, AnEntryDeletedMeanwhileIsNamedOnceReadAgainAndChosen
         SCOPED_TRACE(c.name);
         const QString recordName = QStringLiteral("Record for ") + QLatin1String(c.name);
         const qint32 york = insert(QLatin1String(c.addEntry), {QStringLiteral("York")});
-        const qint32 leeds = insert(QLatin1String(c.addEntry), {QStringLiteral("Leeds")});
+        // An entry of its own for each case: two cases share the towns.
+        const QString leedsName = QStringLiteral("Leeds for ") + QLatin1String(c.name);
+        const qint32 leeds = insert(QLatin1String(c.addEntry), {leedsName});
         QStringList toldFirst, toldSecond;
         QString typedAfter, comboAfter;
         bool yorkListed = true, leedsListed = false;
         const auto step = [&](QDialog* d) {
             type(d, c.nameBox, recordName);
+            if (c.alsoBox)
+                type(d, c.alsoBox, QStringLiteral("Ann"));
             typeLookup(d, c.combo, QStringLiteral("York"));
             auto* combo = static_cast<ctl::ComboBox*>(child<QComboBox>(d, c.combo));
             ASSERT_EQ(combo->currentData32(), york);
@@ -65,9 +75,9 @@ TEST_P(LookupEntryGoneTest, AnEntryDeletedMeanwhileIsNamedOnceReadAgainAndChosen
             typedAfter = child<QLineEdit>(d, c.nameBox)->text();
             comboAfter = combo->currentText();
             yorkListed = combo->findText(QStringLiteral("York")) >= 0;
-            leedsListed = combo->findText(QStringLiteral("Leeds")) >= 0;
+            leedsListed = combo->findText(leedsName) >= 0;
             // A new choice saves.
-            typeLookup(d, c.combo, QStringLiteral("Leeds"));
+            typeLookup(d, c.combo, leedsName);
             m_responder.clear();
             click(d, c.saveButton);
             toldSecond = shown(m_responder);
@@ -79,6 +89,9 @@ TEST_P(LookupEntryGoneTest, AnEntryDeletedMeanwhileIsNamedOnceReadAgainAndChosen
         if (QLatin1String(c.screen) == QLatin1String("frmAddOrg")) {
             onScreen(c.screen, step);
             OpenOrganisationEditor(0, true);
+        } else if (QLatin1String(c.screen) == QLatin1String("frmAddContact")) {
+            onScreen(c.screen, step);
+            OpenContactEditor(ContactEditorNew, 0, nullptr);
         } else {
             openEditor(c.screen, 0, step);
         }
