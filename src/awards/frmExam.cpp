@@ -50,7 +50,7 @@ struct ListSpec {
 };
 constexpr ListSpec kLists[4] = {
     {"ExamNameList", 8, 50, RightsArea::AssessmentSubjects, 1, "Subject:", records::Subject, "subject"},
-    {"ExamTypeList", 7, 50, RightsArea::AssessmentTypes, 2, "Type:", records::AssessmentType, "type"},
+    {"ExamTypeList", 7, 50, RightsArea::AssessmentTypes, 2, "Type:", records::AssessmentType, "assessment type"},
     {"AwardList", 9, 100, RightsArea::Organisations, 3, "Award:", records::Award, "award"},
     {"VenueList", 4, 100, RightsArea::Venues, 4, "Venue:", records::Venue, "venue"},
 };

@@ -275,14 +275,17 @@ TEST_P(AwardIssueTest, RowsWhoseContactOrAwardIsGoneAreNotIssuedAndToldInOneMess
 {
     const struct {
         const char* what;
-        const char* deleted; // the statement deleting the contact Adams or the award Gold
+        bool contactGone, awardGone; // Adams, and the award Gold
         const char* told;
     } cases[] = {
-        {"contact", "DELETE FROM Contacts WHERE ContactRef = ?",
+        {"contact", true, false,
          "The contact 'Adams, Ann' has been deleted by another user: award Gold was not issued."},
-        {"award", "DELETE FROM AwardNames WHERE AwardRef = ?",
+        {"award", false, true,
          "The award 'Gold' has been deleted by another user: it was not issued to:\nAdams, Ann\nBrown, Ann\nCole, "
          "Ann"},
+        {"both", true, true,
+         "The contact 'Adams, Ann' has been deleted by another user: award Gold was not issued.\n\nThe award 'Gold' "
+         "has been deleted by another user: it was not issued to:\nBrown, Ann\nCole, Ann"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,8 +297,11 @@ TEST_P(AwardIssueTest, RowsWhoseContactOrAwardIsGoneAreNotIssuedAndToldInOneMess
         for (const auto& [who, name] : {std::pair{a, "Adams, Ann"}, {b, "Brown, Ann"}, {k, "Cole, Ann"}})
             approved(s, QStringLiteral("?%1").arg(who), QLatin1String(name), gold, QStringLiteral("9/3/2024"),
                      QStringLiteral("Gold"));
-        const bool awardStands = QLatin1String(c.what) == QLatin1String("contact");
-        exec(QLatin1String(c.deleted), {awardStands ? a : gold});
+        const bool awardStands = !c.awardGone;
+        if (c.contactGone)
+            exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {a});
+        if (c.awardGone)
+            exec(QStringLiteral("DELETE FROM AwardNames WHERE AwardRef = ?"), {gold});
         m_responder.clear();
         click(&s, "OkBtn");
         EXPECT_EQ(m_responder.messageTexts(), QStringList{QLatin1String(c.told)});
