@@ -3,6 +3,7 @@
 #include "contacts/ContactModule.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "core/RightsAreas.h"
 #include "courses/data/CourseModule.h"
 #include "organisations/OrganisationODBC.h"
@@ -79,8 +80,7 @@ frmAward::frmAward(QWidget* parent) : EditorDialog(parent)
     connect(m_canBtn, &QPushButton::clicked, this, [this] { CanBtn_Click(); });
 
     // Form_Load: the award bodies under the placeholder, which stands for none (0).
-    ADO_Organisation_FillListAwardBoard(*m_examBoardList);
-    m_examBoardList->insertItem(0, SelectOrTypeNewLabel(), QVariant::fromValue<qint32>(0));
+    refillBodies();
     m_examBoardList->setListIndex(0);
     // Typing a new award body makes an organisation.
     SetLookupClosed(m_examBoardList, GetSecurityRight(RightsArea::Organisations) < 2);
@@ -114,6 +114,7 @@ void frmAward::Timer1_Timer()
 void frmAward::refillBodies()
 {
     ADO_Organisation_FillListAwardBoard(*m_examBoardList);
+    m_examBoardList->insertItem(0, SelectOrTypeNewLabel(), QVariant::fromValue<qint32>(0));
 }
 
 bool frmAward::BodyAdded(qint32 organRef, const QString& typed)
@@ -184,8 +185,19 @@ bool frmAward::Save()
     const qint32 board = ChosenLookupData(*m_examBoardList, 0);
     const QString name = m_awardName->text();
     const QString reference = m_refName->text();
+    const RecordNames names(
+        {{records::Award, stored, QStringLiteral("award"), name, true},
+         {records::Organisation, board, QStringLiteral("award body"), m_examBoardList->currentText()},
+         {records::Document, FilenameTag(), QStringLiteral("certificate template"), m_filename->text()}});
     DialogResult = stored > 0 ? Course_UpdateExamAward(stored, name, reference, m_notes->text(), FilenameTag(), board)
                               : Course_AddExamAward(name, reference, m_notes->text(), FilenameTag(), board);
+    // An award body another copy deleted: the list is read again for a new choice.
+    if (names.wentMeanwhile(records::Organisation))
+        ChooseLookupAgain(*m_examBoardList, [this] { refillBodies(); });
+    if (names.wentMeanwhile(records::Document)) {
+        setFilenameTag(1);
+        m_filename->clear();
+    }
     if (DialogResult < 1)
         return false;
     DialogResultText = FormatCodedName(reference, name);

@@ -10,6 +10,7 @@
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "core/MiscModule.h"
 #include "core/RightsAreas.h"
 #include "courses/data/AwardEditorView.h"
@@ -44,12 +45,14 @@ struct ListSpec {
     qint16 area; // the right to add entries by typing
     int label;   // its caption in the Label array
     const char* caption;
+    RecordTable record; // what its entries are
+    const char* noun;   // an entry, as a message names it
 };
 constexpr ListSpec kLists[4] = {
-    {"ExamNameList", 8, 50, RightsArea::AssessmentSubjects, 1, "Subject:"},
-    {"ExamTypeList", 7, 50, RightsArea::AssessmentTypes, 2, "Type:"},
-    {"AwardList", 9, 100, RightsArea::Organisations, 3, "Award:"},
-    {"VenueList", 4, 100, RightsArea::Venues, 4, "Venue:"},
+    {"ExamNameList", 8, 50, RightsArea::AssessmentSubjects, 1, "Subject:", records::Subject, "subject"},
+    {"ExamTypeList", 7, 50, RightsArea::AssessmentTypes, 2, "Type:", records::AssessmentType, "assessment type"},
+    {"AwardList", 9, 100, RightsArea::Organisations, 3, "Award:", records::Award, "award"},
+    {"VenueList", 4, 100, RightsArea::Venues, 4, "Venue:", records::Venue, "venue"},
 };
 
 // The date in year's week `week` (ISO numbering) on the weekday dayOfWeek.
@@ -550,7 +553,16 @@ bool frmExam::Save()
     const ExamSave save = gather();
     if (!save.writeDefinition && !save.writeResults)
         return false;
+    const qint32 chosen[4] = {save.examNameRef, save.examTypeRef, save.awardRef, save.venueRef};
+    QList<NamedRecord> named{{records::Assessment, save.examRef, QStringLiteral("assessment"), save.examName, true}};
+    for (int i = 0; i < 4; ++i)
+        named.append({kLists[i].record, chosen[i], QLatin1String(kLists[i].noun), m_lists[i]->currentText()});
+    const RecordNames names(named);
     DialogResult = Course_SaveExam(save);
+    // An entry another copy deleted: its list is read again for a new choice.
+    for (int i = 0; i < 4; ++i)
+        if (names.wentMeanwhile(kLists[i].record))
+            ChooseLookupAgain(*m_lists[i], [this, i] { Course_FillComboByKind(kLists[i].kind, *m_lists[i]); });
     if (DialogResult < 1)
         return false;
     DialogResultText = FormatCodedName(save.reference, save.examName);

@@ -307,7 +307,7 @@ void frmIssueAward::ClearBtn_Click()
     AwardInfo->clearItems();
 }
 
-bool frmIssueAward::issueRow(const ctl::ListItem* row)
+bool frmIssueAward::issueRow(const ctl::ListItem* row, QList<AwardNotIssued>& gone)
 {
     const qint32 contactRef = contactOf(row->key());
     const qint32 awardRef = awardOf(row->key());
@@ -334,7 +334,8 @@ bool frmIssueAward::issueRow(const ctl::ListItem* row)
         case IssueOutcome::Failed: return false;
         case IssueOutcome::ContactGone:
         case IssueOutcome::AwardGone:
-            dlg::messageBox(AwardNotIssuedText(outcome, row->text(), row->subItem(2)), dlg::OkOnly | dlg::Exclamation);
+            // Told once for the whole run.
+            gone.append({outcome, row->text(), row->subItem(2)});
             return false;
         case IssueOutcome::AlreadyIssued:
             // Issued by someone else meanwhile: this one is a re-issue now.
@@ -349,10 +350,11 @@ bool frmIssueAward::issueRow(const ctl::ListItem* row)
 void frmIssueAward::OkBtn_Click()
 {
     m_tempList.clear();
+    QList<AwardNotIssued> gone;
     int position = 1;
     while (position <= AwardInfo->count()) {
         ctl::ListItem* row = AwardInfo->itemAt(position);
-        if (!issueRow(row)) {
+        if (!issueRow(row, gone)) {
             ++position;
             continue;
         }
@@ -362,6 +364,8 @@ void frmIssueAward::OkBtn_Click()
             m_tempList.append(recipient);
         AwardInfo->removeItem(row->key());
     }
+    if (!gone.isEmpty())
+        dlg::messageBox(AwardsNotIssuedText(gone), dlg::OkOnly | dlg::Exclamation);
     FillRefTable(m_tempList, QStringLiteral("CurrentAwardSelection.txt"));
 }
 

@@ -3,7 +3,10 @@
 // award and a date, and "&ISSUE" records each approved row with its audit row, one transaction
 // a row; the recipients become the reports' current selection.
 #include <QDialog>
+#include <QList>
 #include <array>
+
+struct AwardNotIssued;
 
 class QLabel;
 class QPushButton;
@@ -54,7 +57,8 @@ private:
     void tickAll(bool ticked);
     // Issues one approved row, through the re-issue question where it was issued before;
     // true when it was issued.
-    bool issueRow(const ctl::ListItem* row);
+    // Issues the row; one whose contact or award is gone is added to gone, to be told after the run.
+    bool issueRow(const ctl::ListItem* row, QList<AwardNotIssued>& gone);
     bool mayClose();
 
     QStringList m_tempList;

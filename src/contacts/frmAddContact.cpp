@@ -1042,9 +1042,32 @@ bool frmAddContact::Save()
     save.attribList = m_attribList;
 
     // One transaction: a failure leaves the stored contact as it was and this screen as typed.
+    // An entry another copy deleted meanwhile is named, and its list read again for a new choice.
+    const struct {
+        RecordTable record;
+        qint32 key;
+        const char* noun;
+        ctl::ComboBox* combo;
+        qint32 listKind;
+    } lookups[] = {
+        {records::Title, save.record.designation, "title", m_desList, 1},
+        {records::Town, save.record.city, "town", m_cityList, 2},
+        {records::County, save.record.county, "county", m_countyList, 3},
+        {records::Country, save.record.country, "country", m_countryList, 4},
+        {records::EthnicGroup, save.record.ethnicGroup, "ethnic group", m_ethnicList, 5},
+        {records::Organisation, save.record.organRef, "organisation", m_organList, 9},
+    };
+    QList<NamedRecord> named{{records::Contact, save.contactRef, QStringLiteral("contact"),
+                              save.record.surname + QStringLiteral(", ") + save.record.forename, true}};
+    for (const auto& l : lookups)
+        named.append({l.record, l.key, QLatin1String(l.noun), l.combo->currentText()});
+    const RecordNames names(named);
     const qint32 result = Contact_SaveContact(save);
     if (adding)
         DialogResult = result;
+    for (const auto& l : lookups)
+        if (names.wentMeanwhile(l.record))
+            ChooseLookupAgain(*l.combo, [&l] { FillComboByKind(l.listKind, *l.combo, true); });
     if (result <= 0)
         return false;
 

@@ -20,6 +20,7 @@ bool g_connectionBroken = false;
 
 // Set when the last unit of work stopped at a record deleted meanwhile.
 bool g_recordMissing = false;
+MissingRecord g_missing;
 
 // Set when the last unit of work failed after its COMMIT went unanswered: it may be stored.
 bool g_mayBeStored = false;
@@ -203,6 +204,11 @@ void ClearRecordMissing()
     g_recordMissing = false;
 }
 
+MissingRecord WhatWasMissing()
+{
+    return g_missing;
+}
+
 QString ConnectionLostText()
 {
     return QStringLiteral("The connection to the database was lost. Check that the database server is running and "
@@ -212,6 +218,7 @@ QString ConnectionLostText()
 bool RunWithRetry(const QString& procName, const std::function<void()>& work, long ignoreErrNumber)
 {
     g_recordMissing = false;
+    g_missing = {};
     g_mayBeStored = false;
     bool rerun = false;
     bool reopened = false;
@@ -247,8 +254,9 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
             const ado::WorkUnit unit;
             work();
             return true;
-        } catch (const RecordMissingError&) {
+        } catch (const RecordMissingError& e) {
             g_recordMissing = true;
+            g_missing = e.missing();
             return false;
         } catch (const ado::WaitCancelled&) {
             g_quietReadFailed = g_quietReadFailed || g_quietRead;

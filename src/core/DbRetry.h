@@ -1,8 +1,16 @@
 #pragma once
 // The one retry loop of the data-access procedures.
+#include <QList>
 #include <QString>
 #include <functional>
 #include <stdexcept>
+
+// Which record a unit found gone: its table and keys (no keys: the row an update named, its
+// key unknown; no table: unknown).
+struct MissingRecord {
+    QString table;
+    QList<qint32> keys;
+};
 
 // Raised by UpdateByKey when the row it updates is gone (deleted meanwhile by another copy
 // of the program). RunWithRetry ends the unit there without asking: a retry cannot bring it
@@ -10,6 +18,18 @@
 class RecordMissingError : public std::runtime_error {
 public:
     RecordMissingError() : std::runtime_error("The record no longer exists.") {}
+    RecordMissingError(QString table, QList<qint32> keys)
+        : std::runtime_error("The record no longer exists."), m_missing{std::move(table), std::move(keys)}
+    {
+    }
+    RecordMissingError(const char* table, QList<qint32> keys)
+        : RecordMissingError(QString::fromLatin1(table), std::move(keys))
+    {
+    }
+    const MissingRecord& missing() const { return m_missing; }
+
+private:
+    MissingRecord m_missing;
 };
 
 // Runs work; a failure goes to HandleError on behalf of procName. Retry runs work again,
@@ -81,3 +101,6 @@ bool ReadAgainAfterDoubt(const std::function<void()>& read);
 bool RecordWasMissing();
 // Forgets that, once the caller has told the user.
 void ClearRecordMissing();
+// The record the last RunWithRetry found gone, as its RecordMissingError named it; kept until
+// the next unit.
+MissingRecord WhatWasMissing();

@@ -177,8 +177,15 @@ QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys)
 void HoldRecords(const RecordTable& record, const QList<qint32>& keys)
 {
     const QList<qint32> wanted = keysNamingRecords(keys);
-    if (HeldRecords(record, wanted).size() != wanted.size())
-        throw RecordMissingError();
+    const QList<qint32> held = HeldRecords(record, wanted);
+    if (held.size() != wanted.size()) {
+        const QSet<qint32> there(held.cbegin(), held.cend());
+        QList<qint32> gone;
+        for (qint32 key : wanted)
+            if (!there.contains(key))
+                gone.append(key);
+        throw RecordMissingError(record.table, gone);
+    }
 }
 
 void HoldRecord(const RecordTable& record, qint32 key)

@@ -410,6 +410,14 @@ qint32 ChosenLookupData(const ctl::ComboBox& combo, qint32 none)
     return combo.entryData(index);
 }
 
+void ChooseLookupAgain(ctl::ComboBox& combo, const std::function<void()>& refill)
+{
+    refill();
+    combo.setListIndex(-1);
+    if (combo.isEditable())
+        combo.setEditText(QString());
+}
+
 LookupKey TypedLookupKey(const QComboBox& combo, const QKeyEvent& key, int textLimit)
 {
     const int k = key.key();

@@ -179,6 +179,10 @@ void CheckLookupText(ctl::ComboBox& combo, const LookupAddition& addition);
 // The chosen entry's item data, or none when the text shows no listed entry (cleared or typed
 // and not yet checked).
 qint32 ChosenLookupData(const ctl::ComboBox& combo, qint32 none);
+// After a save stopped at the entry chosen in combo, which another copy deleted (the user told,
+// RecordNames): the list is read again (refill) and nothing is chosen, so the person chooses
+// again; the rest of the form stays as typed.
+void ChooseLookupAgain(ctl::ComboBox& combo, const std::function<void()>& refill);
 
 // ---- the small editors: their fields over a save button and an exit button
 // A grid of label and field pairs, one pair a row in the order given; on parent when given.

@@ -43,8 +43,16 @@ qint32 InsertReturningKey(const QString& procName, const QString& sql, const QVa
 
 void UpdateByKey(const QString& sql, const QVariantList& params)
 {
-    if (DBConnection().execute(sql, params) == 0)
+    if (DBConnection().execute(sql, params) != 0)
+        return;
+    // "UPDATE table ... WHERE key = ?" names its record by the last value: the user is told which.
+    static const QRegularExpression byKey(QStringLiteral("^\\s*UPDATE\\s+(\\w+)\\s.*\\sWHERE\\s+\\w+\\s*=\\s*\\?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = byKey.match(sql);
+    if (!m.hasMatch() || params.isEmpty())
         throw RecordMissingError();
+    throw RecordMissingError(m.captured(1), {params.last().toInt()});
 }
 
 QString RecordMissingText()
@@ -52,12 +60,59 @@ QString RecordMissingText()
     return QStringLiteral("This record no longer exists: another user may have deleted it.");
 }
 
+QString DeletedMeanwhileText(const NamedRecord& record)
+{
+    QString text = QStringLiteral("The ") + record.kind + QStringLiteral(" '") + record.name
+                   + QStringLiteral("' was deleted by another user");
+    return text + (record.edited ? QStringLiteral(": your changes cannot be saved.") : QStringLiteral("."));
+}
+
+namespace {
+RecordNames* g_recordNames = nullptr;
+} // namespace
+
+RecordNames::RecordNames(QList<NamedRecord> names) : m_names(std::move(names)), m_outer(g_recordNames)
+{
+    g_recordNames = this;
+}
+
+RecordNames::~RecordNames()
+{
+    g_recordNames = m_outer;
+}
+
+const NamedRecord* RecordNames::gone() const
+{
+    return m_gone < 0 ? nullptr : &m_names[m_gone];
+}
+
+bool RecordNames::wentMeanwhile(const RecordTable& record) const
+{
+    return gone() && gone()->record == record;
+}
+
 bool ReportRecordMissing(const QString& title)
 {
     if (!RecordWasMissing())
         return false;
     ClearRecordMissing();
-    dlg::messageBox(RecordMissingText(), dlg::OkOnly | dlg::Exclamation, title);
+    QString text = RecordMissingText();
+    if (RecordNames* names = g_recordNames) {
+        const MissingRecord missing = WhatWasMissing();
+        for (qsizetype i = 0; i < names->m_names.size(); ++i) {
+            const NamedRecord& n = names->m_names[i];
+            // A record not yet stored (key 0) and a reference's placeholder (row 1) are never gone.
+            if (n.key <= 0 || (!n.edited && n.key == 1))
+                continue;
+            if (missing.table.compare(QLatin1String(n.record.table), Qt::CaseInsensitive) != 0
+                || !(missing.keys.isEmpty() || missing.keys.contains(n.key)))
+                continue;
+            names->m_gone = i;
+            text = DeletedMeanwhileText(n);
+            break;
+        }
+    }
+    dlg::messageBox(text, dlg::OkOnly | dlg::Exclamation, title);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The two recordset helpers through which the data-access procedures run their queries.
+#include "core/DeleteOrders.h"
 #include "platform/ado/Recordset.h"
 
 #include <QList>
@@ -41,6 +42,40 @@ void UpdateByKey(const QString& sql, const QVariantList& params);
 constexpr qint32 RecordMissing = -2;
 // The message for it, the same in every editor.
 QString RecordMissingText();
+// A record as the person knows it on the screen that saves: its table and key, what it is
+// ("town", "course") and its name as shown.
+struct NamedRecord {
+    RecordTable record;
+    qint32 key = 0;
+    QString kind;
+    QString name;
+    // The record the editor saves, whose loss refuses the save, rather than one it names.
+    bool edited = false;
+};
+// "The town 'York' was deleted by another user."; for the record edited, "The course 'Pottery'
+// was deleted by another user: your changes cannot be saved."
+QString DeletedMeanwhileText(const NamedRecord& record);
+// While one lives (the innermost, when nested), a save that stops at a record deleted meanwhile
+// is told in the words of DeletedMeanwhileText when the record is among names, and as
+// RecordMissingText otherwise (ReportRecordMissing): the screen gives the names, the service
+// procedure under it tells the user as it always does.
+class RecordNames {
+public:
+    explicit RecordNames(QList<NamedRecord> names);
+    ~RecordNames();
+    RecordNames(const RecordNames&) = delete;
+    RecordNames& operator=(const RecordNames&) = delete;
+    // The named record told gone since this began; nullptr for none.
+    const NamedRecord* gone() const;
+    // Whether that was a record of this table (the town chosen, say): its list is read again.
+    bool wentMeanwhile(const RecordTable& record) const;
+
+private:
+    friend bool ReportRecordMissing(const QString& title);
+    QList<NamedRecord> m_names;
+    qsizetype m_gone = -1;
+    RecordNames* m_outer;
+};
 // After a failed save: when it stopped at a record deleted meanwhile, tells the user under
 // title (the editor's) and gives true; otherwise false (any failure was reported already).
 bool ReportRecordMissing(const QString& title);

@@ -4,6 +4,7 @@
 #include "core/DbRetry.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "core/System.h"
 #include "core/TreeHelpers.h"
 #include "courses/CourseRights.h"
@@ -570,6 +571,7 @@ void frmAddCourse::AddBtn_Click()
         save.masterResourceList = m_master;
         EventTreeSave events;
         RemovedMeanwhile links;
+        const RecordNames names({{records::Course, m_courseRef, QStringLiteral("course"), save.title, true}});
         if (Course_SaveCourseEditor(save, &events, &links) <= 0) {
             // Saved again as shown, events the save may have stored would be added twice.
             if (ChangeMayBeStored() && ReadAgainAfterDoubt([this] { rebuildTrees(); }))

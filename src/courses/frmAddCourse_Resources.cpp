@@ -5,7 +5,9 @@
 #include "contacts/frmSelectContacts.h"
 #include "contacts/frmSelectStaff.h"
 #include "core/FormSupport.h"
+#include "core/EventTreeKey.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "core/TreeHelpers.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/EventEditorView.h"
@@ -258,16 +260,26 @@ void frmAddCourse::ViewResourceBtn_Click()
         const QString eventKey = chosen->key();
         if (!editor || !saveBeforeContinuing())
             return;
-        // A save renumbers the events: the number is read from the event's node as it now stands.
         const ctl::TreeNode* event = m_resourceList->findNode(eventKey);
-        if (!event)
+        auto* view = dynamic_cast<EventEditorView*>(editor);
+        if (!event || !view)
             return;
         setControlTag(editor, "EventLbl", QString::number(eventCount(*m_resourceList)));
         if (auto* course = editor->findChild<QLabel*>(QStringLiteral("CourseLbl")))
             course->setText(m_title->text());
         DialogResult = 0;
-        if (auto* view = dynamic_cast<EventEditorView*>(editor))
-            Course_ShowEvent(m_courseRef, LeadingNumber(event->text().mid(5).trimmed()), *view);
+        // The event its key names: a save here, or another copy's, renumbers the events under
+        // the numbers the nodes show.
+        const qint32 eventRef = restree::NodeKey::parse(eventKey).eventRef;
+        switch (Course_ShowEventByKey(m_courseRef, eventRef, *view)) {
+        case EventShown::Shown: break;
+        case EventShown::Failed: return;
+        case EventShown::Gone:
+            dlg::messageBox(DeletedMeanwhileText({records::Event, eventRef, QStringLiteral("event"), event->text()}),
+                            dlg::OkOnly | dlg::Exclamation, QStringLiteral("Event Info"));
+            rebuildTrees();
+            return;
+        }
         dlg::showModal(editor);
     } else {
         const qint32 contactRef = ItemNumber(chosen);

@@ -14,11 +14,12 @@ namespace {
 // events are not listed): joined, PostgreSQL reads and hashes every course for a day's few.
 const QString kEventColumns = QStringLiteral("SELECT ")
                               + QStringLiteral("(SELECT c.Title FROM Courses c WHERE c.CourseRef = e.CourseRef), ")
-                              + QStringLiteral("e.CourseRef, e.EventNo, e.TimeFrom, e.TimeTo, e.Description");
+                              + QStringLiteral(
+                                  "e.CourseRef, e.EventNo, e.TimeFrom, e.TimeTo, e.Description, e.EventRef");
 const QString kDayEvents = QStringLiteral(" FROM CourseEvents e");
 const QString kEventOrder = QStringLiteral(" ORDER BY 1, COALESCE(e.TimeFrom, -1), e.EventRef");
 
-// Columns 0 to 5 as above, then the booking's name and keys.
+// Columns 0 to 6 as above, then the booking's name and keys.
 QString dayQuery(qint32 showType)
 {
     switch (showType) {
@@ -68,6 +69,7 @@ QString plain(const QVariant& v)
 struct DayRow {
     QString key;
     QStringList columns;
+    qint32 eventRef;
 };
 
 DayRow dayRow(const ado::RowView& rs, qint32 showType)
@@ -77,19 +79,22 @@ DayRow dayRow(const ado::RowView& rs, qint32 showType)
     const QString eventNo = plain(rs.value(2));
     const QString time = ScheduleTimeText(rs.value(3), rs.value(4));
     const QString description = rs.value(5).toString();
+    const qint32 eventRef = rs.value(6).toInt();
     switch (showType) {
-    case 1: return {eventKey, {title, time, eventNo, description}};
+    case 1: return {eventKey, {title, time, eventNo, description}, eventRef};
     case 3: {
-        const qint32 contactRef = rs.value(8).toInt();
+        const qint32 contactRef = rs.value(9).toInt();
         const QString name = contactRef < 0 ? QStringLiteral("[ To Be Appointed ") + QString::number(qAbs(contactRef))
                                                   + QStringLiteral(" ]")
-                                            : rs.value(6).toString() + QLatin1Char(' ') + rs.value(7).toString();
-        return {eventKey + QLatin1Char(',') + QString::number(contactRef) + QLatin1Char(',') + plain(rs.value(9)),
-                {name, rs.value(10).toString(), time, title, eventNo, description}};
+                                            : rs.value(7).toString() + QLatin1Char(' ') + rs.value(8).toString();
+        return {eventKey + QLatin1Char(',') + QString::number(contactRef) + QLatin1Char(',') + plain(rs.value(10)),
+                {name, rs.value(11).toString(), time, title, eventNo, description},
+                eventRef};
     }
     default: // venues and facilities
-        return {eventKey + QLatin1Char(',') + plain(rs.value(7)),
-                {rs.value(6).toString(), time, title, eventNo, description}};
+        return {eventKey + QLatin1Char(',') + plain(rs.value(8)),
+                {rs.value(7).toString(), time, title, eventNo, description},
+                eventRef};
     }
 }
 
@@ -127,6 +132,8 @@ void ADO_Schedule_DisplayEvents(qint32 eventDate, ctl::ListView& eventList, qint
                 ctl::ListItem* item = eventList.makeItem(row.key, row.columns.value(0));
                 for (int i = 1; i < row.columns.size(); ++i)
                     item->setSubItem(i, row.columns[i]);
+                // The event is opened by its key: its number may change under the list.
+                item->setTag(row.eventRef);
                 items.append(item);
             });
             eventList.addItems(items);

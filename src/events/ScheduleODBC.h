@@ -12,8 +12,8 @@ class ListView;
 
 // Empties list and fills it with the day's rows of the kind, by course title, start time and
 // event key (a booking's rows after by their own key; named staff before places to be
-// appointed), then selects row 1. Keys: "?" CourseRef "," EventNo, then the booking's keys.
-// The caller's columns stay.
+// appointed), then selects row 1. Keys: "?" CourseRef "," EventNo, then the booking's keys;
+// each row's tag is its event's EventRef. The caller's columns stay.
 void ADO_Schedule_DisplayEvents(qint32 eventDate, ctl::ListView& eventList, qint32 showType);
 // 1 when the day has an entry of the kind (a booking by its own date), else 0.
 qint32 ADO_Schedule_EventToday(qint32 eventDate, qint32 showType);

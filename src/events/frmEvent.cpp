@@ -7,6 +7,7 @@
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "core/RightsAreas.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/EnrolmentViews.h"
@@ -282,6 +283,13 @@ qint32 frmEvent::ordinal() const
     return LeadingNumber(m_eventNo->text().trimmed());
 }
 
+QString frmEvent::eventName() const
+{
+    // As the course editor's tree names it.
+    return QStringLiteral("Event ") + QString::number(ordinal()) + QStringLiteral(" on ")
+           + LongToDateString(QVariant(DateToLong(m_eDate->value())));
+}
+
 void frmEvent::ApplyUserRights()
 {
     if (GetSecurityRight(RightsArea::Events) >= kEditLevel)
@@ -350,12 +358,15 @@ bool frmEvent::SaveEvent()
             save.attended.append(itemNumber(item));
             save.attendedNames.insert(itemNumber(item), item->text());
         }
+    // A course or event another copy deleted meanwhile is named as the person knows it.
+    const RecordNames names({{records::Course, save.courseRef, QStringLiteral("course"), m_courseLbl->text(), true},
+                             {records::Event, save.eventRef, QStringLiteral("event"), eventName(), true}});
     if (!Course_SaveEvent(save)) {
         // Its COMMIT went unanswered: the event is read again, as what it shows may be stored.
         if (ChangeMayBeStored()) {
             const int role = m_roleList->listIndex();
             m_stored = true; // the opener reads the course's events again
-            if (ReadAgainAfterDoubt([&] { Course_ShowEvent(save.courseRef, save.eventNo, *this); })) {
+            if (ReadAgainAfterDoubt([&] { Course_ShowEventByKey(save.courseRef, save.eventRef, *this); })) {
                 if (role >= 0 && role < m_roleList->count())
                     m_roleList->setListIndex(role);
                 m_warn = false;
@@ -372,7 +383,7 @@ bool frmEvent::SaveEvent()
     }
 
     const int role = m_roleList->listIndex();
-    Course_ShowEvent(save.courseRef, save.eventNo, *this);
+    Course_ShowEventByKey(save.courseRef, save.eventRef, *this);
     if (role >= 0 && role < m_roleList->count())
         m_roleList->setListIndex(role);
     DialogResult = 1;

@@ -66,6 +66,8 @@ private:
     bool SaveEvent();
     void putTimesInOrder();
     qint32 ordinal() const;
+    // "Event " n " on " its date, as the course's tree names it.
+    QString eventName() const;
     // Asked before moving to another event; false keeps the editor on this one.
     bool mayLeaveEvent();
     void showEventAt(qint32 ordinal);

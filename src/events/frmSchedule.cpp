@@ -3,6 +3,7 @@
 #include "contacts/ContactODBC.h"
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
+#include "core/MiscODBC.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/EventEditorView.h"
 #include "events/ScheduleModule.h"
@@ -388,8 +389,26 @@ void frmSchedule::EventInfo_DblClick()
     QDialog* editor = LoadRegisteredScreen(QStringLiteral("frmEvent"));
     if (!editor)
         return;
-    if (auto* view = dynamic_cast<EventEditorView*>(editor))
+    auto* view = dynamic_cast<EventEditorView*>(editor);
+    // By the event's key when the row has it: another copy may have renumbered the course's events.
+    const qint32 eventRef = row->tag().toInt();
+    if (view && courseRef > 0 && eventRef > 0) {
+        switch (Course_ShowEventByKey(courseRef, eventRef, *view)) {
+        case EventShown::Shown: break;
+        case EventShown::Failed: return;
+        case EventShown::Gone: {
+            const QString name = QStringLiteral("Event ") + QString::number(eventNo) + QStringLiteral(" of ")
+                                 + courseName;
+            dlg::messageBox(DeletedMeanwhileText({records::Event, eventRef, QStringLiteral("event"), name}),
+                            dlg::OkOnly | dlg::Exclamation, QStringLiteral("Edit Event"));
+            WaitCursor wait;
+            TypeChange();
+            return;
+        }
+        }
+    } else if (view) {
         Course_ShowEvent(courseRef, eventNo, *view);
+    }
     if (auto* label = editor->findChild<QLabel*>(QStringLiteral("CourseLbl")))
         label->setText(courseName);
     for (const char* name : {"NextBtn", "PrevBtn"})

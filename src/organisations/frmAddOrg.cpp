@@ -6,6 +6,7 @@
 #include "core/File_Tools.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/MiscODBC.h"
 #include "courses/data/CourseModule.h"
 #include "organisations/OrganisationModule.h"
 #include "organisations/frmOrganisations.h"
@@ -41,6 +42,8 @@ const AddressList kAddressLists[] = {
     {"CountyList", "State/County:", 3, 28},
     {"CountryList", "Country:", 4, 29},
 };
+// The records their entries are, in the same order.
+const RecordTable kAddressRecords[] = {records::Town, records::County, records::Country};
 
 QList<qint32> keysOf(const ctl::ListView& list)
 {
@@ -744,9 +747,17 @@ bool frmAddOrg::Save()
                                    &AvailVenues(), Organisation_CheckVenue, self);
 
     WaitCursor wait;
+    const RecordNames names({{records::Organisation, save.organRef, QStringLiteral("organisation"), o.organName, true},
+                             {records::Town, o.city, QStringLiteral("town"), CityList().currentText()},
+                             {records::County, o.county, QStringLiteral("county"), CountyList().currentText()},
+                             {records::Country, o.country, QStringLiteral("country"), CountryList().currentText()}});
     const qint32 result = Organisation_SaveOrganisation(save);
     if (save.organRef == 0)
         DialogResult = result;
+    // An address entry another copy deleted: its list is read again for a new choice.
+    for (int i = 0; i < 3; ++i)
+        if (names.wentMeanwhile(kAddressRecords[i]))
+            ChooseLookupAgain(*m_combos[i], [this, i] { FillComboByKind(kAddressLists[i].kind, *m_combos[i], true); });
     if (result <= 0)
         return false; // nothing written: the lists stay as shown and the change is kept
     m_recChange = true;

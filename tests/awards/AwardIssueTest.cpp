@@ -268,39 +268,49 @@ TEST_P(AwardIssueTest, AFailedAuditKeepsTheRowAndWritesNoIssue)
     EXPECT_EQ(selection(), QList<qint32>{b});
 }
 
-// The contact or the award was deleted by another user after the row was chosen: nothing is
-// issued for it, the user is told which went, the row stays and the next row is issued.
-TEST_P(AwardIssueTest, ARowWhoseContactOrAwardIsGoneIsNotIssuedAndSaysWhich)
+// The contact or the award was deleted by another user after the rows were chosen: nothing is
+// issued for them, the user is told once which went and for which rows, the rows stay and the
+// others are issued.
+TEST_P(AwardIssueTest, RowsWhoseContactOrAwardIsGoneAreNotIssuedAndToldInOneMessage)
 {
     const struct {
         const char* what;
-        const char* deleted; // the statement deleting the contact or the award of the row
+        bool contactGone, awardGone; // Adams, and the award Gold
         const char* told;
     } cases[] = {
-        {"contact", "DELETE FROM Contacts WHERE ContactRef = ?",
+        {"contact", true, false,
          "The contact 'Adams, Ann' has been deleted by another user: award Gold was not issued."},
-        {"award", "DELETE FROM AwardNames WHERE AwardRef = ?",
-         "The award 'Gold' has been deleted by another user: it was not issued to Adams, Ann."},
+        {"award", false, true,
+         "The award 'Gold' has been deleted by another user: it was not issued to:\nAdams, Ann\nBrown, Ann\nCole, "
+         "Ann"},
+        {"both", true, true,
+         "The contact 'Adams, Ann' has been deleted by another user: award Gold was not issued.\n\nThe award 'Gold' "
+         "has been deleted by another user: it was not issued to:\nBrown, Ann\nCole, Ann"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("DELETE FROM AwardNames"));
         const qint32 gold = award(QStringLiteral("Gold"));
-        const qint32 a = contact(QStringLiteral("Adams")), b = contact(QStringLiteral("Brown"));
+        const qint32 a = contact(QStringLiteral("Adams")), b = contact(QStringLiteral("Brown")),
+                     k = contact(QStringLiteral("Cole"));
         frmIssueAward& s = open();
-        approved(s, QStringLiteral("?%1").arg(a), QStringLiteral("Adams, Ann"), gold, QStringLiteral("9/3/2024"),
-                 QStringLiteral("Gold"));
-        approved(s, QStringLiteral("?%1").arg(b), QStringLiteral("Brown, Ann"), gold, QStringLiteral("9/3/2024"),
-                 QStringLiteral("Gold"));
-        exec(QLatin1String(c.deleted), {QLatin1String(c.what) == QLatin1String("contact") ? a : gold});
+        for (const auto& [who, name] : {std::pair{a, "Adams, Ann"}, {b, "Brown, Ann"}, {k, "Cole, Ann"}})
+            approved(s, QStringLiteral("?%1").arg(who), QLatin1String(name), gold, QStringLiteral("9/3/2024"),
+                     QStringLiteral("Gold"));
+        const bool awardStands = !c.awardGone;
+        if (c.contactGone)
+            exec(QStringLiteral("DELETE FROM Contacts WHERE ContactRef = ?"), {a});
+        if (c.awardGone)
+            exec(QStringLiteral("DELETE FROM AwardNames WHERE AwardRef = ?"), {gold});
         m_responder.clear();
         click(&s, "OkBtn");
-        EXPECT_EQ(m_responder.messageTexts().value(0), QLatin1String(c.told));
+        EXPECT_EQ(m_responder.messageTexts(), QStringList{QLatin1String(c.told)});
         EXPECT_EQ(rowsOf(*s.AwardInfo).value(0), QStringLiteral("Adams, Ann|9/3/2024|Gold"));
-        // Brown is issued the award while it stands, with its audit copy.
-        const bool awardStands = QLatin1String(c.what) == QLatin1String("contact");
-        EXPECT_EQ(issued(),
-                  awardStands ? QStringList{QStringLiteral("%1:%2:20240309:1").arg(b).arg(gold)} : QStringList());
+        EXPECT_EQ(s.AwardInfo->count(), awardStands ? 1 : 3);
+        // Brown and Cole are issued the award while it stands, each with its audit copy.
+        const QStringList both{QStringLiteral("%1:%2:20240309:1").arg(b).arg(gold),
+                               QStringLiteral("%1:%2:20240309:1").arg(k).arg(gold)};
+        EXPECT_EQ(issued(), awardStands ? both : QStringList());
         EXPECT_EQ(audited().size(), issued().size());
         exec(QStringLiteral("DELETE FROM IssuedAwards"));
         exec(QStringLiteral("DELETE FROM Audit_AwardsIssued"));

@@ -494,7 +494,9 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     dlg::Responder responder;
     click(editor, QStringLiteral("OkBtn"));
     ASSERT_EQ(responder.messages().size(), 1);
-    EXPECT_EQ(responder.messages()[0].text, RecordMissingText());
+    // The editor names the contact that went.
+    EXPECT_EQ(responder.messages()[0].text,
+              QStringLiteral("The contact 'Lee, Ann' was deleted by another user: your changes cannot be saved."));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Contact"));
     EXPECT_EQ(contacts(), count);
     EXPECT_EQ(editor.Addr2().text(), QStringLiteral("Flat 2"));

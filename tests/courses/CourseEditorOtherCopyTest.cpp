@@ -483,6 +483,114 @@ TEST_P(CourseEditorOtherCopyTest, AFeeChangeOnAnUntouchedCourseReadsNoTree)
     EXPECT_EQ(e.MasterResourceList().node(attendee(ames, 1))->image(), int(ImgCheck));
 }
 
+// Another copy deleted the second event and renumbered the rest: "Event Info" on the node of the
+// third opens the 11 March event its key names, and a tick there is stored on it. Then another
+// copy deletes the fourth: "Event Info" on its node says so, opens nothing and reads the tree again.
+TEST_P(CourseEditorOtherCopyTest, EventInfoOpensTheEventItsNodeNamesOrSaysItIsGone)
+{
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(4);
+    otherCopy(
+        {{QStringLiteral("DELETE FROM VenuesEmployed WHERE EventNo = ?"), {events[1]}},
+         {QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {events[1]}},
+         {QStringLiteral("UPDATE CourseEvents SET EventNo = EventNo - 1 WHERE CourseRef = ? AND EventNo > 2"), {c}}});
+    qint32 shownRef = 0;
+    QDate shownDate;
+    QString shownNo;
+    int opened = 0;
+    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
+        ++opened;
+        auto* editor = static_cast<frmEvent*>(d);
+        shownRef = editor->EventNoTag();
+        shownDate = editor->EDate().value();
+        shownNo = editor->EventNo().text();
+        // Ticked as a click on its box ticks it.
+        editor->Students().item(QLatin1Char('?') + QString::number(ames))->setCheckState(0, Qt::Checked);
+        click(d, "UpBtn");
+        click(d, "ExitBtn");
+    });
+    const QString third = key(restree::NodeKey::event(events[2]));
+    ASSERT_TRUE(e.ResourceList().node(third)->text().startsWith(QLatin1String("Event 3 ")));
+    clickNode(third);
+    m_responder.clear();
+    click(&e, "ViewResourceBtn");
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shownRef, events[2]);
+    EXPECT_EQ(shownDate, QDate(2027, 3, 11));
+    EXPECT_EQ(shownNo, QStringLiteral("2/4")); // its number as stored, of the events the tree showed
+    EXPECT_EQ(attendance(ames, events[2]), 1);
+    EXPECT_EQ(attendance(ames, events[3]), 0);
+    // The save there read the tree again: the event gone is no longer shown.
+    EXPECT_FALSE(e.ResourceList().hasKey(key(restree::NodeKey::event(events[1]))));
+
+    otherCopyDeletesEvent(events[3]);
+    const QString fourth = key(restree::NodeKey::event(events[3]));
+    const QString fourthText = e.ResourceList().node(fourth)->text();
+    clickNode(fourth);
+    m_responder.clear();
+    click(&e, "ViewResourceBtn");
+    EXPECT_EQ(shown(m_responder), QStringList{QStringLiteral("Event Info|The event '") + fourthText
+                                              + QStringLiteral("' was deleted by another user.")});
+    EXPECT_EQ(opened, 1);
+    for (ctl::TreeView* tree : {&e.MasterResourceList(), &e.ResourceList()}) {
+        EXPECT_FALSE(tree->hasKey(fourth));
+        EXPECT_EQ(tree->topLevelItemCount(), 2);
+    }
+}
+
+// The course itself, or the event in the event editor, deleted by another copy: the save names
+// it, and nothing is written.
+TEST_P(CourseEditorOtherCopyTest, ACourseOrEventDeletedMeanwhileIsNamedAtTheSave)
+{
+    const struct {
+        const char* name;
+        bool courseEditor; // else the event editor on the first event
+        bool courseGone;   // else the event
+        const char* told;
+    } cases[] = {
+        {"the event, in the event editor", false, false,
+         "Edit Event|The event 'Event 1 on 09/03/2027' was deleted by another user: your changes cannot be saved."},
+        {"the course, in the event editor", false, true,
+         "Edit Event|The course 'Weaving' was deleted by another user: your changes cannot be saved."},
+        {"the course, in the course editor", true, true,
+         "Update Course|The course 'Weaving' was deleted by another user: your changes cannot be saved."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QWidget* screen = nullptr;
+        if (k.courseEditor) {
+            screen = &open(c);
+            type(screen, "Fee", QStringLiteral("77"));
+        } else {
+            screen = openEventEditor();
+            type(screen, "Description", QStringLiteral("Moved to the loom room"));
+        }
+        if (k.courseGone) {
+            Statements gone;
+            for (const char* table : {"AttendanceRecord", "VenuesEmployed", "StudentsEnrolled", "CourseEvents"})
+                gone.append({QStringLiteral("DELETE FROM %1 WHERE CourseRef = ?").arg(QLatin1String(table)), {c}});
+            gone.append({QStringLiteral("DELETE FROM Courses WHERE CourseRef = ?"), {c}});
+            otherCopy(gone);
+        } else {
+            otherCopyDeletesEvent(events[0]);
+        }
+        m_responder.clear();
+        click(screen, k.courseEditor ? "AddBtn" : "UpBtn");
+        EXPECT_EQ(shown(m_responder), QStringList{QLatin1String(k.told)});
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE Description = 'Moved to the loom room'")), 0);
+        m_responder.answerMessage(dlg::No);
+        if (k.courseEditor)
+            m_editor.reset();
+        else
+            click(screen, "ExitBtn");
+        if (k.courseGone)
+            c = course(QStringLiteral("Weaving"));
+        events[0] = eventAt(c, 20270309, 900, 1000, 1);
+    }
+}
+
 TB_ENGINE_TESTS(CourseEditorOtherCopyTest);
 
 // ---------------------------------------------------------------- the change stamp

@@ -2,6 +2,7 @@
 #include "courses/CourseScreenSupport.h"
 
 #include "core/FormSupport.h"
+#include "courses/data/EventEditorView.h"
 #include "events/frmSchedule.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/controls/Grid.h"
@@ -277,6 +278,42 @@ TEST_P(CalendarScreenTest, TheEventEditorShowsTheListedEvent)
     EXPECT_EQ(caption, QStringLiteral("Event 1"));
     EXPECT_EQ(courseName, QStringLiteral("Art"));
     EXPECT_FALSE(browsing);
+}
+
+// The day's list was read before another copy renumbered the course's events: the row still
+// opens its own event, and one another copy deleted is named and the day read again.
+TEST_P(CalendarScreenTest, ARowOpensItsOwnEventAfterAnotherCopyRenumberedOrSaysItIsGone)
+{
+    const qint32 art = course(QStringLiteral("Art"));
+    const qint32 first = eventAt(art, 20240110, 900, 1000, 1);
+    const qint32 second = eventAt(art, 20240117, 930, 1100, 2);
+    qint32 shownRef = 0;
+    int opened = 0;
+    m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
+        ++opened;
+        shownRef = dynamic_cast<EventEditorView*>(d)->EventNoTag();
+        d->reject();
+    });
+    frmSchedule* cal = open();
+    show(cal, 1, 2024);
+    cal->SetCurrentCell(3, 3);
+    ASSERT_EQ(cal->EventInfo->count(), 1);
+    ado::Connection other;
+    other.open(m_settings);
+    other.execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {first});
+    other.execute(QStringLiteral("UPDATE CourseEvents SET EventNo = 1 WHERE EventRef = ?"), {second});
+    tool(cal, "ID_View");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shownRef, second);
+
+    // The list was read again as the editor closed: the row now shows the event's new number.
+    other.execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {second});
+    m_responder.clear();
+    tool(cal, "ID_View");
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shown(m_responder),
+              QStringList{QStringLiteral("Edit Event|The event 'Event 1 of Art' was deleted by another user.")});
+    EXPECT_EQ(cal->EventInfo->count(), 0);
 }
 
 // Moved to another day in the event editor opened from the calendar, the event takes every

@@ -7,6 +7,7 @@
 #include "shell/ScreenRegistry.h"
 
 #include <QDialog>
+#include <QHash>
 
 namespace {
 
@@ -483,6 +484,11 @@ void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
     ADO_Course_ShowEvent(courseRef, eventNo, editor);
 }
 
+EventShown Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor)
+{
+    return ADO_Course_ShowEventByKey(courseRef, eventRef, editor);
+}
+
 // ---------------------------------------------------------------- assessments and awards
 
 namespace {
@@ -643,6 +649,43 @@ QString AwardNotIssuedText(IssueOutcome outcome, const QString& contactText, con
                + QStringLiteral("award ") + awardText + QStringLiteral(" was not issued.");
     return QStringLiteral("The award '") + awardText + QStringLiteral("' has been deleted by another user: ")
            + QStringLiteral("it was not issued to ") + contactText + QStringLiteral(".");
+}
+
+QString AwardsNotIssuedText(const QList<AwardNotIssued>& rows)
+{
+    // Grouped by what went, in the order first met: a gone award's rows, a gone contact's awards.
+    QStringList order;
+    QHash<QString, QStringList> others;
+    QHash<QString, AwardNotIssued> first;
+    for (const AwardNotIssued& row : rows) {
+        const bool awardGone = row.outcome == IssueOutcome::AwardGone;
+        const QString gone = (awardGone ? QStringLiteral("A") : QStringLiteral("C"))
+                             + (awardGone ? row.awardText : row.contactText);
+        if (!first.contains(gone)) {
+            order.append(gone);
+            first.insert(gone, row);
+        }
+        QStringList& named = others[gone];
+        const QString other = awardGone ? row.contactText : row.awardText;
+        if (!named.contains(other))
+            named.append(other);
+    }
+    QStringList sentences;
+    for (const QString& gone : std::as_const(order)) {
+        const AwardNotIssued& row = first[gone];
+        const QStringList& named = others[gone];
+        if (named.size() == 1)
+            sentences.append(AwardNotIssuedText(row.outcome, row.contactText, row.awardText));
+        else if (row.outcome == IssueOutcome::AwardGone)
+            sentences.append(QStringLiteral("The award '") + row.awardText
+                             + QStringLiteral("' has been deleted by another user: it was not issued to:\n")
+                             + named.join(QLatin1Char('\n')));
+        else
+            sentences.append(QStringLiteral("The contact '") + row.contactText
+                             + QStringLiteral("' has been deleted by another user: these awards were not issued:\n")
+                             + named.join(QLatin1Char('\n')));
+    }
+    return sentences.join(QStringLiteral("\n\n"));
 }
 
 // ---------------------------------------------------------------- picker hand-backs

@@ -135,6 +135,7 @@ bool Course_SaveEvent(const EventSave& save);
 // ---- the editors' fills
 void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
 void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
+EventShown Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor);
 
 // ---- assessments and awards
 // New key; 0 for a duplicate (after the message); -1 on failure.
@@ -176,6 +177,15 @@ IssueOutcome Course_IssueCeritificate(qint32 contactRef, qint32 awardRef, qint32
 // What the issuing screen tells when the contact (contactText) or the award (awardText) of an
 // award to issue was deleted meanwhile (IssueOutcome ContactGone or AwardGone).
 QString AwardNotIssuedText(IssueOutcome outcome, const QString& contactText, const QString& awardText);
+// An approved row not issued because its contact or award was deleted meanwhile.
+struct AwardNotIssued {
+    IssueOutcome outcome; // ContactGone or AwardGone
+    QString contactText;
+    QString awardText;
+};
+// One message for a run's rows: for each award gone the rows it was not issued to, for each
+// contact gone the awards it was not issued; one row alone reads as AwardNotIssuedText.
+QString AwardsNotIssuedText(const QList<AwardNotIssued>& rows);
 
 // ---- enrolment
 // "The course '" title "' has been deleted" and "Skipping enrollments for this course" on two

@@ -61,7 +61,7 @@ void coursedb::holdCourse(qint32 courseRef)
 void coursedb::touchCourse(qint32 courseRef, bool mustExist)
 {
     if (!MoveCourseStamp(courseRef) && mustExist)
-        throw RecordMissingError();
+        throw RecordMissingError(records::Course.table, {courseRef});
 }
 
 void coursedb::holdEvents(qint32 courseRef, const QList<qint32>& eventRefs)

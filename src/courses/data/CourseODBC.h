@@ -413,6 +413,15 @@ void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
 // The course's characteristics in used as stored, every other one in avail.
 void ADO_Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::ListView& used);
 void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
+// What became of an event asked for by its key.
+enum class EventShown {
+    Shown,
+    Gone,   // not there (deleted by another copy): the caption reads "#Event Deleted#"
+    Failed, // not read (the failure was reported)
+};
+// The course's event of that key, shown with its ordinal as stored: a tree another copy
+// renumbered meanwhile still opens the event its node names.
+EventShown ADO_Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor);
 
 // ---- enrolment and the fee rule
 // What a contact owes for a course at enrolment: the course's Fee, the best discount any of

@@ -115,25 +115,31 @@ void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
     editor.setDataChanged(false);
 }
 
-void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
+namespace {
+
+// Fills the editor with the course's event found by column (its ordinal "EventNo", or its key
+// "EventRef") equal to value.
+EventShown showEvent(qint32 courseRef, const char* column, qint32 value, EventEditorView& editor)
 {
     const QString proc = QStringLiteral("ADO_Course_ShowEvent");
     setTabsLoading(editor.TabStrip1(), true);
     editor.setCaption(QStringLiteral("Loading Event Information"));
 
     bool found = false;
-    qint32 eventRef = 0, date = 0, timeFrom = 0, timeTo = 0;
+    qint32 eventRef = 0, eventNo = qstrcmp(column, "EventNo") == 0 ? value : 0, date = 0, timeFrom = 0, timeTo = 0;
     QString description;
     qint32 firstRole = 0;
     const bool read = RunWithRetry(proc, [&] {
         // Ordinals are unique after a renumbering; the earliest wins should two share one.
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT EventRef, EDate, TimeFrom, TimeTo, Description "
-                                                       "FROM CourseEvents WHERE CourseRef = ? AND EventNo = ? "
-                                                       "ORDER BY EDate, TimeFrom, EventRef LIMIT 1"),
-                                        {courseRef, eventNo});
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT EventRef, EventNo, EDate, TimeFrom, TimeTo, Description "
+                                                       "FROM CourseEvents WHERE CourseRef = ? AND %1 = ? "
+                                                       "ORDER BY EDate, TimeFrom, EventRef LIMIT 1")
+                                            .arg(QLatin1String(column)),
+                                        {courseRef, value});
         found = !rs->eof();
         if (found) {
             eventRef = rs->integer(QStringLiteral("EventRef"));
+            eventNo = rs->integer(QStringLiteral("EventNo"));
             date = rs->integer(QStringLiteral("EDate"));
             timeFrom = rs->integer(QStringLiteral("TimeFrom"));
             timeTo = rs->integer(QStringLiteral("TimeTo"));
@@ -186,6 +192,19 @@ void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& edi
             editor.RoleList().setListIndex(index);
     }
     editor.setWarn(false);
+    return found ? EventShown::Shown : read ? EventShown::Gone : EventShown::Failed;
+}
+
+} // namespace
+
+void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
+{
+    showEvent(courseRef, "EventNo", eventNo, editor);
+}
+
+EventShown ADO_Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor)
+{
+    return showEvent(courseRef, "EventRef", eventRef, editor);
 }
 
 // ---------------------------------------------------------------- a course's assessments

@@ -100,7 +100,7 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
                                                        "CourseRef = ?"),
                                         {save.eventRef, save.courseRef});
         if (ev->eof())
-            throw RecordMissingError();
+            throw RecordMissingError(records::Event.table, {save.eventRef});
         wipe("VenuesEmployed", save.courseRef, save.eventRef);
         wipe("AttendanceRecord", save.courseRef, save.eventRef);
         wipe("FacilitiesEmployed", save.courseRef, save.eventRef);
