@@ -200,8 +200,9 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
 TEST(CsvText, ReaderTellsWhichRecordsHoldBytesNotUtf8)
 {
     QList<qsizetype> undecoded;
-    const QString text = CsvTextFromBytes("h\xC3\xA9\r\nok\r\n\"a\r\nb\xFF\"\r\nok\r\n\xFF,\xFF\r\n", nullptr,
-                                          &undecoded);
+    // Marked as UTF-8: its three broken bytes would otherwise make it Windows-1252.
+    const QString text = CsvTextFromBytes("\xEF\xBB\xBFh\xC3\xA9\r\nok\r\n\"a\r\nb\xFF\"\r\nok\r\n\xFF,\xFF\r\n",
+                                          nullptr, &undecoded);
     ASSERT_EQ(undecoded.size(), 3);
     CsvReader reader(text);
     reader.setUndecoded(undecoded);
