@@ -206,6 +206,9 @@ TEST_P(ImportWizard, AFileOfNoUseKeepsTheFilePage)
         // would leave its column out without a word.
         {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/utf16_without_mark.csv"), nulHeader},
         {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/nul_in_a_title.csv"), nulHeader},
+        {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/control_character_in_a_title.csv"),
+         QStringLiteral("The file cannot be imported: the title of column 3 holds the control character U+001B.\n"
+                        "Nothing was imported.")},
     };
     for (const auto& c : cases) {
         dlg::Responder r;
