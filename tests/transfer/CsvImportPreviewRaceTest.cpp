@@ -49,34 +49,52 @@ TEST_P(CsvImportPreviewRace, AnotherCopyWorksWhileThePreviewIsOpen)
 {
     if (!m_ready)
         return;
-    const auto totals = [](int imported, int skipped) {
-        return QStringLiteral("%1 Records will be imported.\n0 Records will be updated.\n%2 Records will be "
+    const auto totals = [](int imported, int updated, int skipped) {
+        return QStringLiteral("%1 Records will be imported.\n%2 Records will be updated.\n%3 Records will be "
                               "skipped.\n0 Records are refused.")
             .arg(imported)
+            .arg(updated)
+            .arg(skipped);
+    };
+    const auto complete = [](int imported, int updated, int skipped) {
+        return QStringLiteral("Import complete:\n%1 Records where imported.\n%2 Records where updated.\n%3 Records "
+                              "where skipped.")
+            .arg(imported)
+            .arg(updated)
             .arg(skipped);
     };
     const QJsonObject deleteYork{{QStringLiteral("op"), QStringLiteral("town")}, {QStringLiteral("name"), "York"}};
-    const auto organisation = [](const char* name) {
+    const auto organisation = [](const char* name, const char* town) {
         return QJsonObject{{QStringLiteral("op"), QStringLiteral("organisation")},
                            {QStringLiteral("name"), QLatin1String(name)},
-                           {QStringLiteral("city"), QStringLiteral("Leeds")}};
+                           {QStringLiteral("city"), QLatin1String(town)}};
     };
     const struct {
         const char* name;
         QList<QJsonObject> changes; // the other copy's, while the first preview is open
         QStringList previews;       // the totals of each preview shown, and whether it says why
+        QStringList messages;       // every message box, questions included
         QStringList stored;         // every organisation afterwards: name|town
     } cases[] = {
         // Nothing a line would do changes: the town is added again, as the preview showed.
         {"another organisation and a town deleted",
-         {organisation("Gamma"), deleteYork},
-         {totals(2, 0)},
+         {organisation("Gamma", "Leeds"), deleteYork},
+         {totals(2, 0, 0)},
+         {complete(2, 0, 0)},
          {"Acme Ltd|York", "Beta plc|Leeds", "Gamma|Leeds"}},
         // A line's organisation is stored meanwhile: the line now skips it, so nothing is
         // written until the person has seen the new preview.
         {"a line's organisation added",
-         {organisation("Beta plc"), deleteYork},
-         {totals(2, 0), totals(1, 1) + QStringLiteral(" (shown again)")},
+         {organisation("Beta plc", "Leeds"), deleteYork},
+         {totals(2, 0, 0), totals(1, 0, 1) + QStringLiteral(" (shown again)")},
+         {complete(1, 0, 1)},
+         {"Acme Ltd|York", "Beta plc|Leeds"}},
+        // Stored otherwise: the line's question is asked, with nothing held, before the new
+        // preview; Yes updates it.
+        {"a line's organisation added in another town",
+         {organisation("Beta plc", "York"), deleteYork},
+         {totals(2, 0, 0), totals(1, 1, 0) + QStringLiteral(" (shown again)")},
+         {QStringLiteral("Beta plc already exists.\nOkay to update?"), complete(1, 1, 0)},
          {"Acme Ltd|York", "Beta plc|Leeds"}},
     };
     const CsvSet set = shippedSet(QStringLiteral("Organisations"));
@@ -98,6 +116,10 @@ TEST_P(CsvImportPreviewRace, AnotherCopyWorksWhileThePreviewIsOpen)
         r.onModal(QStringLiteral("frmImportPreview"), [&](QDialog* d) {
             auto* preview = static_cast<frmImportPreview*>(d);
             previews << preview->Totals->text() + (preview->Changed ? QStringLiteral(" (shown again)") : QString());
+            // Nothing of the import is written while its preview is open.
+            EXPECT_EQ(
+                db().scalar(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName = 'Acme Ltd'")).toInt(),
+                0);
             if (previews.size() == 1) {
                 for (const QJsonObject& change : c.changes) {
                     other.give(round, change);
@@ -116,6 +138,7 @@ TEST_P(CsvImportPreviewRace, AnotherCopyWorksWhileThePreviewIsOpen)
                                                   set.table, {}, ConfirmImport, requiredTitles(set));
         EXPECT_TRUE(t.committed);
         EXPECT_EQ(previews, c.previews) << previews.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(r.messageTexts(), c.messages) << r.messageTexts().join(QStringLiteral(" / ")).toStdString();
         QStringList stored;
         auto rs = db().openRecordset(
             QStringLiteral("SELECT o.OrganName, ci.City FROM Organisations o JOIN City ci ON ci.City_ID = o.City "
