@@ -251,12 +251,14 @@ public:
                 auto known = names.exact.constFind(texts[i]);
                 if (known == names.exact.constEnd()) {
                     const auto add = [&] {
-                        if (!m_writes) // a name to be added: a key no stored row holds
-                            return --m_unwrittenKey;
                         if (!names.fix) // prepared once, for the names to come
                             names.fix = std::make_shared<LookupFix>(t.lookupTable, t.lookupName, t.lookupKey,
                                                                     t.newRowAddress);
-                        return names.fix->keyOf(texts[i]);
+                        if (m_writes)
+                            return names.fix->keyOf(texts[i]);
+                        // Found as the import will find it; one to be added gets a key no stored row holds.
+                        const qint32 found = names.fix->find(texts[i]);
+                        return found > 0 ? found : --m_unwrittenKey;
                     };
                     qint32 key = fixName(names.folded, texts[i], add);
                     // Held before a row names it, as its delete locks it first; one deleted since
@@ -688,13 +690,16 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         if (previewNeeded) {
             // Worked out without writing and outside any transaction, so the person may read the
             // preview and answer its questions as long as they like while other copies work.
+            // Run again whole on Retry; the answers given stay given.
             std::unique_ptr<ImportRun> preview;
+            Stop stop = Stop::None;
             if (!RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
                     preview = std::make_unique<ImportRun>(contacts, map, header, false, answers);
                     preview->load();
+                    stop = readLines(*preview);
                 }))
                 return result;
-            if (const Stop stop = readLines(*preview); stop != Stop::None)
+            if (stop != Stop::None)
                 return stopped(stop);
             if (progress && !progress(text.size(), text.size()))
                 return stopped(Stop::Cancelled);
