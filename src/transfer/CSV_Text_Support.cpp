@@ -238,7 +238,9 @@ bool holdsC1Control(QStringView text)
 
 // Whether UTF-8 explains the bytes at least as well as Windows-1252: each well-formed sequence
 // weighs its continuation bytes for it, each byte of none and each C1 control character one
-// against. Where they weigh the same, UTF-8 keeps its broken lines visible as refused.
+// against. The pairs Windows-1252 makes most of (É, Ê or Ë before a symbol: "CAFÉ…") read in
+// UTF-8 as IPA and modifier letters (U+0240 to U+02FF), which tell nothing. Where they weigh
+// the same, UTF-8 keeps its broken lines visible as refused.
 bool weighsAsUtf8(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
@@ -255,7 +257,10 @@ bool weighsAsUtf8(QByteArrayView bytes)
             ++i;
             continue;
         }
-        weight += p[i] == 0xC2 && p[i + 1] < 0xA0 ? -1 : length - 1;
+        if (p[i] == 0xC2 && p[i + 1] < 0xA0)
+            --weight;
+        else if (p[i] < 0xC9 || p[i] > 0xCB) // É, Ê or Ë before a symbol: IPA in UTF-8, so no sign
+            weight += length - 1;
         i += length;
     }
     return weight >= 0;

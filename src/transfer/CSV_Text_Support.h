@@ -73,9 +73,10 @@ private:
 
 // A file's bytes as text. A UTF-16 mark decides for UTF-16, a UTF-8 mark for UTF-8. Otherwise
 // the whole file decides: well-formed UTF-8 throughout is UTF-8 unless it holds C1 control
-// characters; else it is UTF-8 only where its well-formed sequences (weighed by their length)
-// weigh at least as much as its broken bytes and C1 controls, and otherwise Windows-1252 (but
-// UTF-8 without a broken byte stays UTF-8 where Windows-1252 leaves a byte of it undefined).
+// characters; else it is UTF-8 only where its well-formed sequences (weighed by their length;
+// those Windows-1252 makes of É, Ê or Ë before a symbol weigh nothing) weigh at least as much as
+// its broken bytes and C1 controls, and otherwise Windows-1252 (but UTF-8 without a broken byte
+// stays UTF-8 where Windows-1252 leaves a byte of it undefined).
 // What the encoding read does not define is read as U+FFFD and its
 // place in the text goes to undecoded, for its line to be refused: in UTF-8 a byte of no
 // well-formed sequence, in UTF-16 a surrogate without its other half (or an odd last byte), in

@@ -171,6 +171,11 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsTheEncodingTheWholeFileIsIn)
          QStringLiteral("Windows-1252"),
          {}},
         {"P\xC2\x92s", QStringLiteral("PÂ’s"), QStringLiteral("Windows-1252"), {}},
+        // Those of É, Ê and Ë (IPA in UTF-8) prove nothing however many.
+        {"CAF\xC9\x85,CAF\xC9\xBB,CAF\xC9\xA0,T\xCA\x92,NO\xCB\x8B\r\nDupr\xE9",
+         QStringLiteral("CAFÉ…,CAFÉ»,CAFÉ\u00A0,TÊ’,NOË‹\r\nDupré"),
+         QStringLiteral("Windows-1252"),
+         {}},
         // UTF-8 that holds a C1 control among more letters keeps it, for its line to be refused;
         // so does UTF-8 that Windows-1252 cannot read (0x81).
         {"\xC3\xA9\xC3\xA9\xC2\x92", QStringLiteral("éé\u0092"), QStringLiteral("UTF-8"), {}},
