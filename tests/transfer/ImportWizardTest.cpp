@@ -160,6 +160,11 @@ TEST_P(ImportWizard, ThePreviewCommitsOrRollsBack)
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Lee'")).toInt(),
                       1);
         }
+        // Worked through again after Commit, with a progress window of its own.
+        qsizetype progressWindows = 0;
+        for (const dlg::Asked& a : r.asked())
+            progressWindows += a.kind == QLatin1String("progress") ? 1 : 0;
+        EXPECT_EQ(progressWindows, commit ? 2 : 1);
         EXPECT_TRUE(wiz.SSWizardNavBar1->cmdNav(SSWizardNavBar::Back)->isEnabled());
     }
 }
