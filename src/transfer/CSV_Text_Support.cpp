@@ -417,7 +417,7 @@ QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsize
     // The whole file decides. A byte of no well-formed sequence, or a C1 control character
     // (Windows-1252's "Â’" is one in UTF-8), tells against UTF-8; a well-formed sequence
     // tells for it, the more so the longer it is, since Windows-1252 text forms one only by
-    // chance (an accented capital before a symbol: "É»"). A file that UTF-8 explains as well is
+    // chance (an accented capital before a symbol). A file that UTF-8 explains as well is
     // UTF-8 and its broken bytes stay visible as U+FFFD for their lines to be refused; read as
     // Windows-1252, its real UTF-8 would be stored as "ZoÃ«".
     if (marked || weighsAsUtf8(body) || (wellFormed && !clean1252(body))) {
@@ -532,7 +532,8 @@ QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, con
         return refused + QStringLiteral("it is read as ") + encoding
                + QStringLiteral(", but its header line holds bytes that are ") + CsvUndecodedWords(encoding)
                + QLatin1Char('.') + nothing;
-    // Such a title would match no field and its column would be left out unsaid.
+    // A title holding one matches no field and shows as other than it is: said here, rather
+    // than its column left out unsaid.
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (const QString why = CsvControlCharacter(fields[i]); !why.isEmpty())
             return refused + QStringLiteral("the title of column ") + QString::number(i + 1) + why + nothing;
