@@ -8,6 +8,7 @@
 #include "platform/shell/Processor.h"
 #ifdef TB_TEST_PROGRAM
 #include "TestSupport.h"
+#include "core/GlobalCode.h"
 #include "core/Startup.h"
 #include "program/ProgramScreens.h"
 #endif
@@ -40,6 +41,12 @@ int main(int argc, char** argv)
     NameProgram();
     RegisterProgramScreens();
     tbtest::resetGlobalSettingsAfterEachTest();
+    // A person reading a question must hold nobody up: no transaction stays open meanwhile.
+    dlg::setQuestionCheck([](const dlg::Asked& asked) {
+        if (DBConnectionOpen() && DBConnection().inTransaction())
+            ADD_FAILURE() << "The " << asked.kind.toStdString() << " \"" << asked.title.toStdString()
+                          << "\" is put while a transaction is open: " << asked.text.toStdString();
+    });
 #endif
     // A question no test answers would wait for a person: it fails the test at once instead.
     dlg::setUnansweredHandler([](const dlg::Asked& asked) {

@@ -197,8 +197,8 @@ int utf8SequenceAt(const uchar* p, qsizetype left)
 }
 
 // UTF-8 as text, each byte of no well-formed sequence read as U+FFFD and its place in the
-// text noted in bad; sequences tells whether any character took several bytes.
-QString decodeUtf8(QByteArrayView bytes, bool& sequences, QList<qsizetype>* bad)
+// text noted in bad.
+QString decodeUtf8(QByteArrayView bytes, QList<qsizetype>* bad)
 {
     QString text;
     text.reserve(bytes.size());
@@ -216,7 +216,6 @@ QString decodeUtf8(QByteArrayView bytes, bool& sequences, QList<qsizetype>* bad)
         if (length == 1) {
             text += QChar(char16_t(p[i]));
         } else {
-            sequences = true;
             char32_t c = p[i] & (0xFF >> (length + 1));
             for (int k = 1; k < length; ++k)
                 c = (c << 6) | (p[i + k] & 0x3F);
@@ -225,6 +224,57 @@ QString decodeUtf8(QByteArrayView bytes, bool& sequences, QList<qsizetype>* bad)
         i += length;
     }
     return text;
+}
+
+// Whether text holds a C1 control character (U+0080 to U+009F), which no real text holds.
+bool holdsC1Control(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            return true;
+    }
+    return false;
+}
+
+// Whether UTF-8 explains the bytes at least as well as Windows-1252: each well-formed sequence
+// weighs its continuation bytes for it, each byte of none and each C1 control character one
+// against. The pairs Windows-1252 makes most of (É, Ê or Ë before a symbol: "CAFÉ…") read in
+// UTF-8 as IPA and modifier letters (U+0240 to U+02FF), which tell nothing. Where they weigh
+// the same, UTF-8 keeps its broken lines visible as refused.
+bool weighsAsUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qint64 weight = 0;
+    for (qsizetype i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = utf8SequenceAt(p + i, n - i);
+        if (length == 0) {
+            --weight;
+            ++i;
+            continue;
+        }
+        if (p[i] == 0xC2 && p[i + 1] < 0xA0)
+            --weight;
+        else if (p[i] < 0xC9 || p[i] > 0xCB) // É, Ê or Ë before a symbol: IPA in UTF-8, so no sign
+            weight += length - 1;
+        i += length;
+    }
+    return weight >= 0;
+}
+
+// Whether every byte of bytes has a character in Windows-1252.
+bool clean1252(QByteArrayView bytes)
+{
+    for (const char b : bytes) {
+        const uchar u = uchar(b);
+        if (u >= 0x80 && u < 0xA0 && Windows1252High[u - 0x80] == 0xFFFD)
+            return false;
+    }
+    return true;
 }
 
 // Whether one of the fields is name, letter case ignored.
@@ -359,22 +409,23 @@ QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsize
     const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(body);
-    if (!utf8.hasError()) {
+    const bool wellFormed = !utf8.hasError();
+    if (wellFormed && (marked || !holdsC1Control(text))) {
         named("UTF-8");
         return text;
     }
-    // One rule for every file: a mark, or one well-formed sequence of several bytes, says the
-    // file is UTF-8, and a byte that is not stays visible as U+FFFD for its line to be refused;
-    // read as Windows-1252 instead, the file's real UTF-8 would be stored as "ZoÃ«".
-    bool sequences = false;
-    text = decodeUtf8(body, sequences, undecoded);
-    if (marked || sequences) {
+    // The whole file decides. A byte of no well-formed sequence, or a C1 control character
+    // (Windows-1252's "Â’" is one in UTF-8), tells against UTF-8; a well-formed sequence
+    // tells for it, the more so the longer it is, since Windows-1252 text forms one only by
+    // chance (an accented capital before a symbol). A file that UTF-8 explains as well is
+    // UTF-8 and its broken bytes stay visible as U+FFFD for their lines to be refused; read as
+    // Windows-1252, its real UTF-8 would be stored as "ZoÃ«".
+    if (marked || weighsAsUtf8(body) || (wellFormed && !clean1252(body))) {
+        text = decodeUtf8(body, undecoded);
         named("UTF-8");
         return text;
     }
-    if (undecoded)
-        undecoded->clear();
-    // No UTF-8 in it at all: a spreadsheet's CSV on Windows, or the program's own older files.
+    // A spreadsheet's CSV on Windows, or the program's own older files.
     named("Windows-1252");
     text.resize(body.size());
     QChar* out = text.data();
@@ -429,9 +480,23 @@ bool CsvReader::read(QStringList& fields, bool inPlace)
     return true;
 }
 
+QString CsvControlCharacter(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xA0 || (u >= 0x20 && u < 0x80) || u == u'\t' || u == u'\r' || u == u'\n')
+            continue;
+        if (u == 0)
+            return QStringLiteral(" holds a NUL character.");
+        return QStringLiteral(" holds the control character U+")
+               + QString::number(u, 16).toUpper().rightJustified(4, u'0') + QLatin1Char('.');
+    }
+    return {};
+}
+
 QString CsvUndecodedWords(const QString& encoding)
 {
-    // A file read as Windows-1252 holds no UTF-8 either: that was tried first.
+    // A file read as Windows-1252 was weighed as UTF-8 first and found worse.
     if (encoding == QLatin1String("Windows-1252"))
         return QStringLiteral("neither UTF-8 nor Windows-1252");
     return QStringLiteral("not ") + encoding;
@@ -467,6 +532,12 @@ QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, con
         return refused + QStringLiteral("it is read as ") + encoding
                + QStringLiteral(", but its header line holds bytes that are ") + CsvUndecodedWords(encoding)
                + QLatin1Char('.') + nothing;
+    // A title holding one matches no field and shows as other than it is: said here, rather
+    // than its column left out unsaid.
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (const QString why = CsvControlCharacter(fields[i]); !why.isEmpty())
+            return refused + QStringLiteral("the title of column ") + QString::number(i + 1) + why + nothing;
+    }
     while (reader.nextInPlace(fields)) {
         if (reader.fault() == CsvReader::Fault::UnclosedQuote)
             return unclosed();

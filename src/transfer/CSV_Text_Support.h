@@ -71,9 +71,13 @@ private:
     bool m_lastUndecoded = false;
 };
 
-// A file's bytes as text. A UTF-16 mark decides for UTF-16. A UTF-8 mark, or any well-formed
-// UTF-8 sequence of several bytes, makes it UTF-8; only bytes holding no such sequence at all
-// are read as Windows-1252. What the encoding read does not define is read as U+FFFD and its
+// A file's bytes as text. A UTF-16 mark decides for UTF-16, a UTF-8 mark for UTF-8. Otherwise
+// the whole file decides: well-formed UTF-8 throughout is UTF-8 unless it holds C1 control
+// characters; else it is UTF-8 only where its well-formed sequences (weighed by their length;
+// those Windows-1252 makes of É, Ê or Ë before a symbol weigh nothing) weigh at least as much as
+// its broken bytes and C1 controls, and otherwise Windows-1252 (but UTF-8 without a broken byte
+// stays UTF-8 where Windows-1252 leaves a byte of it undefined).
+// What the encoding read does not define is read as U+FFFD and its
 // place in the text goes to undecoded, for its line to be refused: in UTF-8 a byte of no
 // well-formed sequence, in UTF-16 a surrogate without its other half (or an odd last byte), in
 // Windows-1252 the five bytes it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). encoding,
@@ -82,10 +86,16 @@ QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr, Q
 // What the bytes CsvTextFromBytes could not read in encoding are, in words for the user: "not
 // UTF-8", "not UTF-16", "neither UTF-8 nor Windows-1252".
 QString CsvUndecodedWords(const QString& encoding);
+// Why a field's text cannot be stored, to follow its title, or "": a NUL is refused by the
+// engines, and the other control characters (but tab, CR and LF) would be stored in a name,
+// where they colour a terminal or hide the text after them. Well-formed UTF-8 brings them as
+// readily as a byte that is not.
+QString CsvControlCharacter(QStringView text);
 // What keeps a whole file from being read as comma-separated records, in words for the user,
 // or "" when nothing does: a header line whose fields are separated by semicolons or tabs (it
 // holds no comma, or only read so does it hold names of required that commas do not give), a
-// header line holding bytes its encoding does not define, or a quote that is never closed.
+// header line holding bytes its encoding does not define, a title holding a control character
+// (CsvControlCharacter), or a quote that is never closed.
 // Refused before anything is asked or written.
 QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, const QString& encoding,
                      const QStringList& required = {});
@@ -131,14 +141,19 @@ struct CsvImportPreview {
     QString encoding; // the file's, as read
     QStringList columns;
     QList<QStringList> rows;
-    QList<QStringList> refusals; // the first refused lines: line number, reason
+    QList<QStringList> refusals;   // the first refused lines: line number, reason
+    bool changedMeanwhile = false; // shown again: another copy changed what the last one showed
 };
 constexpr int CsvPreviewRows = 20;
 // Imports fileName into targetTable (Contacts or Organisations) as one transaction: new rows
 // inserted, rows with the same keys updated when the user agrees, exact copies skipped, and
 // refused lines written with their reasons to "<file>.errors.csv". confirm sees the totals
-// and first rows before anything is kept; false rolls everything back. required: the set's
-// required field titles, which tell a file separated otherwise (CsvFileFault).
+// and first rows before anything is written; false ends the import. The preview and the
+// questions are worked out without writing and with no transaction open, so nothing is held
+// while the person reads; the import then runs in a short transaction of its own, and where
+// another copy meanwhile changed what it would store, it stores nothing and confirm sees the
+// new preview (changedMeanwhile). required: the set's required field titles, which tell a file
+// separated otherwise (CsvFileFault).
 CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportItem>& importSel,
                                 const QString& selectText, const QString& keyColumn, const QString& targetTable,
                                 const CsvProgress& progress = {},

@@ -138,23 +138,14 @@ QString fieldTitle(const QStringList& header, qsizetype i)
     return title.isEmpty() ? QStringLiteral("Column ") + QString::number(i + 1) : title;
 }
 
-// Why a field's text cannot be stored, to follow its title, or "": a NUL is refused by the
-// engines, and the other control characters (but tab, CR and LF) would be stored in a name,
-// where they colour a terminal or hide the text after them. Well-formed UTF-8 brings them as
-// readily as a byte that is not.
-QString controlCharacter(const QString& text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0xA0 || (u >= 0x20 && u < 0x80) || u == u'\t' || u == u'\r' || u == u'\n')
-            continue;
-        if (u == 0)
-            return QStringLiteral(" holds a NUL character.");
-        return QStringLiteral(" holds the control character U+")
-               + QString::number(u, 16).toUpper().rightJustified(4, u'0') + QLatin1Char('.');
-    }
-    return {};
-}
+// Raised where the import meets a line whose question the person was not asked: questions are
+// asked only while no transaction is open, so the import ends there and asks first.
+struct UnaskedQuestion {};
+
+// What a line did, as the import compares it with its preview: these, or the row it updated
+// (its key when stored before the import, or minus the line that made it).
+enum Outcome : qint64 { Refused = 0, Skipped = -1, Declined = -2, Inserted = -3 };
+constexpr qint64 MadeByLine = -4; // minus this and a line: the row that line made
 
 struct Refusal {
     qint64 line = 0;
@@ -162,14 +153,19 @@ struct Refusal {
     QStringList fields;
 };
 
-// One import's work inside its transaction; run again from the start on Retry.
+// One import's work: the preview's without writing (nothing held while the person reads it, and
+// each question asked as its line is met), or the import's inside its transaction, run again
+// from the start on Retry, with the answers the preview took.
 class ImportRun {
 public:
-    ImportRun(bool contacts, const QList<Mapping>& map, const QStringList& header)
+    // writes: the import's run; answers: the person's answer to each line's question, by line,
+    // which the preview's run adds to.
+    ImportRun(bool contacts, const QList<Mapping>& map, const QStringList& header, bool writes,
+              QHash<qint64, int>& answers)
         : m_table(contacts ? QStringLiteral("Contacts") : QStringLiteral("Organisations")),
           m_keyColumn(contacts ? QStringLiteral("ContactRef") : QStringLiteral("OrganRef")), m_map(map),
           m_contacts(contacts), m_header(header), m_headerFields(header.size()),
-          m_batchRows(ado::importBatchRows(DBConnection()))
+          m_batchRows(ado::importBatchRows(DBConnection())), m_writes(writes), m_answers(answers)
     {
         for (int i = 0; i < m_map.size(); ++i) {
             const QString& field = m_map[i].target->field;
@@ -180,22 +176,24 @@ public:
         }
     }
 
-    // Reads what the tests compare against: the table's rows and the look-up names, once no
-    // other copy can add to them until this one's transaction ends.
+    // Reads what the tests compare against: the table's rows and the look-up names; for the
+    // import, once no other copy can add to them until this one's transaction ends.
     void load()
     {
-        QStringList locked{m_table};
-        for (const Mapping& m : m_map) {
-            if (m.target->kind == CsvColumnKind::Lookup)
-                locked << m.target->lookupTable;
+        if (m_writes) {
+            QStringList locked{m_table};
+            for (const Mapping& m : m_map) {
+                if (m.target->kind == CsvColumnKind::Lookup)
+                    locked << m.target->lookupTable;
+            }
+            LockImportTables(locked);
         }
-        LockImportTables(locked);
         ReadImportRows(m_table, m_keyColumn, m_columns, [&](const ado::RowView& row) {
             QVariantList values;
             values.reserve(m_map.size());
             for (int i = 0; i < m_map.size(); ++i)
                 values << row.value(i + 1);
-            remember(row.value(0).toLongLong(), values, keyText(values));
+            remember(row.value(0).toLongLong(), values, keyText(values), 0);
         });
         for (const Mapping& m : m_map) {
             if (m.target->kind == CsvColumnKind::Lookup && !m_lookups.contains(m.target->lookupTable))
@@ -214,6 +212,7 @@ public:
     {
         if (QString why = undecoded.isEmpty() ? malformed(fields, fault) : undecoded; !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
+            outcomes.push_back(Refused);
             return;
         }
         QStringList& texts = m_texts; // both kept, with their room, for the next line
@@ -222,6 +221,7 @@ public:
             texts << (m.fileColumn > 0 ? fields.value(m.fileColumn - 1) : QString());
         if (QString why = refusal(texts); !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
+            outcomes.push_back(Refused);
             return;
         }
         QVariantList values; // kept by the row it makes
@@ -254,12 +254,16 @@ public:
                         if (!names.fix) // prepared once, for the names to come
                             names.fix = std::make_shared<LookupFix>(t.lookupTable, t.lookupName, t.lookupKey,
                                                                     t.newRowAddress);
-                        return names.fix->keyOf(texts[i]);
+                        if (m_writes)
+                            return names.fix->keyOf(texts[i]);
+                        // Found as the import will find it; one to be added gets a key no stored row holds.
+                        const qint32 found = names.fix->find(texts[i]);
+                        return found > 0 ? found : --m_unwrittenKey;
                     };
                     qint32 key = fixName(names.folded, texts[i], add);
                     // Held before a row names it, as its delete locks it first; one deleted since
                     // the names were read is found again or added as a name not there is.
-                    while (key > 1 && HeldRecords(t.record, {key}).isEmpty()) {
+                    while (m_writes && key > 1 && HeldRecords(t.record, {key}).isEmpty()) {
                         names.folded.remove(texts[i].toCaseFolded());
                         key = fixName(names.folded, texts[i], add);
                     }
@@ -278,19 +282,22 @@ public:
             for (qsizetype r = same->first; r >= 0; r = m_rows[r].nextSameKeys) {
                 if (sameRow(m_rows[r].values, values, Qt::CaseInsensitive)) {
                     ++totals.skipped;
+                    outcomes.push_back(Skipped);
                     return;
                 }
             }
-            QStringList shown;
-            for (int i = 0; i < m_map.size(); ++i) {
-                if (m_map[i].role == Role::Key)
-                    shown << texts[i];
-            }
-            const int answer = dlg::messageBox(shown.join(u',') + QStringLiteral(" already exists.\nOkay to update?"),
-                                               dlg::YesNo + dlg::Question, QStringLiteral("CSV Import"));
-            if (answer != dlg::Yes)
+            if (answer(lineNo, texts) != dlg::Yes) {
+                outcomes.push_back(Declined);
                 return;
+            }
             Row& row = m_rows[same->first];
+            outcomes.push_back(row.madeAt > 0 ? MadeByLine - row.madeAt : row.key);
+            if (!m_writes) {
+                row.values = values;
+                ++totals.updated;
+                keepForPreview(texts);
+                return;
+            }
             if (m_batchRows > 1) { // the row's values go with the next batch
                 row.values = values;
                 hold(same->first);
@@ -320,14 +327,20 @@ public:
             update->execute(changed);
             row.values = values;
             ++totals.updated;
+        } else if (!m_writes) {
+            remember(0, values, keys, lineNo);
+            outcomes.push_back(Inserted);
+            ++totals.imported;
         } else if (m_batchRows > 1) { // its key is taken when its batch is written
-            remember(0, values, keys);
+            remember(0, values, keys, lineNo);
             hold(qsizetype(m_rows.size()) - 1);
+            outcomes.push_back(Inserted);
             ++totals.imported;
         } else {
             if (!m_insert)
                 m_insert = DBConnection().prepareStatement(ImportInsertSql(m_table, m_keyColumn, m_columns));
-            remember(m_insert->insertReturning(values).toLongLong(), values, keys);
+            remember(m_insert->insertReturning(values).toLongLong(), values, keys, lineNo);
+            outcomes.push_back(Inserted);
             ++totals.imported;
         }
         keepForPreview(texts);
@@ -357,7 +370,7 @@ public:
             params += row.values;
             row.held = false;
         }
-        std::unique_ptr<ado::Statement>& write = m_writes[int(m_held.size())];
+        std::unique_ptr<ado::Statement>& write = m_batches[int(m_held.size())];
         if (!write)
             write = DBConnection().prepareStatement(
                 ImportWriteSql(m_table, m_keyColumn, m_columns, int(m_held.size())));
@@ -370,8 +383,28 @@ public:
     CsvImportTotals totals;
     CsvImportPreview preview;
     QList<Refusal> refusals;
+    std::vector<qint64> outcomes; // a line's Outcome each, refused lines included
 
 private:
+    // "Okay to update?" for the line, asked by the preview's run, which holds nothing open;
+    // the import's run takes the answer given, or ends to have it asked.
+    int answer(qint64 lineNo, const QStringList& texts)
+    {
+        if (const auto given = m_answers.constFind(lineNo); given != m_answers.constEnd())
+            return given.value();
+        if (m_writes)
+            throw UnaskedQuestion();
+        QStringList shown;
+        for (int i = 0; i < m_map.size(); ++i) {
+            if (m_map[i].role == Role::Key)
+                shown << texts[i];
+        }
+        const int given = dlg::messageBox(shown.join(u',') + QStringLiteral(" already exists.\nOkay to update?"),
+                                          dlg::YesNo + dlg::Question, QStringLiteral("CSV Import"));
+        m_answers.insert(lineNo, given);
+        return given;
+    }
+
     // A row to write with the next batch; written once however many lines change it.
     void hold(qsizetype r)
     {
@@ -401,7 +434,7 @@ private:
         if (fault == CsvReader::Fault::TextAfterQuote)
             return QStringLiteral("A closing quote is followed by other text before the next comma.");
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (const QString why = controlCharacter(fields[i]); !why.isEmpty())
+            if (const QString why = CsvControlCharacter(fields[i]); !why.isEmpty())
                 return fieldTitle(m_header, i) + why;
         }
         if (fields.size() != m_headerFields)
@@ -457,10 +490,10 @@ private:
         }
         return true;
     }
-    void remember(qint64 key, const QVariantList& values, const QString& keys)
+    void remember(qint64 key, const QVariantList& values, const QString& keys, qint64 madeAt)
     {
         const qsizetype r = m_rows.size();
-        m_rows.push_back(Row{key, values, -1, false});
+        m_rows.push_back(Row{key, values, -1, false, madeAt});
         auto same = m_byKeys.find(keys);
         if (same == m_byKeys.end()) {
             m_byKeys.insert(QString(keys.constData(), keys.size()), SameKeys{r, r}); // keys' room stays its own
@@ -486,6 +519,7 @@ private:
         QVariantList values;
         qsizetype nextSameKeys = -1;
         bool held = false; // waits in m_held to be written
+        qint64 madeAt = 0; // the line that made it, 0 for a stored row
     };
     QString m_key;
     QStringList m_texts;
@@ -504,8 +538,11 @@ private:
     std::unique_ptr<ado::Statement> m_insert;
     // By the columns they write, a bit each: the whitelist holds fewer than 64 columns a table.
     std::unordered_map<quint64, std::unique_ptr<ado::Statement>> m_updates;
-    std::vector<qsizetype> m_held;                                     // rows for the next batch
-    std::unordered_map<int, std::unique_ptr<ado::Statement>> m_writes; // by the rows they write
+    std::vector<qsizetype> m_held;                                      // rows for the next batch
+    std::unordered_map<int, std::unique_ptr<ado::Statement>> m_batches; // by the rows they write
+    bool m_writes = true;
+    QHash<qint64, int>& m_answers;
+    qint32 m_unwrittenKey = 0; // the last key the preview gave a name not stored
 };
 
 // Why a record holding bytes that its encoding does not define is refused: the first field
@@ -614,103 +651,145 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         return result;
     }
 
-    std::unique_ptr<ImportRun> run;
-    bool cancelled = false;
-    qint64 unclosedAt = 0;
-    bool collided = false;
     const bool contacts = CsvTableKeyColumn(targetTable) == QLatin1String("CONTACTREF");
-    // One unit: read the keys, decide each line, write, and commit what the user saw.
-    const auto unit = [&] {
-        cancelled = false;
-        unclosedAt = 0;
-        ado::Transaction tx(DBConnection());
-        run = std::make_unique<ImportRun>(contacts, map, header);
-        run->load();
-        // The engine's setting is back before the commit, so nothing after it can fail.
-        ado::runLargeWrite(DBConnection(), [&] {
-            CsvReader reader(text);
-            reader.setUndecoded(undecoded);
-            QStringList fields;
-            reader.next(fields);
-            qint64 count = 0;
-            // The fields point into text, which outlives the run's rows.
-            while (reader.nextInPlace(fields)) {
-                if (reader.fault() == CsvReader::Fault::UnclosedQuote) { // refused above, before the unit
-                    unclosedAt = reader.faultLine();
-                    return;
-                }
-                if (reader.lastRecordText().isEmpty())
-                    continue;
-                run->line(reader.lineNumber(), fields, reader.fault(),
-                          reader.lastRecordUndecoded() ? undecodedRefusal(header, fields, encoding) : QString());
-                if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size())) {
-                    cancelled = true;
-                    return;
-                }
-            }
-            run->flush();
-            DBConnection().awaitSent(); // every row written before the preview counts them
-        });
-        if (cancelled || unclosedAt > 0)
-            return;
-        if (progress && !progress(text.size(), text.size())) {
-            cancelled = true;
-            return;
+    QHash<qint64, int> answers; // the person's, by line, kept for every run after
+    enum class Stop { None, Cancelled, Unclosed };
+    // Each record of the file to run, with the progress; questions come as their lines do.
+    const auto readLines = [&](ImportRun& run) {
+        CsvReader reader(text);
+        reader.setUndecoded(undecoded);
+        QStringList fields;
+        reader.next(fields);
+        qint64 count = 0;
+        // The fields point into text, which outlives the run's rows.
+        while (reader.nextInPlace(fields)) {
+            if (reader.fault() == CsvReader::Fault::UnclosedQuote) // refused above, before any run
+                return Stop::Unclosed;
+            if (reader.lastRecordText().isEmpty())
+                continue;
+            run.line(reader.lineNumber(), fields, reader.fault(),
+                     reader.lastRecordUndecoded() ? undecodedRefusal(header, fields, encoding) : QString());
+            if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size()))
+                return Stop::Cancelled;
         }
-        CsvImportPreview& p = run->preview;
-        p.imported = run->totals.imported;
-        p.updated = run->totals.updated;
-        p.skipped = run->totals.skipped;
-        p.refused = run->refusals.size();
-        p.encoding = encoding;
-        for (const Mapping& m : map) {
-            if (m.fileColumn > 0)
-                p.columns << m.header;
-        }
-        for (const Refusal& r : run->refusals) {
-            if (p.refusals.size() >= CsvPreviewRows)
-                break;
-            p.refusals << QStringList{QString::number(r.line), r.reason};
-        }
-        if (confirm && !confirm(p)) {
-            cancelled = true;
-            return;
-        }
-        tx.commit();
+        return Stop::None;
     };
-    const bool done = RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
-        // A name another copy added without the tables' serialisation makes the engine refuse
-        // a second one: the unit runs again and finds it.
-        collided = false;
-        for (int attempt = 1;; ++attempt) {
-            try {
-                unit();
-                return;
-            } catch (const ado::DbError& e) {
-                if (!e.isUniqueViolation())
-                    throw;
-                if (attempt == 3) {
-                    collided = true;
-                    return;
+    const auto stopped = [&](Stop stop) {
+        if (stop == Stop::Unclosed)
+            importMessage(CsvFileFault(text, undecoded, encoding, required), dlg::Exclamation);
+        else
+            importMessage(QStringLiteral("The import was cancelled; nothing was changed."));
+        return result;
+    };
+
+    std::unique_ptr<ImportRun> run;
+    std::vector<qint64> previewed; // what the preview the person accepted said of each line
+    bool accepted = false;
+    bool previewNeeded = bool(confirm), changedMeanwhile = false;
+    for (;;) {
+        if (previewNeeded) {
+            // Worked out without writing and outside any transaction, so the person may read the
+            // preview and answer its questions as long as they like while other copies work.
+            // Run again whole on Retry; the answers given stay given.
+            std::unique_ptr<ImportRun> preview;
+            Stop stop = Stop::None;
+            if (!RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
+                    preview = std::make_unique<ImportRun>(contacts, map, header, false, answers);
+                    preview->load();
+                    stop = readLines(*preview);
+                }))
+                return result;
+            if (stop != Stop::None)
+                return stopped(stop);
+            if (progress && !progress(text.size(), text.size()))
+                return stopped(Stop::Cancelled);
+            if (confirm) {
+                CsvImportPreview& p = preview->preview;
+                p.imported = preview->totals.imported;
+                p.updated = preview->totals.updated;
+                p.skipped = preview->totals.skipped;
+                p.refused = preview->refusals.size();
+                p.encoding = encoding;
+                p.changedMeanwhile = changedMeanwhile;
+                for (const Mapping& m : map) {
+                    if (m.fileColumn > 0)
+                        p.columns << m.header;
                 }
+                for (const Refusal& r : preview->refusals) {
+                    if (p.refusals.size() >= CsvPreviewRows)
+                        break;
+                    p.refusals << QStringList{QString::number(r.line), r.reason};
+                }
+                if (!confirm(p))
+                    return stopped(Stop::Cancelled);
+                previewed = std::move(preview->outcomes);
+                accepted = true;
             }
         }
-    });
-    if (!done || !run)
-        return result;
-    if (collided) {
-        importMessage(QStringLiteral("Another user was adding the same records at the same time, so nothing was "
-                                     "imported.\nPlease import the file again."),
-                      dlg::Exclamation);
-        return result;
-    }
-    if (unclosedAt > 0) {
-        importMessage(CsvFileFault(text, undecoded, encoding, required), dlg::Exclamation);
-        return result;
-    }
-    if (cancelled) {
-        importMessage(QStringLiteral("The import was cancelled; nothing was changed."));
-        return result;
+        Stop stop = Stop::None;
+        bool collided = false, unasked = false, changed = false;
+        // One short unit: read the keys, decide each line, write, and commit what the person saw.
+        const auto unit = [&] {
+            stop = Stop::None;
+            ado::Transaction tx(DBConnection());
+            run = std::make_unique<ImportRun>(contacts, map, header, true, answers);
+            run->load();
+            // The engine's setting is back before the commit, so nothing after it can fail.
+            ado::runLargeWrite(DBConnection(), [&] {
+                stop = readLines(*run);
+                if (stop != Stop::None)
+                    return;
+                run->flush();
+                DBConnection().awaitSent(); // every row written before the commit
+            });
+            if (stop != Stop::None)
+                return;
+            if (progress && !progress(text.size(), text.size())) {
+                stop = Stop::Cancelled;
+                return;
+            }
+            // Another copy changed what the preview was worked out from: rolled back, and shown again.
+            if (accepted && run->outcomes != previewed) {
+                changed = true;
+                return;
+            }
+            tx.commit();
+        };
+        const bool done = RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
+            // A name another copy added without the tables' serialisation makes the engine refuse
+            // a second one: the unit runs again and finds it.
+            collided = unasked = changed = false;
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    unit();
+                    return;
+                } catch (const UnaskedQuestion&) { // rolled back: asked by a preview's run first
+                    unasked = true;
+                    return;
+                } catch (const ado::DbError& e) {
+                    if (!e.isUniqueViolation())
+                        throw;
+                    if (attempt == 3) {
+                        collided = true;
+                        return;
+                    }
+                }
+            }
+        });
+        if (!done || !run)
+            return result;
+        if (collided) {
+            importMessage(QStringLiteral("Another user was adding the same records at the same time, so nothing "
+                                         "was imported.\nPlease import the file again."),
+                          dlg::Exclamation);
+            return result;
+        }
+        if (stop != Stop::None)
+            return stopped(stop);
+        if (!unasked && !changed)
+            break;
+        previewNeeded = true;
+        changedMeanwhile = accepted; // another copy changed what the accepted preview showed
     }
     result = run->totals;
     result.refused = run->refusals.size();

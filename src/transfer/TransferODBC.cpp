@@ -29,11 +29,16 @@ LookupFix::LookupFix(const QString& tableName, const QString& nameColumn, const 
 
 LookupFix::~LookupFix() = default;
 
-qint32 LookupFix::keyOf(const QString& value)
+qint32 LookupFix::find(const QString& value)
 {
     const QVariant found = m_find->scalar({value});
-    if (found.isValid())
-        return found.toInt();
+    return found.isValid() ? found.toInt() : 0;
+}
+
+qint32 LookupFix::keyOf(const QString& value)
+{
+    if (const qint32 found = find(value); found > 0)
+        return found;
     const QVariant key = m_add->insertReturning({value});
     return key.isValid() ? key.toInt() : 1;
 }

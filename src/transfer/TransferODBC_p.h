@@ -21,6 +21,8 @@ public:
     ~LookupFix();
     // The key of the row named value, letter case ignored, the row added when missing.
     qint32 keyOf(const QString& value);
+    // The same without adding it: 0 when missing.
+    qint32 find(const QString& value);
 
 private:
     std::unique_ptr<ado::Statement> m_find, m_add;

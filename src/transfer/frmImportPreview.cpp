@@ -14,6 +14,13 @@ frmImportPreview::frmImportPreview(const CsvImportPreview& preview, QWidget* par
     setObjectName(QStringLiteral("frmImportPreview"));
     setWindowTitle(QStringLiteral("Import Preview"));
     auto* layout = new QVBoxLayout(this);
+    if (preview.changedMeanwhile) {
+        Changed = MakeLabel(this, QStringLiteral("Changed"),
+                            QStringLiteral("Another user changed the records while the preview was open, so nothing "
+                                           "was imported yet. This is what the import will do now."));
+        Changed->setWordWrap(true);
+        layout->addWidget(Changed);
+    }
     Totals = MakeLabel(this, QStringLiteral("Totals"),
                        QString::number(preview.imported) + QStringLiteral(" Records will be imported.\n")
                            + QString::number(preview.updated) + QStringLiteral(" Records will be updated.\n")

@@ -1,7 +1,7 @@
 #pragma once
-// Shown before an import is kept: its totals, the file's encoding, its first rows and first
-// refused lines, with "&Commit" and "&Cancel"
-// (the close box too), which rolls the whole import back.
+// Shown before an import is written: its totals, the file's encoding, its first rows and first
+// refused lines, with "&Commit" and "&Cancel" (the close box too), which ends the import; shown
+// again, it says that another user changed the records meanwhile.
 #include "transfer/CSV_Text_Support.h"
 
 #include <QDialog>
@@ -17,6 +17,7 @@ class frmImportPreview : public QDialog {
 public:
     explicit frmImportPreview(const CsvImportPreview& preview, QWidget* parent = nullptr);
 
+    QLabel* Changed = nullptr; // only when shown again
     QLabel* Totals = nullptr;
     QLabel* Encoding = nullptr;
     ctl::ListView* Rows = nullptr;

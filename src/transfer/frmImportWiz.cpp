@@ -276,9 +276,14 @@ void frmImportWiz::SSWizardNavBar1_OnNavButton(int index)
             [&progress](qint64 done, qint64 total) {
                 return !progress || progress->setValue(total > 0 ? int(done * 1000 / total) : 0);
             },
-            [&progress](const CsvImportPreview& preview) {
+            [&progress, this](const CsvImportPreview& preview) {
                 progress.reset();
-                return ConfirmImport(preview);
+                if (!ConfirmImport(preview))
+                    return false;
+                // The import itself is worked through once more, with a bar of its own.
+                ProgBar->setValue(0);
+                progress = std::make_unique<dlg::Progress>(windowTitle(), m_pageTitles[3], 1000, this, ProgBar);
+                return true;
             },
             requiredTitles);
         progress.reset();

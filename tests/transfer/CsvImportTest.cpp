@@ -343,6 +343,13 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
          QStringLiteral("UTF-8"),
          complete.arg(1).arg(0) + refused.arg(1)},
         {"windows_1252.csv", {}, {"Zoë|Müller|Köln|€ 5"}, {}, QStringLiteral("Windows-1252"), complete.arg(1).arg(0)},
+        // Windows-1252 whose É», É… and Â’ are well-formed UTF-8 by chance: the whole file decides.
+        {"windows_1252_with_utf8_pairs.csv",
+         {},
+         {"Ann|Dupré|«CAFÉ»|été", "Bob|PÂ’s|Leeds|CAFÉ…"},
+         {},
+         QStringLiteral("Windows-1252"),
+         complete.arg(2).arg(0)},
         {"utf8_without_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-8"), complete.arg(1).arg(0)},
         {"utf16_with_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-16"), complete.arg(1).arg(0)},
         // A surrogate without its other half: each engine would store something else of it.
@@ -376,6 +383,12 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
          {"3,Surname: 'M\uFFFDller" + notUtf8, "4,Surname: 'Day \uFFFD" + notUtf8},
          QStringLiteral("UTF-8"),
          complete.arg(2).arg(0) + refused.arg(2)},
+        {"utf8_with_one_windows_1252_line.csv",
+         {},
+         {"Zoë|Müller|Köln|n1", "Renée|François|Orléans|n2"},
+         {"4,Surname: 'Dupr\uFFFD" + notUtf8},
+         QStringLiteral("UTF-8"),
+         complete.arg(2).arg(0) + refused.arg(1)},
         {"field_counts.csv",
          {},
          {"Di|Fay|two\r\nlines|n4"},
@@ -401,6 +414,13 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
         // A header holding NUL: a UTF-16 file without its mark, or a NUL inside one title.
         {"utf16_without_mark.csv", {}, {}, {}, {}, cannot + nulHeader + nothing},
         {"nul_in_a_title.csv", {}, {}, {}, {}, cannot + nulHeader + nothing},
+        // Its column would match no field and be left out unsaid.
+        {"control_character_in_a_title.csv",
+         {},
+         {},
+         {},
+         {},
+         cannot + QStringLiteral("the title of column 3 holds the control character U+001B.") + nothing},
     };
     const auto storedRows = [&] {
         QStringList stored;

@@ -131,7 +131,7 @@ TEST(CsvText, ReaderNamesTheLinesOfRecordsAndFaults)
     }
 }
 
-TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
+TEST(CsvText, BytesAreReadByTheirMarkOrAsTheEncodingTheWholeFileIsIn)
 {
     const QString zoe = QStringLiteral("Zoë “€”");
     QByteArray le("\xFF\xFE"), be("\xFE\xFF");
@@ -154,14 +154,32 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
         {be, zoe, QStringLiteral("UTF-16"), {}},
         {"Zo\xEB \x93\x80\x94", zoe, QStringLiteral("Windows-1252"), {}},
         {"plain", QStringLiteral("plain"), QStringLiteral("UTF-8"), {}},
-        // A mark, or one well-formed sequence anywhere, makes the file UTF-8 and each other
-        // byte a place to refuse.
+        // A mark makes the file UTF-8 and each other byte a place to refuse; so do well-formed
+        // sequences that weigh at least as much as the bytes of none.
         {"\xEF\xBB\xBFZo\xEB", QStringLiteral("Zo") + bad, QStringLiteral("UTF-8"), {2}},
         {"Zo\xC3\xAB\r\nM\xFCller",
          QStringLiteral("Zoë\r\nM") + bad + QStringLiteral("ller"),
          QStringLiteral("UTF-8"),
          {6}},
         {"\xF0\x9F\x98\x80\xC3", QStringLiteral("😀") + bad, QStringLiteral("UTF-8"), {2}},
+        // Windows-1252 forms a UTF-8 pair by chance (an accented capital before a symbol: É»,
+        // É…, Â’): outweighed by the bytes of none, or a C1 control character (U+0092), they
+        // prove nothing.
+        {"\xAB"
+         "CAF\xC9\xBB,Dupr\xE9,\xE9t\xE9,P\xC2\x92s,CAF\xC9\x85",
+         QStringLiteral("«CAFÉ»,Dupré,été,PÂ’s,CAFÉ…"),
+         QStringLiteral("Windows-1252"),
+         {}},
+        {"P\xC2\x92s", QStringLiteral("PÂ’s"), QStringLiteral("Windows-1252"), {}},
+        // Those of É, Ê and Ë (IPA in UTF-8) prove nothing however many.
+        {"CAF\xC9\x85,CAF\xC9\xBB,CAF\xC9\xA0,T\xCA\x92,NO\xCB\x8B\r\nDupr\xE9",
+         QStringLiteral("CAFÉ…,CAFÉ»,CAFÉ\u00A0,TÊ’,NOË‹\r\nDupré"),
+         QStringLiteral("Windows-1252"),
+         {}},
+        // UTF-8 that holds a C1 control among more letters keeps it, for its line to be refused;
+        // so does UTF-8 that Windows-1252 cannot read (0x81).
+        {"\xC3\xA9\xC3\xA9\xC2\x92", QStringLiteral("éé\u0092"), QStringLiteral("UTF-8"), {}},
+        {"\xC2\x81", QStringLiteral("\u0081"), QStringLiteral("UTF-8"), {}},
         // Forms that are no UTF-8 (overlong, a surrogate, past U+10FFFF) prove nothing.
         {"\xC0\xAF \xED\xA0\x80 \xF4\xA0\x80\x80",
          QStringLiteral("À¯ í\u00A0€ ô\u00A0€€"),
@@ -200,8 +218,9 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsUtf8OrElseWindows1252)
 TEST(CsvText, ReaderTellsWhichRecordsHoldBytesNotUtf8)
 {
     QList<qsizetype> undecoded;
-    const QString text = CsvTextFromBytes("h\xC3\xA9\r\nok\r\n\"a\r\nb\xFF\"\r\nok\r\n\xFF,\xFF\r\n", nullptr,
-                                          &undecoded);
+    // Marked as UTF-8: its three broken bytes would otherwise make it Windows-1252.
+    const QString text = CsvTextFromBytes("\xEF\xBB\xBFh\xC3\xA9\r\nok\r\n\"a\r\nb\xFF\"\r\nok\r\n\xFF,\xFF\r\n",
+                                          nullptr, &undecoded);
     ASSERT_EQ(undecoded.size(), 3);
     CsvReader reader(text);
     reader.setUndecoded(undecoded);
@@ -285,6 +304,8 @@ TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
                               "read.")
              + nothing,
          true},
+        {fixture("control_character_in_a_title.csv"),
+         cannot + QStringLiteral("the title of column 3 holds the control character U+001B.") + nothing, true},
     };
     for (const auto& c : cases) {
         m_list.clearItems();

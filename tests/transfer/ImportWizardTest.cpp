@@ -160,6 +160,11 @@ TEST_P(ImportWizard, ThePreviewCommitsOrRollsBack)
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Lee'")).toInt(),
                       1);
         }
+        // Worked through again after Commit, with a progress window of its own.
+        qsizetype progressWindows = 0;
+        for (const dlg::Asked& a : r.asked())
+            progressWindows += a.kind == QLatin1String("progress") ? 1 : 0;
+        EXPECT_EQ(progressWindows, commit ? 2 : 1);
         EXPECT_TRUE(wiz.SSWizardNavBar1->cmdNav(SSWizardNavBar::Back)->isEnabled());
     }
 }
@@ -206,6 +211,9 @@ TEST_P(ImportWizard, AFileOfNoUseKeepsTheFilePage)
         // would leave its column out without a word.
         {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/utf16_without_mark.csv"), nulHeader},
         {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/nul_in_a_title.csv"), nulHeader},
+        {QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/control_character_in_a_title.csv"),
+         QStringLiteral("The file cannot be imported: the title of column 3 holds the control character U+001B.\n"
+                        "Nothing was imported.")},
     };
     for (const auto& c : cases) {
         dlg::Responder r;

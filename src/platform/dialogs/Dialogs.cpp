@@ -29,6 +29,14 @@ namespace dlg {
 namespace {
 Responder* g_responder = nullptr;
 UnansweredHandler g_unanswered;
+QuestionCheck g_questionCheck;
+
+// Every question passes here first, whoever answers it.
+void putting(const Asked& asked)
+{
+    if (g_questionCheck)
+        g_questionCheck(asked);
+}
 
 // True when the question goes to the tests' handler instead of the screen.
 bool unanswered(const Asked& asked)
@@ -57,6 +65,11 @@ int firstButton(int style)
 void setUnansweredHandler(UnansweredHandler handler)
 {
     g_unanswered = std::move(handler);
+}
+
+void setQuestionCheck(QuestionCheck check)
+{
+    g_questionCheck = std::move(check);
 }
 
 QString defaultTitle()
@@ -142,6 +155,7 @@ void Responder::handleModal(QDialog* dialog)
 int messageBox(const QString& text, int style, const QString& title)
 {
     const QString caption = title.isEmpty() ? defaultTitle() : title;
+    putting({QStringLiteral("message"), caption, text, style});
     if (Responder* r = Responder::current())
         return r->takeMessage({QStringLiteral("message"), caption, text, style});
 
@@ -192,6 +206,7 @@ int messageBox(const QString& text, int style, const QString& title)
 QString inputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* ok)
 {
     const QString caption = title.isEmpty() ? defaultTitle() : title;
+    putting({QStringLiteral("input"), caption, prompt, 0});
     if (Responder* r = Responder::current())
         return r->takeInput({QStringLiteral("input"), caption, prompt, 0}, ok);
     if (unanswered({QStringLiteral("input"), caption, prompt, 0})) {
@@ -372,6 +387,7 @@ void fitToScreen(QWidget* window)
 
 int showModal(QDialog* dialog)
 {
+    putting({QStringLiteral("modal"), dialog->windowTitle(), dialog->objectName(), 0});
     fitToScreen(dialog); // first, so that it has widened the dialog before a test's handler sees it
     if (Responder* r = Responder::current()) {
         QPointer<QDialog> guard(dialog);
@@ -386,6 +402,7 @@ int showModal(QDialog* dialog)
 
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
+    putting({QStringLiteral("open"), caption, dir, 0});
     if (Responder* r = Responder::current())
         return r->takeFile({QStringLiteral("open"), caption, dir, 0});
     if (unanswered({QStringLiteral("open"), caption, dir, 0}))
@@ -395,6 +412,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
+    putting({QStringLiteral("save"), caption, dir, 0});
     if (Responder* r = Responder::current())
         return r->takeFile({QStringLiteral("save"), caption, dir, 0});
     if (unanswered({QStringLiteral("save"), caption, dir, 0}))
@@ -404,6 +422,7 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
 
 QColor colour(QWidget* parent, const QColor& initial, const QString& caption)
 {
+    putting({QStringLiteral("colour"), caption, initial.name(), 0});
     if (Responder* r = Responder::current())
         return r->takeColour({QStringLiteral("colour"), caption, initial.name(), 0});
     if (unanswered({QStringLiteral("colour"), caption, initial.name(), 0}))
