@@ -141,7 +141,7 @@ bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& wanted)
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddCourseExam"), [&] {
         ado::Connection& db = DBConnection();
-        holdCourse(courseRef);
+        touchCourse(courseRef);
         QList<qint32> read;
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExamRef FROM CourseExams WHERE CourseRef = ?"),
                                         {courseRef});
@@ -179,7 +179,7 @@ bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::Fas
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddStudentsExam"), [&] {
         ado::Connection& db = DBConnection();
-        holdCourse(courseRef);
+        touchCourse(courseRef);
         HoldRecord(records::Assessment, examRef);
         QList<qint32> read;
         RecordsetPtr rs = OpenRecordset(
