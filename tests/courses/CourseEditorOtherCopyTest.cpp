@@ -14,6 +14,10 @@
 #include <QJsonObject>
 #include <QLabel>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace coursetest;
 
 namespace {
@@ -67,16 +71,13 @@ protected:
         bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), c, events[0], hall, 20270309, 900, 1000);
     }
     // Another copy of the program on a connection of its own: its statements in one
-    // transaction, moving the course's change stamp on as the program's writers do.
+    // transaction, plain SQL (the database moves the course's change stamp on).
     void otherCopy(const Statements& statements)
     {
         ado::Connection other;
         other.open(m_settings);
         {
             ado::Transaction tx(other);
-            other.execute(QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 "
-                                         "WHERE CourseRef = ?"),
-                          {c});
             for (const auto& [sql, values] : statements)
                 other.execute(sql, values);
             tx.commit();
@@ -447,6 +448,40 @@ TEST_P(CourseEditorOtherCopyTest, AFolderAndACharacteristicAnotherCopyDeletedAre
     EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), 78.0);
     EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
+}
+
+// Another copy's event added in a transaction still open when "Update Course" runs: the save
+// waits for it, and the tree then shows that event with the tick stored.
+TEST_P(CourseEditorOtherCopyTest, UpdateCourseSeesAWriterStillInFlight)
+{
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(4);
+    std::promise<void> written;
+    std::thread other([&] {
+        ado::Connection o;
+        o.open(m_settings);
+        ado::Transaction tx(o);
+        o.execute(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                 "VALUES (?, 5, 20270316, 900, 1000)"),
+                  {c});
+        written.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        tx.commit();
+    });
+    written.get_future().wait();
+    clickNode(attendee(brown, 0));
+    click(&e, "AddBtn");
+    other.join();
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(attendance(brown, events[0]), 1);
+    const qint32 e5 = value(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE CourseRef = ? AND EDate = ?"),
+                            {c, 20270316})
+                          .toInt();
+    for (ctl::TreeView* tree : {&e.MasterResourceList(), &e.ResourceList()}) {
+        ASSERT_EQ(tree->topLevelItemCount(), 5);
+        EXPECT_EQ(tree->topLevelItem(4)->key(), key(restree::NodeKey::event(e5)));
+        EXPECT_EQ(ticked(*tree), storedAttendance());
+    }
 }
 
 // A fee change on a course nobody else touched reads no tree: its statements are the course's
