@@ -219,16 +219,18 @@ void expectRefusedUpgrade(const dlg::Responder& r)
 }
 
 // The upgrade on the engine of settings (already named in the connection globals): a
-// failure late in it refuses the database, left exactly as it was; the next connection
-// upgrades.
+// failure anywhere in it (an index, the stamp's column, its triggers) refuses the database,
+// left exactly as it was; the next connection upgrades.
 void checkOldLayoutUpgrade(const ado::ConnectionSettings& settings, const QString& folder)
 {
     makeOldLayout(settings);
     installSchema(folder);
-    {
+    for (const char* failing :
+         {"CREATE UNIQUE INDEX", "ALTER TABLE Courses ADD COLUMN ChangeStamp", "CREATE TRIGGER"}) {
+        SCOPED_TRACE(failing);
         dlg::Responder r;
         ado::Connection::setFaultInjector(
-            [](const QString& sql) { return sql.startsWith(QLatin1String("CREATE UNIQUE INDEX")); });
+            [failing](const QString& sql) { return sql.startsWith(QLatin1String(failing)); });
         EXPECT_FALSE(ConnectDatabase(false));
         ado::Connection::setFaultInjector({});
         expectRefusedUpgrade(r);
