@@ -479,6 +479,21 @@ void upgradeSteps()
     });
 }
 
+// The database was held by another copy's write past the wait (SQLite's busy and locked
+// results, with their extended codes).
+bool heldElsewhere(const ado::DbError& e)
+{
+    if (DBConnection().dialect() != ado::Dialect::Sqlite)
+        return false;
+    for (const ado::DbErrorItem& item : e.items()) {
+        bool ok = false;
+        const int code = item.nativeCode.toInt(&ok);
+        if (ok && ((code & 0xff) == 5 || (code & 0xff) == 6))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool UpgradeDatabaseSchema()
@@ -499,6 +514,9 @@ bool UpgradeDatabaseSchema()
         upgradeSteps();
         tx.commit();
         return true;
+    } catch (const ado::WaitCancelled&) {
+        // The user stopped waiting for another copy's upgrade: nothing was written.
+        return false;
     } catch (const ado::DbError& e) {
         const QString name = DBQUseODBC ? DBQName : DBQFileName;
         const QString why = e.items().isEmpty() ? QString() : e.items().first().description;
@@ -506,8 +524,10 @@ bool UpgradeDatabaseSchema()
                             + QStringLiteral("' must be brought up to this version of Tolvenbrook, and that could "
                                              "not be done, so it cannot be used:\n")
                             + why
-                            + QStringLiteral("\nOpen it once with a login that owns its tables; after that any "
-                                             "login may use it."),
+                            + (heldElsewhere(e) ? QStringLiteral("\nAnother copy of Tolvenbrook is writing to it: "
+                                                                 "open it again in a moment.")
+                                                : QStringLiteral("\nOpen it once with a login that owns its tables; "
+                                                                 "after that any login may use it.")),
                         dlg::OkOnly | dlg::Exclamation, QStringLiteral("Database Upgrade"));
         return false;
     }

@@ -298,6 +298,39 @@ TEST(ConnectSqlite, UpgradeBesideAnotherCopyWaitsAndFindsItDone)
     checkUpgradeBesideAnother(ado::ConnectionSettings::sqliteFile(path, true), folder.path());
 }
 
+// A SQLite file another copy writes to for longer than the wait: the open is refused, saying
+// to try again rather than to change the login.
+TEST(ConnectSqlite, AFileHeldByAnotherCopysWriteIsRefusedForNow)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString path = folder.file(QStringLiteral("held.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    DBQType = 1;
+    DBQFileName = path;
+    std::promise<void> held, done;
+    std::thread other([&] {
+        ado::Connection o;
+        o.open(ado::ConnectionSettings::sqliteFile(path));
+        ado::Transaction tx(o);
+        held.set_value();
+        done.get_future().wait();
+    });
+    held.get_future().wait();
+    dlg::Responder r;
+    EXPECT_FALSE(ConnectDatabase(false));
+    done.set_value();
+    other.join();
+    EXPECT_FALSE(DBConnectionOpen());
+    ASSERT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("Another copy of Tolvenbrook is writing to it")))
+        << r.messages()[0].text.toStdString();
+    dlg::Responder again;
+    EXPECT_TRUE(ConnectDatabase(false));
+    EXPECT_TRUE(again.messages().isEmpty());
+}
+
 // PostgreSQL logins: a fresh database with a login of its own, refused or accepted.
 class ConnectPostgres : public ::testing::Test {
 protected:
@@ -413,6 +446,41 @@ TEST_F(ConnectPostgresOld, ALoginNotOwningTheTablesIsRefusedUntilTheOwnerUpgrade
         ASSERT_TRUE(ConnectDatabase(false));
         EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(ado::tableTriggers(DBConnection(), QStringLiteral("StudentsEnrolled")).size(), 3);
+    }
+    DiscardDBConnection();
+    admin.execute(QStringLiteral("DROP OWNED BY %1").arg(clerk));
+    admin.execute(QStringLiteral("DROP ROLE %1").arg(clerk));
+}
+
+// A clerk's login on a database of this layout (made whole by the owner): nothing to upgrade,
+// so it opens with no DDL, and its writes move the course's stamp.
+TEST_F(ConnectPostgres, ALoginNotOwningTheTablesOpensACurrentDatabase)
+{
+    ado::Connection admin;
+    admin.open(m_settings);
+    const QString clerk = QStringLiteral("tb_clerk_%1_%2")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QDateTime::currentMSecsSinceEpoch());
+    admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk-pw'").arg(clerk));
+    admin.execute(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(clerk));
+    admin.execute(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(clerk));
+    const qint32 course
+        = admin.scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Glass') RETURNING CourseRef")).toInt();
+    DBUserID = clerk;
+    DBPassword = QStringLiteral("clerk-pw");
+    {
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        const auto stamp = [&] {
+            return DBConnection()
+                .scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {course})
+                .toLongLong();
+        };
+        const qint64 before = stamp();
+        DBConnection().execute(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate) VALUES (?, 1, ?)"),
+                               {course, 20270301});
+        EXPECT_GT(stamp(), before);
     }
     DiscardDBConnection();
     admin.execute(QStringLiteral("DROP OWNED BY %1").arg(clerk));
