@@ -216,6 +216,7 @@ bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::Fas
 bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_RemoveStudentExam"), [&] {
+        touchCourse(courseRef, false);
         DBConnection().execute(
             QStringLiteral("DELETE FROM StudentExams WHERE CourseRef = ? AND ExamRef = ? AND ContactRef = ?"),
             {courseRef, examRef, contactRef});
@@ -235,6 +236,7 @@ bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 ex
                                   double estimatedResult, const QString& notes, const QString& awardGrade)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
+        touchCourse(courseRef, false);
         writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade);
     });
 }
