@@ -332,8 +332,10 @@ CREATE INDEX ix_OrganChars_ConcessionRef ON OrganChars (ConcessionRef);
 
 -- A title is unique together with its reference text. Fee is in the currency
 -- of the system values; "Limit" is the number of places. ChangeStamp moves on with
--- every write of the course's events, enrolments, bookings or attendance, so an
--- editor showing them knows whether another copy changed them since it read them.
+-- every write of the rows naming the course (its events, enrolments, bookings,
+-- attendance, exams, payments), so an editor showing them knows whether another copy
+-- changed them since it read them: triggers the program adds after this script
+-- (each engine's own form) move it, whoever writes.
 CREATE TABLE Courses (
     CourseRef AUTOKEY,
     Title NCTEXT NOT NULL DEFAULT '',

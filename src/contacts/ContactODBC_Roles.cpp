@@ -184,7 +184,7 @@ RoleDeletion ADO_Contact_DeleteRole(qint32 roleTypeRef)
         // A staff booking holds the role type's row while it is written (against a delete), so
         // with the row held here no booking comes between the test and the delete. The courses
         // of its dead bookings are locked before it, as a booking's writer locks its course first.
-        MoveCourseStampsAhead(records::RoleType, roleTypeRef);
+        LockCoursesAhead(records::RoleType, roleTypeRef);
         ado::lockRowForUpdate(DBConnection(), QStringLiteral("RoleTypes"), QStringLiteral("RoleTypeRef"), roleTypeRef);
         if (!OpenRecordset(roleBookings(false), {roleTypeRef, roleTypeRef})->eof()) {
             outcome = RoleDeletion::InUse;

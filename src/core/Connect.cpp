@@ -92,7 +92,12 @@ bool afterOpen()
         discard();
         return false;
     }
-    UpgradeDatabaseSchema();
+    // A database the upgrade could not bring to this layout is never used as it is.
+    if (!UpgradeDatabaseSchema()) {
+        g_databaseRefused = true;
+        discard();
+        return false;
+    }
     if (CreateSessionTables())
         return true;
     discard();
@@ -464,6 +469,7 @@ void upgradeSteps()
     upgradeStep([](ado::Connection& c) {
         addColumn(c, QStringLiteral("Courses"), QStringLiteral("ChangeStamp"), QStringLiteral("INTEGER DEFAULT 0"));
     });
+    upgradeStep([](ado::Connection& c) { AddCourseStampTriggers(c); });
     upgradeStep([](ado::Connection& c) {
         // Nothing is written to a database already at this version.
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)
@@ -473,12 +479,56 @@ void upgradeSteps()
     });
 }
 
+// The database was held by another copy's write past the wait (SQLite's busy and locked
+// results, with their extended codes).
+bool heldElsewhere(const ado::DbError& e)
+{
+    if (DBConnection().dialect() != ado::Dialect::Sqlite)
+        return false;
+    for (const ado::DbErrorItem& item : e.items()) {
+        bool ok = false;
+        const int code = item.nativeCode.toInt(&ok);
+        if (ok && ((code & 0xff) == 5 || (code & 0xff) == 6))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-void UpgradeDatabaseSchema()
+bool UpgradeDatabaseSchema()
 {
     if (!DBConnectionOpen())
-        return;
-    // Whole or not at all: a database half upgraded would pass the next start's tests.
-    RunInTransaction(QStringLiteral("UpgradeDatabaseSchema"), [] { upgradeSteps(); });
+        return true;
+    ado::Connection& c = DBConnection();
+    try {
+        // Whole or not at all: a database half upgraded would pass the next start's tests.
+        ado::Transaction tx(c);
+        // One copy upgrades at a time; the next waits here, then finds each step done.
+        if (c.dialect() == ado::Dialect::Postgres)
+            c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext('schema upgrade'))"));
+        else if (c.engine() == ado::Engine::Odbc)
+            // The driver begins deferred: a write that changes nothing takes the write lock now
+            // (a direct connection begins immediate).
+            c.execute(QStringLiteral("UPDATE Contacts SET ContactRef = ContactRef WHERE 1 = 0"));
+        upgradeSteps();
+        tx.commit();
+        return true;
+    } catch (const ado::WaitCancelled&) {
+        // The user stopped waiting for another copy's upgrade: nothing was written.
+        return false;
+    } catch (const ado::DbError& e) {
+        const QString name = DBQUseODBC ? DBQName : DBQFileName;
+        const QString why = e.items().isEmpty() ? QString() : e.items().first().description;
+        dlg::messageBox(QStringLiteral("The database '") + name
+                            + QStringLiteral("' must be brought up to this version of Tolvenbrook, and that could "
+                                             "not be done, so it cannot be used:\n")
+                            + why
+                            + (heldElsewhere(e) ? QStringLiteral("\nAnother copy of Tolvenbrook is writing to it: "
+                                                                 "open it again in a moment.")
+                                                : QStringLiteral("\nOpen it once with a login that owns its tables; "
+                                                                 "after that any login may use it.")),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Database Upgrade"));
+        return false;
+    }
 }

@@ -351,13 +351,18 @@ DeletePlan planDelete(const QList<RecordKeys>& given, const std::function<bool(c
     return plan;
 }
 
-// The change stamps of the courses whose rows the plan's steps change, in one statement, each
-// course row locked in the order of the table as every delete takes rows; then those known by
-// key.
+// An assignment that changes nothing: the course rows a delete reaches are locked by an update
+// (SQLite's write lock), their stamps left to the triggers.
+constexpr char kUnchanged[] = "ChangeStamp = ChangeStamp";
+
+// Locks the courses whose rows the plan's steps change (their triggers move the stamps), in
+// one statement, each course row in the order of the table as every delete takes rows; then
+// those known by key.
+
 void moveStamps(const DeletePlan& plan)
 {
     for (qint32 courseRef : plan.stamped)
-        MoveCourseStamp(courseRef);
+        LockCourseForChange(courseRef);
     QStringList courses;
     QVariantList values;
     for (const auto& [table, steps] : plan.tables)
@@ -371,7 +376,7 @@ void moveStamps(const DeletePlan& plan)
     if (courses.isEmpty())
         return;
     ado::updateRowsInTableOrder(DBConnection(), QLatin1String(records::Course.table),
-                                QLatin1String(records::Course.key), CourseStampAssignment(),
+                                QLatin1String(records::Course.key), QLatin1String(kUnchanged),
                                 courses.join(QStringLiteral(" UNION ALL ")), values);
 }
 
@@ -463,8 +468,8 @@ const QStringList& DeleteTableOrder()
             if (hangsOn(c) && record != table)
                 before[table].insert(record);
         }
-        // A delete reaching rows of courses moves their stamps before it locks its own records,
-        // as their writers move it before they hold the records the rows name.
+        // A delete reaching rows of courses locks the courses before it locks its own records,
+        // as their writers lock the course before they hold the records the rows name.
         const QString courses = add(records::Course.table);
         for (const ChildRows& c : ChildRowTables())
             if (hangsOn(c) && isStampTable(QLatin1String(c.table)) && !(c.record == records::Course))
@@ -513,41 +518,42 @@ QString LivingRowCondition(const char* table)
 
 const QStringList& CourseStampTables()
 {
-    static const QStringList tables{QStringLiteral("CourseEvents"),       QStringLiteral("StudentsEnrolled"),
-                                    QStringLiteral("AttendanceRecord"),   QStringLiteral("StaffEmployed"),
-                                    QStringLiteral("FacilitiesEmployed"), QStringLiteral("VenuesEmployed")};
+    // The rows naming a course other than its classification (the folders it is filed in and
+    // its characteristics, saved whole with its own fields) and a report's selection.
+    static const QStringList tables = [] {
+        QStringList out;
+        for (const ChildRows& c : ChildRowTables()) {
+            const QLatin1String table(c.table);
+            if (c.record == records::Course && table != QLatin1String("CoursesRelationships")
+                && table != QLatin1String("CourseChar") && table != QLatin1String("CourseSubset"))
+                out << table;
+        }
+        return out;
+    }();
     return tables;
 }
 
 namespace {
-constexpr char kStamped[] = "stamp Courses";
-}
+constexpr char kLocked[] = "lock Courses";
+} // namespace
 
-QString CourseStampAssignment()
+bool LockCourseForChange(qint32 courseRef)
 {
-    return QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1");
-}
-
-void NoteCourseStampMoved(qint32 courseRef)
-{
-    NoteHeld(kStamped, {courseRef});
-    // The row updated is held against a delete until the commit.
+    if (NotYetHeld(kLocked, {courseRef}).isEmpty())
+        return true;
+    NoteHeld(kLocked, {courseRef});
+    if (!ado::lockRowAgainstChange(DBConnection(), QLatin1String(records::Course.table),
+                                   QLatin1String(records::Course.key), courseRef))
+        return false;
+    // The row locked is held against a delete until the commit.
     NoteHeld(records::Course.table, {courseRef});
+    return true;
 }
 
-bool MoveCourseStamp(qint32 courseRef)
+void NoteCourseLocked(qint32 courseRef)
 {
-    if (NotYetHeld(kStamped, {courseRef}).isEmpty())
-        return true;
-    const int moved = DBConnection().execute(QStringLiteral("UPDATE Courses SET ") + CourseStampAssignment()
-                                                 + QStringLiteral(" WHERE CourseRef = ?"),
-                                             {courseRef});
-    if (moved > 0) {
-        NoteCourseStampMoved(courseRef);
-        return true;
-    }
-    NoteHeld(kStamped, {courseRef});
-    return false;
+    NoteHeld(kLocked, {courseRef});
+    NoteHeld(records::Course.table, {courseRef});
 }
 
 void DeleteRecordSets(const QList<RecordKeys>& sets)
@@ -576,7 +582,7 @@ void DeleteRecordPart(const RecordTable& record, qint32 key, const RecordTable& 
         false);
 }
 
-void MoveCourseStampsAhead(const RecordTable& record, qint32 key)
+void LockCoursesAhead(const RecordTable& record, qint32 key)
 {
     moveStamps(planDelete(
         {{record, {key}}}, [](const ChildRows&) { return true; }, true, 0));

@@ -82,22 +82,21 @@ bool IndexedAlone(const char* table, const char* column);
 // them table by table in this order, so one waits for the other and never each for the other.
 const QStringList& DeleteTableOrder();
 
-// The course's change stamp (Courses.ChangeStamp) moves on with every change of its events,
-// enrolments, bookings or attendance, the rows of these tables (their CourseRef names the
-// course), so the course editor learns at its save whether the tree it shows is behind. A
-// writer of such rows moves it with MoveCourseStamp before it touches any row; a delete that
-// takes such rows of courses it leaves standing (a contact's enrolments, a venue's bookings)
-// moves the stamps of their courses in the same transaction, at the courses' table's turn in
-// DeleteTableOrder, which comes before the tables of every record whose delete reaches them.
+// The course's change stamp (Courses.ChangeStamp) moves on with every change of the rows of
+// these tables (their CourseRef names the course), so the course editor learns at its save
+// whether what it shows is behind: triggers in the database move it, whoever writes
+// (CreateCourseStampTriggers). A writer of such rows locks the course row first
+// (LockCourseForChange), as the trigger's update will; a delete that takes such rows of courses
+// it leaves standing (a contact's enrolments, a venue's bookings) locks their courses' rows at
+// the courses' table's turn in DeleteTableOrder, which comes before the tables of every record
+// whose delete reaches them.
 const QStringList& CourseStampTables();
-// Inside the caller's transaction: moves the course's stamp on, once a transaction (a course
-// stamped already is not asked again), and holds its row against a delete until the
-// transaction ends; false when the course is not there.
-bool MoveCourseStamp(qint32 courseRef);
-// The same folded into the caller's own update of the course row: the assignment it adds,
-// and the note that it ran.
-QString CourseStampAssignment();
-void NoteCourseStampMoved(qint32 courseRef);
+// Inside the caller's transaction: locks the course's row against every other change, once a
+// transaction, holding it against a delete until the transaction ends; false when the course
+// is not there.
+bool LockCourseForChange(qint32 courseRef);
+// Notes that the caller's own update of the course row locked it so.
+void NoteCourseLocked(qint32 courseRef);
 
 // SQL true of a row of table (its columns qualified by the table's name, so it reads as a
 // condition of any statement whose FROM names the table unaliased) whose records, where their
@@ -139,14 +138,14 @@ void DeleteRecordSets(const QList<RecordKeys>& sets);
 // hanging on the part), as the record's delete takes them, the record itself left standing:
 // a course's events with their bookings and attendance.
 void DeleteRecordPart(const RecordTable& record, qint32 key, const RecordTable& part);
-// Inside the caller's transaction: moves the stamps of the courses whose rows the record's
-// delete takes, ahead of the delete, for a caller that locks the record before it runs the
-// delete (a role type tested for its bookings), as the course rows must be locked before it;
-// the delete in the same transaction moves them no more.
-void MoveCourseStampsAhead(const RecordTable& record, qint32 key);
+// Inside the caller's transaction: locks the courses whose rows the record's delete takes,
+// ahead of the delete, for a caller that locks the record before it runs the delete (a role
+// type tested for its bookings), as the course rows must be locked before it; the delete in the
+// same transaction locks them no more.
+void LockCoursesAhead(const RecordTable& record, qint32 key);
 // The records of part by key, every one a part of the record key (events of one course), as
-// DeleteRecordsRows deletes them; the change stamp of a course is moved as its writers move it,
-// not looked for through the rows.
+// DeleteRecordsRows deletes them; the course is locked as its writers lock it, not looked for
+// through the rows.
 void DeleteRecordParts(const RecordTable& record, qint32 key, const RecordTable& part, const QList<qint32>& partKeys);
 // The same as one transaction on DBConnection; false after a failure (reported on behalf of
 // procName).

@@ -1,9 +1,11 @@
 #include "core/Schema.h"
+#include "core/DeleteOrders.h"
 #include "core/GlobalCode.h"
 #include "platform/ado/Dialect.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 QString SchemaScript()
 {
@@ -27,5 +29,47 @@ void CreateSchema(ado::Connection& connection, const QString& script)
         connection.execute(s);
     for (const QString& s : ado::schemaEpilogue(script, d))
         connection.execute(s);
+    AddCourseStampTriggers(connection);
     tx.commit();
+}
+
+namespace {
+
+// The triggers of table that keep its courses' stamps: those it lacks, or none (no such table,
+// or a table or course row of another layout).
+QStringList missingStampTriggers(ado::Connection& connection, const QString& table)
+{
+    if (!ado::tableColumns(connection, table).contains(QStringLiteral("CourseRef"), Qt::CaseInsensitive))
+        return {};
+    const QStringList have = ado::tableTriggers(connection, table);
+    QStringList out;
+    for (const QString& s : ado::touchTriggers(connection.dialect(), table, QStringLiteral("CourseRef"),
+                                               QLatin1String(records::Course.table), QLatin1String(records::Course.key),
+                                               QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1"))) {
+        static const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER (\\w+)"));
+        const QRegularExpressionMatch m = trigger.match(s);
+        if (!m.hasMatch() || !have.contains(m.captured(1).toLower()))
+            out << s;
+    }
+    // A function alone is no trigger.
+    if (out.size() == 1 && !out.first().startsWith(QLatin1String("CREATE TRIGGER")))
+        out.clear();
+    return out;
+}
+
+bool stampKept(ado::Connection& connection)
+{
+    return ado::tableColumns(connection, QLatin1String(records::Course.table))
+        .contains(QStringLiteral("ChangeStamp"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void AddCourseStampTriggers(ado::Connection& connection)
+{
+    if (!stampKept(connection))
+        return;
+    for (const QString& table : CourseStampTables())
+        for (const QString& s : missingStampTriggers(connection, table))
+            connection.execute(s);
 }

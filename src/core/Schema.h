@@ -7,3 +7,7 @@
 QString SchemaScript();
 // Creates every table of the script on an empty database.
 void CreateSchema(ado::Connection& connection, const QString& script);
+// Inside the caller's transaction: makes the triggers that move a course's change stamp on
+// with every change of its rows (CourseStampTables) where the database lacks them; a database
+// without the stamp gains them once it has it.
+void AddCourseStampTriggers(ado::Connection& connection);

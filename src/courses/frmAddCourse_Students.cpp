@@ -98,7 +98,7 @@ void frmAddCourse::AddStudentBtn_Click()
     if (inPlace && !m_treeBehind && !m_master->isEdited() && EventTreeStamp(*m_master) == change.stampBefore
         && !change.droppedAttended
         && m_tree->placeStudents(m_students->count() - placed.size(), placed, change.dropped))
-        SetEventTreeStamp(*m_master, change.stampBefore + 1);
+        SetEventTreeStamp(*m_master, change.stampAfter);
     else if (edited || rowKeys(*m_students) != before)
         markTreeBehind();
     studentButtons();

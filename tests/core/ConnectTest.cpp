@@ -9,12 +9,18 @@
 #include "platform/OdbcSandbox.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -126,6 +132,9 @@ void makeOldLayout(const ado::ConnectionSettings& settings)
                             "CREATE TABLE CreditCardTransaction (CreditCardRef INTEGER PRIMARY KEY)",
                             "CREATE TABLE Contacts (ContactRef INTEGER PRIMARY KEY)",
                             "CREATE TABLE CourseExams (CourseRef INTEGER, ExamRef INTEGER)",
+                            "CREATE TABLE Courses (CourseRef INTEGER PRIMARY KEY, Title TEXT)",
+                            "INSERT INTO Courses (CourseRef, Title) VALUES (1, 'Glass')",
+                            "CREATE TABLE StudentsEnrolled (CourseRef INTEGER, ContactRef INTEGER)",
                             "CREATE TABLE Awards (ExamRef INTEGER, AwardRef INTEGER)",
                             "INSERT INTO Awards (ExamRef, AwardRef) VALUES (1, 2), (1, 2)",
                             "CREATE TABLE IssuedAwards (ContactRef INTEGER, AwardRef INTEGER, IssueDate INTEGER)",
@@ -139,9 +148,25 @@ bool hasColumn(ado::Connection& c, const char* table, const char* column)
     return ado::tableColumns(c, QLatin1String(table)).contains(QLatin1String(column), Qt::CaseInsensitive);
 }
 
+// What the upgrade refused says to do.
+const QString kOwnerAdvice = QStringLiteral("Open it once with a login that owns its tables");
+
+qint64 courseStamp(ado::Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = 1")).toLongLong();
+}
+
 void expectUpgraded(ado::Connection& c)
 {
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT DBVersion FROM Version")).toDouble(), 3.0);
+    // The course's change stamp, moved on by the database itself at every write of its rows.
+    ASSERT_TRUE(hasColumn(c, "Courses", "ChangeStamp"));
+    for (const char* sql : {"INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (1, 5)",
+                            "INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (1, 9)"}) {
+        const qint64 before = courseStamp(c);
+        c.execute(QLatin1String(sql));
+        EXPECT_GT(courseStamp(c), before) << sql;
+    }
     EXPECT_TRUE(hasColumn(c, "AwardNames", "Board"));
     EXPECT_FALSE(hasColumn(c, "AwardNames", "ExamBoard"));
     EXPECT_TRUE(hasColumn(c, "Organisations", "Board"));
@@ -177,27 +202,46 @@ void expectUpgraded(ado::Connection& c)
                  ado::DbError);
 }
 
-// The upgrade on the engine of settings (already named in the connection globals): a
-// failure late in it leaves the database exactly as it was; the next connection upgrades.
-void checkOldLayoutUpgrade(const ado::ConnectionSettings& settings, const QString& folder)
+void installSchema(const QString& folder)
 {
-    makeOldLayout(settings);
     // The program folder holds the shipped schema, as after a start.
     QDir().mkpath(folder + QStringLiteral("/system"));
     QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/schema.sql"), folder + QStringLiteral("/system/schema.sql"));
-    {
+}
+
+// Refused: one message saying what to do, no connection, the database as it was.
+void expectRefusedUpgrade(const dlg::Responder& r)
+{
+    EXPECT_FALSE(DBConnectionOpen());
+    EXPECT_TRUE(DatabaseRefused());
+    ASSERT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.messages()[0].text.contains(kOwnerAdvice)) << r.messages()[0].text.toStdString();
+}
+
+// The upgrade on the engine of settings (already named in the connection globals): a
+// failure anywhere in it (an index, the stamp's column, its triggers) refuses the database,
+// left exactly as it was; the next connection upgrades.
+void checkOldLayoutUpgrade(const ado::ConnectionSettings& settings, const QString& folder)
+{
+    makeOldLayout(settings);
+    installSchema(folder);
+    for (const char* failing :
+         {"CREATE UNIQUE INDEX", "ALTER TABLE Courses ADD COLUMN ChangeStamp", "CREATE TRIGGER"}) {
+        SCOPED_TRACE(failing);
         dlg::Responder r;
         ado::Connection::setFaultInjector(
-            [](const QString& sql) { return sql.startsWith(QLatin1String("CREATE UNIQUE INDEX")); });
-        EXPECT_TRUE(ConnectDatabase(false));
+            [failing](const QString& sql) { return sql.startsWith(QLatin1String(failing)); });
+        EXPECT_FALSE(ConnectDatabase(false));
         ado::Connection::setFaultInjector({});
-        EXPECT_FALSE(r.messages().isEmpty());
-        ado::Connection& c = DBConnection();
+        expectRefusedUpgrade(r);
+        ado::Connection c;
+        c.open(settings);
+        EXPECT_FALSE(hasColumn(c, "Courses", "ChangeStamp"));
         EXPECT_FALSE(hasColumn(c, "GroupNames", "LinkRef"));
         EXPECT_TRUE(hasColumn(c, "AwardNames", "ExamBoard"));
         EXPECT_FALSE(ado::tableExists(c, QStringLiteral("CustomAttributes")));
         EXPECT_FALSE(ado::tableExists(c, QStringLiteral("Version")));
-        DiscardDBConnection();
+        EXPECT_TRUE(ado::tableTriggers(c, QStringLiteral("CourseExams")).isEmpty());
     }
     dlg::Responder r;
     ASSERT_TRUE(ConnectDatabase(false));
@@ -213,6 +257,78 @@ TEST(ConnectSqlite, OldLayoutIsUpgradedWholeOrNotAtAll)
     DBQType = 1;
     DBQFileName = path;
     checkOldLayoutUpgrade(ado::ConnectionSettings::sqliteFile(path, true), folder.path());
+}
+
+// Another copy upgrading the same database when this one starts: this one waits for it, then
+// finds its changes made, with no error (a column it added is not added again).
+void checkUpgradeBesideAnother(const ado::ConnectionSettings& settings, const QString& folder)
+{
+    makeOldLayout(settings);
+    installSchema(folder);
+    std::promise<void> begun;
+    std::thread other([&] {
+        ado::Connection o;
+        o.open(settings);
+        ado::Transaction tx(o);
+        // As the upgrade holds the database (a direct SQLite connection begins immediate).
+        if (o.dialect() == ado::Dialect::Postgres)
+            o.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext('schema upgrade'))"));
+        o.execute(QStringLiteral("ALTER TABLE GroupNames ADD COLUMN LinkRef INTEGER"));
+        o.execute(QStringLiteral("ALTER TABLE Courses ADD COLUMN ChangeStamp INTEGER DEFAULT 0"));
+        begun.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        tx.commit();
+    });
+    begun.get_future().wait();
+    dlg::Responder r;
+    const bool connected = ConnectDatabase(false);
+    other.join();
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    expectUpgraded(DBConnection());
+}
+
+TEST(ConnectSqlite, UpgradeBesideAnotherCopyWaitsAndFindsItDone)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString path = folder.file(QStringLiteral("old.db"));
+    DBQType = 1;
+    DBQFileName = path;
+    checkUpgradeBesideAnother(ado::ConnectionSettings::sqliteFile(path, true), folder.path());
+}
+
+// A SQLite file another copy writes to for longer than the wait: the open is refused, saying
+// to try again rather than to change the login.
+TEST(ConnectSqlite, AFileHeldByAnotherCopysWriteIsRefusedForNow)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString path = folder.file(QStringLiteral("held.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    DBQType = 1;
+    DBQFileName = path;
+    std::promise<void> held, done;
+    std::thread other([&] {
+        ado::Connection o;
+        o.open(ado::ConnectionSettings::sqliteFile(path));
+        ado::Transaction tx(o);
+        held.set_value();
+        done.get_future().wait();
+    });
+    held.get_future().wait();
+    dlg::Responder r;
+    EXPECT_FALSE(ConnectDatabase(false));
+    done.set_value();
+    other.join();
+    EXPECT_FALSE(DBConnectionOpen());
+    ASSERT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("Another copy of Tolvenbrook is writing to it")))
+        << r.messages()[0].text.toStdString();
+    dlg::Responder again;
+    EXPECT_TRUE(ConnectDatabase(false));
+    EXPECT_TRUE(again.messages().isEmpty());
 }
 
 // PostgreSQL logins: a fresh database with a login of its own, refused or accepted.
@@ -260,6 +376,115 @@ TEST_F(ConnectPostgresOld, OldLayoutIsUpgradedWholeOrNotAtAll)
 {
     DBPassword = m_server.password;
     checkOldLayoutUpgrade(m_settings, m_folder.path());
+}
+
+TEST_F(ConnectPostgresOld, UpgradeBesideAnotherCopyWaitsAndFindsItDone)
+{
+    DBPassword = m_server.password;
+    checkUpgradeBesideAnother(m_settings, m_folder.path());
+}
+
+// A clerk's login, made by the owner, that may read and write every table but owns none: it
+// cannot upgrade a database of the previous layout (nor one lacking the stamp's triggers), so
+// the database is refused with what to do; once the owner opened it, the clerk uses it, and
+// the clerk's writes move the stamp.
+TEST_F(ConnectPostgresOld, ALoginNotOwningTheTablesIsRefusedUntilTheOwnerUpgrades)
+{
+    makeOldLayout(m_settings);
+    installSchema(m_folder.path());
+    ado::Connection admin;
+    admin.open(m_settings);
+    const QString clerk = QStringLiteral("tb_clerk_%1_%2")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QDateTime::currentMSecsSinceEpoch());
+    const QString clerkPassword = QStringLiteral("clerk-pw");
+    admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(clerk, clerkPassword));
+    const auto grant = [&] {
+        admin.execute(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(clerk));
+        admin.execute(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(clerk));
+    };
+    grant();
+    const auto as = [&](const QString& user, const QString& password) {
+        DiscardDBConnection();
+        DBUserID = user;
+        DBPassword = password;
+    };
+    {
+        as(clerk, clerkPassword);
+        dlg::Responder r;
+        EXPECT_FALSE(ConnectDatabase(false));
+        expectRefusedUpgrade(r);
+        EXPECT_FALSE(hasColumn(admin, "Courses", "ChangeStamp"));
+    }
+    {
+        as(m_server.user, m_server.password);
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    }
+    grant(); // the tables the upgrade made
+    {
+        as(clerk, clerkPassword);
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        expectUpgraded(DBConnection());
+    }
+    // A database of this layout but for the stamp's triggers (an earlier build's).
+    for (const QString& table : {QStringLiteral("StudentsEnrolled"), QStringLiteral("CourseExams")})
+        for (const QString& trigger : ado::tableTriggers(admin, table))
+            admin.execute(QStringLiteral("DROP TRIGGER %1 ON %2").arg(trigger, table));
+    {
+        as(clerk, clerkPassword);
+        dlg::Responder r;
+        EXPECT_FALSE(ConnectDatabase(false));
+        expectRefusedUpgrade(r);
+    }
+    {
+        as(m_server.user, m_server.password);
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ado::tableTriggers(DBConnection(), QStringLiteral("StudentsEnrolled")).size(), 3);
+    }
+    DiscardDBConnection();
+    admin.execute(QStringLiteral("DROP OWNED BY %1").arg(clerk));
+    admin.execute(QStringLiteral("DROP ROLE %1").arg(clerk));
+}
+
+// A clerk's login on a database of this layout (made whole by the owner): nothing to upgrade,
+// so it opens with no DDL, and its writes move the course's stamp.
+TEST_F(ConnectPostgres, ALoginNotOwningTheTablesOpensACurrentDatabase)
+{
+    ado::Connection admin;
+    admin.open(m_settings);
+    const QString clerk = QStringLiteral("tb_clerk_%1_%2")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QDateTime::currentMSecsSinceEpoch());
+    admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'clerk-pw'").arg(clerk));
+    admin.execute(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1").arg(clerk));
+    admin.execute(QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1").arg(clerk));
+    const qint32 course
+        = admin.scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Glass') RETURNING CourseRef")).toInt();
+    DBUserID = clerk;
+    DBPassword = QStringLiteral("clerk-pw");
+    {
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        const auto stamp = [&] {
+            return DBConnection()
+                .scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {course})
+                .toLongLong();
+        };
+        const qint64 before = stamp();
+        DBConnection().execute(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate) VALUES (?, 1, ?)"),
+                               {course, 20270301});
+        EXPECT_GT(stamp(), before);
+    }
+    DiscardDBConnection();
+    admin.execute(QStringLiteral("DROP OWNED BY %1").arg(clerk));
+    admin.execute(QStringLiteral("DROP ROLE %1").arg(clerk));
 }
 
 TEST_F(ConnectPostgres, RefusedLoginTriesTheStoredCredentialsSilently)

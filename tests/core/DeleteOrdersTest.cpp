@@ -225,8 +225,8 @@ TEST(DeleteTableOrderTest, EachTableComesAfterTheRecordsItsRowsName)
     }
     EXPECT_LT(rank(records::Course.table), rank(records::CourseFolder.table));
     EXPECT_LT(rank(records::Document.table), rank(records::DocumentFolder.table));
-    // A delete reaching a course's rows from another record moves the course's stamp before it
-    // locks that record, as a writer of the rows moves it before it holds the record.
+    // A delete reaching a course's rows from another record locks the course before it
+    // locks that record, as a writer of the rows locks the course before it holds the record.
     for (const ChildRows& c : ChildRowTables())
         if (c.when != WhenRecordGoes::Stay && CourseStampTables().contains(QLatin1String(c.table), Qt::CaseInsensitive)
             && !(c.record == records::Course)) {

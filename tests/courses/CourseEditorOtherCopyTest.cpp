@@ -5,6 +5,7 @@
 
 #include "contacts/ContactModule.h"
 #include "contacts/frmSelectContacts.h"
+#include "core/DeleteOrders.h"
 #include "core/EventTreeKey.h"
 #include "events/ResourcePicker.h"
 #include "events/frmEvent.h"
@@ -12,6 +13,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace coursetest;
 
@@ -66,16 +71,13 @@ protected:
         bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), c, events[0], hall, 20270309, 900, 1000);
     }
     // Another copy of the program on a connection of its own: its statements in one
-    // transaction, moving the course's change stamp on as the program's writers do.
+    // transaction, plain SQL (the database moves the course's change stamp on).
     void otherCopy(const Statements& statements)
     {
         ado::Connection other;
         other.open(m_settings);
         {
             ado::Transaction tx(other);
-            other.execute(QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 "
-                                         "WHERE CourseRef = ?"),
-                          {c});
             for (const auto& [sql, values] : statements)
                 other.execute(sql, values);
             tx.commit();
@@ -448,6 +450,40 @@ TEST_P(CourseEditorOtherCopyTest, AFolderAndACharacteristicAnotherCopyDeletedAre
     EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
 }
 
+// Another copy's event added in a transaction still open when "Update Course" runs: the save
+// waits for it, and the tree then shows that event with the tick stored.
+TEST_P(CourseEditorOtherCopyTest, UpdateCourseSeesAWriterStillInFlight)
+{
+    frmAddCourse& e = open(c);
+    e.TabStrip1().setCurrentIndex(4);
+    std::promise<void> written;
+    std::thread other([&] {
+        ado::Connection o;
+        o.open(m_settings);
+        ado::Transaction tx(o);
+        o.execute(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, TimeFrom, TimeTo) "
+                                 "VALUES (?, 5, 20270316, 900, 1000)"),
+                  {c});
+        written.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        tx.commit();
+    });
+    written.get_future().wait();
+    clickNode(attendee(brown, 0));
+    click(&e, "AddBtn");
+    other.join();
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(attendance(brown, events[0]), 1);
+    const qint32 e5 = value(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE CourseRef = ? AND EDate = ?"),
+                            {c, 20270316})
+                          .toInt();
+    for (ctl::TreeView* tree : {&e.MasterResourceList(), &e.ResourceList()}) {
+        ASSERT_EQ(tree->topLevelItemCount(), 5);
+        EXPECT_EQ(tree->topLevelItem(4)->key(), key(restree::NodeKey::event(e5)));
+        EXPECT_EQ(ticked(*tree), storedAttendance());
+    }
+}
+
 // A fee change on a course nobody else touched reads no tree: its statements are the course's
 // own; once another copy has touched it, the same change reads the tree again.
 TEST_P(CourseEditorOtherCopyTest, AFeeChangeOnAnUntouchedCourseReadsNoTree)
@@ -595,15 +631,121 @@ TB_ENGINE_TESTS(CourseEditorOtherCopyTest);
 
 // ---------------------------------------------------------------- the change stamp
 
-// Every writer of a course's events, enrolments, bookings or attendance moves the course's
-// change stamp on, so an editor open on it learns that its tree is behind.
+// Every write of a course's events, enrolments, bookings, attendance, exams or payments moves
+// the course's change stamp on, whoever writes it, so an editor open on it learns that what it
+// shows is behind.
 class CourseStampTest : public CourseDbTest {
 protected:
     qint64 stampOf(qint32 courseRef)
     {
         return value(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {courseRef}).toLongLong();
     }
+    // The tables of the database (as its catalogue lists them) with a column naming a course.
+    QStringList tablesNamingACourse()
+    {
+        const QString sql = isPostgres()
+                                ? QStringLiteral("SELECT table_name FROM information_schema.columns WHERE "
+                                                 "table_schema = current_schema() AND column_name = 'courseref' "
+                                                 "ORDER BY 1")
+                                : QStringLiteral("SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                                 "WHERE m.type = 'table' AND p.name = 'CourseRef' COLLATE NOCASE "
+                                                 "ORDER BY 1");
+        QStringList out;
+        db().readColumns(sql, {}, [&](const ado::RowView& row) { out << row.text(0); });
+        out.removeIf([](const QString& t) { return t.compare(QStringLiteral("Courses"), Qt::CaseInsensitive) == 0; });
+        return out;
+    }
+    // The columns of table a row must be given (not null, no default), each with a value of its
+    // type.
+    QList<std::pair<QString, QVariant>> requiredColumns(const QString& table)
+    {
+        const QString sql
+            = isPostgres()
+                  ? QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE table_schema = "
+                                   "current_schema() AND table_name = lower(?) AND is_nullable = 'NO' AND "
+                                   "column_default IS NULL AND is_identity = 'NO'")
+                  : QStringLiteral("SELECT name, type FROM pragma_table_info(?) WHERE \"notnull\" = 1 AND dflt_value "
+                                   "IS NULL AND pk = 0");
+        QList<std::pair<QString, QVariant>> out;
+        db().readColumns(sql, {table}, [&](const ado::RowView& row) {
+            const QString type = row.text(1).toLower();
+            const QVariant v = type.contains(QLatin1String("int")) ? QVariant(7)
+                               : type.contains(QLatin1String("num")) || type.contains(QLatin1String("doub"))
+                                   ? QVariant(7.0)
+                                   : QVariant(QStringLiteral("x"));
+            out.append({row.text(0), v});
+        });
+        return out;
+    }
 };
+
+// The writers are found in the schema: every table naming a course, written by plain SQL as
+// another tool would, moves the stamps of the courses its rows name (both, for a row moved to
+// another course), and no other course's. The course's classification (the folders it is
+// filed in, its characteristics: saved whole with the course's own fields) and a report's
+// selection are no rows of what the editor shows.
+TEST_P(CourseStampTest, EveryTableNamingACourseMovesItsStampOnPlainWrites)
+{
+    const QStringList unstamped{QStringLiteral("coursesrelationships"), QStringLiteral("coursechar"),
+                                QStringLiteral("coursesubset")};
+    const qint32 c = course(QStringLiteral("Glass"));
+    const qint32 moved = course(QStringLiteral("Pottery"));
+    const qint32 other = course(QStringLiteral("Lathe"));
+    const QStringList tables = tablesNamingACourse();
+    ASSERT_GE(tables.size(), 12) << tables.join(u' ').toStdString();
+    QStringList seen;
+    for (const QString& table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        const bool stamped = !unstamped.contains(table.toLower());
+        if (stamped)
+            seen << table.toLower();
+        QStringList columns{QStringLiteral("CourseRef")};
+        QVariantList values{c};
+        for (const auto& [column, v] : requiredColumns(table))
+            if (column.compare(QLatin1String("CourseRef"), Qt::CaseInsensitive) != 0) {
+                columns << column;
+                values << v;
+            }
+        const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(u',');
+        struct Step {
+            const char* name;
+            QString sql;
+            QVariantList params;
+            QList<qint32> reached;
+        };
+        const QList<Step> steps{
+            {"insert",
+             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks),
+             values,
+             {c}},
+            {"update",
+             QStringLiteral("UPDATE %1 SET CourseRef = ? WHERE CourseRef = ?").arg(table),
+             {moved, c},
+             {c, moved}},
+            {"delete", QStringLiteral("DELETE FROM %1 WHERE CourseRef = ?").arg(table), {moved}, {moved}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            QHash<qint32, qint64> before;
+            for (qint32 courseRef : {c, moved, other})
+                before.insert(courseRef, stampOf(courseRef));
+            EXPECT_EQ(db().execute(step.sql, step.params), 1);
+            for (qint32 courseRef : {c, moved, other}) {
+                if (stamped && step.reached.contains(courseRef))
+                    EXPECT_GT(stampOf(courseRef), before.value(courseRef)) << courseRef;
+                else
+                    EXPECT_EQ(stampOf(courseRef), before.value(courseRef)) << courseRef;
+            }
+        }
+    }
+    // Every table whose rows hang on a record of a course's rows (an event's bookings and
+    // attendance) names the course itself, so its writes reach the course's stamp.
+    for (const ChildRows& rows : ChildRowTables())
+        if (seen.contains(QString::fromLatin1(rows.record.table).toLower())) {
+            SCOPED_TRACE(rows.table);
+            EXPECT_TRUE(seen.contains(QString::fromLatin1(rows.table).toLower()));
+        }
+}
 
 TEST_P(CourseStampTest, EveryWriterOfTheCoursesRowsMovesItsStampOn)
 {
@@ -648,22 +790,41 @@ TEST_P(CourseStampTest, EveryWriterOfTheCoursesRowsMovesItsStampOn)
              Course_SaveEvent(s);
          }},
         {"a student removed", [&] { ADO_Course_RemoveStudent(c, who); }},
+        {"a payment stored",
+         [&] {
+             ADO_Course_EnrollStudent(c, who);
+             StudentAccount a;
+             a.courseRef = c;
+             a.contactRef = who;
+             a.paid.cash = Currency::fromText(QStringLiteral("20"));
+             ADO_Course_UpdateStudent(a);
+         }},
+        {"the events renumbered",
+         [&] {
+             eventAt(c, 20270301, 900, 1000, 5);
+             Course_RenumberEvents(c);
+         }},
         {"every event deleted", [&] { ADO_Course_DeleteEvent_ALL(c); }},
     };
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
         const qint64 before = stampOf(c), otherBefore = stampOf(other);
         w.write();
-        EXPECT_EQ(stampOf(c), before + 1);
+        EXPECT_GT(stampOf(c), before);
         EXPECT_EQ(stampOf(other), otherBefore);
     }
+    // Numbers that stay as they are move nothing.
+    eventAt(c, 20270301, 900, 1000, 1);
+    const qint64 numbered = stampOf(c);
+    Course_RenumberEvents(c);
+    EXPECT_EQ(stampOf(c), numbered);
     EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
 }
 
 // A delete of another record that takes rows of courses (a contact's enrolments, attendance and
 // staff bookings, a venue's or facility's bookings, a role type's dead bookings) moves the stamp
-// of each course it reached once, in one statement, and no other course's.
-TEST_P(CourseStampTest, EveryDeleteTakingACoursesRowsMovesItsStampOnce)
+// of each course it reached, and no other course's, having locked them in one statement.
+TEST_P(CourseStampTest, EveryDeleteTakingACoursesRowsMovesItsStamp)
 {
     const qint32 c = course(QStringLiteral("Glass"));
     const qint32 staffed = course(QStringLiteral("Pottery"));
@@ -717,17 +878,20 @@ TEST_P(CourseStampTest, EveryDeleteTakingACoursesRowsMovesItsStampOnce)
          },
          {c}},
     };
-    const QRegularExpression stampWrite(QStringLiteral("^UPDATE Courses SET ChangeStamp"));
+    const QRegularExpression courseLock(QStringLiteral("^UPDATE Courses SET ChangeStamp"));
     for (const Delete& d : deletes) {
         SCOPED_TRACE(d.name);
         QHash<qint32, qint64> before;
         for (qint32 courseRef : {c, staffed, other})
             before.insert(courseRef, stampOf(courseRef));
         const QStringList statements = tbtest::statementsOf(d.run);
-        for (qint32 courseRef : {c, staffed, other})
-            EXPECT_EQ(stampOf(courseRef), before.value(courseRef) + (d.reached.contains(courseRef) ? 1 : 0))
-                << courseRef;
-        EXPECT_EQ(statements.filter(stampWrite).size(), 1) << statements.join(u'\n').toStdString();
+        for (qint32 courseRef : {c, staffed, other}) {
+            if (d.reached.contains(courseRef))
+                EXPECT_GT(stampOf(courseRef), before.value(courseRef)) << courseRef;
+            else
+                EXPECT_EQ(stampOf(courseRef), before.value(courseRef)) << courseRef;
+        }
+        EXPECT_EQ(statements.filter(courseLock).size(), 1) << statements.join(u'\n').toStdString();
     }
     EXPECT_TRUE(responder.messages().isEmpty()) << shown(responder).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(tbtest::orphanRows(db()), QStringList());

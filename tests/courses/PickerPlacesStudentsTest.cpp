@@ -42,7 +42,8 @@ struct PickerCase {
     const char* name;
     QStringList add;  // surnames picked (contacts made for the case, or the attendee "Visitor")
     QStringList drop; // surnames of enrolled students taken out
-    bool otherCopy;   // another copy enrols "Other" before the picker's OK
+    // Before the picker's OK another copy enrols "Other", or stores Cole's payment, by plain SQL.
+    enum { None, Enrols, Pays } otherCopy;
     bool tabInPlace;  // the tab takes the change without a full read
     bool treeInPlace; // the tree takes it, and "Update Course" reads no tree
     bool opened;      // the first event's attendance opened in the tree before, its nodes made
@@ -52,16 +53,17 @@ const PickerCase kCases[] = {
     {"first, between, alike and last",
      {"aaron", "Baker", "baker", "Cole", "Zimmer", "zz"},
      {},
-     false,
+     PickerCase::None,
      true,
      true,
      false},
-    {"among nodes made", {"aaron", "Cole", "zz"}, {}, false, true, true, true},
-    {"added and dropped", {"Dunn", "Mackay"}, {"Baker"}, false, true, true, false},
-    {"dropped alone", {}, {"Cole", "Evans"}, false, true, true, true},
-    {"a dropped student who attended stays as an attendee", {"Dunn"}, {"Adams"}, false, true, false, false},
-    {"an attendee not enrolled enrols", {"Visitor", "Dunn"}, {}, false, true, false, false},
-    {"another copy enrolled meanwhile", {"Dunn"}, {}, true, false, false, false},
+    {"among nodes made", {"aaron", "Cole", "zz"}, {}, PickerCase::None, true, true, true},
+    {"added and dropped", {"Dunn", "Mackay"}, {"Baker"}, PickerCase::None, true, true, false},
+    {"dropped alone", {}, {"Cole", "Evans"}, PickerCase::None, true, true, true},
+    {"a dropped student who attended stays as an attendee", {"Dunn"}, {"Adams"}, PickerCase::None, true, false, false},
+    {"an attendee not enrolled enrols", {"Visitor", "Dunn"}, {}, PickerCase::None, true, false, false},
+    {"another copy enrolled meanwhile", {"Dunn"}, {}, PickerCase::Enrols, false, false, false},
+    {"another copy stored a payment meanwhile", {"Dunn"}, {}, PickerCase::Pays, false, false, false},
 };
 
 class PickerPlacesStudentsTest : public CourseEditorFixture {};
@@ -129,12 +131,12 @@ TEST_P(PickerPlacesStudentsTest, TheTabAndTheTreeShowWhatAFreshOpenShows)
                 picker->SelectedList->setRowSelected(picker->SelectedList->rows().findKey(r), true);
             if (!dropping.isEmpty())
                 click(picker, "RemCBtn");
-            if (pc.otherCopy) {
+            if (pc.otherCopy == PickerCase::Enrols)
                 enrol(c, contact(QStringLiteral("Other"), QStringLiteral("Olga")));
-                exec(
-                    QStringLiteral("UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef = ?"),
-                    {c});
-            }
+            if (pc.otherCopy == PickerCase::Pays)
+                exec(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = 100000 WHERE CourseRef = ? AND "
+                                    "ContactRef = ?"),
+                     {c, who.value(QStringLiteral("Cole"))});
             click(picker, "ExitBtn");
         };
         const QStringList pickerStatements = tbtest::statementsOf([&] { click(&e, "AddStudentBtn"); });
@@ -143,7 +145,8 @@ TEST_P(PickerPlacesStudentsTest, TheTabAndTheTreeShowWhatAFreshOpenShows)
         fresh.setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
         Course_ShowEnrolledStudents(c, fresh);
         EXPECT_EQ(rowsOf(e.Students()), rowsOf(fresh));
-        EXPECT_EQ(e.Students().count(), 7 + adding.size() - dropping.size() + (pc.otherCopy ? 1 : 0));
+        EXPECT_EQ(e.Students().count(),
+                  7 + adding.size() - dropping.size() + (pc.otherCopy == PickerCase::Enrols ? 1 : 0));
 
         const QStringList saveStatements = tbtest::statementsOf([&] { click(&e, "AddBtn"); });
         ctl::TreeView built;

@@ -60,7 +60,7 @@ void coursedb::holdCourse(qint32 courseRef)
 
 void coursedb::touchCourse(qint32 courseRef, bool mustExist)
 {
-    if (!MoveCourseStamp(courseRef) && mustExist)
+    if (!LockCourseForChange(courseRef) && mustExist)
         throw RecordMissingError(records::Course.table, {courseRef});
 }
 
@@ -154,6 +154,9 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
                                        if (row.isNull(1) || row.integer(1) != ordinal)
                                            renumbered.append({qint32(row.integer(0)), ordinal});
                                    });
+        // Only numbers that change are written: each moves the course's stamp (a trigger).
+        if (!renumbered.isEmpty())
+            touchCourse(courseRef, false);
         for (const auto& [eventRef, eventNo] : std::as_const(renumbered))
             DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
                                    {eventNo, eventRef});

@@ -459,8 +459,10 @@ QString OverPaymentText();
 // course again.
 struct EnrolmentChange {
     QList<qint32> added, dropped;
-    // The course's change stamp before this write moved it on by one; -1 when nothing was written.
+    // The course's change stamp before this write, and as this write left it (its triggers move
+    // it a statement); -1 when nothing was written.
     qint64 stampBefore = -1;
+    qint64 stampAfter = -1;
     // One of those dropped has attendance stored: the event tree shows it as not enrolled.
     bool droppedAttended = false;
 };

@@ -141,7 +141,7 @@ bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& wanted)
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddCourseExam"), [&] {
         ado::Connection& db = DBConnection();
-        holdCourse(courseRef);
+        touchCourse(courseRef);
         QList<qint32> read;
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ExamRef FROM CourseExams WHERE CourseRef = ?"),
                                         {courseRef});
@@ -179,7 +179,7 @@ bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::Fas
     const QSet<qint32> keep(wanted.begin(), wanted.end());
     return RunInTransaction(QStringLiteral("ADO_Course_AddStudentsExam"), [&] {
         ado::Connection& db = DBConnection();
-        holdCourse(courseRef);
+        touchCourse(courseRef);
         HoldRecord(records::Assessment, examRef);
         QList<qint32> read;
         RecordsetPtr rs = OpenRecordset(
@@ -216,6 +216,7 @@ bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::Fas
 bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_RemoveStudentExam"), [&] {
+        touchCourse(courseRef, false);
         DBConnection().execute(
             QStringLiteral("DELETE FROM StudentExams WHERE CourseRef = ? AND ExamRef = ? AND ContactRef = ?"),
             {courseRef, examRef, contactRef});
@@ -235,6 +236,7 @@ bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 ex
                                   double estimatedResult, const QString& notes, const QString& awardGrade)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
+        touchCourse(courseRef, false);
         writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade);
     });
 }

@@ -124,6 +124,9 @@ void enrolNew(qint32 courseRef, const QList<qint32>& contactRefs)
                {courseRef, taxName(), taxRate().toVariant(), ado::rowListValue(rows)});
 }
 
+// The course's change stamp; none read as 0, as the tree reads it; -1 without the course.
+qint64 readStamp(qint32 courseRef);
+
 } // namespace
 
 namespace coursedb {
@@ -284,6 +287,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         wrote.added = fresh;
         wrote.dropped = dropped;
         wrote.stampBefore = stamp;
+        wrote.stampAfter = readStamp(courseRef);
         if (!dropped.isEmpty()) {
             ado::Connection& db = DBConnection();
             db.readColumns(
@@ -654,7 +658,7 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, con
         list.insertItems(int(places.at(first) + first), run);
     }
     fresh.clear(); // the list owns them now
-    list.setProperty(kListStampProperty, change.stampBefore + 1);
+    list.setProperty(kListStampProperty, change.stampAfter);
     selectFirst(list);
     return true;
 }

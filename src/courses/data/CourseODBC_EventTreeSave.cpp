@@ -354,28 +354,20 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
     const QString proc = QStringLiteral("ADO_Course_SaveCourseEditor");
     qint32 result = -1;
     qint64 stamp = -1;
+    qint64 savedStamp = -1;
     TreeSaved saved;
     const bool ok = RunInTransaction(proc, [&] {
         result = -1;
         stamp = -1;
+        savedStamp = -1;
         saved = TreeSaved();
         goneFolders.clear();
         goneChars.clear();
-        // Another course of the same title and reference, and the course's change stamp, in
-        // one statement: a change another copy commits between it and the update below shows
-        // at the next save.
-        bool duplicate = false;
-        for (RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT CourseRef, ChangeStamp FROM Courses WHERE "
-                                                            "CourseRef = ? OR (Title = ? AND ReferenceID = ? AND "
-                                                            "CourseRef <> ?)"),
-                                             {save.courseRef, save.title, save.reference, save.courseRef});
-             !rs->eof(); rs->moveNext()) {
-            if (rs->integer(QStringLiteral("CourseRef")) == save.courseRef)
-                stamp = rs->value(QStringLiteral("ChangeStamp")).toLongLong();
-            else
-                duplicate = true;
-        }
-        if (duplicate) {
+        // Another course of the same title and reference.
+        if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? AND "
+                                          "CourseRef <> ?"),
+                           {save.title, save.reference, save.courseRef})
+                 ->eof()) {
             result = 0;
             return; // nothing written: the commit ends an empty unit
         }
@@ -385,16 +377,15 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             foldersThere = folders::heldFolders(courseFolders(), folders);
             goneFolders = missingFrom(folders, foldersThere);
         }
-        // A tree written moves the course's change stamp on in the same update.
         UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
-                                   "ReferenceID = ?")
-                        + (eventTree ? QStringLiteral(", ") + CourseStampAssignment() : QString())
-                        + QStringLiteral(" WHERE CourseRef = ?"),
+                                   "ReferenceID = ? WHERE CourseRef = ?"),
                     {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
-        // The row updated is held against a delete until the commit.
-        NoteHeld(records::Course.table, {save.courseRef});
-        if (eventTree)
-            NoteCourseStampMoved(save.courseRef);
+        // The row updated is locked until the commit: the stamp read now is the one of the last
+        // writer of the course's rows, one still in flight having been waited for by the update.
+        NoteCourseLocked(save.courseRef);
+        stamp = DBConnection()
+                    .scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {save.courseRef})
+                    .toLongLong();
         if (save.usedChar) {
             const QList<qint32> there = HeldRecords(records::CourseCharacteristic, chars);
             goneChars = missingFrom(chars, there);
@@ -405,6 +396,11 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         // Events kept in an order of the user's are numbered by date all the same.
         if (eventTree)
             saved = saveTree(save.courseRef, tree, out.events.refusals);
+        // What this save's own writes made of the stamp (triggers move it a statement).
+        savedStamp = DBConnection()
+                         .scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
+                                 {save.courseRef})
+                         .toLongLong();
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();
@@ -429,7 +425,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         out.events.renumbered = out.events.saved && tree.eventsEdited && !out.events.reread;
         // Kept, the tree shows what is stored, this save's writes included.
         if (!out.events.reread)
-            out.events.stamp = stamp + (eventTree ? 1 : 0);
+            out.events.stamp = savedStamp;
     }
     // Told only when the rest was saved.
     out.events.incomplete = out.events.incomplete && out.result > 0;

@@ -7,6 +7,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 using namespace coursedb;
 
 namespace {
@@ -197,6 +199,17 @@ qint32 ADO_Course_SaveExam(const ExamSave& save)
         save.venueRef, save.dateFrom,          save.dateTo,      stored(save.resultFormat), stored(save.notes)};
     return RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
         ado::Connection& db = DBConnection();
+        // The courses of the results first, as their rows' triggers update them and a delete
+        // reaching the rows locks them before the assessment.
+        if (save.writeResults) {
+            QList<qint32> courses;
+            for (const CandidateResult& r : save.results)
+                courses << r.courseRef;
+            std::sort(courses.begin(), courses.end());
+            courses.erase(std::unique(courses.begin(), courses.end()), courses.end());
+            for (qint32 courseRef : std::as_const(courses))
+                touchCourse(courseRef, false);
+        }
         // Held before the assessment's award rows are touched, as the award's delete locks it first.
         if (save.writeDefinition) {
             holdExamReferences(save.examNameRef, save.examTypeRef, 0, save.venueRef);

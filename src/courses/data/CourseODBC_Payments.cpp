@@ -340,7 +340,10 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
 
 bool ADO_Course_UpdateStudent(const StudentAccount& a)
 {
-    return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudent"), [&] { updateTotals(a); });
+    return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudent"), [&] {
+        touchCourse(a.courseRef, false);
+        updateTotals(a);
+    });
 }
 
 namespace {

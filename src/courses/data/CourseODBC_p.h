@@ -53,13 +53,13 @@ extern const BookingTable kStaffBookings;
 // transaction ends (core/DeleteOrders.h); RecordMissingError when one is gone, so the unit
 // writes nothing. Every writer of such a row holds them before it touches any row.
 void holdCourse(qint32 courseRef);
-// Holds the course as holdCourse does and moves its change stamp on (MoveCourseStamp),
+// Holds the course as holdCourse does and locks its row against change (LockCourseForChange),
 // once a transaction: every writer of the course's events, enrolments, bookings or attendance
-// does so before it touches any row, so the course editor learns at its save whether its tree
-// is behind. RecordMissingError when the course is gone, unless a writer clearing its rows
-// (mustExist false) is fine without it. Its update also makes two units that replace or add to
-// the course's events (event runs, all its events deleted) run one after the other, each seeing
-// the other's events whole.
+// does so before it touches any row, as the triggers moving the course's change stamp then
+// update that row (core/DeleteOrders.h). RecordMissingError when the course is gone, unless a
+// writer clearing its rows (mustExist false) is fine without it. Its lock also makes two units
+// that replace or add to the course's events (event runs, all its events deleted) run one
+// after the other, each seeing the other's events whole.
 void touchCourse(qint32 courseRef, bool mustExist = true);
 // The course and the events.
 void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);

@@ -107,6 +107,61 @@ bool indexExists(Connection& connection, const QString& index)
     return connection.scalar(sql, {index}).toLongLong() > 0;
 }
 
+QStringList tableTriggers(Connection& connection, const QString& table)
+{
+    const QString sql = connection.dialect() == Dialect::Postgres
+                            ? QStringLiteral(
+                                "SELECT t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class r ON r.oid = "
+                                "t.tgrelid JOIN pg_catalog.pg_namespace n ON n.oid = r.relnamespace WHERE NOT "
+                                "t.tgisinternal AND n.nspname = current_schema() AND r.relname = lower(?) "
+                                "ORDER BY t.tgname")
+                            : QStringLiteral(
+                                "SELECT lower(name) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? "
+                                "COLLATE NOCASE ORDER BY 1");
+    QStringList out;
+    connection.readColumns(sql, {table}, [&](const RowView& row) { out << row.text(0); });
+    return out;
+}
+
+QStringList touchTriggers(Dialect dialect, const QString& table, const QString& column, const QString& target,
+                          const QString& key, const QString& assignment)
+{
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN ").arg(target, assignment, key);
+    const QString prefix = QStringLiteral("tb_touch_%1_").arg(table.toLower());
+    QStringList out;
+    if (dialect == Dialect::Postgres) {
+        // Once a statement, over the rows it changed (its transition tables): a statement
+        // changing thousands of a course's rows updates the course row once.
+        const QString function = QStringLiteral("tb_touch_%1_by_%2").arg(target.toLower(), column.toLower());
+        out << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                              "IF TG_OP = 'INSERT' THEN %2(SELECT %3 FROM tb_new); "
+                              "ELSIF TG_OP = 'DELETE' THEN %2(SELECT %3 FROM tb_old); "
+                              "ELSE %2(SELECT %3 FROM tb_new UNION SELECT %3 FROM tb_old); END IF; "
+                              "RETURN NULL; END $f$")
+                   .arg(function, update, column);
+        const struct {
+            const char* suffix;
+            const char* event;
+            const char* tables;
+        } kinds[] = {{"ins", "INSERT", "NEW TABLE AS tb_new"},
+                     {"upd", "UPDATE", "OLD TABLE AS tb_old NEW TABLE AS tb_new"},
+                     {"del", "DELETE", "OLD TABLE AS tb_old"}};
+        for (const auto& k : kinds)
+            out << QStringLiteral("CREATE TRIGGER %1%2 AFTER %3 ON %4 REFERENCING %5 FOR EACH STATEMENT "
+                                  "EXECUTE FUNCTION %6()")
+                       .arg(prefix, QLatin1String(k.suffix), QLatin1String(k.event), table, QLatin1String(k.tables),
+                            function);
+        return out;
+    }
+    out << QStringLiteral("CREATE TRIGGER %1ins AFTER INSERT ON %2 BEGIN %3(NEW.%4); END")
+               .arg(prefix, table, update, column)
+        << QStringLiteral("CREATE TRIGGER %1upd AFTER UPDATE ON %2 BEGIN %3(OLD.%4, NEW.%4); END")
+               .arg(prefix, table, update, column)
+        << QStringLiteral("CREATE TRIGGER %1del AFTER DELETE ON %2 BEGIN %3(OLD.%4); END")
+               .arg(prefix, table, update, column);
+    return out;
+}
+
 void analyzeTable(Connection& connection, const QString& table)
 {
     if (connection.dialect() == Dialect::Postgres)

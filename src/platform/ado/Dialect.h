@@ -19,6 +19,15 @@ QStringList schemaPrologue(Dialect dialect);
 QStringList tableColumns(Connection& connection, const QString& table);
 bool tableExists(Connection& connection, const QString& table);
 bool indexExists(Connection& connection, const QString& index);
+// The names of the triggers on a table (lower case), asked of the engine's catalogue.
+QStringList tableTriggers(Connection& connection, const QString& table);
+// Statements making the triggers of table that, after each insert, update and delete of its
+// rows, run "UPDATE target SET assignment WHERE key IN (the rows' column)" (old and new rows
+// of an update); PostgreSQL once a statement through a function of its own, made first,
+// SQLite a row. The triggers are named tb_touch_<table>_ins, _upd and _del. All names are the
+// caller's own, never user input.
+QStringList touchTriggers(Dialect dialect, const QString& table, const QString& column, const QString& target,
+                          const QString& key, const QString& assignment);
 // Has the engine's planner read the table again after an index was made on it (PostgreSQL
 // plans from statistics it keeps; SQLite keeps none unless asked, and is left so).
 void analyzeTable(Connection& connection, const QString& table);
