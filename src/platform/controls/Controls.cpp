@@ -187,6 +187,8 @@ void ListItem::setData(int column, int role, const QVariant& value)
         emitDataChanged();
         return;
     }
+    if (role == Qt::FontRole)
+        m_fonts = true;
     if (column != 0) {
         QTreeWidgetItem::setData(column, role, value);
         return;
@@ -558,6 +560,7 @@ void ListView::fitColumns()
     if (rows > fit::kSampleRows) {
         if (m_widestRows.size() != columns || m_measuredFont != font()) {
             m_measuredFont = font();
+            m_widths = &fit::TextWidths::of(m_measuredFont);
             m_widestRows.fill(nullptr, columns);
             m_widestWidths.fill(-1, columns);
             for (int r = 0; r < rows; ++r)
@@ -579,10 +582,10 @@ void ListView::noteWidest(const QTreeWidgetItem* row)
     if (m_widestRows.isEmpty())
         return;
     const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
-    const fit::TextWidths& own = fit::TextWidths::of(m_measuredFont);
+    const bool fonts = !item || item->m_fonts;
     for (int c = 0; c < m_widestRows.size(); ++c) {
-        const QVariant font = row->data(c, Qt::FontRole);
-        const fit::TextWidths& widths = font.isValid() ? fit::TextWidths::of(font.value<QFont>()) : own;
+        const QVariant font = fonts ? row->data(c, Qt::FontRole) : QVariant();
+        const fit::TextWidths& widths = font.isValid() ? fit::TextWidths::of(font.value<QFont>()) : *m_widths;
         QString spare;
         const QStringView text = item ? item->textView(c, spare) : QStringView(spare = row->text(c));
         if (const double width = widths.estimate(text, c == m_nameColumn); width > m_widestWidths.at(c)) {

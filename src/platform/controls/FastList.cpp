@@ -477,7 +477,7 @@ void FastListView::noteWidest(int first, int last)
 {
     if (m_widest.isEmpty())
         return;
-    const fit::TextWidths& widths = fit::TextWidths::of(m_measuredFont);
+    const fit::TextWidths& widths = *m_widths;
     for (int c = 0, columns = int(m_widest.size()); c < columns; ++c) {
         fit::Widest& widest = m_widest[c];
         for (int r = first; r <= last; ++r)
@@ -516,6 +516,7 @@ void FastListView::fitColumns()
     const int rows = m_list->count(), columns = m_list->columns();
     if (rows > fit::kSampleRows && (m_widest.size() != columns || m_measuredFont != font())) {
         m_measuredFont = font();
+        m_widths = &fit::TextWidths::of(m_measuredFont);
         m_widest.fill({}, columns);
         noteWidest(0, rows - 1);
     }

@@ -166,6 +166,7 @@ private:
     // change; empty (unknown) after a fill or the removal of one of them.
     QList<fit::Widest> m_widest;
     QFont m_measuredFont;
+    const fit::TextWidths* m_widths = nullptr;
 };
 
 } // namespace ctl
