@@ -185,12 +185,13 @@ private:
     bool m_keepWidths = false;
     bool m_evenColumns = false;
     int m_nameColumn = 0;
-    QList<int> m_needs;
+    QList<fit::Need> m_needs;
     // The columns the person has sized.
     QList<bool> m_held;
-    // Each column's widest text (as estimated in m_measuredFont) and its row, kept up as rows
-    // come and change so that a fit after rows added to thousands weighs the new ones alone;
-    // empty (unknown) after a removal of one of them or a reset.
+    // Each column's widest text (as estimated in m_measuredFont) and its row, and after them
+    // the widest whole part of a name, kept up as rows come and change so that a fit after
+    // rows added to thousands weighs the new ones alone; empty (unknown) after a removal of
+    // one of them or a reset.
     QList<const QTreeWidgetItem*> m_widestRows;
     QList<double> m_widestWidths;
     QFont m_measuredFont;

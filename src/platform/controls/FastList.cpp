@@ -438,9 +438,12 @@ void FastListView::onRowsInserted(int first, int last)
 {
     if (!m_widest.isEmpty()) {
         const int count = last - first + 1;
-        for (fit::Widest& widest : m_widest)
+        for (fit::Widest& widest : m_widest) {
             if (widest.row >= first)
                 widest.row += count;
+            if (widest.partRow >= first)
+                widest.partRow += count;
+        }
         noteWidest(first, last);
     }
     scheduleFit();
@@ -449,13 +452,16 @@ void FastListView::onRowsInserted(int first, int last)
 void FastListView::onRowsRemoved(int first, int last)
 {
     const int count = last - first + 1;
+    const auto removed = [first, last](int row) { return row >= first && row <= last; };
     for (fit::Widest& widest : m_widest) {
-        if (widest.row >= first && widest.row <= last) {
+        if (removed(widest.row) || removed(widest.partRow)) {
             m_widest.clear();
             break;
         }
         if (widest.row > last)
             widest.row -= count;
+        if (widest.partRow > last)
+            widest.partRow -= count;
     }
     scheduleFit();
 }
@@ -464,8 +470,9 @@ void FastListView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
 {
     // A row that was the widest may have narrowed: weighed again whole; any other row can
     // only have become the widest.
+    const auto changed = [&](int row) { return row >= topLeft.row() && row <= bottomRight.row(); };
     for (const fit::Widest& widest : std::as_const(m_widest))
-        if (widest.row >= topLeft.row() && widest.row <= bottomRight.row()) {
+        if (changed(widest.row) || changed(widest.partRow)) {
             m_widest.clear();
             break;
         }
@@ -480,9 +487,18 @@ void FastListView::noteWidest(int first, int last)
     const fit::TextWidths& widths = *m_widths;
     for (int c = 0, columns = int(m_widest.size()); c < columns; ++c) {
         fit::Widest& widest = m_widest[c];
-        for (int r = first; r <= last; ++r)
-            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0); width > widest.width)
-                widest = {r, width};
+        for (int r = first; r <= last; ++r) {
+            double part = 0;
+            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0 ? &part : nullptr);
+                width > widest.width) {
+                widest.row = r;
+                widest.width = width;
+            }
+            if (c == 0 && part > widest.partWidth) {
+                widest.partRow = r;
+                widest.partWidth = part;
+            }
+        }
     }
 }
 
@@ -504,7 +520,7 @@ QList<int> FastListView::columnNeeds()
 {
     if (m_fitPending || m_needs.size() != m_list->columns())
         fitColumns();
-    return m_needs;
+    return fit::widthsOf(m_needs);
 }
 
 void FastListView::fitColumns()
