@@ -21,7 +21,6 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,8 +157,6 @@ void frmContact::Form_Load()
     RepBtn->setIcon(GetFileTypeIcon(QStringLiteral(".htm"), 16));
     RepBtn->setIconSize(QSize(16, 16));
     ContactInfo->rows().clear();
-    // Four equal columns.
-    ContactInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Form_Refresh();
 }
 

@@ -75,18 +75,13 @@ int headingWidth(const ctl::ListView& list, const QString& caption)
            + 2 * list.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list.header());
 }
 
-// Sets the columns of a kind. The description, last, takes the room the others leave, down to
-// its heading, so no column hides behind a sideways scroll bar.
+// Sets the columns of a kind, which fit what they hold as every list's do.
 void setDayColumns(ctl::ListView& list, const DayColumns& kind)
 {
     QStringList headers;
     for (const auto& [caption, width] : kind.columns)
         headers << QLatin1String(caption);
     list.setColumns(headers);
-    list.header()->setStretchLastSection(true);
-    for (int i = 0; i + 1 < kind.columns.size(); ++i)
-        list.setColumnWidth(i, pixels(kind.columns[i].second));
-    list.setColumnWidth(int(kind.columns.size()) - 1, headingWidth(list, headers.last()));
 }
 
 // The width at which the list shows every column of a kind whole: the calendar opens at it for

@@ -83,7 +83,7 @@ TEST(FastList, ViewSelectsRowsOfTheModelItShows)
     EXPECT_TRUE(view.selectedRowNumbers().isEmpty());
 }
 
-// A list that fits its columns measures the first rows and each column's longest text,
+// A list fits its columns by default: it measures the first rows and each column's widest text,
 // however far down, and fits again when rows come in later.
 TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
 {
@@ -95,7 +95,6 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
         list.appendColumns(i, 0, {{i == 150 ? QStringView(name) : u"Lee, Al"}, {u"Leeds"}});
     list.endFill();
     FastListView view(&list);
-    view.fitColumnsToTexts();
     view.resize(320, 240);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -120,7 +119,6 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
     names.appendRow(1, {name});
     names.endFill();
     FastListView narrow(&names);
-    narrow.fitColumnsToTexts();
     narrow.resize(200, 120);
     narrow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
