@@ -4,6 +4,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -372,20 +373,25 @@ bool Connection::onDriver(const DriverCall& call, QSqlQuery* query)
         statement = odbcStatement(running->query);
     }
     running->db = m_db;
-    const auto how = ServerWait::runAside(
-        QStringLiteral("Waiting for the database to answer…"),
-        [running, call] { running->done = call(running->query, running->db); },
-        [statement] {
-            if (statement)
-                SQLCancel(statement);
-        },
-        [running, name = m_dbName] {
-            running->query = QSqlQuery();
-            if (running->db.isOpen())
-                running->db.close();
-            running->db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        });
+    const auto how = [&] {
+        const QScopedValueRollback<bool> busy(m_onDriver, true);
+        return ServerWait::runAside(
+            QStringLiteral("Waiting for the database to answer…"),
+            [running, call] { running->done = call(running->query, running->db); },
+            [statement] {
+                if (statement)
+                    SQLCancel(statement);
+            },
+            [running, name = m_dbName] {
+                running->query = QSqlQuery();
+                if (running->db.isOpen()) {
+                    running->db.rollback(); // the driver leaves no transaction open at its close
+                    running->db.close();
+                }
+                running->db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+            });
+    }();
     if (how == ServerWait::Aside::Abandoned) {
         // The driver is still in the call: the connection is its until the call ends.
         m_db = QSqlDatabase();
@@ -583,6 +589,14 @@ void Connection::checkFault(const QString& sql)
                                 {},
                                 engineName(m_settings.engine),
                                 QStringLiteral("The list was broken off by another statement before its end.")}};
+        throw DbError(m_errors);
+    }
+    if (m_onDriver) {
+        // Asked for while the screen waited on the driver: the driver serves one call at a time.
+        m_errors = {DbErrorItem{0,
+                                {},
+                                engineName(m_settings.engine),
+                                QStringLiteral("The database is still busy with another statement.")}};
         throw DbError(m_errors);
     }
     takeSent(false); // the connection is free for the next statement only after it

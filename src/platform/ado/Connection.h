@@ -378,6 +378,8 @@ private:
     QString m_sentSql;
     // Rows are being read one at a time on PostgreSQL: the client is busy with them.
     bool m_readingOne = false;
+    // A data source's driver is in a call run aside: nothing else may use it meanwhile.
+    bool m_onDriver = false;
     // The transaction of a COMMIT whose answer was lost: its id and its session's server
     // process, where noted (empty id: it wrote nothing).
     struct Doubt {
