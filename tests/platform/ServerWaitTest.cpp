@@ -194,32 +194,45 @@ TEST_P(ServerWaitShown, AListBrokenOffStopsItsQueryOnTheServer)
 TB_ENGINE_TESTS(ServerWaitShown);
 
 // A connection to a server that never answers is waited for in sight, like any other wait on a
-// server: the progress window shows after a second, and its Cancel ends the wait there, long
-// before the client would have given the server up.
+// server, directly or through a data source: the progress window shows after a second, and its
+// Cancel ends the wait there, long before the client would have given the server up.
 TEST(ServerWaitConnecting, AServerThatNeverAnswersIsWaitedForInSight)
 {
     SilentServer silent;
     ASSERT_GT(silent.port(), 0);
-    ado::ConnectionSettings settings;
-    settings.engine = ado::Engine::Postgres;
-    settings.dialect = ado::Dialect::Postgres;
-    settings.host = QStringLiteral("127.0.0.1");
-    settings.port = silent.port();
-    settings.database = QStringLiteral("nowhere");
-    settings.user = QStringLiteral("nobody");
-    dlg::Responder r;
-    r.cancelProgressAt(1200);
-    ado::Connection c;
-    QElapsedTimer took;
-    took.start();
-    EXPECT_THROW(c.open(settings), ado::WaitCancelled);
-    EXPECT_LT(took.elapsed(), ado::Connection::kConnectTimeout * 1000 / 2);
-    bool shown = false;
-    for (const dlg::Asked& a : r.asked())
-        shown = shown
-                || (a.kind == QLatin1String("progress") && a.text == QStringLiteral("Connecting to the database…"));
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(c.isOpen());
+    tbtest::OdbcSandbox sandbox(tbtest::OdbcSandbox::PostgresDriver);
+    ASSERT_TRUE(sandbox.ready());
+    sandbox.writeOdbcIni(QStringLiteral("[ODBC Data Sources]\nSilent=PostgreSQL Unicode\n\n[Silent]\n"
+                                        "Driver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=%1\nDatabase=nowhere\n")
+                             .arg(silent.port()));
+    ado::ConnectionSettings direct;
+    direct.engine = ado::Engine::Postgres;
+    direct.dialect = ado::Dialect::Postgres;
+    direct.host = QStringLiteral("127.0.0.1");
+    direct.port = silent.port();
+    direct.database = QStringLiteral("nowhere");
+    direct.user = QStringLiteral("nobody");
+    ado::ConnectionSettings source;
+    source.engine = ado::Engine::Odbc;
+    source.dialect = ado::Dialect::Postgres;
+    source.database = QStringLiteral("Silent");
+    source.user = QStringLiteral("nobody");
+    for (const ado::ConnectionSettings& settings : {direct, source}) {
+        SCOPED_TRACE(settings.engine == ado::Engine::Odbc ? "a data source" : "PostgreSQL");
+        dlg::Responder r;
+        r.cancelProgressAt(1200);
+        ado::Connection c;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_THROW(c.open(settings), ado::WaitCancelled);
+        EXPECT_LT(took.elapsed(), ado::Connection::kConnectTimeout * 1000 / 2);
+        bool shown = false;
+        for (const dlg::Asked& a : r.asked())
+            shown = shown
+                    || (a.kind == QLatin1String("progress") && a.text == QStringLiteral("Connecting to the database…"));
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(c.isOpen());
+    }
 }
 
 // Through a data source (the PostgreSQL ODBC driver) a statement or COMMIT held by the server is

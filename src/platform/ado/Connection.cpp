@@ -356,7 +356,7 @@ void Connection::limitTime(const QSqlQuery& query)
     SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
 }
 
-bool Connection::onDriver(const DriverCall& call, QSqlQuery* query)
+bool Connection::onDriver(const DriverCall& call, QSqlQuery* query, const QString& label)
 {
     QSqlQuery none;
     if (m_settings.engine != Engine::Odbc)
@@ -376,12 +376,9 @@ bool Connection::onDriver(const DriverCall& call, QSqlQuery* query)
     const auto how = [&] {
         const QScopedValueRollback<bool> busy(m_onDriver, true);
         return ServerWait::runAside(
-            QStringLiteral("Waiting for the database to answer…"),
+            label.isEmpty() ? QStringLiteral("Waiting for the database to answer…") : label,
             [running, call] { running->done = call(running->query, running->db); },
-            [statement] {
-                if (statement)
-                    SQLCancel(statement);
-            },
+            statement ? std::function<void()>([statement] { SQLCancel(statement); }) : std::function<void()>(),
             [running, name = m_dbName] {
                 running->query = QSqlQuery();
                 if (running->db.isOpen()) {

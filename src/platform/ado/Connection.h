@@ -271,7 +271,7 @@ private:
     // Cancel gives the connection up (giveUpWait); a call the driver does not stop is left to
     // end alone, and the connection with it. Elsewhere call simply runs.
     using DriverCall = std::function<bool(QSqlQuery& query, QSqlDatabase& db)>;
-    bool onDriver(const DriverCall& call, QSqlQuery* query = nullptr);
+    bool onDriver(const DriverCall& call, QSqlQuery* query = nullptr, const QString& label = {});
     // A data source's statement just prepared: the driver's time limit set on it.
     void limitTime(const QSqlQuery& query);
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);

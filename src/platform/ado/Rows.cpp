@@ -898,7 +898,8 @@ bool Connection::commitOnEngine(QSqlError& error)
 {
     pg_conn* handle = postgresHandle();
     if (!handle) {
-        if (onDriver([](QSqlQuery&, QSqlDatabase& db) { return db.commit(); }))
+        if (onDriver([](QSqlQuery&, QSqlDatabase& db) { return db.commit(); }, nullptr,
+                     QStringLiteral("Waiting for the database to confirm that the change is saved…")))
             return true;
         error = m_db.lastError();
         return false;

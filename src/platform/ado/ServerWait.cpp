@@ -121,8 +121,9 @@ ServerWait::Aside ServerWait::runAside(const QString& label, std::function<void(
                 onCancel();
             continue;
         }
-        // A call the driver stops ends within a moment; one it cannot is left to go on alone.
-        if (sinceCancel.elapsed() < 1000)
+        // A call the driver stops ends within a moment; one it cannot (or nothing asked to stop)
+        // is left to go on alone.
+        if (onCancel && sinceCancel.elapsed() < 1000)
             continue;
         std::unique_lock<std::mutex> lock(g_asideLock);
         if (state->done)
