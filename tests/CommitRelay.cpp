@@ -109,6 +109,8 @@ CommitRelay::~CommitRelay()
     }
     for (const Unseen& u : m_unseen)
         ::close(u.fd);
+    for (int fd : m_ignored)
+        ::close(fd);
     for (int fd : {m_listen, m_wake[0], m_wake[1]})
         if (fd >= 0)
             ::close(fd);
@@ -232,6 +234,8 @@ void CommitRelay::run()
             link->client = ::accept(m_listen, nullptr, nullptr);
             if (link->client >= 0 && m_refusing) {
                 link->close();
+            } else if (link->client >= 0 && m_ignoring) {
+                m_ignored.push_back(link->client);
             } else if (link->client >= 0) {
                 link->server = connectTo(m_host, m_serverPort);
                 if (link->server < 0)

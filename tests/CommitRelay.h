@@ -69,6 +69,9 @@ public:
     // While on, a new link is closed as soon as it is made, as by a server that cannot be
     // reached; links made before go on.
     void refuseNewLinks(bool on) { m_refusing = on; }
+    // While on, a new link is taken and then left without a word either way, as by a server
+    // whose network drops every packet; links made before go on.
+    void ignoreNewLinks(bool on) { m_ignoring = on; }
 
 private:
     void run();
@@ -89,6 +92,8 @@ private:
     std::atomic<Break> m_break{Break::None};
     std::atomic<bool> m_broke{false};
     std::atomic<bool> m_refusing{false};
+    std::atomic<bool> m_ignoring{false};
+    std::vector<int> m_ignored; // links taken and left unanswered, closed at the end
     std::atomic<int> m_silentMs{3000};
     std::atomic<int> m_holdMs{0};
     QByteArray m_fragment;     // set before the break is armed, read by the relay's thread after

@@ -18,6 +18,7 @@
 #include <QSqlDriver>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <libpq-fe.h>
@@ -628,6 +629,118 @@ TEST_P(LostCommitTest, TheConnectionFindsADeadLinkInSeconds)
     EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 5);
     EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
     EXPECT_EQ(option(IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+}
+
+// While the server cannot be reached, opening the connection again is waited for in sight like
+// every other wait: the progress window shows after a second, and its Cancel ends the unit
+// there rather than after the client's own time limit. So at settling a lost COMMIT and at the
+// Retry after a link lost in the middle of a unit.
+TEST_P(LostCommitTest, ReconnectingToAServerOutOfReachIsWaitedForInSight)
+{
+    const struct {
+        const char* name;
+        std::function<void()> arm;
+        QStringList told;
+        qint64 copies;
+    } cases[] = {
+        {"settling a lost COMMIT",
+         [this] { m_relay.breakAtNextCommit(tbtest::CommitRelay::Break::AfterCommit); },
+         {WaitCancelledText()},
+         1},
+        {"Retry after a link lost mid-unit",
+         [this] { m_relay.breakAtNextStatement("INSERT INTO Contacts", tbtest::CommitRelay::Break::BeforeCommit); },
+         {kLostCommitQuestion, WaitStoppedText()},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Contacts WHERE Cust_Surname = 'Added'"));
+        dlg::Responder r;
+        r.cancelProgressAt(1200);
+        r.answerMessage(dlg::Retry);
+        r.answerMessage(dlg::Ok);
+        m_relay.ignoreNewLinks(true);
+        c.arm();
+        ContactRecord added;
+        added.forename = QStringLiteral("Ann");
+        added.surname = QStringLiteral("Added");
+        QElapsedTimer took;
+        took.start();
+        EXPECT_LE(Contact_AddContact(added), 0);
+        EXPECT_TRUE(m_relay.broke());
+        // Far less than the client gives a server that never answers.
+        EXPECT_LT(took.elapsed(), ado::Connection::kConnectTimeout * 1000 / 2);
+        bool connectingShown = false;
+        for (const dlg::Asked& a : r.asked())
+            connectingShown = connectingShown
+                              || (a.kind == QLatin1String("progress")
+                                  && a.text == QStringLiteral("Connecting to the database…"));
+        EXPECT_TRUE(connectingShown);
+        EXPECT_EQ(r.messageTexts(), c.told);
+        // The server is back: the next unit opens the connection again and runs unasked.
+        m_relay.ignoreNewLinks(false);
+        QCoreApplication::processEvents();
+        r.clear();
+        EXPECT_TRUE(DatabaseAnswers(QStringLiteral("Next")));
+        EXPECT_TRUE(r.messages().isEmpty());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Added'")), c.copies);
+    }
+}
+
+// Through a data source a statement or COMMIT whose answer does not come is waited for in sight:
+// the progress window shows after a second, and Cancel ends the unit there, even where the
+// driver cannot stop the call (here the server has answered and the answer is held on the way):
+// the call is left to end alone. The user is told what may be stored, and the next unit runs on
+// a new connection.
+TEST_P(LostCommitTest, ADataSourceWhoseAnswerDoesNotComeIsWaitedForInSight)
+{
+    const struct {
+        const char* name;
+        std::function<void()> hold;
+        QString told;
+        qint64 copies;
+    } cases[] = {
+        // The COMMIT first: the session given up keeps the unit's locks until its call ends, and
+        // the next case's unit would wait on them (in sight).
+        {"the COMMIT", [this] { m_relay.holdNextCommitAnswer(6000); }, WaitCancelledText(), 1},
+        {"a statement", [this] { m_relay.holdNextStatementAnswer("INSERT INTO Contacts", 6000); }, WaitStoppedText(),
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectThrough(true);
+        const QString surname = QStringLiteral("Added ") + QLatin1String(c.name);
+        dlg::Responder r;
+        r.cancelProgressAt(1200);
+        r.answerMessage(dlg::Ok);
+        c.hold();
+        ContactRecord added;
+        added.forename = QStringLiteral("Ann");
+        added.surname = surname;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_LE(Contact_AddContact(added), 0);
+        EXPECT_LT(took.elapsed(), 10000);
+        bool shown = false;
+        for (const dlg::Asked& a : r.asked())
+            shown = shown || a.kind == QLatin1String("progress");
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(r.messageTexts(), QStringList{c.told});
+        r.clear();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(DatabaseAnswers(QStringLiteral("Next")));
+        EXPECT_TRUE(r.messages().isEmpty());
+        // The statement held was rolled back with its connection; the COMMIT held was stored.
+        QElapsedTimer settled;
+        settled.start();
+        const auto copies = [&] {
+            return count(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = ?"), {surname});
+        };
+        while (copies() != c.copies && settled.elapsed() < 30000)
+            QThread::msleep(100);
+        EXPECT_EQ(copies(), c.copies);
+    }
+    DiscardDBConnection();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LostCommitTest, ::testing::Values(ado::Engine::Postgres), ::tbtest::engineTestName);

@@ -208,8 +208,10 @@ void expectSameValues(const QVariant& engine, const QVariant& driver, const std:
 
 TEST_P(ReadColumns, EveryKindOfPostgresColumnComesAsTheDriverMakesIt)
 {
-    if (!m_ready || !isPostgres())
+    if (!m_ready)
         return;
+    if (!isPostgres())
+        GTEST_SKIP() << "the kinds of a PostgreSQL column exist only there";
     // The server writes points in time in its session's zone.
     db().execute(QStringLiteral("SET TIME ZONE 'America/St_Johns'"));
     const struct {

@@ -4,11 +4,15 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <atomic>
+#include <sql.h>
+#include <sqlext.h>
 
 namespace ado {
 
@@ -266,7 +270,10 @@ void Connection::open(const ConnectionSettings& settings)
             throw DbError(m_errors);
         }
     }
-    m_db = QSqlDatabase::addDatabase(driver, m_name);
+    // A name of its own for each opening: one given up while it was being made is still the
+    // driver's until that ends.
+    m_dbName = m_name + QLatin1Char('-') + QString::number(m_generation);
+    m_db = QSqlDatabase::addDatabase(driver, m_dbName);
     m_db.setDatabaseName(settings.database);
     if (!settings.host.isEmpty())
         m_db.setHostName(settings.host);
@@ -285,13 +292,22 @@ void Connection::open(const ConnectionSettings& settings)
         // A link that breaks without a word is found within about 30 s, idle (keepalives,
         // 10 + 3 x 5 s) or with an answer awaited (unacknowledged data, 30 s), not after the
         // system's two hours.
-        m_db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=10;"
-                                              "keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000"));
+        m_db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=10;"
+                                              "keepalives_interval=5;keepalives_count=3;tcp_user_timeout=%2")
+                                   .arg(kConnectTimeout)
+                                   .arg(kLinkTimeout * 1000));
     }
-    if (!m_db.open()) {
-        const QSqlError err = m_db.lastError();
+    if (odbc) {
+        // The driver gives up a login or a link that does not answer, rather than the system's
+        // minutes.
+        m_db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                   .arg(kConnectTimeout)
+                                   .arg(kLinkTimeout));
+    }
+    QSqlError err;
+    if (!openDriver(err)) {
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        QSqlDatabase::removeDatabase(m_dbName);
         fail(err, QString());
     }
     m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -316,6 +332,119 @@ void Connection::open(const ConnectionSettings& settings)
     }
 }
 
+namespace {
+// The driver's handle of a data source's statement, once prepared.
+SQLHANDLE odbcStatement(const QSqlQuery& query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    // The driver names it by the type under SQLHANDLE.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
+        return nullptr;
+    return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+} // namespace
+
+void Connection::limitTime(const QSqlQuery& query)
+{
+    if (m_settings.engine != Engine::Odbc)
+        return;
+    const SQLHANDLE statement = odbcStatement(query);
+    if (!statement)
+        return;
+    const int seconds = m_settings.queryTimeout > 0 ? m_settings.queryTimeout : kQueryTimeout;
+    // A driver that keeps no time limit keeps running the statement: Cancel still ends the wait.
+    SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+}
+
+bool Connection::onDriver(const DriverCall& call, QSqlQuery* query, const QString& label)
+{
+    QSqlQuery none;
+    if (m_settings.engine != Engine::Odbc)
+        return call(query ? *query : none, m_db);
+    struct Running {
+        QSqlQuery query;
+        QSqlDatabase db;
+        bool done = false;
+    };
+    auto running = std::make_shared<Running>();
+    SQLHANDLE statement = nullptr;
+    if (query) {
+        running->query = std::move(*query);
+        statement = odbcStatement(running->query);
+    }
+    running->db = m_db;
+    const auto how = [&] {
+        const QScopedValueRollback<bool> busy(m_onDriver, true);
+        return ServerWait::runAside(
+            label.isEmpty() ? QStringLiteral("Waiting for the database to answer…") : label,
+            [running, call] { running->done = call(running->query, running->db); },
+            statement ? std::function<void()>([statement] { SQLCancel(statement); }) : std::function<void()>(),
+            [running, name = m_dbName] {
+                running->query = QSqlQuery();
+                if (running->db.isOpen()) {
+                    running->db.rollback(); // the driver leaves no transaction open at its close
+                    running->db.close();
+                }
+                running->db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+            });
+    }();
+    if (how == ServerWait::Aside::Abandoned) {
+        // The driver is still in the call: the connection is its until the call ends.
+        m_db = QSqlDatabase();
+        giveUpWait(QStringLiteral("a statement the data source did not stop"));
+    }
+    running->db = QSqlDatabase();
+    if (query)
+        *query = std::move(running->query);
+    if (how == ServerWait::Aside::Stopped)
+        giveUpWait(QStringLiteral("a statement"));
+    return running->done;
+}
+
+bool Connection::openDriver(QSqlError& error)
+{
+    if (m_settings.engine == Engine::Sqlite) {
+        if (m_db.open())
+            return true;
+        error = m_db.lastError();
+        return false;
+    }
+    // A server or data source can be slow to answer, or out of reach: the driver's blocking
+    // opening runs aside while the wait shows, with Cancel.
+    struct Opening {
+        QSqlDatabase db;
+        bool opened = false;
+        QSqlError error;
+    };
+    auto opening = std::make_shared<Opening>();
+    opening->db = m_db;
+    const auto made = ServerWait::runAside(
+        QStringLiteral("Connecting to the database…"),
+        [opening] {
+            opening->opened = opening->db.open();
+            if (!opening->opened)
+                opening->error = opening->db.lastError();
+        },
+        {},
+        [opening, name = m_dbName] {
+            opening->db.close();
+            opening->db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        });
+    if (made == ServerWait::Aside::Finished) {
+        opening->db = QSqlDatabase();
+        error = opening->error;
+        return opening->opened;
+    }
+    // Given up: a connection the driver is still making is left to it, and closed once made.
+    if (made == ServerWait::Aside::Abandoned)
+        m_db = QSqlDatabase();
+    else
+        opening->db = QSqlDatabase();
+    giveUpWait(QStringLiteral("the connection"));
+}
+
 void Connection::close()
 {
     // What was sent ahead goes with the session. Ending a PostgreSQL session rolls its
@@ -328,7 +457,7 @@ void Connection::close()
             m_db.close();
         }
         m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+        QSqlDatabase::removeDatabase(m_dbName);
     }
     m_depth = 0;
     m_rollbackOnly = false;
@@ -393,6 +522,20 @@ void Connection::giveUpWait(const QString& what)
 {
     m_errors = {DbErrorItem{
         0, {}, engineName(m_settings.engine), QStringLiteral("The wait for the database was cancelled: ") + what}};
+    if (m_settings.engine == Engine::Odbc && m_db.isValid()) {
+        // The driver's ROLLBACK and its leave-taking may wait on a link that no longer answers:
+        // they are left to go on alone, and nothing waits for them.
+        ServerWait::leaveAside([db = m_db, name = m_dbName, inTransaction = m_depth > 0]() mutable {
+            if (db.isOpen()) {
+                if (inTransaction)
+                    db.rollback();
+                db.close();
+            }
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        });
+        m_db = QSqlDatabase();
+    }
     close();
     throw WaitCancelled(m_errors);
 }
@@ -445,6 +588,14 @@ void Connection::checkFault(const QString& sql)
                                 QStringLiteral("The list was broken off by another statement before its end.")}};
         throw DbError(m_errors);
     }
+    if (m_onDriver) {
+        // Asked for while the screen waited on the driver: the driver serves one call at a time.
+        m_errors = {DbErrorItem{0,
+                                {},
+                                engineName(m_settings.engine),
+                                QStringLiteral("The database is still busy with another statement.")}};
+        throw DbError(m_errors);
+    }
     takeSent(false); // the connection is free for the next statement only after it
     if (!isOpen()) {
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
@@ -471,15 +622,16 @@ QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params, bo
     q.setForwardOnly(true);
     // Without values the text runs as it is (PostgreSQL cannot prepare DDL), unless the tests'
     // check asks SQLite what it writes before it runs.
+    // A data source's statement is always prepared: only then does it have a handle before it
+    // runs, to set its time limit on and to stop it by.
     const bool checking = checkingWrites();
-    prepared = !params.isEmpty() || (checking && m_settings.engine == Engine::Sqlite);
-    if (!prepared) {
-        if (checking && m_settings.engine == Engine::Odbc)
-            noteDone(sql, Effect::Unknown);
+    prepared = !params.isEmpty() || (checking && m_settings.engine == Engine::Sqlite)
+               || m_settings.engine == Engine::Odbc;
+    if (!prepared)
         return q;
-    }
     if (!q.prepare(sql))
         fail(q.lastError(), sql);
+    limitTime(q);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindable(params[i]));
     if (checking && m_settings.engine != Engine::Postgres)
@@ -489,7 +641,9 @@ QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params, bo
 
 void Connection::run(QSqlQuery& q, const QString& sql, bool prepared)
 {
-    if (!(prepared ? q.exec() : q.exec(sql))) {
+    if (!onDriver(
+            [prepared, sql](QSqlQuery& query, QSqlDatabase&) { return prepared ? query.exec() : query.exec(sql); },
+            &q)) {
         if (m_depth > 0)
             m_rollbackOnly = true;
         fail(q.lastError(), sql);
@@ -628,6 +782,7 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
             m_marks << QStringLiteral(":tbv") + QString::number(i);
         if (!m_query.prepare(marked))
             m_c.fail(m_query.lastError(), sql);
+        m_c.limitTime(m_query);
         m_prepared = true;
         m_effect = m_c.engine() == Engine::Postgres ? Effect::Unknown : m_c.effectOf(m_query);
     }
@@ -647,7 +802,7 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
         const bool nullText = v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull();
         m_query.bindValue(m_marks[i], nullText ? emptyText : v);
     }
-    if (!m_query.exec()) {
+    if (!m_c.onDriver([](QSqlQuery& query, QSqlDatabase&) { return query.exec(); }, &m_query)) {
         if (m_c.m_depth > 0)
             m_c.m_rollbackOnly = true;
         m_c.fail(m_query.lastError(), sql);

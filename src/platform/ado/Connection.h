@@ -29,6 +29,8 @@ struct ConnectionSettings {
     QString password;
     // SQLite: make the file when it is missing (only for a new database).
     bool createFile = false;
+    // A data source: seconds its driver lets a statement run (0: Connection::kQueryTimeout).
+    int queryTimeout = 0;
     // Pairs shown as the connection string ("DBQ", "PWD", ...), in order.
     QList<QPair<QString, QString>> info;
 
@@ -250,8 +252,28 @@ public:
     static constexpr int kLowestPostgres = 130000;
     static QString postgresRefusal(int version);
 
+    // Seconds a server or data source is given to answer a new connection, and to acknowledge
+    // what was sent on one, before the client gives it up.
+    static constexpr int kConnectTimeout = 10;
+    static constexpr int kLinkTimeout = 30;
+    // Seconds a data source's driver lets a statement run before it stops it (unless the
+    // settings give their own).
+    static constexpr int kQueryTimeout = 60;
+
 private:
     friend class Statement;
+    // The driver's opening of m_db, waited for in sight on a server or data source (Cancel:
+    // giveUpWait). False with error when the driver refused.
+    bool openDriver(class QSqlError& error);
+    // A call of the driver that may wait on its server (a statement run, a COMMIT): through a
+    // data source it runs aside while the wait shows, and Cancel asks the driver to stop the
+    // query's statement (query, when given, is run as call's first argument and handed back).
+    // Cancel gives the connection up (giveUpWait); a call the driver does not stop is left to
+    // end alone, and the connection with it. Elsewhere call simply runs.
+    using DriverCall = std::function<bool(QSqlQuery& query, QSqlDatabase& db)>;
+    bool onDriver(const DriverCall& call, QSqlQuery* query = nullptr, const QString& label = {});
+    // A data source's statement just prepared: the driver's time limit set on it.
+    void limitTime(const QSqlQuery& query);
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);
     // The driver's connection to the server is broken (PostgreSQL's client says so).
     bool sessionLost();
@@ -331,6 +353,9 @@ private:
     // Waits for the answer to what was sent on handle, shown after a while; false once the
     // user cancelled the wait.
     bool awaitReply(pg_conn* handle, const QString& label);
+    // Asks the server to stop the query running on handle (its answer is then an error).
+    // Gives the connection up (giveUpWait) when the user stops the wait for the request.
+    void stopOnServer(pg_conn* handle);
     // Gives the connection up after a wait the user cancelled, and raises WaitCancelled.
     [[noreturn]] void giveUpWait(const QString& what);
     // Takes the outcome of the statement sent ahead, if any, its answer awaited in sight (Cancel:
@@ -339,6 +364,7 @@ private:
     PgResult takeSent(bool discard);
 
     QString m_name;
+    QString m_dbName; // m_db's name among the driver's connections
     QSqlDatabase m_db;
     ConnectionSettings m_settings;
     QList<DbErrorItem> m_errors;
@@ -352,6 +378,8 @@ private:
     QString m_sentSql;
     // Rows are being read one at a time on PostgreSQL: the client is busy with them.
     bool m_readingOne = false;
+    // A data source's driver is in a call run aside: nothing else may use it meanwhile.
+    bool m_onDriver = false;
     // The transaction of a COMMIT whose answer was lost: its id and its session's server
     // process, where noted (empty id: it wrote nothing).
     struct Doubt {

@@ -581,12 +581,14 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
     const quint64 session = m_generation;
     const QScopedValueRollback<bool> reading(m_readingOne, true);
     int rows = 0;
+    bool answered = false; // the server has sent its last result
     try {
         for (;;) {
             if (!awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
                 giveUpWait(sql);
             const PgResult result(PQgetResult(handle));
             const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+            answered = status != PGRES_SINGLE_TUPLE;
             if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
                 const QSqlError error = pgError(handle, result.get());
                 if (m_depth > 0)
@@ -604,12 +606,18 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
                 break;
         }
     } catch (...) {
-        // Whatever the server still sends is taken, so the connection is free for the next
+        // Broken off (Stop): the server is told to stop the query, rather than every row left
+        // being read, and what it still sends is taken, so the connection is free for the next
         // statement; a connection given up meanwhile has nothing left to take.
         if (isOpen() && m_generation == session) {
+            if (!answered)
+                stopOnServer(handle);
             m_sent = handle;
             m_sentSql = sql;
             takeSent(true);
+            // The query's transaction failed with it: it can only be rolled back now.
+            if (m_depth > 0 && PQtransactionStatus(handle) == PQTRANS_INERROR)
+                m_rollbackOnly = true;
         }
         throw;
     }
@@ -723,12 +731,13 @@ QVariantList Connection::lookUp(const QString& sql, const QVariantList& params)
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ran = false;
-    if (params.isEmpty()) {
+    if (params.isEmpty() && m_settings.engine != Engine::Odbc) {
         ran = q.exec(sql);
     } else if (q.prepare(sql)) {
+        limitTime(q);
         for (const QVariant& value : params)
             q.addBindValue(value);
-        ran = q.exec();
+        ran = onDriver([](QSqlQuery& query, QSqlDatabase&) { return query.exec(); }, &q);
     }
     if (!ran)
         fail(q.lastError(), sql);
@@ -783,7 +792,7 @@ void Connection::rollbackOnEngine()
         return;
     pg_conn* handle = postgresHandle();
     if (!handle) {
-        m_db.rollback();
+        onDriver([](QSqlQuery&, QSqlDatabase& db) { return db.rollback(); });
         return;
     }
     if (!PQsendQuery(handle, "ROLLBACK"))
@@ -869,11 +878,28 @@ bool Connection::awaitReply(pg_conn* handle, const QString& label)
     return true;
 }
 
+void Connection::stopOnServer(pg_conn* handle)
+{
+    // The request goes on a link of its own, made and awaited on a thread while the wait shows:
+    // a server out of reach would hold it as long as a connection.
+    PGcancel* request = PQgetCancel(handle);
+    if (!request)
+        return;
+    const auto stop = ServerWait::runAside(QStringLiteral("Stopping the database's work…"), [request] {
+        char error[256];
+        PQcancel(request, error, int(sizeof error));
+        PQfreeCancel(request);
+    });
+    if (stop != ServerWait::Aside::Finished)
+        giveUpWait(QStringLiteral("the stop of a query"));
+}
+
 bool Connection::commitOnEngine(QSqlError& error)
 {
     pg_conn* handle = postgresHandle();
     if (!handle) {
-        if (m_db.commit())
+        if (onDriver([](QSqlQuery&, QSqlDatabase& db) { return db.commit(); }, nullptr,
+                     QStringLiteral("Waiting for the database to confirm that the change is saved…")))
             return true;
         error = m_db.lastError();
         return false;

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QThread>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace ado {
 
@@ -26,6 +29,113 @@ bool ServerWait::stillWaiting()
         m_shown = std::make_unique<dlg::Progress>(QStringLiteral("Database"), m_label, 0, QApplication::activeWindow());
     }
     return m_shown->setValue(int(qMin<qint64>(waited, INT_MAX)));
+}
+
+namespace {
+
+bool onScreenThread()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Calls left to go on alone after a Cancel; the program waits for them as it ends, since they
+// still hold the driver's objects.
+std::mutex g_asideLock;
+std::condition_variable g_asideDone;
+int g_orphans = 0;
+
+void awaitOrphans()
+{
+    std::unique_lock<std::mutex> lock(g_asideLock);
+    g_asideDone.wait_for(lock, std::chrono::seconds(90), [] { return g_orphans == 0; });
+}
+
+void watchOrphans()
+{
+    static const bool watched = [] {
+        qAddPostRoutine(awaitOrphans);
+        return true;
+    }();
+    Q_UNUSED(watched);
+}
+
+struct AsideCall {
+    bool done = false;
+    bool abandoned = false;
+};
+
+} // namespace
+
+void ServerWait::leaveAside(std::function<void()> work)
+{
+    watchOrphans();
+    {
+        const std::lock_guard<std::mutex> lock(g_asideLock);
+        ++g_orphans;
+    }
+    std::thread([work = std::move(work)] {
+        work();
+        const std::lock_guard<std::mutex> lock(g_asideLock);
+        --g_orphans;
+        g_asideDone.notify_all();
+    }).detach();
+}
+
+ServerWait::Aside ServerWait::runAside(const QString& label, std::function<void()> call,
+                                       const std::function<void()>& onCancel, std::function<void()> orphaned)
+{
+    if (!onScreenThread()) {
+        call();
+        return Aside::Finished;
+    }
+    watchOrphans();
+    auto state = std::make_shared<AsideCall>();
+    std::thread worker([state, call = std::move(call), orphaned = std::move(orphaned)] {
+        call();
+        std::unique_lock<std::mutex> lock(g_asideLock);
+        state->done = true;
+        if (state->abandoned) {
+            lock.unlock();
+            if (orphaned)
+                orphaned();
+            lock.lock();
+            --g_orphans;
+        }
+        g_asideDone.notify_all();
+    });
+    const auto finished = [&](int ms) {
+        std::unique_lock<std::mutex> lock(g_asideLock);
+        return g_asideDone.wait_for(lock, std::chrono::milliseconds(ms), [&] { return state->done; });
+    };
+    ServerWait wait(label);
+    bool cancelled = false;
+    QElapsedTimer sinceCancel;
+    while (!finished(kSlice)) {
+        if (!cancelled) {
+            if (wait.stillWaiting())
+                continue;
+            cancelled = true;
+            sinceCancel.start();
+            if (onCancel)
+                onCancel();
+            continue;
+        }
+        // A call the driver stops ends within a moment; one it cannot (or nothing asked to stop)
+        // is left to go on alone.
+        if (onCancel && sinceCancel.elapsed() < 1000)
+            continue;
+        std::unique_lock<std::mutex> lock(g_asideLock);
+        if (state->done)
+            break;
+        state->abandoned = true;
+        ++g_orphans;
+        lock.unlock();
+        worker.detach();
+        return Aside::Abandoned;
+    }
+    worker.join();
+    return cancelled ? Aside::Stopped : Aside::Finished;
 }
 
 bool ServerWait::pause(int ms)

@@ -3,6 +3,7 @@
 // the program's progress window tells what it waits for, with Cancel.
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace dlg {
@@ -25,6 +26,19 @@ public:
     bool pause(int ms);
     // How long to wait on the server's socket before looking again.
     static constexpr int kSlice = 50;
+
+    // Runs a call that blocks inside a client library (a connection being made, a data source's
+    // statement) on a thread of its own, and waits for it here in sight. At Cancel, onCancel
+    // runs here (asking the driver to stop the call): Stopped when the call then returned within
+    // a moment; Abandoned when it did not (at once without onCancel), and it goes on alone,
+    // orphaned running after it there to free what it used. Off the screen's thread the call
+    // simply runs here.
+    enum class Aside { Finished, Stopped, Abandoned };
+    // Runs work on a thread of its own, not waited for (what a connection given up still does
+    // on the way out); the program waits for it only as it ends.
+    static void leaveAside(std::function<void()> work);
+    static Aside runAside(const QString& label, std::function<void()> call, const std::function<void()>& onCancel = {},
+                          std::function<void()> orphaned = {});
 
 private:
     QString m_label;
