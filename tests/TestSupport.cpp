@@ -269,6 +269,11 @@ QJsonObject OtherCopy::outcome(int round)
     return readBarrierFile(done);
 }
 
+bool OtherCopy::finished(int round) const
+{
+    return QFile::exists(doneFile(m_barrier.path(), round));
+}
+
 void OtherCopy::end(int round)
 {
     give(round, {{QStringLiteral("end"), true}});

@@ -67,6 +67,8 @@ public:
     void give(int round, const QJsonObject& change);
     // Its outcome of the round's change; empty, with a failure, when it did not finish it.
     QJsonObject outcome(int round);
+    // Whether it has finished the round's change, without waiting.
+    bool finished(int round) const;
     // Tells it to end at the round, and waits until it has.
     void end(int round);
 

@@ -112,7 +112,7 @@ ContactRecord contactdb::readContact(const ado::Recordset& rs)
     return c;
 }
 
-void contactdb::holdContactReferences(const ContactRecord& c)
+void contactdb::holdContactReferences(const ContactRecord& c, qint32 contactRef, const QList<qint32>& alsoHeld)
 {
     HoldReferences(records::Title, {c.designation});
     HoldReferences(records::Town, {c.city});
@@ -120,12 +120,15 @@ void contactdb::holdContactReferences(const ContactRecord& c)
     HoldReferences(records::Country, {c.country});
     HoldReferences(records::EthnicGroup, {c.ethnicGroup});
     HoldReferences(records::Organisation, {c.organRef});
-    HoldReferences(records::Contact, {c.contactContactRef});
+    QList<qint32> contacts{contactRef};
+    if (c.contactContactRef != 1) // the placeholder stands for none
+        contacts.append(c.contactContactRef);
+    HoldRecords(records::Contact, contacts + alsoHeld);
 }
 
 qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
 {
-    holdContactReferences(c);
+    holdContactReferences(c, 0);
     LockTableForDuplicateCheck(QStringLiteral("Contacts"));
     if (!OpenRecordset(kDuplicateContact, naturalKey(c))->eof())
         return 0;
@@ -138,9 +141,9 @@ qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
                               contactValues(c));
 }
 
-qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c)
+qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c, const QList<qint32>& alsoHeld)
 {
-    holdContactReferences(c);
+    holdContactReferences(c, contactRef, alsoHeld);
     LockTableForDuplicateCheck(QStringLiteral("Contacts"));
     QVariantList key = naturalKey(c);
     key << contactRef;

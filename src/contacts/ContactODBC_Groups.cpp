@@ -133,17 +133,28 @@ QList<MemberRow> contactdb::memberRows(const ctl::ListView& list)
     return rows;
 }
 
-void contactdb::replaceGroupMembers(const QString& procName, qint32 groupRef, const QList<MemberRow>& members)
+void contactdb::holdGroupOf(qint32 groupRef, const QList<MemberRow>& members)
 {
-    QList<qint32> contacts, types;
-    for (const MemberRow& m : members) {
-        contacts.append(m.contactRef);
+    QList<qint32> types;
+    for (const MemberRow& m : members)
         types.append(m.linkRef);
-    }
     // A group type's delete takes its groups: the types are held before the group.
     HoldRecords(records::GroupType, types);
     HoldRecord(records::Group, groupRef);
-    HoldRecords(records::Contact, contacts);
+}
+
+QList<qint32> contactdb::memberContacts(const QList<MemberRow>& members)
+{
+    QList<qint32> contacts;
+    for (const MemberRow& m : members)
+        contacts.append(m.contactRef);
+    return contacts;
+}
+
+void contactdb::replaceGroupMembers(const QString& procName, qint32 groupRef, const QList<MemberRow>& members)
+{
+    holdGroupOf(groupRef, members);
+    HoldRecords(records::Contact, memberContacts(members));
     DBConnection().execute(QStringLiteral("DELETE FROM Groups WHERE GroupRef = ?"), {groupRef});
     for (const MemberRow& m : members) {
         if (!m.valid)
@@ -185,10 +196,12 @@ qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const Q
         QStringLiteral("ADO_Contact_UpdateGroupName"), kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"),
         {name, reference, groupRef},
         QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
-        {name, reference, linkRef, groupRef}, groupRef, [&] {
-            // The members move with their group, so deleting the type it left keeps them; the
-            // type it joins stays until they are committed.
-            HoldRecord(records::GroupType, linkRef);
+        {name, reference, linkRef, groupRef}, groupRef,
+        // The type it joins stays until the group and its members are committed; held before
+        // the group's row is written, as the type's delete locks the type before its groups.
+        [&] { HoldRecord(records::GroupType, linkRef); },
+        // The members move with their group, so deleting the type it left keeps them.
+        [&] {
             DBConnection().execute(QStringLiteral("UPDATE Groups SET LinkRef = ? WHERE GroupRef = ?"),
                                    {linkRef, groupRef});
         });

@@ -22,7 +22,12 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
 
     qint32 result = -1;
     const bool ok = RunInTransaction(proc, [&] {
-        result = save.contactRef > 0 ? updateContact(save.contactRef, save.record) : insertContact(proc, save.record);
+        // The group's records come before the contacts in the deletes' table order, and the
+        // members are held with the contact itself, before its row is written.
+        if (writeGroup)
+            holdGroupOf(save.groupRef, members);
+        result = save.contactRef > 0 ? updateContact(save.contactRef, save.record, memberContacts(members))
+                                     : insertContact(proc, save.record);
         if (result <= 0)
             return; // a duplicate: nothing else is written
         const qint32 key = result;

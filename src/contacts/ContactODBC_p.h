@@ -42,14 +42,17 @@ ContactRecord readContact(const ado::Recordset& rs);
 
 // Holds the records the contact names (its title, town, county, country, ethnic group,
 // organisation and contact), each but the placeholder, before its row is written: one gone
-// raises RecordMissingError.
-void holdContactReferences(const ContactRecord& c);
+// raises RecordMissingError. The contacts (the one it names, the contact itself when stored,
+// and alsoHeld) are held in one statement: a contact's delete locks its row and the rows
+// naming it at once, in the table's order, which a hold of one and then a write of the other
+// would cross.
+void holdContactReferences(const ContactRecord& c, qint32 contactRef, const QList<qint32>& alsoHeld = {});
 // The statements of an add and an update of a Contacts row, run inside the caller's
-// transaction, holding what the contact names first: the new key (or contactRef), 0 for a
-// duplicate; an update of a row that is gone, or a record named that is gone, raises
-// RecordMissingError.
+// transaction, holding what the contact names first (and the contacts of alsoHeld, for a
+// caller that writes under them next): the new key (or contactRef), 0 for a duplicate; an
+// update of a row that is gone, or a record named that is gone, raises RecordMissingError.
 qint32 insertContact(const QString& procName, const ContactRecord& c);
-qint32 updateContact(qint32 contactRef, const ContactRecord& c);
+qint32 updateContact(qint32 contactRef, const ContactRecord& c, const QList<qint32>& alsoHeld = {});
 
 // Runs each statement with key as its one bound value, in order.
 inline void executeForKey(std::initializer_list<const char*> statements, qint32 key)
@@ -95,5 +98,10 @@ QList<MemberRow> memberRows(const ctl::ListView& list);
 void replaceConcessions(qint32 contactRef, const QList<qint32>& concessionRefs);
 void replaceRoles(qint32 contactRef, const QList<RoleRow>& roles);
 void replaceGroupMembers(const QString& procName, qint32 groupRef, const QList<MemberRow>& members);
+// The records a group's members are written under, in the deletes' table order before the
+// members themselves: their group types, then the group. The members' contacts, whose table
+// comes after.
+void holdGroupOf(qint32 groupRef, const QList<MemberRow>& members);
+QList<qint32> memberContacts(const QList<MemberRow>& members);
 
 } // namespace contactdb

@@ -114,12 +114,13 @@ const QList<ChildRows>& ChildRowTables()
         {Organisation, "OrganChars", "OrganRef", Deleted},
         {Organisation, "AwardNames", "Board", FallsBack, nullptr, "0"},
 
-        // The course-level venues and facilities of a duplicated course keep their keys.
+        // A course's own list of venues and facilities, which only its duplicate reads, names
+        // none that is gone: a copy would name it again.
         {Venue, "Exam", "VenueRef", FallsBack, nullptr, "1"},
         {Venue, "VenuesEmployed", "VenueRef", Deleted},
-        {Venue, "CourseVenues", "VenueRef", Stay},
+        {Venue, "CourseVenues", "VenueRef", Deleted},
         {Facility, "FacilitiesEmployed", "FacilityRef", Deleted},
-        {Facility, "CourseFacilities", "FacilityRef", Stay},
+        {Facility, "CourseFacilities", "FacilityRef", Deleted},
 
         // An assessment's award rows are kept, as designed.
         {Assessment, "StudentExams", "ExamRef", Deleted},

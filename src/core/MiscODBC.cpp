@@ -260,9 +260,11 @@ qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, 
 
 qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
                              const QString& updateSql, const QVariantList& updateParams, qint32 key,
-                             const std::function<void()>& alsoDo)
+                             const std::function<void()>& holdFirst, const std::function<void()>& alsoDo)
 {
     return changeUnlessDuplicate(procName, duplicateSql, duplicateParams, updateSql, [&] {
+        if (holdFirst)
+            holdFirst();
         UpdateByKey(updateSql, updateParams);
         if (alsoDo)
             alsoDo();

@@ -114,10 +114,12 @@ qint32 RunDuplicateChecked(const QString& procName, const QString& table, const 
 qint32 AddUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
                           const QString& insertSql, const QVariantList& insertParams);
 // The same for an update of the row key: key, 0 for a duplicate, -1 after a failure.
-// alsoDo runs after the update in the same unit (rows that move with it).
+// holdFirst runs before the update, alsoDo after it, in the same unit: a writer holds the
+// records it names before it writes its own row, as a delete of one locks it before the rows
+// naming it; alsoDo writes the rows that move with it.
 qint32 UpdateUnlessDuplicate(const QString& procName, const QString& duplicateSql, const QVariantList& duplicateParams,
                              const QString& updateSql, const QVariantList& updateParams, qint32 key,
-                             const std::function<void()>& alsoDo = {});
+                             const std::function<void()>& holdFirst = {}, const std::function<void()>& alsoDo = {});
 
 // Runs the statements in order, each with the same bound values, as one transaction on
 // DBConnection: all or nothing. False after a failure (reported on behalf of procName).

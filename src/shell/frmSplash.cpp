@@ -209,10 +209,14 @@ void frmSplash::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    if (e->spontaneous())
+    if (e->spontaneous()) {
         e->ignore();
-    else
-        e->accept();
+        return;
+    }
+    // Closed by the program (its windows unloaded): its timer must not open the main window
+    // afterwards, over whatever runs then.
+    Unload();
+    e->accept();
 }
 
 void ShowSplash(bool signIn)

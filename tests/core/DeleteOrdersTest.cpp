@@ -168,9 +168,12 @@ TEST_P(DeleteOrdersTest, TheOrphanCheckNamesEachRelationWithARowOfARecordGone)
     // board (0) and no certificate (the placeholder document).
     db().execute(QStringLiteral("INSERT INTO Contacts (Cust_Surname, Cust_City, OrganRef) VALUES ('Lee', 55, 1)"));
     db().execute(QStringLiteral("INSERT INTO AwardNames (AwardName, ReportRef, Board) VALUES ('Merit', 1, 0)"));
+    // A course's own list naming a venue that is gone, which its duplicate would copy.
+    db().execute(QStringLiteral("INSERT INTO CourseVenues (CourseRef, VenueRef) VALUES (?, 999)"), {course});
     EXPECT_EQ(tbtest::orphanRows(db()), (QStringList{QStringLiteral("AttendanceRecord.CourseRef -> Courses: 1"),
                                                      QStringLiteral("AttendanceRecord.EventNo -> CourseEvents: 1"),
                                                      QStringLiteral("AttendanceRecord.ContactRef -> Contacts: 1"),
+                                                     QStringLiteral("CourseVenues.VenueRef -> Venues: 1"),
                                                      QStringLiteral("Contacts.Cust_City -> City: 1")}));
     EXPECT_EQ(tbtest::keptRows(db()), QStringList{QStringLiteral("Transactions.CourseRef -> Courses: 1")});
 }

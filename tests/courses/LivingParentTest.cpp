@@ -602,6 +602,8 @@ const ParentCase kParentCases[] = {
     {"course pasted into a folder", "folder", "gone"},
     {"course duplicated into a folder", "folder"},
     {"course duplicated into a folder", "contact", "", "INSERT INTO AttendanceRecord"},
+    {"course duplicated into a folder", "venue", "", "INSERT INTO CourseVenues"},
+    {"course duplicated into a folder", "facility", "", "INSERT INTO CourseFacilities"},
     {"folder copied with its links", "course", ""},
     {"course tree repair", "course", ""},
     {"contact save", "contact"},
@@ -705,7 +707,8 @@ protected:
             QStringLiteral("INSERT INTO CoursesHierarchy (Label, Parent) VALUES (?, 0) RETURNING HRef"),
             {QStringLiteral("Wood ") + tag});
         put("filedFolder", filed);
-        // The duplicate copies the event's attendance too.
+        // The duplicate copies the event's attendance too, and the course's own venues and
+        // facilities.
         if (QLatin1String(write) == QLatin1String("course duplicated into a folder"))
             attended(c, who, member(f, "event"));
         if (QLatin1String(write) == QLatin1String("course tree repair")) {
@@ -748,6 +751,12 @@ protected:
         put("facility",
             insert(QStringLiteral("INSERT INTO Facilities (Name) VALUES (?) RETURNING FacilityRef"), {facility}));
         put("facilityName", facility);
+        if (QLatin1String(write) == QLatin1String("course duplicated into a folder")) {
+            exec(QStringLiteral("INSERT INTO CourseVenues (CourseRef, VenueRef) VALUES (?, ?)"),
+                 {member(f, "course"), member(f, "venue")});
+            exec(QStringLiteral("INSERT INTO CourseFacilities (CourseRef, FacilityRef) VALUES (?, ?)"),
+                 {member(f, "course"), member(f, "facility")});
+        }
         const qint32 link = insert(QStringLiteral("INSERT INTO LinkNames (LinkName) VALUES (?) RETURNING LinkRef"),
                                    {QStringLiteral("Clubs ") + tag});
         put("groupType", link);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,31 @@ TEST(Splash, WithoutDatabaseTheSplashShowsVersionZeroAndOpensTheMainWindow)
     delete MainWindow();
     UnloadScreens();
     EXPECT_EQ(visibleSplash(), nullptr);
+    unloadSplashes();
+    RegisterProgramScreens(); // the program's own hooks again
+}
+
+// The program unloads its windows while the splash still waits for its timer (a start over
+// that ends there): the splash goes, and no main window opens later over what runs then.
+TEST(Splash, ASplashClosedByTheProgramOpensNoMainWindowLater)
+{
+    tbtest::ProgramFolder folder;
+    RegisterShellSeams();
+    dlg::Responder quiet;
+    Main();
+    frmSplash* s = visibleSplash();
+    ASSERT_NE(s, nullptr);
+    auto* timer = s->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    timer->setInterval(10);
+    QPointer<frmSplash> closed = s;
+    UnloadScreens();
+    EXPECT_EQ(visibleSplash(), nullptr);
+    QTest::qWait(200);
+    EXPECT_EQ(MainWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    delete MainWindow();
     unloadSplashes();
     RegisterProgramScreens(); // the program's own hooks again
 }

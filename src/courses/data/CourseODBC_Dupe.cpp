@@ -162,15 +162,16 @@ void coursedb::dupeFacilities(qint32 source, qint32 copy)
 {
     holdCourse(copy);
     copyRows(QStringLiteral("SELECT FacilityRef FROM CourseFacilities WHERE CourseRef = ? ORDER BY FacilityRef"),
-             {source}, 1, QStringLiteral("INSERT INTO CourseFacilities (CourseRef, FacilityRef) VALUES (?, ?)"),
-             {copy});
+             {source}, 1, QStringLiteral("INSERT INTO CourseFacilities (CourseRef, FacilityRef) VALUES (?, ?)"), {copy},
+             {{0, records::Facility}});
 }
 
 void coursedb::dupeVenues(qint32 source, qint32 copy)
 {
     holdCourse(copy);
     copyRows(QStringLiteral("SELECT VenueRef FROM CourseVenues WHERE CourseRef = ? ORDER BY VenueRef"), {source}, 1,
-             QStringLiteral("INSERT INTO CourseVenues (CourseRef, VenueRef) VALUES (?, ?)"), {copy});
+             QStringLiteral("INSERT INTO CourseVenues (CourseRef, VenueRef) VALUES (?, ?)"), {copy},
+             {{0, records::Venue}});
 }
 
 void coursedb::dupeStudentsEnrolled(qint32 source, qint32 copy)

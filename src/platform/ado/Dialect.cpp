@@ -372,8 +372,11 @@ QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table
     // in the table, rather than one index lookup a key (about half the time for 20,000).
     QString select = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(keyColumn, table)
                      + numberListCondition(connection.dialect(), keyColumn);
+    // In the order of the table, as a delete locks a record's row with the rows naming it
+    // (a contact and the contacts naming it): a writer holding two of them, or one and then
+    // its own, crosses no delete.
     if (connection.dialect() == Dialect::Postgres)
-        select += QStringLiteral(" FOR KEY SHARE");
+        select += QStringLiteral(" ORDER BY ctid FOR KEY SHARE");
     else // SQLite's write lock is the whole database's: a write that changes no row takes it and
          // leaves no page to write at the commit, as a write of every row held would.
         connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(keyColumn, table));

@@ -106,7 +106,8 @@ bool lockRowAgainstChange(Connection& connection, const QString& table, const QS
 // another holder of the row does not wait for; SQLite's write lock as above).
 bool lockRowAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
 // The same for many rows at once (whole-number keys), in one statement however many (SQLite
-// takes its lock first); the keys found, each once.
+// takes its lock first), one after another in the order they lie in the table as
+// lockRowsInTableOrder takes them; the keys found, each once.
 QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table, const QString& keyColumn,
                                     const QList<qint32>& keys);
 
