@@ -35,8 +35,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
@@ -88,19 +86,15 @@ struct ServerRun {
 
 ServerRun explainAnalyze(const QString& sql)
 {
-    QSqlQuery q(DBConnection().database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("EXPLAIN (ANALYZE) ") + sql))
-        qFatal("EXPLAIN failed: %s", qPrintable(sql));
     ServerRun run;
     const QString total = QStringLiteral("Execution Time:");
-    while (q.next()) {
-        const QString line = q.value(0).toString().trimmed();
+    DBConnection().readColumns(QStringLiteral("EXPLAIN (ANALYZE) ") + sql, {}, [&](const ado::RowView& row) {
+        const QString line = row.text(0).trimmed();
         if (run.plan.isEmpty())
             run.plan = line.left(line.indexOf(QStringLiteral("  (")));
         if (line.startsWith(total))
             run.ms = line.mid(total.size()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
-    }
+    });
     return run;
 }
 
