@@ -118,6 +118,38 @@ inline int plainQuery(const QString& sql, const QVariantList& params)
     return rows;
 }
 
+// The server's own execution time of a query and the first node of its plan (PostgreSQL's
+// EXPLAIN (ANALYZE)): what shows the plain SQL is in the engine's best form.
+struct ServerRun {
+    double ms = 0;
+    QString plan;
+};
+
+inline ServerRun explainAnalyze(const QString& sql, const QVariantList& params = {})
+{
+    ServerRun run;
+    const QString total = QStringLiteral("Execution Time:");
+    DBConnection().readColumns(QStringLiteral("EXPLAIN (ANALYZE) ") + sql, params, [&](const ado::RowView& row) {
+        const QString line = row.text(0).trimmed();
+        if (run.plan.isEmpty())
+            run.plan = line.left(line.indexOf(QStringLiteral("  (")));
+        if (line.startsWith(total))
+            run.ms = line.mid(total.size()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
+    });
+    return run;
+}
+
+// On PostgreSQL, one line a plain query: the server's time and the first node of its plan.
+inline void reportPlans(const QList<std::pair<QString, QVariantList>>& queries)
+{
+    if (DBConnection().engine() != ado::Engine::Postgres)
+        return;
+    for (const auto& [sql, params] : queries) {
+        const ServerRun r = explainAnalyze(sql, params);
+        std::printf("    on the server %8.2f ms  %s\n", r.ms, qPrintable(r.plan));
+    }
+}
+
 // Timed from a clean state of the processor, as the program's work starts at an event
 // (shell::keepVectorStateClean); the plain SQL beside it starts so too.
 inline double milliseconds(const std::function<void()>& work)

@@ -78,26 +78,6 @@ QString takeBeside(int& argc, char** argv)
     return file;
 }
 
-// The server's own execution time of a query and the first node of its plan.
-struct ServerRun {
-    double ms = 0;
-    QString plan;
-};
-
-ServerRun explainAnalyze(const QString& sql)
-{
-    ServerRun run;
-    const QString total = QStringLiteral("Execution Time:");
-    DBConnection().readColumns(QStringLiteral("EXPLAIN (ANALYZE) ") + sql, {}, [&](const ado::RowView& row) {
-        const QString line = row.text(0).trimmed();
-        if (run.plan.isEmpty())
-            run.plan = line.left(line.indexOf(QStringLiteral("  (")));
-        if (line.startsWith(total))
-            run.ms = line.mid(total.size()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
-    });
-    return run;
-}
-
 // Puts the program's connection on another database, as a new start would.
 void connectTo(const ado::ConnectionSettings& settings)
 {
@@ -167,7 +147,7 @@ int main(int argc, char** argv)
         QList<double> server;
         QString plan;
         for (int i = 0; i <= runs; ++i) {
-            const ServerRun r = explainAnalyze(ContactListQuery());
+            const bench::ServerRun r = bench::explainAnalyze(ContactListQuery());
             plan = r.plan;
             if (i > 0)
                 server.append(r.ms);
