@@ -51,10 +51,12 @@ using bench::peakMegabytes;
 using bench::plainQuery;
 using bench::report;
 
-// The manager's own queries, run bare.
+// The manager's own queries, run bare. The find's in the engine's best form: read in the
+// order of the listed names' index from where the typed text would lie (on PostgreSQL LIKE
+// alone cannot use the index of a case-blind column, and sorted the whole table for each key).
 const QString kFirstBySurname = QStringLiteral(
     "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-    "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
+    "WHERE Cust_Surname >= ? AND Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
     "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
 
 void settle()
@@ -245,7 +247,7 @@ int main(int argc, char** argv)
     };
     const auto plainFind = [&] {
         for (int k = 1; k <= surname.size(); ++k)
-            plainQuery(kFirstBySurname, {surname.left(k) + QLatin1Char('%')});
+            plainQuery(kFirstBySurname, {surname.left(k), surname.left(k) + QLatin1Char('%')});
     };
     const QString findText = QStringLiteral("find \"%1\" (%2 keys)").arg(surname).arg(surname.size());
     report(findText, measure(
