@@ -609,65 +609,63 @@ int main(int argc, char** argv)
                       s.master().markUnedited();
                   }});
     // (c) "All attended" on the added event's attendance.
-    cases.append({
-        QStringLiteral("(c) all attended on one event"),
-        [&](Scene& s) {
-            s.rebuild();
-            s.showTab(4);
-            s.clickNode(QLatin1Char('A') + QString::number(s.added));
-        },
-        timed([](Scene& s) {
-            s.button("MiscResourceBtn").click();
-            s.save();
-        }),
-        [&](Scene& s) {
-            inTransaction([&] {
-                s.course.plainWrite(s.course.fee);
-                holdKeys(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), {s.added});
-                hold(QStringLiteral("Contacts"), QStringLiteral("ContactRef"),
-                     QStringLiteral("IN (SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?)"), {s.ref()});
-                db().execute(plainTickAll, {s.added, s.ref()});
-            });
-        },
-        [&](Scene& s) {
-            expect(db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND "
-                                               "EventNo = ?"),
-                                {s.ref(), s.added})
-                       == s.students.size(),
-                   "All attended", s);
-        },
-    });
+    cases.append({QStringLiteral("(c) all attended on one event"),
+                  [&](Scene& s) {
+                      s.rebuild();
+                      s.showTab(4);
+                      s.clickNode(QLatin1Char('A') + QString::number(s.added));
+                  },
+                  timed([](Scene& s) {
+                      s.button("MiscResourceBtn").click();
+                      s.save();
+                  }),
+                  [&](Scene& s) {
+                      inTransaction([&] {
+                          s.course.plainWrite(s.course.fee);
+                          holdKeys(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), {s.added});
+                          hold(QStringLiteral("Contacts"), QStringLiteral("ContactRef"),
+                               QStringLiteral("IN (SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?)"),
+                               {s.ref()});
+                          db().execute(plainTickAll, {s.added, s.ref()});
+                      });
+                  },
+                  [&](Scene& s) {
+                      expect(db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND "
+                                                         "EventNo = ?"),
+                                          {s.ref(), s.added})
+                                 == s.students.size(),
+                             "All attended", s);
+                  }});
     // (d) "Delete" on the added event, every student ticked on it.
-    cases.append({
-        QStringLiteral("(d) one event deleted"),
-        [&](Scene& s) {
-            s.storeAddedEvent(plainTickAll);
-            s.rebuild();
-            s.showTab(4);
-            s.clickNode(QLatin1Char('?') + QString::number(s.added));
-        },
-        timed([](Scene& s) {
-            s.button("DeleteResourceBtn").click();
-            s.save();
-        }),
-        [](Scene& s) {
-            inTransaction([&] {
-                s.course.plainWrite(s.course.fee);
-                // A delete locks its record first, as a writer's hold waits for.
-                lockForUpdate(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), s.added);
-                for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
-                    db().execute(
-                        QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ?").arg(QLatin1String(table)),
-                        {s.ref(), s.added});
-                db().execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {s.added});
-            });
-        },
-        [&](Scene& s) {
-            expect(scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {s.added}) == 0,
-                   "Delete", s);
-            s.storeAddedEvent(plainTickAll);
-        },
-    });
+    cases.append(
+        {QStringLiteral("(d) one event deleted"),
+         [&](Scene& s) {
+             s.storeAddedEvent(plainTickAll);
+             s.rebuild();
+             s.showTab(4);
+             s.clickNode(QLatin1Char('?') + QString::number(s.added));
+         },
+         timed([](Scene& s) {
+             s.button("DeleteResourceBtn").click();
+             s.save();
+         }),
+         [](Scene& s) {
+             inTransaction([&] {
+                 s.course.plainWrite(s.course.fee);
+                 // A delete locks its record first, as a writer's hold waits for.
+                 lockForUpdate(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), s.added);
+                 for (const char* table : {"AttendanceRecord", "StaffEmployed", "FacilitiesEmployed", "VenuesEmployed"})
+                     db().execute(
+                         QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ?").arg(QLatin1String(table)),
+                         {s.ref(), s.added});
+                 db().execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {s.added});
+             });
+         },
+         [&](Scene& s) {
+             expect(scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {s.added}) == 0,
+                    "Delete", s);
+             s.storeAddedEvent(plainTickAll);
+         }});
     // (e) 500 students added through the picker, its OK clicked: from the click until the
     // Students tab is painted, then "Update Course". The picker's own opening is not timed.
     QElapsedTimer pickerClock;
