@@ -14,8 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -96,29 +94,60 @@ Options parseOptions(const QStringList& args, Other other)
     return o;
 }
 
-// Runs the query forward only on DBConnection and reads every column of every row, as the
-// plain SQL beside a screen's figure; the row count.
+// The plain SQL beside a screen's figure: the query run on DBConnection through the reader the
+// program's lists use (Connection::readColumns: on PostgreSQL one round trip through the client,
+// on SQLite the engine itself), every column of every row taken, a text decoded as a screen must
+// show it, any other value read as the engine holds it. The row count.
 inline int plainQuery(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(DBConnection().database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        qFatal("prepare failed: %s", qPrintable(sql));
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params[i]);
-    if (!q.exec())
-        qFatal("query failed: %s", qPrintable(sql));
-    const int columns = q.record().count();
-    int rows = 0;
+    QString text;
     qsizetype chars = 0;
-    while (q.next()) {
-        ++rows;
-        for (int c = 0; c < columns; ++c)
-            chars += q.value(c).toString().size();
-    }
-    volatile qsizetype sink = chars;
+    qint64 sum = 0;
+    const int rows = DBConnection().readColumns(sql, params, [&](const ado::RowView& row) {
+        const int columns = row.count();
+        for (int c = 0; c < columns; ++c) {
+            QByteArrayView bytes;
+            if (row.utf8(c, bytes))
+                chars += row.text(c, text).size();
+            else
+                sum += row.integer(c);
+        }
+    });
+    volatile qint64 sink = chars + sum;
     (void)sink;
     return rows;
+}
+
+// The server's own execution time of a query and the first node of its plan (PostgreSQL's
+// EXPLAIN (ANALYZE)): what shows the plain SQL is in the engine's best form.
+struct ServerRun {
+    double ms = 0;
+    QString plan;
+};
+
+inline ServerRun explainAnalyze(const QString& sql, const QVariantList& params = {})
+{
+    ServerRun run;
+    const QString total = QStringLiteral("Execution Time:");
+    DBConnection().readColumns(QStringLiteral("EXPLAIN (ANALYZE) ") + sql, params, [&](const ado::RowView& row) {
+        const QString line = row.text(0).trimmed();
+        if (run.plan.isEmpty())
+            run.plan = line.left(line.indexOf(QStringLiteral("  (")));
+        if (line.startsWith(total))
+            run.ms = line.mid(total.size()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
+    });
+    return run;
+}
+
+// On PostgreSQL, one line a plain query: the server's time and the first node of its plan.
+inline void reportPlans(const QList<std::pair<QString, QVariantList>>& queries)
+{
+    if (DBConnection().engine() != ado::Engine::Postgres)
+        return;
+    for (const auto& [sql, params] : queries) {
+        const ServerRun r = explainAnalyze(sql, params);
+        std::printf("    on the server %8.2f ms  %s\n", r.ms, qPrintable(r.plan));
+    }
 }
 
 // Timed from a clean state of the processor, as the program's work starts at an event
@@ -138,14 +167,10 @@ inline double median(QList<double> v)
     return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
-// The speed target, the same for every benchmark: where the plain SQL doing the same work
-// takes 20 ms or more, the program's work within 1.5 times it; a wait shorter than one frame
-// (16 ms) a person does not notice and needs no tuning whatever its ratio. Work whose plain SQL
-// takes less than 20 ms is held to no ratio: its line says so beside the ratio, and a click
-// of the course editor is still held to its growth from the tenth-size course.
+// The speed target, the same for every benchmark and every click a person waits for, timed
+// whole: at most the larger of one frame (16 ms) and 1.5 times the plain SQL doing the same work.
 constexpr double kTargetRatio = 1.5;
 constexpr double kOneFrameMs = 16;
-constexpr double kRatioFromMs = 20;
 
 // Figures of the program's work and of the plain SQL beside it.
 struct Pair {
@@ -154,28 +179,14 @@ struct Pair {
     double ratio() const { return plain > 0 ? program / plain : 0; }
 };
 
-enum class Verdict { Within, NoRatio, Over };
-
-inline Verdict verdictOf(const Pair& t)
-{
-    if (t.program < kOneFrameMs || (t.plain > 0 && t.ratio() <= kTargetRatio))
-        return Verdict::Within;
-    return t.plain > 0 && t.plain < kRatioFromMs ? Verdict::NoRatio : Verdict::Over;
-}
-
 inline bool withinTarget(const Pair& t)
 {
-    return verdictOf(t) != Verdict::Over;
+    return t.program <= std::max(kOneFrameMs, kTargetRatio * t.plain);
 }
 
 inline const char* verdictText(const Pair& t)
 {
-    switch (verdictOf(t)) {
-    case Verdict::Within: return "ok";
-    case Verdict::NoRatio: return "ok, its SQL under 20 ms";
-    case Verdict::Over: break;
-    }
-    return "OVER 1.5";
+    return withinTarget(t) ? "ok" : "OVER";
 }
 
 // Medians of runs of the program's work and of the plain SQL, taken in turn so that both

@@ -7,14 +7,23 @@
 
 namespace bench {
 
-// The tree build's own queries (and the renumbering's read), run bare.
+// The tree build's own queries (and the renumbering's read) with their values.
+inline QList<std::pair<QString, QVariantList>> treeQueries(qint32 course)
+{
+    QList<std::pair<QString, QVariantList>> out{
+        {QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
+                        "ORDER BY EDate, TimeFrom, EventRef"),
+         {course}}};
+    for (const QString& sql : EventTreeQueries())
+        out.append({sql, sql.contains(QLatin1Char('?')) ? QVariantList{course} : QVariantList{}});
+    return out;
+}
+
+// The same, run bare.
 inline void plainTree(qint32 course)
 {
-    plainQuery(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
-                              "ORDER BY EDate, TimeFrom, EventRef"),
-               {course});
-    for (const QString& sql : EventTreeQueries())
-        plainQuery(sql, sql.contains(QLatin1Char('?')) ? QVariantList{course} : QVariantList{});
+    for (const auto& [sql, params] : treeQueries(course))
+        plainQuery(sql, params);
 }
 
 } // namespace bench

@@ -62,6 +62,7 @@ int main(int argc, char** argv)
                   bench::measure(
                       setup.runs, [&] { editor.reset(); }, open,
                       [&] { bench::plainQuery(ExamCandidatesQuery(false), {examRef}); }));
+    bench::reportPlans({{ExamCandidatesQuery(false), {examRef}}});
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     editor.reset();
     DiscardDBConnection();

@@ -35,8 +35,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
@@ -53,10 +51,12 @@ using bench::peakMegabytes;
 using bench::plainQuery;
 using bench::report;
 
-// The manager's own queries, run bare.
+// The manager's own queries, run bare. The find's in the engine's best form: read in the
+// order of the listed names' index from where the typed text would lie (on PostgreSQL LIKE
+// alone cannot use the index of a case-blind column, and sorted the whole table for each key).
 const QString kFirstBySurname = QStringLiteral(
     "SELECT ContactRef, Cust_Surname, Cust_Forename, ReferenceID FROM Contacts "
-    "WHERE Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
+    "WHERE Cust_Surname >= ? AND Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
     "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
 
 void settle()
@@ -78,30 +78,6 @@ QString takeBeside(int& argc, char** argv)
     }
     argc = kept;
     return file;
-}
-
-// The server's own execution time of a query and the first node of its plan.
-struct ServerRun {
-    double ms = 0;
-    QString plan;
-};
-
-ServerRun explainAnalyze(const QString& sql)
-{
-    QSqlQuery q(DBConnection().database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("EXPLAIN (ANALYZE) ") + sql))
-        qFatal("EXPLAIN failed: %s", qPrintable(sql));
-    ServerRun run;
-    const QString total = QStringLiteral("Execution Time:");
-    while (q.next()) {
-        const QString line = q.value(0).toString().trimmed();
-        if (run.plan.isEmpty())
-            run.plan = line.left(line.indexOf(QStringLiteral("  (")));
-        if (line.startsWith(total))
-            run.ms = line.mid(total.size()).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
-    }
-    return run;
 }
 
 // Puts the program's connection on another database, as a new start would.
@@ -173,7 +149,7 @@ int main(int argc, char** argv)
         QList<double> server;
         QString plan;
         for (int i = 0; i <= runs; ++i) {
-            const ServerRun r = explainAnalyze(ContactListQuery());
+            const bench::ServerRun r = bench::explainAnalyze(ContactListQuery());
             plan = r.plan;
             if (i > 0)
                 server.append(r.ms);
@@ -271,7 +247,7 @@ int main(int argc, char** argv)
     };
     const auto plainFind = [&] {
         for (int k = 1; k <= surname.size(); ++k)
-            plainQuery(kFirstBySurname, {surname.left(k) + QLatin1Char('%')});
+            plainQuery(kFirstBySurname, {surname.left(k), surname.left(k) + QLatin1Char('%')});
     };
     const QString findText = QStringLiteral("find \"%1\" (%2 keys)").arg(surname).arg(surname.size());
     report(findText, measure(

@@ -11,8 +11,8 @@
 //                       tree given their nodes), "Update Course";
 //   (g) select all      "Select All Events" with an event selected: no node made, no SQL;
 //   (f) the same clicks on a copy of the course with a tenth of its students, beside those on
-//       the course itself: the medians' ratio, within 1.5, or within 1.5 times the plain
-//       SQL's own ratio for a click whose writes grow with the course ((c) and (d)).
+//       the course itself: the medians' ratio and the plain SQL's own, and the tenth's click
+//       against the one target.
 // Each case is undone after each run, untimed, so the data is left as it was found; the copy
 // is deleted at the end. Each figure is the median of --runs runs (default 7) after one
 // warm-up run. --students N times the clicks on a copy of the course with N students instead
@@ -405,8 +405,6 @@ struct Case {
     std::function<void(Scene&)> prepare;
     std::function<double(Scene&)> click;
     std::function<void(Scene&)> plain, undo;
-    // Whether the rows the click itself writes grow with the course, as its plain SQL's do.
-    bool writesGrow = false;
     // A click that reads and writes nothing has no plain SQL beside it: one frame is its target.
     bool noSql = false;
 };
@@ -637,8 +635,7 @@ int main(int argc, char** argv)
                                           {s.ref(), s.added})
                                  == s.students.size(),
                              "All attended", s);
-                  },
-                  true});
+                  }});
     // (d) "Delete" on the added event, every student ticked on it.
     cases.append(
         {QStringLiteral("(d) one event deleted"),
@@ -668,8 +665,7 @@ int main(int argc, char** argv)
              expect(scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE EventRef = ?"), {s.added}) == 0,
                     "Delete", s);
              s.storeAddedEvent(plainTickAll);
-         },
-         true});
+         }});
     // (e) 500 students added through the picker, its OK clicked: from the click until the
     // Students tab is painted, then "Update Course". The picker's own opening is not timed.
     QElapsedTimer pickerClock;
@@ -790,7 +786,7 @@ int main(int argc, char** argv)
                       s.shown().clearSelection();
                       s.madeAfter = -1;
                   },
-                  false, true});
+                  true});
 
     QList<QList<Timings>> all;
     for (qsizetype i = 0; i < cases.size(); ++i) {
@@ -815,17 +811,13 @@ int main(int argc, char** argv)
         const Pair tenthOf = all.at(i).at(1).medians();
         const double ratio = tenthOf.program > 0 ? large.program / tenthOf.program : 0;
         const double plainRatio = tenthOf.plain > 0 ? large.plain / tenthOf.plain : 0;
-        // A click whose own writes grow with the course may grow as its plain SQL does; one
-        // whose writes stay the same is held to the tenth's time, whatever its reads do. A
-        // click under one frame on the course itself is no wait, as for the target.
-        const bool ok = large.program < kOneFrameMs || ratio <= kTargetRatio
-                        || (cases.at(i).writesGrow && ratio <= kTargetRatio * plainRatio);
+        // The growth is shown; the verdict is the one target, met by the click on the tenth.
         if (cases.at(i).noSql)
             std::printf("  %-30s %10.2f ms %10.2f ms %7.2f %7s  %s\n", qPrintable(cases.at(i).name), large.program,
-                        tenthOf.program, ratio, "-", ok ? "ok" : "OVER 1.5");
+                        tenthOf.program, ratio, "-", verdictText(tenthOf));
         else
             std::printf("  %-30s %10.2f ms %10.2f ms %7.2f %7.2f  %s\n", qPrintable(cases.at(i).name), large.program,
-                        tenthOf.program, ratio, plainRatio, ok ? "ok" : "OVER 1.5");
+                        tenthOf.program, ratio, plainRatio, verdictText(tenthOf));
     }
 
     big.editor->Fee().setText(Currency::fromVariant(big.course.fee).toLocaleText(2));

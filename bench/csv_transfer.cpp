@@ -1,12 +1,12 @@
 // What a user of the CSV wizards waits for, each beside plain SQL on the same engine:
 //   export  the "Contacts" set with every field ticked written to a file, beside the plain
-//           SQL reading the same rows and columns (a forward-only QSqlQuery);
+//           SQL reading the same rows and columns (through Connection::readColumns);
 //   import  that file imported into a database without those contacts, with the duplicate
 //           and key tests and the look-ups, beside the same writes as prepared statements
 //           in one transaction (an INSERT of each new row, an UPDATE of every column where
 //           a line repeats an earlier one's forename, surname and reference; on PostgreSQL
-//           256 rows a statement through the client library, each sent without waiting, as
-//           the import writes them there); with the rows a second.
+//           256 rows a statement, each sent without waiting, as the import writes them
+//           there), all through ado::Statement; with the rows a second.
 // The import's target is emptied before each run (untimed). Each figure is the median of
 // --runs runs (default 5) after one warm-up run.
 //
@@ -25,11 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
 #include <QSet>
-#include <QSqlDriver>
-#include <QSqlRecord>
-#include <libpq-fe.h>
+#include <memory>
 #include <map>
 
 namespace {
@@ -150,91 +147,53 @@ QList<PlainWrite> plainWrites(const QString& file, const CsvSet& set)
 
 // On PostgreSQL, which pays a round trip for each statement, the writes go as the import
 // sends them: 256 rows a statement, each new row with its key taken ahead from the identity
-// sequence, a row met again written with its batch (once however often it is met). They go
-// through the client library, as plain C would write them: each batch's statement prepared
-// once, its values as text, and sent without waiting, the server writing it while the next
-// batch is made; its outcome taken before the next statement.
-void plainBatches(QSqlDatabase& db, const QList<PlainWrite>& writes, const QStringList& columns)
+// sequence, a row met again written with its batch (once however often it is met). Each
+// batch's statement is prepared once and sent without waiting (Statement::send), the server
+// writing it while the next batch is made.
+void plainBatches(const QList<PlainWrite>& writes, const QStringList& columns)
 {
     constexpr int Batch = 256;
-    PGconn* pg = *static_cast<PGconn* const*>(db.driver()->handle().constData());
-    const auto check = [&](PGresult* result) {
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            qFatal("write failed: %s", PQresultErrorMessage(result));
-    };
-    bool sent = false;
-    const auto takeSent = [&] {
-        for (PGresult* result; sent && (result = PQgetResult(pg));) {
-            check(result);
-            PQclear(result);
-        }
-        sent = false;
-    };
+    ado::Connection& db = DBConnection();
     QStringList set;
     for (const QString& c : columns)
         set << c + QStringLiteral("=EXCLUDED.") + c;
-    std::map<int, QByteArray> statements; // by the rows they write
-    QList<qint64> made;                   // each new row's key, 0 until its batch
-    QList<QVariantList> values;           // each new row's values as last written
-    QList<int> held;                      // the new rows (from 0) of the next batch
+    std::map<int, std::unique_ptr<ado::Statement>> statements; // by the rows they write
+    QList<qint64> made;                                        // each new row's key, 0 until its batch
+    QList<QVariantList> values;                                // each new row's values as last written
+    QList<int> held;                                           // the new rows (from 0) of the next batch
     QSet<int> isHeld;
-    std::vector<QByteArray> texts;
-    std::vector<const char*> params;
+    QVariantList params;
     const auto flush = [&] {
         if (held.isEmpty())
             return;
-        takeSent();
         int fresh = 0;
         for (int r : held)
             fresh += made[r] == 0 ? 1 : 0;
         if (fresh > 0) {
-            const QByteArray count = QByteArray::number(fresh);
-            const char* param = count.constData();
-            PGresult* keys = PQexecParams(pg,
-                                          "SELECT nextval(pg_get_serial_sequence('contacts', 'contactref')) FROM "
-                                          "generate_series(1, CAST($1 AS INTEGER)) ORDER BY 1",
-                                          1, nullptr, &param, nullptr, nullptr, 0);
-            check(keys);
-            int k = 0;
+            QList<qint64> keys;
+            db.readColumns(QStringLiteral("SELECT nextval(pg_get_serial_sequence('contacts', 'contactref')) FROM "
+                                          "generate_series(1, CAST(? AS INTEGER)) ORDER BY 1"),
+                           {fresh}, [&](const ado::RowView& row) { keys << row.integer(0); });
+            qsizetype k = 0;
             for (int r : held) {
-                if (made[r] == 0 && k < PQntuples(keys))
-                    made[r] = QByteArray(PQgetvalue(keys, k++, 0)).toLongLong();
+                if (made[r] == 0 && k < keys.size())
+                    made[r] = keys[k++];
             }
-            PQclear(keys);
         }
         auto it = statements.find(int(held.size()));
         if (it == statements.end()) {
-            QStringList rows;
-            int mark = 0;
-            for (int r = 0; r < held.size(); ++r) {
-                QStringList marks;
-                for (qsizetype c = 0; c <= columns.size(); ++c)
-                    marks << QStringLiteral("$") + QString::number(++mark);
-                rows << u'(' + marks.join(u',') + u')';
-            }
-            const QByteArray name = "plain_batch_" + QByteArray::number(held.size());
-            const QByteArray sql = QStringLiteral("INSERT INTO Contacts (ContactRef,%1) VALUES %2 ON CONFLICT "
-                                                  "(ContactRef) DO UPDATE SET %3")
-                                       .arg(columns.join(u','), rows.join(u','), set.join(u','))
-                                       .toUtf8();
-            PGresult* prepared = PQprepare(pg, name.constData(), sql.constData(), 0, nullptr);
-            check(prepared);
-            PQclear(prepared);
-            it = statements.emplace(int(held.size()), name).first;
-        }
-        texts.clear();
-        for (int r : held) {
-            texts.push_back(QByteArray::number(made[r]));
-            for (const QVariant& v : values[r])
-                texts.push_back(v.toString().toUtf8());
+            const QString row = u'(' + QStringList(columns.size() + 1, QStringLiteral("?")).join(u',') + u')';
+            const QString sql = QStringLiteral("INSERT INTO Contacts (ContactRef,%1) VALUES %2 ON CONFLICT "
+                                               "(ContactRef) DO UPDATE SET %3")
+                                    .arg(columns.join(u','), QStringList(held.size(), row).join(u','), set.join(u','));
+            it = statements.emplace(int(held.size()), db.prepareStatement(sql)).first;
         }
         params.clear();
-        for (const QByteArray& t : texts)
-            params.push_back(t.constData());
-        if (!PQsendQueryPrepared(pg, it->second.constData(), int(params.size()), params.data(), nullptr, nullptr, 0))
-            qFatal("write failed: %s", PQerrorMessage(pg));
-        sent = true;
+        for (int r : held) {
+            params << made[r];
+            params << values[r];
+        }
+        it->second->send(params);
         held.clear();
         isHeld.clear();
     };
@@ -255,48 +214,42 @@ void plainBatches(QSqlDatabase& db, const QList<PlainWrite>& writes, const QStri
             flush();
     }
     flush();
-    takeSent();
-    for (const auto& s : statements)
-        PQclear(PQexec(pg, ("DEALLOCATE " + s.second).constData()));
+    db.awaitSent();
 }
 
-// The writes as prepared statements in one transaction: an INSERT of each new row (its key
-// read back for the UPDATEs that follow) and an UPDATE of every column of a row met again;
-// on PostgreSQL in batches, as the import writes them there.
+// The writes as prepared statements in one transaction, through the program's own writer
+// (ado::Statement): an INSERT of each new row (its key read back for the UPDATEs that
+// follow) and an UPDATE of every column of a row met again; on PostgreSQL in batches, as the
+// import writes them there.
 void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
 {
     QStringList columns;
     for (const CsvSetField& f : set.fields)
         columns << CsvImportColumn(set.table, f.key)->column;
     QStringList marks(columns.size(), QStringLiteral("?"));
-    QSqlDatabase& db = DBConnection().database();
-    const bool pg = DBConnection().engine() == ado::Engine::Postgres;
-    db.transaction();
+    ado::Connection& db = DBConnection();
+    const bool pg = db.engine() == ado::Engine::Postgres;
+    db.beginTransaction();
     // Under the same engine settings as the import, so that only the import's own work differs.
-    ado::runLargeWrite(DBConnection(), [&] {
+    ado::runLargeWrite(db, [&] {
         if (pg) {
-            plainBatches(db, writes, columns);
+            plainBatches(writes, columns);
             return;
         }
-        QSqlQuery insert(db), update(db);
-        insert.prepare(
-            QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)%3")
-                .arg(columns.join(u','), marks.join(u','), pg ? QStringLiteral(" RETURNING ContactRef") : QString()));
-        update.prepare(QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
+        const auto insert = db.prepareStatement(QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2) RETURNING "
+                                                               "ContactRef")
+                                                    .arg(columns.join(u','), marks.join(u',')));
+        const auto update = db.prepareStatement(
+            QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
         QList<qint64> made;
         for (const PlainWrite& w : writes) {
-            QSqlQuery& q = w.updates < 0 ? insert : update;
-            for (int i = 0; i < w.values.size(); ++i)
-                q.bindValue(i, w.values[i]);
-            if (w.updates >= 0)
-                q.bindValue(int(w.values.size()), made[w.updates]);
-            if (!q.exec())
-                qFatal("write failed: %s", qPrintable(q.lastError().text()));
             if (w.updates < 0)
-                made << (pg ? (q.next() ? q.value(0).toLongLong() : 0) : q.lastInsertId().toLongLong());
+                made << insert->insertReturning(w.values).toLongLong();
+            else
+                update->execute(w.values + QVariantList{made[w.updates]});
         }
     });
-    db.commit();
+    db.commitTransaction();
 }
 
 // With TB_BENCH_PAGES set, what the import left (every column but the keys, the look-ups by

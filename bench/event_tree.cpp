@@ -124,6 +124,11 @@ int main(int argc, char** argv)
                        plainQuery(ExamCandidatesQuery(true), {exam, largest});
                }));
     editor.reset();
+    QList<std::pair<QString, QVariantList>> plans = treeQueries(largest);
+    plans.append({EnrolledStudentsQuery(), {largest}});
+    if (exam > 0)
+        plans.append({ExamCandidatesQuery(true), {exam, largest}});
+    reportPlans(plans);
     std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
     DiscardDBConnection();
     return 0;

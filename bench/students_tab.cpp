@@ -53,6 +53,7 @@ int main(int argc, char** argv)
                                                           QApplication::processEvents();
                                                       },
                                                       [&] { bench::plainQuery(EnrolledStudentsQuery(), {course}); }));
+    bench::reportPlans({{EnrolledStudentsQuery(), {course}}});
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     editor.hide();
     DiscardDBConnection();

@@ -101,4 +101,32 @@ TEST(VectorState, QtsHashKeepsItsRandomSeed)
               qHash(QStringView(u"A12345;50007"), size_t(0)));
 }
 
+// The memory kept for the next screen is the program's choice only where the user has not
+// tuned glibc's allocator: any of its variables leaves it alone.
+TEST(FreedMemory, TheAllocatorIsLeftAloneWhereTheUserSetsIt)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        bool setByUser;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"MALLOC_TRIM_THRESHOLD_", "131072", true},
+        {"MALLOC_MMAP_THRESHOLD_", "65536", true},
+        {"MALLOC_TOP_PAD_", "0", true},
+        {"GLIBC_TUNABLES", "glibc.malloc.trim_threshold=0", true},
+        {"GLIBC_TUNABLES", "glibc.pthread.rseq=0:glibc.malloc.mmap_threshold=4096", true},
+        {"GLIBC_TUNABLES", "glibc.pthread.rseq=0", false},
+        {"MALLOC_ARENA_MAX", "2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        EXPECT_EQ(shell::allocatorSetByUser([&](const char* name) {
+                      return qstrcmp(name, c.name) == 0 ? QByteArray(c.value) : QByteArray();
+                  }),
+                  c.setByUser);
+    }
+}
+
 } // namespace

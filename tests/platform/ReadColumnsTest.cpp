@@ -373,6 +373,38 @@ TEST_P(ReadColumns, EveryKindOfValueFindsWhatTheDriverStored)
     }
 }
 
+// A value told as a whole number is one the driver too makes a whole number of, and integer()
+// reads it exactly; NULL, fractions and texts of digits are not.
+TEST_P(ReadColumns, AWholeNumberIsToldAsTheDriverWouldMakeIt)
+{
+    if (!m_ready)
+        return;
+    db().execute(QStringLiteral("CREATE TABLE w (id INTEGER, i INTEGER, k BIGINT, r DOUBLE PRECISION, "
+                                "n NUMERIC(10,2), s TEXT)"));
+    db().execute(QStringLiteral("INSERT INTO w VALUES (1, -5, 9000000000, 2.5, 12.25, '7'), "
+                                "(2, 2147483647, -9000000000, 3, 40, '')"));
+    db().execute(QStringLiteral("INSERT INTO w (id) VALUES (3)"));
+    int wholes = 0, values = 0;
+    db().readColumns(QStringLiteral("SELECT i, k, r, n, s FROM w ORDER BY id"), {}, [&](const ado::RowView& row) {
+        for (int c = 0; c < row.count(); ++c) {
+            SCOPED_TRACE(row.name(c).toStdString());
+            const QVariant v = row.value(c);
+            // (The PostgreSQL driver makes a positive BIGINT unsigned.)
+            const bool whole = !v.isNull()
+                               && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                                   || v.typeId() == QMetaType::ULongLong);
+            EXPECT_EQ(row.isWhole(c), whole) << v.toString().toStdString();
+            if (row.isWhole(c)) {
+                EXPECT_EQ(row.integer(c), v.toLongLong());
+                ++wholes;
+            }
+            ++values;
+        }
+    });
+    EXPECT_EQ(values, 15);
+    EXPECT_GE(wholes, 4); // the INTEGER and BIGINT columns' four values at least
+}
+
 TEST_P(ReadColumns, AReadingOfTheDriverHalfDoneIsLeftToIt)
 {
     if (!m_ready)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <iterator>
 #include <QSqlQuery>
 
 #include <cstring>
@@ -303,6 +304,37 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
 
 const QString kExamRow = QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?");
 
+// A row's key and name, made for each of thousands of candidates: each written in one piece.
+void putNumber(char16_t*& at, qint32 number)
+{
+    quint32 n = number < 0 ? 0u - quint32(number) : quint32(number);
+    do {
+        *--at = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (number < 0)
+        *--at = u'-';
+}
+
+QString candidateKey(qint32 contactRef, qint32 courseRef)
+{
+    char16_t text[24];
+    char16_t* const end = text + std::size(text);
+    char16_t* at = end;
+    putNumber(at, courseRef);
+    *--at = u'!';
+    putNumber(at, contactRef);
+    *--at = u'?';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
+}
+
+QString nameText(const Candidate& c)
+{
+    QString text;
+    text.reserve(c.surname.size() + 2 + c.forename.size());
+    return text.append(c.surname).append(u", ").append(c.forename);
+}
+
 // Fills list with the candidates of exam, as ADO_Course_ExamStudents; raises the engine's
 // error with the list emptied.
 void fillCandidates(ctl::FastListModel& list, const ado::Recordset& exam, qint32 courseRef, qint32 examRef)
@@ -353,9 +385,7 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
         QList<ctl::ListItem*> rows;
         try {
             readCandidates(*exam, courseRef, examRef, [&](const Candidate& c) {
-                ctl::ListItem* row = list.makeItem(QLatin1Char('?') + QString::number(c.contactRef) + QLatin1Char('!')
-                                                       + QString::number(c.courseRef),
-                                                   c.surname + QStringLiteral(", ") + c.forename);
+                ctl::ListItem* row = list.makeItem(candidateKey(c.contactRef, c.courseRef), nameText(c));
                 rows.append(row);
                 row->setSubItem(1, c.estimated);
                 row->setSubItem(2, c.result);

@@ -9,6 +9,9 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QSet>
+#include <QStringBuilder>
+#include <iterator>
+#include <limits>
 
 using namespace coursedb;
 
@@ -25,9 +28,48 @@ QString studentText(const ado::Recordset& rs)
     return rs.text(QStringLiteral("Cust_Surname")) + QStringLiteral(", ") + rs.text(QStringLiteral("Cust_Forename"));
 }
 
+// Made for each of thousands of rows: written in one piece.
 QString studentKey(qint32 contactRef)
 {
-    return QLatin1Char('?') + QString::number(contactRef);
+    char16_t text[12];
+    char16_t* const end = text + std::size(text);
+    char16_t* at = end;
+    quint32 n = contactRef < 0 ? 0u - quint32(contactRef) : quint32(contactRef);
+    do {
+        *--at = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    if (contactRef < 0)
+        *--at = u'-';
+    *--at = u'?';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
+}
+
+// An amount of a row (0 for NULL, and then false): a whole number as the engine holds it
+// (SQLite keeps most amounts so) is taken as it is, with no QVariant made for each of
+// thousands of rows.
+bool readAmount(const ado::RowView& row, int column, Currency& amount)
+{
+    constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
+    if (row.isWhole(column)) {
+        const qint64 n = row.integer(column);
+        if (n >= -kMaxUnits && n <= kMaxUnits) {
+            amount = Currency::fromUnits(n);
+            return true;
+        }
+    } else if (row.isNull(column)) {
+        amount = Currency();
+        return false;
+    }
+    amount = Currency::fromVariant(row.value(column));
+    return true;
+}
+
+Currency amountAt(const ado::RowView& row, int column)
+{
+    Currency amount;
+    readAmount(row, column, amount);
+    return amount;
 }
 
 // A concession the contact holds, as the fee rule weighs it.
@@ -96,16 +138,17 @@ void enrolNew(qint32 courseRef, const QList<qint32>& contactRefs)
         db.scalar(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {courseRef}));
     QHash<qint32, QList<HeldConcession>> held;
     if (fee > Currency()) {
-        RecordsetPtr rs = OpenRecordset(
+        // Read by position as the engine hands the rows over: hundreds of students at a time.
+        db.readColumns(
             QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name, Concessions.Percentage, "
                            "Concessions.HardDiscount FROM Concessions INNER JOIN ContactConcession ON "
                            "Concessions.ConcessionRef = ContactConcession.ConcessionRef WHERE "
                            "ContactConcession.ContactRef IN ")
                 + ado::numberListSql(db.dialect())
                 + QStringLiteral(" ORDER BY ContactConcession.ContactRef, Concessions.ConcessionRef"),
-            {ado::numberListValue(db.dialect(), contactRefs)});
-        for (; !rs->eof(); rs->moveNext())
-            held[rs->integer(QStringLiteral("ContactRef"))] << heldConcession(*rs);
+            {ado::numberListValue(db.dialect(), contactRefs)}, [&](const ado::RowView& row) {
+                held[qint32(row.integer(0))] << HeldConcession{row.text(1), amountAt(row, 2), amountAt(row, 3)};
+            });
     }
     // All the rows in one statement: a batch of bound values a statement costs the engine
     // a parse and a bind of each, many times the insert's own time.
@@ -476,6 +519,7 @@ void readStudentRows(qint32 courseRef, const QList<qint32>* keys, ctl::ListView&
     // Read by position as the engine hands the rows over: a big course lists thousands.
     enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment };
     const QString comma = QStringLiteral(", ");
+    QString surnameRead, forenameRead;
     QVariantList params{courseRef};
     if (keys)
         params << ado::numberListValue(DBConnection().dialect(), *keys);
@@ -485,19 +529,23 @@ void readStudentRows(qint32 courseRef, const QList<qint32>* keys, ctl::ListView&
             const auto contactRef = qint32(rs.integer(ContactRef));
             if (!rows.isEmpty() && contactRef == rows.constLast().contactRef)
                 return;
-            const Currency due = AmountDue(Currency::fromVariant(rs.value(BasicFee)),
-                                           Currency::fromVariant(rs.value(Discount)),
-                                           Currency::fromVariant(rs.value(TaxRate)));
+            const Currency due = AmountDue(amountAt(rs, BasicFee), amountAt(rs, Discount), amountAt(rs, TaxRate));
             // An empty payment column leaves paid unknown (a sum of them is then empty).
             Currency paid;
             bool known = true;
             for (int c = FirstPayment, end = rs.count(); c < end; ++c) {
-                const QVariant v = rs.value(c);
-                known = known && !v.isNull();
-                paid += Currency::fromVariant(v);
+                Currency amount;
+                known = readAmount(rs, c, amount) && known;
+                paid += amount;
             }
-            StudentRow row{contactRef, rs.text(Surname), rs.text(Forename), nullptr};
-            row.item = list.makeItem(studentKey(contactRef), row.surname + comma + row.forename);
+            // The names apart only where the rows are then placed among others.
+            StudentRow row{contactRef, {}, {}, nullptr};
+            const QStringView surname = rs.text(Surname, keys ? row.surname : surnameRead);
+            const QStringView forename = rs.text(Forename, keys ? row.forename : forenameRead);
+            QString text;
+            text.reserve(surname.size() + comma.size() + forename.size());
+            text.append(surname).append(comma).append(forename);
+            row.item = list.makeItem(studentKey(contactRef), text);
             row.item->setSubItem(1, PaymentStatus(paid, due, known));
             rows.append(std::move(row));
         });
@@ -519,8 +567,8 @@ qint64 readStamp(qint32 courseRef)
 
 // The list's order as the client sees it, surname, forename without regard to case, then
 // key; the engine's may differ in letters beyond ASCII, which the engine is asked about.
-int compareNames(const QString& surnameA, const QString& forenameA, qint32 a, const QString& surnameB,
-                 const QString& forenameB, qint32 b)
+int compareNames(QStringView surnameA, QStringView forenameA, qint32 a, QStringView surnameB, QStringView forenameB,
+                 qint32 b)
 {
     if (const int c = surnameA.compare(surnameB, Qt::CaseInsensitive))
         return c;
@@ -585,17 +633,23 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, con
     // names: the shown rows are not all read for it.
     const QString comma = QStringLiteral(", ");
     const int shown = list.count();
+    // Looked at by the thousand as the rows are placed: the names are views of the row's text.
     struct Names {
-        QString surname, forename;
+        QString text;
+        QStringView surname, forename;
         qint32 contactRef = 0;
         bool plain = true; // the text tells its surname from its forename
     };
     const auto namesAt = [&](int i) {
         const ctl::ListItem* row = ctl::ListView::asListItem(list.topLevelItem(i));
-        const QString text = row->text();
+        Names n;
+        n.text = row->text();
+        const QStringView text(n.text);
         const qsizetype at = text.indexOf(comma);
-        Names n{at < 0 ? text : text.left(at), at < 0 ? QString() : text.mid(at + 2), LeadingNumber(row->key().mid(1)),
-                at >= 0 && text.indexOf(comma, at + 1) < 0};
+        n.surname = at < 0 ? text : text.left(at);
+        n.forename = at < 0 ? QStringView() : text.mid(at + 2);
+        n.contactRef = LeadingNumber(QStringView(row->key()).mid(1));
+        n.plain = at >= 0 && text.indexOf(comma, at + 1) < 0;
         return n;
     };
     QList<int> places;
@@ -623,7 +677,7 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, con
             return;
         const Names n = namesAt(i);
         plain = plain && n.plain;
-        meeting.append({n.surname, n.forename, n.contactRef});
+        meeting.append({n.surname.toString(), n.forename.toString(), n.contactRef});
         lastShown = i;
     };
     for (qsizetype j = 0; j < fresh.size(); ++j) {

@@ -255,6 +255,23 @@ qint64 RowView::integer(int column) const
     return driverInteger(value(column));
 }
 
+bool RowView::isWhole(int column) const
+{
+    if (m_statement)
+        return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+    if (m_result) {
+        const PgKind kind = pgKind(PQftype(m_result, column));
+        return (kind == PgKind::Int || kind == PgKind::LongLong) && !PQgetisnull(m_result, m_row, column);
+    }
+    if (m_query->isNull(column))
+        return false;
+    switch (m_query->value(column).typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: return true;
+    default: return false;
+    }
+}
+
 // Whether a PostgreSQL column's text is the driver's text of its value (a text, a whole number,
 // or a numeric kept as text), so that it can be taken as it is.
 bool RowView::pgTextAsIs(int column) const

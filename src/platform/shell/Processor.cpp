@@ -1,5 +1,6 @@
 #include "platform/shell/Processor.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
 
@@ -42,9 +43,20 @@ void keepVectorStateClean(QCoreApplication& app)
     app.installEventFilter(new VectorStateCleaner(&app));
 }
 
+bool allocatorSetByUser(const std::function<QByteArray(const char*)>& variable)
+{
+    for (const char* name : {"MALLOC_TRIM_THRESHOLD_", "MALLOC_MMAP_THRESHOLD_", "MALLOC_TOP_PAD_"}) {
+        if (!variable(name).isEmpty())
+            return true;
+    }
+    return variable("GLIBC_TUNABLES").contains("glibc.malloc.");
+}
+
 void keepFreedMemory()
 {
 #if defined(__GLIBC__)
+    if (allocatorSetByUser([](const char* name) { return qgetenv(name); }))
+        return;
     // Blocks up to 32 MB (a tree of hundreds of thousands of nodes) come from the heap and
     // go back to it; up to 256 MB freed at its top stays with the process.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);

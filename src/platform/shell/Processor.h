@@ -1,8 +1,10 @@
 #pragma once
 // The state of the processor the program's work runs in, set up once for every screen.
+#include <QByteArray>
 #include <QHashFunctions>
 #include <QStringView>
 #include <cstddef>
+#include <functional>
 
 class QCoreApplication;
 
@@ -21,7 +23,12 @@ void keepVectorStateClean(QCoreApplication& app);
 // The memory a screen frees is kept for the next one rather than handed back to the system:
 // otherwise the allocator's own thresholds, which move with what was freed before, may have
 // every opening of a large screen take its pages afresh (a third slower on the largest course).
+// Nothing is set where the user tuned glibc's allocator through its environment variables.
 void keepFreedMemory();
+
+// Whether the environment (variable(name) gives its value) sets glibc's allocator: one of its
+// MALLOC_*_ thresholds, or a glibc.malloc tunable.
+bool allocatorSetByUser(const std::function<QByteArray(const char*)>& variable);
 
 namespace detail {
 extern const bool hasWideRegisters;
