@@ -74,18 +74,14 @@ int headingWidth(const ctl::ListView& list, const QString& caption)
            + 2 * list.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list.header());
 }
 
-// Sets the columns of a kind. The description, last, takes the room the others leave, down to
-// its heading, so no column hides behind a sideways scroll bar.
+// Sets the columns of a kind, which fit what they hold: the course's title is read whole.
 void setDayColumns(ctl::ListView& list, const DayColumns& kind)
 {
     QStringList headers;
     for (const auto& [caption, width] : kind.columns)
         headers << QLatin1String(caption);
     list.setColumns(headers);
-    list.header()->setStretchLastSection(true);
-    for (int i = 0; i + 1 < kind.columns.size(); ++i)
-        list.setColumnWidth(i, pixels(kind.columns[i].second));
-    list.setColumnWidth(int(kind.columns.size()) - 1, headingWidth(list, headers.last()));
+    list.setNameColumn(int(headers.indexOf(QStringLiteral("Course Name"))));
 }
 
 // The width at which the list shows every column of a kind whole: the calendar opens at it for
@@ -132,8 +128,9 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
         if (captionShown) {
             auto* label = SSActiveToolBars1->findChild<QLabel*>(combo->objectName() + QLatin1String("Lbl"));
             label->setContentsMargins(4, 0, 4, 0);
-            SSActiveToolBars1->addWidget(label);
+            // Shown before the bar takes it: the bar's tool stays hidden for a widget hidden then.
             label->show();
+            SSActiveToolBars1->addWidget(label);
         }
         combo->setToolTip(caption);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -150,7 +147,7 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
     IDYear = list("ID_Year", QStringLiteral("Year"));
     tool("ID_NextYear", QStringLiteral("Next Year"));
     SSActiveToolBars1->addSeparator();
-    IDType = list("ID_Type", QStringLiteral("Information for"), true);
+    IDType = list("ID_Type", QStringLiteral("Information For"), true);
     SSActiveToolBars1->addSeparator();
     tool("ID_Refresh", QStringLiteral("Refresh"));
     tool("ID_View", QStringLiteral("View Event"));
