@@ -25,8 +25,6 @@ void ContactListModel::appendContact(qint32 key, QStringView surname, QStringVie
 ContactListView::ContactListView(QWidget* parent) : ctl::FastListView(parent)
 {
     setRows(&m_model);
-    // A name longer than the list is read by scrolling sideways, not cut.
-    fitColumnsToTexts();
 }
 
 void ContactListView::findTyped(const QString& text)

@@ -51,7 +51,6 @@ void frmSelectContacts::buildScreen()
         {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
     SelectedList = Named(new ctl::FastListView(chosenRows, this), QStringLiteral("SelectedList"));
     chosenRows->setParent(SelectedList);
-    SelectedList->fitColumnsToTexts();
     SelectedList->setAccessibleName(QStringLiteral("Selected Contacts"));
     SelectedLabel = Named(new QLabel(this), QStringLiteral("SelectedLabel"));
 

@@ -4,6 +4,7 @@
 
 #include "core/GlobalCode.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QAction>
@@ -288,10 +289,21 @@ void OpenToShowList(QWidget* window, QAbstractItemView* list, int rows)
     if (!header || !list->model())
         return;
     const bool table = qobject_cast<QTableView*>(list) != nullptr;
+    // A list that fits its columns knows what they need from the widest texts it keeps; any
+    // other is measured (up to a thousand rows a column).
+    QList<int> needs;
+    if (auto* fast = qobject_cast<ctl::FastListView*>(list))
+        needs = fast->columnNeeds();
+    else if (auto* items = qobject_cast<ctl::ListView*>(list))
+        needs = items->columnNeeds();
     int width = 0;
     for (int c = 0; c < header->count(); ++c) {
         if (header->isSectionHidden(c))
             continue;
+        if (c < needs.size() && needs[c] > 0) {
+            width += needs[c];
+            continue;
+        }
         // A few pixels beside the widest text, so that it never touches the next column.
         const int column = std::max(list->sizeHintForColumn(c), header->sectionSizeHint(c)) + 6;
         if (table && c < header->count() - 1)

@@ -95,7 +95,6 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
         list.appendColumns(i, 0, {{i == 150 ? QStringView(name) : u"Lee, Al"}, {u"Leeds"}});
     list.endFill();
     FastListView view(&list);
-    view.fitColumnsToTexts();
     view.resize(320, 240);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -120,7 +119,6 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
     names.appendRow(1, {name});
     names.endFill();
     FastListView narrow(&names);
-    narrow.fitColumnsToTexts();
     narrow.resize(200, 120);
     narrow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));

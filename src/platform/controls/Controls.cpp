@@ -162,15 +162,17 @@ QVariant ListItem::data(int column, int role) const
     return QTreeWidgetItem::data(column, role);
 }
 
-qsizetype ListItem::textLength(int column) const
+QStringView ListItem::textView(int column, QString& spare) const
 {
     if (column == 0)
-        return m_text.size();
+        return m_text;
     if (column > m_subItems.size())
-        return 0;
+        return {};
     const QVariant& text = m_subItems.at(column - 1);
-    return text.metaType() == QMetaType::fromType<QString>() ? static_cast<const QString*>(text.constData())->size()
-                                                             : text.toString().size();
+    if (text.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString*>(text.constData());
+    spare = text.toString();
+    return spare;
 }
 
 void ListItem::setData(int column, int role, const QVariant& value)
@@ -462,24 +464,27 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent)
     connect(model(), &QAbstractItemModel::rowsAboutToBeRemoved, this, &ListView::onRowsAboutToBeRemoved);
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_keys.clear();
-        m_longestRows.clear();
+        m_widestRows.clear();
     });
-    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_longestRows.clear(); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, &ListView::onDataChanged);
     connect(this, &QTreeWidget::itemChanged, this, &ListView::onItemChanged);
     for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model(), change, this, &ListView::scheduleFit);
     connect(model(), &QAbstractItemModel::dataChanged, this, &ListView::scheduleFit);
     connect(model(), &QAbstractItemModel::modelReset, this, &ListView::scheduleFit);
     connect(model(), &QAbstractItemModel::headerDataChanged, this, &ListView::scheduleFit);
-    // A column the user drags to a width of his own keeps it; one hidden or shown by the
-    // screen leaves its room to the others.
-    connect(header(), &QHeaderView::sectionResized, this, [this](int, int, int size) {
+    // A column the person sizes keeps the width given, the others fitting still; one hidden
+    // or shown by the screen leaves its room to the others.
+    auto* byHand = new fit::HandSizing(*header());
+    connect(header(), &QHeaderView::sectionResized, this, [this, byHand](int column, int, int size) {
         if (m_fitting)
             return;
-        if (size > 0 && QGuiApplication::mouseButtons() != Qt::NoButton && header()->underMouse())
-            m_keepWidths = true;
-        else
+        if (size > 0 && byHand->active()) {
+            m_held.resize(std::max<qsizetype>(m_held.size(), column + 1));
+            m_held[column] = true;
+        } else {
             scheduleFit();
+        }
     });
 }
 
@@ -494,6 +499,7 @@ void ListView::setColumns(const QStringList& headers)
     setColumnCount(int(headers.size()));
     setHeaderLabels(headers);
     header()->setStretchLastSection(false);
+    m_held.clear();
     // At once, so that the headings show whole before the list is first shown.
     fitColumns();
 }
@@ -524,7 +530,20 @@ void ListView::scheduleFit()
     if (m_fitPending)
         return;
     m_fitPending = true;
-    QMetaObject::invokeMethod(this, &ListView::fitColumns, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_fitPending)
+                fitColumns();
+        },
+        Qt::QueuedConnection);
+}
+
+QList<int> ListView::columnNeeds()
+{
+    if (m_fitPending || m_needs.size() != columnCount())
+        fitColumns();
+    return m_needs;
 }
 
 void ListView::fitColumns()
@@ -532,37 +551,60 @@ void ListView::fitColumns()
     m_fitPending = false;
     if (!fitsColumns())
         return;
-    // Measured on the first rows and on each column's longest text, so that a list of
-    // thousands costs a pass over their lengths, not a layout of every row.
+    // Measured on the first rows and on each column's widest text, so that a list of
+    // thousands costs a pass over their characters as they come, not a layout of every row.
     const int rows = topLevelItemCount(), columns = columnCount();
-    QList<int> longest(columns, -1);
+    QList<fit::Widest> widest(columns);
     if (rows > fit::kSampleRows) {
-        if (m_longestRows.size() != columns) {
-            m_longestRows.fill(nullptr, columns);
-            m_longestLengths.fill(-1, columns);
+        if (m_widestRows.size() != columns || m_measuredFont != font()) {
+            m_measuredFont = font();
+            m_widestRows.fill(nullptr, columns);
+            m_widestWidths.fill(-1, columns);
             for (int r = 0; r < rows; ++r)
-                noteLongest(topLevelItem(r));
+                noteWidest(topLevelItem(r));
         }
         for (int c = 0; c < columns; ++c)
-            if (const QTreeWidgetItem* row = m_longestRows.at(c))
-                longest[c] = indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row));
+            if (const QTreeWidgetItem* row = m_widestRows.at(c))
+                widest[c] = {indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row)), m_widestWidths.at(c)};
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
-        *this, *header(), option, rows, [&longest](int c) { return longest[c]; }, m_nameColumn);
+        *this, *header(), option, rows, [&widest](int c) { return widest[c]; }, m_nameColumn);
     spreadColumns();
 }
 
-void ListView::noteLongest(const QTreeWidgetItem* row)
+void ListView::noteWidest(const QTreeWidgetItem* row)
 {
+    if (m_widestRows.isEmpty())
+        return;
     const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
-    for (int c = 0; c < m_longestRows.size(); ++c)
-        if (const qsizetype length = item ? item->textLength(c) : row->data(c, Qt::DisplayRole).toString().size();
-            length > m_longestLengths.at(c)) {
-            m_longestLengths[c] = length;
-            m_longestRows[c] = row;
+    const fit::TextWidths& own = fit::TextWidths::of(m_measuredFont);
+    for (int c = 0; c < m_widestRows.size(); ++c) {
+        const QVariant font = row->data(c, Qt::FontRole);
+        const fit::TextWidths& widths = font.isValid() ? fit::TextWidths::of(font.value<QFont>()) : own;
+        QString spare;
+        const QStringView text = item ? item->textView(c, spare) : QStringView(spare = row->text(c));
+        if (const double width = widths.estimate(text, c == m_nameColumn); width > m_widestWidths.at(c)) {
+            m_widestWidths[c] = width;
+            m_widestRows[c] = row;
         }
+    }
+}
+
+void ListView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (m_widestRows.isEmpty() || topLeft.parent().isValid())
+        return;
+    // A row that was the widest may have narrowed: weighed again whole; any other row can
+    // only have become the widest.
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+        if (m_widestRows.contains(topLevelItem(r))) {
+            m_widestRows.clear();
+            return;
+        }
+    for (int r = topLeft.row(); r <= bottomRight.row(); ++r)
+        noteWidest(topLevelItem(r));
 }
 
 void ListView::spreadColumns()
@@ -571,7 +613,7 @@ void ListView::spreadColumns()
     if (m_fitting || m_needs.size() != columns || !fitsColumns())
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    fit::resizeToNeeds(*header(), m_needs, m_nameColumn, viewport()->width(), m_evenColumns);
+    fit::resizeToNeeds(*header(), m_needs, m_held, m_nameColumn, viewport()->width(), m_evenColumns);
 }
 
 void ListView::setEvenColumns()
@@ -788,10 +830,10 @@ void ListView::forget(QTreeWidgetItem* item)
 void ListView::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
     if (parent.isValid())
-        m_longestRows.clear();
+        m_widestRows.clear();
     forRows(this, parent, first, last, [this](QTreeWidgetItem* it) {
         remember(it);
-        noteLongest(it);
+        noteWidest(it);
     });
 }
 
@@ -799,8 +841,8 @@ void ListView::onRowsAboutToBeRemoved(const QModelIndex& parent, int first, int 
 {
     forRows(this, parent, first, last, [this](QTreeWidgetItem* it) {
         forget(it);
-        if (m_longestRows.contains(it))
-            m_longestRows.clear();
+        if (m_widestRows.contains(it))
+            m_widestRows.clear();
     });
 }
 

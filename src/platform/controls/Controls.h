@@ -79,8 +79,8 @@ public:
 private:
     friend class ListView;
     ListItem() : QTreeWidgetItem(Type) {}
-    // The length of a column's text, read without copying it.
-    qsizetype textLength(int column) const;
+    // A column's text, read without copying it where it is held as text (else in spare).
+    QStringView textView(int column, QString& spare) const;
     // Held here rather than in the item's list of roles, as for the tree's nodes.
     QString m_key, m_text;
     // The texts of the columns after the first, in one list: the item's own keeps a list of
@@ -94,16 +94,21 @@ class ListView : public QTreeWidget {
 public:
     explicit ListView(QWidget* parent = nullptr);
     ~ListView() override;
-    // Sets the columns, which then fit what they hold: each at least as wide as its heading
-    // and its texts (a column other than the names' up to a share), the room left going to
-    // the names' column; a list narrower than its columns scrolls sideways. They fit again
-    // as rows come and go and as the list is resized, until the user or the screen sizes a
-    // column itself (keepColumnWidths, a stretched last column, a resize mode of its own).
+    // Sets the columns, which then fit what they hold (ColumnFit.h): each at least as wide as
+    // its heading and its texts (a column other than the names' up to a share, the names' up
+    // to the whole part of a name), the room left going to the names' column; a list
+    // narrower than its columns scrolls sideways. They fit again as rows come and go and as
+    // the list is resized; a column the person sizes keeps its width, and a screen that sizes
+    // the columns itself opts out (keepColumnWidths, a stretched last column, a resize mode
+    // of its own).
     void setColumns(const QStringList& headers);
     // The column holding names or titles (0 unless the screen says).
     void setNameColumn(int column);
     // The screen's own widths hold from now on.
     void keepColumnWidths();
+    // What each column needs for what it holds (0 for a hidden one), measured now if rows
+    // have changed since: for a window that opens wide enough for its list.
+    QList<int> columnNeeds();
     // Each column an even share of the list instead, widened to what its texts need, the
     // columns after it giving up room down to their own need first.
     void setEvenColumns();
@@ -156,7 +161,8 @@ private:
     void fitColumns();
     // The widths measured last, given out anew for the list's width.
     void spreadColumns();
-    void noteLongest(const QTreeWidgetItem* row);
+    void noteWidest(const QTreeWidgetItem* row);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void remember(QTreeWidgetItem* item);
     void forget(QTreeWidgetItem* item);
     void onRowsInserted(const QModelIndex& parent, int first, int last);
@@ -177,10 +183,14 @@ private:
     bool m_evenColumns = false;
     int m_nameColumn = 0;
     QList<int> m_needs;
-    // Each column's longest text and its row, kept up as rows come so that a fit after rows
-    // added to thousands reads the new ones alone; empty (unknown) after any other change.
-    QList<const QTreeWidgetItem*> m_longestRows;
-    QList<qsizetype> m_longestLengths;
+    // The columns the person has sized.
+    QList<bool> m_held;
+    // Each column's widest text (as estimated in m_measuredFont) and its row, kept up as rows
+    // come and change so that a fit after rows added to thousands weighs the new ones alone;
+    // empty (unknown) after a removal of one of them or a reset.
+    QList<const QTreeWidgetItem*> m_widestRows;
+    QList<double> m_widestWidths;
+    QFont m_measuredFont;
 };
 
 // ---------------------------------------------------------------- combo box

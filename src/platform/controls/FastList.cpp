@@ -140,17 +140,6 @@ QStringView FastListModel::textViewAt(int row, int column) const
     return QStringView(m_text).mid(c.offset, c.length);
 }
 
-int FastListModel::longestTextRow(int column) const
-{
-    const qsizetype columns = m_headers.size();
-    int longest = -1;
-    quint32 length = 0;
-    for (qsizetype r = 0, n = m_rows.size(); r < n; ++r)
-        if (const Cell& c = m_cells[r * columns + column]; longest < 0 || c.length > length)
-            longest = int(r), length = c.length;
-    return longest;
-}
-
 void FastListModel::setText(int row, int column, QStringView text)
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_headers.size())
@@ -375,41 +364,126 @@ FastListView::FastListView(FastListModel* model, QWidget* parent)
     // Every row the same height, never measured row by row.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    horizontalHeader()->setStretchLastSection(true);
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-void FastListView::setRows(FastListModel* model)
-{
-    FastListModel* own = m_list->parent() == this ? m_list : nullptr;
-    m_list = model;
-    setModel(model);
-    delete own;
-    if (m_fits) {
-        watchRows();
-        scheduleFit();
-    }
-}
-
-void FastListView::fitColumnsToTexts()
-{
-    m_fits = true;
     // By the pixel: a column wider than the list, the only one, scrolls by items not at all.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A column the person sizes keeps the width given, the others fitting still.
+    auto* byHand = new fit::HandSizing(*horizontalHeader());
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this, byHand](int column, int, int size) {
+        if (m_fitting)
+            return;
+        if (size > 0 && byHand->active()) {
+            m_held.resize(std::max<qsizetype>(m_held.size(), column + 1));
+            m_held[column] = true;
+        } else {
+            scheduleFit();
+        }
+    });
     watchRows();
     fitColumns();
 }
 
+void FastListView::setRows(FastListModel* model)
+{
+    if (model == m_list)
+        return;
+    FastListModel* own = m_list->parent() == this ? m_list : nullptr;
+    FastListModel* old = m_list;
+    m_list = model;
+    setModel(model);
+    // The view's own ties to the old list are gone with setModel; these are the fitting's.
+    old->disconnect(this);
+    delete own;
+    m_widest.clear();
+    m_held.clear();
+    watchRows();
+    scheduleFit();
+}
+
+void FastListView::keepColumnWidths()
+{
+    m_keepWidths = true;
+}
+
+bool FastListView::fitsColumns() const
+{
+    const QHeaderView* header = horizontalHeader();
+    if (m_keepWidths || header->stretchLastSection())
+        return false;
+    for (int c = 0, n = header->count(); c < n; ++c)
+        if (header->sectionResizeMode(c) != QHeaderView::Interactive)
+            return false;
+    return true;
+}
+
 void FastListView::watchRows()
 {
-    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_list, signal, this, &FastListView::scheduleFit, Qt::UniqueConnection);
-    connect(m_list, &QAbstractItemModel::modelReset, this, &FastListView::scheduleFit, Qt::UniqueConnection);
-    connect(m_list, &QAbstractItemModel::dataChanged, this, &FastListView::scheduleFit, Qt::UniqueConnection);
+    connect(m_list, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { onRowsInserted(first, last); });
+    connect(m_list, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { onRowsRemoved(first, last); });
+    connect(m_list, &QAbstractItemModel::modelReset, this, [this] {
+        m_widest.clear();
+        scheduleFit();
+    });
+    connect(m_list, &QAbstractItemModel::dataChanged, this, &FastListView::onDataChanged);
+    connect(m_list, &QAbstractItemModel::headerDataChanged, this, &FastListView::scheduleFit);
+}
+
+void FastListView::onRowsInserted(int first, int last)
+{
+    if (!m_widest.isEmpty()) {
+        const int count = last - first + 1;
+        for (fit::Widest& widest : m_widest)
+            if (widest.row >= first)
+                widest.row += count;
+        noteWidest(first, last);
+    }
+    scheduleFit();
+}
+
+void FastListView::onRowsRemoved(int first, int last)
+{
+    const int count = last - first + 1;
+    for (fit::Widest& widest : m_widest) {
+        if (widest.row >= first && widest.row <= last) {
+            m_widest.clear();
+            break;
+        }
+        if (widest.row > last)
+            widest.row -= count;
+    }
+    scheduleFit();
+}
+
+void FastListView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    // A row that was the widest may have narrowed: weighed again whole; any other row can
+    // only have become the widest.
+    for (const fit::Widest& widest : std::as_const(m_widest))
+        if (widest.row >= topLeft.row() && widest.row <= bottomRight.row()) {
+            m_widest.clear();
+            break;
+        }
+    noteWidest(topLeft.row(), bottomRight.row());
+    scheduleFit();
+}
+
+void FastListView::noteWidest(int first, int last)
+{
+    if (m_widest.isEmpty())
+        return;
+    const fit::TextWidths& widths = fit::TextWidths::of(m_measuredFont);
+    for (int c = 0, columns = int(m_widest.size()); c < columns; ++c) {
+        fit::Widest& widest = m_widest[c];
+        for (int r = first; r <= last; ++r)
+            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0); width > widest.width)
+                widest = {r, width};
+    }
 }
 
 void FastListView::scheduleFit()
@@ -417,27 +491,50 @@ void FastListView::scheduleFit()
     if (m_fitPending)
         return;
     m_fitPending = true;
-    QMetaObject::invokeMethod(this, &FastListView::fitColumns, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_fitPending)
+                fitColumns();
+        },
+        Qt::QueuedConnection);
+}
+
+QList<int> FastListView::columnNeeds()
+{
+    if (m_fitPending || m_needs.size() != m_list->columns())
+        fitColumns();
+    return m_needs;
 }
 
 void FastListView::fitColumns()
 {
     m_fitPending = false;
-    // The first rows and each column's longest text, found from the lengths alone.
+    if (!fitsColumns())
+        return;
+    // The first rows and each column's widest text, weighed as the rows came.
+    const int rows = m_list->count(), columns = m_list->columns();
+    if (rows > fit::kSampleRows && (m_widest.size() != columns || m_measuredFont != font())) {
+        m_measuredFont = font();
+        m_widest.fill({}, columns);
+        noteWidest(0, rows - 1);
+    }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
-        *this, *horizontalHeader(), option, m_list->count(), [this](int c) { return m_list->longestTextRow(c); }, 0);
+        *this, *horizontalHeader(), option, rows,
+        [this, rows](int c) { return rows > fit::kSampleRows && c < m_widest.size() ? m_widest[c] : fit::Widest{}; },
+        0);
     spreadColumns();
 }
 
 void FastListView::spreadColumns()
 {
     const int columns = m_list->columns();
-    if (!m_fits || m_fitting || m_needs.size() != columns)
+    if (m_fitting || m_needs.size() != columns || !fitsColumns())
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    fit::resizeToNeeds(*horizontalHeader(), m_needs, 0, viewport()->width(), false);
+    fit::resizeToNeeds(*horizontalHeader(), m_needs, m_held, 0, viewport()->width(), false);
 }
 
 bool FastListView::viewportEvent(QEvent* event)

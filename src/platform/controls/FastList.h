@@ -3,6 +3,8 @@
 // shared text buffer, found by key or by the start of its first column's text, so 100,000
 // rows cost a few megabytes and the view asks only for the rows it paints. The subsystem
 // that owns the data fills it from one finished query.
+#include "platform/controls/ColumnFit.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -47,8 +49,6 @@ public:
     int findKey(qint32 key, int from = 0) const;
     // Every row's key, in list order.
     QList<qint32> keys() const;
-    // The first row of the longest text in that column, or -1 for an empty list.
-    int longestTextRow(int column) const;
     // The first row from `from` on whose text, upper-cased, starts with the upper-cased
     // prefix; -1 for none.
     int findPrefix(QStringView prefix, int from) const;
@@ -133,8 +133,13 @@ public:
     void deselectAll();
     void selectAllRows();
     // The columns fit what they hold, as a list of item widgets' do (ColumnFit.h), again as
-    // rows come and go and as the view is resized; the widths are otherwise the view's own.
-    void fitColumnsToTexts();
+    // rows come and go and as the view is resized; a column the person sizes keeps its width.
+    // A screen that sizes the columns itself opts out (keepColumnWidths, a stretched last
+    // column, a resize mode of its own).
+    void keepColumnWidths();
+    // What each column needs for what it holds (0 for a hidden one), measured now if rows have
+    // changed since: for a window that opens wide enough for its list.
+    QList<int> columnNeeds();
 
 protected:
     bool viewportEvent(QEvent* event) override;
@@ -142,14 +147,25 @@ protected:
 
 private:
     void watchRows();
+    bool fitsColumns() const;
     // After the changes of one pass of the event loop, however many rows they touched.
     void scheduleFit();
     void fitColumns();
     void spreadColumns();
+    void noteWidest(int first, int last);
+    void onRowsInserted(int first, int last);
+    void onRowsRemoved(int first, int last);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     FastListModel* m_list;
-    bool m_fits = false, m_fitPending = false, m_fitting = false;
+    bool m_keepWidths = false, m_fitPending = false, m_fitting = false;
     QList<int> m_needs;
+    // The columns the person has sized.
+    QList<bool> m_held;
+    // Each column's widest text (as estimated in m_measuredFont), kept up as rows come and
+    // change; empty (unknown) after a fill or the removal of one of them.
+    QList<fit::Widest> m_widest;
+    QFont m_measuredFont;
 };
 
 } // namespace ctl

@@ -1,0 +1,187 @@
+// The columns of both list kinds fit what they hold by its width, a long name taking what the
+// other columns leave, and a column the person sized keeps its width.
+#include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace ctl;
+
+namespace {
+
+// A list of either kind with a names' column and two short ones, rows added one at a time.
+class EitherList {
+public:
+    explicit EitherList(bool fast)
+    {
+        const QStringList headings{QStringLiteral("Name"), QStringLiteral("Paid"), QStringLiteral("Result")};
+        if (fast) {
+            m_rows = std::make_unique<FastListModel>(headings);
+            m_view = std::make_unique<FastListView>(m_rows.get());
+        } else {
+            auto list = std::make_unique<ListView>();
+            list->setColumns(headings);
+            m_view = std::move(list);
+        }
+    }
+    QAbstractItemView& view() const { return *m_view; }
+    QHeaderView& header() const
+    {
+        if (auto* table = qobject_cast<QTableView*>(m_view.get()))
+            return *table->horizontalHeader();
+        return *static_cast<QTreeView*>(m_view.get())->header();
+    }
+    void add(const QString& name, const QString& paid = QStringLiteral("Yes"),
+             const QString& result = QStringLiteral("Merit"))
+    {
+        if (!m_rows) {
+            auto* list = static_cast<ListView*>(m_view.get());
+            ListItem* row = list->addItem(QString(), name);
+            row->setSubItem(1, paid);
+            row->setSubItem(2, result);
+            return;
+        }
+        FastListModel more(m_rows->headers());
+        more.beginFill();
+        more.appendColumns(m_rows->count(), 0, {{name}, {paid}, {result}});
+        more.endFill();
+        m_rows->appendRows(more);
+    }
+    // What the view's own delegate needs to draw the cell whole.
+    int need(int row, int column) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(m_view.get());
+        option.font = m_view->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const QModelIndex index = m_view->model()->index(row, column);
+        return m_view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    }
+    // Every column in sight with the list scrolled to its start.
+    bool allInView() const
+    {
+        const QHeaderView& h = header();
+        const int last = h.count() - 1;
+        return h.sectionPosition(last) + h.sectionSize(last) <= m_view->viewport()->width();
+    }
+    // The tip shown over a row's name.
+    QString tipOver(int row) const
+    {
+        const QRect cell = m_view->visualRect(m_view->model()->index(row, 0));
+        const QPoint at(std::min(cell.right(), m_view->viewport()->width()) - 5, cell.center().y());
+        QHelpEvent help(QEvent::ToolTip, at, m_view->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(m_view->viewport(), &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    }
+
+private:
+    std::unique_ptr<FastListModel> m_rows;
+    std::unique_ptr<QAbstractItemView> m_view;
+};
+
+struct FitCase {
+    const char* what;
+    int column;
+    QString text;
+    bool whole; // else cut, whole in its tip, the other columns in view
+};
+
+const QString kCapitals = QString(20, QLatin1Char('W'));
+const QString kSixty = QStringLiteral("WOLFESCHLEGELSTEINHAUSEN-BERGERDORFF, Maximilian Alexander W");
+const QString kLong = QStringLiteral("Featherstonehaugh-Cholmondeley-Marjoribanks, ").repeated(4)
+                      + QStringLiteral("Ann");
+
+class ColumnFit : public ::testing::TestWithParam<std::tuple<bool, FitCase>> {};
+
+// Far down a long list, among texts of more but narrower characters.
+TEST_P(ColumnFit, ATextIsWholeByItsWidthAndALongNameLeavesTheOtherColumnsInView)
+{
+    const auto& [fast, c] = GetParam();
+    ASSERT_EQ(kSixty.size(), 60);
+    ASSERT_GE(kLong.size(), 180);
+    EitherList list(fast);
+    for (int i = 0; i < 150; ++i) {
+        QStringList row{QStringLiteral("Lee, Al"), QStringLiteral("Yes"), QStringLiteral("Merit")};
+        if (i % 10 == 3)
+            row = QStringList{QStringLiteral("Lilli-Illingfield, Ilija Lili"), QStringLiteral("Yes"),
+                              QStringLiteral("Illegible; fill it in still")};
+        if (i == 120)
+            row[c.column] = c.text;
+        list.add(row[0], row[1], row[2]);
+    }
+    list.view().resize(900, 300);
+    list.view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.view()));
+    QCoreApplication::processEvents();
+    list.view().scrollTo(list.view().model()->index(120, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.view().horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(list.allInView()) << c.what;
+    for (int column = 0; column < 3; ++column) {
+        if (column != c.column) {
+            EXPECT_GE(list.header().sectionSize(column), list.need(120, column)) << c.what;
+        }
+    }
+    if (c.whole) {
+        EXPECT_GE(list.header().sectionSize(c.column), list.need(120, c.column)) << c.what;
+    } else {
+        EXPECT_LT(list.header().sectionSize(c.column), list.need(120, c.column)) << c.what;
+        EXPECT_EQ(list.tipOver(120), c.text) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothListKinds, ColumnFit,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(FitCase{"twenty capital W's", 2, kCapitals, true},
+                                                              FitCase{"sixty characters", 0, kSixty, true},
+                                                              FitCase{"two hundred characters", 0, kLong, false})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_"
+                                    + std::to_string(info.index % 3);
+                         });
+
+class HandSizedColumn : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HandSizedColumn, KeepsItsWidthWhenARowIsAdded)
+{
+    EitherList list(GetParam());
+    for (int i = 0; i < 5; ++i)
+        list.add(QStringLiteral("Lee, Al"));
+    list.view().resize(600, 200);
+    list.view().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.view()));
+    QCoreApplication::processEvents();
+    // The edge of "Paid" dragged 80 px to the right.
+    QHeaderView& header = list.header();
+    const int edge = header.sectionViewportPosition(1) + header.sectionSize(1) - 1;
+    const int y = header.height() / 2, before = header.sectionSize(1);
+    QTest::mousePress(header.viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header.viewport(), QPoint(edge + 40, y));
+    QTest::mouseMove(header.viewport(), QPoint(edge + 80, y));
+    QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, QPoint(edge + 80, y));
+    QCoreApplication::processEvents();
+    const int widened = header.sectionSize(1);
+    ASSERT_GT(widened, before + 40);
+    list.add(QStringLiteral("Fotheringham-Worthington, Bartholomew"), QStringLiteral("No"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header.sectionSize(1), widened);
+    // The others still fit what comes.
+    list.add(QStringLiteral("Lee, Al"), QStringLiteral("No"), QStringLiteral("Distinction with honours"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(header.sectionSize(2), list.need(6, 2));
+    EXPECT_EQ(header.sectionSize(1), widened);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothListKinds, HandSizedColumn, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Fast" : "Items"); });
+
+} // namespace
