@@ -21,7 +21,6 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +60,7 @@ frmContact::frmContact(QWidget* parent) : QWidget(parent)
     ContactInfo = new ctl::FastListView(chosenRows, this);
     chosenRows->setParent(ContactInfo);
     ContactInfo->setObjectName(QStringLiteral("ContactInfo"));
+    ContactInfo->setTitleColumns({1}); // an address line is read whole
     ContactInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     CharList = MakeLookupCombo(this, QStringLiteral("CharList"));
     AddToConBtn = MakeButton(this, QStringLiteral("AddToConBtn"), QStringLiteral("Apply"));
@@ -158,8 +158,6 @@ void frmContact::Form_Load()
     RepBtn->setIcon(GetFileTypeIcon(QStringLiteral(".htm"), 16));
     RepBtn->setIconSize(QSize(16, 16));
     ContactInfo->rows().clear();
-    // Four equal columns.
-    ContactInfo->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Form_Refresh();
 }
 

@@ -74,14 +74,17 @@ int headingWidth(const ctl::ListView& list, const QString& caption)
            + 2 * list.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list.header());
 }
 
-// Sets the columns of a kind, which fit what they hold: the course's title is read whole.
+// Sets the columns of a kind, which fit what they hold: the resource's name and the course's
+// title are read whole.
 void setDayColumns(ctl::ListView& list, const DayColumns& kind)
 {
     QStringList headers;
     for (const auto& [caption, width] : kind.columns)
         headers << QLatin1String(caption);
     list.setColumns(headers);
-    list.setNameColumn(int(headers.indexOf(QStringLiteral("Course Name"))));
+    list.setNameColumn(0);
+    if (const auto course = int(headers.indexOf(QStringLiteral("Course Name"))); course > 0)
+        list.setTitleColumns({course});
 }
 
 // The width at which the list shows every column of a kind whole: the calendar opens at it for

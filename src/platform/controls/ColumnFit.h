@@ -54,9 +54,11 @@ struct Widest {
 // What each column of view needs (0 for a hidden one) for its heading and its texts as the
 // view's delegate draws them (option: the view's own), measured on the first rows and its
 // widest; a column other than the names' takes at most a share, the names' as much as its
-// widest whole part of a name.
+// widest whole part of a name, and so does each of titleColumns (others holding names or
+// titles a person reads whole, as a student's course).
 QList<int> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-                       int rows, const std::function<Widest(int)>& widest, int nameColumn);
+                       int rows, const std::function<Widest(int)>& widest, int nameColumn,
+                       const QList<int>& titleColumns = {});
 // Gives the shown sections of header the widths of these needs in room, what is left going
 // to the names' column (or the first shown). A column held (held[c], by the person's own
 // sizing) keeps its width. even: each an even share, widened to its need, the columns after

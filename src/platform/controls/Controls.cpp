@@ -500,6 +500,7 @@ void ListView::setColumns(const QStringList& headers)
     setHeaderLabels(headers);
     header()->setStretchLastSection(false);
     m_held.clear();
+    m_titleColumns.clear();
     // At once, so that the headings show whole before the list is first shown.
     fitColumns();
 }
@@ -507,6 +508,13 @@ void ListView::setColumns(const QStringList& headers)
 void ListView::setNameColumn(int column)
 {
     m_nameColumn = column;
+    scheduleFit();
+}
+
+void ListView::setTitleColumns(const QList<int>& columns)
+{
+    m_titleColumns = columns;
+    m_widestRows.clear(); // weighed again, a title's whole part only
     scheduleFit();
 }
 
@@ -570,7 +578,7 @@ void ListView::fitColumns()
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
-        *this, *header(), option, rows, [&widest](int c) { return widest[c]; }, m_nameColumn);
+        *this, *header(), option, rows, [&widest](int c) { return widest[c]; }, m_nameColumn, m_titleColumns);
     spreadColumns();
 }
 
@@ -585,7 +593,8 @@ void ListView::noteWidest(const QTreeWidgetItem* row)
         const fit::TextWidths& widths = font.isValid() ? fit::TextWidths::of(font.value<QFont>()) : own;
         QString spare;
         const QStringView text = item ? item->textView(c, spare) : QStringView(spare = row->text(c));
-        if (const double width = widths.estimate(text, c == m_nameColumn); width > m_widestWidths.at(c)) {
+        if (const double width = widths.estimate(text, c == m_nameColumn || m_titleColumns.contains(c));
+            width > m_widestWidths.at(c)) {
             m_widestWidths[c] = width;
             m_widestRows[c] = row;
         }

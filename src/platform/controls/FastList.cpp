@@ -481,9 +481,17 @@ void FastListView::noteWidest(int first, int last)
     for (int c = 0, columns = int(m_widest.size()); c < columns; ++c) {
         fit::Widest& widest = m_widest[c];
         for (int r = first; r <= last; ++r)
-            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0); width > widest.width)
+            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0 || m_titleColumns.contains(c));
+                width > widest.width)
                 widest = {r, width};
     }
+}
+
+void FastListView::setTitleColumns(const QList<int>& columns)
+{
+    m_titleColumns = columns;
+    m_widest.clear(); // weighed again, a title's whole part only
+    scheduleFit();
 }
 
 void FastListView::scheduleFit()
@@ -523,8 +531,8 @@ void FastListView::fitColumns()
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
         *this, *horizontalHeader(), option, rows,
-        [this, rows](int c) { return rows > fit::kSampleRows && c < m_widest.size() ? m_widest[c] : fit::Widest{}; },
-        0);
+        [this, rows](int c) { return rows > fit::kSampleRows && c < m_widest.size() ? m_widest[c] : fit::Widest{}; }, 0,
+        m_titleColumns);
     spreadColumns();
 }
 
