@@ -110,9 +110,18 @@ void ContactSearchResultView::noteWidest(int first, int last)
     const ctl::fit::TextWidths& widths = ctl::fit::TextWidths::of(font());
     for (int c = 0; c < ContactSearchResults::Columns; ++c) {
         ctl::fit::Widest& widest = m_widest[c];
-        for (int r = first; r <= last; ++r)
-            if (const double width = widths.estimate(m_model.textAt(r, c), c <= 1); width > widest.width)
-                widest = {r, width};
+        for (int r = first; r <= last; ++r) {
+            double part = 0;
+            if (const double width = widths.estimate(m_model.textAt(r, c), c == 0 ? &part : nullptr);
+                width > widest.width) {
+                widest.row = r;
+                widest.width = width;
+            }
+            if (c == 0 && part > widest.partWidth) {
+                widest.partRow = r;
+                widest.partWidth = part;
+            }
+        }
     }
 }
 

@@ -67,7 +67,7 @@ private:
     void spreadColumns();
 
     ContactSearchResults m_model;
-    QList<int> m_needs;
+    QList<ctl::fit::Need> m_needs;
     QList<bool> m_held;
     QList<ctl::fit::Widest> m_widest;
     bool m_fitPending = false, m_fitting = false;

@@ -77,8 +77,6 @@ void frmCreditCardLog::fill()
     // Whole card numbers only for those given them outright.
     const bool fullNumbers = GetSecurityRight(RightsArea::CardLogFullNumbers) == 9;
     CreditCard_History(*CreditView, DateToLong(FromDate->value()), DateToLong(ToDate->value()), fullNumbers);
-    for (int c = 0; c < CreditView->columnCount(); ++c)
-        CreditView->resizeColumnToContents(c);
 }
 
 void frmCreditCardLog::Dates_LostFocus()

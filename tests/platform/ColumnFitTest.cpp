@@ -92,7 +92,9 @@ struct FitCase {
     const char* what;
     int column;
     QString text;
-    bool whole; // else cut, whole in its tip, the other columns in view
+    int listWidth;
+    bool whole;  // else cut and whole in its tip
+    bool inView; // every column in view, else read by scrolling sideways
 };
 
 const QString kCapitals = QString(20, QLatin1Char('W'));
@@ -118,14 +120,14 @@ TEST_P(ColumnFit, ATextIsWholeByItsWidthAndALongNameLeavesTheOtherColumnsInView)
             row[c.column] = c.text;
         list.add(row[0], row[1], row[2]);
     }
-    list.view().resize(900, 300);
+    list.view().resize(c.listWidth, 300);
     list.view().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.view()));
     QCoreApplication::processEvents();
     list.view().scrollTo(list.view().model()->index(120, 0));
     QCoreApplication::processEvents();
     EXPECT_EQ(list.view().horizontalScrollBar()->value(), 0);
-    EXPECT_TRUE(list.allInView()) << c.what;
+    EXPECT_EQ(list.allInView(), c.inView) << c.what;
     for (int column = 0; column < 3; ++column) {
         if (column != c.column) {
             EXPECT_GE(list.header().sectionSize(column), list.need(120, column)) << c.what;
@@ -139,15 +141,16 @@ TEST_P(ColumnFit, ATextIsWholeByItsWidthAndALongNameLeavesTheOtherColumnsInView)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothListKinds, ColumnFit,
-                         ::testing::Combine(::testing::Bool(),
-                                            ::testing::Values(FitCase{"twenty capital W's", 2, kCapitals, true},
-                                                              FitCase{"sixty characters", 0, kSixty, true},
-                                                              FitCase{"two hundred characters", 0, kLong, false})),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_"
-                                    + std::to_string(info.index % 3);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothListKinds, ColumnFit,
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(FitCase{"twenty capital W's", 2, kCapitals, 900, true, true},
+                                         FitCase{"sixty characters", 0, kSixty, 900, true, true},
+                                         FitCase{"sixty characters, narrow", 0, kSixty, 300, true, false},
+                                         FitCase{"two hundred characters", 0, kLong, 900, false, true})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_" + std::to_string(info.index % 4);
+    });
 
 class HandSizedColumn : public ::testing::TestWithParam<bool> {};
 

@@ -177,7 +177,7 @@ TEST_F(ListViewControl, RowsKeepTextSubItemsTagBoldAndPosition)
     EXPECT_EQ(order, (QStringList{"?1", "?2", "?3"}));
 }
 
-// A long list is measured on its first rows and on each column's longest text, wherever it lies.
+// A long list is measured on its first rows and on each column's widest text, wherever it lies.
 TEST_F(ListViewControl, EachColumnFitsItsLongestTextFarDownTheList)
 {
     const QString name = QStringLiteral("Fotheringham-Worthington-Smythe, Bartholomew Alexander");

@@ -83,7 +83,7 @@ TEST(FastList, ViewSelectsRowsOfTheModelItShows)
     EXPECT_TRUE(view.selectedRowNumbers().isEmpty());
 }
 
-// A list that fits its columns measures the first rows and each column's longest text,
+// A list fits its columns by default: it measures the first rows and each column's widest text,
 // however far down, and fits again when rows come in later.
 TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
 {

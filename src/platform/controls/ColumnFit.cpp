@@ -16,82 +16,83 @@ namespace {
 // The characters looked up by table; the rest, rarer, by hash.
 constexpr char16_t kTableChars = 0x3000;
 
-QStringView wholePart(QStringView text, bool names)
+QStringView wholePart(QStringView text)
 {
-    return names && text.size() > kWholeNameChars ? text.first(kWholeNameChars) : text;
+    return text.size() > kWholeNameChars ? text.first(kWholeNameChars) : text;
 }
 
-int columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option, int column,
-               int rows, const Widest& widest, bool names)
+Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
+                int column, int rows, const Widest& widest, bool names)
 {
     const QString heading = view.model()->headerData(column, Qt::Horizontal).toString();
-    int need = header.fontMetrics().horizontalAdvance(heading)
-               + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const int headingNeed = header.fontMetrics().horizontalAdvance(heading)
+                            + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const int first = std::min(rows, kSampleRows);
-    int content = 0;
-    for (int i = 0; i <= first; ++i) {
-        const int row = i < first ? i : widest.row;
-        if (row < 0 || (i == first && row < first))
-            continue;
+    const auto measure = [&](int row, bool widestRow, bool widestPart, int& content, int& part) {
         const QModelIndex index = view.model()->index(row, column);
         QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
         if (!delegate)
-            continue;
-        int width = delegate->sizeHint(option, index).width();
-        const bool cut = names && index.data(Qt::DisplayRole).toString().size() > kWholeNameChars;
-        if (cut || row == widest.row) {
-            // The delegate measures the whole text: the row needs its margins beside the part
-            // shown whole, and the estimate where it is the wider (a kerning layouts differ on).
-            const QString text = index.data(Qt::DisplayRole).toString();
-            const QVariant font = index.data(Qt::FontRole);
-            const TextWidths& widths = TextWidths::of(font.isValid() ? font.value<QFont>() : option.font);
-            const QStringView shown = wholePart(text, names);
-            double part = widths.exact(shown);
-            if (row == widest.row)
-                part = std::max(part, widths.estimate(shown, false));
-            width += int(std::ceil(part - (cut ? widths.exact(text) : widths.exact(shown))));
+            return;
+        const int width = delegate->sizeHint(option, index).width();
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const bool cut = names && text.size() > kWholeNameChars;
+        if (!cut && !widestRow && !widestPart) {
+            content = std::max(content, width);
+            part = std::max(part, width);
+            return;
         }
-        content = std::max(content, width);
-    }
+        // The delegate measures the whole text: beside it, the estimate where that is the
+        // wider (a kerning layouts differ on), and for a long name its whole part.
+        const QVariant font = index.data(Qt::FontRole);
+        const TextWidths& widths = TextWidths::of(font.isValid() ? font.value<QFont>() : option.font);
+        const double exact = widths.exact(text);
+        double estimatePart = 0;
+        const double estimate = widestRow || widestPart ? widths.estimate(text, &estimatePart) : exact;
+        content = std::max(content, width + int(std::ceil(std::max(0.0, estimate - exact))));
+        const double shown = cut ? widths.exact(wholePart(text)) : exact;
+        part = std::max(part, width + int(std::ceil((widestPart ? std::max(shown, estimatePart) : shown) - exact)));
+    };
+    int content = 0, part = 0;
+    for (int row = 0; row < first; ++row)
+        measure(row, row == widest.row, names && row == widest.partRow, content, part);
+    if (widest.row >= first)
+        measure(widest.row, true, names && widest.row == widest.partRow, content, part);
+    if (names && widest.partRow >= first && widest.partRow != widest.row)
+        measure(widest.partRow, false, true, content, part);
     // Any column but the names' gets a share, not the row: a long note is read from its tip.
     if (!names)
-        content = std::min(content, 50 * view.fontMetrics().averageCharWidth());
-    return std::max(need, content);
+        content = part = std::min(content, 50 * view.fontMetrics().averageCharWidth());
+    return {std::max(headingNeed, content), std::max(headingNeed, std::min(part, content))};
 }
 
 // The widths of columns of these needs in room; a hidden column keeps 0, a held one its size.
-QList<int> spread(const QList<int>& needs, const QList<bool>& hidden, const QList<int>& held, int names, int room,
+QList<int> spread(const QList<Need>& needs, const QList<bool>& hidden, const QList<int>& held, int names, int room,
                   bool even)
 {
     const qsizetype columns = needs.size();
     const auto free = [&](qsizetype c) { return !hidden[c] && held[c] < 0; };
-    int total = 0;
-    for (qsizetype c = 0; c < columns; ++c)
-        total += hidden[c] ? 0 : (held[c] >= 0 ? held[c] : needs[c]);
     const bool namesFree = names >= 0 && free(names);
-    const int spare = std::max(0, room - total);
-    QList<int> widths(columns, 0);
-    for (qsizetype c = 0; c < columns; ++c)
-        if (!hidden[c])
-            widths[c] = held[c] >= 0 ? held[c] : needs[c] + (c == names ? spare : 0);
-    if (!even)
-        return widths;
     const auto shown = int(std::count(hidden.cbegin(), hidden.cend(), false));
-    const int share = shown > 0 ? room / shown : 0;
+    const int share = even && shown > 0 ? room / shown : 0;
+    QList<int> widths(columns, 0);
     int sum = 0;
     for (qsizetype c = 0; c < columns; ++c)
         if (!hidden[c])
-            sum += widths[c] = free(c) ? std::max(needs[c], share) : held[c];
+            sum += widths[c] = free(c) ? std::max(needs[c].width, share) : held[c];
     // Whole when the shares fall short: the last columns give up their room first.
     for (qsizetype c = columns - 1; c >= 0 && sum > room; --c) {
         if (!free(c))
             continue;
-        const int cut = std::min(sum - room, widths[c] - needs[c]);
+        const int cut = std::min(sum - room, widths[c] - needs[c].width);
         widths[c] -= cut;
         sum -= cut;
     }
-    if (sum < room && namesFree)
-        widths[names] += room - sum; // what the even shares leave over
+    if (namesFree && sum < room) {
+        widths[names] += room - sum; // what the others leave over
+    } else if (namesFree && sum > room) {
+        // A long name gives up its room before the other columns leave the list.
+        widths[names] = std::max(needs[names].least, widths[names] - (sum - room));
+    }
     return widths;
 }
 
@@ -110,11 +111,12 @@ TextWidths& TextWidths::of(const QFont& font)
     return *widths;
 }
 
-double TextWidths::estimate(QStringView text, bool names) const
+double TextWidths::estimate(QStringView text, double* part) const
 {
-    text = wholePart(text, names);
     double width = 0;
     for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        if (part && i == kWholeNameChars)
+            *part = width;
         const char16_t c = text[i].unicode();
         if (c < kTableChars) {
             float& advance = m_table[c];
@@ -131,6 +133,8 @@ double TextWidths::estimate(QStringView text, bool names) const
             width += found.value();
         }
     }
+    if (part && text.size() <= kWholeNameChars)
+        *part = width;
     return width;
 }
 
@@ -155,12 +159,12 @@ bool HandSizing::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QList<int> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-                       int rows, const std::function<Widest(int)>& widest, int nameColumn,
-                       const QList<int>& titleColumns)
+QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
+                        int rows, const std::function<Widest(int)>& widest, int nameColumn,
+                        const QList<int>& titleColumns)
 {
     const int columns = header.count();
-    QList<int> needs(columns, 0);
+    QList<Need> needs(columns);
     for (int c = 0; c < columns; ++c)
         if (!header.isSectionHidden(c))
             needs[c] = columnNeed(view, header, option, c, rows, widest(c),
@@ -168,7 +172,16 @@ QList<int> columnNeeds(const QAbstractItemView& view, const QHeaderView& header,
     return needs;
 }
 
-void resizeToNeeds(QHeaderView& header, const QList<int>& needs, const QList<bool>& held, int nameColumn, int room,
+QList<int> widthsOf(const QList<Need>& needs)
+{
+    QList<int> widths;
+    widths.reserve(needs.size());
+    for (const Need& need : needs)
+        widths.append(need.width);
+    return widths;
+}
+
+void resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bool>& held, int nameColumn, int room,
                    bool even)
 {
     const auto columns = int(needs.size());

@@ -32,8 +32,8 @@ class TextWidths {
 public:
     // Those of font, kept for the life of the program (a list has one or two fonts).
     static TextWidths& of(const QFont& font);
-    // The names' column weighs a name's whole part only.
-    double estimate(QStringView text, bool names) const;
+    // part, when given, receives that of the text's first kWholeNameChars characters.
+    double estimate(QStringView text, double* part = nullptr) const;
     // As a layout measures it.
     double exact(QStringView text) const;
 
@@ -45,25 +45,37 @@ private:
     mutable QHash<char16_t, float> m_other;
 };
 
-// A column's widest text as estimated, and its row (-1 for none).
+// A column's widest text as estimated, and its row (-1 for none); for the names' column also
+// the widest whole part of a name.
 struct Widest {
     int row = -1;
     double width = -1;
+    int partRow = -1;
+    double partWidth = -1;
 };
 
-// What each column of view needs (0 for a hidden one) for its heading and its texts as the
-// view's delegate draws them (option: the view's own), measured on the first rows and its
-// widest; a column other than the names' takes at most a share, the names' as much as its
-// widest whole part of a name, and so does each of titleColumns (others holding names or
-// titles a person reads whole, as a student's course).
-QList<int> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-                       int rows, const std::function<Widest(int)>& widest, int nameColumn,
-                       const QList<int>& titleColumns = {});
+// What a column needs for its heading and its texts, and the least it may be given: the names'
+// column gives up room down to its widest whole part of a name before the list scrolls.
+struct Need {
+    int width = 0;
+    int least = 0;
+};
+
+// What each column of view needs (0 for a hidden one) as the view's delegate draws its texts
+// (option: the view's own), measured on the first rows and its widest; a column other than the
+// names' needs at most a share, but for titleColumns (others of names or titles a person reads
+// whole, as a student's course), which need the whole part of theirs as the names' does.
+QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
+                        int rows, const std::function<Widest(int)>& widest, int nameColumn,
+                        const QList<int>& titleColumns = {});
+// The widths alone.
+QList<int> widthsOf(const QList<Need>& needs);
 // Gives the shown sections of header the widths of these needs in room, what is left going
-// to the names' column (or the first shown). A column held (held[c], by the person's own
-// sizing) keeps its width. even: each an even share, widened to its need, the columns after
-// it giving up room down to their own need first.
-void resizeToNeeds(QHeaderView& header, const QList<int>& needs, const QList<bool>& held, int nameColumn, int room,
+// to the names' column (or the first shown), which gives up room down to its least when the
+// others leave too little. A column held (held[c], by the person's own sizing) keeps its
+// width. even: each an even share, widened to its need, the columns after it giving up room
+// down to their own need first.
+void resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bool>& held, int nameColumn, int room,
                    bool even);
 // Tells whether the person is sizing the sections of a header with the mouse (dragging an
 // edge, double-clicking one): a button held down on it.

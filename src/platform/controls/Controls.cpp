@@ -187,6 +187,8 @@ void ListItem::setData(int column, int role, const QVariant& value)
         emitDataChanged();
         return;
     }
+    if (role == Qt::FontRole)
+        m_fonts = true;
     if (column != 0) {
         QTreeWidgetItem::setData(column, role, value);
         return;
@@ -508,13 +510,13 @@ void ListView::setColumns(const QStringList& headers)
 void ListView::setNameColumn(int column)
 {
     m_nameColumn = column;
+    m_widestRows.clear();
     scheduleFit();
 }
 
 void ListView::setTitleColumns(const QList<int>& columns)
 {
     m_titleColumns = columns;
-    m_widestRows.clear(); // weighed again, a title's whole part only
     scheduleFit();
 }
 
@@ -551,7 +553,7 @@ QList<int> ListView::columnNeeds()
 {
     if (m_fitPending || m_needs.size() != columnCount())
         fitColumns();
-    return m_needs;
+    return fit::widthsOf(m_needs);
 }
 
 void ListView::fitColumns()
@@ -564,16 +566,24 @@ void ListView::fitColumns()
     const int rows = topLevelItemCount(), columns = columnCount();
     QList<fit::Widest> widest(columns);
     if (rows > fit::kSampleRows) {
-        if (m_widestRows.size() != columns || m_measuredFont != font()) {
+        if (m_widestRows.size() != columns + 1 || m_measuredFont != font()) {
             m_measuredFont = font();
-            m_widestRows.fill(nullptr, columns);
-            m_widestWidths.fill(-1, columns);
+            m_widths = &fit::TextWidths::of(m_measuredFont);
+            m_widestRows.fill(nullptr, columns + 1);
+            m_widestWidths.fill(-1, columns + 1);
             for (int r = 0; r < rows; ++r)
                 noteWidest(topLevelItem(r));
         }
+        const auto rowOf = [this](int slot) {
+            const QTreeWidgetItem* row = m_widestRows.at(slot);
+            return row ? indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row)) : -1;
+        };
         for (int c = 0; c < columns; ++c)
-            if (const QTreeWidgetItem* row = m_widestRows.at(c))
-                widest[c] = {indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(row)), m_widestWidths.at(c)};
+            widest[c] = {rowOf(c), m_widestWidths.at(c)};
+        if (m_nameColumn >= 0 && m_nameColumn < columns) {
+            widest[m_nameColumn].partRow = rowOf(columns);
+            widest[m_nameColumn].partWidth = m_widestWidths.at(columns);
+        }
     }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -587,17 +597,24 @@ void ListView::noteWidest(const QTreeWidgetItem* row)
     if (m_widestRows.isEmpty())
         return;
     const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
-    const fit::TextWidths& own = fit::TextWidths::of(m_measuredFont);
-    for (int c = 0; c < m_widestRows.size(); ++c) {
-        const QVariant font = row->data(c, Qt::FontRole);
-        const fit::TextWidths& widths = font.isValid() ? fit::TextWidths::of(font.value<QFont>()) : own;
+    const bool fonts = !item || item->m_fonts;
+    // The last slot is the names' column's widest whole part of a name.
+    const auto columns = int(m_widestRows.size()) - 1;
+    const auto note = [this, row](int slot, double width) {
+        if (width > m_widestWidths.at(slot)) {
+            m_widestWidths[slot] = width;
+            m_widestRows[slot] = row;
+        }
+    };
+    for (int c = 0; c < columns; ++c) {
+        const QVariant font = fonts ? row->data(c, Qt::FontRole) : QVariant();
+        const fit::TextWidths& widths = font.isValid() ? fit::TextWidths::of(font.value<QFont>()) : *m_widths;
         QString spare;
         const QStringView text = item ? item->textView(c, spare) : QStringView(spare = row->text(c));
-        if (const double width = widths.estimate(text, c == m_nameColumn || m_titleColumns.contains(c));
-            width > m_widestWidths.at(c)) {
-            m_widestWidths[c] = width;
-            m_widestRows[c] = row;
-        }
+        double part = 0;
+        note(c, widths.estimate(text, c == m_nameColumn ? &part : nullptr));
+        if (c == m_nameColumn)
+            note(columns, part);
     }
 }
 

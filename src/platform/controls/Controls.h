@@ -3,6 +3,7 @@
 // text, image numbers (a tree node with image 6 or 7 has a tick box), tags, sub-items,
 // and the errors for a missing element and a key already used.
 #include "platform/ado/DbError.h"
+#include "platform/controls/ColumnFit.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -87,6 +88,8 @@ private:
     // roles for each column and grows both a column at a time.
     QList<QVariant> m_subItems;
     bool m_checked = false;
+    // A font of its own in some column (a bold row): the widths of its texts are weighed in it.
+    bool m_fonts = false;
 };
 
 class ListView : public QTreeWidget {
@@ -187,15 +190,17 @@ private:
     bool m_evenColumns = false;
     int m_nameColumn = 0;
     QList<int> m_titleColumns;
-    QList<int> m_needs;
+    QList<fit::Need> m_needs;
     // The columns the person has sized.
     QList<bool> m_held;
-    // Each column's widest text (as estimated in m_measuredFont) and its row, kept up as rows
-    // come and change so that a fit after rows added to thousands weighs the new ones alone;
-    // empty (unknown) after a removal of one of them or a reset.
+    // Each column's widest text (as estimated in m_measuredFont) and its row, and after them
+    // the widest whole part of a name, kept up as rows come and change so that a fit after
+    // rows added to thousands weighs the new ones alone; empty (unknown) after a removal of
+    // one of them or a reset.
     QList<const QTreeWidgetItem*> m_widestRows;
     QList<double> m_widestWidths;
     QFont m_measuredFont;
+    const fit::TextWidths* m_widths = nullptr;
 };
 
 // ---------------------------------------------------------------- combo box

@@ -438,9 +438,12 @@ void FastListView::onRowsInserted(int first, int last)
 {
     if (!m_widest.isEmpty()) {
         const int count = last - first + 1;
-        for (fit::Widest& widest : m_widest)
+        for (fit::Widest& widest : m_widest) {
             if (widest.row >= first)
                 widest.row += count;
+            if (widest.partRow >= first)
+                widest.partRow += count;
+        }
         noteWidest(first, last);
     }
     scheduleFit();
@@ -449,13 +452,16 @@ void FastListView::onRowsInserted(int first, int last)
 void FastListView::onRowsRemoved(int first, int last)
 {
     const int count = last - first + 1;
+    const auto removed = [first, last](int row) { return row >= first && row <= last; };
     for (fit::Widest& widest : m_widest) {
-        if (widest.row >= first && widest.row <= last) {
+        if (removed(widest.row) || removed(widest.partRow)) {
             m_widest.clear();
             break;
         }
         if (widest.row > last)
             widest.row -= count;
+        if (widest.partRow > last)
+            widest.partRow -= count;
     }
     scheduleFit();
 }
@@ -464,8 +470,9 @@ void FastListView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
 {
     // A row that was the widest may have narrowed: weighed again whole; any other row can
     // only have become the widest.
+    const auto changed = [&](int row) { return row >= topLeft.row() && row <= bottomRight.row(); };
     for (const fit::Widest& widest : std::as_const(m_widest))
-        if (widest.row >= topLeft.row() && widest.row <= bottomRight.row()) {
+        if (changed(widest.row) || changed(widest.partRow)) {
             m_widest.clear();
             break;
         }
@@ -477,20 +484,27 @@ void FastListView::noteWidest(int first, int last)
 {
     if (m_widest.isEmpty())
         return;
-    const fit::TextWidths& widths = fit::TextWidths::of(m_measuredFont);
+    const fit::TextWidths& widths = *m_widths;
     for (int c = 0, columns = int(m_widest.size()); c < columns; ++c) {
         fit::Widest& widest = m_widest[c];
-        for (int r = first; r <= last; ++r)
-            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0 || m_titleColumns.contains(c));
-                width > widest.width)
-                widest = {r, width};
+        for (int r = first; r <= last; ++r) {
+            double part = 0;
+            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0 ? &part : nullptr);
+                width > widest.width) {
+                widest.row = r;
+                widest.width = width;
+            }
+            if (c == 0 && part > widest.partWidth) {
+                widest.partRow = r;
+                widest.partWidth = part;
+            }
+        }
     }
 }
 
 void FastListView::setTitleColumns(const QList<int>& columns)
 {
     m_titleColumns = columns;
-    m_widest.clear(); // weighed again, a title's whole part only
     scheduleFit();
 }
 
@@ -512,7 +526,7 @@ QList<int> FastListView::columnNeeds()
 {
     if (m_fitPending || m_needs.size() != m_list->columns())
         fitColumns();
-    return m_needs;
+    return fit::widthsOf(m_needs);
 }
 
 void FastListView::fitColumns()
@@ -524,6 +538,7 @@ void FastListView::fitColumns()
     const int rows = m_list->count(), columns = m_list->columns();
     if (rows > fit::kSampleRows && (m_widest.size() != columns || m_measuredFont != font())) {
         m_measuredFont = font();
+        m_widths = &fit::TextWidths::of(m_measuredFont);
         m_widest.fill({}, columns);
         noteWidest(0, rows - 1);
     }

@@ -162,7 +162,7 @@ private:
 
     FastListModel* m_list;
     bool m_keepWidths = false, m_fitPending = false, m_fitting = false;
-    QList<int> m_needs;
+    QList<fit::Need> m_needs;
     // The columns the person has sized.
     QList<bool> m_held;
     // Each column's widest text (as estimated in m_measuredFont), kept up as rows come and
@@ -170,6 +170,7 @@ private:
     QList<fit::Widest> m_widest;
     QList<int> m_titleColumns;
     QFont m_measuredFont;
+    const fit::TextWidths* m_widths = nullptr;
 };
 
 } // namespace ctl
