@@ -361,14 +361,18 @@ void frmSearchContact::showResultRows()
                        + view->horizontalScrollBar()->sizeHint().height();
     const int grow = wanted - view->height();
     const QScreen* desktop = screen();
-    if (grow <= 0 || !desktop || !isVisible())
+    if (!desktop || !isVisible())
         return;
-    const QRect free = desktop->availableGeometry();
-    const int frame = frameGeometry().height() - height();
-    resize(width(), std::min(height() + grow, free.height() - frame));
-    const int below = frameGeometry().bottom() - free.bottom();
-    if (below > 0)
-        move(x(), std::max(free.top(), y() - below));
+    if (grow > 0) {
+        const QRect free = desktop->availableGeometry();
+        const int frame = frameGeometry().height() - height();
+        resize(width(), std::min(height() + grow, free.height() - frame));
+        const int below = frameGeometry().bottom() - free.bottom();
+        if (below > 0)
+            move(x(), std::max(free.top(), y() - below));
+    }
+    // Wide enough for the columns of every row found, as far as the screen allows.
+    dlg::fitToScreen(this);
 }
 
 void frmSearchContact::StopBtn_Click()
