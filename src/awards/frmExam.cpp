@@ -173,6 +173,7 @@ void frmExam::buildScreen()
                                                QStringLiteral("Course"), QStringLiteral("Notes")});
     m_resultInfo = Named(new ctl::FastListView(candidates, results), QStringLiteral("ResultInfo"));
     candidates->setParent(m_resultInfo);
+    m_resultInfo->setTitleColumns({4});
     m_resultInfo->setSelectionMode(QAbstractItemView::SingleSelection);
     m_resultInfo->setAccessibleName(QStringLiteral("Candidates"));
     m_resultInfo->setItemDelegate(new ctl::TextDelegate(m_resultInfo));

@@ -223,6 +223,7 @@ void frmIssueAward::ExamList_Click()
     ContactInfo->clearItems();
     ContactInfo->setColumns({QStringLiteral("Candidate"), QStringLiteral("Est Result"), QStringLiteral("Result"),
                              QStringLiteral("Grade"), QStringLiteral("Course"), QStringLiteral("Notes")});
+    ContactInfo->setTitleColumns({4});
     const qint32 examRef = ExamList->currentData32();
     Course_ShowAwards(examRef, *CertList);
     Course_ExamStudents(0, examRef, *ContactInfo);

@@ -1,6 +1,9 @@
 #include "contacts/ContactSearchResults.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QStyleOptionViewItem>
 
 ContactSearchResults::ContactSearchResults(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -81,8 +84,78 @@ ContactSearchResultView::ContactSearchResultView(QWidget* parent) : QTableView(p
     setShowGrid(false);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
+    m_held.fill(false, ContactSearchResults::Columns);
+    m_widest.fill({}, ContactSearchResults::Columns);
+    auto* byHand = new ctl::fit::HandSizing(*horizontalHeader());
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this, byHand](int column, int, int size) {
+        if (!m_fitting && size > 0 && byHand->active())
+            m_held[column] = true;
+    });
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        noteWidest(first, last);
+        scheduleFit();
+    });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_widest.fill({}, ContactSearchResults::Columns);
+        scheduleFit();
+    });
+}
+
+void ContactSearchResultView::noteWidest(int first, int last)
+{
+    const ctl::fit::TextWidths& widths = ctl::fit::TextWidths::of(font());
+    for (int c = 0; c < ContactSearchResults::Columns; ++c) {
+        ctl::fit::Widest& widest = m_widest[c];
+        for (int r = first; r <= last; ++r) {
+            double part = 0;
+            if (const double width = widths.estimate(m_model.textAt(r, c), c == 0 ? &part : nullptr);
+                width > widest.width) {
+                widest.row = r;
+                widest.width = width;
+            }
+            if (c == 0 && part > widest.partWidth) {
+                widest.partRow = r;
+                widest.partWidth = part;
+            }
+        }
+    }
+}
+
+void ContactSearchResultView::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, &ContactSearchResultView::fitColumns, Qt::QueuedConnection);
+}
+
+void ContactSearchResultView::fitColumns()
+{
+    m_fitPending = false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    // An address line is read whole, as the name.
+    m_needs = ctl::fit::columnNeeds(*this, *horizontalHeader(), option, m_model.rowCount(),
+                                    [this](int c) { return m_widest[c]; }, 0, {1});
+    spreadColumns();
+}
+
+void ContactSearchResultView::spreadColumns()
+{
+    if (m_fitting || m_needs.size() != ContactSearchResults::Columns)
+        return;
+    QScopedValueRollback<bool> fitting(m_fitting, true);
+    ctl::fit::resizeToNeeds(*horizontalHeader(), m_needs, m_held, 0, viewport()->width(), false);
+}
+
+void ContactSearchResultView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    spreadColumns();
 }
 
 int ContactSearchResultView::selectedRow() const

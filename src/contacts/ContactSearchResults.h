@@ -2,6 +2,8 @@
 // The contact search's result list: contact, address, town and postcode of each found
 // contact. A search can list every contact of a large organisation, so rows are a key and
 // slices of one shared text buffer, published to the view in batches while the search runs.
+#include "platform/controls/ColumnFit.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringView>
@@ -42,7 +44,9 @@ private:
     int m_published = 0;
 };
 
-// The result list on screen: one row per found contact, the whole row selected.
+// The result list on screen: one row per found contact, the whole row selected. Its columns
+// fit what they hold as the lists' do (platform/controls/ColumnFit.h), again as rows come and
+// as it is resized; a column the person sizes keeps its width.
 class ContactSearchResultView : public QTableView {
     Q_OBJECT
 public:
@@ -52,6 +56,19 @@ public:
     int selectedRow() const;
     void selectRow(int row);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void noteWidest(int first, int last);
+    // After the rows of one pass of the event loop, however many.
+    void scheduleFit();
+    void fitColumns();
+    void spreadColumns();
+
     ContactSearchResults m_model;
+    QList<ctl::fit::Need> m_needs;
+    QList<bool> m_held;
+    QList<ctl::fit::Widest> m_widest;
+    bool m_fitPending = false, m_fitting = false;
 };

@@ -129,6 +129,8 @@ void frmAddContact::buildScreen()
     // A whole telephone number beside its extension, a whole address and organisation name,
     // in viewing mode beside the "@" and "Go" buttons too.
     ShowCharacters(m_telday, 20);
+    for (QLineEdit* box : {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3]})
+        ShowCharacters(box, 20);
     // An extension of at most 10 digits leaves the rest of the row to the number.
     m_telExt->setMaximumWidth(m_telExt->fontMetrics().averageCharWidth() * 12);
     ShowCharacters(m_email, 30);

@@ -60,6 +60,7 @@ frmContact::frmContact(QWidget* parent) : QWidget(parent)
     ContactInfo = new ctl::FastListView(chosenRows, this);
     chosenRows->setParent(ContactInfo);
     ContactInfo->setObjectName(QStringLiteral("ContactInfo"));
+    ContactInfo->setTitleColumns({1}); // an address line is read whole
     ContactInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     CharList = MakeLookupCombo(this, QStringLiteral("CharList"));
     AddToConBtn = MakeButton(this, QStringLiteral("AddToConBtn"), QStringLiteral("Apply"));

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QRegularExpressionValidator>
 #include <QSet>
 #include <QTabWidget>
@@ -245,7 +248,8 @@ void frmSearchContact::buildScreen()
     bottom->addWidget(ContactInfoView, 1);
     bottom->addLayout(resultButtons);
     auto* main = new QVBoxLayout(this);
-    main->addLayout(top, 1);
+    // The criteria keep their height once results show; the window's growth goes to the results.
+    main->addLayout(top);
     main->addWidget(ResultArea, 1);
 
     connect(FindBtn, &QPushButton::clicked, this, [this] { FindBtn_Click(); });
@@ -341,8 +345,34 @@ void frmSearchContact::FindBtn_Click()
         ViewBtn->show();
         SelectBtn->show();
     }
+    showResultRows();
     Animation1->setRange(0, 1);
     Animation1->setValue(0);
+}
+
+void frmSearchContact::showResultRows()
+{
+    // Up to this many rows in sight at once; more scroll.
+    constexpr int kRowsInSight = 20;
+    QTableView* view = ContactInfoView;
+    const int rows = std::min(ContactInfo().count(), kRowsInSight);
+    const int wanted = view->horizontalHeader()->sizeHint().height()
+                       + rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth()
+                       + view->horizontalScrollBar()->sizeHint().height();
+    const int grow = wanted - view->height();
+    const QScreen* desktop = screen();
+    if (!desktop || !isVisible())
+        return;
+    if (grow > 0) {
+        const QRect free = desktop->availableGeometry();
+        const int frame = frameGeometry().height() - height();
+        resize(width(), std::min(height() + grow, free.height() - frame));
+        const int below = frameGeometry().bottom() - free.bottom();
+        if (below > 0)
+            move(x(), std::max(free.top(), y() - below));
+    }
+    // Wide enough for the columns of every row found, as far as the screen allows.
+    dlg::fitToScreen(this);
 }
 
 void frmSearchContact::StopBtn_Click()

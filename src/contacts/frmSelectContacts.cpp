@@ -51,6 +51,7 @@ void frmSelectContacts::buildScreen()
         {QStringLiteral("Contact"), QStringLiteral("Address"), QStringLiteral("City"), QStringLiteral("Postcode")});
     SelectedList = Named(new ctl::FastListView(chosenRows, this), QStringLiteral("SelectedList"));
     chosenRows->setParent(SelectedList);
+    SelectedList->setTitleColumns({1}); // an address line is read whole
     SelectedList->setAccessibleName(QStringLiteral("Selected Contacts"));
     SelectedLabel = Named(new QLabel(this), QStringLiteral("SelectedLabel"));
 

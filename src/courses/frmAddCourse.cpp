@@ -86,6 +86,8 @@ void frmAddCourse::buildControls()
     // ---- "Course"
     auto* course = new QWidget;
     m_title = MakeTextBox(course, QStringLiteral("Title"), kTitleLength);
+    // A stored title is read whole.
+    ShowCharacters(m_title, 30);
     m_refName = MakeTextBox(course, QStringLiteral("RefName"), 20);
     m_descript = Named(new QPlainTextEdit(course), QStringLiteral("CourseDescript"));
     m_descript->setTabChangesFocus(true);

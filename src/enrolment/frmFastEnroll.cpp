@@ -218,6 +218,7 @@ void frmFastEnroll::Form_Load()
             << QStringLiteral("Valid To") << QStringLiteral("Issue No") << QStringLiteral("Keywords")
             << QStringLiteral("LatestDate") << QStringLiteral("Vcode");
     EnrollInfo->setColumns(headers);
+    EnrollInfo->setTitleColumns({1});
     // The list fits its columns to the students and courses it shows.
     for (int c = 0; c < 24; ++c) {
         const bool unused = c >= 15 || (c >= 8 && c <= 12 && LblVouchersName[c - 8]->isHidden());

@@ -513,7 +513,7 @@ void frmAddEvents::DoBtn_Click()
         const QString lines = BookEventResources(result.refused[i]);
         if (!lines.isEmpty())
             dlg::messageBox(QStringLiteral("Unable to book one or more items on Event ") + QString::number(i + 1)
-                                + QStringLiteral("\n\r") + lines,
+                                + QLatin1Char('\n') + lines,
                             dlg::OkOnly | dlg::Exclamation, QStringLiteral("Event bookings"));
     }
     DialogResult = 1;
@@ -569,7 +569,7 @@ QString frmAddEvents::BookEventResources(const QList<qsizetype>& refused) const
         lines += (kind == BookedResource::Facility ? QStringLiteral("Facility:")
                   : kind == BookedResource::Staff  ? QStringLiteral("Staff:")
                                                    : QStringLiteral("Venue:"))
-                 + names[r] + QStringLiteral("\n\r");
+                 + names[r] + QLatin1Char('\n');
     }
     return lines;
 }

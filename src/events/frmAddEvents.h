@@ -59,7 +59,7 @@ public:
     void ExpandBtn_Click();
     void CollaspeBtn_Click();
     void RefreshResourceList();
-    // The clash lines of one event: "Facility:", "Staff:" or "Venue:", the item's name, LF CR
+    // The clash lines of one event: "Facility:", "Staff:" or "Venue:", the item's name, a line break
     // for each resource of the run not booked on it (by position in RunResources()).
     QString BookEventResources(const QList<qsizetype>& refused) const;
     // The resources of the hidden tree, in its order, with their names.

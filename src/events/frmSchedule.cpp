@@ -75,13 +75,17 @@ int headingWidth(const ctl::ListView& list, const QString& caption)
            + 2 * list.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list.header());
 }
 
-// Sets the columns of a kind, which fit what they hold as every list's do.
+// Sets the columns of a kind, which fit what they hold: the resource's name and the course's
+// title are read whole.
 void setDayColumns(ctl::ListView& list, const DayColumns& kind)
 {
     QStringList headers;
     for (const auto& [caption, width] : kind.columns)
         headers << QLatin1String(caption);
     list.setColumns(headers);
+    list.setNameColumn(0);
+    if (const auto course = int(headers.indexOf(QStringLiteral("Course Name"))); course > 0)
+        list.setTitleColumns({course});
 }
 
 // The width at which the list shows every column of a kind whole: the calendar opens at it for
@@ -128,8 +132,9 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
         if (captionShown) {
             auto* label = SSActiveToolBars1->findChild<QLabel*>(combo->objectName() + QLatin1String("Lbl"));
             label->setContentsMargins(4, 0, 4, 0);
-            SSActiveToolBars1->addWidget(label);
+            // Shown before the bar takes it: the bar's tool stays hidden for a widget hidden then.
             label->show();
+            SSActiveToolBars1->addWidget(label);
         }
         combo->setToolTip(caption);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -146,7 +151,7 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
     IDYear = list("ID_Year", QStringLiteral("Year"));
     tool("ID_NextYear", QStringLiteral("Next Year"));
     SSActiveToolBars1->addSeparator();
-    IDType = list("ID_Type", QStringLiteral("Information for"), true);
+    IDType = list("ID_Type", QStringLiteral("Information For"), true);
     SSActiveToolBars1->addSeparator();
     tool("ID_Refresh", QStringLiteral("Refresh"));
     tool("ID_View", QStringLiteral("View Event"));

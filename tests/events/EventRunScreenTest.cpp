@@ -120,7 +120,7 @@ TEST_P(EventRunScreenTest, OldEventsAreKeptOrReplacedAndRefusedBookingsAreListed
     EXPECT_EQ(question.style, dlg::YesNo | dlg::Question | dlg::DefaultButton2);
     const dlg::Asked refused = m_responder.messages()[1];
     EXPECT_EQ(refused.title, QStringLiteral("Event bookings"));
-    EXPECT_EQ(refused.text, QStringLiteral("Unable to book one or more items on Event 1\n\rFacility:Screen\n\r"));
+    EXPECT_EQ(refused.text, QStringLiteral("Unable to book one or more items on Event 1\nFacility:Screen\n"));
     // The event and the other bookings are stored.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM FacilitiesEmployed WHERE CourseRef = ?"), {art}), 3);
 

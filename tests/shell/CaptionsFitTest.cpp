@@ -104,32 +104,10 @@
 namespace {
 
 using shelltest::seenWidth;
+using shelltest::shownText;
+using shelltest::textWidth;
 
 constexpr QSize kDesktop(1280, 1024);
-
-// The text as drawn: "&&" is an ampersand, a single "&" marks the mnemonic and takes no room.
-QString shownText(const QString& text)
-{
-    QString out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            if (i + 1 < text.size() && text[i + 1] == u'&')
-                out += u'&', ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-// The width of the widest line of a text.
-int textWidth(const QFontMetrics& metrics, const QString& text)
-{
-    int widest = 0;
-    for (const QString& line : shownText(text).split(u'\n'))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest;
-}
 
 QString describe(const QWidget* w, const QString& text, int needed, int got)
 {

@@ -1,14 +1,19 @@
-// The lists, trees and boxes of the screens a person reads names in, filled with long names and
-// titles and opened on a 1280x1024 desktop: no row, node or box shows its text cut ("…"); a
-// list narrower than its columns scrolls sideways instead. Folder trees open with the ticked
-// folder's parents in view.
+// The lists, trees, boxes and captions of the screens a person reads names in, filled with names
+// and titles of 55 to 60 characters (some in capitals) and one of 200, opened on a 1280x1024
+// desktop: no row, node, box or caption shows its text cut ("…"), and every column of a list
+// stays in view beside the longest name. Folder trees open with the ticked folder's parents in
+// view.
 #include "SeenWidth.h"
 #include "awards/AwardScreenSupport.h"
 
 #include "awards/frmIssueAward.h"
 #include "awards/frmSelectExams.h"
 #include "contacts/ContactListModel.h"
+#include "contacts/ContactModule.h"
+#include "contacts/frmAddContact.h"
+#include "contacts/frmContact.h"
 #include "contacts/frmContactMainAddEdit.h"
+#include "contacts/frmSearchContact.h"
 #include "contacts/frmSelectContacts.h"
 #include "core/GlobalCode.h"
 #include "courses/data/CourseModule.h"
@@ -17,8 +22,10 @@
 #include "enrolment/frmFastEnroll.h"
 #include "enrolment/frmWaitList.h"
 #include "events/frmEvent.h"
+#include "events/frmSchedule.h"
 #include "organisations/OrganisationModule.h"
 #include "organisations/frmAddOrg.h"
+#include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/SSWizardNavBar.h"
 #include "shell/frmDBProps.h"
@@ -31,6 +38,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QScreen>
@@ -40,8 +49,19 @@
 
 namespace {
 
-const QString kLongCourse = QStringLiteral("Intermediate Food Hygiene 4321");
-const QString kLongExam = QStringLiteral("Intermediate Food Hygiene 4321 Written Paper");
+using shelltest::cutText;
+using shelltest::seenWidth;
+using shelltest::textWidth;
+
+const QString kLongCourse = QStringLiteral("Intermediate Food Hygiene for Health and Social Care 4321");
+const QString kTwinCourse = QStringLiteral("Intermediate Food Hygiene for Health and Social Care 4322");
+const QString kLongExam = QStringLiteral("Intermediate Food Hygiene for Care 4321 Written Paper A1");
+const QString kLongOrganisation = QStringLiteral("Northern Regional Institute of Occupational Health Training");
+const QString kLongVenue = QStringLiteral("The Cholmondeley-Featherstonehaugh Memorial Hall 1");
+const QString kLongAddress = QStringLiteral("Flat 12, The Old Grammar School, Wellington Road");
+// A name longer than any a person types (an import's) is read in its tip or by scrolling
+// sideways; one up to this long is always whole.
+constexpr int kLongestWhole = 60;
 
 // The rows of a view in sight, every level of a tree.
 QList<QModelIndex> rowsInSightOf(const QAbstractItemView* view)
@@ -64,48 +84,145 @@ QList<QModelIndex> rowsInSightOf(const QAbstractItemView* view)
     return rows;
 }
 
-// Every text of the window's current page that a list, a tree or a box cuts.
-QStringList elidedTexts(QWidget* window)
+const QHeaderView* columnHeadings(const QAbstractItemView* view)
 {
-    QStringList cut;
-    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        if (!view->isVisibleTo(window) || !view->model() || qobject_cast<QHeaderView*>(view))
-            continue;
-        const auto* tree = qobject_cast<const QTreeView*>(view);
-        for (const QModelIndex& row : rowsInSightOf(view)) {
-            for (int c = 0; c < view->model()->columnCount(row.parent()); ++c) {
-                if (tree && tree->isColumnHidden(c))
-                    continue;
-                const QModelIndex index = row.siblingAtColumn(c);
-                const QString text = index.data().toString();
-                const int needed = view->sizeHintForIndex(index).width();
-                const int got = view->visualRect(index).width();
-                if (!text.isEmpty() && needed > got)
-                    cut << shelltest::cutText(view, text, needed, got) + QStringLiteral(" (row)");
-            }
+    for (const QHeaderView* header : view->findChildren<QHeaderView*>(Qt::FindDirectChildrenOnly))
+        if (header->orientation() == Qt::Horizontal && !header->isHidden())
+            return header;
+    return nullptr;
+}
+
+bool holdsOverlong(const QAbstractItemView* view, int column)
+{
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+        if (model->index(r, column, view->rootIndex()).data().toString().size() > kLongestWhole)
+            return true;
+    return false;
+}
+
+// The width a column needs for its texts shown whole, of an overlong one its first characters.
+int wholeWidth(const QAbstractItemView* view, int column)
+{
+    const QAbstractItemModel* model = view->model();
+    const QFontMetrics metrics = view->fontMetrics();
+    int widest = 0;
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+        const QModelIndex index = model->index(r, column, view->rootIndex());
+        const QString text = index.data().toString();
+        int width = view->sizeHintForIndex(index).width();
+        if (text.size() > kLongestWhole)
+            width += metrics.horizontalAdvance(text.left(kLongestWhole)) - metrics.horizontalAdvance(text);
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+// Every row in sight shows each cell whole. An overlong name's column takes no more than the
+// whole part of a name or the room the other columns leave, so they stay in view beside it;
+// a list scrolls sideways only in a window as wide as the screen allows.
+void checkView(QAbstractItemView* view, QStringList& cut)
+{
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    for (const QModelIndex& row : rowsInSightOf(view)) {
+        for (int c = 0; c < view->model()->columnCount(row.parent()); ++c) {
+            if (tree && tree->isColumnHidden(c))
+                continue;
+            const QModelIndex index = row.siblingAtColumn(c);
+            const QString text = index.data().toString();
+            const int needed = view->sizeHintForIndex(index).width();
+            const int got = view->visualRect(index).width();
+            if (!text.isEmpty() && text.size() <= kLongestWhole && needed > got)
+                cut << cutText(view, text, needed, got) + QStringLiteral(" (row)");
         }
     }
-    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        if (!box->isVisibleTo(window) || box->text().isEmpty() || box->echoMode() != QLineEdit::Normal
-            || qobject_cast<QAbstractSpinBox*>(box->parentWidget()) || qobject_cast<QComboBox*>(box->parentWidget()))
+    const QHeaderView* header = columnHeadings(view);
+    if (!header || header->count() - header->hiddenSectionCount() < 2)
+        return;
+    const int width = view->viewport()->width();
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c) || !holdsOverlong(view, c))
             continue;
-        const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-        const int needed = box->fontMetrics().horizontalAdvance(box->text());
-        const int got = box->contentsRect().width() - 2 * frame - 4;
-        if (needed > got)
-            cut << shelltest::cutText(box, box->text(), needed, got) + QStringLiteral(" (box)");
+        const int others = header->length() - header->sectionSize(c);
+        const int allowed = std::max(wholeWidth(view, c), width - others);
+        if (header->sectionSize(c) > allowed + 4)
+            cut << QStringLiteral(
+                       "%1: column \"%2\" %3 px wide for an overlong name, beyond its whole names' %4 px and "
+                       "the room the others leave")
+                       .arg(view->objectName(), view->model()->headerData(c, Qt::Horizontal).toString())
+                       .arg(header->sectionSize(c))
+                       .arg(wholeWidth(view, c));
     }
-    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
-        if (!combo->isVisibleTo(window) || combo->isEditable() || combo->currentText().isEmpty())
+    const QWidget* window = view->window();
+    const int widest = window->screen()->availableGeometry().width()
+                       - (window->frameGeometry().width() - window->width());
+    if (header->length() > width && window->width() < widest - 2)
+        cut << QStringLiteral("%1: columns of %2 px in a list %3 px wide, in a window %4 px wide that the screen lets "
+                              "widen")
+                   .arg(view->objectName())
+                   .arg(header->length())
+                   .arg(width)
+                   .arg(window->width());
+}
+
+void checkBox(const QLineEdit* box, QStringList& cut)
+{
+    if (box->text().isEmpty() || box->echoMode() != QLineEdit::Normal)
+        return;
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    const int needed = box->fontMetrics().horizontalAdvance(box->text());
+    const int got = std::min(box->contentsRect().width(), seenWidth(box, box->contentsRect())) - 2 * frame - 4;
+    if (needed > got)
+        cut << cutText(box, box->text(), needed, got) + QStringLiteral(" (box)");
+}
+
+void checkList(const QComboBox* combo, QStringList& cut)
+{
+    if (combo->isEditable() || combo->currentText().isEmpty())
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.currentText = combo->currentText();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                       combo);
+    const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+    if (needed > field.width())
+        cut << cutText(combo, combo->currentText(), needed, field.width()) + QStringLiteral(" (list)");
+}
+
+// A caption, or a label showing a stored name (the course an event belongs to), on one line.
+void checkLabel(const QLabel* label, QStringList& cut)
+{
+    if (label->text().isEmpty() || label->wordWrap() || Qt::mightBeRichText(label->text()))
+        return;
+    const QRect contents = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                          -label->margin());
+    const int needed = textWidth(label->fontMetrics(), label->text()) + std::max(0, label->indent());
+    const int got = seenWidth(label, contents);
+    if (needed > got)
+        cut << cutText(label, label->text(), needed, got) + QStringLiteral(" (caption)");
+}
+
+// Every text of the window's current page that a list, a tree, a box or a caption cuts.
+QStringList notShownWhole(QWidget* window)
+{
+    QStringList cut;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
             continue;
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.currentText = combo->currentText();
-        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                                           combo);
-        const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
-        if (needed > field.width())
-            cut << shelltest::cutText(combo, combo->currentText(), needed, field.width()) + QStringLiteral(" (list)");
+        QWidget* parent = w->parentWidget();
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            if (view->model() && !qobject_cast<QHeaderView*>(w) && !qobject_cast<QComboBox*>(parent)
+                && !w->inherits("QComboBoxListView"))
+                checkView(view, cut);
+        } else if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            if (!qobject_cast<QAbstractSpinBox*>(parent) && !qobject_cast<QComboBox*>(parent))
+                checkBox(box, cut);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            checkList(combo, cut);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            checkLabel(label, cut);
+        }
     }
     return cut;
 }
@@ -119,25 +236,38 @@ void settleWindow()
 }
 
 // The window as it opens, then each page of its tabs.
-QStringList elidedOnEveryPage(QWidget* window)
+QStringList notWholeOnEveryPage(QWidget* window)
 {
     settleWindow();
-    QStringList cut = elidedTexts(window);
+    QStringList cut = notShownWhole(window);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(window))
             continue;
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
-            if (i == shown || !tabs->isTabEnabled(i))
+            if (i == shown || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
                 continue;
             tabs->setCurrentIndex(i);
             settleWindow();
-            cut << elidedTexts(tabs->widget(i));
+            cut << notShownWhole(window);
         }
         tabs->setCurrentIndex(shown);
     }
     cut.removeDuplicates();
     return cut;
+}
+
+// Drags the right edge of a column's heading, as a person widens a column.
+void widenByHand(QHeaderView* header, int column, int by)
+{
+    QWidget* grip = header->viewport();
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const QPoint from(edge, header->height() / 2), to(edge + by, header->height() / 2);
+    QTest::mousePress(grip, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(grip->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(grip, &move);
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, to);
 }
 
 class ListsShowWholeTest : public coursetest::AwardScreenTest {
@@ -147,19 +277,28 @@ protected:
         coursetest::AwardScreenTest::SetUp();
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 1024));
         m_course = course(kLongCourse);
-        // Two people of one surname and first initial, told apart only by the whole name.
-        for (const char* forename : {"Alexandra", "Alexander"}) {
-            const qint32 who = contact(QStringLiteral("Richardson-Hamilton"), QLatin1String(forename));
+        const qint32 city = insert(QStringLiteral("INSERT INTO City (City) VALUES (?) RETURNING City_ID"),
+                                   {QStringLiteral("Newcastle-under-Lyme")});
+        // Two people of one surname told apart only at the end of their names, and one whose
+        // name was typed in capitals, with their addresses.
+        for (const auto& [surname, forename] :
+             {std::pair{"Featherstonehaugh-Richardson", "Alexandra Josephine Margaret"},
+              std::pair{"Featherstonehaugh-Richardson", "Alexander Josephus Maximilian"},
+              std::pair{"MONTGOMERY-WHITTINGTON-BARR", "WILHELMINA GWENDOLYN ROSEMARY"}}) {
+            const qint32 who = contact(QLatin1String(surname), QLatin1String(forename));
+            exec(QStringLiteral("UPDATE Contacts SET Cust_Addr1 = ?, Cust_City = ?, Cust_Postcode = ? "
+                                "WHERE ContactRef = ?"),
+                 {kLongAddress, city, QStringLiteral("ST5 1QG"), who});
             m_contacts << who;
             enrol(m_course, who);
         }
-        // A name longer than most lists are wide, enrolled too: read whole by scrolling sideways
-        // where it is longer still.
-        enrol(m_course, contact(QStringLiteral("Aardvark-Featherstonehaugh"),
-                                QStringLiteral("Bartholomew-Alexander Maximilian")));
+        // A name of 200 characters, as an import may bring, enrolled and a candidate too.
+        m_overlong = contact(QStringLiteral("Aardvark-Featherstonehaugh-Cholmondeley ").repeated(5).left(178),
+                             QStringLiteral("Bartholomew-Alexander"));
+        enrol(m_course, m_overlong);
         m_exam = exam(kLongExam, QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-1));
         exec(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (?, ?)"), {m_course, m_exam});
-        for (qint32 who : m_contacts)
+        for (qint32 who : m_contacts + QList<qint32>{m_overlong})
             candidate(m_course, m_exam, who, 71, 70, QStringLiteral("Distinction"));
         m_event = eventAt(m_course, coursetest::dateLong(QDate::currentDate()), 900, 1700);
         for (qint32 who : m_contacts)
@@ -173,7 +312,7 @@ protected:
         const qint32 level = folder(QStringLiteral("Level 2"), subject);
         m_unit = folder(QStringLiteral("Unit 4: Controls"), level);
         link(m_course, m_unit);
-        m_twin = course(QStringLiteral("Intermediate Food Hygiene 4322"));
+        m_twin = course(kTwinCourse);
         link(m_twin, m_unit);
     }
 
@@ -188,20 +327,24 @@ protected:
             drive(window);
             settleWindow();
         }
-        return elidedOnEveryPage(window);
+        return notWholeOnEveryPage(window);
     }
 
-    qint32 m_course = 0, m_twin = 0, m_exam = 0, m_event = 0, m_unit = 0;
+    qint32 m_course = 0, m_overlong = 0, m_twin = 0, m_exam = 0, m_event = 0, m_unit = 0;
     QList<qint32> m_contacts;
 };
 
 TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
 {
-    const qint32 org = organisation(QStringLiteral("Bradley Housing Association"));
+    const qint32 org = organisation(kLongOrganisation);
     exec(QStringLiteral("UPDATE Contacts SET OrganRef = ?, JobTitle = ? WHERE ContactRef = ?"),
          {org, QStringLiteral("Clerk"), m_contacts[0]});
     exec(QStringLiteral("UPDATE Contacts SET OrganRef = ?, JobTitle = ? WHERE ContactRef = ?"),
          {org, QStringLiteral(""), m_contacts[1]});
+    exec(QStringLiteral("UPDATE Contacts SET OrganRef = ?, JobTitle = ? WHERE ContactRef = ?"),
+         {org, QStringLiteral("Clerk"), m_overlong});
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), m_course, m_event, venue(kLongVenue),
+            coursetest::dateLong(QDate::currentDate()), 900, 1700);
     insert(QStringLiteral("INSERT INTO Concessions (Name) VALUES (?) RETURNING ConcessionRef"),
            {QStringLiteral("English Second Language")});
     DBQFileName = QStringLiteral("/home/training/Documents/Tolvenbrook databases/Northern region/records-2026.db");
@@ -220,7 +363,7 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              return editor;
          },
          {}},
-        {"candidates picker, Selected Contacts",
+        {"contact picker, Selected Contacts: a column widened by hand, then a row added",
          [this] {
              auto* picker = new frmSelectContacts;
              auto* target = new ctl::ListView(picker);
@@ -230,10 +373,24 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
          },
          [](QWidget* w) {
              auto* picker = static_cast<frmSelectContacts*>(w);
-             picker->ContactList->selectAll();
+             ctl::FastListView& available = *picker->ContactList;
+             ASSERT_GT(available.model()->rowCount(), 2);
+             for (int r = 1; r < available.model()->rowCount(); ++r)
+                 available.setRowSelected(r, true);
              coursetest::click(w, "AddCBtn");
+             settleWindow();
+             QHeaderView* headings = picker->SelectedList->horizontalHeader();
+             const int widened = headings->sectionSize(1) + 60;
+             widenByHand(headings, 1, 60);
+             ASSERT_EQ(headings->sectionSize(1), widened);
+             available.deselectAll();
+             available.setRowSelected(0, true);
+             coursetest::click(w, "AddCBtn");
+             settleWindow();
+             EXPECT_EQ(picker->SelectedList->rows().count(), available.model()->rowCount());
+             EXPECT_EQ(headings->sectionSize(1), widened) << "the column widened by hand is kept";
          }},
-        {"event editor, Attendance",
+        {"event editor, Attendance and Venues Booked",
          [this] {
              auto* editor = new frmEvent;
              Course_ShowEvent(m_course, 1, *editor);
@@ -323,6 +480,47 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              QTest::mouseClick(wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next), Qt::LeftButton);
              EXPECT_EQ(wiz->ImportSel->items().size(), 3);
          }},
+        {"Contact Manager, Selected Contacts", [] { return new frmContact; },
+         [](QWidget* w) {
+             auto* manager = static_cast<frmContact*>(w);
+             manager->findChild<ctl::FastListView*>(QStringLiteral("ContactList2"))->selectAll();
+             coursetest::click(w, "AddCBtn");
+             EXPECT_GT(manager->selectionList().rows().count(), 3);
+         }},
+        {"calendar, Running Events and its caption", [] { return new frmSchedule; },
+         [](QWidget* w) {
+             auto* calendar = static_cast<frmSchedule*>(w);
+             calendar->SetCurrentCell(calendar->CurrentRow(), calendar->CurrentColumn());
+             EXPECT_EQ(calendar->EventInfo->count(), 1);
+             const auto* caption = w->findChild<QLabel*>(QStringLiteral("ID_TypeLbl"));
+             ASSERT_NE(caption, nullptr);
+             EXPECT_EQ(caption->text(), QStringLiteral("Information For:"));
+             EXPECT_TRUE(caption->isVisible());
+             EXPECT_GT(caption->width(), 0);
+         }},
+        {"contact search, its results", [] { return new frmSearchContact; },
+         [](QWidget* w) {
+             coursetest::click(w, "FindBtn");
+             auto* results = w->findChild<QAbstractItemView*>(QStringLiteral("ContactInfo"));
+             ASSERT_GT(results->model()->rowCount(), 3);
+             // Every row found in view.
+             const int last = results->model()->rowCount() - 1;
+             EXPECT_LE(results->visualRect(results->model()->index(last, 0)).bottom(), results->viewport()->height());
+         }},
+        {"contact editor, viewing",
+         [this] {
+             auto* editor = new frmAddContact;
+             Contact_ShowContact(*editor, m_contacts[0]);
+             return editor;
+         },
+         {}},
+        {"contact editor, editing",
+         [this] {
+             auto* editor = new frmAddContact;
+             Contact_ShowContact(*editor, m_contacts[2]);
+             return editor;
+         },
+         [](QWidget* w) { coursetest::click(w, "EditBtn"); }},
         // The assessment editor's Results tab and the contact editor open at the size they need:
         // WindowsShowWhatTheyHoldTest holds them to it.
     };
@@ -358,7 +556,7 @@ TEST_P(ListsShowWholeTest, TheFastEnrolmentListShowsStudentsAndCoursesWhole)
     screen.ContactList->selectAll();
     QTest::mouseClick(screen.EnrollBtn, Qt::LeftButton);
     ASSERT_GT(screen.EnrollInfo->count(), 0);
-    const QStringList cut = elidedOnEveryPage(&screen);
+    const QStringList cut = notWholeOnEveryPage(&screen);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 

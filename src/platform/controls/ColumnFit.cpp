@@ -160,13 +160,15 @@ bool HandSizing::eventFilter(QObject* watched, QEvent* event)
 }
 
 QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-                        int rows, const std::function<Widest(int)>& widest, int nameColumn)
+                        int rows, const std::function<Widest(int)>& widest, int nameColumn,
+                        const QList<int>& titleColumns)
 {
     const int columns = header.count();
     QList<Need> needs(columns);
     for (int c = 0; c < columns; ++c)
         if (!header.isSectionHidden(c))
-            needs[c] = columnNeed(view, header, option, c, rows, widest(c), c == nameColumn);
+            needs[c] = columnNeed(view, header, option, c, rows, widest(c),
+                                  c == nameColumn || titleColumns.contains(c));
     return needs;
 }
 

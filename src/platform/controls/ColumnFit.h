@@ -63,9 +63,11 @@ struct Need {
 
 // What each column of view needs (0 for a hidden one) as the view's delegate draws its texts
 // (option: the view's own), measured on the first rows and its widest; a column other than the
-// names' needs at most a share.
+// names' needs at most a share, but for titleColumns (others of names or titles a person reads
+// whole, as a student's course), which need the whole part of theirs as the names' does.
 QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-                        int rows, const std::function<Widest(int)>& widest, int nameColumn);
+                        int rows, const std::function<Widest(int)>& widest, int nameColumn,
+                        const QList<int>& titleColumns = {});
 // The widths alone.
 QList<int> widthsOf(const QList<Need>& needs);
 // Gives the shown sections of header the widths of these needs in room, what is left going

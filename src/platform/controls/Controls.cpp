@@ -502,6 +502,7 @@ void ListView::setColumns(const QStringList& headers)
     setHeaderLabels(headers);
     header()->setStretchLastSection(false);
     m_held.clear();
+    m_titleColumns.clear();
     // At once, so that the headings show whole before the list is first shown.
     fitColumns();
 }
@@ -510,6 +511,12 @@ void ListView::setNameColumn(int column)
 {
     m_nameColumn = column;
     m_widestRows.clear();
+    scheduleFit();
+}
+
+void ListView::setTitleColumns(const QList<int>& columns)
+{
+    m_titleColumns = columns;
     scheduleFit();
 }
 
@@ -581,7 +588,7 @@ void ListView::fitColumns()
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
-        *this, *header(), option, rows, [&widest](int c) { return widest[c]; }, m_nameColumn);
+        *this, *header(), option, rows, [&widest](int c) { return widest[c]; }, m_nameColumn, m_titleColumns);
     spreadColumns();
 }
 

@@ -107,6 +107,10 @@ public:
     void setColumns(const QStringList& headers);
     // The column holding names or titles (0 unless the screen says).
     void setNameColumn(int column);
+    // Other columns of names or titles read whole, as a student's course: no column's share
+    // holds them down (the room left still goes to the names' column). Set after setColumns,
+    // which forgets them.
+    void setTitleColumns(const QList<int>& columns);
     // The screen's own widths hold from now on.
     void keepColumnWidths();
     // What each column needs for what it holds (0 for a hidden one), measured now if rows
@@ -185,6 +189,7 @@ private:
     bool m_keepWidths = false;
     bool m_evenColumns = false;
     int m_nameColumn = 0;
+    QList<int> m_titleColumns;
     QList<fit::Need> m_needs;
     // The columns the person has sized.
     QList<bool> m_held;

@@ -502,6 +502,12 @@ void FastListView::noteWidest(int first, int last)
     }
 }
 
+void FastListView::setTitleColumns(const QList<int>& columns)
+{
+    m_titleColumns = columns;
+    scheduleFit();
+}
+
 void FastListView::scheduleFit()
 {
     if (m_fitPending)
@@ -540,8 +546,8 @@ void FastListView::fitColumns()
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
         *this, *horizontalHeader(), option, rows,
-        [this, rows](int c) { return rows > fit::kSampleRows && c < m_widest.size() ? m_widest[c] : fit::Widest{}; },
-        0);
+        [this, rows](int c) { return rows > fit::kSampleRows && c < m_widest.size() ? m_widest[c] : fit::Widest{}; }, 0,
+        m_titleColumns);
     spreadColumns();
 }
 

@@ -137,6 +137,9 @@ public:
     // A screen that sizes the columns itself opts out (keepColumnWidths, a stretched last
     // column, a resize mode of its own).
     void keepColumnWidths();
+    // Columns after the first holding names, titles or addresses read whole (a candidate's
+    // course): no column's share holds them down (the room left still goes to the first).
+    void setTitleColumns(const QList<int>& columns);
     // What each column needs for what it holds (0 for a hidden one), measured now if rows have
     // changed since: for a window that opens wide enough for its list.
     QList<int> columnNeeds();
@@ -165,6 +168,7 @@ private:
     // Each column's widest text (as estimated in m_measuredFont), kept up as rows come and
     // change; empty (unknown) after a fill or the removal of one of them.
     QList<fit::Widest> m_widest;
+    QList<int> m_titleColumns;
     QFont m_measuredFont;
     const fit::TextWidths* m_widths = nullptr;
 };

@@ -317,6 +317,44 @@ void widenForColumns(QWidget* window)
     }
 }
 
+// Widens the window for its lists' columns after this pass of the event loop, once the lists
+// have fitted their columns, however many changes asked for it.
+void widenSoon(QWidget* window)
+{
+    static const char* const kPending = "tbWidenPending";
+    if (!window->isVisible() || window->property(kPending).toBool())
+        return;
+    window->setProperty(kPending, true);
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard] {
+        if (!guard)
+            return;
+        guard->setProperty(kPending, false);
+        if (guard->isVisible())
+            widenForColumns(guard);
+    });
+}
+
+// A list that gains rows, or a page of tabs shown, may need more width than the window had
+// when it opened: it widens again while the screen has room (never narrower, and never for a
+// column the person sized, which adds no rows).
+void widenAsListsFill(QWidget* window)
+{
+    static const char* const kWatched = "tbWidensAsListsFill";
+    if (window->property(kWatched).toBool())
+        return;
+    window->setProperty(kWatched, true);
+    QWidget* const target = window;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        QObject::connect(tabs, &QTabWidget::currentChanged, window, [target] { widenSoon(target); });
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (!view->model() || qobject_cast<QHeaderView*>(view) || qobject_cast<QComboBox*>(view->parentWidget()))
+            continue;
+        QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, window, [target] { widenSoon(target); });
+        QObject::connect(view->model(), &QAbstractItemModel::modelReset, window, [target] { widenSoon(target); });
+    }
+}
+
 } // namespace
 
 void fitContents(QWidget* window)
@@ -374,6 +412,7 @@ void fitToScreen(QWidget* window)
     if (window->testAttribute(Qt::WA_Resized) || window->isVisible())
         size = size.expandedTo(window->size());
     window->resize(size.boundedTo(most));
+    widenAsListsFill(window);
     if (window->isVisible()) {
         widenForColumns(window);
     } else {

@@ -43,7 +43,8 @@ int showModal(QDialog* dialog);
 // as their longest entry (a list of thousands as its shown one), a text box too narrow for
 // its value shows it as its tip; the window is at least its layout's size hint, once shown
 // wide enough for its lists' columns, and no bigger than the screen's free area, which it
-// stays inside. A size the user gave it stays if larger.
+// stays inside; it widens again as its lists fill or show on another tab, while the screen
+// has room. A size the user gave it stays if larger.
 void fitToScreen(QWidget* window);
 // All but the window's size, for a window whose size another owner sets (a child window).
 void fitContents(QWidget* window);
