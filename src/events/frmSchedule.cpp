@@ -131,6 +131,7 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
         NameDropList(combo, caption);
         if (captionShown) {
             auto* label = SSActiveToolBars1->findChild<QLabel*>(combo->objectName() + QLatin1String("Lbl"));
+            label->setText(caption); // the bar's caption stands as it is, without a colon
             label->setContentsMargins(4, 0, 4, 0);
             // Shown before the bar takes it: the bar's tool stays hidden for a widget hidden then.
             label->show();

@@ -494,7 +494,7 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              EXPECT_EQ(calendar->EventInfo->count(), 1);
              const auto* caption = w->findChild<QLabel*>(QStringLiteral("ID_TypeLbl"));
              ASSERT_NE(caption, nullptr);
-             EXPECT_EQ(caption->text(), QStringLiteral("Information For:"));
+             EXPECT_EQ(caption->text(), QStringLiteral("Information For"));
              EXPECT_TRUE(caption->isVisible());
              EXPECT_GT(caption->width(), 0);
          }},

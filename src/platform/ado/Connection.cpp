@@ -395,10 +395,14 @@ bool Connection::onDriver(const DriverCall& call, QSqlQuery* query, const QStrin
         giveUpWait(QStringLiteral("a statement the data source did not stop"));
     }
     running->db = QSqlDatabase();
+    if (how == ServerWait::Aside::Stopped) {
+        // The statement goes here and now, before its connection is handed on to be closed:
+        // the driver frees a statement of a closed connection twice.
+        running->query = QSqlQuery();
+        giveUpWait(QStringLiteral("a statement"));
+    }
     if (query)
         *query = std::move(running->query);
-    if (how == ServerWait::Aside::Stopped)
-        giveUpWait(QStringLiteral("a statement"));
     return running->done;
 }
 
