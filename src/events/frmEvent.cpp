@@ -278,6 +278,11 @@ QString frmEvent::EventLblTag() const
     return m_eventLbl->property("Tag").toString();
 }
 
+void frmEvent::setEventLblTag(const QString& count)
+{
+    m_eventLbl->setProperty("Tag", count);
+}
+
 qint32 frmEvent::ordinal() const
 {
     return LeadingNumber(m_eventNo->text().trimmed());

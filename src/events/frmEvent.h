@@ -25,6 +25,7 @@ public:
     qint32 EventNoTag() const override;
     void setEventNoTag(qint32 eventRef) override;
     QString EventLblTag() const override;
+    void setEventLblTag(const QString& count) override;
     QTimeEdit& TimeFrom() override { return *m_timeFrom; }
     QTimeEdit& TimeTo() override { return *m_timeTo; }
     ctl::DatePicker& EDate() override { return *m_eDate; }

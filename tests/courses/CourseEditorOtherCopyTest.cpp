@@ -532,7 +532,8 @@ TEST_P(CourseEditorOtherCopyTest, EventInfoOpensTheEventItsNodeNamesOrSaysItIsGo
          {QStringLiteral("UPDATE CourseEvents SET EventNo = EventNo - 1 WHERE CourseRef = ? AND EventNo > 2"), {c}}});
     qint32 shownRef = 0;
     QDate shownDate;
-    QString shownNo;
+    QString shownNo, nextNo;
+    bool nextOn = true;
     int opened = 0;
     m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
         ++opened;
@@ -543,6 +544,10 @@ TEST_P(CourseEditorOtherCopyTest, EventInfoOpensTheEventItsNodeNamesOrSaysItIsGo
         // Ticked as a click on its box ticks it.
         editor->Students().item(QLatin1Char('?') + QString::number(ames))->setCheckState(0, Qt::Checked);
         click(d, "UpBtn");
+        // The last event as stored is the last one Next reaches.
+        click(d, "NextBtn");
+        nextNo = editor->EventNo().text();
+        nextOn = editor->NextBtn().isEnabled();
         click(d, "ExitBtn");
     });
     const QString third = key(restree::NodeKey::event(events[2]));
@@ -554,7 +559,9 @@ TEST_P(CourseEditorOtherCopyTest, EventInfoOpensTheEventItsNodeNamesOrSaysItIsGo
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(shownRef, events[2]);
     EXPECT_EQ(shownDate, QDate(2027, 3, 11));
-    EXPECT_EQ(shownNo, QStringLiteral("2/4")); // its number as stored, of the events the tree showed
+    EXPECT_EQ(shownNo, QStringLiteral("2/3")); // its number and the count as stored
+    EXPECT_EQ(nextNo, QStringLiteral("3/3"));
+    EXPECT_FALSE(nextOn);
     EXPECT_EQ(attendance(ames, events[2]), 1);
     EXPECT_EQ(attendance(ames, events[3]), 0);
     // The save there read the tree again: the event gone is no longer shown.

@@ -49,6 +49,7 @@ public:
         courseLbl = Named(new QLabel(this), QStringLiteral("CourseLbl"));
     }
     QString EventLblTag() const override { return eventLbl->property("Tag").toString(); }
+    void setEventLblTag(const QString& count) override { eventLbl->setProperty("Tag", count); }
     QLabel *eventLbl = nullptr, *courseLbl = nullptr;
 };
 

@@ -172,6 +172,7 @@ public:
     qint32 EventNoTag() const override { return eventTag; }
     void setEventNoTag(qint32 key) override { eventTag = key; }
     QString EventLblTag() const override { return lblTag; }
+    void setEventLblTag(const QString& count) override { lblTag = count; }
     QTimeEdit& TimeFrom() override { return timeFrom; }
     QTimeEdit& TimeTo() override { return timeTo; }
     ctl::DatePicker& EDate() override { return eDate; }

@@ -181,11 +181,12 @@ TEST_P(EditorFillsTest, EventFill)
     EXPECT_EQ(editor.eDate.value(), QDate::currentDate());
     EXPECT_EQ(editor.eventNo.text(), QStringLiteral("12"));
 
+    // Prev and Next reach the course's numbers as stored (1, 3 and 12 here), whatever count the
+    // caller passed.
     const BrowseCase cases[] = {
-        {"1", 1, false, false},
+        {"1", 1, false, true},
         {"12", 12, true, false},
-        {"12", 1, false, true},
-        {"12", 3, true, true},
+        {"3", 3, true, true},
     };
     for (const BrowseCase& c : cases) {
         SCOPED_TRACE((QByteArray(c.lblTag) + " at " + QByteArray::number(c.ordinal)).toStdString());
@@ -195,6 +196,7 @@ TEST_P(EditorFillsTest, EventFill)
         Course_ShowEvent(welding, c.ordinal, editor);
         EXPECT_EQ(editor.prevBtn.isEnabled(), c.prevEnabled);
         EXPECT_EQ(editor.nextBtn.isEnabled(), c.nextEnabled);
+        EXPECT_EQ(editor.eventNo.text(), QString::number(c.ordinal) + QStringLiteral("/12"));
     }
 
     Course_ShowEvent(welding, 77, editor);

@@ -129,6 +129,10 @@ EventShown showEvent(qint32 courseRef, const char* column, qint32 value, EventEd
     qint32 eventRef = 0, eventNo = qstrcmp(column, "EventNo") == 0 ? value : 0, date = 0, timeFrom = 0, timeTo = 0;
     QString description;
     qint32 firstRole = 0;
+    // The count shown beside the number, and how far Next goes, is the course's as stored:
+    // another copy may have added or deleted events since the caller counted them.
+    const bool counted = !editor.EventLblTag().isEmpty();
+    qint32 events = 0;
     const bool read = RunWithRetry(proc, [&] {
         // Ordinals are unique after a renumbering; the earliest wins should two share one.
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT EventRef, EventNo, EDate, TimeFrom, TimeTo, Description "
@@ -149,7 +153,15 @@ EventShown showEvent(qint32 courseRef, const char* column, qint32 value, EventEd
                                           "ORDER BY EDate, TimeFrom, EventNo, RoleTypeRef, ContactRef LIMIT 1"),
                            {courseRef});
         firstRole = rs->eof() ? 0 : rs->integer(QStringLiteral("RoleTypeRef"));
+        if (counted) {
+            rs = OpenRecordset(
+                QStringLiteral("SELECT COALESCE(MAX(EventNo), 0) AS Events FROM CourseEvents WHERE CourseRef = ?"),
+                {courseRef});
+            events = rs->integer(QStringLiteral("Events"));
+        }
     });
+    if (counted && read)
+        editor.setEventLblTag(QString::number(events));
     const QString count = editor.EventLblTag();
 
     if (found) {

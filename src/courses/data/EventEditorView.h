@@ -28,6 +28,7 @@ public:
     virtual void setEventNoTag(qint32 eventRef) = 0;
     // The number of events of the course as text, or empty.
     virtual QString EventLblTag() const = 0;
+    virtual void setEventLblTag(const QString& count) = 0;
 
     virtual QTimeEdit& TimeFrom() = 0;
     virtual QTimeEdit& TimeTo() = 0;
