@@ -104,8 +104,9 @@ frmAddOrg::frmAddOrg(QWidget* parent) : EditorDialog(parent)
     // A lone tick is a change too, so closing does not lose it; viewing greys the box.
     connect(m_awardBoardChk, &QCheckBox::toggled, this, [this] { m_warn = true; });
     for (int i = 0; i < 3; ++i) {
+        // The key filter stops typing at 50; a box limit would cut a longer stored name, which the
+        // look-up would then add as a new entry.
         auto* combo = MakeLookupCombo(details, QLatin1String(kAddressLists[i].name));
-        combo->lineEdit()->setMaxLength(50);
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this] { m_warn = true; });
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, i] { AddressList_Validate(i); });
         combo->lineEdit()->installEventFilter(this);

@@ -534,6 +534,32 @@ TEST_P(OrganisationScreensTest, TownsAreChosenOrAddedAsTyped)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City WHERE City = 'Leeds'")), 0);
 }
 
+// A town stored longer than typing allows (by an import or another tool) is shown whole and kept:
+// Enter in its box and a save add no town cut from it.
+TEST_P(OrganisationScreensTest, ATownStoredLongerThanTypingAllowsIsKeptWhole)
+{
+    const QString longTown = QStringLiteral("Town of sixty characters, ") + QString(34, QLatin1Char('y'));
+    const qint32 town = row(QStringLiteral("City"), QStringLiteral("City"), longTown, QStringLiteral("City_ID"));
+    const qint32 acme = organisation(QStringLiteral("Acme"));
+    exec(QStringLiteral("UPDATE Organisations SET City = ? WHERE OrganRef = ?"), {town, acme});
+    const qint64 towns = count(QStringLiteral("SELECT COUNT(*) FROM City"));
+    QString shown;
+    editorStep = [&](QDialog* d) {
+        auto* combo = child<ctl::ComboBox>(d, "CityList");
+        shown = combo->currentText();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        type(d, "Postcode", QStringLiteral("AB1 2CD"));
+        click(d, "OkBtn");
+        m_responder.answerMessage(dlg::No);
+        click(d, "ExitBtn");
+    };
+    OpenOrganisationEditor(acme, true);
+    EXPECT_EQ(shown, longTown);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM City")), towns);
+    EXPECT_EQ(key(QStringLiteral("SELECT City FROM Organisations WHERE OrganRef = ?"), {acme}), town);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE Postcode = 'AB1 2CD'")), 1);
+}
+
 TEST_P(OrganisationScreensTest, ContactsAreRemovedRetitledAndBrowsed)
 {
     const qint32 acme = organisation(QStringLiteral("Acme"));

@@ -138,6 +138,11 @@ TEST_P(ColumnFit, ATextIsWholeByItsWidthAndALongNameLeavesTheOtherColumnsInView)
     } else {
         EXPECT_LT(list.header().sectionSize(c.column), list.need(120, c.column)) << c.what;
         EXPECT_EQ(list.tipOver(120), c.text) << c.what;
+        // Its first sixty characters are drawn whole before the ellipsis.
+        const QFontMetrics metrics(list.view().font());
+        const int room = list.header().sectionSize(c.column)
+                         - (list.need(120, c.column) - metrics.horizontalAdvance(c.text));
+        EXPECT_TRUE(metrics.elidedText(c.text, Qt::ElideRight, room).startsWith(c.text.left(60))) << c.what;
     }
 }
 
@@ -147,9 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(FitCase{"twenty capital W's", 2, kCapitals, 900, true, true},
                                          FitCase{"sixty characters", 0, kSixty, 900, true, true},
                                          FitCase{"sixty characters, narrow", 0, kSixty, 300, true, false},
-                                         FitCase{"two hundred characters", 0, kLong, 900, false, true})),
+                                         FitCase{"two hundred characters", 0, kLong, 900, false, true},
+                                         FitCase{"two hundred characters, narrow", 0, kLong, 500, false, false})),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_" + std::to_string(info.index % 4);
+        return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_" + std::to_string(info.index % 5);
     });
 
 class HandSizedColumn : public ::testing::TestWithParam<bool> {};

@@ -101,7 +101,8 @@ bool holdsOverlong(const QAbstractItemView* view, int column)
     return false;
 }
 
-// The width a column needs for its texts shown whole, of an overlong one its first characters.
+// The width a column needs for its texts shown whole, of an overlong one its first characters
+// and the ellipsis after them.
 int wholeWidth(const QAbstractItemView* view, int column)
 {
     const QAbstractItemModel* model = view->model();
@@ -112,7 +113,8 @@ int wholeWidth(const QAbstractItemView* view, int column)
         const QString text = index.data().toString();
         int width = view->sizeHintForIndex(index).width();
         if (text.size() > kLongestWhole)
-            width += metrics.horizontalAdvance(text.left(kLongestWhole)) - metrics.horizontalAdvance(text);
+            width += metrics.horizontalAdvance(text.left(kLongestWhole) + QChar(0x2026))
+                     - metrics.horizontalAdvance(text);
         widest = std::max(widest, width);
     }
     return widest;

@@ -49,8 +49,11 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
         double estimatePart = 0;
         const double estimate = widestRow || widestPart ? widths.estimate(text, &estimatePart) : exact;
         content = std::max(content, width + int(std::ceil(std::max(0.0, estimate - exact))));
-        const double shown = cut ? widths.exact(wholePart(text)) : exact;
-        part = std::max(part, width + int(std::ceil((widestPart ? std::max(shown, estimatePart) : shown) - exact)));
+        // A cut name is drawn with an ellipsis after its whole part, which needs its room too.
+        const double ellipsis = cut ? widths.exact(QStringView(u"\u2026")) : 0;
+        const double shown = cut ? widths.exact(wholePart(text)) + ellipsis : exact;
+        part = std::max(
+            part, width + int(std::ceil((widestPart ? std::max(shown, estimatePart + ellipsis) : shown) - exact)));
     };
     int content = 0, part = 0;
     for (int row = 0; row < first; ++row)
