@@ -122,6 +122,7 @@ void ShowChildScreen(QWidget* screen)
     QMdiSubWindow* sub = area->addSubWindow(screen);
     screen->show();
     sub->show();
+    dlg::fitChildWindow(sub);
     area->setActiveSubWindow(sub);
 }
 

@@ -153,9 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
                                          FitCase{"sixty characters", 0, kSixty, 900, true, true},
                                          FitCase{"sixty characters, narrow", 0, kSixty, 300, true, false},
                                          FitCase{"two hundred characters", 0, kLong, 900, false, true},
-                                         FitCase{"two hundred characters, narrow", 0, kLong, 500, false, false})),
+                                         FitCase{"two hundred characters, narrow", 0, kLong, 500, false, false},
+                                         FitCase{"sixty characters in another column", 2, kSixty, 900, true, true})),
     [](const auto& info) {
-        return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_" + std::to_string(info.index % 5);
+        return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_" + std::to_string(info.index % 6);
     });
 
 class HandSizedColumn : public ::testing::TestWithParam<bool> {};

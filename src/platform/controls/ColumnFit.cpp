@@ -35,7 +35,7 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
             return;
         const int width = delegate->sizeHint(option, index).width();
         const QString text = index.data(Qt::DisplayRole).toString();
-        const bool cut = names && text.size() > kWholeNameChars;
+        const bool cut = text.size() > kWholeNameChars;
         if (!cut && !widestRow && !widestPart) {
             content = std::max(content, width);
             part = std::max(part, width);
@@ -62,9 +62,11 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
         measure(widest.row, true, names && widest.row == widest.partRow, content, part);
     if (names && widest.partRow >= first && widest.partRow != widest.row)
         measure(widest.partRow, false, true, content, part);
-    // Any column but the names' gets a share, not the row: a long note is read from its tip.
+    // Any column but the names' shows the first characters of its texts whole, as a name
+    // does (a stored town or organisation may be as long), and no more: a long note is read
+    // from its tip.
     if (!names)
-        content = part = std::min(content, 50 * view.fontMetrics().averageCharWidth());
+        content = part = std::min(content, part);
     return {std::max(headingNeed, content), std::max(headingNeed, std::min(part, content))};
 }
 

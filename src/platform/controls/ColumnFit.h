@@ -1,8 +1,8 @@
 #pragma once
 // How a list's columns fit what they hold, the same for the lists of item widgets and for the
 // fast list: each column at least as wide as its heading and its texts (a column other than
-// the names' up to a share, the names' up to its first characters), the room left going to
-// the names' column.
+// the names' up to its texts' first characters, the names' giving up room down to those), the
+// room left going to the names' column.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -63,8 +63,9 @@ struct Need {
 
 // What each column of view needs (0 for a hidden one) as the view's delegate draws its texts
 // (option: the view's own), measured on the first rows and its widest; a column other than the
-// names' needs at most a share, but for titleColumns (others of names or titles a person reads
-// whole, as a student's course), which need the whole part of theirs as the names' does.
+// names' needs at most the whole part of its texts (their first kWholeNameChars characters), but
+// for titleColumns (others of names or titles a person reads whole, as a student's course),
+// which need the whole of theirs, as the names' does.
 QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
                         int rows, const std::function<Widest(int)>& widest, int nameColumn,
                         const QList<int>& titleColumns = {});

@@ -268,9 +268,15 @@ int columnsOverflow(const QWidget* window)
     return overflow;
 }
 
-// The widest the window may be: the screen's free area less its frame.
+// The widest the window may be: the screen's free area less its frame, or for a child window
+// (in the main window's area) that area.
 QSize largestSize(const QWidget* window, QMargins& frame)
 {
+    if (!window->isWindow()) {
+        frame = QMargins();
+        const QWidget* area = window->parentWidget();
+        return (area ? area->size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)).expandedTo(window->minimumSize());
+    }
     // The frame is known once the window has been shown; before, a title bar's worth.
     frame = QMargins(4, 30, 4, 4);
     if (window->testAttribute(Qt::WA_WState_Created)) {
@@ -305,7 +311,16 @@ void widenForColumns(QWidget* window)
         if (gained > 0 && gained < grow)
             scale = double(grow) / gained;
     }
-    if (const QScreen* screen = window->screen()) {
+    if (!window->isWindow()) {
+        // A child window stays within its area.
+        if (const QWidget* area = window->parentWidget()) {
+            QRect outer = window->geometry();
+            outer.moveRight(std::min(outer.right(), area->rect().right()));
+            outer.moveLeft(std::max(outer.left(), 0));
+            if (outer.topLeft() != window->pos())
+                window->move(outer.topLeft());
+        }
+    } else if (const QScreen* screen = window->screen()) {
         const QRect free = screen->availableGeometry();
         QRect outer = window->frameGeometry();
         outer.moveRight(std::min(outer.right(), free.right()));
@@ -422,6 +437,12 @@ void fitToScreen(QWidget* window)
                 widenForColumns(guard);
         });
     }
+}
+
+void fitChildWindow(QWidget* child)
+{
+    widenAsListsFill(child);
+    widenForColumns(child);
 }
 
 int showModal(QDialog* dialog)

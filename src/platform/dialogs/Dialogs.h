@@ -48,6 +48,9 @@ int showModal(QDialog* dialog);
 void fitToScreen(QWidget* window);
 // All but the window's size, for a window whose size another owner sets (a child window).
 void fitContents(QWidget* window);
+// A child window shown in its area (the main window's): it widens for its lists' columns, then
+// and as they fill, as far as that area allows, as a window does on the screen.
+void fitChildWindow(QWidget* child);
 // File and colour dialogs; an empty result (or invalid colour) means cancelled.
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
