@@ -1440,13 +1440,17 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
         if (!spec.parentKey.isEmpty()) {
             const bool sameData = spec.parentKey.data() == lastParentKey.data()
                                   && spec.parentKey.size() == lastParentKey.size();
-            if (lastParent < 0 || (!sameData && spec.parentKey != lastParentKey)) {
+            if (lastParent < 0 || !sameData) {
                 SeenKey& recent = recentKeys[placeOf(spec.parentKey.data(), recentKeys.size())];
                 const auto sameKey = [&spec](const SeenKey& k) {
                     return k.data == spec.parentKey.data() && k.size == spec.parentKey.size();
                 };
+                // Found by place before its text is compared: a batch's children alternate
+                // between a few parents, each parent's key held once.
                 if (sameKey(recent)) {
                     lastParent = recent.parent;
+                } else if (lastParent >= 0 && spec.parentKey == lastParentKey) {
+                    // The same parent, its key given again elsewhere.
                 } else if (const auto seen = seenKeys.constFind(spec.parentKey.data());
                            seen != seenKeys.cend() && sameKey(*seen)) {
                     lastParent = seen->parent;
