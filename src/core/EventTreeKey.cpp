@@ -6,19 +6,23 @@ namespace restree {
 
 namespace {
 
-// Writes n at out and gives the place after it.
+// Writes n at out and gives the place after it. Its digits are counted first and written in
+// place: keys are written for every node of a tree of many thousands.
 char16_t* putNumber(char16_t* out, qint32 n)
 {
-    char16_t digits[12];
-    int at = 12;
     quint32 rest = n < 0 ? 0u - quint32(n) : quint32(n);
+    if (n < 0)
+        *out++ = u'-';
+    int digits = 1;
+    for (quint32 left = rest; left >= 10; left /= 10)
+        ++digits;
+    char16_t* const end = out + digits;
+    char16_t* at = end;
     do {
-        digits[--at] = char16_t(u'0' + rest % 10);
+        *--at = char16_t(u'0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    if (n < 0)
-        digits[--at] = u'-';
-    return std::copy(digits + at, digits + 12, out);
+    return end;
 }
 
 // The number starting at from, with its sign, up to the first character that is no digit;
@@ -109,14 +113,10 @@ QChar NodeKey::letter() const
     return {};
 }
 
-void NodeKey::writeTo(QString& out) const
+qsizetype NodeKey::writeTo(char16_t* const begin) const
 {
     if (kind == Kind::None)
-        return;
-    // Written in place: a tree writes a key for each of thousands of nodes.
-    const qsizetype start = out.size();
-    out.resize(start + 1 + 3 * 12 + 2);
-    char16_t* const begin = reinterpret_cast<char16_t*>(out.data()) + start;
+        return 0;
     char16_t* end = begin;
     *end++ = letter().unicode();
     if (kind == Kind::Event || kind == Kind::Group) {
@@ -130,7 +130,13 @@ void NodeKey::writeTo(QString& out) const
         }
         end = putNumber(end, eventRef);
     }
-    out.truncate(start + (end - begin));
+    return end - begin;
+}
+
+void NodeKey::writeTo(QString& out) const
+{
+    char16_t key[kMaxSize];
+    out.append(QStringView(key, writeTo(key)));
 }
 
 QString NodeKey::text() const
@@ -138,6 +144,31 @@ QString NodeKey::text() const
     QString out;
     writeTo(out);
     return out;
+}
+
+AttendanceKeys::AttendanceKeys(const QList<qint32>& eventRefs)
+{
+    m_events.reserve(eventRefs.size());
+    for (const qint32 eventRef : eventRefs) {
+        char16_t digits[12];
+        m_events.append(QStringView(digits, putNumber(digits, eventRef)).toString());
+    }
+    setContact(0);
+}
+
+void AttendanceKeys::setContact(qint32 contactRef)
+{
+    // The contact's part is that of its key at any event.
+    m_eventAt = NodeKey::attendance(contactRef, 0).writeTo(m_text) - 1;
+}
+
+QStringView AttendanceKeys::at(qsizetype event)
+{
+    const QString& digits = m_events.at(event);
+    char16_t* out = m_text + m_eventAt;
+    for (const QChar c : digits)
+        *out++ = c.unicode();
+    return QStringView(m_text, out);
 }
 
 NodeKey NodeKey::parentKey() const

@@ -1,6 +1,7 @@
 #pragma once
 // The keys of the event trees' nodes (the course editor's, an event run's): made and read here
 // alone, so every screen and the save agree on them.
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -39,11 +40,31 @@ struct NodeKey {
     // A record under a group: the key holds ";".
     bool isItem() const { return kind >= Kind::Attendance; }
     bool isBooking() const { return kind == Kind::Facility || kind == Kind::Venue || kind == Kind::Staff; }
-    // Appended to out: thousands of keys are written into one buffer without a text of each.
+    // The longest key: a letter, three numbers with their signs and two ";".
+    static constexpr qsizetype kMaxSize = 1 + 3 * 11 + 2;
+    // Written at out (room for kMaxSize); gives its length. Thousands of keys are written into
+    // one buffer without a text of each.
+    qsizetype writeTo(char16_t* out) const;
+    // Appended to out.
     void writeTo(QString& out) const;
     QString text() const;
     // The key of the group an item hangs under (a staff member under their role).
     NodeKey parentKey() const;
+};
+
+// The attendance keys of contact after contact at the same events, each part written once: a
+// course's tree holds one for each student and event.
+class AttendanceKeys {
+public:
+    explicit AttendanceKeys(const QList<qint32>& eventRefs);
+    void setContact(qint32 contactRef);
+    // The contact's key at the event at that place of the list.
+    QStringView at(qsizetype event);
+
+private:
+    QList<QString> m_events; // each event's number as a key writes it
+    char16_t m_text[NodeKey::kMaxSize];
+    qsizetype m_eventAt = 0;
 };
 
 } // namespace restree

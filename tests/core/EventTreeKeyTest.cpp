@@ -1,6 +1,7 @@
 #include "core/EventTreeKey.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using restree::NodeKey;
 using Kind = restree::NodeKey::Kind;
@@ -48,6 +49,32 @@ TEST(EventTreeKey, RefusesKeysOfNoForm)
                              "A5x;12", "F7;12x", "A99999999999;1"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(NodeKey::parse(QString::fromLatin1(text)).kind, Kind::None);
+    }
+}
+
+// The longest numbers fit the room a key is written in.
+TEST(EventTreeKey, WritesTheLongestNumbersWhole)
+{
+    constexpr qint32 least = std::numeric_limits<qint32>::min();
+    const QString text = NodeKey::staff(least, least, least).text();
+    EXPECT_EQ(text, QStringLiteral("S-2147483648;-2147483648;-2147483648"));
+    EXPECT_EQ(text.size(), NodeKey::kMaxSize);
+}
+
+// Contact after contact, the keys written at each event are that event's own, a short one
+// after a long.
+TEST(EventTreeKey, AttendanceKeysAreEachEventsKey)
+{
+    constexpr qint32 most = std::numeric_limits<qint32>::max();
+    constexpr qint32 least = std::numeric_limits<qint32>::min();
+    const QList<qint32> events{12, least, 3, most, 0, -7, 1};
+    restree::AttendanceKeys keys(events);
+    for (const qint32 contact : {5, least, 0, -2, most, 7}) {
+        keys.setContact(contact);
+        for (qsizetype e = 0; e < events.size(); ++e) {
+            SCOPED_TRACE(QStringLiteral("contact %1, event %2").arg(contact).arg(events.at(e)).toStdString());
+            EXPECT_EQ(keys.at(e).toString(), NodeKey::attendance(contact, events.at(e)).text());
+        }
     }
 }
 

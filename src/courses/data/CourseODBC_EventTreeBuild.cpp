@@ -37,15 +37,10 @@ struct StaffKey {
 // text of their own.
 class KeyText {
 public:
-    QStringView of(const restree::NodeKey& key)
-    {
-        m_text.truncate(0);
-        key.writeTo(m_text);
-        return m_text;
-    }
+    QStringView of(const restree::NodeKey& key) { return QStringView(m_text, key.writeTo(m_text)); }
 
 private:
-    QString m_text;
+    char16_t m_text[restree::NodeKey::kMaxSize];
 };
 
 // The nodes of the tree in the order they are added. What makes each node's parent and key
@@ -187,15 +182,21 @@ void TreeBuild::addStudents()
         if (event >= 0 && student != studentAt.constEnd())
             ticked[*student * events + event] = true;
     }
+    QList<qint32> eventRefs;
+    eventRefs.reserve(events);
+    for (const EventKeys& k : std::as_const(m_keys))
+        eventRefs.append(k.eventRef);
+    restree::AttendanceKeys keys(eventRefs);
     QSet<qint32> made;
     made.reserve(students.size());
     for (qsizetype i = 0; i < students.size(); ++i) {
         const PersonRow& s = students.at(i);
         const bool taken = made.contains(s.contactRef);
         made.insert(s.contactRef);
+        keys.setContact(s.contactRef);
         for (qsizetype e = 0; e < events; ++e) {
             const EventKeys& k = m_keys.at(e);
-            const QStringView key = m_key.of(restree::NodeKey::attendance(s.contactRef, k.eventRef));
+            const QStringView key = keys.at(e);
             if (taken)
                 passedOver(key);
             else
@@ -208,8 +209,16 @@ void TreeBuild::addStudents()
 void TreeBuild::addVisitors()
 {
     QSet<qint64> made;
+    // Attendance comes event by event.
+    qint32 lastEvent = 0;
+    qsizetype event = -1;
+    bool first = true;
     for (const AttendanceRow& a : m_rows.attendance) {
-        const qsizetype event = m_eventAt.value(a.eventRef, -1);
+        if (first || a.eventRef != lastEvent) {
+            first = false;
+            lastEvent = a.eventRef;
+            event = m_eventAt.value(a.eventRef, -1);
+        }
         if (event >= 0 && m_rows.enrolled.contains(a.contactRef))
             continue;
         const qint64 pair = pairOf(a.contactRef, a.eventRef);

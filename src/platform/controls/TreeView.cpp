@@ -1069,7 +1069,22 @@ void NodeBatch::clear()
 void NodeBatch::reserve(qsizetype nodes, qsizetype chars)
 {
     m_entries.reserve(nodes);
-    m_chars.reserve(chars);
+    // A shared buffer is left as it is: reserving would copy it.
+    if (chars > 0)
+        m_chars.reserve(chars);
+}
+
+void NodeBatch::shareTexts(const NodeBatch& other)
+{
+    // This batch's own storage goes back for the next fill.
+    Spare& kept = spare();
+    if (m_chars.capacity() > kept.chars.capacity()) {
+        m_chars.resize(0);
+        kept.chars = std::move(m_chars);
+    }
+    m_chars = other.m_chars;
+    m_pictures = other.m_pictures;
+    m_lastPictures = 0;
 }
 
 qint32 NodeBatch::store(QStringView text)
@@ -1425,13 +1440,17 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
         if (!spec.parentKey.isEmpty()) {
             const bool sameData = spec.parentKey.data() == lastParentKey.data()
                                   && spec.parentKey.size() == lastParentKey.size();
-            if (lastParent < 0 || (!sameData && spec.parentKey != lastParentKey)) {
+            if (lastParent < 0 || !sameData) {
                 SeenKey& recent = recentKeys[placeOf(spec.parentKey.data(), recentKeys.size())];
                 const auto sameKey = [&spec](const SeenKey& k) {
                     return k.data == spec.parentKey.data() && k.size == spec.parentKey.size();
                 };
+                // Found by place before its text is compared: a batch's children alternate
+                // between a few parents, each parent's key held once.
                 if (sameKey(recent)) {
                     lastParent = recent.parent;
+                } else if (lastParent >= 0 && spec.parentKey == lastParentKey) {
+                    // The same parent, its key given again elsewhere.
                 } else if (const auto seen = seenKeys.constFind(spec.parentKey.data());
                            seen != seenKeys.cend() && sameKey(*seen)) {
                     lastParent = seen->parent;
@@ -1862,10 +1881,16 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         return found.value();
     };
     NodeBatch shown, kept;
+    // Into an empty tree the held entries go across as they are, over the very texts they
+    // view (shared, not copied: the largest course's open copied 150,000 nodes' texts).
+    // `to` takes the batch whole then; a batch joining one held would carry them all along.
+    const bool shareTexts = held && toEmpty && held->m_late.isEmpty();
+    if (shareTexts)
+        kept.shareTexts(*held);
     // Sized to what it copies: room kept for rows put in later (insertChildren) made every open
     // of the largest course slower by a tenth; a batch grows when rows come.
     if (held)
-        kept.reserve(held->size(), held->charCount());
+        kept.reserve(held->size(), shareTexts ? 0 : held->charCount());
     const auto copyMade = [&](const TreeNode* n) {
         const TreeNode* p = n->m_parent == m_root ? nullptr : n->m_parent;
         const QStringView parentKey = p ? p->keyView() : QStringView();
@@ -1934,12 +1959,14 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         };
         if (take(v.key, v.parentKey) && isNew()) {
             const NodeBatch::Entry& entry = held->entry(e);
-            if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
+            if (shareTexts)
+                kept.m_entries.append(entry);
+            else if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
                 kept.add(v.parentKey, v.key, v.text, v.image, v.secondImage);
             else
                 kept.add(v.parentKey, v.key, v.text, *v.picture, *v.selectedPicture, v.secondImage);
             // An image given since (an attendance ticked unmade) goes along.
-            if (entry.pictures >= 0 && entry.image != 0)
+            if (!shareTexts && entry.pictures >= 0 && entry.image != 0)
                 kept.m_entries.last().image = entry.image;
         }
     }

@@ -235,6 +235,9 @@ private:
     Entry& entryRef(qsizetype i) { return i < m_entries.size() ? m_entries[i] : m_late[i - m_entries.size()]; }
     // Every entry of other after those here, as they are.
     void appendBatch(const NodeBatch& other);
+    // Empty, over other's texts (shared): other's entries can then be appended as they are.
+    // Texts stored later follow them.
+    void shareTexts(const NodeBatch& other);
     // Where the text lies: where it was stored last from the same place when the same.
     qint32 storeOnce(QStringView text, Stored& last);
     bool holds(const Stored& stored, QStringView text) const;
