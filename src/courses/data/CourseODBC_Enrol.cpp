@@ -51,8 +51,7 @@ QString studentKey(qint32 contactRef)
 bool readAmount(const ado::RowView& row, int column, Currency& amount)
 {
     constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
-    if (row.isWhole(column)) {
-        const qint64 n = row.integer(column);
+    if (qint64 n = 0; row.isWhole(column, n)) {
         if (n >= -kMaxUnits && n <= kMaxUnits) {
             amount = Currency::fromUnits(n);
             return true;
