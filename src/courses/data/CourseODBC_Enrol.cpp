@@ -211,6 +211,8 @@ std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, 
                                     {courseRef});
     if (rs->eof())
         return std::nullopt;
+    // Locked for update, so locked against any change too: the course's touch asks no more.
+    NoteCourseLocked(courseRef);
     if (stamp)
         *stamp = rs->value(QStringLiteral("ChangeStamp")).toLongLong(); // none read as 0, as the tree reads it
     if (limit)
