@@ -309,6 +309,16 @@ bool lockRowForUpdate(Connection& connection, const QString& table, const QStrin
     return connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key}) > 0;
 }
 
+std::unique_ptr<Recordset> lockAndReadRow(Connection& connection, const QString& table, const QString& keyColumn,
+                                          const QVariant& key, const QString& columns)
+{
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns, table, keyColumn);
+    if (connection.dialect() == Dialect::Postgres)
+        return connection.openRecordset(select + QStringLiteral(" FOR UPDATE"), {key});
+    lockRowForUpdate(connection, table, keyColumn, key);
+    return connection.openRecordset(select, {key});
+}
+
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
                       const QString& keyColumn2, const QVariant& key2)
 {

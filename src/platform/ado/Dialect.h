@@ -70,6 +70,10 @@ void widenToMoney(Connection& connection, const QString& table, const QString& c
 // table and keyColumn are the caller's own names, never user input. False when no such row is
 // there.
 bool lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
+// The same, and the row's columns (the caller's own names) read: on PostgreSQL in the one
+// statement that locks it. Empty when no such row is there.
+std::unique_ptr<Recordset> lockAndReadRow(Connection& connection, const QString& table, const QString& keyColumn,
+                                          const QVariant& key, const QString& columns);
 // The same for a row whose key is two columns.
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
                       const QString& keyColumn2, const QVariant& key2);
