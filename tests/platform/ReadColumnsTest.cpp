@@ -373,8 +373,8 @@ TEST_P(ReadColumns, EveryKindOfValueFindsWhatTheDriverStored)
     }
 }
 
-// A value told as a whole number is one the driver too makes a whole number of, and integer()
-// reads it exactly; NULL, fractions and texts of digits are not.
+// A value told as a whole number is one the driver too makes a whole number of, read with it
+// exactly as integer() reads it; NULL, fractions and texts of digits are not.
 TEST_P(ReadColumns, AWholeNumberIsToldAsTheDriverWouldMakeIt)
 {
     if (!m_ready)
@@ -393,8 +393,10 @@ TEST_P(ReadColumns, AWholeNumberIsToldAsTheDriverWouldMakeIt)
             const bool whole = !v.isNull()
                                && (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
                                    || v.typeId() == QMetaType::ULongLong);
-            EXPECT_EQ(row.isWhole(c), whole) << v.toString().toStdString();
-            if (row.isWhole(c)) {
+            qint64 n = 0;
+            EXPECT_EQ(row.isWhole(c, n), whole) << v.toString().toStdString();
+            if (whole) {
+                EXPECT_EQ(n, v.toLongLong());
                 EXPECT_EQ(row.integer(c), v.toLongLong());
                 ++wholes;
             }

@@ -141,6 +141,54 @@ TEST_P(StatementReadOnly, RowsBoundAsOneValueComeBackAsTheyWentIn)
     EXPECT_EQ(ado::caseBlindOrder(db(), named), QList<qint32>({7, 1, 2, 3}));
 }
 
+// The case-blind order of named rows is the engine's own ORDER BY of them as stored, where
+// folding rules part: letters beyond ASCII, marks between the cases, one text beginning another.
+TEST_P(StatementReadOnly, CaseBlindOrderIsTheEnginesOrderOfTheRowsStored)
+{
+    if (!m_ready)
+        return;
+    const QStringList texts{QStringLiteral("smith"),       QStringLiteral("SMITH"),
+                            QStringLiteral("Smith-Jones"), QStringLiteral("Smith Jones"),
+                            QStringLiteral("smithe"),      QStringLiteral("Smi_th"),
+                            QStringLiteral("Smi[th"),      QStringLiteral("Smi^th"),
+                            QStringLiteral("Émile"),       QStringLiteral("émile"),
+                            QStringLiteral("Emile"),       QStringLiteral("emile"),
+                            QStringLiteral("Øre"),         QStringLiteral("Zed"),
+                            QStringLiteral("zed"),         QStringLiteral("O'Brien"),
+                            QStringLiteral("Obrien"),      QStringLiteral("İpek"),
+                            QStringLiteral("ipek"),        QStringLiteral("😀"),
+                            QStringLiteral("ﬁn"),          QStringLiteral("")};
+    QList<ado::CaseBlindRow> rows;
+    QList<QVariantList> stored;
+    qint32 key = 0;
+    for (const QString& first : texts)
+        for (const QString& second : {QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("Åsa")}) {
+            key = (key * 7 + 3) % 1000;
+            rows.append({first, second, key});
+            stored.append({key, first, second});
+        }
+    db().execute(QStringLiteral("CREATE TABLE n (k INTEGER, a TEXT, b TEXT)"));
+    db().execute(QStringLiteral("INSERT INTO n (k, a, b) SELECT c0, c1, c2 FROM ")
+                     + ado::rowListSql(db().dialect(),
+                                       {QStringLiteral("INTEGER"), QStringLiteral("TEXT"), QStringLiteral("TEXT")})
+                     + QStringLiteral(" AS l"),
+                 {ado::rowListValue(stored)});
+    const QString order = db().dialect() == ado::Dialect::Postgres
+                              ? QStringLiteral("lower(a), lower(b), k")
+                              : QStringLiteral("a COLLATE NOCASE, b COLLATE NOCASE, k");
+    QList<qint32> engine;
+    db().readColumns(QStringLiteral("SELECT k FROM n ORDER BY ") + order, {},
+                     [&](const ado::RowView& r) { engine.append(qint32(r.integer(0))); });
+    EXPECT_EQ(ado::caseBlindOrder(db(), rows), engine);
+    // A text beyond the first plane has the engine asked; without it SQLite's order is worked
+    // out apart from it: the same order either way.
+    rows.removeIf([](const ado::CaseBlindRow& r) { return r.first == QStringLiteral("😀"); });
+    engine.clear();
+    db().readColumns(QStringLiteral("SELECT k FROM n WHERE a <> ? ORDER BY ") + order, {QStringLiteral("😀")},
+                     [&](const ado::RowView& r) { engine.append(qint32(r.integer(0))); });
+    EXPECT_EQ(ado::caseBlindOrder(db(), rows), engine);
+}
+
 TB_ENGINE_TESTS(StatementReadOnly);
 
 TEST(StatementOdbc, APreparedStatementAndALongListRunThroughADataSource)

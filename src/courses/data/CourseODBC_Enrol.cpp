@@ -51,8 +51,7 @@ QString studentKey(qint32 contactRef)
 bool readAmount(const ado::RowView& row, int column, Currency& amount)
 {
     constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
-    if (row.isWhole(column)) {
-        const qint64 n = row.integer(column);
+    if (qint64 n = 0; row.isWhole(column, n)) {
         if (n >= -kMaxUnits && n <= kMaxUnits) {
             amount = Currency::fromUnits(n);
             return true;
@@ -127,15 +126,14 @@ QList<qint32> enrolledAmong(qint32 courseRef, const QList<qint32>& contactRefs)
     return out;
 }
 
-// Enrols the contacts, known to be there and not enrolled, each with the fee rule: the
-// concessions of them all read at once and the rows written in one statement.
-void enrolNew(qint32 courseRef, const QList<qint32>& contactRefs)
+// Enrols the contacts, known to be there and not enrolled, each with the fee rule (fee the
+// course's, read as it was locked): the concessions of them all read at once and the rows
+// written in one statement.
+void enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs)
 {
     if (contactRefs.isEmpty())
         return;
     ado::Connection& db = DBConnection();
-    const Currency fee = Currency::fromVariant(
-        db.scalar(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {courseRef}));
     QHash<qint32, QList<HeldConcession>> held;
     if (fee > Currency()) {
         // Read by position as the engine hands the rows over: hundreds of students at a time.
@@ -205,13 +203,16 @@ Currency taxRate()
     return ok ? rate.rounded(2) : Currency();
 }
 
-std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, qint64* stamp)
+std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, qint64* stamp, Currency* fee)
 {
-    ado::lockRowForUpdate(DBConnection(), QStringLiteral("Courses"), QStringLiteral("CourseRef"), courseRef);
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT \"Limit\", ChangeStamp FROM Courses WHERE CourseRef = ?"),
-                                    {courseRef});
+    RecordsetPtr rs = ado::lockAndReadRow(DBConnection(), QStringLiteral("Courses"), QStringLiteral("CourseRef"),
+                                          courseRef, QStringLiteral("\"Limit\", ChangeStamp, Fee"));
     if (rs->eof())
         return std::nullopt;
+    if (fee)
+        *fee = Currency::fromVariant(rs->value(QStringLiteral("Fee")));
+    // Locked for update, so locked against any change too: the course's touch asks no more.
+    NoteCourseLocked(courseRef);
     if (stamp)
         *stamp = rs->value(QStringLiteral("ChangeStamp")).toLongLong(); // none read as 0, as the tree reads it
     if (limit)
@@ -288,7 +289,8 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
     const bool done = RunInTransaction(QStringLiteral("ADO_Course_EnrollStudents"), [&] {
         wrote = EnrolmentChange();
         qint64 stamp = -1;
-        const std::optional<qint32> places = lockCourse(courseRef, limit, &stamp);
+        Currency fee;
+        const std::optional<qint32> places = lockCourse(courseRef, limit, &stamp, &fee);
         if (!places) {
             outcome = EnrolOutcome::NoCourse;
             return;
@@ -323,7 +325,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         }
         deleteWhereIn(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND"), {courseRef},
                       QStringLiteral("ContactRef"), dropped);
-        enrolNew(courseRef, fresh);
+        enrolNew(courseRef, fee, fresh);
         outcome = EnrolOutcome::Enrolled;
         if (!change)
             return;

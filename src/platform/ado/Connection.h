@@ -71,9 +71,9 @@ public:
     bool isNull(int column) const;
     // 0 for NULL.
     qint64 integer(int column) const;
-    // Whether the engine hands the value over as a whole number (integer() then reads it
-    // exactly, with no QVariant made); false for NULL.
-    bool isWhole(int column) const;
+    // Whether the engine hands the value over as a whole number, read then into whole
+    // exactly, with no QVariant made; false for NULL. One look at the column, for rows of many.
+    bool isWhole(int column, qint64& whole) const;
     // Empty for NULL.
     QString text(int column) const;
     // The same into a text kept from row to row, which keeps its room: a text looked at but

@@ -4,7 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace ado {
 
@@ -307,6 +309,16 @@ bool lockRowForUpdate(Connection& connection, const QString& table, const QStrin
     return connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 = ?").arg(keyColumn, table), {key}) > 0;
 }
 
+std::unique_ptr<Recordset> lockAndReadRow(Connection& connection, const QString& table, const QString& keyColumn,
+                                          const QVariant& key, const QString& columns)
+{
+    const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns, table, keyColumn);
+    if (connection.dialect() == Dialect::Postgres)
+        return connection.openRecordset(select + QStringLiteral(" FOR UPDATE"), {key});
+    lockRowForUpdate(connection, table, keyColumn, key);
+    return connection.openRecordset(select, {key});
+}
+
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
                       const QString& keyColumn2, const QVariant& key2)
 {
@@ -468,11 +480,57 @@ QString amountsSum(Dialect dialect, const QStringList& columns)
     return columns.join(dialect == Dialect::Postgres ? QStringLiteral(" + ") : QStringLiteral(", "));
 }
 
+namespace {
+
+// SQLite's NOCASE: the UTF-8 bytes compared with A-Z folded to a-z alone, a shorter text first
+// where one begins the other. Without surrogates (or NUL) UTF-16's code units sort as UTF-8's
+// bytes do, so this is that order exactly; a text holding one is left to the engine (false).
+bool sqliteNoCaseComparable(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate() || c.isNull())
+            return false;
+    return true;
+}
+
+int sqliteNoCaseCompare(QStringView a, QStringView b)
+{
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = fold(a[i].unicode()), y = fold(b[i].unicode());
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+} // namespace
+
 QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& rows)
 {
     QList<qint32> out;
     if (rows.isEmpty())
         return out;
+    // SQLite's order is known to the byte: sorted here, with no statement sent.
+    if (connection.dialect() == Dialect::Sqlite && std::all_of(rows.cbegin(), rows.cend(), [](const CaseBlindRow& r) {
+            return sqliteNoCaseComparable(r.first) && sqliteNoCaseComparable(r.second);
+        })) {
+        QList<qsizetype> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&rows](qsizetype i, qsizetype j) {
+            const CaseBlindRow &a = rows.at(i), &b = rows.at(j);
+            if (const int c = sqliteNoCaseCompare(a.first, b.first))
+                return c < 0;
+            if (const int c = sqliteNoCaseCompare(a.second, b.second))
+                return c < 0;
+            return a.key < b.key;
+        });
+        out.reserve(rows.size());
+        for (const qsizetype i : std::as_const(order))
+            out.append(rows.at(i).key);
+        return out;
+    }
     QList<QVariantList> values;
     values.reserve(rows.size());
     for (const CaseBlindRow& r : rows)

@@ -70,6 +70,10 @@ void widenToMoney(Connection& connection, const QString& table, const QString& c
 // table and keyColumn are the caller's own names, never user input. False when no such row is
 // there.
 bool lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
+// The same, and the row's columns (the caller's own names) read: on PostgreSQL in the one
+// statement that locks it. Empty when no such row is there.
+std::unique_ptr<Recordset> lockAndReadRow(Connection& connection, const QString& table, const QString& keyColumn,
+                                          const QVariant& key, const QString& columns);
 // The same for a row whose key is two columns.
 void lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key,
                       const QString& keyColumn2, const QVariant& key2);
@@ -152,9 +156,10 @@ struct CaseBlindRow {
     qint32 key = 0;
 };
 // The keys of the rows in the order an ORDER BY of two case-blind columns read through
-// caseBlindSortKey, then of the key, gives rows of those values: the rows are sent as values,
-// nothing is read from a table, so a list placing rows among those it shows asks the engine
-// about the few where they meet.
+// caseBlindSortKey, then of the key, gives rows of those values, so a list placing rows among
+// those it shows learns the engine's order of the few where they meet. SQLite's is worked out
+// here, exactly (a text beyond the first plane aside); PostgreSQL is sent the rows as values
+// (nothing is read from a table) and sorts them under its own collation.
 QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& rows);
 // The sum of amount columns (qualified MONEY columns) as a list reads it: a select list
 // of one column, NULL where any of them is NULL, on PostgreSQL, which holds them exactly

@@ -255,19 +255,30 @@ qint64 RowView::integer(int column) const
     return driverInteger(value(column));
 }
 
-bool RowView::isWhole(int column) const
+bool RowView::isWhole(int column, qint64& whole) const
 {
-    if (m_statement)
-        return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER;
+    if (m_statement) {
+        // The column's value looked up once (each sqlite3_column_ call looks it up again);
+        // read here alone, on the thread stepping the statement.
+        sqlite3_value* value = sqlite3_column_value(m_statement, column);
+        if (sqlite3_value_type(value) != SQLITE_INTEGER)
+            return false;
+        whole = sqlite3_value_int64(value);
+        return true;
+    }
     if (m_result) {
         const PgKind kind = pgKind(PQftype(m_result, column));
-        return (kind == PgKind::Int || kind == PgKind::LongLong) && !PQgetisnull(m_result, m_row, column);
+        if ((kind != PgKind::Int && kind != PgKind::LongLong) || PQgetisnull(m_result, m_row, column))
+            return false;
+        whole = pgInteger(PQgetvalue(m_result, m_row, column));
+        return true;
     }
     if (m_query->isNull(column))
         return false;
-    switch (m_query->value(column).typeId()) {
+    const QVariant v = m_query->value(column);
+    switch (v.typeId()) {
     case QMetaType::Int:
-    case QMetaType::LongLong: return true;
+    case QMetaType::LongLong: whole = driverInteger(v); return true;
     default: return false;
     }
 }
