@@ -188,11 +188,6 @@ void addMarkCondition(Statement& st, const Marks& marks, bool included, bool and
 
 struct Stopped {};
 
-QString textValue(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 } // namespace
 
 QString ADO_Contact_SearchConnector(ContactSearchView& dialog)
@@ -251,15 +246,16 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
         clock.start();
         qint64 nextYield = 25;
         int rowsRead = 0;
+        QString s1, s2, s3, s4, s5;
         try {
-            DBConnection().readRows(
+            DBConnection().readColumns(
                 sql, st.params,
                 [&](const ado::RowView& row) {
                     if (SearchStopFlag != 0)
                         throw Stopped{};
                     ++rowsRead;
-                    results.append(row.value(0).toInt(), textValue(row.value(1)), textValue(row.value(2)),
-                                   textValue(row.value(3)), textValue(row.value(4)), textValue(row.value(5)));
+                    results.append(qint32(row.integer(0)), row.text(1, s1), row.text(2, s2), row.text(3, s3),
+                                   row.text(4, s4), row.text(5, s5));
                     // Keep the window alive and the stop button working: every few dozen milliseconds
                     // (a short search is over before the window could be drawn once).
                     if (clock.elapsed() >= nextYield) {

@@ -17,10 +17,10 @@ int ContactSearchResults::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : Columns;
 }
 
-QString ContactSearchResults::textAt(int row, int column) const
+QStringView ContactSearchResults::textViewAt(int row, int column) const
 {
     const Row& r = m_rows[row];
-    return m_text.mid(r.start[column], r.start[column + 1] - r.start[column]);
+    return QStringView(m_text).mid(r.start[column], r.start[column + 1] - r.start[column]);
 }
 
 QVariant ContactSearchResults::data(const QModelIndex& index, int role) const
@@ -112,7 +112,7 @@ void ContactSearchResultView::noteWidest(int first, int last)
         ctl::fit::Widest& widest = m_widest[c];
         for (int r = first; r <= last; ++r) {
             double part = 0;
-            if (const double width = widths.estimate(m_model.textAt(r, c), c == 0 ? &part : nullptr);
+            if (const double width = widths.estimate(m_model.textViewAt(r, c), c == 0 ? &part : nullptr);
                 width > widest.width) {
                 widest.row = r;
                 widest.width = width;

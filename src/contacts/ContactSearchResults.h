@@ -26,7 +26,8 @@ public:
     int count() const { return int(m_rows.size()); }
     qint32 keyAt(int row) const { return m_rows[row].key; }
     // The row's text of a column: 0 "surname, forename", 1 address, 2 town, 3 postcode.
-    QString textAt(int row, int column) const;
+    QString textAt(int row, int column) const { return textViewAt(row, column).toString(); }
+    QStringView textViewAt(int row, int column) const;
 
     void clear();
     void append(qint32 key, QStringView surname, QStringView forename, QStringView addr1, QStringView city,

@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/FastList.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QScrollBar>
@@ -193,5 +194,46 @@ TEST_P(HandSizedColumn, KeepsItsWidthWhenARowIsAdded)
 
 INSTANTIATE_TEST_SUITE_P(BothListKinds, HandSizedColumn, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Fast" : "Items"); });
+
+// A row's weight is the sum of its characters' advances, whatever characters it holds and
+// however long it is, and its whole part that of its first sixty.
+TEST(TextWidths, WeighsATextByItsCharactersAdvances)
+{
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    const auto weigh = [&](QStringView text) {
+        double sum = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+                sum += metrics.horizontalAdvance(text.sliced(i, 2).toString());
+                ++i;
+            } else {
+                sum += float(metrics.horizontalAdvance(text[i]));
+            }
+        }
+        return sum;
+    };
+    const QString accents = QStringLiteral("\u00c9mile Zo\u00eb \u00c5ngstr\u00f6m-\u0141\u0105ck\u0105, ");
+    const QStringList texts{
+        QStringLiteral("Lee, Al"),
+        QString(),
+        accents,
+        QStringLiteral("\u5c71\u7530, \u592a\u90ce"),
+        QStringLiteral("Smith \U0001F600 Jones"),
+        QStringLiteral("Tab\there"),
+        kSixty,
+        kSixty + QStringLiteral("x"),
+        accents.repeated(4) + QStringLiteral("\U0001F600\u5c71"),
+        kLong,
+    };
+    const fit::TextWidths& widths = fit::TextWidths::of(font);
+    for (const QString& text : texts) {
+        double part = -1;
+        EXPECT_DOUBLE_EQ(widths.estimate(text, &part), weigh(text)) << qPrintable(text);
+        EXPECT_DOUBLE_EQ(part, weigh(QStringView(text).first(std::min<qsizetype>(text.size(), 60))))
+            << qPrintable(text);
+        EXPECT_DOUBLE_EQ(widths.estimate(text), weigh(text)) << qPrintable(text);
+    }
+}
 
 } // namespace

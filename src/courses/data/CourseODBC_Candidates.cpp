@@ -356,12 +356,13 @@ void fillCandidates(ctl::FastListModel& list, const ado::Recordset& exam, qint32
         list.clear();
         throw;
     }
-    list.endFill();
+    // Before the rows are shown, so that the columns are fitted to their headings once.
     if (list.count() > 0) {
         const QString unit = exam.text(QStringLiteral("ResultFormat"));
         for (int column : {1, 2})
             list.setHeader(column, withUnit(list.header(column), unit));
     }
+    list.endFill();
 }
 
 void selectFirstRow(ctl::FastListView& view)

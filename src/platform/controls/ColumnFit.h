@@ -39,8 +39,14 @@ public:
 
 private:
     explicit TextWidths(const QFont& font);
+    // Adds the advances of text's characters from `from` up to `to` (a pair of surrogates at
+    // `to` - 1 taken whole) to width; where it stopped.
+    qsizetype add(QStringView text, qsizetype from, qsizetype to, double& width) const;
+    // The same for the one character (or pair) at i, not among those known from the start.
+    qsizetype addOther(QStringView text, qsizetype i, double& width) const;
     QFontMetricsF m_metrics;
-    // The characters below 0x3000 in a table (negative until asked), the rest by hash.
+    // The characters below 0x3000 in a table (those below 0x80 from the start, the rest
+    // negative until asked), the rest by hash.
     mutable std::vector<float> m_table;
     mutable QHash<char16_t, float> m_other;
 };

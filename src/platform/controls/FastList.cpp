@@ -126,7 +126,8 @@ void FastListModel::setHeader(int column, const QString& caption)
     if (column < 0 || column >= m_headers.size() || m_headers.at(column) == caption)
         return;
     m_headers[column] = caption;
-    emit headerDataChanged(Qt::Horizontal, column, column);
+    if (!m_filling)
+        emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 QString FastListModel::rowKeyAt(int row) const

@@ -34,6 +34,7 @@ public:
     int columns() const { return int(m_headers.size()); }
     QString header(int column) const { return m_headers.value(column); }
     const QStringList& headers() const { return m_headers; }
+    // While filling, shown with the rows at endFill.
     void setHeader(int column, const QString& caption);
     qint32 keyAt(int row) const { return m_rows[row].key; }
     // A second number the filler keeps with the row (a candidate's course, say).
