@@ -41,15 +41,6 @@ QString ContactsInOrderQuery()
 
 namespace {
 
-// The text a cell holds without copying it out of the variant.
-QStringView cellText(const QVariant& v, QString& scratch)
-{
-    if (v.metaType().id() == QMetaType::QString)
-        return *static_cast<const QString*>(v.constData());
-    scratch = v.toString();
-    return scratch;
-}
-
 // Columns: key, surname, forename, reference. Rows are read as the engine hands them over
 // and nothing of the query is kept, so a long list costs its keys and text alone. A pair
 // listed twice (the holders' table has no constraint) shows once; such rows arrive
@@ -66,14 +57,13 @@ void fillAvailable(ContactListModel& list, const QString& procName, const QStrin
             QString s1, s2, s3;
             qint32 previous = 0;
             bool first = true;
-            DBConnection().readRows(sql, params, [&](const ado::RowView& row) {
-                const qint32 key = row.value(0).toInt();
+            DBConnection().readColumns(sql, params, [&](const ado::RowView& row) {
+                const auto key = qint32(row.integer(0));
                 if ((!first && key == previous) || (only && !only->contains(key)))
                     return;
                 first = false;
                 previous = key;
-                const QVariant surname = row.value(1), forename = row.value(2), reference = row.value(3);
-                fresh.appendContact(key, cellText(surname, s1), cellText(forename, s2), cellText(reference, s3));
+                fresh.appendContact(key, row.text(1, s1), row.text(2, s2), row.text(3, s3));
             });
         } catch (...) {
             fresh.endFill();
