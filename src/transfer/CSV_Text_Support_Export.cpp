@@ -91,6 +91,7 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
     if (ticked.isEmpty())
         return -1;
 
+    const bool sqlite = DBConnection().engine() == ado::Engine::Sqlite;
     qint64 written = 0;
     bool cancelled = false, unknownColumn = false, writeFailed = false;
     std::unique_ptr<QSaveFile> file;
@@ -134,7 +135,11 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
             for (int i = 0; i < out.size(); ++i) {
                 if (i)
                     lines += ',';
-                appendField(lines, row.value(out[i].index), out[i].cell, out[i].text, safeCells);
+                QVariant value = row.value(out[i].index);
+                // SQLite's own text of a fraction, as its driver gives it at the precision asked for.
+                if (sqlite && value.typeId() == QMetaType::Double)
+                    value = row.text(out[i].index);
+                appendField(lines, value, out[i].cell, out[i].text, safeCells);
             }
             lines += "\r\n";
             if (lines.size() >= FlushBytes) {
