@@ -252,8 +252,27 @@ QStringList FolderQueries(const FolderTables& t)
 
 QString FiledLinksQuery(const FolderTables& t)
 {
-    return sql(t, "SELECT %I, %C FROM %L WHERE %C = 0 OR EXISTS (SELECT 1 FROM %F WHERE %F.HRef = %L.%C) "
-                  "ORDER BY %I, %C");
+    // Joined rather than asked row by row, and sorted by the client: SQLite would look up each
+    // link's folder by a subquery of its own and sort the links again by folder.
+    return sql(t, "SELECT %L.%I, %L.%C FROM %L LEFT JOIN %F ON %F.HRef = %L.%C WHERE %L.%C = 0 OR %F.HRef IS "
+                  "NOT NULL");
+}
+
+void FiledLinks::read(const FolderTables& t)
+{
+    m_links.clear();
+    DBConnection().readColumns(FiledLinksQuery(t), {}, [&](const ado::RowView& row) {
+        m_links.push_back({row.integer(0), row.integer(1)});
+    });
+    std::sort(m_links.begin(), m_links.end(),
+              [](const Link& a, const Link& b) { return a.item != b.item ? a.item < b.item : a.folder < b.folder; });
+}
+
+std::span<const FiledLinks::Link> FiledLinks::of(qint64 item) const
+{
+    const auto [first, last] = std::equal_range(m_links.begin(), m_links.end(), Link{item, 0},
+                                                [](const Link& a, const Link& b) { return a.item < b.item; });
+    return {first, last};
 }
 
 QString UnfiledCondition(const FolderTables& t)

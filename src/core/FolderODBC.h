@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVarLengthArray>
 #include <functional>
+#include <span>
+#include <vector>
 
 // A pair of folder and link tables, and what the procedures over them are called.
 struct FolderTables {
@@ -58,9 +60,25 @@ void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node);
 
 // The queries of the folder nodes, in order: for the benchmarks beside the fills.
 QStringList FolderQueries(const FolderTables& t);
-// Every link of an item to a folder that is there or to the root, by item and folder: an item
-// with none is unfiled, filed at the root by fileAtRoot.
+// Every link of an item to a folder that is there or to the root, in no order (FiledLinks
+// orders them): an item with none is unfiled, filed at the root by fileAtRoot.
 QString FiledLinksQuery(const FolderTables& t);
+// The links FiledLinksQuery reads, kept by item and folder in one list: a fill of thousands
+// of items finds each one's folders without a list or a hash entry made for each.
+class FiledLinks {
+public:
+    struct Link {
+        qint64 item = 0;
+        qint64 folder = 0; // 0 the root
+    };
+    // Reads them afresh on the connection (inside the caller's retry).
+    void read(const FolderTables& t);
+    // The item's links in folder order; none for an unfiled item.
+    std::span<const Link> of(qint64 item) const;
+
+private:
+    std::vector<Link> m_links;
+};
 // "NOT EXISTS (...)" true of a row of the items (table named as t.itemTable) that no link
 // files in a folder that is there or at the root.
 QString UnfiledCondition(const FolderTables& t);

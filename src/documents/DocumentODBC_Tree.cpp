@@ -233,6 +233,7 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
     // A document's name and target go into texts kept from row to row: the batch copies the
     // name, and the target is only looked at.
     QString name, target;
+    folders::FiledLinks links;
     const auto add = [&](QStringView parent, QStringView nodeKey, const DocLook& look) {
         nodes.add(parent, nodeKey, name, look.picture, QString(), look.present ? 0 : kDocMissingImage);
     };
@@ -247,21 +248,19 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             return;
         }
         // Each document in name order, under each of its folders in folder order.
-        QHash<qint32, QList<qint32>> links;
-        DBConnection().readColumns(kDocLinks, {}, [&](const ado::RowView& row) {
-            links[qint32(row.integer(0))].append(qint32(row.integer(1)));
-        });
+        links.read(DocumentFolders());
         DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
             const auto reportRef = qint32(row.integer(0));
             row.text(1, name);
             const DocLook look = looks.of(row, 2, target);
-            const auto filed = links.constFind(reportRef);
-            if (filed == links.constEnd()) {
+            const std::span<const folders::FiledLinks::Link> filed = links.of(reportRef);
+            if (filed.empty()) {
                 unfiled.append(reportRef);
                 add({}, key.make(reportRef), look);
                 return;
             }
-            for (const qint32 href : filed.value()) {
+            for (const folders::FiledLinks::Link& link : filed) {
+                const auto href = qint32(link.folder);
                 if (href == 0) {
                     add({}, key.make(reportRef), look);
                     continue;

@@ -65,6 +65,31 @@ void appendField(QByteArray& line, const QVariant& value, Cell cell, bool textCo
     }
 }
 
+// A text cell of ASCII alone, quoted straight from the engine's own bytes, no text made: what
+// appendField writes for it. False, with nothing written, for any other.
+bool appendAsciiCell(QByteArray& line, QByteArrayView bytes, bool safeCells)
+{
+    if (safeCells && !bytes.isEmpty() && QByteArrayView("=+-@\t\r").contains(bytes.front()))
+        return false;
+    qsizetype quotes = 0;
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80)
+            return false;
+        quotes += c == '"';
+    }
+    const qsizetype start = line.size();
+    line.resize(start + bytes.size() + quotes + 2);
+    char* out = line.data() + start;
+    *out++ = '"';
+    for (const char c : bytes) {
+        if (c == '"')
+            *out++ = '"';
+        *out++ = c;
+    }
+    *out = '"';
+    return true;
+}
+
 constexpr qsizetype FlushBytes = 1 << 16;
 
 struct ColumnOut {
@@ -91,6 +116,7 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
     if (ticked.isEmpty())
         return -1;
 
+    const bool sqlite = DBConnection().engine() == ado::Engine::Sqlite;
     qint64 written = 0;
     bool cancelled = false, unknownColumn = false, writeFailed = false;
     std::unique_ptr<QSaveFile> file;
@@ -134,7 +160,15 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
             for (int i = 0; i < out.size(); ++i) {
                 if (i)
                     lines += ',';
-                appendField(lines, row.value(out[i].index), out[i].cell, out[i].text, safeCells);
+                QByteArrayView bytes;
+                if (out[i].cell == Cell::Plain && out[i].text && row.utf8(out[i].index, bytes)
+                    && appendAsciiCell(lines, bytes, safeCells))
+                    continue;
+                QVariant value = row.value(out[i].index);
+                // SQLite's own text of a fraction, as its driver gives it at the precision asked for.
+                if (sqlite && value.typeId() == QMetaType::Double)
+                    value = row.text(out[i].index);
+                appendField(lines, value, out[i].cell, out[i].text, safeCells);
             }
             lines += "\r\n";
             if (lines.size() >= FlushBytes) {

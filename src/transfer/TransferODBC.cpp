@@ -10,7 +10,7 @@ bool OpenSelectRecordset(const QString& sql, const std::function<void(const ado:
     if (!IsAcceptableSelect(sql))
         return false;
     ado::Connection& c = DBConnection();
-    ado::runReadOnly(c, [&] { c.readRows(sql, {}, onRow, ado::RowsHeld::One); });
+    ado::runReadOnly(c, [&] { c.readColumns(sql, {}, onRow, ado::RowsHeld::One); });
     return true;
 }
 

@@ -125,10 +125,18 @@ TEST_P(CsvExport, CodesDatesAndNumbersAreWrittenPlainly)
                               false),
               2);
     EXPECT_EQ(readFile(path("org.csv")), QByteArray("\"Name\",\"Board\"\r\n\"Org\",-3\r\n\"Empty\",0\r\n"));
-    ASSERT_EQ(Export_CSV_File(path("num.csv"), {{"HALF", "Half", true}},
-                              QStringLiteral("SELECT 1.5 AS Half FROM Organisations WHERE OrganRef = 2"), false),
+    // A number column whose first value is empty is still a number column.
+    ASSERT_EQ(Export_CSV_File(path("org.csv"), {{"ORGANNAME", "Name", true}, {"BOARD", "Board", true}},
+                              QStringLiteral("SELECT OrganName, Board FROM Organisations WHERE OrganRef > 1 "
+                                             "ORDER BY OrganRef DESC"),
+                              false),
+              2);
+    EXPECT_EQ(readFile(path("org.csv")), QByteArray("\"Name\",\"Board\"\r\n\"Empty\",0\r\n\"Org\",-3\r\n"));
+    ASSERT_EQ(Export_CSV_File(path("num.csv"), {{"HALF", "Half", true}, {"WHOLE", "Whole", true}},
+                              QStringLiteral("SELECT 1.5 AS Half, 2.0 AS Whole FROM Organisations WHERE OrganRef = 2"),
+                              false),
               1);
-    EXPECT_EQ(readFile(path("num.csv")), QByteArray("\"Half\"\r\n1.5\r\n"));
+    EXPECT_EQ(readFile(path("num.csv")), QByteArray("\"Half\",\"Whole\"\r\n1.5,2.0\r\n"));
 }
 
 // Texts a spreadsheet or a careless reader would break.

@@ -12,6 +12,7 @@
 using namespace coursedb;
 using folders::filedKey;
 using folders::FiledKey;
+using folders::FiledLinks;
 using folders::folderKey;
 using folders::FolderQueries;
 using folders::NodeList;
@@ -87,6 +88,7 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     FiledKey key;
     // A course's title goes into a text kept from row to row: the batch copies it.
     QString title;
+    FiledLinks links;
     RunWithRetry(proc, [&] {
         nodes.clear();
         unfiled.clear();
@@ -97,19 +99,18 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
             return;
         }
         // Each course in title order, under each of its folders in folder order.
-        QHash<qint64, QList<qint64>> links;
-        DBConnection().readColumns(kCourseLinks, {},
-                                   [&](const ado::RowView& row) { links[row.integer(0)].append(row.integer(1)); });
+        links.read(courseFolders());
         DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {
             const qint64 courseRef = row.integer(0);
             const QStringView shown = row.text(1, title);
-            const auto filed = links.constFind(courseRef);
-            if (filed == links.constEnd()) {
+            const std::span<const FiledLinks::Link> filed = links.of(courseRef);
+            if (filed.empty()) {
                 unfiled.append(qint32(courseRef));
                 addCourseNode(nodes, {}, key.make(courseRef), shown, tickBoxes);
                 return;
             }
-            for (const qint64 href : filed.value()) {
+            for (const FiledLinks::Link& link : filed) {
+                const qint64 href = link.folder;
                 if (href == 0) {
                     addCourseNode(nodes, {}, key.make(courseRef), shown, tickBoxes);
                     continue;

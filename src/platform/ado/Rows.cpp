@@ -344,7 +344,26 @@ QMetaType RowView::type(int column) const
         return pgMetaType(pgKind(PQftype(m_result, column)));
     if (!m_statement)
         return m_query->record().field(column).metaType();
-    return value(column).metaType();
+    // As the SQLite driver names it: by the column's declared type, else by its value's kind.
+    if (const char* declared = sqlite3_column_decltype(m_statement, column)) {
+        const QByteArray name = QByteArray(declared).toLower();
+        if (name == "integer" || name == "int")
+            return QMetaType::fromType<int>();
+        if (name == "double" || name == "float" || name == "real" || name.startsWith("numeric"))
+            return QMetaType::fromType<double>();
+        if (name == "blob")
+            return QMetaType::fromType<QByteArray>();
+        if (name == "boolean" || name == "bool")
+            return QMetaType::fromType<bool>();
+        return QMetaType::fromType<QString>();
+    }
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER: return QMetaType::fromType<int>();
+    case SQLITE_FLOAT: return QMetaType::fromType<double>();
+    case SQLITE_BLOB: return QMetaType::fromType<QByteArray>();
+    case SQLITE_TEXT: return QMetaType::fromType<QString>();
+    default: return QMetaType();
+    }
 }
 
 QVariant RowView::value(int column) const
