@@ -442,6 +442,7 @@ void frmMain::TileVertically()
         if (open[i]->isMaximized())
             open[i]->showNormal();
         open[i]->setGeometry(x, 0, qMax(1, widths[i]), qMax(1, area.height()));
+        dlg::keepSize(open[i]); // tiled: its lists filling later must not widen it over the others
         x += widths[i];
     }
 }

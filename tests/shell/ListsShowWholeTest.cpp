@@ -37,6 +37,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -155,12 +157,19 @@ void checkView(QAbstractItemView* view, QStringList& cut)
                        .arg(header->sectionSize(c))
                        .arg(wholeWidth(view, c));
     }
+    // A window widens as far as the screen lets it, a child window as far as its area does.
     const QWidget* window = view->window();
-    const int widest = window->screen()->availableGeometry().width()
-                       - (window->frameGeometry().width() - window->width());
+    int widest = window->screen()->availableGeometry().width() - (window->frameGeometry().width() - window->width());
+    for (const QWidget* w = view; w; w = w->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->mdiArea()) {
+            window = sub;
+            widest = sub->mdiArea()->viewport()->width();
+            break;
+        }
     if (header->length() > width && window->width() < widest - 2)
-        cut << QStringLiteral("%1: columns of %2 px in a list %3 px wide, in a window %4 px wide that the screen lets "
-                              "widen")
+        cut << QStringLiteral(
+                   "%1: columns of %2 px in a list %3 px wide, in a window %4 px wide that the screen or its area "
+                   "lets widen")
                    .arg(view->objectName())
                    .arg(header->length())
                    .arg(width)
@@ -332,6 +341,30 @@ protected:
         return notWholeOnEveryPage(window);
     }
 
+    // Opened as the main window opens its child windows: in its area, at the width the area's
+    // tiling gives (half the screen), then fitted and shown.
+    QStringList openedAsChild(QWidget* window, const std::function<void(QWidget*)>& drive)
+    {
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1270, 900);
+        m_area->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_area.get()));
+        dlg::fitContents(window);
+        QMdiSubWindow* sub = m_area->addSubWindow(window);
+        sub->resize(635, 600);
+        window->show();
+        sub->show();
+        dlg::fitChildWindow(sub);
+        settleWindow();
+        drive(window);
+        settleWindow();
+        QStringList out = notWholeOnEveryPage(window);
+        m_area->removeSubWindow(window);
+        window->setParent(nullptr);
+        return out;
+    }
+
+    std::unique_ptr<QMdiArea> m_area;
     qint32 m_course = 0, m_overlong = 0, m_twin = 0, m_exam = 0, m_event = 0, m_unit = 0;
     QList<qint32> m_contacts;
 };
@@ -355,6 +388,7 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
         const char* name;
         std::function<QWidget*()> make;
         std::function<void(QWidget*)> drive;
+        bool child = false; // one of the main window's child windows
     };
     const ScreenCase screens[] = {
         {"course editor (Assessments candidates, Characteristics, folders)",
@@ -488,7 +522,8 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              manager->findChild<ctl::FastListView*>(QStringLiteral("ContactList2"))->selectAll();
              coursetest::click(w, "AddCBtn");
              EXPECT_GT(manager->selectionList().rows().count(), 3);
-         }},
+         },
+         true},
         {"calendar, Running Events and its caption", [] { return new frmSchedule; },
          [](QWidget* w) {
              auto* calendar = static_cast<frmSchedule*>(w);
@@ -499,7 +534,8 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              EXPECT_EQ(caption->text(), QStringLiteral("Information For"));
              EXPECT_TRUE(caption->isVisible());
              EXPECT_GT(caption->width(), 0);
-         }},
+         },
+         true},
         {"contact search, its results", [] { return new frmSearchContact; },
          [](QWidget* w) {
              coursetest::click(w, "FindBtn");
@@ -531,7 +567,7 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
         SCOPED_TRACE(s.name);
         std::unique_ptr<QWidget> window(s.make());
         ASSERT_NE(window, nullptr) << s.name;
-        for (const QString& found : opened(window.get(), s.drive))
+        for (const QString& found : s.child ? openedAsChild(window.get(), s.drive) : opened(window.get(), s.drive))
             cut << QLatin1String(s.name) + QStringLiteral(": ") + found;
         window->hide();
     }

@@ -332,12 +332,14 @@ void widenForColumns(QWidget* window)
     }
 }
 
+const char* const kKeepSize = "tbKeepSize";
+
 // Widens the window for its lists' columns after this pass of the event loop, once the lists
 // have fitted their columns, however many changes asked for it.
 void widenSoon(QWidget* window)
 {
     static const char* const kPending = "tbWidenPending";
-    if (!window->isVisible() || window->property(kPending).toBool())
+    if (!window->isVisible() || window->property(kPending).toBool() || window->property(kKeepSize).toBool())
         return;
     window->setProperty(kPending, true);
     QPointer<QWidget> guard(window);
@@ -437,6 +439,11 @@ void fitToScreen(QWidget* window)
                 widenForColumns(guard);
         });
     }
+}
+
+void keepSize(QWidget* window)
+{
+    window->setProperty(kKeepSize, true);
 }
 
 void fitChildWindow(QWidget* child)

@@ -51,6 +51,9 @@ void fitContents(QWidget* window);
 // A child window shown in its area (the main window's): it widens for its lists' columns, then
 // and as they fill, as far as that area allows, as a window does on the screen.
 void fitChildWindow(QWidget* child);
+// A window whose size its owner has since set (the main window's tiling) keeps it as its lists
+// fill.
+void keepSize(QWidget* window);
 // File and colour dialogs; an empty result (or invalid colour) means cancelled.
 QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
 QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
