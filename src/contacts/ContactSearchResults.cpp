@@ -108,29 +108,13 @@ ContactSearchResultView::ContactSearchResultView(QWidget* parent) : QTableView(p
 void ContactSearchResultView::noteWidest(int first, int last)
 {
     const ctl::fit::TextWidths& widths = ctl::fit::TextWidths::of(font());
-    for (int c = 0; c < ContactSearchResults::Columns; ++c) {
-        ctl::fit::Widest& widest = m_widest[c];
-        for (int r = first; r <= last; ++r) {
-            double part = 0;
-            if (const double width = widths.estimate(m_model.textViewAt(r, c), c == 0 ? &part : nullptr);
-                width > widest.width) {
-                widest.row = r;
-                widest.width = width;
-            }
-            if (c == 0 && part > widest.partWidth) {
-                widest.partRow = r;
-                widest.partWidth = part;
-            }
-        }
-    }
+    for (int c = 0; c < ContactSearchResults::Columns; ++c)
+        ctl::fit::noteWidest(m_widest[c], widths, first, last, c == 0, [&](int r) { return m_model.textViewAt(r, c); });
 }
 
 void ContactSearchResultView::scheduleFit()
 {
-    if (m_fitPending)
-        return;
-    m_fitPending = true;
-    QMetaObject::invokeMethod(this, &ContactSearchResultView::fitColumns, Qt::QueuedConnection);
+    ctl::fit::fitSoon(this, m_fitPending, [this] { fitColumns(); });
 }
 
 void ContactSearchResultView::fitColumns()

@@ -202,6 +202,37 @@ bool HandSizing::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void watchHandSizing(QHeaderView& header, QObject* owner, const bool& fitting, QList<bool>& held,
+                     std::function<void()> refit)
+{
+    auto* byHand = new HandSizing(header);
+    QObject::connect(&header, &QHeaderView::sectionResized, owner,
+                     [&fitting, &held, byHand, refit = std::move(refit)](int column, int, int size) {
+                         if (fitting)
+                             return;
+                         if (size > 0 && byHand->active()) {
+                             held.resize(std::max<qsizetype>(held.size(), column + 1));
+                             held[column] = true;
+                         } else {
+                             refit();
+                         }
+                     });
+}
+
+void fitSoon(QObject* owner, bool& pending, std::function<void()> fit)
+{
+    if (pending)
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(
+        owner,
+        [&pending, fit = std::move(fit)] {
+            if (pending)
+                fit();
+        },
+        Qt::QueuedConnection);
+}
+
 QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
                         int rows, const std::function<Widest(int)>& widest, int nameColumn,
                         const QList<int>& titleColumns)

@@ -98,4 +98,31 @@ private:
     bool m_down = false;
 };
 
+// Keeps held[c] set for a column the person sizes by hand, the others fitting still, and
+// calls refit for a section sized otherwise (hidden or shown by the screen); fitting tells the
+// list's own resizes apart. owner: the list, which outlives the watch.
+void watchHandSizing(QHeaderView& header, QObject* owner, const bool& fitting, QList<bool>& held,
+                     std::function<void()> refit);
+// Calls fit once, after this pass of the event loop, however many changes asked for it;
+// pending tells whether it is asked (fit clears it).
+void fitSoon(QObject* owner, bool& pending, std::function<void()> fit);
+
+// Notes rows first to last of a column in widest, each weighed by its text (textAt(row)) and,
+// for the names' column, by its whole part too.
+template <typename TextAt>
+void noteWidest(Widest& widest, const TextWidths& widths, int first, int last, bool names, TextAt textAt)
+{
+    for (int r = first; r <= last; ++r) {
+        double part = 0;
+        if (const double width = widths.estimate(textAt(r), names ? &part : nullptr); width > widest.width) {
+            widest.row = r;
+            widest.width = width;
+        }
+        if (names && part > widest.partWidth) {
+            widest.partRow = r;
+            widest.partWidth = part;
+        }
+    }
+}
+
 } // namespace ctl::fit

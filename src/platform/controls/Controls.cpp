@@ -477,17 +477,7 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent)
     connect(model(), &QAbstractItemModel::headerDataChanged, this, &ListView::scheduleFit);
     // A column the person sizes keeps the width given, the others fitting still; one hidden
     // or shown by the screen leaves its room to the others.
-    auto* byHand = new fit::HandSizing(*header());
-    connect(header(), &QHeaderView::sectionResized, this, [this, byHand](int column, int, int size) {
-        if (m_fitting)
-            return;
-        if (size > 0 && byHand->active()) {
-            m_held.resize(std::max<qsizetype>(m_held.size(), column + 1));
-            m_held[column] = true;
-        } else {
-            scheduleFit();
-        }
-    });
+    fit::watchHandSizing(*header(), this, m_fitting, m_held, [this] { scheduleFit(); });
 }
 
 ListView::~ListView()
@@ -537,16 +527,7 @@ bool ListView::fitsColumns() const
 
 void ListView::scheduleFit()
 {
-    if (m_fitPending)
-        return;
-    m_fitPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_fitPending)
-                fitColumns();
-        },
-        Qt::QueuedConnection);
+    fit::fitSoon(this, m_fitPending, [this] { fitColumns(); });
 }
 
 QList<int> ListView::columnNeeds()

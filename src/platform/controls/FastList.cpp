@@ -373,17 +373,7 @@ FastListView::FastListView(FastListModel* model, QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A column the person sizes keeps the width given, the others fitting still.
-    auto* byHand = new fit::HandSizing(*horizontalHeader());
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this, byHand](int column, int, int size) {
-        if (m_fitting)
-            return;
-        if (size > 0 && byHand->active()) {
-            m_held.resize(std::max<qsizetype>(m_held.size(), column + 1));
-            m_held[column] = true;
-        } else {
-            scheduleFit();
-        }
-    });
+    fit::watchHandSizing(*horizontalHeader(), this, m_fitting, m_held, [this] { scheduleFit(); });
     watchRows();
     fitColumns();
 }
@@ -486,21 +476,8 @@ void FastListView::noteWidest(int first, int last)
     if (m_widest.isEmpty())
         return;
     const fit::TextWidths& widths = *m_widths;
-    for (int c = 0, columns = int(m_widest.size()); c < columns; ++c) {
-        fit::Widest& widest = m_widest[c];
-        for (int r = first; r <= last; ++r) {
-            double part = 0;
-            if (const double width = widths.estimate(m_list->textViewAt(r, c), c == 0 ? &part : nullptr);
-                width > widest.width) {
-                widest.row = r;
-                widest.width = width;
-            }
-            if (c == 0 && part > widest.partWidth) {
-                widest.partRow = r;
-                widest.partWidth = part;
-            }
-        }
-    }
+    for (int c = 0, columns = int(m_widest.size()); c < columns; ++c)
+        fit::noteWidest(m_widest[c], widths, first, last, c == 0, [&](int r) { return m_list->textViewAt(r, c); });
 }
 
 void FastListView::setTitleColumns(const QList<int>& columns)
@@ -511,16 +488,7 @@ void FastListView::setTitleColumns(const QList<int>& columns)
 
 void FastListView::scheduleFit()
 {
-    if (m_fitPending)
-        return;
-    m_fitPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_fitPending)
-                fitColumns();
-        },
-        Qt::QueuedConnection);
+    fit::fitSoon(this, m_fitPending, [this] { fitColumns(); });
 }
 
 QList<int> FastListView::columnNeeds()
