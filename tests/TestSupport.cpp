@@ -317,6 +317,16 @@ QStringList rowsOfMissingRecords(ado::Connection& db, const std::function<bool(c
 
 } // namespace
 
+int deadlocksBroken(ado::Connection& db)
+{
+    if (db.dialect() != ado::Dialect::Postgres)
+        return 0;
+    db.scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+    QThread::msleep(200);
+    return db.scalar(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()"))
+        .toInt();
+}
+
 QStringList orphanRows(ado::Connection& db)
 {
     return rowsOfMissingRecords(db, [](const ChildRows& c) { return c.when != WhenRecordGoes::Stay; });

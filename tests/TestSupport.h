@@ -88,6 +88,10 @@ void runAsOtherCopy(const char* variable, const std::function<QJsonObject(const 
 // back names a living record or the placeholder. "table.column -> record: count", one line for
 // each relation that has any. Empty when every row has its record.
 QStringList orphanRows(ado::Connection& db);
+// How many units the server ended to break a deadlock in db's database, the retried ones too
+// (PostgreSQL's count, once every session's figures have reached it); 0 on SQLite, whose
+// writers wait in turn.
+int deadlocksBroken(ado::Connection& db);
 // The rows kept on purpose when their record goes (payments, the card log, waiting lists,
 // issued awards and their audit), in the same form: rows that are no fault.
 QStringList keptRows(ado::Connection& db);

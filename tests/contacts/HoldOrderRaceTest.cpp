@@ -143,12 +143,7 @@ protected:
     void expectNoDeadlock()
     {
         m_other.end(m_round);
-        if (!isPostgres())
-            return;
-        db().scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
-        QThread::msleep(200);
-        EXPECT_EQ(count(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()")),
-                  0);
+        EXPECT_EQ(tbtest::deadlocksBroken(db()), 0);
     }
 
     int rounds() const { return isPostgres() ? 100 : 10; }

@@ -865,14 +865,7 @@ protected:
     void expectNoDeadlock()
     {
         m_other.end(m_round);
-        if (!isPostgres())
-            return;
-        db().scalar(QStringLiteral("SELECT pg_stat_force_next_flush()"));
-        QThread::msleep(200);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = "
-                                             "current_database()"))
-                      .toInt(),
-                  0);
+        EXPECT_EQ(tbtest::deadlocksBroken(db()), 0);
     }
 
     tbtest::OtherCopy m_other;
