@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     const qint32 exam = editor->ExamList().listIndex() >= 0 ? editor->ExamList().currentData32() : 0;
     std::printf("  the largest course by students: course %d, %d students, %d tree nodes, %d candidates shown\n",
                 largest, editor->Students().count(), editor->MasterResourceList().nodeCount(),
-                editor->findChild<ctl::ListView*>(QStringLiteral("StudentExam"))->count());
+                editor->findChild<ctl::FastListView*>(QStringLiteral("StudentExam"))->count());
     // The rows the editor shows: its event tree, its students and the candidates of its first
     // assessment.
     report(QStringLiteral("editor open, largest course"),

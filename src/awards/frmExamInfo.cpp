@@ -6,6 +6,7 @@
 #include "core/RightsAreas.h"
 #include "courses/data/CourseModule.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
 #include "shell/UsersModule.h"
 
 #include <QGridLayout>
@@ -69,9 +70,9 @@ frmExamInfo::frmExamInfo(QWidget* parent) : QDialog(parent)
     m_timer1->start();
 }
 
-ctl::ListItem* frmExamInfo::ExamItem() const
+ctl::FastListModel* frmExamInfo::ExamRows() const
 {
-    return m_examItem ? m_examItem : property("ExamItem").value<ctl::ListItem*>();
+    return m_examRows ? m_examRows : qobject_cast<ctl::FastListModel*>(property("ExamRows").value<QObject*>());
 }
 
 void frmExamInfo::ApplyUserRights()
@@ -125,11 +126,16 @@ bool frmExamInfo::save()
         if (!Course_UpdateStudentExam(m_contactRef, m_courseRef, m_examRef, ScoreValue(*m_examResult).toDouble(),
                                       ScoreValue(*m_estResult).toDouble(), m_notes->text(), m_grade->text()))
             return false;
-        if (ctl::ListItem* row = ExamItem()) {
-            row->setSubItem(2, m_examResult->text());
-            row->setSubItem(1, m_estResult->text());
-            row->setSubItem(3, m_grade->text());
-            row->setSubItem(4, m_notes->text());
+        if (ctl::FastListModel* rows = ExamRows()) {
+            int row = rows->findKey(m_contactRef);
+            while (row >= 0 && rows->tagAt(row) != m_courseRef)
+                row = rows->findKey(m_contactRef, row + 1);
+            if (row >= 0) {
+                rows->setText(row, 2, m_examResult->text());
+                rows->setText(row, 1, m_estResult->text());
+                rows->setText(row, 3, m_grade->text());
+                rows->setText(row, 4, m_notes->text());
+            }
         }
     }
     m_dataChanged = false;

@@ -1,7 +1,8 @@
 #pragma once
 // One candidate's result in one assessment on one course: result, estimated result, grade and
 // notes. The course editor fills the boxes from its row and sets the keys; a save writes the
-// StudentExams row and then the opener's row (the "ExamItem" property), so it needs no refresh.
+// StudentExams row and then the opener's row (in the "ExamRows" property's list, found by the
+// contact and the course), so it needs no refresh.
 #include <QDialog>
 
 class QLabel;
@@ -9,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 namespace ctl {
-class ListItem;
+class FastListModel;
 }
 
 class frmExamInfo : public QDialog {
@@ -23,9 +24,10 @@ public:
 
     bool DataChanged() const { return m_dataChanged; }
     void setDataChanged(bool changed) { m_dataChanged = changed; }
-    // The opener's row, updated after a save (the "ExamItem" property when it is not set here).
-    ctl::ListItem* ExamItem() const;
-    void setExamItem(ctl::ListItem* row) { m_examItem = row; }
+    // The opener's list, whose row of the candidate is updated after a save (the "ExamRows"
+    // property when it is not set here): keyed by the contact, the course its tag.
+    ctl::FastListModel* ExamRows() const;
+    void setExamRows(ctl::FastListModel* rows) { m_examRows = rows; }
 
     // ---- handlers (public for tests)
     // The save; false when it failed, the dialog staying open and the opener's row unchanged.
@@ -47,7 +49,7 @@ private:
 
     bool m_dataChanged = false;
     qint32 m_contactRef = 0, m_courseRef = 0, m_examRef = 0;
-    ctl::ListItem* m_examItem = nullptr;
+    ctl::FastListModel* m_examRows = nullptr;
     QLineEdit *m_examResult, *m_estResult, *m_grade, *m_notes;
     QPushButton *m_okBtn, *m_exitBtn;
     QTimer* m_timer1;

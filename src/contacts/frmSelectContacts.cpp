@@ -143,6 +143,17 @@ void frmSelectContacts::Form_Setup(int mode, ctl::ListView& target, qint32 ref1,
     ApplyUserRights();
 }
 
+void frmSelectContacts::Form_Setup(int mode, qint32 ref1, qint32 ref2, qint32 ref3)
+{
+    m_mode = mode;
+    m_list = nullptr;
+    m_tree = nullptr;
+    m_ref1 = ref1;
+    m_ref2 = ref2;
+    m_ref3 = ref3;
+    ApplyUserRights();
+}
+
 void frmSelectContacts::Form_Setup(int mode, ctl::TreeView& target, qint32 ref1, qint32 ref2, qint32 ref3)
 {
     m_mode = mode;

@@ -37,8 +37,10 @@ public:
     ~frmSelectContacts() override;
 
     // Stores the mode, the opener's control and keys, then applies the user's rights. The
-    // control must outlive the picker's showing; modes 1 to 6 take a list, 7 a tree.
+    // control must outlive the picker's showing; modes 1 to 6 take a list, 7 a tree. Modes 2
+    // to 4 write what is chosen themselves and hand nothing back to a control: they may take none.
     void Form_Setup(int mode, ctl::ListView& target, qint32 ref1, qint32 ref2, qint32 ref3);
+    void Form_Setup(int mode, qint32 ref1, qint32 ref2, qint32 ref3);
     void Form_Setup(int mode, ctl::TreeView& target, qint32 ref1, qint32 ref2, qint32 ref3);
     void ApplyUserRights();
     // Writes the number of chosen contacts, with "/" and the limit when Ref2 is not 0.

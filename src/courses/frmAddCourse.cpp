@@ -11,6 +11,7 @@
 #include "courses/data/CourseModule.h"
 #include "courses/frmCourseMainAddEdit.h"
 #include "enrolment/MoneyBox.h"
+#include "platform/controls/TextDelegate.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
@@ -133,8 +134,12 @@ void frmAddCourse::buildControls()
 
     // ---- "Students"
     auto* students = new QWidget;
-    m_students = Named(new ctl::ListView(students), QStringLiteral("Students"));
-    m_students->setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
+    // A course's thousands of students: a fast list, one buffer of text for every row.
+    auto* studentRows = new ctl::FastListModel({QStringLiteral("Contact"), QStringLiteral("Paid")});
+    m_students = Named(new ctl::FastListView(studentRows, students), QStringLiteral("Students"));
+    studentRows->setParent(m_students);
+    m_students->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_students->setItemDelegate(new ctl::TextDelegate(m_students));
     // Each column half the list, as the tab widens too; a name longer than its half widens it.
     m_students->setEvenColumns();
     m_students->setAccessibleName(QStringLiteral("Students"));
@@ -152,9 +157,14 @@ void frmAddCourse::buildControls()
     // ---- "Assessments"
     auto* exams = new QWidget;
     m_examList = MakeDropList(exams, QStringLiteral("ExamList"));
-    m_studentExam = Named(new ctl::ListView(exams), QStringLiteral("StudentExam"));
-    m_studentExam->setColumns({QStringLiteral("Contact"), QStringLiteral("Est Result"), QStringLiteral("Result"),
-                               QStringLiteral("Grade"), QStringLiteral("Notes")});
+    // A course's thousands of candidates: a fast list, one buffer of text for every row.
+    auto* candidateRows = new ctl::FastListModel({QStringLiteral("Contact"), QStringLiteral("Est Result"),
+                                                  QStringLiteral("Result"), QStringLiteral("Grade"),
+                                                  QStringLiteral("Notes")});
+    m_studentExam = Named(new ctl::FastListView(candidateRows, exams), QStringLiteral("StudentExam"));
+    candidateRows->setParent(m_studentExam);
+    m_studentExam->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_studentExam->setItemDelegate(new ctl::TextDelegate(m_studentExam));
     auto* candidates = MakeLabel(exams, QStringLiteral("Label6"), QStringLiteral("Candidates for Assessment:"),
                                  m_studentExam);
     m_addExamBtn = MakeButton(exams, QStringLiteral("AddExamBtn"), QStringLiteral("Add Assessment"));
@@ -275,13 +285,13 @@ void frmAddCourse::buildControls()
     connect(m_addStudentBtn, &QPushButton::clicked, this, [this] { AddStudentBtn_Click(); });
     connect(m_remBtn, &QPushButton::clicked, this, [this] { RemBtn_Click(); });
     connect(m_infoBtn, &QPushButton::clicked, this, [this] { InfoBtn_Click(); });
-    connect(m_students, &QTreeWidget::itemDoubleClicked, this, [this] { Students_DblClick(); });
+    connect(m_students, &QAbstractItemView::doubleClicked, this, [this] { Students_DblClick(); });
     connect(m_addExamBtn, &QPushButton::clicked, this, [this] { AddExamBtn_Click(); });
     connect(m_examList, &QComboBox::currentIndexChanged, this, [this] { ExamList_Click(); });
     connect(m_addSExamBtn, &QPushButton::clicked, this, [this] { AddSExamBtn_Click(); });
     connect(m_remSExamBtn, &QPushButton::clicked, this, [this] { RemSExamBtn_Click(); });
     connect(m_examInfoBtn, &QPushButton::clicked, this, [this] { ExamInfoBtn_Click(); });
-    connect(m_studentExam, &QTreeWidget::itemDoubleClicked, this, [this] { StudentExam_DblClick(); });
+    connect(m_studentExam, &QAbstractItemView::doubleClicked, this, [this] { StudentExam_DblClick(); });
 
     connect(m_resourceList, &ctl::TreeView::itemSelectionChanged, this, [this] { ResourceList_Click(); });
     // The release that ends a click on an expander, or a double-click, toggles no tick.

@@ -5,6 +5,7 @@
 // Course_ShowCourse, then runs Form_Setup and shows it modal.
 #include "courses/data/CourseEditorView.h"
 #include "core/ResourceTree.h"
+#include "platform/controls/FastList.h"
 
 #include <QDialog>
 #include <array>
@@ -35,7 +36,7 @@ public:
     QLineEdit& Limit() override { return *m_limit; }
     ctl::ListView& AvailChar() override { return *m_availChar; }
     ctl::ListView& UsedChar() override { return *m_usedChar; }
-    ctl::ListView& Students() override { return *m_students; }
+    ctl::FastListView& Students() override { return *m_students; }
     QAbstractButton& InfoBtn() override;
     QAbstractButton& RemBtn() override;
     ctl::ComboBox& ExamList() override { return *m_examList; }
@@ -126,8 +127,8 @@ private:
     ctl::TreeView* m_catList = nullptr;
     ctl::ListView* m_availChar = nullptr;
     ctl::ListView* m_usedChar = nullptr;
-    ctl::ListView* m_students = nullptr;
-    ctl::ListView* m_studentExam = nullptr;
+    ctl::FastListView* m_students = nullptr;
+    ctl::FastListView* m_studentExam = nullptr;
     ctl::ComboBox* m_examList = nullptr;
     ctl::ComboBox* m_showEventList = nullptr;
     ctl::TreeView* m_resourceList = nullptr;

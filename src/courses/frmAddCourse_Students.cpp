@@ -19,30 +19,10 @@
 
 namespace {
 
-// The record key after a row key's first character ("?57!3" gives 57).
-qint32 rowRef(const ctl::ListItem* row)
+// The selected row of a fast list, or -1.
+int chosenRow(const ctl::FastListView& list)
 {
-    return row ? LeadingNumber(row->key().mid(1)) : 0;
-}
-
-// The chosen row, or nullptr when the list is empty or none is chosen.
-ctl::ListItem* chosenRow(const ctl::ListView& list)
-{
-    if (list.count() == 0)
-        return nullptr;
-    for (ctl::ListItem* row : list.items())
-        if (row->isSelected())
-            return row;
-    return nullptr;
-}
-
-// The list's row keys in order.
-QStringList rowKeys(const ctl::ListView& list)
-{
-    QStringList out;
-    for (const ctl::ListItem* row : list.items())
-        out << row->key();
-    return out;
+    return list.selectedRowNumbers().value(0, -1);
 }
 
 // A number as the result columns show it, "." in every locale, written plainly ("12.5"); 0
@@ -70,17 +50,14 @@ void frmAddCourse::AddStudentBtn_Click()
     if (m_courseRef <= 0)
         return;
     const qint32 limit = m_limit->text().trimmed().toInt();
-    const QStringList before = rowKeys(*m_students);
+    const QList<qint32> before = m_students->rows().keys();
     DialogResult = 0;
     EnrolmentChange change;
     {
         frmSelectContacts picker(this);
-        picker.Form_Setup(SelectEnrolStudents, *m_students, m_courseRef, limit, 0);
+        picker.Form_Setup(SelectEnrolStudents, m_courseRef, limit, 0);
         picker.setWindowTitle(QStringLiteral("Enroll Contacts in ") + m_title->text());
-        QList<qint32> enrolled;
-        for (const ctl::ListItem* row : m_students->items())
-            enrolled.append(rowRef(row));
-        if (!picker.chooseFirst(enrolled))
+        if (!picker.chooseFirst(before))
             return;
         dlg::showModal(&picker);
         if (picker.enrolment())
@@ -99,7 +76,7 @@ void frmAddCourse::AddStudentBtn_Click()
         && !change.droppedAttended
         && m_tree->placeStudents(m_students->count() - placed.size(), placed, change.dropped))
         SetEventTreeStamp(*m_master, change.stampAfter);
-    else if (edited || rowKeys(*m_students) != before)
+    else if (edited || m_students->rows().keys() != before)
         markTreeBehind();
     studentButtons();
     if (limit != 0 && limit <= m_students->count())
@@ -108,15 +85,15 @@ void frmAddCourse::AddStudentBtn_Click()
 
 void frmAddCourse::RemBtn_Click()
 {
-    ctl::ListItem* row = chosenRow(*m_students);
-    if (!row || m_courseRef <= 0 || !m_remBtn->isEnabled())
+    const int row = chosenRow(*m_students);
+    if (row < 0 || m_courseRef <= 0 || !m_remBtn->isEnabled())
         return;
-    if (!Course_RemoveStudent(m_courseRef, rowRef(row)))
+    if (!Course_RemoveStudent(m_courseRef, m_students->rows().keyAt(row)))
         return; // not removed: the row stays as the database does
     markTreeBehind();
-    m_students->removeItem(row->key());
+    m_students->rows().removeRowAt(row);
     if (m_students->count() > 0)
-        m_students->items().first()->setSelected(true);
+        m_students->setCurrentRowSelected(0);
     const qint32 limit = m_limit->text().trimmed().toInt();
     if (limit == 0 || limit > m_students->count())
         m_addStudentBtn->setEnabled(true);
@@ -126,17 +103,18 @@ void frmAddCourse::RemBtn_Click()
 
 void frmAddCourse::Students_DblClick()
 {
-    ctl::ListItem* row = chosenRow(*m_students);
-    if (!row)
+    const int row = chosenRow(*m_students);
+    if (row < 0)
         return;
+    ctl::FastListModel& rows = m_students->rows();
     QDialog* screen = LoadRegisteredScreen(QStringLiteral("frmStudentInfo"));
     if (!screen)
         return;
-    screen->setWindowTitle(screen->windowTitle() + QLatin1Char(' ') + row->text());
+    screen->setWindowTitle(screen->windowTitle() + QLatin1Char(' ') + rows.textAt(row));
     if (auto* view = dynamic_cast<StudentInfoView*>(screen)) {
-        view->setItmx(row);
+        view->setStudentRow(&rows, rows.keyAt(row));
         view->setExitBtnTag(m_courseRef);
-        Course_StudentInfo(*view, m_courseRef, rowRef(row));
+        Course_StudentInfo(*view, m_courseRef, rows.keyAt(row));
         view->setWarn(false);
     }
     dlg::showModal(screen);
@@ -166,7 +144,7 @@ void frmAddCourse::AddExamBtn_Click()
         m_addSExamBtn->setEnabled(true);
         ApplyUserRights();
     } else {
-        m_studentExam->clearItems();
+        m_studentExam->rows().clear();
         m_remSExamBtn->setEnabled(false);
         m_addSExamBtn->setEnabled(false);
         m_examInfoBtn->setEnabled(false);
@@ -191,13 +169,10 @@ void frmAddCourse::AddSExamBtn_Click()
     DialogResult = 0;
     {
         frmSelectContacts picker(this);
-        picker.Form_Setup(SelectExamCandidates, *m_studentExam, m_courseRef, 0, m_examList->currentData32());
+        picker.Form_Setup(SelectExamCandidates, m_courseRef, 0, m_examList->currentData32());
         picker.setWindowTitle(QStringLiteral("Candidates to take Exam ") + m_examList->currentText());
         // The current candidates, or for an assessment without any the whole class.
-        const ctl::ListView& from = m_studentExam->count() > 0 ? *m_studentExam : *m_students;
-        QList<qint32> chosen;
-        for (const ctl::ListItem* row : from.items())
-            chosen.append(rowRef(row));
+        const QList<qint32> chosen = (m_studentExam->count() > 0 ? m_studentExam : m_students)->rows().keys();
         if (!picker.chooseFirst(chosen))
             return;
         dlg::showModal(&picker);
@@ -210,14 +185,14 @@ void frmAddCourse::AddSExamBtn_Click()
 
 void frmAddCourse::RemSExamBtn_Click()
 {
-    ctl::ListItem* row = chosenRow(*m_studentExam);
-    if (!row || m_courseRef <= 0 || !m_remSExamBtn->isEnabled())
+    const int row = chosenRow(*m_studentExam);
+    if (row < 0 || m_courseRef <= 0 || !m_remSExamBtn->isEnabled())
         return;
-    if (!Course_RemoveStudentExam(m_courseRef, m_examList->currentData32(), rowRef(row)))
+    if (!Course_RemoveStudentExam(m_courseRef, m_examList->currentData32(), m_studentExam->rows().keyAt(row)))
         return;
-    m_studentExam->removeItem(row->key());
+    m_studentExam->rows().removeRowAt(row);
     if (m_studentExam->count() > 0) {
-        m_studentExam->items().first()->setSelected(true);
+        m_studentExam->setCurrentRowSelected(0);
         m_remSExamBtn->setEnabled(true);
         ApplyUserRights();
     } else {
@@ -228,31 +203,32 @@ void frmAddCourse::RemSExamBtn_Click()
 
 void frmAddCourse::StudentExam_DblClick()
 {
-    ctl::ListItem* row = chosenRow(*m_studentExam);
-    if (!row)
+    const int row = chosenRow(*m_studentExam);
+    if (row < 0)
         return;
+    ctl::FastListModel& rows = m_studentExam->rows();
     QDialog* info = LoadRegisteredScreen(QStringLiteral("frmExamInfo"));
     if (!info)
         return;
-    info->setWindowTitle(info->windowTitle() + QLatin1Char(' ') + row->text());
+    info->setWindowTitle(info->windowTitle() + QLatin1Char(' ') + rows.textAt(row));
     const auto setText = [info](const char* name, const QString& text) {
         if (auto* box = info->findChild<QLineEdit*>(QLatin1String(name)))
             box->setText(text);
     };
-    setText("ExamResult", plainNumber(row->subItem(2)));
-    setText("EstResult", plainNumber(row->subItem(1)));
-    setText("Grade", row->subItem(3));
-    setText("Notes", row->subItem(4));
+    setText("ExamResult", plainNumber(rows.textAt(row, 2)));
+    setText("EstResult", plainNumber(rows.textAt(row, 1)));
+    setText("Grade", rows.textAt(row, 3));
+    setText("Notes", rows.textAt(row, 4));
     // The heading after its first blank: "Result" and the unit, when the heading carries one.
-    const QString heading = m_studentExam->headerItem()->text(1);
+    const QString heading = rows.header(1);
     const qsizetype blank = heading.indexOf(QLatin1Char(' '));
     const QString unit = blank < 0 ? QString() : heading.mid(blank + 1);
     for (const char* name : {"Label2", "Label3"})
         if (auto* label = info->findChild<QLabel*>(QLatin1String(name)))
             label->setText(unit);
-    info->setProperty("ExamItem", QVariant::fromValue(row));
+    info->setProperty("ExamRows", QVariant::fromValue<QObject*>(&rows));
     info->setProperty("CourseRef", m_courseRef);
-    info->setProperty("ContactRef", rowRef(row));
+    info->setProperty("ContactRef", rows.keyAt(row));
     info->setProperty("ExamRef", m_examList->currentData32());
     info->setProperty("DataChanged", false);
     dlg::showModal(info);

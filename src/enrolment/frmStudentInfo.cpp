@@ -226,7 +226,15 @@ qint32 frmStudentInfo::CourseKey() const
 
 qint32 frmStudentInfo::contactRef() const
 {
-    return m_itmx ? m_itmx->key().mid(1).toInt() : 0;
+    return m_itmx ? m_itmx->key().mid(1).toInt() : m_rows ? m_rowKey : 0;
+}
+
+void frmStudentInfo::showPaidState(const QString& state)
+{
+    if (m_itmx)
+        m_itmx->setSubItem(1, state);
+    else if (m_rows)
+        m_rows->setText(m_rows->findKey(m_rowKey), 1, state);
 }
 
 void frmStudentInfo::setStoredFigures(Currency discount, const PaymentSplit& paid)
@@ -452,8 +460,8 @@ bool frmStudentInfo::readAgainAfterDoubt()
         box->setText(MoneyText(Currency()));
     RecalcFee();
     m_warn = false;
-    if (m_itmx && CourseKey() != 0)
-        m_itmx->setSubItem(1, PaymentStatus(MoneyValue(*m_paid), MoneyValue(*m_totalAmountDue)));
+    if (CourseKey() != 0)
+        showPaidState(PaymentStatus(MoneyValue(*m_paid), MoneyValue(*m_totalAmountDue)));
     dlg::messageBox(QStringLiteral("The record has been read again and shows what is stored: %1 paid, %2 still "
                                    "owed. Take the payment again only if it is not among the amounts paid.")
                         .arg(m_paid->text(), m_owed->text()),
@@ -551,14 +559,13 @@ bool frmStudentInfo::OkBtn_Click()
         m_storedPaid = stored;
         showPaid(stored);
         RecalcFee();
-        if (m_itmx)
-            m_itmx->setSubItem(
-                1, PaymentStatus(stored.total(), AmountDue(account.basicFee, account.discount, account.taxRate)));
+        showPaidState(PaymentStatus(stored.total(), AmountDue(account.basicFee, account.discount, account.taxRate)));
     }
     // A student not enrolled has no record to pay into: nothing is logged for him.
     m_warn = false;
     m_timer1->stop();
     m_itmx = nullptr;
+    m_rows = nullptr;
     QDialog::accept();
     return true;
 }
@@ -587,6 +594,7 @@ void frmStudentInfo::reject()
     }
     m_timer1->stop();
     m_itmx = nullptr;
+    m_rows = nullptr;
     QDialog::reject();
 }
 

@@ -6,6 +6,7 @@
 #include "courses/data/EnrolmentViews.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 
 class QLabel;
@@ -19,6 +20,11 @@ public:
 
     ctl::ListItem* itmx() const { return m_itmx; }
     void setItmx(ctl::ListItem* row) override { m_itmx = row; }
+    void setStudentRow(ctl::FastListModel* rows, qint32 contactRef) override
+    {
+        m_rows = rows;
+        m_rowKey = contactRef;
+    }
     bool Warn() const { return m_warn; }
     void setWarn(bool warn) override { m_warn = warn; }
     // The card of this opening's card payment, as last confirmed in the card dialog; empty at
@@ -93,6 +99,11 @@ private:
     bool readAgainAfterDoubt();
 
     ctl::ListItem* m_itmx = nullptr;
+    // Or the opener's fast list and the student's key in it.
+    QPointer<ctl::FastListModel> m_rows;
+    qint32 m_rowKey = 0;
+    // Shows the payment state in the opener's row.
+    void showPaidState(const QString& state);
     bool m_warn = false;
     CardDetails m_card;
     // Set while what the screen shows may no longer be what is stored (readAgainAfterDoubt).

@@ -220,11 +220,12 @@ TEST_P(CourseAssessmentsTest, TheCourseEditorOpensThePickerAndTheResultDialog)
     ASSERT_EQ(linked(maths), QList<qint32>{algebra});
     candidate(maths, algebra, smith, 62.5, 40, QStringLiteral(""), QStringLiteral("resit"));
     e.ExamList_Click();
-    auto* rows = child<ctl::ListView>(&e, "StudentExam");
-    ASSERT_EQ(rows->count(), 1);
-    rows->setSelectedItem(rows->itemAt(1));
+    auto* list = child<ctl::FastListView>(&e, "StudentExam");
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRowSelected(0);
     // As an earlier save leaves it, typed.
-    rows->itemAt(1)->setSubItem(2, QStringLiteral("62.50"));
+    ctl::FastListModel& rows = list->rows();
+    rows.setText(0, 2, QStringLiteral("62.50"));
 
     // Unchanged: nothing written; at level 3 nothing can change; a failed save keeps it open.
     const struct {
@@ -266,11 +267,10 @@ TEST_P(CourseAssessmentsTest, TheCourseEditorOpensThePickerAndTheResultDialog)
         click(&e, "ExamInfoBtn");
         ado::Connection::setFaultInjector({});
         EXPECT_EQ(stayedOpen, c.fail);
-        ctl::ListItem* row = rows->itemAt(1);
         const bool saved = c.change && !c.fail;
-        EXPECT_EQ(row->subItem(2), saved ? QStringLiteral("71") : QStringLiteral("62.50"));
-        EXPECT_EQ(row->subItem(3), saved ? QStringLiteral("Merit") : QStringLiteral("Pass"));
-        EXPECT_EQ(row->subItem(4), saved ? QStringLiteral("passed") : QStringLiteral("resit"));
+        EXPECT_EQ(rows.textAt(0, 2), saved ? QStringLiteral("71") : QStringLiteral("62.50"));
+        EXPECT_EQ(rows.textAt(0, 3), saved ? QStringLiteral("Merit") : QStringLiteral("Pass"));
+        EXPECT_EQ(rows.textAt(0, 4), saved ? QStringLiteral("passed") : QStringLiteral("resit"));
         EXPECT_EQ(value(QStringLiteral("SELECT Notes FROM StudentExams WHERE ContactRef = ?"), {smith}).toString(),
                   saved ? QStringLiteral("passed") : QStringLiteral("resit"));
     }

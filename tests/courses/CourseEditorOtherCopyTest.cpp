@@ -330,7 +330,7 @@ TEST_P(CourseEditorOtherCopyTest, UpdateCourseShowsWhatAnotherCopyStored)
         EXPECT_EQ(tree->node(attendee(cole, 2))->image(), int(ImgCheck));
         EXPECT_EQ(ticked(*tree), storedAttendance());
     }
-    EXPECT_NE(e.Students().findItem(QLatin1Char('?') + QString::number(dunn)), nullptr);
+    EXPECT_GE(e.Students().rows().findKey(dunn), 0);
 
     clickNode(key(restree::NodeKey::group(QLatin1Char('A'), events[2])));
     ASSERT_EQ(child<QPushButton>(&e, "DeleteResourceBtn")->text(), QStringLiteral("None attended"));
@@ -383,7 +383,7 @@ TEST_P(CourseEditorOtherCopyTest, UpdateCourseShowsAStudentAndAVenueAnotherCopyD
             EXPECT_TRUE(tree->hasKey(attendee(cole, 1)));
             EXPECT_EQ(ticked(*tree), storedAttendance());
         }
-        EXPECT_EQ(e.Students().findItem(QLatin1Char('?') + QString::number(brown)), nullptr);
+        EXPECT_EQ(e.Students().rows().findKey(brown), -1);
         m_editor.reset();
         exec(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ?"), {c});
         brown = contact(QStringLiteral("Brown"));

@@ -151,7 +151,7 @@ TEST_P(CourseEditorTabsTest, ThePickerEnrolsWithinTheLimitAndRemovingThereUnenro
     click(&e, "AddStudentBtn");
     EXPECT_EQ(enrolled(c), 11);
     EXPECT_EQ(e.Students().count(), 11);
-    EXPECT_EQ(e.Students().findItem(QLatin1Char('?') + QString::number(enrolledNow.first())), nullptr);
+    EXPECT_EQ(e.Students().rows().findKey(enrolledNow.first()), -1);
 }
 
 TEST_P(CourseEditorTabsTest, AFullCourseTakesNoMoreStudentsUntilOneIsRemoved)
@@ -162,7 +162,7 @@ TEST_P(CourseEditorTabsTest, AFullCourseTakesNoMoreStudentsUntilOneIsRemoved)
     frmAddCourse& e = open(c);
     e.TabStrip1().setCurrentIndex(2);
     EXPECT_FALSE(button("AddStudentBtn")->isEnabled());
-    e.Students().items().first()->setSelected(true);
+    e.Students().setCurrentRowSelected(0);
     click(&e, "RemBtn");
     EXPECT_EQ(enrolled(c), 1);
     EXPECT_TRUE(button("AddStudentBtn")->isEnabled());
@@ -199,21 +199,21 @@ TEST_P(CourseEditorTabsTest, ContactAndPaidEachTakeHalfTheStudentList)
         auto* e = static_cast<frmAddCourse*>(d);
         e->TabStrip1().setCurrentIndex(2);
         QCoreApplication::processEvents();
-        const ctl::ListView& list = e->Students();
+        const ctl::FastListView& list = e->Students();
+        const QString name = list.rows().textAt(0), paid = list.rows().textAt(0, 1);
         const int contactWidth = list.columnWidth(0), paidWidth = list.columnWidth(1);
         if (now->halves) {
             EXPECT_LE(std::abs(contactWidth - paidWidth), 1);
-            EXPECT_LT(list.fontMetrics().horizontalAdvance(list.itemAt(1)->text()), contactWidth - 8);
+            EXPECT_LT(list.fontMetrics().horizontalAdvance(name), contactWidth - 8);
         } else {
             EXPECT_GT(contactWidth, paidWidth);
         }
         EXPECT_EQ(contactWidth + paidWidth, list.viewport()->width());
-        EXPECT_EQ(list.itemAt(1)->text(),
-                  QLatin1String(now->surname) + QStringLiteral(", ") + QLatin1String(now->forename));
+        EXPECT_EQ(name, QLatin1String(now->surname) + QStringLiteral(", ") + QLatin1String(now->forename));
         // Each text whole: the style keeps a margin each side of a cell's text.
         const int margins = 2 * (list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
-        EXPECT_LE(list.fontMetrics().horizontalAdvance(list.itemAt(1)->text()), contactWidth - margins);
-        EXPECT_LE(list.fontMetrics().horizontalAdvance(list.itemAt(1)->subItem(1)), paidWidth - margins);
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(name), contactWidth - margins);
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(paid), paidWidth - margins);
         d->reject();
     });
     for (const Case& t : cases) {
@@ -256,7 +256,7 @@ TEST_P(CourseEditorTabsTest, ANewAssessmentProposesTheClassAndAnUnchangedPickerL
     EXPECT_EQ(e.ExamList().currentText(), QStringLiteral("Algebra"));
     click(&e, "AddSExamBtn");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentExams WHERE ExamRef = ?"), {algebra}), 2);
-    EXPECT_EQ(child<ctl::ListView>(&e, "StudentExam")->count(), 2);
+    EXPECT_EQ(child<ctl::FastListView>(&e, "StudentExam")->count(), 2);
 
     click(&e, "AddExamBtn");
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CourseExams WHERE CourseRef = ?"), {c}), 2);
@@ -279,7 +279,7 @@ TEST_P(CourseEditorTabsTest, BelowFullRightsInAssessmentsNoCandidateIsRemoved)
     e.TabStrip1().setCurrentIndex(3);
     for (int i : {0, 1, 0}) {
         e.ExamList().setListIndex(i);
-        EXPECT_EQ(child<ctl::ListView>(&e, "StudentExam")->count(), 1);
+        EXPECT_EQ(child<ctl::FastListView>(&e, "StudentExam")->count(), 1);
         EXPECT_FALSE(button("RemSExamBtn")->isEnabled());
         EXPECT_TRUE(button("ExamInfoBtn")->isEnabled());
     }
@@ -645,10 +645,10 @@ TEST_P(EventTreeEditorTest, TheTreeShowsWhatTheOtherTabsAndTheEventEditorStored)
     frmAddCourse& e = open(c);
     e.TabStrip1().setCurrentIndex(2);
     click(&e, "AddStudentBtn");
-    e.Students().clearSelection();
-    e.Students().item(QLatin1Char('?') + QString::number(student))->setSelected(true);
+    e.Students().deselectAll();
+    e.Students().setRowSelected(e.Students().rows().findKey(student), true);
     click(&e, "RemBtn");
-    EXPECT_EQ(listItems(e.Students()).size(), 2);
+    EXPECT_EQ(e.Students().count(), 2);
     showResources(e);
     click(&e, "AddBtn");
     EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
@@ -768,7 +768,7 @@ TEST_P(EventTreeEditorTest, PaymentRecordAndEventInfoOpenTheProgramsOwnScreensFi
     });
     frmAddCourse& e = open(c);
     e.TabStrip1().setCurrentIndex(2);
-    e.Students().items().first()->setSelected(true);
+    e.Students().setCurrentRowSelected(0);
     click(&e, "InfoBtn");
     EXPECT_EQ(studentTitle, QStringLiteral("For Ames, Ann"));
     showResources(e);

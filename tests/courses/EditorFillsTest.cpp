@@ -39,7 +39,7 @@ public:
     QLineEdit& Limit() override { return limit; }
     ctl::ListView& AvailChar() override { return availChar; }
     ctl::ListView& UsedChar() override { return usedChar; }
-    ctl::ListView& Students() override { return students; }
+    ctl::FastListView& Students() override { return students; }
     QAbstractButton& InfoBtn() override { return infoBtn; }
     QAbstractButton& RemBtn() override { return remBtn; }
     ctl::ComboBox& ExamList() override { return examList; }
@@ -54,7 +54,9 @@ public:
     QPushButton addBtn{QStringLiteral("&Add Course")}, infoBtn, remBtn, addSExamBtn;
     QLineEdit title, refName, fee, limit;
     QPlainTextEdit descript;
-    ctl::ListView availChar, usedChar, students;
+    ctl::ListView availChar, usedChar;
+    ctl::FastListModel studentRows{QStringList{QStringLiteral("Contact"), QStringLiteral("Paid")}};
+    ctl::FastListView students{&studentRows};
     ctl::ComboBox examList, showEventList;
     ctl::TreeView master;
 };
@@ -126,7 +128,7 @@ TEST_P(EditorFillsTest, CourseFill)
     exec(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (?, ?)"), {welding, exam});
     editor.addSExamBtn.setEnabled(false);
     Course_ShowCourse(editor, welding);
-    EXPECT_EQ(listItems(editor.students), (QStringList{QStringLiteral("?%1=Smith, Ann").arg(smith)}));
+    EXPECT_EQ(listItems(editor.students.rows()), (QStringList{QStringLiteral("?%1=Smith, Ann").arg(smith)}));
     EXPECT_TRUE(editor.infoBtn.isEnabled());
     EXPECT_EQ(comboEntries(editor.examList), (QStringList{QStringLiteral("%1=Theory").arg(exam)}));
     EXPECT_TRUE(editor.addSExamBtn.isEnabled());

@@ -30,11 +30,11 @@ std::string shapeOf(const ctl::TreeView& tree)
 }
 
 // Rows as "key=name|paid", in their order, a line each.
-std::string rowsOf(const ctl::ListView& list)
+std::string rowsOf(const ctl::FastListModel& list)
 {
     QStringList out;
-    for (const ctl::ListItem* row : list.items())
-        out << row->key() + QLatin1Char('=') + row->text() + QLatin1Char('|') + row->subItem(1);
+    for (int r = 0; r < list.count(); ++r)
+        out << list.rowKeyAt(r) + QLatin1Char('=') + list.textAt(r) + QLatin1Char('|') + list.textAt(r, 1);
     return out.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -141,10 +141,10 @@ TEST_P(PickerPlacesStudentsTest, TheTabAndTheTreeShowWhatAFreshOpenShows)
         };
         const QStringList pickerStatements = tbtest::statementsOf([&] { click(&e, "AddStudentBtn"); });
         // Another copy's change of the course shows only after a read: the tab shows it at once.
-        ctl::ListView fresh;
-        fresh.setColumns({QStringLiteral("Contact"), QStringLiteral("Paid")});
+        ctl::FastListModel freshRows({QStringLiteral("Contact"), QStringLiteral("Paid")});
+        ctl::FastListView fresh(&freshRows);
         Course_ShowEnrolledStudents(c, fresh);
-        EXPECT_EQ(rowsOf(e.Students()), rowsOf(fresh));
+        EXPECT_EQ(rowsOf(e.Students().rows()), rowsOf(freshRows));
         EXPECT_EQ(e.Students().count(),
                   7 + adding.size() - dropping.size() + (pc.otherCopy == PickerCase::Enrols ? 1 : 0));
 

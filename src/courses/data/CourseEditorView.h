@@ -1,6 +1,7 @@
 #pragma once
 // What the course loading needs of the course editor (frmAddCourse): each control by its name.
 #include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ public:
     // Characteristics, keys "!" ConcessionRef.
     virtual ctl::ListView& AvailChar() = 0;
     virtual ctl::ListView& UsedChar() = 0;
-    virtual ctl::ListView& Students() = 0;
+    virtual ctl::FastListView& Students() = 0;
     virtual QAbstractButton& InfoBtn() = 0;
     virtual QAbstractButton& RemBtn() = 0;
     // Assessments, item data ExamRef.

@@ -598,6 +598,11 @@ void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list)
     ADO_Course_ExamStudents(courseRef, examRef, list);
 }
 
+void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& list)
+{
+    ADO_Course_ExamStudents(courseRef, examRef, list);
+}
+
 qint32 Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes, qint32 reportRef,
                            qint32 board)
 {
@@ -837,7 +842,12 @@ void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
     ADO_Course_ShowEnrolledStudents(courseRef, list);
 }
 
-bool Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+void Course_ShowEnrolledStudents(qint32 courseRef, ctl::FastListView& list)
+{
+    ADO_Course_ShowEnrolledStudents(courseRef, list);
+}
+
+bool Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& list, const EnrolmentChange& change,
                                   QList<restree::ResourceTree::PlacedStudent>* placed)
 {
     return ADO_Course_PlaceEnrolledStudents(courseRef, list, change, placed);

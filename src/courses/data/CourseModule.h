@@ -164,6 +164,7 @@ bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRe
 bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                               double estimatedResult, const QString& notes, const QString& awardGrade);
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
+void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& list);
 qint32 Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes, qint32 reportRef,
                            qint32 board);
 qint32 Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference, const QString& notes,
@@ -210,7 +211,8 @@ std::optional<qint32> Course_PlacesLeft(qint32 courseRef);
 void Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::ListItem& item);
 
 void Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
-bool Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+void Course_ShowEnrolledStudents(qint32 courseRef, ctl::FastListView& list);
+bool Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& list, const EnrolmentChange& change,
                                   QList<restree::ResourceTree::PlacedStudent>* placed);
 void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef);
 bool Course_UpdateStudent(const StudentAccount& account);

@@ -499,15 +499,17 @@ void ADO_Course_DummyEnrollStudent(qint32 courseRef, qint32 contactRef, ctl::Lis
 // Refills the list with the course's students, keyed "?" ContactRef ("Surname, Forename"), by
 // name; column 1 their payment status (PaymentStatus). The first is selected.
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list);
+// The same in a fast list (the course editor's): each row keyed by its ContactRef.
+void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::FastListView& list);
 // The course's change stamp as of the list's last full read (or of what was placed in it
 // since); -1 when unknown.
-qint64 EnrolledStudentsStamp(const ctl::ListView& list);
+qint64 EnrolledStudentsStamp(const QObject& list);
 // Shows the change in the list as a full read would: the rows of those dropped go, those of
 // the students added are read by key and put at their places in the list's order (the engine
 // asked to confirm the order around each). False when the list was not read as of the
 // change's stamp or the order could not be confirmed, and then the list is to be read whole;
 // *placed, in the list's order, tells where the added went, for the event tree.
-bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& list, const EnrolmentChange& change,
                                       QList<restree::ResourceTree::PlacedStudent>* placed);
 // The query of that list (the course key bound), for the benchmarks' plain SQL; byKeys, only
 // the students of a list of keys (bound next, as ado::numberListValue).

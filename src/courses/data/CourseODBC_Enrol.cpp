@@ -507,56 +507,64 @@ namespace {
 
 const char* const kListStampProperty = "courseChangeStamp";
 
-// A row of the list as read, its names apart for placing it among others.
-struct StudentRow {
-    qint32 contactRef = 0;
-    QString surname, forename;
-    ctl::ListItem* item = nullptr;
-};
-
 // Reads the course's students (those of keys alone, when given) in the list's order, each
-// pair once; the rows own their items until they are added.
-void readStudentRows(qint32 courseRef, const QList<qint32>* keys, ctl::ListView& list, QList<StudentRow>& rows)
+// pair once, and gives each to take(contactRef, surname, forename, paid state).
+template <class Take>
+void readStudents(qint32 courseRef, const QList<qint32>* keys, Take take)
 {
     // Read by position as the engine hands the rows over: a big course lists thousands.
     enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment };
-    const QString comma = QStringLiteral(", ");
     QString surnameRead, forenameRead;
     QVariantList params{courseRef};
     if (keys)
         params << ado::numberListValue(DBConnection().dialect(), *keys);
+    qint32 last = 0;
+    bool first = true;
+    DBConnection().readColumns(EnrolledStudentsQuery(keys != nullptr), params, [&](const ado::RowView& rs) {
+        // A pair stored twice by an older database is listed once: its rows come together.
+        const auto contactRef = qint32(rs.integer(ContactRef));
+        if (!first && contactRef == last)
+            return;
+        first = false;
+        last = contactRef;
+        const Currency due = AmountDue(amountAt(rs, BasicFee), amountAt(rs, Discount), amountAt(rs, TaxRate));
+        // An empty payment column leaves paid unknown (a sum of them is then empty).
+        Currency paid;
+        bool known = true;
+        for (int c = FirstPayment, end = rs.count(); c < end; ++c) {
+            Currency amount;
+            known = readAmount(rs, c, amount) && known;
+            paid += amount;
+        }
+        take(contactRef, rs.text(Surname, surnameRead), rs.text(Forename, forenameRead),
+             PaymentStatus(paid, due, known));
+    });
+}
+
+// Rows of the list read apart, in its order: their names kept for placing them among others.
+struct StudentRows {
+    ctl::FastListModel rows{QStringList{QString(), QString()}};
+    QStringList surnames, forenames;
+};
+
+void readStudentRows(qint32 courseRef, const QList<qint32>& keys, StudentRows& out)
+{
+    out.rows.beginFill();
+    out.surnames.clear();
+    out.forenames.clear();
     try {
-        DBConnection().readColumns(EnrolledStudentsQuery(keys != nullptr), params, [&](const ado::RowView& rs) {
-            // A pair stored twice by an older database is listed once: its rows come together.
-            const auto contactRef = qint32(rs.integer(ContactRef));
-            if (!rows.isEmpty() && contactRef == rows.constLast().contactRef)
-                return;
-            const Currency due = AmountDue(amountAt(rs, BasicFee), amountAt(rs, Discount), amountAt(rs, TaxRate));
-            // An empty payment column leaves paid unknown (a sum of them is then empty).
-            Currency paid;
-            bool known = true;
-            for (int c = FirstPayment, end = rs.count(); c < end; ++c) {
-                Currency amount;
-                known = readAmount(rs, c, amount) && known;
-                paid += amount;
-            }
-            // The names apart only where the rows are then placed among others.
-            StudentRow row{contactRef, {}, {}, nullptr};
-            const QStringView surname = rs.text(Surname, keys ? row.surname : surnameRead);
-            const QStringView forename = rs.text(Forename, keys ? row.forename : forenameRead);
-            QString text;
-            text.reserve(surname.size() + comma.size() + forename.size());
-            text.append(surname).append(comma).append(forename);
-            row.item = list.makeItem(studentKey(contactRef), text);
-            row.item->setSubItem(1, PaymentStatus(paid, due, known));
-            rows.append(std::move(row));
-        });
+        readStudents(courseRef, &keys,
+                     [&](qint32 contactRef, QStringView surname, QStringView forename, const QString& paid) {
+                         out.rows.appendColumns(contactRef, 0, {{surname, u", ", forename}, {paid}});
+                         out.surnames.append(surname.toString());
+                         out.forenames.append(forename.toString());
+                     });
     } catch (...) {
-        for (const StudentRow& r : std::as_const(rows))
-            delete r.item;
-        rows.clear();
+        out.rows.endFill();
+        out.rows.clear();
         throw;
     }
+    out.rows.endFill();
 }
 
 qint64 readStamp(qint32 courseRef)
@@ -579,9 +587,14 @@ int compareNames(QStringView surnameA, QStringView forenameA, qint32 a, QStringV
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
+void setListStamp(QObject& list, qint64 stamp)
+{
+    list.setProperty(kListStampProperty, stamp);
+}
+
 } // namespace
 
-qint64 EnrolledStudentsStamp(const ctl::ListView& list)
+qint64 EnrolledStudentsStamp(const QObject& list)
 {
     const QVariant stamp = list.property(kListStampProperty);
     return stamp.isValid() ? stamp.toLongLong() : -1;
@@ -590,78 +603,113 @@ qint64 EnrolledStudentsStamp(const ctl::ListView& list)
 void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::ListView& list)
 {
     qint64 stamp = -1;
+    const QString comma = QStringLiteral(", ");
     const bool read = RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
         list.clearItems();
         // Read first: a change another copy makes while the rows are read moves it past this.
         stamp = readStamp(courseRef);
-        QList<StudentRow> rows;
-        readStudentRows(courseRef, nullptr, list, rows);
+        // The rows are made apart and join the list in one insertion.
         QList<ctl::ListItem*> items;
-        items.reserve(rows.size());
-        for (const StudentRow& r : std::as_const(rows))
-            items.append(r.item);
+        try {
+            readStudents(courseRef, nullptr,
+                         [&](qint32 contactRef, QStringView surname, QStringView forename, const QString& paid) {
+                             QString text;
+                             text.reserve(surname.size() + comma.size() + forename.size());
+                             text.append(surname).append(comma).append(forename);
+                             ctl::ListItem* item = list.makeItem(studentKey(contactRef), text);
+                             items.append(item);
+                             item->setSubItem(1, paid);
+                         });
+        } catch (...) {
+            qDeleteAll(items);
+            throw;
+        }
         list.addItems(items);
     });
-    list.setProperty(kListStampProperty, read ? stamp : -1);
+    setListStamp(list, read ? stamp : -1);
     selectFirst(list);
 }
 
-bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, const EnrolmentChange& change,
+void ADO_Course_ShowEnrolledStudents(qint32 courseRef, ctl::FastListView& view)
+{
+    qint64 stamp = -1;
+    ctl::FastListModel& list = view.rows();
+    const bool read = RunWithRetry(QStringLiteral("ADO_Course_ShowEnrolledStudents"), [&] {
+        list.beginFill();
+        try {
+            // Read first: a change another copy makes while the rows are read moves it past this.
+            stamp = readStamp(courseRef);
+            readStudents(courseRef, nullptr,
+                         [&](qint32 contactRef, QStringView surname, QStringView forename, const QString& paid) {
+                             list.appendColumns(contactRef, 0, {{surname, u", ", forename}, {paid}});
+                         });
+        } catch (...) {
+            list.endFill();
+            list.clear();
+            throw;
+        }
+        list.endFill();
+    });
+    setListStamp(view, read ? stamp : -1);
+    if (view.count() > 0)
+        view.setCurrentRowSelected(0);
+}
+
+bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view, const EnrolmentChange& change,
                                       QList<restree::ResourceTree::PlacedStudent>* placed)
 {
     if (placed)
         placed->clear();
-    if (change.stampBefore < 0 || EnrolledStudentsStamp(list) != change.stampBefore)
+    if (change.stampBefore < 0 || EnrolledStudentsStamp(view) != change.stampBefore)
         return false;
-    QList<StudentRow> fresh;
-    const auto dropFresh = [&fresh] {
-        for (const StudentRow& r : std::as_const(fresh))
-            delete r.item;
-        fresh.clear();
-    };
+    ctl::FastListModel& list = view.rows();
+    StudentRows fresh;
     const bool read = RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
-        dropFresh();
         if (!change.added.isEmpty())
-            readStudentRows(courseRef, &change.added, list, fresh);
+            readStudentRows(courseRef, change.added, fresh);
     });
-    if (!read || fresh.size() != change.added.size()) {
-        dropFresh();
+    const int added = fresh.rows.count();
+    if (!read || added != change.added.size())
         return false;
+    if (!change.dropped.isEmpty()) {
+        const QSet<qint32> dropped(change.dropped.cbegin(), change.dropped.cend());
+        QList<int> gone;
+        for (int r = 0, n = list.count(); r < n; ++r)
+            if (dropped.contains(list.keyAt(r)))
+                gone.append(r);
+        list.removeRowsAt(gone);
     }
-    for (qint32 contactRef : change.dropped)
-        if (list.findItem(studentKey(contactRef)))
-            list.removeItem(studentKey(contactRef));
     // Each new row's place among the rows shown, found by halves as the client compares
     // names: the shown rows are not all read for it.
     const QString comma = QStringLiteral(", ");
     const int shown = list.count();
-    // Looked at by the thousand as the rows are placed: the names are views of the row's text.
+    // Looked at by the thousand as the rows are placed: the names are views of the list's text.
     struct Names {
-        QString text;
         QStringView surname, forename;
         qint32 contactRef = 0;
         bool plain = true; // the text tells its surname from its forename
     };
     const auto namesAt = [&](int i) {
-        const ctl::ListItem* row = ctl::ListView::asListItem(list.topLevelItem(i));
         Names n;
-        n.text = row->text();
-        const QStringView text(n.text);
+        const QStringView text = list.textViewAt(i);
         const qsizetype at = text.indexOf(comma);
         n.surname = at < 0 ? text : text.left(at);
         n.forename = at < 0 ? QStringView() : text.mid(at + 2);
-        n.contactRef = LeadingNumber(QStringView(row->key()).mid(1));
+        n.contactRef = list.keyAt(i);
         n.plain = at >= 0 && text.indexOf(comma, at + 1) < 0;
         return n;
     };
     QList<int> places;
-    places.reserve(fresh.size());
-    for (const StudentRow& r : std::as_const(fresh)) {
+    places.reserve(added);
+    for (int j = 0; j < added; ++j) {
+        const qint32 contactRef = fresh.rows.keyAt(j);
         int low = places.isEmpty() ? 0 : places.constLast(), high = shown;
         while (low < high) {
             const int mid = low + (high - low) / 2;
             const Names n = namesAt(mid);
-            if (compareNames(n.surname, n.forename, n.contactRef, r.surname, r.forename, r.contactRef) < 0)
+            if (compareNames(n.surname, n.forename, n.contactRef, fresh.surnames.at(j), fresh.forenames.at(j),
+                             contactRef)
+                < 0)
                 low = mid + 1;
             else
                 high = mid;
@@ -682,10 +730,10 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, con
         meeting.append({n.surname.toString(), n.forename.toString(), n.contactRef});
         lastShown = i;
     };
-    for (qsizetype j = 0; j < fresh.size(); ++j) {
+    for (int j = 0; j < added; ++j) {
         meetShown(places.at(j) - 1);
-        meeting.append({fresh.at(j).surname, fresh.at(j).forename, fresh.at(j).contactRef});
-        if (j + 1 == fresh.size() || places.at(j + 1) != places.at(j))
+        meeting.append({fresh.surnames.at(j), fresh.forenames.at(j), fresh.rows.keyAt(j)});
+        if (j + 1 == added || places.at(j + 1) != places.at(j))
             meetShown(places.at(j));
     }
     QList<qint32> ours, engine;
@@ -694,28 +742,19 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::ListView& list, con
     const bool asked = plain && RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
                            engine = ado::caseBlindOrder(DBConnection(), meeting);
                        });
-    if (!asked || engine != ours) {
-        dropFresh();
+    if (!asked || engine != ours)
         return false;
-    }
     if (placed)
-        for (qsizetype j = 0; j < fresh.size(); ++j) {
-            const qint32 after = j > 0 && places.at(j - 1) == places.at(j) ? fresh.at(j - 1).contactRef
-                                 : places.at(j) > 0                        ? namesAt(places.at(j) - 1).contactRef
+        for (int j = 0; j < added; ++j) {
+            const qint32 after = j > 0 && places.at(j - 1) == places.at(j) ? fresh.rows.keyAt(j - 1)
+                                 : places.at(j) > 0                        ? list.keyAt(places.at(j) - 1)
                                                                            : 0;
-            placed->append({places.at(j) + j, fresh.at(j).contactRef, after, fresh.at(j).item->text()});
+            placed->append({places.at(j) + j, fresh.rows.keyAt(j), after, fresh.rows.textAt(j)});
         }
-    // Shown run by run.
-    for (qsizetype j = 0; j < fresh.size();) {
-        QList<ctl::ListItem*> run;
-        const qsizetype first = j;
-        for (; j < fresh.size() && places.at(j) == places.at(first); ++j)
-            run.append(fresh.at(j).item);
-        list.insertItems(int(places.at(first) + first), run);
-    }
-    fresh.clear(); // the list owns them now
-    list.setProperty(kListStampProperty, change.stampAfter);
-    selectFirst(list);
+    list.insertRowsAt(places, fresh.rows);
+    setListStamp(view, change.stampAfter);
+    if (view.count() > 0)
+        view.setCurrentRowSelected(0);
     return true;
 }
 

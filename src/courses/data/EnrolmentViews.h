@@ -4,6 +4,7 @@
 // discount-change picker (frmPercent). The screens implement these over their own widgets.
 #include "core/Currency.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/FastList.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -73,6 +74,12 @@ public:
     // The opener's row of the student, whose payment state the screen updates after a
     // payment (itmx); the openers without such a row leave it unset.
     virtual void setItmx(ctl::ListItem* row) { (void)row; }
+    // The same for an opener's fast list: its row of the student, keyed by the ContactRef.
+    virtual void setStudentRow(ctl::FastListModel* rows, qint32 contactRef)
+    {
+        (void)rows;
+        (void)contactRef;
+    }
     // The screen's data-changed flag, cleared by the opener once the screen is filled.
     virtual void setWarn(bool warn) { (void)warn; }
     // The stored discount and running totals behind the boxes, which show them to two places:

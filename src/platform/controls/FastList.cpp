@@ -345,6 +345,50 @@ void FastListModel::appendRows(FastListModel& more)
     more.clear();
 }
 
+void FastListModel::insertRowsAt(const QList<int>& places, FastListModel& more)
+{
+    if (more.columns() != columns() || more.m_filling || more.m_rows.isEmpty() || places.size() != more.m_rows.size())
+        return;
+    if (places.first() >= m_rows.size()) {
+        appendRows(more);
+        return;
+    }
+    const qsizetype columns = m_headers.size(), total = m_rows.size() + more.m_rows.size();
+    QVector<Row> rows;
+    QVector<Cell> cells;
+    QVector<quint64> heads;
+    rows.reserve(total);
+    cells.reserve(total * columns);
+    heads.reserve(total);
+    const auto takeOwn = [&](qsizetype from, qsizetype to) {
+        rows.append(m_rows.sliced(from, to - from));
+        heads.append(m_heads.sliced(from, to - from));
+        cells.append(m_cells.sliced(from * columns, (to - from) * columns));
+    };
+    const quint32 shift = quint32(m_text.size());
+    beginResetModel();
+    m_text += more.m_text;
+    qsizetype own = 0;
+    for (qsizetype j = 0, n = more.m_rows.size(); j < n; ++j) {
+        const qsizetype place = qBound<qsizetype>(own, places.at(j), m_rows.size());
+        takeOwn(own, place);
+        own = place;
+        rows.append(more.m_rows.at(j));
+        heads.append(more.m_heads.at(j));
+        for (qsizetype c = 0; c < columns; ++c) {
+            Cell cell = more.m_cells.at(j * columns + c);
+            cell.offset += shift;
+            cells.append(cell);
+        }
+    }
+    takeOwn(own, m_rows.size());
+    m_rows.swap(rows);
+    m_cells.swap(cells);
+    m_heads.swap(heads);
+    endResetModel();
+    more.clear();
+}
+
 // ---------------------------------------------------------------- view
 
 FastListView::FastListView(QWidget* parent) : FastListView(nullptr, parent) {}
@@ -486,6 +530,12 @@ void FastListView::setTitleColumns(const QList<int>& columns)
     scheduleFit();
 }
 
+void FastListView::setEvenColumns()
+{
+    m_evenColumns = true;
+    scheduleFit();
+}
+
 void FastListView::scheduleFit()
 {
     fit::fitSoon(this, m_fitPending, [this] { fitColumns(); });
@@ -526,7 +576,7 @@ void FastListView::spreadColumns()
     if (m_fitting || m_needs.size() != columns || !fitsColumns())
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    fit::resizeToNeeds(*horizontalHeader(), m_needs, m_held, 0, viewport()->width(), false);
+    fit::resizeToNeeds(*horizontalHeader(), m_needs, m_held, 0, viewport()->width(), m_evenColumns);
 }
 
 bool FastListView::viewportEvent(QEvent* event)

@@ -73,6 +73,10 @@ public:
     // Adds the rows of more (a list of as many columns, no longer filling) after its own;
     // more is left empty.
     void appendRows(FastListModel& more);
+    // Puts the rows of more (a list of as many columns, no longer filling) among its own, in
+    // one pass however many: more's row j before its own row places[j] (count(): after the
+    // last), places rising. A view hears of it as of a new fill; more is left empty.
+    void insertRowsAt(const QList<int>& places, FastListModel& more);
 
 private:
     struct Row {
@@ -141,6 +145,9 @@ public:
     // Columns after the first holding names, titles or addresses read whole (a candidate's
     // course): no column's share holds them down (the room left still goes to the first).
     void setTitleColumns(const QList<int>& columns);
+    // Each column an even share of the list instead, widened to what its texts need, the
+    // columns after it giving up room down to their own need first.
+    void setEvenColumns();
     // What each column needs for what it holds (0 for a hidden one), measured now if rows have
     // changed since: for a window that opens wide enough for its list.
     QList<int> columnNeeds();
@@ -162,7 +169,7 @@ private:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     FastListModel* m_list;
-    bool m_keepWidths = false, m_fitPending = false, m_fitting = false;
+    bool m_keepWidths = false, m_fitPending = false, m_fitting = false, m_evenColumns = false;
     QList<fit::Need> m_needs;
     // The columns the person has sized.
     QList<bool> m_held;
