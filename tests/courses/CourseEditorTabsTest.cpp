@@ -760,7 +760,16 @@ TEST_P(EventTreeEditorTest, AnEventAnotherCopyAddedOutlivesTheRemovalOfAnother)
 TEST_P(EventTreeEditorTest, PaymentRecordAndEventInfoOpenTheProgramsOwnScreensFilled)
 {
     QString studentTitle, eventTag, courseName, ordinal;
-    m_responder.onModal(QStringLiteral("frmStudentInfo"), [&](QDialog* d) { studentTitle = d->windowTitle(); });
+    // A payment taken there shows in the student's row.
+    exec(QStringLiteral("UPDATE StudentsEnrolled SET BasicFee = 100, Discount = 0, TaxRate = 0, AmountPaid = 60, "
+                        "ChequePaid = 0, CCardPaid = 0, Vouchers = 0, Vouchers2 = 0, Vouchers3 = 0, Vouchers4 = 0, "
+                        "Vouchers5 = 0 WHERE CourseRef = ? AND ContactRef = ?"),
+         {c, student});
+    m_responder.onModal(QStringLiteral("frmStudentInfo"), [&](QDialog* d) {
+        studentTitle = d->windowTitle();
+        type(d, "Payment", QStringLiteral("40"));
+        click(d, "OkBtn");
+    });
     m_responder.onModal(QStringLiteral("frmEvent"), [&](QDialog* d) {
         eventTag = child<QLabel>(d, "EventLbl")->property("Tag").toString();
         courseName = child<QLabel>(d, "CourseLbl")->text();
@@ -768,9 +777,12 @@ TEST_P(EventTreeEditorTest, PaymentRecordAndEventInfoOpenTheProgramsOwnScreensFi
     });
     frmAddCourse& e = open(c);
     e.TabStrip1().setCurrentIndex(2);
+    const ctl::FastListModel& rows = e.Students().rows();
+    EXPECT_EQ(rows.textAt(rows.findKey(student), 1), QStringLiteral("Part"));
     e.Students().setCurrentRowSelected(0);
     click(&e, "InfoBtn");
     EXPECT_EQ(studentTitle, QStringLiteral("For Ames, Ann"));
+    EXPECT_EQ(rows.textAt(rows.findKey(student), 1), QStringLiteral("Yes"));
     showResources(e);
     clickNode(ev(e2));
     click(&e, "ViewResourceBtn");
