@@ -1,5 +1,7 @@
 #include "platform/controls/ColumnFit.h"
 
+#include "platform/shell/Processor.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -118,6 +120,7 @@ TextWidths& TextWidths::of(const QFont& font)
     static QHash<QString, TextWidths*> fonts;
     const QString key = font.key();
     TextWidths*& widths = fonts[key];
+    shell::clearVectorState(); // the key's hash, before thousands of rows are weighed
     if (!widths)
         widths = new TextWidths(font);
     return *widths;
