@@ -978,12 +978,15 @@ private:
             for (const Enrolment& e : m_subs.enrolments.of(contact)) {
                 if (!text.isEmpty())
                     text += "<br>";
-                for (const char c : m_subs.titles[e.title]) {
-                    if (c == ' ')
-                        text += "&nbsp;";
-                    else
-                        text += c;
+                // Its spaces kept from breaking: the runs between them appended whole.
+                const QByteArrayView title = m_subs.titles[e.title];
+                qsizetype from = 0;
+                for (qsizetype at = title.indexOf(' '); at >= 0; at = title.indexOf(' ', from)) {
+                    text += title.sliced(from, at - from);
+                    text += "&nbsp;";
+                    from = at + 1;
                 }
+                text += title.sliced(from);
                 m_statement.make(e, m_subs, owing);
                 for (const Statement::Line& line : m_statement.lines()) {
                     text += "<br>";
