@@ -803,7 +803,11 @@ private:
         case Shown::Field: r.appendHtml(to, l.at[0]); break;
         case Shown::Gender: to += genderText(r.number(l.at[0])); break;
         case Shown::Date: to += ReportDate(r.value(l.at[0])).toLatin1(); break;
-        case Shown::Lines: to += HtmlLines(r.text(l.at[0])).toUtf8(); break;
+        case Shown::Lines:
+            // Mostly blank: nothing to lay out then.
+            if (!r.isBlank(l.at[0]))
+                to += HtmlLines(r.text(l.at[0])).toUtf8();
+            break;
         case Shown::Address:
             // The first line, then each further line that holds something after a break.
             r.appendHtml(to, l.at[0]);

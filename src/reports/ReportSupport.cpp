@@ -163,6 +163,14 @@ void ReportRow::appendHtml(QByteArray& to, int column) const
     AppendFieldHtml(to, FieldLink(m_links[column]), value(column));
 }
 
+bool ReportRow::isBlank(int column) const
+{
+    if (column < 0)
+        value(column); // raises the missing column
+    QByteArrayView utf8;
+    return m_row->isNull(column) || (m_row->utf8(column, utf8) && utf8.isEmpty());
+}
+
 int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow)
 {
     ReportRow row;
