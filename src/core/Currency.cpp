@@ -106,10 +106,7 @@ Currency Currency::fromVariant(const QVariant& value, bool* ok)
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Long:
-    case QMetaType::Bool: {
-        const qint64 n = value.toLongLong();
-        return units(n >= -kMaxUnits && n <= kMaxUnits, n);
-    }
+    case QMetaType::Bool: return fromWhole(value.toLongLong(), ok);
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
@@ -128,6 +125,16 @@ Currency Currency::fromVariant(const QVariant& value, bool* ok)
     }
     default: return fromText(value.toString(), ok);
     }
+}
+
+Currency Currency::fromWhole(qint64 units, bool* ok)
+{
+    // Beyond what four places can hold it is refused, never wrapped.
+    constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max() / Scale;
+    const bool inRange = units >= -kMaxUnits && units <= kMaxUnits;
+    if (ok)
+        *ok = inRange;
+    return inRange ? fromUnits(units) : Currency();
 }
 
 Currency Currency::fromText(const QString& text, bool* ok)

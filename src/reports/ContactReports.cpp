@@ -803,7 +803,11 @@ private:
         case Shown::Field: r.appendHtml(to, l.at[0]); break;
         case Shown::Gender: to += genderText(r.number(l.at[0])); break;
         case Shown::Date: to += ReportDate(r.value(l.at[0])).toLatin1(); break;
-        case Shown::Lines: to += HtmlLines(r.text(l.at[0])).toUtf8(); break;
+        case Shown::Lines:
+            // Mostly blank: nothing to lay out then.
+            if (!r.isBlank(l.at[0]))
+                to += HtmlLines(r.text(l.at[0])).toUtf8();
+            break;
         case Shown::Address:
             // The first line, then each further line that holds something after a break.
             r.appendHtml(to, l.at[0]);
@@ -978,12 +982,15 @@ private:
             for (const Enrolment& e : m_subs.enrolments.of(contact)) {
                 if (!text.isEmpty())
                     text += "<br>";
-                for (const char c : m_subs.titles[e.title]) {
-                    if (c == ' ')
-                        text += "&nbsp;";
-                    else
-                        text += c;
+                // Its spaces kept from breaking: the runs between them appended whole.
+                const QByteArrayView title = m_subs.titles[e.title];
+                qsizetype from = 0;
+                for (qsizetype at = title.indexOf(' '); at >= 0; at = title.indexOf(' ', from)) {
+                    text += title.sliced(from, at - from);
+                    text += "&nbsp;";
+                    from = at + 1;
                 }
+                text += title.sliced(from);
                 m_statement.make(e, m_subs, owing);
                 for (const Statement::Line& line : m_statement.lines()) {
                     text += "<br>";

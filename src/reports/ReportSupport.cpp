@@ -102,12 +102,18 @@ QString ReportRow::text(const QString& name) const
 
 qint64 ReportRow::number(const QString& name) const
 {
-    return value(name).toLongLong();
+    const int index = column(name);
+    if (index < 0)
+        value(name); // raises the missing column by its name
+    return number(index);
 }
 
 Currency ReportRow::money(const QString& name) const
 {
-    return Currency::fromVariant(value(name));
+    const int index = column(name);
+    if (index < 0)
+        value(name);
+    return money(index);
 }
 
 QString ReportRow::html(const QString& name) const
@@ -123,13 +129,21 @@ QString ReportRow::text(int column) const
     return value(column).toString();
 }
 
+// A whole number the engine hands over is read as it is, with no QVariant made: a report
+// reads a dozen amounts a row over hundreds of thousands of rows.
 qint64 ReportRow::number(int column) const
 {
+    qint64 whole = 0;
+    if (column >= 0 && m_row->isWhole(column, whole))
+        return whole;
     return value(column).toLongLong();
 }
 
 Currency ReportRow::money(int column) const
 {
+    qint64 whole = 0;
+    if (column >= 0 && m_row->isWhole(column, whole))
+        return Currency::fromWhole(whole);
     return Currency::fromVariant(value(column));
 }
 
@@ -147,6 +161,14 @@ void ReportRow::appendHtml(QByteArray& to, int column) const
         return;
     }
     AppendFieldHtml(to, FieldLink(m_links[column]), value(column));
+}
+
+bool ReportRow::isBlank(int column) const
+{
+    if (column < 0)
+        value(column); // raises the missing column
+    QByteArrayView utf8;
+    return m_row->isNull(column) || (m_row->utf8(column, utf8) && utf8.isEmpty());
 }
 
 int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow)

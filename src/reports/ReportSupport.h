@@ -57,6 +57,8 @@ public:
     QString html(int column) const;
     // The same appended to a page's UTF-8.
     void appendHtml(QByteArray& to, int column) const;
+    // Whether the column holds no text at all (NULL or empty), told without reading it.
+    bool isBlank(int column) const;
 
 private:
     friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);

@@ -1,5 +1,8 @@
 // The processor's wide vector registers: each event begins with them clear, and the trees'
-// hashing of their keys leaves them so, whatever ran before; Qt's hash keeps its random seed.
+// hashing of their keys, a read's rows and a field found by name leave them so, whatever ran
+// before; Qt's hash keeps its random seed.
+#include "EngineSupport.h"
+#include "platform/ado/Recordset.h"
 #include "platform/shell/Processor.h"
 
 #include <QCoreApplication>
@@ -86,6 +89,62 @@ TEST(VectorState, ATreesKeysAreHashedWithTheWideRegistersLeftClear)
         const size_t hash = shell::hashText(key);
         EXPECT_FALSE(wideRegistersInUse());
         EXPECT_EQ(hash, qHash(QStringView(key), QHashSeed::globalSeed()));
+    }
+#else
+    GTEST_SKIP() << "no wide vector registers here";
+#endif
+}
+
+// A reader steps the engine and hands each row over with the registers clear, whatever the
+// caller or the last row's work left in them (a report hashes names between its reads), held
+// one row at a time or all at once.
+class ReaderVectorState : public tbtest::EngineTest {};
+
+TEST_P(ReaderVectorState, EachRowComesWithTheWideRegistersClear)
+{
+#ifdef TB_READS_VECTOR_STATE
+    if (!tellsRegistersInUse())
+        GTEST_SKIP() << "the processor does not tell which registers are in use";
+    if (!m_ready)
+        GTEST_SKIP() << "no database";
+    db().execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)"));
+    db().execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+    for (const ado::RowsHeld held : {ado::RowsHeld::All, ado::RowsHeld::One}) {
+        SCOPED_TRACE(held == ado::RowsHeld::All ? "all rows held" : "one row held");
+        int rows = 0, clear = 0;
+        fillWideRegister();
+        db().readColumns(
+            QStringLiteral("SELECT id, name FROM t ORDER BY id"), {},
+            [&](const ado::RowView&) {
+                ++rows;
+                clear += wideRegistersInUse() ? 0 : 1;
+                fillWideRegister();
+            },
+            held);
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(clear, 3);
+    }
+#else
+    GTEST_SKIP() << "no wide vector registers here";
+#endif
+}
+
+TB_ENGINE_TESTS(ReaderVectorState);
+
+// A field found by name hashes its name: the rows read by name after it run clear.
+TEST(VectorState, AFieldFoundByNameLeavesTheWideRegistersClear)
+{
+#ifdef TB_READS_VECTOR_STATE
+    if (!tellsRegistersInUse())
+        GTEST_SKIP() << "the processor does not tell which registers are in use";
+    const ado::Recordset rs({QStringLiteral("ContactRef"), QStringLiteral("Title")}, {7, QStringLiteral("Mr")});
+    for (const QString& name : {QStringLiteral("title"), QStringLiteral("CONTACTREF"), QStringLiteral("Nothing")}) {
+        SCOPED_TRACE(qPrintable(name));
+        fillWideRegister();
+        ASSERT_TRUE(wideRegistersInUse());
+        const int index = rs.fieldIndex(name);
+        EXPECT_FALSE(wideRegistersInUse());
+        EXPECT_EQ(index, name == QStringLiteral("Nothing") ? -1 : name == QStringLiteral("title") ? 1 : 0);
     }
 #else
     GTEST_SKIP() << "no wide vector registers here";

@@ -1,5 +1,6 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/DbError.h"
+#include "platform/shell/Processor.h"
 
 namespace ado {
 
@@ -27,7 +28,9 @@ void Recordset::movePrevious()
 
 int Recordset::fieldIndex(const QString& name) const
 {
-    return m_index.value(name.toLower(), -1);
+    const int index = m_index.value(name.toLower(), -1);
+    shell::clearVectorState(); // the name's hash; fields are read by name row after row
+    return index;
 }
 
 void Recordset::checkRow() const

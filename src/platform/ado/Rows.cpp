@@ -4,6 +4,7 @@
 // takes about half the time.
 #include "platform/ado/Connection.h"
 #include "platform/ado/ServerWait.h"
+#include "platform/shell/Processor.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -557,7 +558,9 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
     row.m_statement = statement;
     int rows = 0;
     int step;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+    // The engine's steps and each row's decoding run with the vector registers clear, whatever
+    // the caller or the last row hashed (Processor.h).
+    while ((shell::clearVectorState(), step = sqlite3_step(statement)) == SQLITE_ROW) {
         onRow(row);
         ++rows;
     }
@@ -619,8 +622,10 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
         const PgResult result = runOnClient(handle, sql, params);
         row.m_result = result.get();
         const int rows = PQntuples(result.get());
-        for (; row.m_row < rows; ++row.m_row)
+        for (; row.m_row < rows; ++row.m_row) {
+            shell::clearVectorState(); // as for SQLite
             onRow(row);
+        }
         return rows;
     }
     sendOnClient(handle, sql, params);
@@ -647,8 +652,10 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
             // The last result holds no row, unless the client could not hand them over one by one.
             row.m_result = result.get();
             const int count = PQntuples(result.get());
-            for (row.m_row = 0; row.m_row < count; ++row.m_row, ++rows)
+            for (row.m_row = 0; row.m_row < count; ++row.m_row, ++rows) {
+                shell::clearVectorState();
                 onRow(row);
+            }
             if (status != PGRES_SINGLE_TUPLE)
                 break;
         }

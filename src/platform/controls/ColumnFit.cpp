@@ -1,5 +1,7 @@
 #include "platform/controls/ColumnFit.h"
 
+#include "platform/shell/Processor.h"
+
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -7,6 +9,8 @@
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 
 namespace ctl::fit {
@@ -23,8 +27,40 @@ QStringView wholePart(QStringView text)
     return text.size() > kWholeNameChars ? text.first(kWholeNameChars) : text;
 }
 
+// Which of the first rows of a column of texts alone may be its widest, whole or in its whole
+// part: the others, by their estimates well short of the widest (a kerning moves a text's
+// width by far less), and those repeating a text already kept, need no measuring.
+std::bitset<kSampleRows> mayBeWidest(const QAbstractItemView& view, const QStyleOptionViewItem& option, int column,
+                                     int first)
+{
+    const TextWidths& widths = TextWidths::of(option.font);
+    std::array<QString, kSampleRows> texts;
+    std::array<double, kSampleRows> whole{}, parts{};
+    double mostWhole = 0, mostPart = 0;
+    for (int row = 0; row < first; ++row) {
+        texts[size_t(row)] = view.model()->index(row, column).data(Qt::DisplayRole).toString();
+        double part = -1;
+        whole[size_t(row)] = widths.estimate(texts[size_t(row)], &part);
+        parts[size_t(row)] = part < 0 ? whole[size_t(row)] : part;
+        mostWhole = std::max(mostWhole, whole[size_t(row)]);
+        mostPart = std::max(mostPart, parts[size_t(row)]);
+    }
+    const auto shortOf = [](double width, double most) { return width < most - (2 + most / 20); };
+    std::bitset<kSampleRows> kept;
+    for (int row = 0; row < first; ++row) {
+        const auto r = size_t(row);
+        if (shortOf(whole[r], mostWhole) && shortOf(parts[r], mostPart))
+            continue;
+        bool repeated = false;
+        for (size_t k = 0; k < r && !repeated; ++k)
+            repeated = kept[k] && texts[k] == texts[r];
+        kept[r] = !repeated;
+    }
+    return kept;
+}
+
 Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
-                int column, int rows, const Widest& widest, bool names)
+                int column, int rows, const Widest& widest, bool names, bool textOnly)
 {
     const QString heading = view.model()->headerData(column, Qt::Horizontal).toString();
     const int headingNeed = header.fontMetrics().horizontalAdvance(heading)
@@ -58,8 +94,14 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
             part, width + int(std::ceil((widestPart ? std::max(shown, estimatePart + ellipsis) : shown) - exact)));
     };
     int content = 0, part = 0;
+    std::bitset<kSampleRows> sampled;
+    if (textOnly && first > 1)
+        sampled = mayBeWidest(view, option, column, first);
+    else
+        sampled.set();
     for (int row = 0; row < first; ++row)
-        measure(row, row == widest.row, names && row == widest.partRow, content, part);
+        if (sampled[size_t(row)] || row == widest.row || (names && row == widest.partRow))
+            measure(row, row == widest.row, names && row == widest.partRow, content, part);
     if (widest.row >= first)
         measure(widest.row, true, names && widest.row == widest.partRow, content, part);
     if (names && widest.partRow >= first && widest.partRow != widest.row)
@@ -118,6 +160,7 @@ TextWidths& TextWidths::of(const QFont& font)
     static QHash<QString, TextWidths*> fonts;
     const QString key = font.key();
     TextWidths*& widths = fonts[key];
+    shell::clearVectorState(); // the key's hash, before thousands of rows are weighed
     if (!widths)
         widths = new TextWidths(font);
     return *widths;
@@ -235,14 +278,14 @@ void fitSoon(QObject* owner, bool& pending, std::function<void()> fit)
 
 QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
                         int rows, const std::function<Widest(int)>& widest, int nameColumn,
-                        const QList<int>& titleColumns)
+                        const QList<int>& titleColumns, bool textOnly)
 {
     const int columns = header.count();
     QList<Need> needs(columns);
     for (int c = 0; c < columns; ++c)
         if (!header.isSectionHidden(c))
-            needs[c] = columnNeed(view, header, option, c, rows, widest(c),
-                                  c == nameColumn || titleColumns.contains(c));
+            needs[c] = columnNeed(view, header, option, c, rows, widest(c), c == nameColumn || titleColumns.contains(c),
+                                  textOnly);
     return needs;
 }
 

@@ -71,10 +71,12 @@ struct Need {
 // (option: the view's own), measured on the first rows and its widest; a column other than the
 // names' needs at most the whole part of its texts (their first kWholeNameChars characters), but
 // for titleColumns (others of names or titles a person reads whole, as a student's course),
-// which need the whole of theirs, as the names' does.
+// which need the whole of theirs, as the names' does. textOnly: every cell is its text alone in
+// the view's font (a fast list), so the first rows are weighed first and only those that may
+// be the widest are measured.
 QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
                         int rows, const std::function<Widest(int)>& widest, int nameColumn,
-                        const QList<int>& titleColumns = {});
+                        const QList<int>& titleColumns = {}, bool textOnly = false);
 // The widths alone.
 QList<int> widthsOf(const QList<Need>& needs);
 // Gives the shown sections of header the widths of these needs in room, what is left going

@@ -566,7 +566,7 @@ void FastListView::fitColumns()
     m_needs = fit::columnNeeds(
         *this, *horizontalHeader(), option, rows,
         [this, rows](int c) { return rows > fit::kSampleRows && c < m_widest.size() ? m_widest[c] : fit::Widest{}; }, 0,
-        m_titleColumns);
+        m_titleColumns, true);
     spreadColumns();
 }
 
