@@ -2,6 +2,7 @@
 // What the generator and the benchmarks share: which database to use, from the command line.
 //   --sqlite FILE                                   a SQLite file
 //   --pg "host=H port=P user=U password=W" --database NAME   a PostgreSQL database
+#include "core/Connect.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
 #include "platform/shell/Processor.h"
@@ -289,6 +290,12 @@ inline int startScreenBench(const char* program, ScreenBench& bench,
     }
     DBConnected = true;
     DBQType = o.db.engine == ado::Engine::Postgres ? 2 : 1;
+    // As the program's start does: data made by an older build is timed with this build's
+    // schema (its change-stamp triggers among it), not as it was left.
+    if (!UpgradeDatabaseSchema()) {
+        std::fprintf(stderr, "%s: the database could not be brought up to this version\n", program);
+        return 1;
+    }
     CurrentSecurityRights = QString(256, QLatin1Char('9'));
     ShowIDs = 0;
     CreateSessionTables();

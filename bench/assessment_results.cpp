@@ -1,6 +1,6 @@
 // What a user of the assessment editor waits for: the ended assessment with the most
 // candidates opened until its "Results" tab is shown with every candidate listed, beside the
-// plain SQL reading the same candidates on the same engine. Each figure is the median of
+// plain SQL reading the same assessment, lists and candidates on the same engine. Each figure is the median of
 // --runs runs (default 7) after one warm-up run.
 //
 //   tbbench_results --sqlite FILE [--runs N]
@@ -61,7 +61,13 @@ int main(int argc, char** argv)
     bench::report(QStringLiteral("assessment results"),
                   bench::measure(
                       setup.runs, [&] { editor.reset(); }, open,
-                      [&] { bench::plainQuery(ExamCandidatesQuery(false), {examRef}); }));
+                      [&] {
+                          // The assessment and its lists, as the editor reads them, then its candidates.
+                          const QStringList queries = ExamEditorQueries();
+                          for (qsizetype i = 0; i < queries.size(); ++i)
+                              bench::plainQuery(queries.at(i), i < 2 ? QVariantList{examRef} : QVariantList{});
+                          bench::plainQuery(ExamCandidatesQuery(false), {examRef});
+                      }));
     bench::reportPlans({{ExamCandidatesQuery(false), {examRef}}});
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     editor.reset();

@@ -685,6 +685,9 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& list);
 // The candidates' query of ADO_Course_ExamStudents (oneCourse: a second parameter, the course).
 QString ExamCandidatesQuery(bool oneCourse);
+// What the assessment editor reads besides its candidates, in order: the assessment (its key),
+// its award (its key), then its lists of subjects, types, awards and venues.
+QStringList ExamEditorQueries();
 
 // ---- awards and issuing
 qint32 ADO_Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes,

@@ -2,6 +2,8 @@
 #include "courses/data/CourseODBC.h"
 
 #include "core/DecodeDateFunc.h"
+#include "core/ListKinds.h"
+#include "core/RefLists.h"
 #include "courses/data/CourseODBC_p.h"
 #include "courses/data/ExamEditorView.h"
 
@@ -254,13 +256,27 @@ qint32 ADO_Course_SaveExam(const ExamSave& save)
     });
 }
 
+namespace {
+const QString kShownExam = QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?");
+const QString kShownExamAward = QStringLiteral(
+    "SELECT AwardRef FROM Awards WHERE ExamRef = ? ORDER BY AwardRef LIMIT 1");
+} // namespace
+
+QStringList ExamEditorQueries()
+{
+    QStringList queries{kShownExam, kShownExamAward};
+    for (const qint32 kind : {8, 7, 9, 4}) // subjects, types, awards, venues
+        queries.append(RefListQuery(*CourseListKindOf(kind)));
+    return queries;
+}
+
 void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
 {
     QDate lastDay; // as the picker shows it
     bool found = false;
     RecordsetPtr row; // kept for the candidates' grading
     RunWithRetry(QStringLiteral("ADO_Course_ShowExam"), [&] {
-        row = OpenRecordset(QStringLiteral("SELECT * FROM Exam WHERE ExamRef = ?"), {examRef});
+        row = OpenRecordset(kShownExam, {examRef});
         ado::Recordset* rs = row.get();
         if (rs->eof()) {
             editor.setCaption(QStringLiteral("Exam not found"));
@@ -274,8 +290,7 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
         editor.Notes().setText(rs->text(QStringLiteral("Notes")));
         chooseEntry(editor.ExamNameList(), rs->integer(QStringLiteral("ExamNameRef")));
         chooseEntry(editor.ExamTypeList(), rs->integer(QStringLiteral("ExamTypeRef")));
-        RecordsetPtr award = OpenRecordset(
-            QStringLiteral("SELECT AwardRef FROM Awards WHERE ExamRef = ? ORDER BY AwardRef LIMIT 1"), {examRef});
+        RecordsetPtr award = OpenRecordset(kShownExamAward, {examRef});
         if (!award->eof())
             chooseEntry(editor.AwardList(), award->integer(QStringLiteral("AwardRef")));
         chooseEntry(editor.VenueList(), rs->integer(QStringLiteral("VenueRef")));
