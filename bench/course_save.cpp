@@ -392,6 +392,12 @@ struct Scene {
             db().execute(QStringLiteral("INSERT INTO CourseEvents (EventRef, CourseRef, EventNo, EDate, TimeFrom, "
                                         "TimeTo) VALUES (?, ?, ?, ?, 900, 1700)"),
                          {added, ref(), events + 1, lastDate + 1});
+        // Stored already (the last undo did it): left as it is, so that the click meets the
+        // table as the plain SQL after it does, not with a second set of rows just deleted.
+        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+                      {ref(), added})
+            == students.size())
+            return;
         db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
                      {ref(), added});
         db().execute(tickAll, {added, ref()});
