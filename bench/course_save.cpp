@@ -613,6 +613,12 @@ int main(int argc, char** argv)
                           if (ctl::TreeNode* node = tree->findNode(tickKey(s)))
                               node->setImage(ImgUncheck);
                       s.master().markUnedited();
+                      // The tree shows what is stored again: the stamp its rows' triggers moved
+                      // (the tick's delete here, the plain SQL's writes) is the tree's too.
+                      SetEventTreeStamp(
+                          s.master(),
+                          db().scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {s.ref()})
+                              .toLongLong());
                   }});
     // (c) "All attended" on the added event's attendance.
     cases.append({QStringLiteral("(c) all attended on one event"),
