@@ -157,6 +157,7 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     // Attendance: within the scope a row the tree does not hold goes, whether stored or not,
     // and one it holds comes unless stored.
     QList<Attendee> went, came;
+    came.reserve(w.ticked.size());
     for (const Attendee& a : w.scope)
         (w.ticked.contains(a) ? came : went).append(a);
     // The events written under are held at once, before any is read, so none goes before the
