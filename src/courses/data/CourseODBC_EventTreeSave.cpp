@@ -379,9 +379,9 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
                                   {save.title, save.reference, save.courseRef})
                         ->eof();
         };
-        // On a server each statement is a round trip: the update itself tests for the duplicate
-        // and gives the stamp (RETURNING, which the SQLite data source does not answer).
-        const bool oneTrip = db.dialect() == ado::Dialect::Postgres;
+        // On the server each statement is a round trip: the update itself tests for the
+        // duplicate and gives the stamp (RETURNING; a data source's driver may not answer it).
+        const bool oneTrip = db.engine() == ado::Engine::Postgres;
         if (!oneTrip && duplicate()) {
             result = 0;
             return; // nothing written: the commit ends an empty unit
