@@ -392,6 +392,12 @@ struct Scene {
             db().execute(QStringLiteral("INSERT INTO CourseEvents (EventRef, CourseRef, EventNo, EDate, TimeFrom, "
                                         "TimeTo) VALUES (?, ?, ?, ?, 900, 1700)"),
                          {added, ref(), events + 1, lastDate + 1});
+        // Stored already (the last undo did it): left as it is, so that the click meets the
+        // table as the plain SQL after it does, not with a second set of rows just deleted.
+        if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
+                      {ref(), added})
+            == students.size())
+            return;
         db().execute(QStringLiteral("DELETE FROM AttendanceRecord WHERE CourseRef = ? AND EventNo = ?"),
                      {ref(), added});
         db().execute(tickAll, {added, ref()});
@@ -607,6 +613,12 @@ int main(int argc, char** argv)
                           if (ctl::TreeNode* node = tree->findNode(tickKey(s)))
                               node->setImage(ImgUncheck);
                       s.master().markUnedited();
+                      // The tree shows what is stored again: the stamp its rows' triggers moved
+                      // (the tick's delete here, the plain SQL's writes) is the tree's too.
+                      SetEventTreeStamp(
+                          s.master(),
+                          db().scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {s.ref()})
+                              .toLongLong());
                   }});
     // (c) "All attended" on the added event's attendance.
     cases.append({QStringLiteral("(c) all attended on one event"),

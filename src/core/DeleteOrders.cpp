@@ -24,6 +24,7 @@ QList<qint32> keysNamingRecords(const QList<qint32>& keys)
     QList<qint32> out;
     QSet<qint32> seen;
     out.reserve(keys.size());
+    seen.reserve(keys.size());
     for (qint32 key : keys)
         if (key > 0 && !seen.contains(key)) {
             seen.insert(key);
@@ -160,17 +161,19 @@ QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys)
     const QList<qint32> wanted = keysNamingRecords(keys);
     // What this transaction holds already stays held until it ends.
     const QList<qint32> asked = NotYetHeld(record.table, wanted);
-    QList<qint32> found = ado::lockRowsAgainstDelete(DBConnection(), QLatin1String(record.table),
-                                                     QLatin1String(record.key), asked);
+    const QList<qint32> found = ado::lockRowsAgainstDelete(DBConnection(), QLatin1String(record.table),
+                                                           QLatin1String(record.key), asked);
     NoteHeld(record.table, found);
-    const QSet<qint32> askedSet(asked.cbegin(), asked.cend());
-    for (qint32 key : wanted)
-        if (!askedSet.contains(key))
-            found.append(key);
-    const QSet<qint32> there(found.cbegin(), found.cend());
+    // Each key names one row: as many found as asked, every one is there.
+    if (found.size() == asked.size())
+        return wanted;
+    QSet<qint32> gone(asked.cbegin(), asked.cend());
+    for (qint32 key : found)
+        gone.remove(key);
     QList<qint32> out;
+    out.reserve(wanted.size() - gone.size());
     for (qint32 key : wanted)
-        if (there.contains(key))
+        if (!gone.contains(key))
             out.append(key);
     return out;
 }

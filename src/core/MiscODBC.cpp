@@ -156,7 +156,9 @@ QList<qint32> NotYetHeld(const char* table, const QList<qint32>& keys)
 {
     const QSet<qint32>& held = heldOf(QLatin1String(table));
     QList<qint32> out;
+    out.reserve(keys.size());
     QSet<qint32> taken;
+    taken.reserve(keys.size());
     for (qint32 key : keys)
         if (!held.contains(key) && !taken.contains(key)) {
             taken.insert(key);
@@ -168,6 +170,7 @@ QList<qint32> NotYetHeld(const char* table, const QList<qint32>& keys)
 void NoteHeld(const char* table, const QList<qint32>& keys)
 {
     QSet<qint32>& held = heldOf(QLatin1String(table));
+    held.reserve(held.size() + keys.size());
     for (qint32 key : keys)
         held.insert(key);
 }

@@ -86,6 +86,8 @@ TreeWrite evtree::editedTree(const ctl::TreeView& tree)
     for (const QStringView key : std::as_const(keys))
         parsed.append(parseKey(key));
     TreeWrite w;
+    w.scope.reserve(keys.size());
+    w.ticked.reserve(keys.size());
     // What hung on an event whose node is gone goes with the event's rows: the thousands of
     // its attendance are neither looked up nor written one by one.
     QSet<qint32> goneEvents;

@@ -157,15 +157,23 @@ TreeSaved saveTree(qint32 courseRef, const TreeWrite& w, QStringList& refusals)
     // Attendance: within the scope a row the tree does not hold goes, whether stored or not,
     // and one it holds comes unless stored.
     QList<Attendee> went, came;
+    came.reserve(w.ticked.size());
     for (const Attendee& a : w.scope)
         (w.ticked.contains(a) ? came : went).append(a);
     // The events written under are held at once, before any is read, so none goes before the
     // commit; those gone already are passed over.
     QList<qint32> written;
+    QSet<qint32> writtenSeen;
+    const auto writeUnder = [&](qint32 eventRef) {
+        if ((written.isEmpty() || written.last() != eventRef) && !writtenSeen.contains(eventRef)) {
+            writtenSeen.insert(eventRef);
+            written.append(eventRef);
+        }
+    };
     for (const Attendee& a : std::as_const(came))
-        written.append(a.eventRef);
+        writeUnder(a.eventRef);
     for (const BookingNode& b : w.booked)
-        written.append(b.booking.eventRef);
+        writeUnder(b.booking.eventRef);
     const QList<qint32> heldList = HeldRecords(records::Event, written);
     const QSet<qint32> heldEvents(heldList.cbegin(), heldList.cend());
     // Ticks alone need no event read: their statements test that the event is the course's.
@@ -363,11 +371,18 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         saved = TreeSaved();
         goneFolders.clear();
         goneChars.clear();
+        ado::Connection& db = DBConnection();
         // Another course of the same title and reference.
-        if (!OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? AND "
-                                          "CourseRef <> ?"),
-                           {save.title, save.reference, save.courseRef})
-                 ->eof()) {
+        const auto duplicate = [&] {
+            return !OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? "
+                                                 "AND CourseRef <> ?"),
+                                  {save.title, save.reference, save.courseRef})
+                        ->eof();
+        };
+        // On the server each statement is a round trip: the update itself tests for the
+        // duplicate and gives the stamp (RETURNING; a data source's driver may not answer it).
+        const bool oneTrip = db.engine() == ado::Engine::Postgres;
+        if (!oneTrip && duplicate()) {
             result = 0;
             return; // nothing written: the commit ends an empty unit
         }
@@ -377,15 +392,31 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             foldersThere = folders::heldFolders(courseFolders(), folders);
             goneFolders = missingFrom(folders, foldersThere);
         }
-        UpdateByKey(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
-                                   "ReferenceID = ? WHERE CourseRef = ?"),
-                    {save.title, save.description, save.fee.toVariant(), save.limit, save.reference, save.courseRef});
-        // The row updated is locked until the commit: the stamp read now is the one of the last
-        // writer of the course's rows, one still in flight having been waited for by the update.
+        const QString update = QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
+                                              "ReferenceID = ? WHERE CourseRef = ?");
+        const QVariantList values{save.title, save.description, save.fee.toVariant(),
+                                  save.limit, save.reference,   save.courseRef};
+        // The row updated is locked until the commit: the stamp read under that lock is the one
+        // of the last writer of the course's rows, one still in flight having been waited for.
+        const int updated = oneTrip ? db.readColumns(
+                                update
+                                    + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Courses d WHERE d.Title = "
+                                                     "? AND d.ReferenceID = ? AND d.CourseRef <> ?) RETURNING "
+                                                     "ChangeStamp"),
+                                values + QVariantList{save.title, save.reference, save.courseRef},
+                                [&](const ado::RowView& row) { stamp = row.isNull(0) ? 0 : row.integer(0); })
+                                    : 0;
+        if (updated == 0) {
+            // A duplicate or a course gone, told apart as ever.
+            if (oneTrip && duplicate()) {
+                result = 0;
+                return; // nothing written
+            }
+            UpdateByKey(update, values);
+            stamp = db.scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {save.courseRef})
+                        .toLongLong();
+        }
         NoteCourseLocked(save.courseRef);
-        stamp = DBConnection()
-                    .scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {save.courseRef})
-                    .toLongLong();
         if (save.usedChar) {
             const QList<qint32> there = HeldRecords(records::CourseCharacteristic, chars);
             goneChars = missingFrom(chars, there);
@@ -397,9 +428,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         if (eventTree)
             saved = saveTree(save.courseRef, tree, out.events.refusals);
         // What this save's own writes made of the stamp (triggers move it a statement).
-        savedStamp = DBConnection()
-                         .scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
-                                 {save.courseRef})
+        savedStamp = db.scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {save.courseRef})
                          .toLongLong();
         result = save.courseRef;
     });
@@ -479,16 +508,28 @@ QList<Attendee> coursedb::holdAttendees(qint32 courseRef, const QList<Attendee>&
 {
     if (rows.isEmpty())
         return {};
+    // Each once: "All attended" names one event and thousands of contacts.
     QList<qint32> events, contacts;
+    QSet<qint32> eventsSeen, contactsSeen;
+    contacts.reserve(rows.size());
+    contactsSeen.reserve(rows.size());
     for (const Attendee& a : rows) {
-        events.append(a.eventRef);
-        contacts.append(a.contactRef);
+        if ((events.isEmpty() || events.last() != a.eventRef) && !eventsSeen.contains(a.eventRef)) {
+            eventsSeen.insert(a.eventRef);
+            events.append(a.eventRef);
+        }
+        if (a.contactRef > 0 && !contactsSeen.contains(a.contactRef)) {
+            contactsSeen.insert(a.contactRef);
+            contacts.append(a.contactRef);
+        }
     }
     holdCourse(courseRef);
     const QList<qint32> heldEvents = HeldRecords(records::Event, events);
     const QList<qint32> heldContacts = HeldRecords(records::Contact, contacts);
-    if (heldEvents.size() == QSet<qint32>(events.cbegin(), events.cend()).size()
-        && heldContacts.size() == QSet<qint32>(contacts.cbegin(), contacts.cend()).size())
+    const auto named = [](const QList<qint32>& keys) {
+        return std::count_if(keys.cbegin(), keys.cend(), [](qint32 key) { return key > 0; });
+    };
+    if (heldEvents.size() == named(events) && heldContacts.size() == contacts.size())
         return rows;
     const QSet<qint32> eventsThere(heldEvents.cbegin(), heldEvents.cend());
     const QSet<qint32> contactsThere(heldContacts.cbegin(), heldContacts.cend());

@@ -393,9 +393,9 @@ QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table
          // leaves no page to write at the commit, as a write of every row held would.
         connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(keyColumn, table));
     QList<qint32> found;
-    for (auto rs = connection.openRecordset(select, {numberListValue(connection.dialect(), keys)}); !rs->eof();
-         rs->moveNext())
-        found << rs->value(0).toInt();
+    found.reserve(keys.size());
+    connection.readColumns(select, {numberListValue(connection.dialect(), keys)},
+                           [&](const RowView& row) { found << qint32(row.integer(0)); });
     return found;
 }
 
