@@ -181,15 +181,20 @@ void ResourceTree::filter(int code, bool copyExpanded)
         for (const ctl::TreeNode* node : m_master.expandedNodes())
             if (!m_visible.hasKey(node->key()))
                 opening.append(node->key());
-    // Nodes under closed ones are copied unmade and stay so in both until they are opened.
-    m_master.copyNodesTo(
-        m_visible,
-        [code](QStringView key, QStringView parentKey) {
-            if (key.isEmpty())
-                return false;
-            return code == 0 || parentKey.isEmpty() || key.front() == QChar(code) || parentKey.front() == QChar(code);
-        },
-        again ? m_mergedUpTo : 0);
+    // Nodes under closed ones are copied unmade and stay so in both until they are opened;
+    // shown whole, the tree shares the master's unmade nodes instead of walking them.
+    if (code == 0 && !again)
+        m_master.copyAllTo(m_visible);
+    else
+        m_master.copyNodesTo(
+            m_visible,
+            [code](QStringView key, QStringView parentKey) {
+                if (key.isEmpty())
+                    return false;
+                return code == 0 || parentKey.isEmpty() || key.front() == QChar(code)
+                       || parentKey.front() == QChar(code);
+            },
+            again ? m_mergedUpTo : 0);
     for (const QString& key : std::as_const(opening))
         if (ctl::TreeNode* shown = m_visible.findNodeAlone(key))
             shown->setExpanded(true);
