@@ -2199,15 +2199,16 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         TreeNode::Side::Unmade* const first = into.data();
         TreeNode::Side::Unmade* to = first;
         for (const ChildInsert& n : nodes) {
-            const qsizetype take = n.at - (to - first);
-            to = std::copy_n(from, take, to);
-            from += take;
+            // A few entries at a time: memmove of so few costs more than the copy.
+            for (const TreeNode::Side::Unmade* end = from + (n.at - (to - first)); from != end;)
+                *to++ = *from++;
             // Between its siblings in the order of adding: it shares the one's before it.
             const qint32 serial = to == first ? old.first().serial : (to - 1)->serial;
             *to++ = {qint32(batch.size()), serial};
             batch.addLate(parentKey, n.key, n.text, n.image, n.secondImage);
         }
-        std::copy(from, old.constData() + old.size(), to);
+        for (const TreeNode::Side::Unmade* end = old.constData() + old.size(); from != end;)
+            *to++ = *from++;
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
         if (m_heldIndexed) {
