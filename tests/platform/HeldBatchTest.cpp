@@ -342,19 +342,24 @@ TEST_P(HeldBatch, ADeletedNodeCountsAloneAmongTheEditsWhereTheScreenSaysSo)
 // edit; a copy of the tree keeps them there, and a place the tree does not hold changes nothing.
 TEST_P(HeldBatch, RowsPutInAtTheirPlacesAreNoEditsAndACopyKeepsTheirOrder)
 {
+    // The texts the rows view.
+    const QStringList keys{heldItem('A', 2001, 1), heldItem('A', 4, 1),           heldItem('A', 2002, 1),
+                           heldItem('A', 2003, 1), heldItem('A', kHeldPeople, 1), heldItem('A', 2004, 1),
+                           heldItem('A', 5, 1)};
+    const QStringList names{QStringLiteral("Person 2001"), QStringLiteral("Person 2002"), QStringLiteral("Person 2003"),
+                            QStringLiteral("Person 2004")};
     const QList<TreeView::ChildInsert> rows{
-        {0, QString(), heldItem('A', 2001, 1), QStringLiteral("Person 2001"), kUnticked, 9},
-        {5, heldItem('A', 4, 1), heldItem('A', 2002, 1), QStringLiteral("Person 2002"), kUnticked, 9},
-        {6, heldItem('A', 2002, 1), heldItem('A', 2003, 1), QStringLiteral("Person 2003"), kTicked, 9},
-        {kHeldPeople + 3, heldItem('A', kHeldPeople, 1), heldItem('A', 2004, 1), QStringLiteral("Person 2004"),
-         kUnticked, 9},
+        {0, QStringView(), keys[0], names[0], kUnticked, 9},
+        {5, keys[1], keys[2], names[1], kUnticked, 9},
+        {6, keys[2], keys[3], names[2], kTicked, 9},
+        {kHeldPeople + 3, keys[4], keys[5], names[3], kUnticked, 9},
     };
     const int before = held.nodeCount();
     const int madeBefore = held.madeNodeCount();
     for (TreeView* t : {&held, &made}) {
         // Out of place: refused whole.
         QList<TreeView::ChildInsert> wrong = rows;
-        wrong[1].after = heldItem('A', 5, 1);
+        wrong[1].after = keys[6];
         EXPECT_FALSE(t->insertChildren(heldGroup('A', 1), wrong));
         EXPECT_TRUE(t->insertChildren(heldGroup('A', 1), rows));
         EXPECT_FALSE(t->isEdited());

@@ -343,11 +343,11 @@ public:
     TreeNode* nodeAt(int position) const;
     // A node put among a parent's children by insertChildren: its index among them once all
     // are in (ascending from one to the next), and the key of the sibling then before it
-    // (empty at index 0).
+    // (empty at index 0). Views: thousands are put in at a click, their texts held by the caller.
     struct ChildInsert {
         qsizetype at = 0;
-        QString after;
-        QString key, text;
+        QStringView after;
+        QStringView key, text;
         int image = 0;
         int secondImage = 0;
     };
