@@ -2076,7 +2076,11 @@ void TreeView::copyAllTo(TreeView& to) const
             }
     }
     if (m_unmadeCount > 0) {
+        // The texts shared, the entries copied now: a tick or "All attended" on an unmade node
+        // would otherwise copy them all in its click.
         to.m_unmadeBatch.reset(new NodeBatch(*m_unmadeBatch));
+        to.m_unmadeBatch->m_entries.detach();
+        to.m_unmadeBatch->m_late.detach();
         to.m_unmadeFirstSerial = m_unmadeFirstSerial + step;
         to.m_unmadeLastSerial = m_unmadeLastSerial;
         to.m_heldOutOfOrder = m_heldOutOfOrder;

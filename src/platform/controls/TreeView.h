@@ -429,8 +429,9 @@ public:
     void copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take,
                      qint64 after = 0) const;
     // The same taking every node with a key into an empty `to`, without a walk of the nodes
-    // left unmade: they stay unmade there over this tree's held batch, shared until either
-    // tree changes it, in the same order of adding. Otherwise as copyNodesTo.
+    // left unmade: they stay unmade there, in the same order of adding, over a copy of this
+    // tree's held batch whose texts are shared until either tree stores more. Otherwise as
+    // copyNodesTo.
     void copyAllTo(TreeView& to) const;
     // The nodes selected, in the order they were added, with no node made for it.
     QList<TreeNode*> selectedNodesInAddOrder() const;
