@@ -181,15 +181,20 @@ void ResourceTree::filter(int code, bool copyExpanded)
         for (const ctl::TreeNode* node : m_master.expandedNodes())
             if (!m_visible.hasKey(node->key()))
                 opening.append(node->key());
-    // Nodes under closed ones are copied unmade and stay so in both until they are opened.
-    m_master.copyNodesTo(
-        m_visible,
-        [code](QStringView key, QStringView parentKey) {
-            if (key.isEmpty())
-                return false;
-            return code == 0 || parentKey.isEmpty() || key.front() == QChar(code) || parentKey.front() == QChar(code);
-        },
-        again ? m_mergedUpTo : 0);
+    // Nodes under closed ones are copied unmade and stay so in both until they are opened;
+    // shown whole, the tree shares the master's unmade nodes instead of walking them.
+    if (code == 0 && !again)
+        m_master.copyAllTo(m_visible);
+    else
+        m_master.copyNodesTo(
+            m_visible,
+            [code](QStringView key, QStringView parentKey) {
+                if (key.isEmpty())
+                    return false;
+                return code == 0 || parentKey.isEmpty() || key.front() == QChar(code)
+                       || parentKey.front() == QChar(code);
+            },
+            again ? m_mergedUpTo : 0);
     for (const QString& key : std::as_const(opening))
         if (ctl::TreeNode* shown = m_visible.findNodeAlone(key))
             shown->setExpanded(true);
@@ -265,25 +270,54 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
         for (const QString& key : m_master.childKeys(NodeKey::group(QLatin1Char('A'), eventRef).text(), listed))
             if (const NodeKey k = NodeKey::parse(key); k.kind == NodeKey::Kind::Attendance && adding.contains(k.ref))
                 return false;
-    // Keys made of their parts once: thousands of nodes are keyed for it.
-    QStringList heads;
+    // Keys made of their parts once: thousands of nodes are keyed for it. The head of each
+    // student's key, and of the key of the student before it where that is not new.
+    QStringList heads, afterHeads;
     heads.reserve(added.size());
-    for (const PlacedStudent& p : added)
-        heads.append(QLatin1Char('A') + QString::number(p.contactRef) + QLatin1Char(';'));
+    afterHeads.reserve(added.size());
+    const auto headOf = [](qint32 contactRef) {
+        return QLatin1Char('A') + QString::number(contactRef) + QLatin1Char(';');
+    };
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const PlacedStudent& p = added.at(i);
+        heads.append(headOf(p.contactRef));
+        const bool afterNew = i > 0 && added.at(i - 1).at == p.at - 1;
+        afterHeads.append(afterNew || !p.after ? QString() : headOf(p.after));
+    }
+    QString keys;
+    QList<ctl::TreeView::ChildInsert> nodes;
+    nodes.reserve(added.size());
     for (qint32 eventRef : std::as_const(events)) {
         const QString group = NodeKey::group(QLatin1Char('A'), eventRef).text();
         const QString tail = QString::number(eventRef);
-        QList<ctl::TreeView::ChildInsert> nodes;
-        nodes.reserve(added.size());
+        // NodeKey::attendance's texts, in one text the nodes view: written whole first.
+        keys.resize(0);
+        keys.reserve(added.size() * 2 * (heads.value(0).size() + 2 + tail.size()));
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            keys += heads.at(i);
+            keys += tail;
+            if (!afterHeads.at(i).isEmpty()) {
+                keys += afterHeads.at(i);
+                keys += tail;
+            }
+        }
+        nodes.clear();
+        qsizetype at = 0;
+        const QStringView all(keys);
+        const auto next = [&](qsizetype size) {
+            const QStringView text = all.sliced(at, size);
+            at += size;
+            return text;
+        };
         for (qsizetype i = 0; i < added.size(); ++i) {
             const PlacedStudent& p = added.at(i);
-            QString after;
+            const QStringView key = next(heads.at(i).size() + tail.size());
+            QStringView after;
             if (i > 0 && added.at(i - 1).at == p.at - 1)
                 after = nodes.constLast().key;
-            else if (p.after)
-                after = NodeKey::attendance(p.after, eventRef).text();
-            // NodeKey::attendance's text, its head made once a student.
-            nodes.append({p.at, after, heads.at(i) + tail, p.text, ImgUncheck, ImgUser});
+            else if (!afterHeads.at(i).isEmpty())
+                after = next(afterHeads.at(i).size() + tail.size());
+            nodes.append({p.at, after, key, p.text, ImgUncheck, ImgUser});
         }
         if (!m_master.insertChildren(group, nodes))
             return false;

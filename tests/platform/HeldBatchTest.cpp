@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -341,19 +342,24 @@ TEST_P(HeldBatch, ADeletedNodeCountsAloneAmongTheEditsWhereTheScreenSaysSo)
 // edit; a copy of the tree keeps them there, and a place the tree does not hold changes nothing.
 TEST_P(HeldBatch, RowsPutInAtTheirPlacesAreNoEditsAndACopyKeepsTheirOrder)
 {
+    // The texts the rows view.
+    const QStringList keys{heldItem('A', 2001, 1), heldItem('A', 4, 1),           heldItem('A', 2002, 1),
+                           heldItem('A', 2003, 1), heldItem('A', kHeldPeople, 1), heldItem('A', 2004, 1),
+                           heldItem('A', 5, 1)};
+    const QStringList names{QStringLiteral("Person 2001"), QStringLiteral("Person 2002"), QStringLiteral("Person 2003"),
+                            QStringLiteral("Person 2004")};
     const QList<TreeView::ChildInsert> rows{
-        {0, QString(), heldItem('A', 2001, 1), QStringLiteral("Person 2001"), kUnticked, 9},
-        {5, heldItem('A', 4, 1), heldItem('A', 2002, 1), QStringLiteral("Person 2002"), kUnticked, 9},
-        {6, heldItem('A', 2002, 1), heldItem('A', 2003, 1), QStringLiteral("Person 2003"), kTicked, 9},
-        {kHeldPeople + 3, heldItem('A', kHeldPeople, 1), heldItem('A', 2004, 1), QStringLiteral("Person 2004"),
-         kUnticked, 9},
+        {0, QStringView(), keys[0], names[0], kUnticked, 9},
+        {5, keys[1], keys[2], names[1], kUnticked, 9},
+        {6, keys[2], keys[3], names[2], kTicked, 9},
+        {kHeldPeople + 3, keys[4], keys[5], names[3], kUnticked, 9},
     };
     const int before = held.nodeCount();
     const int madeBefore = held.madeNodeCount();
     for (TreeView* t : {&held, &made}) {
         // Out of place: refused whole.
         QList<TreeView::ChildInsert> wrong = rows;
-        wrong[1].after = heldItem('A', 5, 1);
+        wrong[1].after = keys[6];
         EXPECT_FALSE(t->insertChildren(heldGroup('A', 1), wrong));
         EXPECT_TRUE(t->insertChildren(heldGroup('A', 1), rows));
         EXPECT_FALSE(t->isEdited());
@@ -389,6 +395,50 @@ TEST_P(HeldBatch, RowsPutInAtTheirPlacesAreNoEditsAndACopyKeepsTheirOrder)
                            "A1/A3;1=Person 3#7", "A1/A4;1=Person 4#6", "A1/A2002;1=Person 2002#7",
                            "A1/A2003;1=Person 2003#7"}));
     EXPECT_TRUE(wholeTree(made).contains(QStringLiteral("F3/F6;3=Whiteboard#4")));
+}
+
+TEST_P(HeldBatch, AWholeCopySharesTheHeldNodesAndEachTreeKeepsItsOwnChanges)
+{
+    // Before the copy: one held node ticked, one group opened, two rows put among the held.
+    ASSERT_TRUE(held.setNodeImage(heldItem('A', 4, 1), kTicked));
+    ASSERT_NE(held.findNode(heldGroup('A', 2)), nullptr);
+    ASSERT_TRUE(held.insertChildren(heldGroup('A', 1), {{1, heldItem('A', 1, 1), heldItem('A', 3001, 1),
+                                                         QStringLiteral("Inserted"), kUnticked, 9}}));
+    const int madeBefore = held.madeNodeCount();
+    const auto lazyCopy = [] {
+        auto t = std::make_unique<TreeView>();
+        t->setLazyChildren(true);
+        if (GetParam())
+            t->setParentKeyRule(heldParentKey);
+        return t;
+    };
+    const auto shared = lazyCopy();
+    const auto walked = lazyCopy();
+    held.copyAllTo(*shared);
+    held.copyNodesTo(*walked, [](QStringView key, QStringView) { return !key.isEmpty(); });
+    EXPECT_EQ(held.madeNodeCount(), madeBefore);
+    EXPECT_EQ(shared->nodeCount(), held.nodeCount());
+    EXPECT_LT(shared->madeNodeCount(), shared->nodeCount() - kHeldPeople);
+    // After it, each tree's changes stay its own, the held nodes' included.
+    const auto change = [](TreeView& t, int ref) {
+        EXPECT_TRUE(t.setNodeImage(heldItem('A', 5, 3), kTicked));
+        EXPECT_TRUE(t.insertChildren(heldGroup('A', 3),
+                                     {{0, QString(), heldItem('A', ref, 3), QStringLiteral("First"), kUnticked, 9}}));
+    };
+    change(*shared, 4001);
+    change(*walked, 4001);
+    EXPECT_FALSE(held.hasKey(heldItem('A', 4001, 3)));
+    EXPECT_EQ(held.shownOf({heldItem('A', 5, 3)}).first()->image, kUnticked);
+    change(held, 5001);
+    EXPECT_FALSE(shared->hasKey(heldItem('A', 5001, 3)));
+    // In the source's order of adding, across parents too.
+    QStringList order = keysInAddOrder(held);
+    order.replace(order.indexOf(heldItem('A', 5001, 3)), heldItem('A', 4001, 3));
+    EXPECT_EQ(keysInAddOrder(*shared), order);
+    EXPECT_EQ(wholeTree(*shared), wholeTree(*walked));
+    EXPECT_EQ(wholeTree(*shared).mid(1, 4),
+              (QStringList{"?1/A1=Attendance#2", "A1/A1;1=Person 1#6", "A1/A3001;1=Inserted#6", "A1/A2;1=Person 2#6"}));
+    EXPECT_TRUE(wholeTree(*shared).contains(QStringLiteral("A1/A4;1=Person 4#7")));
 }
 
 INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());

@@ -93,3 +93,9 @@ struct TreeWrite {
 TreeWrite editedTree(const ctl::TreeView& tree);
 
 } // namespace evtree
+
+// Moved as bytes as their lists grow: the attendance of a large course comes a row at a time.
+Q_DECLARE_TYPEINFO(evtree::RoleRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(evtree::PersonRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(evtree::AttendanceRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(evtree::BookingRow, Q_RELOCATABLE_TYPE);

@@ -204,6 +204,23 @@ namespace {
 
 constexpr qsizetype kTextBlockChars = 16 * 1024;
 
+// Short texts (keys, names) are copied and compared char by char: memcpy and memcmp read a
+// text just written two bytes at a time in wider loads, which wait for those writes to land.
+// A fill of 150,000 keys spent four times as long in them.
+void copyChars(QChar* to, const QChar* from, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        to[i] = from[i];
+}
+
+bool sameChars(const QChar* a, const QChar* b, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 NodeTexts* newTextBlock(qsizetype size)
 {
     void* memory = ::operator new(sizeof(NodeTexts) + std::size_t(size) * sizeof(char16_t));
@@ -232,11 +249,11 @@ void TreeView::storeTexts(TreeNode* node, QStringView key, QStringView text)
         block = m_textBlock = newTextBlock(kTextBlockChars);
     }
     char16_t* at = block->chars() + block->used;
-    std::copy_n(key.utf16(), key.size(), at);
+    copyChars(reinterpret_cast<QChar*>(at), key.data(), key.size());
     node->m_keyData = at;
     node->m_keyLen = int(key.size());
     at += key.size();
-    std::copy_n(text.utf16(), text.size(), at);
+    copyChars(reinterpret_cast<QChar*>(at), text.data(), text.size());
     node->m_textLen = int(text.size());
     block->used += need;
     ++block->refs;
@@ -1026,12 +1043,19 @@ NodeBatch::~NodeBatch()
 
 NodeBatch::NodeBatch(NodeBatch&& other) noexcept
     : m_chars(std::move(other.m_chars)), m_entries(std::move(other.m_entries)),
-      m_lateChars(std::move(other.m_lateChars)), m_late(std::move(other.m_late)),
+      m_lateChars(std::move(other.m_lateChars)), m_late(std::move(other.m_late)), m_unkeyed(other.m_unkeyed),
       m_pictures(std::move(other.m_pictures)), m_lastPictures(other.m_lastPictures),
       m_parentKeys(std::move(other.m_parentKeys)), m_recentParentKeys(other.m_recentParentKeys),
       m_lastText(other.m_lastText)
 {
     other.clear();
+}
+
+NodeBatch::NodeBatch(const NodeBatch& other)
+    : m_chars(other.m_chars), m_entries(other.m_entries), m_lateChars(other.m_lateChars), m_late(other.m_late),
+      m_unkeyed(other.m_unkeyed), m_pictures(other.m_pictures), m_lastPictures(other.m_lastPictures),
+      m_parentKeys(other.m_parentKeys), m_recentParentKeys(other.m_recentParentKeys), m_lastText(other.m_lastText)
+{
 }
 
 NodeBatch& NodeBatch::operator=(NodeBatch&& other) noexcept
@@ -1041,6 +1065,7 @@ NodeBatch& NodeBatch::operator=(NodeBatch&& other) noexcept
         m_entries = std::move(other.m_entries);
         m_lateChars = std::move(other.m_lateChars);
         m_late = std::move(other.m_late);
+        m_unkeyed = other.m_unkeyed;
         m_pictures = std::move(other.m_pictures);
         m_lastPictures = other.m_lastPictures;
         m_parentKeys = std::move(other.m_parentKeys);
@@ -1059,6 +1084,7 @@ void NodeBatch::clear()
     m_lateChars.clear();
     m_late.clear();
     m_storingLate = false;
+    m_unkeyed = 0;
     m_pictures.clear();
     m_lastPictures = 0;
     m_parentKeys.clear();
@@ -1099,7 +1125,7 @@ qint32 NodeBatch::store(QStringView text)
     if (chars.capacity() - at < text.size())
         chars.reserve(std::max(2 * chars.capacity(), at + text.size()));
     chars.resize(at + text.size());
-    std::memcpy(chars.data() + at, text.data(), std::size_t(text.size()) * sizeof(QChar));
+    copyChars(chars.data() + at, text.data(), text.size());
     return base + qint32(at);
 }
 
@@ -1121,8 +1147,7 @@ bool NodeBatch::holds(const Stored& stored, QStringView text) const
     const bool late = stored.at >= kLateAt;
     const QString& chars = late ? m_lateChars : m_chars;
     const qsizetype at = late ? stored.at - kLateAt : stored.at;
-    return at + stored.size <= chars.size()
-           && std::memcmp(chars.constData() + at, text.data(), std::size_t(text.size()) * sizeof(QChar)) == 0;
+    return at + stored.size <= chars.size() && sameChars(chars.constData() + at, text.data(), text.size());
 }
 
 qint32 NodeBatch::storeOnce(QStringView text, Stored& last)
@@ -1163,6 +1188,8 @@ NodeBatch::Entry NodeBatch::stored(QStringView parentKey, QStringView key, QStri
     Entry e{};
     e.parentKeyAt = storeParentKey(parentKey);
     e.keyAt = store(key);
+    if (key.isEmpty())
+        ++m_unkeyed;
     e.textAt = storeOnce(text, m_lastText);
     e.parentKeySize = qint32(parentKey.size());
     e.keySize = qint32(key.size());
@@ -1219,6 +1246,7 @@ void NodeBatch::appendBatch(const NodeBatch& other)
     m_chars.append(other.m_chars);
     m_chars.append(other.m_lateChars);
     m_pictures.append(other.m_pictures);
+    m_unkeyed += other.m_unkeyed;
     m_entries.reserve(m_entries.size() + other.size());
     const auto moved = [&](qint32 place) { return place >= kLateAt ? place - kLateAt + lateAt : place + at; };
     for (qsizetype i = 0; i < other.size(); ++i) {
@@ -1959,9 +1987,10 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         };
         if (take(v.key, v.parentKey) && isNew()) {
             const NodeBatch::Entry& entry = held->entry(e);
-            if (shareTexts)
+            if (shareTexts) {
                 kept.m_entries.append(entry);
-            else if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
+                kept.m_unkeyed += v.key.isEmpty() ? 1 : 0;
+            } else if (v.picture->isEmpty() && v.selectedPicture->isEmpty())
                 kept.add(v.parentKey, v.key, v.text, v.image, v.secondImage);
             else
                 kept.add(v.parentKey, v.key, v.text, *v.picture, *v.selectedPicture, v.secondImage);
@@ -1975,6 +2004,107 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
     if (!shown.isEmpty())
         to.addBatch(std::as_const(shown), BadNodes::PassOver);
     to.addBatch(std::move(kept), BadNodes::PassOver);
+}
+
+void TreeView::copyAllTo(TreeView& to) const
+{
+    const auto all = [](QStringView key, QStringView) { return !key.isEmpty(); };
+    if (to.m_nodeCount != 0 || to.m_root->hasChildren()
+        || (m_unmadeCount > 0 && (m_unmadeBatch->m_unkeyed > 0 || !to.m_lazyChildren))) {
+        copyNodesTo(to, all);
+        return;
+    }
+    TreeFill fill(to);
+    to.m_editsKnown = false;
+    to.m_editedKeys.clear();
+    to.m_editedParents.clear();
+    // Every order here moved by the same step keeps the nodes made and unmade in their order.
+    const qint64 step = to.m_addSerial;
+    QSet<const TreeNode*> holding;
+    for (const TreeNode* p : m_unmadeParents)
+        holding.insert(p);
+    QHash<const TreeNode*, TreeNode*> copyOf;
+    // The looks of a tree are few: each is worked out once.
+    struct SeenLook {
+        int pictures, image, secondImage;
+        NodeLook look;
+    };
+    QVarLengthArray<SeenLook, 16> looks;
+    const auto lookFor = [&](const NodeView& v, int pictures) {
+        for (const SeenLook& l : looks)
+            if (l.pictures == pictures && l.image == v.image && l.secondImage == v.secondImage)
+                return l.look;
+        looks.append({pictures, v.image, v.secondImage, to.lookOf(v)});
+        return looks.last().look;
+    };
+    int copied = 0;
+    // Copies the children of `from` (made ones, in their order) under `into`; below the top
+    // level of a lazy tree they are kept back, as under a collapsed node.
+    struct Pending {
+        const TreeNode* from;
+        TreeNode* into;
+    };
+    QList<Pending> stack{{m_root, to.m_root}};
+    QList<TreeNode*> top;
+    while (!stack.isEmpty()) {
+        const Pending p = stack.takeLast();
+        const QStringView parentKey = p.from == m_root ? QStringView() : p.from->keyView();
+        QList<TreeNode*>* into = p.into == to.m_root ? &top : nullptr;
+        for (const QList<TreeNode*>& children : {p.from->m_children, p.from->kept()})
+            for (const TreeNode* n : children) {
+                if (!n->m_keyLen)
+                    continue;
+                const std::pair<QString, QString>& pictures = m_picturePairs.at(n->m_pictures);
+                const NodeView v{parentKey,        n->keyView(),    n->textView(),   n->m_pictures ? 0 : n->m_image,
+                                 n->m_secondImage, &pictures.first, &pictures.second};
+                TreeNode* c = to.makeNode(v, lookFor(v, n->m_pictures), n->m_addOrder + step);
+                to.m_keys.insert(NodeKey(c->keyView()), c);
+                c->m_parent = p.into;
+                ++copied;
+                if (into || !to.m_lazyChildren) {
+                    QList<TreeNode*>& list = into ? *into : p.into->m_children;
+                    c->m_row = int(list.size());
+                    list.append(c);
+                } else {
+                    c->m_keptBack = true;
+                    p.into->side().kept.append(c);
+                }
+                if (holding.contains(n))
+                    copyOf.insert(n, c);
+                if (n->hasChildren())
+                    stack.append({n, c});
+            }
+    }
+    if (m_unmadeCount > 0) {
+        // The texts shared, the entries copied now: a tick or "All attended" on an unmade node
+        // would otherwise copy them all in its click.
+        to.m_unmadeBatch.reset(new NodeBatch(*m_unmadeBatch));
+        to.m_unmadeBatch->m_entries.detach();
+        to.m_unmadeBatch->m_late.detach();
+        to.m_unmadeFirstSerial = m_unmadeFirstSerial + step;
+        to.m_unmadeLastSerial = m_unmadeLastSerial;
+        to.m_heldOutOfOrder = m_heldOutOfOrder;
+        to.unindexHeld();
+        for (const TreeNode* p : m_unmadeParents) {
+            TreeNode* c = copyOf.value(p, nullptr);
+            if (!c)
+                continue;
+            const QList<TreeNode::Side::Unmade>& unmade = p->m_side->unmade;
+            c->side().unmade = unmade;
+            to.m_unmadeParents.append(c);
+            to.m_unmadeCount += unmade.size();
+            copied += int(unmade.size());
+        }
+        if (to.m_unmadeCount == 0)
+            to.dropUnmade();
+    }
+    to.m_addSerial = m_addSerial + step;
+    if (!top.isEmpty()) {
+        to.m_model->beginInsert(to.m_root, 0, int(top.size()) - 1);
+        to.m_root->m_children = std::move(top);
+        to.m_model->endInsert();
+    }
+    to.m_nodeCount = copied;
 }
 
 QList<TreeNode*> TreeView::selectedNodesInAddOrder() const
@@ -2073,15 +2203,16 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         TreeNode::Side::Unmade* const first = into.data();
         TreeNode::Side::Unmade* to = first;
         for (const ChildInsert& n : nodes) {
-            const qsizetype take = n.at - (to - first);
-            to = std::copy_n(from, take, to);
-            from += take;
+            // A few entries at a time: memmove of so few costs more than the copy.
+            for (const TreeNode::Side::Unmade* end = from + (n.at - (to - first)); from != end;)
+                *to++ = *from++;
             // Between its siblings in the order of adding: it shares the one's before it.
             const qint32 serial = to == first ? old.first().serial : (to - 1)->serial;
             *to++ = {qint32(batch.size()), serial};
             batch.addLate(parentKey, n.key, n.text, n.image, n.secondImage);
         }
-        std::copy(from, old.constData() + old.size(), to);
+        for (const TreeNode::Side::Unmade* end = old.constData() + old.size(); from != end;)
+            *to++ = *from++;
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
         if (m_heldIndexed) {

@@ -198,6 +198,8 @@ public:
 
 private:
     friend class TreeView;
+    // A copy sharing the texts and entries until either batch changes them.
+    NodeBatch(const NodeBatch& other);
     // Where each of a node's three texts lies in m_chars and how long it is (small, so that a
     // fill of thousands writes little). A parent key or a text given again, as a fill gives
     // the same event's group or student's name for node after node, is stored once.
@@ -258,6 +260,8 @@ private:
     QString m_lateChars;
     QList<Entry> m_late;
     bool m_storingLate = false;
+    // Entries without a key, ever stored.
+    qsizetype m_unkeyed = 0;
     QList<std::pair<QString, QString>> m_pictures;
     qsizetype m_lastPictures = 0;
     // Parent keys by where the caller's copy lies, the latest in a small table first; the
@@ -339,11 +343,11 @@ public:
     TreeNode* nodeAt(int position) const;
     // A node put among a parent's children by insertChildren: its index among them once all
     // are in (ascending from one to the next), and the key of the sibling then before it
-    // (empty at index 0).
+    // (empty at index 0). Views: thousands are put in at a click, their texts held by the caller.
     struct ChildInsert {
         qsizetype at = 0;
-        QString after;
-        QString key, text;
+        QStringView after;
+        QStringView key, text;
         int image = 0;
         int secondImage = 0;
     };
@@ -424,6 +428,11 @@ public:
     // rule, this tree's keys follow it too.
     void copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take,
                      qint64 after = 0) const;
+    // The same taking every node with a key into an empty `to`, without a walk of the nodes
+    // left unmade: they stay unmade there, in the same order of adding, over a copy of this
+    // tree's held batch whose texts are shared until either tree stores more. Otherwise as
+    // copyNodesTo.
+    void copyAllTo(TreeView& to) const;
     // The nodes selected, in the order they were added, with no node made for it.
     QList<TreeNode*> selectedNodesInAddOrder() const;
 
