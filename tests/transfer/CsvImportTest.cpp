@@ -290,6 +290,24 @@ TEST_P(CsvImport, CancelledImportsLeaveEveryTableAsItWas)
         EXPECT_FALSE(import(bytes, {}, [](qint64 done, qint64 total) { return done < total / 2; }).committed);
         EXPECT_EQ(tablesPicture(db()), before);
     }
+    { // Cancel in the progress dialog once the preview was accepted, amid the import's writes
+        dlg::Responder r;
+        bool accepted = false;
+        int inserts = 0; // of contacts, each stopping the import's writes no later than it should
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            inserts += sql.startsWith(QLatin1String("INSERT INTO Contacts")) ? 1 : 0;
+            return false;
+        });
+        EXPECT_FALSE(import(
+                         bytes, [&](const CsvImportPreview&) { return accepted = true; },
+                         [&](qint64, qint64) { return !accepted; })
+                         .committed);
+        ado::Connection::setFaultInjector({});
+        EXPECT_TRUE(accepted);
+        EXPECT_LE(inserts, 256);
+        EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("The import was cancelled; nothing was changed.")});
+        EXPECT_EQ(tablesPicture(db()), before);
+    }
     { // a failure at line 3, answered Cancel
         dlg::Responder r;
         r.answerMessage(dlg::Cancel);
