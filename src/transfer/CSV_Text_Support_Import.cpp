@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -182,8 +183,9 @@ public:
     }
 
     // Reads what the tests compare against: the table's rows and the look-up names; for the
-    // import, once no other copy can add to them until this one's transaction ends.
-    void load()
+    // import, once no other copy can add to them until this one's transaction ends. lines: how
+    // many the file may bring at most, for the rows' room to be made once.
+    void load(qsizetype lines)
     {
         if (m_writes)
             lockTables();
@@ -194,6 +196,8 @@ public:
                 values << row.value(i + 1);
             remember(row.value(0).toLongLong(), values, keyText(values), 0);
         });
+        m_rows.reserve(m_rows.size() + size_t(lines));
+        m_byKeys.reserve(qsizetype(m_rows.size()) + lines);
         for (const Mapping& m : m_map) {
             if (m.target->kind == CsvColumnKind::Lookup && !m_lookups.contains(m.target->lookupTable)) {
                 Lookup& names = m_lookups[m.target->lookupTable];
@@ -701,7 +705,20 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
     }
     QString encoding;
     QList<qsizetype> undecoded;
-    const QString text = CsvTextFromBytes(file.readAll(), &encoding, &undecoded);
+    qsizetype lines = 1; // the records at most: one more than the line feeds
+    const QString text = [&] {
+        const QByteArray bytes = file.readAll();
+        QString decoded = CsvTextFromBytes(bytes, &encoding, &undecoded);
+        if (encoding == QLatin1String("UTF-16")) {
+            lines += decoded.count(u'\n');
+            return decoded;
+        }
+        // In UTF-8 and Windows-1252 each line feed byte is one, found faster in the bytes.
+        for (const char *at = bytes.constData(), *end = at + bytes.size();
+             (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+            ++lines;
+        return decoded;
+    }();
     file.close();
     // The whole file's structure is checked before the first question: a fault found later
     // would throw away what the user had answered.
@@ -795,7 +812,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
                     previewMark = ado::writeMark(DBConnection());
                     if (!previewMark.isEmpty())
                         preview->keepWrites();
-                    preview->load();
+                    preview->load(lines);
                     stop = readLines(*preview);
                     if (ado::writeMark(DBConnection()) != previewMark)
                         previewMark.clear();
@@ -846,7 +863,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
             } else {
                 preview.reset();
                 run = std::make_unique<ImportRun>(contacts, map, header, true, answers);
-                run->load();
+                run->load(lines);
             }
             // The engine's setting is back before the commit, so nothing after it can fail.
             ado::runLargeWrite(DBConnection(), [&] {
