@@ -32,6 +32,18 @@ struct Mapping {
     QString header;
 };
 
+// A hash of a short text (a look-up name) for a table looked in at every line: FNV-1a over its
+// UTF-16 units, several times quicker there than QHash's hash of a QString.
+struct ShortTextHash {
+    size_t operator()(const QString& text) const noexcept
+    {
+        quint64 hash = 14695981039346656037ULL;
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 1099511628211ULL;
+        return size_t(hash);
+    }
+};
+
 // Stands for an empty value in the texts the key test compares.
 const QString NullMark = QStringLiteral("\x01");
 
@@ -268,8 +280,8 @@ public:
             case CsvColumnKind::Lookup: {
                 // Most lines repeat a name exactly as an earlier line wrote it: no folding then.
                 Lookup& names = *m_lookupOf[i];
-                auto known = names.exact.constFind(texts[i]);
-                if (known == names.exact.constEnd()) {
+                auto known = names.exact.find(texts[i]);
+                if (known == names.exact.end()) {
                     const auto add = [&] {
                         if (!names.fix) // prepared once, for the names to come
                             names.fix = std::make_shared<LookupFix>(t.lookupTable, t.lookupName, t.lookupKey,
@@ -290,9 +302,11 @@ public:
                         names.folded.remove(texts[i].toCaseFolded());
                         key = fixName(names.folded, texts[i], add);
                     }
-                    known = names.exact.insert(texts[i], key);
+                    // Its own copy, beside the other names: the file's text it was read from would be
+                    // a read far away at every line that compares with it.
+                    known = names.exact.emplace(QString(texts[i].constData(), texts[i].size()), key).first;
                 }
-                v = known.value();
+                v = known->second;
                 break;
             }
             }
@@ -367,7 +381,7 @@ public:
         for (auto names = m_lookups.cbegin(); names != m_lookups.cend(); ++names) {
             QList<qint32> keys;
             QSet<qint32> seen;
-            for (const qint32 key : std::as_const(names->exact)) {
+            for (const auto& [text, key] : names->exact) {
                 const qint32 k = key < 0 ? added[-key - 1] : key;
                 if (k > 1 && !seen.contains(k)) {
                     seen.insert(k);
@@ -614,8 +628,8 @@ private:
     std::vector<Row> m_rows;
     QHash<QString, SameKeys> m_byKeys;
     struct Lookup {
-        QHash<QString, qint32> folded; // every name by its folded letter case
-        QHash<QString, qint32> exact;  // the names met so far, as written
+        QHash<QString, qint32> folded;                            // every name by its folded letter case
+        std::unordered_map<QString, qint32, ShortTextHash> exact; // the names met so far, as written
         std::shared_ptr<LookupFix> fix;
         const RecordTable* record = nullptr; // the records its keys name
     };
