@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
+#include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +30,18 @@ struct Mapping {
     int fileColumn = 0; // from 1; 0 for the reference no column feeds
     Role role = Role::Plain;
     QString header;
+};
+
+// A hash of a short text (a look-up name) for a table looked in at every line: FNV-1a over its
+// UTF-16 units, several times quicker there than QHash's hash of a QString.
+struct ShortTextHash {
+    size_t operator()(const QString& text) const noexcept
+    {
+        quint64 hash = 14695981039346656037ULL;
+        for (const QChar c : text)
+            hash = (hash ^ c.unicode()) * 1099511628211ULL;
+        return size_t(hash);
+    }
 };
 
 // Stands for an empty value in the texts the key test compares.
@@ -141,6 +156,9 @@ QString fieldTitle(const QStringList& header, qsizetype i)
 // Raised where the import meets a line whose question the person was not asked: questions are
 // asked only while no transaction is open, so the import ends there and asks first.
 struct UnaskedQuestion {};
+// Raised where the preview's work, replayed, does not find the database as the preview read it:
+// rolled back, and the import works everything out again.
+struct StalePreview {};
 
 // What a line did, as the import compares it with its preview: these, or the row it updated
 // (its key when stored before the import, or minus the line that made it).
@@ -177,17 +195,12 @@ public:
     }
 
     // Reads what the tests compare against: the table's rows and the look-up names; for the
-    // import, once no other copy can add to them until this one's transaction ends.
-    void load()
+    // import, once no other copy can add to them until this one's transaction ends. lines: how
+    // many the file may bring at most, for the rows' room to be made once.
+    void load(qsizetype lines)
     {
-        if (m_writes) {
-            QStringList locked{m_table};
-            for (const Mapping& m : m_map) {
-                if (m.target->kind == CsvColumnKind::Lookup)
-                    locked << m.target->lookupTable;
-            }
-            LockImportTables(locked);
-        }
+        if (m_writes)
+            lockTables();
         ReadImportRows(m_table, m_keyColumn, m_columns, [&](const ado::RowView& row) {
             QVariantList values;
             values.reserve(m_map.size());
@@ -195,16 +208,35 @@ public:
                 values << row.value(i + 1);
             remember(row.value(0).toLongLong(), values, keyText(values), 0);
         });
+        m_rows.reserve(m_rows.size() + size_t(lines));
+        m_byKeys.reserve(qsizetype(m_rows.size()) + lines);
         for (const Mapping& m : m_map) {
-            if (m.target->kind == CsvColumnKind::Lookup && !m_lookups.contains(m.target->lookupTable))
-                m_lookups[m.target->lookupTable].folded = ReadLookupNames(m.target->lookupTable, m.target->lookupName,
-                                                                          m.target->lookupKey);
+            if (m.target->kind == CsvColumnKind::Lookup && !m_lookups.contains(m.target->lookupTable)) {
+                Lookup& names = m_lookups[m.target->lookupTable];
+                names.folded = ReadLookupNames(m.target->lookupTable, m.target->lookupName, m.target->lookupKey);
+                names.record = &m.target->record;
+            }
         }
         // Taken once all are read: m_lookups takes no more entries, so they stay where they are.
         m_lookupOf.clear();
         for (const Mapping& m : m_map)
             m_lookupOf << (m.target->kind == CsvColumnKind::Lookup ? &m_lookups[m.target->lookupTable] : nullptr);
     }
+
+    // Takes the duplicate tests' serialisation of the table and its look-ups, until the
+    // transaction ends.
+    void lockTables()
+    {
+        QStringList locked{m_table};
+        for (const Mapping& m : m_map) {
+            if (m.target->kind == CsvColumnKind::Lookup)
+                locked << m.target->lookupTable;
+        }
+        LockImportTables(locked);
+    }
+
+    // The preview's run keeps each write the import would make, in order, for replay().
+    void keepWrites() { m_keepWrites = m_batchRows == 1; }
 
     // One record: refused, skipped, updated on the user's word, or inserted.
     // undecoded: why the record is refused for bytes its encoding does not define, or "".
@@ -248,8 +280,8 @@ public:
             case CsvColumnKind::Lookup: {
                 // Most lines repeat a name exactly as an earlier line wrote it: no folding then.
                 Lookup& names = *m_lookupOf[i];
-                auto known = names.exact.constFind(texts[i]);
-                if (known == names.exact.constEnd()) {
+                auto known = names.exact.find(texts[i]);
+                if (known == names.exact.end()) {
                     const auto add = [&] {
                         if (!names.fix) // prepared once, for the names to come
                             names.fix = std::make_shared<LookupFix>(t.lookupTable, t.lookupName, t.lookupKey,
@@ -258,7 +290,10 @@ public:
                             return names.fix->keyOf(texts[i]);
                         // Found as the import will find it; one to be added gets a key no stored row holds.
                         const qint32 found = names.fix->find(texts[i]);
-                        return found > 0 ? found : --m_unwrittenKey;
+                        if (found > 0)
+                            return found;
+                        m_unwritten.push_back(Unwritten{&names, texts[i]});
+                        return --m_unwrittenKey;
                     };
                     qint32 key = fixName(names.folded, texts[i], add);
                     // Held before a row names it, as its delete locks it first; one deleted since
@@ -267,9 +302,11 @@ public:
                         names.folded.remove(texts[i].toCaseFolded());
                         key = fixName(names.folded, texts[i], add);
                     }
-                    known = names.exact.insert(texts[i], key);
+                    // Its own copy, beside the other names: the file's text it was read from would be
+                    // a read far away at every line that compares with it.
+                    known = names.exact.emplace(QString(texts[i].constData(), texts[i].size()), key).first;
                 }
-                v = known.value();
+                v = known->second;
                 break;
             }
             }
@@ -293,6 +330,8 @@ public:
             Row& row = m_rows[same->first];
             outcomes.push_back(row.madeAt > 0 ? MadeByLine - row.madeAt : row.key);
             if (!m_writes) {
+                if (m_keepWrites)
+                    m_kept.push_back(Write{same->first, false, differing(row.values, values), values});
                 row.values = values;
                 ++totals.updated;
                 keepForPreview(texts);
@@ -305,30 +344,13 @@ public:
                 keepForPreview(texts);
                 return;
             }
-            // Only the columns that differ are written, so indexes of the others stay as they are.
-            quint64 written = 0;
-            QVariantList changed;
-            for (int i = 0; i < m_map.size(); ++i) {
-                if (!sameValue(row.values[i], values[i], m_map[i].target->kind, Qt::CaseSensitive)) {
-                    written |= quint64(1) << i;
-                    changed << values[i];
-                }
-            }
-            std::unique_ptr<ado::Statement>& update = m_updates[written];
-            if (!update) {
-                QStringList columns;
-                for (int i = 0; i < m_map.size(); ++i) {
-                    if (written & (quint64(1) << i))
-                        columns << m_columns[i];
-                }
-                update = DBConnection().prepareStatement(ImportUpdateSql(m_table, m_keyColumn, columns));
-            }
-            changed << row.key;
-            update->execute(changed);
+            write(same->first, false, differing(row.values, values), values);
             row.values = values;
             ++totals.updated;
         } else if (!m_writes) {
             remember(0, values, keys, lineNo);
+            if (m_keepWrites)
+                m_kept.push_back(Write{qsizetype(m_rows.size()) - 1, true, 0, values});
             outcomes.push_back(Inserted);
             ++totals.imported;
         } else if (m_batchRows > 1) { // its key is taken when its batch is written
@@ -337,13 +359,51 @@ public:
             outcomes.push_back(Inserted);
             ++totals.imported;
         } else {
-            if (!m_insert)
-                m_insert = DBConnection().prepareStatement(ImportInsertSql(m_table, m_keyColumn, m_columns));
-            remember(m_insert->insertReturning(values).toLongLong(), values, keys, lineNo);
+            remember(0, values, keys, lineNo);
+            write(qsizetype(m_rows.size()) - 1, true, 0, values);
             outcomes.push_back(Inserted);
             ++totals.imported;
         }
         keepForPreview(texts);
+    }
+
+    // The preview's run made the import's writes (keepWrites), once the transaction holds the
+    // database as this run read it: the names it lacked added in the order met, every name the
+    // rows take held, and each line's row written in turn. What the preview worked out (keys,
+    // questions, refusals, totals) stands. False when progress was cancelled; StalePreview
+    // where a name is not as it was read.
+    bool replay(const CsvProgress& progress)
+    {
+        std::vector<qint32> added; // by the preview's key, -1 first
+        added.reserve(m_unwritten.size());
+        for (const Unwritten& u : m_unwritten)
+            added.push_back(u.names->fix->keyOf(u.text));
+        for (auto names = m_lookups.cbegin(); names != m_lookups.cend(); ++names) {
+            QList<qint32> keys;
+            QSet<qint32> seen;
+            for (const auto& [text, key] : names->exact) {
+                const qint32 k = key < 0 ? added[-key - 1] : key;
+                if (k > 1 && !seen.contains(k)) {
+                    seen.insert(k);
+                    keys << k;
+                }
+            }
+            if (!keys.isEmpty() && HeldRecords(*names->record, keys).size() != keys.size())
+                throw StalePreview();
+        }
+        const qint64 count = qint64(m_kept.size());
+        for (qint64 n = 0; n < count; ++n) {
+            const Write& w = m_kept[size_t(n)];
+            QVariantList values = w.values; // shared until a new name's key is put in
+            for (int i = 0; i < m_map.size(); ++i) {
+                if (m_lookupOf[i] && w.values[i].toInt() < 0)
+                    values[i] = added[-w.values[i].toInt() - 1];
+            }
+            write(w.row, w.fresh, w.columns, values);
+            if (progress && (n + 1) % 256 == 0 && !progress(n + 1, count))
+                return false;
+        }
+        return true;
     }
 
     // Writes the rows held for the batch: new ones with keys taken now, in the order they came.
@@ -386,6 +446,45 @@ public:
     std::vector<qint64> outcomes; // a line's Outcome each, refused lines included
 
 private:
+    // Writes row r at once: a new row whole, its key kept; a row met again, only the columns
+    // that differ (a bit each in columns), so indexes of the others stay as they are.
+    void write(qsizetype r, bool fresh, quint64 columns, const QVariantList& values)
+    {
+        Row& row = m_rows[size_t(r)];
+        if (fresh) {
+            if (!m_insert)
+                m_insert = DBConnection().prepareStatement(ImportInsertSql(m_table, m_keyColumn, m_columns));
+            row.key = m_insert->insertReturning(values).toLongLong();
+            return;
+        }
+        std::unique_ptr<ado::Statement>& update = m_updates[columns];
+        QVariantList changed;
+        for (int i = 0; i < m_map.size(); ++i) {
+            if (columns & (quint64(1) << i))
+                changed << values[i];
+        }
+        if (!update) {
+            QStringList names;
+            for (int i = 0; i < m_map.size(); ++i) {
+                if (columns & (quint64(1) << i))
+                    names << m_columns[i];
+            }
+            update = DBConnection().prepareStatement(ImportUpdateSql(m_table, m_keyColumn, names));
+        }
+        changed << row.key;
+        update->execute(changed);
+    }
+    // The columns where b differs from a, letter case counted, a bit each.
+    quint64 differing(const QVariantList& a, const QVariantList& b) const
+    {
+        quint64 columns = 0;
+        for (int i = 0; i < m_map.size(); ++i) {
+            if (!sameValue(a[i], b[i], m_map[i].target->kind, Qt::CaseSensitive))
+                columns |= quint64(1) << i;
+        }
+        return columns;
+    }
+
     // "Okay to update?" for the line, asked by the preview's run, which holds nothing open;
     // the import's run takes the answer given, or ends to have it asked.
     int answer(qint64 lineNo, const QStringList& texts)
@@ -529,9 +628,10 @@ private:
     std::vector<Row> m_rows;
     QHash<QString, SameKeys> m_byKeys;
     struct Lookup {
-        QHash<QString, qint32> folded; // every name by its folded letter case
-        QHash<QString, qint32> exact;  // the names met so far, as written
+        QHash<QString, qint32> folded;                            // every name by its folded letter case
+        std::unordered_map<QString, qint32, ShortTextHash> exact; // the names met so far, as written
         std::shared_ptr<LookupFix> fix;
+        const RecordTable* record = nullptr; // the records its keys name
     };
     QHash<QString, Lookup> m_lookups; // by table
     QList<Lookup*> m_lookupOf;        // by mapping, for its look-up columns
@@ -543,6 +643,20 @@ private:
     bool m_writes = true;
     QHash<qint64, int>& m_answers;
     qint32 m_unwrittenKey = 0; // the last key the preview gave a name not stored
+    // The preview's names not stored, in the order met (the first took key -1), and its writes.
+    struct Unwritten {
+        Lookup* names = nullptr;
+        QString text;
+    };
+    std::vector<Unwritten> m_unwritten;
+    struct Write {
+        qsizetype row = 0;
+        bool fresh = true;   // a new row, else one met again
+        quint64 columns = 0; // those that differ, for one met again
+        QVariantList values; // the preview's: a name not stored by its key below 0
+    };
+    bool m_keepWrites = false;
+    std::vector<Write> m_kept;
 };
 
 // Why a record holding bytes that its encoding does not define is refused: the first field
@@ -605,7 +719,20 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
     }
     QString encoding;
     QList<qsizetype> undecoded;
-    const QString text = CsvTextFromBytes(file.readAll(), &encoding, &undecoded);
+    qsizetype lines = 1; // the records at most: one more than the line feeds
+    const QString text = [&] {
+        const QByteArray bytes = file.readAll();
+        QString decoded = CsvTextFromBytes(bytes, &encoding, &undecoded);
+        if (encoding == QLatin1String("UTF-16")) {
+            lines += decoded.count(u'\n');
+            return decoded;
+        }
+        // In UTF-8 and Windows-1252 each line feed byte is one, found faster in the bytes.
+        for (const char *at = bytes.constData(), *end = at + bytes.size();
+             (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+            ++lines;
+        return decoded;
+    }();
     file.close();
     // The whole file's structure is checked before the first question: a fault found later
     // would throw away what the user had answered.
@@ -682,7 +809,9 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         return result;
     };
 
-    std::unique_ptr<ImportRun> run;
+    std::unique_ptr<ImportRun> run, preview;
+    // The database's mark while the preview read it, when nothing was written meanwhile ("" else).
+    QString previewMark;
     std::vector<qint64> previewed; // what the preview the person accepted said of each line
     bool accepted = false;
     bool previewNeeded = bool(confirm), changedMeanwhile = false;
@@ -691,12 +820,16 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
             // Worked out without writing and outside any transaction, so the person may read the
             // preview and answer its questions as long as they like while other copies work.
             // Run again whole on Retry; the answers given stay given.
-            std::unique_ptr<ImportRun> preview;
             Stop stop = Stop::None;
             if (!RunWithRetry(QStringLiteral("Import_CSV_File"), [&] {
                     preview = std::make_unique<ImportRun>(contacts, map, header, false, answers);
-                    preview->load();
+                    previewMark = ado::writeMark(DBConnection());
+                    if (!previewMark.isEmpty())
+                        preview->keepWrites();
+                    preview->load(lines);
                     stop = readLines(*preview);
+                    if (ado::writeMark(DBConnection()) != previewMark)
+                        previewMark.clear();
                 }))
                 return result;
             if (stop != Stop::None)
@@ -732,11 +865,26 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
         const auto unit = [&] {
             stop = Stop::None;
             ado::Transaction tx(DBConnection());
-            run = std::make_unique<ImportRun>(contacts, map, header, true, answers);
-            run->load();
+            // Where nothing was written since the preview read the database, its work stands and
+            // only its writes are made; once: run again, the unit works everything out itself.
+            bool replay = false;
+            if (const QString mark = std::exchange(previewMark, QString()); !mark.isEmpty() && preview) {
+                preview->lockTables();
+                replay = ado::writeMark(DBConnection()) == mark;
+            }
+            if (replay) {
+                run = std::move(preview);
+            } else {
+                preview.reset();
+                run = std::make_unique<ImportRun>(contacts, map, header, true, answers);
+                run->load(lines);
+            }
             // The engine's setting is back before the commit, so nothing after it can fail.
             ado::runLargeWrite(DBConnection(), [&] {
-                stop = readLines(*run);
+                if (replay)
+                    stop = run->replay(progress) ? Stop::None : Stop::Cancelled;
+                else
+                    stop = readLines(*run);
                 if (stop != Stop::None)
                     return;
                 run->flush();
@@ -749,7 +897,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
                 return;
             }
             // Another copy changed what the preview was worked out from: rolled back, and shown again.
-            if (accepted && run->outcomes != previewed) {
+            if (accepted && !replay && run->outcomes != previewed) {
                 changed = true;
                 return;
             }
@@ -766,6 +914,8 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
                 } catch (const UnaskedQuestion&) { // rolled back: asked by a preview's run first
                     unasked = true;
                     return;
+                } catch (const StalePreview&) { // rolled back: the unit runs again, whole
+                    continue;
                 } catch (const ado::DbError& e) {
                     if (!e.isUniqueViolation())
                         throw;

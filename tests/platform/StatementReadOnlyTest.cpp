@@ -49,7 +49,7 @@ TEST_P(StatementReadOnly, APreparedQueryGivesItsFirstValueAndMarksInQuotesStayTe
 }
 
 // A statement kept across a reopen of its connection is prepared again on the new session:
-// through the driver on SQLite, through the client library on PostgreSQL.
+// on the engine itself on SQLite, through the client library on PostgreSQL.
 TEST_P(StatementReadOnly, APreparedStatementRunsAfterTheConnectionIsOpenedAgain)
 {
     if (!m_ready)

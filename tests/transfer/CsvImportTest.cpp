@@ -1,4 +1,5 @@
 #include "TransferTestSupport.h"
+#include "platform/ado/Dialect.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -146,6 +147,87 @@ TEST_P(CsvImport, LinesAcrossWriteBatchesKeepTheirOrderAndLastValues)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM City")).toInt(), 4);
 }
 
+// The import after its preview, by the engine's mark (SQLite), makes only the preview's writes
+// where nothing was written since it read the database: what is stored, new names in the order
+// met, is what working every line out again stores. A write meanwhile, of this copy's own
+// connection too, has every line worked out again, and where a line's outcome moved the preview
+// is shown again.
+TEST_P(CsvImport, AfterThePreviewTheImportStoresWhatWorkingItOutAgainStores)
+{
+    if (!m_ready)
+        return;
+    const QByteArray bytes = Header
+                             + "\"Ann\",\"Lee\",\"Leeds\",\"a\",\"\",\"\"\r\n"
+                               "\"Bob\",\"Roe\",\"york\",\"\",\"\",\"\"\r\n"
+                               "\"Cy\",\"Day\",\"LEEDS\",\"\",\"\",\"\"\r\n"
+                               "\"Ann\",\"Lee\",\"Hull\",\"b\",\"\",\"F\"\r\n"
+                               "\"Dee\",\"\",\"Leeds\",\"\",\"\",\"\"\r\n"
+                               "\"Bob\",\"Roe\",\"York\",\"\",\"\",\"\"\r\n"
+                               "\"Old\",\"Timer\",\"Wick\",\"n\",\"\",\"\"\r\n"
+                               "\"Cy\",\"Day\",\"Leeds\",\"x\",\"\",\"\"\r\n"
+                               "\"Eve\",\"Fox\",\"York\",\"\",\"\",\"\"\r\n";
+    const bool marked = !ado::writeMark(db()).isEmpty();
+    const QStringList stored{"Old|Timer|Wick|n|0|0", "Ann|Lee|Hull|b|0|1", "Bob|Roe|York||0|0", "Cy|Day|Leeds||0|0",
+                             "Eve|Fox|York||0|0"};
+    const struct {
+        const char* name;
+        const char* meanwhile; // run by this copy while the first preview is open
+        QList<bool> previews;  // each preview's changedMeanwhile
+        qint64 imported, skipped;
+        QStringList contacts;
+        int reads; // of the contacts' rows, by the preview and the import
+    } cases[] = {
+        {"nothing written", "", {false}, 4, 1, stored, marked ? 1 : 2},
+        {"a write changing nothing", "UPDATE Version SET DBVersion = DBVersion", {false}, 4, 1, stored, 2},
+        {"a line's contact stored",
+         "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_City) SELECT 'Eve', 'Fox', City_ID FROM City WHERE "
+         "City = 'York'",
+         {false, true},
+         3,
+         2,
+         {"Old|Timer|Wick|n|0|0", "Eve|Fox|York||0|0", "Ann|Lee|Hull|b|0|1", "Bob|Roe|York||0|0", "Cy|Day|Leeds||0|0"},
+         marked ? 3 : 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
+        db().execute(QStringLiteral("DELETE FROM City WHERE City_ID > 1"));
+        db().execute(QStringLiteral("INSERT INTO City (City) VALUES ('York')"));
+        db().execute(QStringLiteral("INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_City) SELECT 'Old', "
+                                    "'Timer', City_ID FROM City WHERE City = 'York'"));
+        dlg::Responder r;
+        r.answerMessage(dlg::Yes); // Ann Lee
+        r.answerMessage(dlg::Yes); // Old Timer
+        r.answerMessage(dlg::No);  // Cy Day
+        QList<bool> previews;
+        int reads = 0;
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            reads += sql.contains(QLatin1String("FROM Contacts WHERE ContactRef > 1")) ? 1 : 0;
+            return false;
+        });
+        const CsvImportTotals t = import(bytes, [&](const CsvImportPreview& p) {
+            previews << p.changedMeanwhile;
+            if (previews.size() == 1 && *c.meanwhile)
+                db().execute(QString::fromLatin1(c.meanwhile));
+            return true;
+        });
+        ado::Connection::setFaultInjector({});
+        EXPECT_TRUE(t.committed);
+        EXPECT_EQ(previews, c.previews);
+        EXPECT_EQ(t.imported, c.imported);
+        EXPECT_EQ(t.updated, 2);
+        EXPECT_EQ(t.skipped, c.skipped);
+        EXPECT_EQ(t.refused, 1);
+        EXPECT_EQ(contacts().join(u','), c.contacts.join(u',')); // in the order of their keys
+        QStringList towns;
+        auto rs = db().openRecordset(QStringLiteral("SELECT City FROM City WHERE City_ID > 1 ORDER BY City_ID"));
+        for (; !rs->eof(); rs->moveNext())
+            towns << rs->value(0).toString();
+        EXPECT_EQ(towns, (QStringList{"York", "Leeds", "Hull", "Wick"}));
+        EXPECT_EQ(reads, c.reads);
+    }
+}
+
 TEST_P(CsvImport, DatesAreReadAsDayMonthYearFirst)
 {
     if (!m_ready)
@@ -206,6 +288,24 @@ TEST_P(CsvImport, CancelledImportsLeaveEveryTableAsItWas)
     { // Cancel in the progress dialog
         dlg::Responder r;
         EXPECT_FALSE(import(bytes, {}, [](qint64 done, qint64 total) { return done < total / 2; }).committed);
+        EXPECT_EQ(tablesPicture(db()), before);
+    }
+    { // Cancel in the progress dialog once the preview was accepted, amid the import's writes
+        dlg::Responder r;
+        bool accepted = false;
+        int inserts = 0; // of contacts, each stopping the import's writes no later than it should
+        ado::Connection::setFaultInjector([&](const QString& sql) {
+            inserts += sql.startsWith(QLatin1String("INSERT INTO Contacts")) ? 1 : 0;
+            return false;
+        });
+        EXPECT_FALSE(import(
+                         bytes, [&](const CsvImportPreview&) { return accepted = true; },
+                         [&](qint64, qint64) { return !accepted; })
+                         .committed);
+        ado::Connection::setFaultInjector({});
+        EXPECT_TRUE(accepted);
+        EXPECT_LE(inserts, 256);
+        EXPECT_EQ(r.messageTexts(), QStringList{QStringLiteral("The import was cancelled; nothing was changed.")});
         EXPECT_EQ(tablesPicture(db()), before);
     }
     { // a failure at line 3, answered Cancel

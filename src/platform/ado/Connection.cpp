@@ -454,6 +454,8 @@ void Connection::close()
     // What was sent ahead goes with the session. Ending a PostgreSQL session rolls its
     // transaction back; asked first, the client might wait on an answer that never comes.
     m_sent = nullptr;
+    for (Statement* statement : std::as_const(m_alive))
+        statement->releaseSqlite();
     if (m_db.isValid()) {
         if (m_db.isOpen()) {
             if (m_depth > 0 && m_settings.engine != Engine::Postgres)
@@ -739,6 +741,7 @@ Statement::Statement(Connection& connection, const QString& sql)
     : m_c(connection), m_sql(sql), m_query(connection.m_db), m_queryGeneration(connection.m_generation)
 {
     m_query.setForwardOnly(true);
+    m_c.m_alive.insert(this);
 }
 
 QString Connection::numberedMarks(const QString& sql, QLatin1StringView prefix, int& count)
@@ -769,6 +772,11 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
     if (!checked) {
         refuseNulTexts(m_c.engine(), params);
         m_c.checkFault(sql);
+    }
+    m_ranOnSqlite = false;
+    if (sqlite3* handle = m_c.sqliteHandle()) {
+        runOnSqlite(handle, sql, params);
+        return;
     }
     if (m_queryGeneration != m_c.m_generation) {
         // Made on a session since closed, the query belongs to a driver that is gone: it is
@@ -820,7 +828,7 @@ int Statement::execute(const QVariantList& params)
     if (sendPostgres(params))
         return changedRows(m_c.takeSent(false).get());
     run(m_sql, params, true);
-    return m_query.numRowsAffected();
+    return m_ranOnSqlite ? int(m_sqliteChanged) : m_query.numRowsAffected();
 }
 
 void Statement::send(const QVariantList& params)
@@ -841,6 +849,8 @@ QVariant Statement::insertReturning(const QVariantList& params)
             m_insert.remove(returning);
         }
         run(m_insert, params);
+        if (m_ranOnSqlite) // none, as the driver tells it, where no row was ever inserted
+            return m_sqliteKey != 0 ? QVariant(m_sqliteKey) : QVariant();
         if (m_c.engine() == Engine::Sqlite)
             return m_query.lastInsertId();
         return m_c.scalar(QStringLiteral("SELECT last_insert_rowid()"));
@@ -853,6 +863,8 @@ QVariant Statement::scalar(const QVariantList& params)
     if (sendPostgres(params))
         return m_c.firstValue(m_c.takeSent(false).get());
     run(m_sql, params, true);
+    if (m_ranOnSqlite)
+        return m_sqliteFirst;
     const QVariant value = m_query.next() ? m_query.value(0) : QVariant();
     m_query.finish();
     return value;

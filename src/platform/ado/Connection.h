@@ -2,6 +2,7 @@
 #include "platform/ado/DbError.h"
 #include "platform/ado/Recordset.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -133,6 +134,13 @@ private:
     // the server to parse); false where the client cannot be used, for the driver to run it.
     // Makes the statement's checks either way.
     bool sendPostgres(const QVariantList& params);
+    // SQLite, where the engine linked here is the driver's: compiled once a session on the
+    // engine itself, its values bound there and run, as Connection::execute writes (the
+    // driver's binding by name cost more than the engine's own writing). What it did is kept:
+    // the first column of its first row, or the rows changed and the key of a row inserted.
+    void runOnSqlite(sqlite3* handle, const QString& sql, const QVariantList& params);
+    // Finalized, before the session it was compiled on closes (which it would keep open).
+    void releaseSqlite();
     static int changedRows(const pg_result* result);
     Connection& m_c;
     QString m_sql;
@@ -149,6 +157,12 @@ private:
     quint64 m_pgGeneration = 0;
     QByteArray m_pgName;
     int m_pgMarks = 0;
+    sqlite3_stmt* m_sqlite = nullptr;
+    QString m_sqliteSql;            // the text it was compiled from
+    quint64 m_sqliteGeneration = 0; // the session it was compiled on
+    bool m_ranOnSqlite = false;     // the last run was runOnSqlite's
+    QVariant m_sqliteFirst;         // what that run gave
+    qint64 m_sqliteChanged = 0, m_sqliteKey = 0;
 };
 
 // The one facade over every engine. Values are always bound, never spliced into SQL.
@@ -376,6 +390,7 @@ private:
     bool m_wrote = false; // the open transaction changed something, or may have
     bool m_rollbackOnly = false;
     quint64 m_generation = 0; // one more at every open
+    QSet<Statement*> m_alive; // the statements made here and alive, released before a close
     quint64 m_statements = 0;
     pg_conn* m_sent = nullptr; // a statement sent ahead whose outcome is still to be taken
     QString m_sentSql;

@@ -448,6 +448,15 @@ int importBatchRows(const Connection& connection)
     return connection.dialect() == Dialect::Postgres ? 256 : 1;
 }
 
+QString writeMark(Connection& connection)
+{
+    if (connection.engine() != Engine::Sqlite)
+        return {};
+    return connection.database().connectionName() + u'/'
+           + connection.scalar(QStringLiteral("PRAGMA data_version")).toString() + u'/'
+           + connection.scalar(QStringLiteral("SELECT total_changes()")).toString();
+}
+
 int caseBlindSortRowsUpTo(const Connection& connection)
 {
     return connection.dialect() == Dialect::Postgres ? 5000 : std::numeric_limits<int>::max();

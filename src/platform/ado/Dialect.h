@@ -131,6 +131,11 @@ void runLargeWrite(Connection& connection, const std::function<void()>& work);
 // for each statement, so many rows go at once, the new ones with keys taken ahead through
 // reserveKeys; SQLite, in the same process, writes a row a statement (1).
 int importBatchRows(const Connection& connection);
+// A mark of the database as the connection sees it: two equal marks taken on one connection
+// mean that nothing was written between them, by another connection's commit or by this one
+// (SQLite: its data version, its count of changed rows and its session). Empty where the
+// engine cannot tell, which the caller must take as a change.
+QString writeMark(Connection& connection);
 // How many rows a list sorted by case-blind names is left for the engine to sort; a longer one
 // is read in order from an index and the rows wanted picked out. PostgreSQL compares such names
 // slowly, row against row; SQLite sorts any number as fast (no limit).

@@ -856,8 +856,78 @@ void Connection::rollbackOnEngine()
     takeSent(true);
 }
 
+void Statement::runOnSqlite(sqlite3* handle, const QString& sql, const QVariantList& params)
+{
+    const auto failed = [&](int code, const QString& message) {
+        if (m_c.m_depth > 0)
+            m_c.m_rollbackOnly = true;
+        m_c.fail(QSqlError(QString(), message, QSqlError::StatementError, code ? QString::number(code) : QString()),
+                 sql);
+    };
+    if (m_sqlite && (m_sqliteGeneration != m_c.m_generation || m_sqliteSql != sql))
+        releaseSqlite();
+    if (!m_sqlite) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &m_sqlite, &tail)
+            != SQLITE_OK) {
+            releaseSqlite();
+            failed(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+        }
+        // One statement at a time, as the driver runs them: what follows a first one is refused.
+        if (!m_sqlite || (tail && !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty())) {
+            releaseSqlite();
+            failed(0, QStringLiteral("Unable to execute multiple statements at a time"));
+        }
+        m_sqliteSql = sql;
+        m_sqliteGeneration = m_c.m_generation;
+        m_effect = Connection::effectOf(m_sqlite);
+    }
+    m_c.noteDone(sql, m_effect);
+    if (params.size() != sqlite3_bind_parameter_count(m_sqlite)) { // values left from the last run would stand in
+        m_c.m_errors = {DbErrorItem{0,
+                                    {},
+                                    engineName(m_c.engine()),
+                                    QStringLiteral("The statement takes %1 values, not %2.")
+                                        .arg(sqlite3_bind_parameter_count(m_sqlite))
+                                        .arg(params.size())}};
+        throw DbError(m_c.m_errors);
+    }
+    sqlite3_reset(m_sqlite);
+    for (int i = 0; i < params.size(); ++i) {
+        if (bindValue(m_sqlite, i + 1, params[i]) != SQLITE_OK)
+            failed(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+    const int step = sqlite3_step(m_sqlite);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(handle);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_reset(m_sqlite);
+        failed(code, message);
+    }
+    m_sqliteFirst = QVariant();
+    if (step == SQLITE_ROW && sqlite3_column_count(m_sqlite) > 0) {
+        RowView row;
+        row.m_statement = m_sqlite;
+        m_sqliteFirst = row.value(0);
+    }
+    // Reset at once, so that it holds no reading of the database open between runs.
+    sqlite3_reset(m_sqlite);
+    m_sqliteChanged = sqlite3_changes(handle);
+    m_sqliteKey = sqlite3_last_insert_rowid(handle);
+    m_ranOnSqlite = true;
+}
+
+void Statement::releaseSqlite()
+{
+    sqlite3_finalize(m_sqlite);
+    m_sqlite = nullptr;
+}
+
 Statement::~Statement()
 {
+    releaseSqlite();
+    m_c.m_alive.remove(this);
     // Its name would stay taken on the server until the connection closes; where the
     // connection cannot run anything now (a transaction that failed) it is left so. Prepared
     // on a session since closed, it went with that session: the one open now never knew it,
