@@ -437,6 +437,8 @@ QList<Timings> measureCase(int runs, const Case& c, const QList<Scene*>& scenes)
         for (qsizetype s = 0; s < scenes.size(); ++s) {
             Scene& scene = *scenes[s];
             c.prepare(scene);
+            // What the preparation's own clicks set going is done before the timed click starts.
+            QApplication::processEvents();
             g_treeReads = 0;
             const double a = c.click(scene);
             const bool treeRead = g_treeReads > 0;
