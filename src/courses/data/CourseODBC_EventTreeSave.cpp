@@ -379,9 +379,10 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
                                   {save.title, save.reference, save.courseRef})
                         ->eof();
         };
-        // On the server each statement is a round trip: the update itself tests for the
-        // duplicate and gives the stamp (RETURNING; a data source's driver may not answer it).
-        const bool oneTrip = db.engine() == ado::Engine::Postgres;
+        // One statement rather than three (a round trip each on the server): the update itself
+        // tests for the duplicate and gives the stamp (RETURNING; a data source's driver may not
+        // answer it).
+        const bool oneTrip = db.engine() != ado::Engine::Odbc;
         if (!oneTrip && duplicate()) {
             result = 0;
             return; // nothing written: the commit ends an empty unit

@@ -332,11 +332,24 @@ void lockRowForUpdate(Connection& connection, const QString& table, const QStrin
             {key, key2});
 }
 
+namespace {
+
+// SQLite's write lock is the whole database's. A direct connection begins every transaction
+// immediate, holding it already; a data source's driver begins deferred, and there a write that
+// changes no row takes it and leaves no page to write at the commit.
+void takeSqliteWriteLock(Connection& connection, const QString& table, const QString& column)
+{
+    if (connection.engine() == Engine::Odbc)
+        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(column, table));
+}
+
+} // namespace
+
 bool lockRowsInTableOrder(Connection& connection, const QString& table, const QString& column, const QString& condition,
                           const QVariantList& values)
 {
     if (connection.dialect() != Dialect::Postgres) {
-        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(column, table));
+        takeSqliteWriteLock(connection, table, column);
         return true;
     }
     // Counted in the server: the rows are locked in the subquery's order all the same, and
@@ -389,9 +402,8 @@ QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table
     // its own, crosses no delete.
     if (connection.dialect() == Dialect::Postgres)
         select += QStringLiteral(" ORDER BY ctid FOR KEY SHARE");
-    else // SQLite's write lock is the whole database's: a write that changes no row takes it and
-         // leaves no page to write at the commit, as a write of every row held would.
-        connection.execute(QStringLiteral("UPDATE %2 SET %1 = %1 WHERE %1 IS NULL").arg(keyColumn, table));
+    else // the whole file, rather than a write of every row held
+        takeSqliteWriteLock(connection, table, keyColumn);
     QList<qint32> found;
     found.reserve(keys.size());
     connection.readColumns(select, {numberListValue(connection.dialect(), keys)},
