@@ -374,8 +374,9 @@ TEST_P(ReadColumns, EveryKindOfValueFindsWhatTheDriverStored)
 }
 
 // A value told as a whole number is one the driver too makes a whole number of, read with it
-// exactly as integer() reads it; NULL, fractions and texts of digits are not.
-TEST_P(ReadColumns, AWholeNumberIsToldAsTheDriverWouldMakeIt)
+// exactly as integer() reads it; NULL, fractions and texts of digits are not. One told as a
+// floating-point number is one the driver makes a double of, read as the same double.
+TEST_P(ReadColumns, AWholeOrRealNumberIsToldAsTheDriverWouldMakeIt)
 {
     if (!m_ready)
         return;
@@ -384,7 +385,7 @@ TEST_P(ReadColumns, AWholeNumberIsToldAsTheDriverWouldMakeIt)
     db().execute(QStringLiteral("INSERT INTO w VALUES (1, -5, 9000000000, 2.5, 12.25, '7'), "
                                 "(2, 2147483647, -9000000000, 3, 40, '')"));
     db().execute(QStringLiteral("INSERT INTO w (id) VALUES (3)"));
-    int wholes = 0, values = 0;
+    int wholes = 0, reals = 0, values = 0;
     db().readColumns(QStringLiteral("SELECT i, k, r, n, s FROM w ORDER BY id"), {}, [&](const ado::RowView& row) {
         for (int c = 0; c < row.count(); ++c) {
             SCOPED_TRACE(row.name(c).toStdString());
@@ -400,11 +401,19 @@ TEST_P(ReadColumns, AWholeNumberIsToldAsTheDriverWouldMakeIt)
                 EXPECT_EQ(row.integer(c), v.toLongLong());
                 ++wholes;
             }
+            const bool real = !v.isNull() && v.typeId() == QMetaType::Double;
+            double r = 0;
+            EXPECT_EQ(row.isReal(c, r), real) << v.toString().toStdString();
+            if (real) {
+                EXPECT_EQ(r, v.toDouble());
+                ++reals;
+            }
             ++values;
         }
     });
     EXPECT_EQ(values, 15);
     EXPECT_GE(wholes, 4); // the INTEGER and BIGINT columns' four values at least
+    EXPECT_GE(reals, 1);  // 2.5 at least
 }
 
 TEST_P(ReadColumns, AReadingOfTheDriverHalfDoneIsLeftToIt)

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <cstring>
+#include <optional>
 
 using namespace coursedb;
 
@@ -67,14 +68,18 @@ QString withUnit(const QString& header, const QString& unit)
 class ScoreTexts {
 public:
     explicit ScoreTexts(const GradeBands& bands) : m_bands(bands) {}
-    // The score's text, and its band's grade into grade when one is asked for. The text
-    // lasts until the next call.
-    const QString& text(const QVariant& score, QString* grade = nullptr)
+    // The score in a column of the row, its text, and its band's grade into grade when one is
+    // asked for. The text lasts until the next call.
+    const QString& text(const ado::RowView& row, int column, QString* grade = nullptr)
     {
-        Entry& e = entry(score);
+        // A double, as the engines hand a result over, is found by its bits with no QVariant made.
+        double real = 0;
+        const bool isReal = row.isReal(column, real);
+        const QVariant score = isReal ? QVariant() : row.value(column);
+        Entry& e = isReal ? entry(real) : other(score);
         if (grade) {
             if (!e.graded) {
-                e.grade = m_bands.gradeFor(score);
+                e.grade = e.number ? m_bands.gradeFor(*e.number) : m_bands.gradeFor(score);
                 e.graded = true;
             }
             *grade = e.grade;
@@ -86,21 +91,26 @@ private:
     struct Entry {
         QString text, grade;
         bool graded = false;
+        std::optional<Currency> number; // a double's, made once for its text and its band
     };
-    Entry& entry(const QVariant& score)
+    // Only doubles are remembered (by their bits); other forms are worked out each time.
+    Entry& entry(double d)
     {
-        // Only doubles are remembered (by their bits); other forms are worked out each time.
-        if (score.isNull() || score.typeId() != QMetaType::Double) {
-            m_other = Entry{numberText(score), QString(), false};
-            return m_other;
-        }
-        const double d = score.toDouble();
         quint64 bits = 0;
         std::memcpy(&bits, &d, sizeof bits);
         auto it = m_doubles.find(bits);
-        if (it == m_doubles.end())
-            it = m_doubles.insert(bits, Entry{numberText(score), QString(), false});
+        if (it == m_doubles.end()) {
+            const Currency number = Currency::fromVariant(QVariant(d));
+            it = m_doubles.insert(bits, Entry{number.toShortText(), QString(), false, number});
+        }
         return *it;
+    }
+    Entry& other(const QVariant& score)
+    {
+        if (!score.isNull() && score.typeId() == QMetaType::Double)
+            return entry(score.toDouble());
+        m_other = Entry{numberText(score), QString(), false, std::nullopt};
+        return m_other;
     }
     const GradeBands& m_bands;
     QHash<quint64, Entry> m_doubles;
@@ -291,10 +301,10 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
         c.courseRef = courseRef;
         rs.text(Surname, c.surname);
         rs.text(Forename, c.forename);
-        c.estimated = scores.text(rs.value(Estimated));
+        c.estimated = scores.text(rs, Estimated);
         // The grade recorded for the candidate comes first; the bands only fill a blank.
         rs.text(AwardGrade, c.grade);
-        c.result = scores.text(rs.value(Result), c.grade.isEmpty() ? &c.grade : nullptr);
+        c.result = scores.text(rs, Result, c.grade.isEmpty() ? &c.grade : nullptr);
         if (allCourses)
             rs.text(Title, c.title);
         rs.text(Notes, c.notes);

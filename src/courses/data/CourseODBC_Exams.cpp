@@ -60,7 +60,11 @@ QString GradeBands::gradeFor(const QVariant& score) const
     if (score.isNull())
         return {};
     // Fixed-point, so a result typed as 49.8 reaches a threshold stored as 49.8.
-    const Currency result = Currency::fromVariant(score);
+    return gradeFor(Currency::fromVariant(score));
+}
+
+QString GradeBands::gradeFor(Currency result) const
+{
     Currency best = Currency::fromUnits(-1);
     QString grade;
     for (const auto& [threshold, bandGrade] : m_bands) {

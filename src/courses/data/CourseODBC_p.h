@@ -161,6 +161,7 @@ class GradeBands {
 public:
     explicit GradeBands(const ado::Recordset& exam);
     QString gradeFor(const QVariant& score) const;
+    QString gradeFor(Currency score) const;
 
 private:
     QList<QPair<Currency, QString>> m_bands; // band order; unset thresholds left out

@@ -75,6 +75,8 @@ public:
     // Whether the engine hands the value over as a whole number, read then into whole
     // exactly, with no QVariant made; false for NULL. One look at the column, for rows of many.
     bool isWhole(int column, qint64& whole) const;
+    // The same for a floating-point number, read into real as value() would give it.
+    bool isReal(int column, double& real) const;
     // Empty for NULL.
     QString text(int column) const;
     // The same into a text kept from row to row, which keeps its room: a text looked at but

@@ -284,6 +284,29 @@ bool RowView::isWhole(int column, qint64& whole) const
     }
 }
 
+bool RowView::isReal(int column, double& real) const
+{
+    if (m_statement) {
+        sqlite3_value* value = sqlite3_column_value(m_statement, column);
+        if (sqlite3_value_type(value) != SQLITE_FLOAT)
+            return false;
+        real = sqlite3_value_double(value);
+        return true;
+    }
+    // Elsewhere the driver's own making of it: only the kinds it makes a double of.
+    QVariant v;
+    if (!m_result) {
+        v = m_query->value(column);
+    } else if (const PgKind kind = pgKind(PQftype(m_result, column));
+               kind == PgKind::Double || kind == PgKind::Numeric) {
+        v = pgValue(column);
+    }
+    if (v.typeId() != QMetaType::Double || v.isNull())
+        return false;
+    real = v.toDouble();
+    return true;
+}
+
 // Whether a PostgreSQL column's text is the driver's text of its value (a text, a whole number,
 // or a numeric kept as text), so that it can be taken as it is.
 bool RowView::pgTextAsIs(int column) const

@@ -19,8 +19,6 @@ namespace {
 
 // The characters looked up by table; the rest, rarer, by hash.
 constexpr char16_t kTableChars = 0x3000;
-// The characters of the table measured when it is made.
-constexpr char16_t kKnownChars = 0x80;
 
 QStringView wholePart(QStringView text)
 {
@@ -150,7 +148,7 @@ QList<int> spread(const QList<Need>& needs, const QList<bool>& hidden, const QLi
 TextWidths::TextWidths(const QFont& font) : m_metrics(font), m_table(kTableChars, -1.0F)
 {
     // Names are mostly these: looked up without asking whether they are known.
-    for (char16_t c = 0; c < kKnownChars; ++c)
+    for (char16_t c = 0; c < TextWidths::kKnownChars; ++c)
         m_table[c] = float(m_metrics.horizontalAdvance(QChar(c)));
 }
 
@@ -164,23 +162,6 @@ TextWidths& TextWidths::of(const QFont& font)
     if (!widths)
         widths = new TextWidths(font);
     return *widths;
-}
-
-qsizetype TextWidths::add(QStringView text, qsizetype from, qsizetype to, double& width) const
-{
-    const char16_t* chars = text.utf16();
-    const float* known = m_table.data();
-    qsizetype i = from;
-    while (i < to) {
-        // A run of the characters known from the start, in a loop of its own.
-        double sum = width;
-        for (; i < to && chars[i] < kKnownChars; ++i)
-            sum += known[chars[i]];
-        width = sum;
-        if (i < to)
-            i = addOther(text, i, width);
-    }
-    return i;
 }
 
 qsizetype TextWidths::addOther(QStringView text, qsizetype i, double& width) const
@@ -201,27 +182,6 @@ qsizetype TextWidths::addOther(QStringView text, qsizetype i, double& width) con
         width += found.value();
     }
     return i + 1;
-}
-
-double TextWidths::estimate(QStringView text, double* part) const
-{
-    double width = 0;
-    const qsizetype n = text.size();
-    if (!part) {
-        add(text, 0, n, width);
-        return width;
-    }
-    if (n <= kWholeNameChars) {
-        add(text, 0, n, width);
-        *part = width;
-        return width;
-    }
-    // A pair of surrogates across the end of the whole part leaves no part told.
-    const qsizetype at = add(text, 0, kWholeNameChars, width);
-    if (at == kWholeNameChars)
-        *part = width;
-    add(text, at, n, width);
-    return width;
 }
 
 double TextWidths::exact(QStringView text) const

@@ -37,6 +37,9 @@ public:
     // As a layout measures it.
     double exact(QStringView text) const;
 
+    // The characters of the table measured when it is made.
+    static constexpr char16_t kKnownChars = 0x80;
+
 private:
     explicit TextWidths(const QFont& font);
     // Adds the advances of text's characters from `from` up to `to` (a pair of surrogates at
@@ -50,6 +53,45 @@ private:
     mutable std::vector<float> m_table;
     mutable QHash<char16_t, float> m_other;
 };
+
+// Inline, as the fit weighs every cell of thousands of rows.
+inline qsizetype TextWidths::add(QStringView text, qsizetype from, qsizetype to, double& width) const
+{
+    const char16_t* chars = text.utf16();
+    const float* known = m_table.data();
+    qsizetype i = from;
+    while (i < to) {
+        // A run of the characters known from the start, in a loop of its own.
+        double sum = width;
+        for (; i < to && chars[i] < kKnownChars; ++i)
+            sum += known[chars[i]];
+        width = sum;
+        if (i < to)
+            i = addOther(text, i, width);
+    }
+    return i;
+}
+
+inline double TextWidths::estimate(QStringView text, double* part) const
+{
+    double width = 0;
+    const qsizetype n = text.size();
+    if (!part) {
+        add(text, 0, n, width);
+        return width;
+    }
+    if (n <= kWholeNameChars) {
+        add(text, 0, n, width);
+        *part = width;
+        return width;
+    }
+    // A pair of surrogates across the end of the whole part leaves no part told.
+    const qsizetype at = add(text, 0, kWholeNameChars, width);
+    if (at == kWholeNameChars)
+        *part = width;
+    add(text, at, n, width);
+    return width;
+}
 
 // A column's widest text as estimated, and its row (-1 for none); for the names' column also
 // the widest whole part of a name.

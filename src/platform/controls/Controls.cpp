@@ -274,8 +274,10 @@ QString accessibleNameOf(const QWidget* widget)
     for (const QLabel* label : window->findChildren<QLabel*>()) {
         if (label->buddy() != widget)
             continue;
+        // Made once: compiling the expression cost more than the rest of naming a screen.
+        static const QRegularExpression mnemonic(QStringLiteral("&(?!&)"));
         QString text = label->text();
-        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        text.remove(mnemonic);
         text = text.trimmed();
         if (text.endsWith(QLatin1Char(':')))
             text.chop(1);

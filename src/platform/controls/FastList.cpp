@@ -135,12 +135,6 @@ QString FastListModel::rowKeyAt(int row) const
     return m_keyPrefix + QString::number(m_rows[row].key);
 }
 
-QStringView FastListModel::textViewAt(int row, int column) const
-{
-    const Cell& c = m_cells[qsizetype(row) * m_headers.size() + column];
-    return QStringView(m_text).mid(c.offset, c.length);
-}
-
 void FastListModel::setText(int row, int column, QStringView text)
 {
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_headers.size())

@@ -42,7 +42,12 @@ public:
     // The key prefix (by default "?") followed by the row's key, as keyed list items carry it.
     QString rowKeyAt(int row) const;
     void setKeyPrefix(QChar prefix) { m_keyPrefix = prefix; }
-    QStringView textViewAt(int row, int column = 0) const;
+    // Inline: the fit weighs every cell of thousands of rows through it.
+    QStringView textViewAt(int row, int column = 0) const
+    {
+        const Cell& c = m_cells[qsizetype(row) * m_headers.size() + column];
+        return QStringView(m_text).sliced(c.offset, c.length);
+    }
     QString textAt(int row, int column = 0) const { return textViewAt(row, column).toString(); }
     // A column's new text; while filling, the rows are not yet shown and nothing is announced.
     void setText(int row, int column, QStringView text);
