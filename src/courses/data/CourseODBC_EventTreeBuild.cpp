@@ -86,7 +86,9 @@ private:
 
     QString m_proc;
     const TreeRows& m_rows;
-    ctl::NodeBatch m_frame, m_nodes;
+    // The nodes first: it takes the storage the last batch left, which the tree's held batch
+    // leaves when it goes (150,000 entries' worth, not allocated and faulted in anew).
+    ctl::NodeBatch m_nodes, m_frame;
     KeyText m_key, m_parent;
     QList<EventKeys> m_keys;
     // The position among the built events of each event's key.

@@ -1260,25 +1260,6 @@ void NodeBatch::appendBatch(const NodeBatch& other)
     }
 }
 
-void NodeBatch::addStored(Text parentKey, Text key, Text text, int image, int secondImage)
-{
-    if (!m_late.isEmpty())
-        foldLate();
-    Entry e;
-    e.parentKeyAt = parentKey.at;
-    e.keyAt = key.at;
-    if (key.size == 0)
-        ++m_unkeyed;
-    e.textAt = text.at;
-    e.parentKeySize = parentKey.size;
-    e.keySize = key.size;
-    e.textSize = text.size;
-    e.image = image;
-    e.secondImage = secondImage;
-    e.pictures = -1;
-    m_entries.append(e);
-}
-
 void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage)
 {
     append(parentKey, key, text, image, secondImage, -1);

@@ -202,8 +202,16 @@ public:
         Text sliced(qint32 from, qint32 n) const { return {at + from, n}; }
     };
     Text storeText(QStringView text) { return {store(text), qint32(text.size())}; }
-    // A node with an image number (as add) whose texts were stored so.
-    void addStored(Text parentKey, Text key, Text text, int image = 0, int secondImage = 0);
+    // A node with an image number (as add) whose texts were stored so. Inline: a fill adds
+    // a hundred thousand in a loop.
+    void addStored(Text parentKey, Text key, Text text, int image = 0, int secondImage = 0)
+    {
+        if (!m_late.isEmpty())
+            foldLate();
+        if (key.size == 0)
+            ++m_unkeyed;
+        m_entries.append({parentKey.at, key.at, text.at, parentKey.size, key.size, text.size, image, secondImage, -1});
+    }
     qsizetype size() const { return m_entries.size() + m_late.size(); }
     bool isEmpty() const { return size() == 0; }
 
