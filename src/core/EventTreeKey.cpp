@@ -162,6 +162,17 @@ void AttendanceKeys::setContact(qint32 contactRef)
     m_eventAt = NodeKey::attendance(contactRef, 0).writeTo(m_text) - 1;
 }
 
+char16_t* AttendanceKeys::writeAt(qsizetype event, char16_t* out) const
+{
+    for (qsizetype i = 0; i < m_eventAt; ++i)
+        *out++ = m_text[i];
+    const QString& digits = m_events.at(event);
+    const char16_t* from = reinterpret_cast<const char16_t*>(digits.constData());
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        *out++ = from[i];
+    return out;
+}
+
 QStringView AttendanceKeys::at(qsizetype event)
 {
     const QString& digits = m_events.at(event);

@@ -60,6 +60,8 @@ public:
     void setContact(qint32 contactRef);
     // The contact's key at the event at that place of the list.
     QStringView at(qsizetype event);
+    // The same written at out (room for NodeKey::kMaxSize); gives its end.
+    char16_t* writeAt(qsizetype event, char16_t* out) const;
 
 private:
     QList<QString> m_events; // each event's number as a key writes it

@@ -74,6 +74,9 @@ TEST(EventTreeKey, AttendanceKeysAreEachEventsKey)
         for (qsizetype e = 0; e < events.size(); ++e) {
             SCOPED_TRACE(QStringLiteral("contact %1, event %2").arg(contact).arg(events.at(e)).toStdString());
             EXPECT_EQ(keys.at(e).toString(), NodeKey::attendance(contact, events.at(e)).text());
+            char16_t written[NodeKey::kMaxSize];
+            EXPECT_EQ(QStringView(written, keys.writeAt(e, written)).toString(),
+                      NodeKey::attendance(contact, events.at(e)).text());
         }
     }
 }

@@ -8,6 +8,8 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+
 using namespace coursedb;
 using evtree::AttendanceRow;
 using evtree::BookingRow;
@@ -84,13 +86,18 @@ private:
 
     QString m_proc;
     const TreeRows& m_rows;
-    ctl::NodeBatch m_frame, m_nodes;
+    // The nodes first: it takes the storage the last batch left, which the tree's held batch
+    // leaves when it goes (150,000 entries' worth, not allocated and faulted in anew).
+    ctl::NodeBatch m_nodes, m_frame;
     KeyText m_key, m_parent;
     QList<EventKeys> m_keys;
     // The position among the built events of each event's key.
     QHash<qint32, qsizetype> m_eventAt;
     // The role nodes made, by role and event.
     QSet<qint64> m_roleNodes;
+    // Whether each attendance row, at an event built, is a student's (ticks the student's node):
+    // found by addStudents, for addVisitors.
+    QList<bool> m_studentRows;
     bool m_passedOver = false;
 };
 
@@ -164,29 +171,53 @@ void TreeBuild::addStudents()
     // student and event, found by their places (thousands of students, a few dozen events).
     const QList<PersonRow>& students = m_rows.students;
     const qsizetype events = m_keys.size();
-    QHash<qint32, qsizetype> studentAt;
-    studentAt.reserve(students.size());
+    // The students by contact, the first place of a contact given twice first: each event's
+    // attendance, which comes by contact, is walked alongside them with no lookup for each row.
+    QList<std::pair<qint32, qsizetype>> byContact;
+    byContact.reserve(students.size());
     for (qsizetype i = 0; i < students.size(); ++i)
-        if (!studentAt.contains(students.at(i).contactRef))
-            studentAt.insert(students.at(i).contactRef, i);
+        byContact.append({students.at(i).contactRef, i});
+    std::sort(byContact.begin(), byContact.end());
     QList<bool> ticked(students.size() * events, false);
-    // Attendance comes event by event.
+    const QList<AttendanceRow>& attendance = m_rows.attendance;
+    m_studentRows = QList<bool>(attendance.size(), false);
+    // Attendance comes event by event; out of its order the walk starts again.
     qint32 lastEvent = 0;
+    qint32 lastContact = 0;
     qsizetype event = -1;
-    for (const AttendanceRow& a : m_rows.attendance) {
+    qsizetype next = 0;
+    for (qsizetype r = 0; r < attendance.size(); ++r) {
+        const AttendanceRow& a = attendance.at(r);
         if (a.eventRef != lastEvent || event < 0) {
             lastEvent = a.eventRef;
             event = m_eventAt.value(a.eventRef, -1);
+            next = 0;
+        } else if (a.contactRef < lastContact) {
+            next = 0;
         }
-        const auto student = studentAt.constFind(a.contactRef);
-        if (event >= 0 && student != studentAt.constEnd())
-            ticked[*student * events + event] = true;
+        lastContact = a.contactRef;
+        if (event < 0)
+            continue;
+        while (next < byContact.size() && byContact.at(next).first < a.contactRef)
+            ++next;
+        if (next < byContact.size() && byContact.at(next).first == a.contactRef) {
+            ticked[byContact.at(next).second * events + event] = true;
+            m_studentRows[r] = true;
+        }
     }
     QList<qint32> eventRefs;
     eventRefs.reserve(events);
     for (const EventKeys& k : std::as_const(m_keys))
         eventRefs.append(k.eventRef);
     restree::AttendanceKeys keys(eventRefs);
+    // Each event's group key and each student's name stored once for all their nodes, and a
+    // student's keys at every event written together and stored in one go.
+    QList<ctl::NodeBatch::Text> groups;
+    groups.reserve(events);
+    for (const EventKeys& k : std::as_const(m_keys))
+        groups.append(m_nodes.storeText(k.attendance));
+    QList<char16_t> keyChars(events * restree::NodeKey::kMaxSize);
+    QList<qint32> keyEnds(events);
     QSet<qint32> made;
     made.reserve(students.size());
     for (qsizetype i = 0; i < students.size(); ++i) {
@@ -194,13 +225,25 @@ void TreeBuild::addStudents()
         const bool taken = made.contains(s.contactRef);
         made.insert(s.contactRef);
         keys.setContact(s.contactRef);
+        if (taken) {
+            for (qsizetype e = 0; e < events; ++e)
+                passedOver(keys.at(e));
+            continue;
+        }
+        const ctl::NodeBatch::Text name = m_nodes.storeText(s.text);
+        char16_t* out = keyChars.data();
         for (qsizetype e = 0; e < events; ++e) {
-            const EventKeys& k = m_keys.at(e);
-            const QStringView key = keys.at(e);
-            if (taken)
-                passedOver(key);
-            else
-                m_nodes.add(k.attendance, key, s.text, ticked.at(i * events + e) ? ImgCheck : ImgUncheck, ImgUser);
+            out = keys.writeAt(e, out);
+            keyEnds[e] = qint32(out - keyChars.constData());
+        }
+        const ctl::NodeBatch::Text all = m_nodes.storeText(QStringView(keyChars.constData(), out));
+        const bool* tick = ticked.constData() + i * events;
+        qint32 from = 0;
+        for (qsizetype e = 0; e < events; ++e) {
+            const qint32 to = keyEnds.at(e);
+            m_nodes.addStored(groups.at(e), all.sliced(from, to - from), name, tick[e] ? ImgCheck : ImgUncheck,
+                              ImgUser);
+            from = to;
         }
     }
 }
@@ -213,13 +256,14 @@ void TreeBuild::addVisitors()
     qint32 lastEvent = 0;
     qsizetype event = -1;
     bool first = true;
-    for (const AttendanceRow& a : m_rows.attendance) {
+    for (qsizetype r = 0; r < m_rows.attendance.size(); ++r) {
+        const AttendanceRow& a = m_rows.attendance.at(r);
         if (first || a.eventRef != lastEvent) {
             first = false;
             lastEvent = a.eventRef;
             event = m_eventAt.value(a.eventRef, -1);
         }
-        if (event >= 0 && m_rows.enrolled.contains(a.contactRef))
+        if (m_studentRows.at(r))
             continue;
         const qint64 pair = pairOf(a.contactRef, a.eventRef);
         if (made.contains(pair))
@@ -231,7 +275,8 @@ void TreeBuild::addVisitors()
             continue;
         }
         made.insert(pair);
-        m_nodes.add(m_keys.at(event).attendance, key, QString(a.text % evtree::kNotEnrolled), ImgCheck, ImgUser);
+        m_nodes.add(m_keys.at(event).attendance, key,
+                    QString(m_rows.visitorNames.value(a.contactRef) % evtree::kNotEnrolled), ImgCheck, ImgUser);
     }
 }
 

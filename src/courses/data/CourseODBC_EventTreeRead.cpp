@@ -90,30 +90,21 @@ void evtree::readRows(qint32 courseRef, TreeRows& rows)
     QSet<qint32> visiting;
     db.readColumns(kAttendance, course, [&](Row q) {
         const qint32 contactRef = intAt(q, 0);
-        rows.attendance.append({contactRef, intAt(q, 1), QString()});
+        rows.attendance.append({contactRef, intAt(q, 1)});
         if (!rows.enrolled.contains(contactRef) && !visiting.contains(contactRef)) {
             visiting.insert(contactRef);
             visitors.append(contactRef);
         }
     });
     if (!visitors.isEmpty()) {
-        QHash<qint32, QString> names;
+        QHash<qint32, QString>& names = rows.visitorNames;
         ReadRowsByKeys(kAttendeeNames, visitors, [&](const ado::RowView& q) {
             names.insert(q.value(0).toInt(), q.value(1).toString() % QLatin1String(", ") % q.value(2).toString());
         });
         // An attendee whose contact is gone is not shown.
-        QList<AttendanceRow> shown;
-        shown.reserve(rows.attendance.size());
-        for (AttendanceRow& a : rows.attendance) {
-            if (!rows.enrolled.contains(a.contactRef)) {
-                const auto name = names.constFind(a.contactRef);
-                if (name == names.constEnd())
-                    continue;
-                a.text = *name;
-            }
-            shown.append(std::move(a));
-        }
-        rows.attendance = std::move(shown);
+        rows.attendance.removeIf([&](const AttendanceRow& a) {
+            return !rows.enrolled.contains(a.contactRef) && !names.contains(a.contactRef);
+        });
     }
     db.readColumns(kFacilities, course, [&](Row q) {
         rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)});

@@ -28,10 +28,10 @@ struct PersonRow {
     qint32 contactRef;
     QString text;
 };
-// The name of an attendee is read only for one not enrolled: the rest tick a student's node.
+// The name of an attendee is read only for one not enrolled (TreeRows::visitorNames): the rest
+// tick a student's node.
 struct AttendanceRow {
     qint32 contactRef, eventRef;
-    QString text;
 };
 struct BookingRow {
     qint32 resourceRef, eventRef, roleTypeRef;
@@ -48,6 +48,8 @@ struct TreeRows {
     // The contacts of students.
     QSet<qint32> enrolled;
     QList<AttendanceRow> attendance;
+    // The names of attendees not enrolled, by contact.
+    QHash<qint32, QString> visitorNames;
     QList<BookingRow> facilities, venues, staff;
 };
 

@@ -1294,7 +1294,8 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, co
     append(parentKey, key, text, 0, secondImage, int(m_lastPictures));
 }
 
-TreeView::NodeView TreeView::viewOf(const NodeBatch& batch, qsizetype entry)
+// Inline: a held batch of 150,000 entries is viewed entry by entry.
+inline TreeView::NodeView TreeView::viewOf(const NodeBatch& batch, qsizetype entry)
 {
     static const QString none;
     const NodeBatch::Entry& e = batch.entry(entry);
@@ -1401,10 +1402,12 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
         TreeNode* node;
         bool fresh;      // new in this list
         qsizetype group; // into groups; -1 before its first node
+        // Its entries left unmade, once it has any from this list.
+        QList<TreeNode::Side::Unmade>* unmade = nullptr;
     };
     QList<Parent> parentList;
     QHash<NodeKey, qsizetype> parents;
-    Parent root{m_root, false, -1};
+    Parent root{m_root, false, -1, nullptr};
     // Children mostly come in runs under one parent.
     QStringView lastParentKey;
     qsizetype lastParent = -1;
@@ -1462,7 +1465,36 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
         }
         return groups[under.group];
     };
+    // A held entry under a collapsed node is only noted, after those its parent holds unmade.
+    const auto leaveHeld = [&](Parent& under, qint32 entry) {
+        if (!under.unmade)
+            under.unmade = &under.node->side().unmade;
+        // Empty again if its entries were made meanwhile (a later parent among them).
+        if (under.unmade->isEmpty())
+            m_unmadeParents.append(under.node);
+        m_unmadeLastSerial = qint32(++m_addSerial - m_unmadeFirstSerial);
+        under.unmade->append({entry, m_unmadeLastSerial});
+        ++m_unmadeCount;
+        ++madeCount;
+    };
+    // The held entries of a fill alternate between a few collapsed parents: each such parent
+    // is found again by where its key lies in the batch, with no view of the entry made.
+    struct HeldParent {
+        qint32 at = -1;
+        qint32 size = 0;
+        qsizetype parent = -1; // into parentList
+    };
+    std::array<HeldParent, 64> heldParents{};
+    const auto heldSlot = [](qint32 keyAt) { return std::size_t(quint32(keyAt) * 0x9E3779B9u >> 26); };
     for (qsizetype at = 0; at < count; ++at) {
+        if (leaveUnmade && !m_heldIndexed) {
+            const NodeBatch::Entry& e = m_unmadeBatch->entry(firstEntry + at);
+            const HeldParent& h = heldParents[heldSlot(e.parentKeyAt)];
+            if (h.parent >= 0 && h.at == e.parentKeyAt && h.size == e.parentKeySize) {
+                leaveHeld(parentList[h.parent], qint32(firstEntry + at));
+                continue;
+            }
+        }
         const NodeView& spec = viewAt(at);
         Parent* under = &root;
         if (!spec.parentKey.isEmpty()) {
@@ -1496,7 +1528,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
                             nodeNotFound();
                         }
                         found = parents.insert(key, parentList.size());
-                        parentList.append({node, node->m_addOrder > batchStart, -1});
+                        parentList.append({node, node->m_addOrder > batchStart, -1, nullptr});
                     }
                     lastParent = found.value();
                     recent = {spec.parentKey.data(), spec.parentKey.size(), lastParent};
@@ -1508,7 +1540,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
             under = &parentList[lastParent];
         }
         TreeNode* parent = under->node;
-        if (leaveUnmade && !under->fresh && groupOf(*under).keep) {
+        if (leaveUnmade && !under->fresh && (under->group >= 0 ? groups[under->group] : groupOf(*under)).keep) {
             // Under a collapsed node: left unmade, its place in the order of adding taken.
             const qint32 entry = qint32(firstEntry + at);
             if (m_heldIndexed && !spec.key.isEmpty()) {
@@ -1520,14 +1552,11 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
                 if (slot.parent)
                     continue;
                 slot = {parent, entry};
+            } else if (!m_heldIndexed && under != &root) {
+                const NodeBatch::Entry& e = m_unmadeBatch->entry(entry);
+                heldParents[heldSlot(e.parentKeyAt)] = {e.parentKeyAt, e.parentKeySize, lastParent};
             }
-            TreeNode::Side& side = parent->side();
-            if (side.unmade.isEmpty())
-                m_unmadeParents.append(parent);
-            m_unmadeLastSerial = qint32(++m_addSerial - m_unmadeFirstSerial);
-            side.unmade.append({entry, m_unmadeLastSerial});
-            ++m_unmadeCount;
-            ++madeCount;
+            leaveHeld(*under, entry);
             continue;
         }
         TreeNode* n = makeNode(spec, lookFor(spec));

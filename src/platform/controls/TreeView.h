@@ -193,6 +193,25 @@ public:
     // A node with pictures by name (as NodeSpec's).
     void add(QStringView parentKey, QStringView key, QStringView text, const QString& picture,
              const QString& selectedPicture, int secondImage = 0);
+    // A text given to many nodes (a parent's key, a name under every event), or the keys of
+    // many written in one go, stored once by the caller: nodes added with it compare and look
+    // up nothing. A slice of it is a Text too. Valid until clear().
+    struct Text {
+        qint32 at = 0;
+        qint32 size = 0;
+        Text sliced(qint32 from, qint32 n) const { return {at + from, n}; }
+    };
+    Text storeText(QStringView text) { return {store(text), qint32(text.size())}; }
+    // A node with an image number (as add) whose texts were stored so. Inline: a fill adds
+    // a hundred thousand in a loop.
+    void addStored(Text parentKey, Text key, Text text, int image = 0, int secondImage = 0)
+    {
+        if (!m_late.isEmpty())
+            foldLate();
+        if (key.size == 0)
+            ++m_unkeyed;
+        m_entries.append({parentKey.at, key.at, text.at, parentKey.size, key.size, text.size, image, secondImage, -1});
+    }
     qsizetype size() const { return m_entries.size() + m_late.size(); }
     bool isEmpty() const { return size() == 0; }
 
