@@ -271,18 +271,35 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
             if (const NodeKey k = NodeKey::parse(key); k.kind == NodeKey::Kind::Attendance && adding.contains(k.ref))
                 return false;
     // Keys made of their parts once: thousands of nodes are keyed for it. The head of each
-    // student's key, and of the key of the student before it where that is not new.
-    QStringList heads, afterHeads;
-    heads.reserve(added.size());
-    afterHeads.reserve(added.size());
-    const auto headOf = [](qint32 contactRef) {
-        return QLatin1Char('A') + QString::number(contactRef) + QLatin1Char(';');
+    // student's key, and of the key of the student before it where that is not new, in one
+    // text; each event's keys are then written char by char after them.
+    QString heads;
+    QList<qsizetype> headAt, afterAt; // where each head starts; -1: no head of one before
+    QList<qsizetype> headSize, afterSize;
+    headAt.reserve(added.size());
+    afterAt.reserve(added.size());
+    headSize.reserve(added.size());
+    afterSize.reserve(added.size());
+    const auto appendHead = [&heads](qint32 contactRef, QList<qsizetype>& at, QList<qsizetype>& size) {
+        at.append(heads.size());
+        heads += QLatin1Char('A');
+        heads += QString::number(contactRef);
+        heads += QLatin1Char(';');
+        size.append(heads.size() - at.constLast());
     };
+    qsizetype headChars = 0;
     for (qsizetype i = 0; i < added.size(); ++i) {
         const PlacedStudent& p = added.at(i);
-        heads.append(headOf(p.contactRef));
+        appendHead(p.contactRef, headAt, headSize);
+        headChars += headSize.constLast();
         const bool afterNew = i > 0 && added.at(i - 1).at == p.at - 1;
-        afterHeads.append(afterNew || !p.after ? QString() : headOf(p.after));
+        if (afterNew || !p.after) {
+            afterAt.append(-1);
+            afterSize.append(0);
+        } else {
+            appendHead(p.after, afterAt, afterSize);
+            headChars += afterSize.constLast();
+        }
     }
     QString keys;
     QList<ctl::TreeView::ChildInsert> nodes;
@@ -291,32 +308,33 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
         const QString group = NodeKey::group(QLatin1Char('A'), eventRef).text();
         const QString tail = QString::number(eventRef);
         // NodeKey::attendance's texts, in one text the nodes view: written whole first.
-        keys.resize(0);
-        keys.reserve(added.size() * 2 * (heads.value(0).size() + 2 + tail.size()));
-        for (qsizetype i = 0; i < added.size(); ++i) {
-            keys += heads.at(i);
-            keys += tail;
-            if (!afterHeads.at(i).isEmpty()) {
-                keys += afterHeads.at(i);
-                keys += tail;
-            }
-        }
-        nodes.clear();
-        qsizetype at = 0;
-        const QStringView all(keys);
-        const auto next = [&](qsizetype size) {
-            const QStringView text = all.sliced(at, size);
-            at += size;
-            return text;
+        qsizetype tails = 0;
+        for (qsizetype i = 0; i < added.size(); ++i)
+            tails += afterAt.at(i) < 0 ? 1 : 2;
+        keys.resize(headChars + tails * tail.size());
+        QChar* const first = keys.data();
+        QChar* to = first;
+        const QChar* const from = heads.constData();
+        const auto write = [&to, from, &tail](qsizetype at, qsizetype size) {
+            std::copy_n(from + at, size, to);
+            to += size;
+            to = std::copy_n(tail.constData(), tail.size(), to);
         };
+        nodes.clear();
+        const QStringView all(keys);
         for (qsizetype i = 0; i < added.size(); ++i) {
             const PlacedStudent& p = added.at(i);
-            const QStringView key = next(heads.at(i).size() + tail.size());
+            const qsizetype keyAt = to - first;
+            write(headAt.at(i), headSize.at(i));
+            const QStringView key = all.sliced(keyAt, to - first - keyAt);
             QStringView after;
-            if (i > 0 && added.at(i - 1).at == p.at - 1)
+            if (i > 0 && added.at(i - 1).at == p.at - 1) {
                 after = nodes.constLast().key;
-            else if (!afterHeads.at(i).isEmpty())
-                after = next(afterHeads.at(i).size() + tail.size());
+            } else if (afterAt.at(i) >= 0) {
+                const qsizetype afterKeyAt = to - first;
+                write(afterAt.at(i), afterSize.at(i));
+                after = all.sliced(afterKeyAt, to - first - afterKeyAt);
+            }
             nodes.append({p.at, after, key, p.text, ImgUncheck, ImgUser});
         }
         if (!m_master.insertChildren(group, nodes))

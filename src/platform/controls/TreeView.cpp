@@ -1200,12 +1200,6 @@ NodeBatch::Entry NodeBatch::stored(QStringView parentKey, QStringView key, QStri
     return e;
 }
 
-void NodeBatch::addLate(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage)
-{
-    const QScopedValueRollback<bool> late(m_storingLate, true);
-    m_late.append(stored(parentKey, key, text, image, secondImage, -1));
-}
-
 void NodeBatch::reserveLate(qsizetype nodes, qsizetype chars)
 {
     if (m_late.capacity() - m_late.size() < nodes)
@@ -2227,6 +2221,17 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         const QList<TreeNode::Side::Unmade> old = std::exchange(parent->m_side->unmade, {});
         QList<TreeNode::Side::Unmade>& into = parent->m_side->unmade;
         into.resize(old.size() + nodes.size());
+        // The parent key stored once and the run's keys and texts written in one go after the
+        // late texts: stored node by node, through the calls of each, they cost several times
+        // the copying.
+        qint32 parentAt = 0;
+        {
+            const QScopedValueRollback<bool> late(batch.m_storingLate, true);
+            parentAt = batch.storeParentKey(parentKey);
+        }
+        qsizetype at = batch.m_lateChars.size();
+        batch.m_lateChars.resize(at + texts - parentKey.size());
+        QChar* const lateOut = batch.m_lateChars.data();
         // The siblings between two new ones are copied at once: thousands lie between.
         const TreeNode::Side::Unmade* from = old.constData();
         TreeNode::Side::Unmade* const first = into.data();
@@ -2238,7 +2243,21 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
             // Between its siblings in the order of adding: it shares the one's before it.
             const qint32 serial = to == first ? old.first().serial : (to - 1)->serial;
             *to++ = {qint32(batch.size()), serial};
-            batch.addLate(parentKey, n.key, n.text, n.image, n.secondImage);
+            NodeBatch::Entry e{};
+            e.parentKeyAt = parentAt;
+            e.parentKeySize = qint32(parentKey.size());
+            e.keyAt = NodeBatch::kLateAt + qint32(at);
+            e.keySize = qint32(n.key.size());
+            copyChars(lateOut + at, n.key.data(), n.key.size());
+            at += n.key.size();
+            e.textAt = n.text.isEmpty() ? 0 : NodeBatch::kLateAt + qint32(at);
+            e.textSize = qint32(n.text.size());
+            copyChars(lateOut + at, n.text.data(), n.text.size());
+            at += n.text.size();
+            e.image = n.image;
+            e.secondImage = n.secondImage;
+            e.pictures = -1;
+            batch.m_late.append(e);
         }
         for (const TreeNode::Side::Unmade* end = old.constData() + old.size(); from != end;)
             *to++ = *from++;

@@ -242,7 +242,6 @@ private:
     // their own: a held batch of hundreds of thousands is then neither moved nor copied for a
     // few more. Their texts' places count from kLateAt.
     static constexpr qint32 kLateAt = qint32(1) << 30;
-    void addLate(QStringView parentKey, QStringView key, QStringView text, int image, int secondImage);
     // Room for so many late nodes and texts, so that those added next do not move.
     void reserveLate(qsizetype nodes, qsizetype chars);
     // The late nodes after the others, one batch again, as a batch added to needs.
