@@ -78,6 +78,11 @@ public:
 
 private:
     std::vector<Link> m_links;
+    // Where each item's links start, by its key counted from m_firstItem (one more at the
+    // end): kept when the keys are close together, as numbered rows are, so that a fill finds
+    // an item's links without a search. Empty when they are far apart: then found by search.
+    std::vector<qint32> m_starts;
+    qint64 m_firstItem = 0;
 };
 // "NOT EXISTS (...)" true of a row of the items (table named as t.itemTable) that no link
 // files in a folder that is there or at the root.
