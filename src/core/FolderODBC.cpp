@@ -233,20 +233,30 @@ QStringList FolderQueries(const FolderTables& t)
             sql(t, "SELECT HRef, Label, Parent FROM %F WHERE Parent > 0 ORDER BY HRef")};
 }
 
-QString FiledLinksQuery(const FolderTables& t)
+QStringList FiledLinksQueries(const FolderTables& t)
 {
-    // Joined rather than asked row by row, and sorted by the client: SQLite would look up each
-    // link's folder by a subquery of its own and sort the links again by folder.
-    return sql(t, "SELECT %L.%I, %L.%C FROM %L LEFT JOIN %F ON %F.HRef = %L.%C WHERE %L.%C = 0 OR %F.HRef IS "
-                  "NOT NULL");
+    // The links alone, then the folders' keys, each read whole and matched by the client: the
+    // server would join every link to its folder, and SQLite look each one up by a subquery.
+    // Read in this order, a link whose folder is gone between the two is dropped, and none can
+    // name a folder made after its read.
+    return {sql(t, "SELECT %I, %C FROM %L"), sql(t, "SELECT HRef FROM %F")};
 }
 
 void FiledLinks::read(const FolderTables& t)
 {
     m_links.clear();
     m_starts.clear();
-    DBConnection().readColumns(FiledLinksQuery(t), {}, [&](const ado::RowView& row) {
+    const QStringList queries = FiledLinksQueries(t);
+    ado::Connection& db = DBConnection();
+    db.readColumns(queries[0], {}, [&](const ado::RowView& row) {
         m_links.push_back({row.integer(0), row.integer(1)});
+    });
+    std::vector<qint64> there;
+    db.readColumns(queries[1], {}, [&](const ado::RowView& row) { there.push_back(row.integer(0)); });
+    std::sort(there.begin(), there.end());
+    // A link to the root, or to a folder that is there.
+    std::erase_if(m_links, [&there](const Link& link) {
+        return link.folder != 0 && !std::binary_search(there.begin(), there.end(), link.folder);
     });
     if (m_links.empty())
         return;
