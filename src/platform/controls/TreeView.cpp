@@ -597,8 +597,10 @@ bool TreeNode::isHidden() const
 void TreeNode::setHidden(bool hide)
 {
     const QModelIndex index = m_view->m_model->indexOf(this);
-    if (index.isValid())
+    if (index.isValid()) {
         m_view->setRowHidden(m_row, index.parent(), hide);
+        ++m_view->m_rowsChanged;
+    }
 }
 
 QVariant TreeNode::data(int column, int role) const
@@ -719,6 +721,17 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
     connect(this, &QTreeView::expanded, this, &TreeView::scheduleFit);
     connect(this, &QTreeView::collapsed, this, &TreeView::scheduleFit);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TreeView::scheduleFit);
+    const auto rowsChanged = [this] { ++m_rowsChanged; };
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(m_model, change, this, rowsChanged);
+    for (auto move : {&QAbstractItemModel::rowsMoved, &QAbstractItemModel::columnsMoved})
+        connect(m_model, move, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(this, &QTreeView::expanded, this, rowsChanged);
+    connect(this, &QTreeView::collapsed, this, rowsChanged);
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this,
             [this] { m_scrollOnShow = QPersistentModelIndex(); });
 }
@@ -736,9 +749,31 @@ void TreeView::fitColumn()
     m_fitPending = false;
     if (header()->count() != 1 || header()->sectionResizeMode(0) != QHeaderView::Interactive || !isVisible())
         return;
-    const int width = std::max(viewport()->width(), sizeHintForColumn(0));
+    const int width = std::max(viewport()->width(), rowsWidth());
     if (header()->sectionSize(0) != width)
         header()->resizeSection(0, width);
+}
+
+int TreeView::rowsWidth()
+{
+    // Wrapped text is measured against the view's width.
+    if (wordWrap())
+        return sizeHintForColumn(0);
+    FitMeasure now;
+    now.rows = m_rowsChanged;
+    now.height = viewport()->height();
+    now.scroll = verticalScrollBar()->value();
+    now.indent = indentation();
+    now.decorated = rootIsDecorated();
+    now.icons = iconSize();
+    now.font = font();
+    now.style = style();
+    now.delegate = itemDelegateForColumn(0) ? itemDelegateForColumn(0) : itemDelegate();
+    if (now == m_lastFit)
+        return m_lastFit.width;
+    now.width = sizeHintForColumn(0);
+    m_lastFit = now;
+    return now.width;
 }
 
 void TreeView::showEvent(QShowEvent* event)
@@ -2885,6 +2920,7 @@ void TreeView::clearIconCaches()
     m_imageIconCache.clear();
     m_markedCache.clear();
     m_hasLastIcon = false;
+    ++m_rowsChanged;
 }
 
 void TreeView::setImageIcon(int image, const QIcon& icon)
