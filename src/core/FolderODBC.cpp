@@ -191,7 +191,10 @@ void NodeList::reserve(qsizetype n)
 
 QString folderKey(qint64 href)
 {
-    return QLatin1Char('!') + QString::number(href);
+    // "!" and the number as QString::number writes it, made in one go.
+    char text[24] = {'!'};
+    const char* end = std::to_chars(text + 1, text + sizeof text, href).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString filedKey(qint64 itemRef, const QString& folder)
@@ -251,13 +254,26 @@ void FiledLinks::read(const FolderTables& t)
     db.readColumns(queries[0], {}, [&](const ado::RowView& row) {
         m_links.push_back({row.integer(0), row.integer(1)});
     });
-    std::vector<qint64> there;
-    db.readColumns(queries[1], {}, [&](const ado::RowView& row) { there.push_back(row.integer(0)); });
-    std::sort(there.begin(), there.end());
-    // A link to the root, or to a folder that is there.
-    std::erase_if(m_links, [&there](const Link& link) {
-        return link.folder != 0 && !std::binary_search(there.begin(), there.end(), link.folder);
-    });
+    std::vector<qint64> folders;
+    db.readColumns(queries[1], {}, [&](const ado::RowView& row) { folders.push_back(row.integer(0)); });
+    // A link to the root, or to a folder that is there: marked by key when the keys are close
+    // together, as numbered rows are, else found by search.
+    const qint64 highest = folders.empty() ? 0 : *std::max_element(folders.begin(), folders.end());
+    if (highest >= 0 && quint64(highest) < 4 * folders.size() + 1024) {
+        std::vector<bool> there(std::size_t(highest) + 1);
+        for (qint64 href : folders)
+            if (href >= 0)
+                there[std::size_t(href)] = true;
+        std::erase_if(m_links, [&there](const Link& link) {
+            return link.folder != 0
+                   && (link.folder < 0 || quint64(link.folder) >= there.size() || !there[std::size_t(link.folder)]);
+        });
+    } else {
+        std::sort(folders.begin(), folders.end());
+        std::erase_if(m_links, [&folders](const Link& link) {
+            return link.folder != 0 && !std::binary_search(folders.begin(), folders.end(), link.folder);
+        });
+    }
     if (m_links.empty())
         return;
     const auto [low, high] = std::minmax_element(m_links.begin(), m_links.end(),
