@@ -664,9 +664,55 @@ public:
         if (auto* box = qobject_cast<QLineEdit*>(editor))
             m_tree->commitLabelEdit(index, box->text());
     }
+    // What the style gives a node's text, picture and box, kept by its text with what else it
+    // depends on: a fit measures the rows in view again as the view changes, mostly the same.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(Qt::SizeHintRole).isValid())
+            return TextDelegate::sizeHint(option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.features & QStyleOptionViewItem::WrapText)
+            return TextDelegate::sizeHint(option, index);
+        const Measured look{opt.font,
+                            opt.widget ? opt.widget->style() : QApplication::style(),
+                            int(opt.features),
+                            opt.decorationSize,
+                            opt.decorationPosition,
+                            opt.direction,
+                            {}};
+        auto found = m_measured.find(opt.text);
+        if (found != m_measured.end() && found->sameLook(look))
+            return found->size;
+        if (found != m_measured.end()) {
+            *found = look;
+        } else {
+            if (m_measured.size() >= kMeasuredKept)
+                m_measured.clear();
+            found = m_measured.insert(opt.text, look);
+        }
+        found->size = TextDelegate::sizeHint(option, index);
+        return found->size;
+    }
 
 private:
+    struct Measured {
+        QFont font;
+        const QStyle* style;
+        int features;
+        QSize decorationSize;
+        QStyleOptionViewItem::Position decorationPosition;
+        Qt::LayoutDirection direction;
+        QSize size;
+        bool sameLook(const Measured& o) const
+        {
+            return style == o.style && features == o.features && decorationSize == o.decorationSize
+                   && decorationPosition == o.decorationPosition && direction == o.direction && font == o.font;
+        }
+    };
+    static constexpr qsizetype kMeasuredKept = 4096;
     TreeView* m_tree;
+    mutable QHash<QString, Measured> m_measured;
 };
 
 TreeView::TreeView(QWidget* parent) : QTreeView(parent)
