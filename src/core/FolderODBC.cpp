@@ -40,23 +40,6 @@ QString sql(const FolderTables& t, const char* text)
     return s;
 }
 
-ctl::NodeSpec folderNode(const FolderTables& t, const QString& parent, const QString& key, const QString& label,
-                         bool tickBoxes, bool top)
-{
-    ctl::NodeSpec spec;
-    spec.parentKey = parent;
-    spec.key = key;
-    spec.text = label;
-    if (tickBoxes) {
-        spec.image = kUnticked;
-        spec.secondImage = top ? kTickTopImage : t.tickSubFolderImage;
-    } else {
-        spec.picture = top ? QStringLiteral("rootclosed") : QStringLiteral("closed");
-        spec.selectedPicture = top ? QStringLiteral("rootopen") : QStringLiteral("open");
-    }
-    return spec;
-}
-
 // A folder row as the copy reads it.
 struct FolderRow {
     qint32 parent = 0;
@@ -208,7 +191,10 @@ void NodeList::reserve(qsizetype n)
 
 QString folderKey(qint64 href)
 {
-    return QLatin1Char('!') + QString::number(href);
+    // "!" and the number as QString::number writes it, made in one go.
+    char text[24] = {'!'};
+    const char* end = std::to_chars(text + 1, text + sizeof text, href).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString filedKey(qint64 itemRef, const QString& folder)
@@ -250,26 +236,82 @@ QStringList FolderQueries(const FolderTables& t)
             sql(t, "SELECT HRef, Label, Parent FROM %F WHERE Parent > 0 ORDER BY HRef")};
 }
 
-QString FiledLinksQuery(const FolderTables& t)
+QStringList FiledLinksQueries(const FolderTables& t)
 {
-    // Joined rather than asked row by row, and sorted by the client: SQLite would look up each
-    // link's folder by a subquery of its own and sort the links again by folder.
-    return sql(t, "SELECT %L.%I, %L.%C FROM %L LEFT JOIN %F ON %F.HRef = %L.%C WHERE %L.%C = 0 OR %F.HRef IS "
-                  "NOT NULL");
+    // The links alone, then the folders' keys, each read whole and matched by the client: the
+    // server would join every link to its folder, and SQLite look each one up by a subquery.
+    // Read in this order, a link whose folder is gone between the two is dropped, and none can
+    // name a folder made after its read.
+    return {sql(t, "SELECT %I, %C FROM %L"), sql(t, "SELECT HRef FROM %F")};
 }
 
 void FiledLinks::read(const FolderTables& t)
 {
     m_links.clear();
-    DBConnection().readColumns(FiledLinksQuery(t), {}, [&](const ado::RowView& row) {
+    m_starts.clear();
+    const QStringList queries = FiledLinksQueries(t);
+    ado::Connection& db = DBConnection();
+    db.readColumns(queries[0], {}, [&](const ado::RowView& row) {
         m_links.push_back({row.integer(0), row.integer(1)});
     });
-    std::sort(m_links.begin(), m_links.end(),
-              [](const Link& a, const Link& b) { return a.item != b.item ? a.item < b.item : a.folder < b.folder; });
+    std::vector<qint64> folders;
+    db.readColumns(queries[1], {}, [&](const ado::RowView& row) { folders.push_back(row.integer(0)); });
+    // A link to the root, or to a folder that is there: marked by key when the keys are close
+    // together, as numbered rows are, else found by search.
+    const qint64 highest = folders.empty() ? 0 : *std::max_element(folders.begin(), folders.end());
+    if (highest >= 0 && quint64(highest) < 4 * folders.size() + 1024) {
+        std::vector<bool> there(std::size_t(highest) + 1);
+        for (qint64 href : folders)
+            if (href >= 0)
+                there[std::size_t(href)] = true;
+        std::erase_if(m_links, [&there](const Link& link) {
+            return link.folder != 0
+                   && (link.folder < 0 || quint64(link.folder) >= there.size() || !there[std::size_t(link.folder)]);
+        });
+    } else {
+        std::sort(folders.begin(), folders.end());
+        std::erase_if(m_links, [&folders](const Link& link) {
+            return link.folder != 0 && !std::binary_search(folders.begin(), folders.end(), link.folder);
+        });
+    }
+    if (m_links.empty())
+        return;
+    const auto [low, high] = std::minmax_element(m_links.begin(), m_links.end(),
+                                                 [](const Link& a, const Link& b) { return a.item < b.item; });
+    const qint64 first = low->item;
+    const quint64 span = quint64(high->item - first) + 1;
+    if (span > 4 * m_links.size() + 1024) {
+        std::sort(m_links.begin(), m_links.end(), [](const Link& a, const Link& b) {
+            return a.item != b.item ? a.item < b.item : a.folder < b.folder;
+        });
+        return;
+    }
+    // Counted into place by item; each item's few links then put in folder order.
+    m_firstItem = first;
+    m_starts.assign(span + 1, 0);
+    for (const Link& link : m_links)
+        ++m_starts[link.item - first + 1];
+    for (std::size_t i = 1; i < m_starts.size(); ++i)
+        m_starts[i] += m_starts[i - 1];
+    std::vector<qint32> next(m_starts.begin(), m_starts.end() - 1);
+    std::vector<Link> placed(m_links.size());
+    for (const Link& link : m_links)
+        placed[next[link.item - first]++] = link;
+    m_links.swap(placed);
+    for (std::size_t i = 0; i + 1 < m_starts.size(); ++i)
+        if (m_starts[i + 1] - m_starts[i] > 1)
+            std::sort(m_links.begin() + m_starts[i], m_links.begin() + m_starts[i + 1],
+                      [](const Link& a, const Link& b) { return a.folder < b.folder; });
 }
 
 std::span<const FiledLinks::Link> FiledLinks::of(qint64 item) const
 {
+    if (!m_starts.empty()) {
+        if (item < m_firstItem || quint64(item - m_firstItem) + 1 >= m_starts.size())
+            return {};
+        const std::size_t i = std::size_t(item - m_firstItem);
+        return {m_links.data() + m_starts[i], std::size_t(m_starts[i + 1] - m_starts[i])};
+    }
     const auto [first, last] = std::equal_range(m_links.begin(), m_links.end(), Link{item, 0},
                                                 [](const Link& a, const Link& b) { return a.item < b.item; });
     return {first, last};
@@ -324,16 +366,33 @@ void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool
         });
     });
 
-    NodeList nodes(tree);
-    nodes.reserve(top.size() + sub.size() + 1);
+    // Each folder's key made once, its children naming it by the same text. The tree passes
+    // over a folder whose parent is gone, and so its whole subtree, or whose key is taken.
+    QHash<qint32, QString> keys;
+    keys.reserve(top.size() + sub.size());
+    // A view of the key's text, which stays where it is however the table grows.
+    const auto keyOf = [&keys](qint32 href) -> QStringView {
+        auto at = keys.find(href);
+        if (at == keys.end())
+            at = keys.insert(href, folderKey(href));
+        return at.value();
+    };
+    const QString rootPicture = QStringLiteral("rootclosed"), rootSelected = QStringLiteral("rootopen");
+    const QString picture = QStringLiteral("closed"), selected = QStringLiteral("open");
+    ctl::NodeBatch nodes;
+    const auto add = [&](QStringView parent, QStringView key, QStringView label, bool isTop) {
+        if (tickBoxes)
+            nodes.add(parent, key, label, kUnticked, isTop ? kTickTopImage : t.tickSubFolderImage);
+        else
+            nodes.add(parent, key, label, isTop ? rootPicture : picture, isTop ? rootSelected : selected);
+    };
     if (withRoot)
-        nodes.add(folderNode(t, QString(), kRootKey, QStringLiteral("Root Level"), tickBoxes, true));
+        add({}, kRootKey, QStringLiteral("Root Level"), true);
     for (const Folder& f : top)
-        nodes.add(folderNode(t, withRoot ? kRootKey : QString(), folderKey(f.href), f.label, tickBoxes, !withRoot));
-    // A folder whose parent is gone is passed over, and so its whole subtree.
+        add(withRoot ? QStringView(kRootKey) : QStringView(), keyOf(f.href), f.label, !withRoot);
     for (const Folder& f : sub)
-        nodes.add(folderNode(t, folderKey(f.parent), folderKey(f.href), f.label, tickBoxes, false));
-    tree.addNodes(nodes.specs());
+        add(keyOf(f.parent), keyOf(f.href), f.label, false);
+    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
 }
 
 qint32 addFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description)

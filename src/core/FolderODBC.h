@@ -60,11 +60,13 @@ void showAndSelect(ctl::TreeView& tree, ctl::TreeNode* node);
 
 // The queries of the folder nodes, in order: for the benchmarks beside the fills.
 QStringList FolderQueries(const FolderTables& t);
-// Every link of an item to a folder that is there or to the root, in no order (FiledLinks
-// orders them): an item with none is unfiled, filed at the root by fileAtRoot.
-QString FiledLinksQuery(const FolderTables& t);
-// The links FiledLinksQuery reads, kept by item and folder in one list: a fill of thousands
-// of items finds each one's folders without a list or a hash entry made for each.
+// The queries FiledLinks reads in turn: every link of an item, in no order, and the keys of
+// the folders that are there.
+QStringList FiledLinksQueries(const FolderTables& t);
+// Every link of an item to a folder that is there or to the root, as FiledLinksQueries read
+// them (an item with none is unfiled, filed at the root by fileAtRoot), kept by item and
+// folder in one list: a fill of thousands of items finds each one's folders without a list or
+// a hash entry made for each.
 class FiledLinks {
 public:
     struct Link {
@@ -78,6 +80,11 @@ public:
 
 private:
     std::vector<Link> m_links;
+    // Where each item's links start, by its key counted from m_firstItem (one more at the
+    // end): kept when the keys are close together, as numbered rows are, so that a fill finds
+    // an item's links without a search. Empty when they are far apart: then found by search.
+    std::vector<qint32> m_starts;
+    qint64 m_firstItem = 0;
 };
 // "NOT EXISTS (...)" true of a row of the items (table named as t.itemTable) that no link
 // files in a folder that is there or at the root.

@@ -41,6 +41,9 @@ TreeManagerKind courseKind()
     kind.checkFolder = Course_CheckFolder;
     kind.itemDescription = [](qint32 courseRef) { return Course_GetItem(0, courseRef).toString(); };
     kind.folderDescription = [](qint32 href) { return Course_GetItem(6, href).toString(); };
+    // One query for each selection rather than a check and then the description.
+    kind.findItem = [](qint32 courseRef) { return Course_FindItem(0, courseRef); };
+    kind.findFolder = [](qint32 href) { return Course_FindItem(6, href); };
     kind.fill = [](ctl::TreeView& tree, bool simpleList) {
         if (!simpleList)
             Course_ShowFolders(tree, false, false);

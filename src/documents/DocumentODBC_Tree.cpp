@@ -21,7 +21,7 @@ namespace {
 // Every link of a document to a folder that is there, read apart from the names: joined, the
 // server would sort the names without regard to case row against row, where alone they come
 // in order from their index.
-const QString kDocLinks = folders::FiledLinksQuery(DocumentFolders());
+const QStringList kDocLinks = folders::FiledLinksQueries(DocumentFolders());
 const QString kDocs = QStringLiteral("SELECT ReportRef, ReportName, Filename FROM Reports WHERE ReportName <> '' "
                                      "ORDER BY ReportName, ReportRef");
 // A document linked to no folder that is there is unfiled.

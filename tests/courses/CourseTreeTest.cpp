@@ -86,6 +86,46 @@ TEST_P(CourseTreeTest, ACourseShowsUnderEachFolderAndAtTheRootAndOneWithoutLinks
     EXPECT_EQ(tree.nodeCount(), 6);
 }
 
+// The fill finds each course's links by its key, counted into place when the keys lie close
+// together and searched for when they lie far apart: both give each course under its folders
+// in folder order, however the links were stored.
+TEST_P(CourseTreeTest, EachCourseShowsUnderItsFoldersInFolderOrderWhereverItsKeyLies)
+{
+    for (const qint32 far : {0, 5000000}) {
+        SCOPED_TRACE(far);
+        exec(QStringLiteral("DELETE FROM CoursesRelationships"));
+        exec(QStringLiteral("DELETE FROM Courses"));
+        exec(QStringLiteral("DELETE FROM CoursesHierarchy"));
+        const qint32 h1 = folder(QStringLiteral("Sales")), h2 = folder(QStringLiteral("Admin"));
+        const qint32 h3 = folder(QStringLiteral("Tax"), h1);
+        const qint32 a = 7, b = 8 + far, c = 9;
+        exec(QStringLiteral("INSERT INTO Courses (CourseRef, Title) VALUES (?, 'Bookkeeping'), (?, 'Accounts'), "
+                            "(?, 'Costing')"),
+             {a, b, c});
+        for (const auto& [courseRef, href] : {std::pair{b, h3}, {a, h2}, {b, h1}, {c, h2}, {b, h2}, {a, h1}})
+            link(courseRef, href);
+
+        ctl::TreeView tree;
+        Course_ShowFolders(tree, false, false);
+        Course_FillCourseList(tree, false, false);
+        const auto under = [](qint32 courseRef, qint32 href, const char* title) {
+            return k("?", courseRef) + k("!", href) + QLatin1Char('=') + QLatin1String(title) + QLatin1Char('<')
+                   + k("!", href);
+        };
+        EXPECT_EQ(nodesOf(tree), (QStringList{
+                                     k("!", h2) + "=Admin",
+                                     k("!", h1) + "=Sales",
+                                     k("!", h3) + "=Tax<" + k("!", h1),
+                                     under(b, h1, "Accounts"),
+                                     under(b, h2, "Accounts"),
+                                     under(b, h3, "Accounts"),
+                                     under(a, h1, "Bookkeeping"),
+                                     under(a, h2, "Bookkeeping"),
+                                     under(c, h2, "Costing"),
+                                 }));
+    }
+}
+
 TEST_P(CourseTreeTest, TheFlatFormListsEachCourseOnceAndWritesNothing)
 {
     const qint32 h1 = folder(QStringLiteral("Sales"));

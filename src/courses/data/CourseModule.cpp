@@ -288,6 +288,13 @@ QVariant Course_GetItem(qint32 listKind, qint32 key)
     return {};
 }
 
+std::optional<QString> Course_FindItem(qint32 listKind, qint32 key)
+{
+    if (oneOf(listKind, {0, 5, 6, 7}))
+        return ADO_Course_FindItem(key, *CourseListKindOf(listKind));
+    return QString();
+}
+
 bool Course_DeleteByKind(qint32 listKind, qint32 key)
 {
     switch (listKind) {

@@ -157,6 +157,9 @@ qint32 ADO_Course_AddItem(const QString& name, const CourseListKind& kind, const
 qint32 ADO_Course_UpdateItem(qint32 key, const QString& name, const CourseListKind& kind, const QString& reference);
 // The text of the kind's read column; an invalid QVariant (Empty) when there is no such row.
 QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind);
+// The same in one question for a screen that must know whether the row is there: nothing when
+// it is not; an empty text after a failure (already reported), which says nothing of the row.
+std::optional<QString> ADO_Course_FindItem(qint32 key, const CourseListKind& kind);
 bool ADO_Course_DeleteConcession(qint32 concessionRef);
 // Venue 1, the placeholder, is refused.
 bool ADO_Course_DeleteVenue(qint32 venueRef);

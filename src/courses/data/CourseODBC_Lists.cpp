@@ -45,20 +45,38 @@ qint32 ADO_Course_UpdateItem(qint32 key, const QString& name, const CourseListKi
     return UpdateRefItem(QStringLiteral("ADO_Course_UpdateItem"), kind, key, name, reference);
 }
 
-QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind)
+namespace {
+
+// The text of the kind's read column, nothing without the row; false after a failure.
+bool readItem(qint32 key, const CourseListKind& kind, std::optional<QString>& text)
 {
     const QString column = QLatin1String(kind.readColumn ? kind.readColumn : kind.nameColumn);
-    QVariant result;
-    RunWithRetry(QStringLiteral("ADO_Course_GetItem"), [&] {
-        result = QVariant();
+    return RunWithRetry(QStringLiteral("ADO_Course_GetItem"), [&] {
+        text.reset();
         RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ")
                                             + QLatin1String(kind.table) + QStringLiteral(" WHERE ")
                                             + QLatin1String(kind.keyColumn) + QStringLiteral(" = ?"),
                                         {key});
         if (!rs->eof())
-            result = rs->text(column);
+            text = rs->text(column);
     });
-    return result;
+}
+
+} // namespace
+
+QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind)
+{
+    std::optional<QString> text;
+    readItem(key, kind, text);
+    return text ? QVariant(*text) : QVariant();
+}
+
+std::optional<QString> ADO_Course_FindItem(qint32 key, const CourseListKind& kind)
+{
+    std::optional<QString> text;
+    if (!readItem(key, kind, text))
+        return QString();
+    return text;
 }
 
 bool ADO_Course_DeleteConcession(qint32 concessionRef)

@@ -24,7 +24,7 @@ namespace {
 // Every link of a course to a folder that is there, read apart from the titles: joined, the
 // server would sort the titles without regard to case row against row, where alone they come
 // in order from their index.
-const QString kCourseLinks = folders::FiledLinksQuery(courseFolders());
+const QStringList kCourseLinks = folders::FiledLinksQueries(courseFolders());
 const QString kCourses = QStringLiteral("SELECT CourseRef, Title FROM Courses ORDER BY Title, CourseRef");
 // A course linked to no folder that is there is unfiled.
 const QString kUnfiledCourses = QStringLiteral("SELECT CourseRef, Title FROM Courses WHERE ")

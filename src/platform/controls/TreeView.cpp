@@ -597,8 +597,10 @@ bool TreeNode::isHidden() const
 void TreeNode::setHidden(bool hide)
 {
     const QModelIndex index = m_view->m_model->indexOf(this);
-    if (index.isValid())
+    if (index.isValid()) {
         m_view->setRowHidden(m_row, index.parent(), hide);
+        ++m_view->m_rowsChanged;
+    }
 }
 
 QVariant TreeNode::data(int column, int role) const
@@ -662,9 +664,55 @@ public:
         if (auto* box = qobject_cast<QLineEdit*>(editor))
             m_tree->commitLabelEdit(index, box->text());
     }
+    // What the style gives a node's text, picture and box, kept by its text with what else it
+    // depends on: a fit measures the rows in view again as the view changes, mostly the same.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.data(Qt::SizeHintRole).isValid())
+            return TextDelegate::sizeHint(option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.features & QStyleOptionViewItem::WrapText)
+            return TextDelegate::sizeHint(option, index);
+        const Measured look{opt.font,
+                            opt.widget ? opt.widget->style() : QApplication::style(),
+                            int(opt.features),
+                            opt.decorationSize,
+                            opt.decorationPosition,
+                            opt.direction,
+                            {}};
+        auto found = m_measured.find(opt.text);
+        if (found != m_measured.end() && found->sameLook(look))
+            return found->size;
+        if (found != m_measured.end()) {
+            *found = look;
+        } else {
+            if (m_measured.size() >= kMeasuredKept)
+                m_measured.clear();
+            found = m_measured.insert(opt.text, look);
+        }
+        found->size = TextDelegate::sizeHint(option, index);
+        return found->size;
+    }
 
 private:
+    struct Measured {
+        QFont font;
+        const QStyle* style;
+        int features;
+        QSize decorationSize;
+        QStyleOptionViewItem::Position decorationPosition;
+        Qt::LayoutDirection direction;
+        QSize size;
+        bool sameLook(const Measured& o) const
+        {
+            return style == o.style && features == o.features && decorationSize == o.decorationSize
+                   && decorationPosition == o.decorationPosition && direction == o.direction && font == o.font;
+        }
+    };
+    static constexpr qsizetype kMeasuredKept = 4096;
     TreeView* m_tree;
+    mutable QHash<QString, Measured> m_measured;
 };
 
 TreeView::TreeView(QWidget* parent) : QTreeView(parent)
@@ -719,6 +767,17 @@ TreeView::TreeView(QWidget* parent) : QTreeView(parent)
     connect(this, &QTreeView::expanded, this, &TreeView::scheduleFit);
     connect(this, &QTreeView::collapsed, this, &TreeView::scheduleFit);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TreeView::scheduleFit);
+    const auto rowsChanged = [this] { ++m_rowsChanged; };
+    for (auto change : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        connect(m_model, change, this, rowsChanged);
+    for (auto move : {&QAbstractItemModel::rowsMoved, &QAbstractItemModel::columnsMoved})
+        connect(m_model, move, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(this, &QTreeView::expanded, this, rowsChanged);
+    connect(this, &QTreeView::collapsed, this, rowsChanged);
     connect(verticalScrollBar(), &QScrollBar::sliderPressed, this,
             [this] { m_scrollOnShow = QPersistentModelIndex(); });
 }
@@ -736,9 +795,31 @@ void TreeView::fitColumn()
     m_fitPending = false;
     if (header()->count() != 1 || header()->sectionResizeMode(0) != QHeaderView::Interactive || !isVisible())
         return;
-    const int width = std::max(viewport()->width(), sizeHintForColumn(0));
+    const int width = std::max(viewport()->width(), rowsWidth());
     if (header()->sectionSize(0) != width)
         header()->resizeSection(0, width);
+}
+
+int TreeView::rowsWidth()
+{
+    // Wrapped text is measured against the view's width.
+    if (wordWrap())
+        return sizeHintForColumn(0);
+    FitMeasure now;
+    now.rows = m_rowsChanged;
+    now.height = viewport()->height();
+    now.scroll = verticalScrollBar()->value();
+    now.indent = indentation();
+    now.decorated = rootIsDecorated();
+    now.icons = iconSize();
+    now.font = font();
+    now.style = style();
+    now.delegate = itemDelegateForColumn(0) ? itemDelegateForColumn(0) : itemDelegate();
+    if (now == m_lastFit)
+        return m_lastFit.width;
+    now.width = sizeHintForColumn(0);
+    m_lastFit = now;
+    return now.width;
 }
 
 void TreeView::showEvent(QShowEvent* event)
@@ -2933,6 +3014,7 @@ void TreeView::clearIconCaches()
     m_imageIconCache.clear();
     m_markedCache.clear();
     m_hasLastIcon = false;
+    ++m_rowsChanged;
 }
 
 void TreeView::setImageIcon(int image, const QIcon& icon)

@@ -460,14 +460,26 @@ public:
 
     // Whether the tree has a picture list: fills give their nodes picture numbers only then.
     bool hasPictures() const { return m_hasPictures; }
-    void setHasPictures(bool on) { m_hasPictures = on; }
+    void setHasPictures(bool on)
+    {
+        m_hasPictures = on;
+        ++m_rowsChanged;
+    }
     // Images 6 and 7 show as tick boxes (the default) or, when off, as their pictures.
     // Set before nodes are added.
     bool tickBoxes() const { return m_tickBoxes; }
-    void setTickBoxes(bool on) { m_tickBoxes = on; }
+    void setTickBoxes(bool on)
+    {
+        m_tickBoxes = on;
+        ++m_rowsChanged;
+    }
     // The screen works the ticks itself from mouseUp and keyDown: a click or the space bar
     // then never flips a tick box on its own.
-    void setScreenTicks(bool on) { m_screenTicks = on; }
+    void setScreenTicks(bool on)
+    {
+        m_screenTicks = on;
+        ++m_rowsChanged;
+    }
 
     // The node itself: call sites written for item pointers keep their form.
     static TreeNode* asNode(TreeNode* node) { return node; }
@@ -534,6 +546,25 @@ private:
     // sideways instead of being cut.
     void scheduleFit();
     void fitColumn();
+    // What the rows in view need, measured again only when something it depends on changed:
+    // a show, its scrollbars coming and the fit queued by its fill measure the same rows.
+    struct FitMeasure {
+        quint64 rows = 0; // m_rowsChanged when measured
+        int height = -1, scroll = 0, indent = 0;
+        bool decorated = false;
+        QSize icons;
+        QFont font;
+        const QStyle* style = nullptr;
+        const QAbstractItemDelegate* delegate = nullptr;
+        int width = 0;
+        bool operator==(const FitMeasure& o) const
+        {
+            return rows == o.rows && height == o.height && scroll == o.scroll && indent == o.indent
+                   && decorated == o.decorated && icons == o.icons && font == o.font && style == o.style
+                   && delegate == o.delegate;
+        }
+    };
+    int rowsWidth();
     friend class TreeModel;
     friend class LabelEditDelegate;
     // A node to add, whichever list it comes from: its texts live until it is added.
@@ -701,6 +732,9 @@ private:
     QPersistentModelIndex m_scrollOnShow;
     ScrollHint m_scrollOnShowHint = EnsureVisible;
     bool m_fitPending = false;
+    // Counts every change of the rows or their shown state; what the last fit measured.
+    quint64 m_rowsChanged = 0;
+    FitMeasure m_lastFit;
 };
 
 // A fill of a tree, ended however the scope is left.
