@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QVector>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,6 +16,25 @@
 namespace {
 
 const QString kRefSelection = QStringLiteral("Contacts.ContactRef IN (SELECT ContactRef FROM Ref)");
+
+// Appends a piece to a buffer kept from row to row by growing it and copying: QByteArray's
+// own append goes through its general insert, which costs several times as much for the
+// short pieces a report joins millions of.
+void put(QByteArray& to, QByteArrayView piece)
+{
+    if (piece.isEmpty())
+        return;
+    const qsizetype at = to.size();
+    to.resize(at + piece.size());
+    std::memcpy(to.data() + at, piece.data(), size_t(piece.size()));
+}
+
+void put(QByteArray& to, char c)
+{
+    const qsizetype at = to.size();
+    to.resize(at + 1);
+    to.data()[at] = c;
+}
 
 bool ticked(int code)
 {
@@ -447,6 +468,30 @@ QString contactSetOf(const QString& where)
     return QStringLiteral("SELECT Contacts.ContactRef FROM Contacts ") + where;
 }
 
+// The page text of a text column that mostly repeats the row before (most enrolments name no
+// concession): the same stored bytes give the same text, found without decoding them again.
+class SameAsLast {
+public:
+    template <typename Find>
+    qint32 id(const ReportRow& r, int column, Find find)
+    {
+        QByteArrayView utf8;
+        const bool stored = r.utf8(column, utf8);
+        if (stored && m_known && utf8 == QByteArrayView(m_bytes))
+            return m_id;
+        m_id = find(r.text(column));
+        m_known = stored;
+        if (stored)
+            m_bytes = utf8.toByteArray();
+        return m_id;
+    }
+
+private:
+    QByteArray m_bytes;
+    qint32 m_id = -1;
+    bool m_known = false;
+};
+
 // Each sub-list in one query over every contact of the report, not one per contact.
 void readSubLists(const QString& contactSet, SubLists& out)
 {
@@ -469,6 +514,7 @@ void readSubLists(const QString& contactSet, SubLists& out)
             std::array<int, 5> vouchers;
         };
         std::optional<Columns> c;
+        SameAsLast concessions, taxLabels;
         ReadReportRows(enrolmentsSql(contactSet), {}, [&](const ReportRow& r) {
             if (!c) {
                 const auto at = [&](const char* name) { return r.column(QLatin1String(name)); };
@@ -503,11 +549,14 @@ void readSubLists(const QString& contactSet, SubLists& out)
             e.card = r.money(c->card);
             for (size_t k = 0; k < 5; ++k)
                 e.vouchers[k] = r.money(c->vouchers[k]);
-            const QString concession = r.text(c->concession);
-            e.concession = out.concessions.id(concession, pageText(concession));
-            const QString taxName = r.text(c->taxName);
-            e.taxLabel = out.taxLabels.id(
-                taxName, [&](QByteArray& to) { AppendHtmlText(to, PadToWidth(taxName + QLatin1Char(':'), 15, 1)); });
+            e.concession = concessions.id(r, c->concession, [&](const QString& concession) {
+                return out.concessions.id(concession, pageText(concession));
+            });
+            e.taxLabel = taxLabels.id(r, c->taxName, [&](const QString& taxName) {
+                return out.taxLabels.id(taxName, [&](QByteArray& to) {
+                    AppendHtmlText(to, PadToWidth(taxName + QLatin1Char(':'), 15, 1));
+                });
+            });
             out.enrolments.add(qint32(r.number(c->contact)), std::move(e));
         });
     }
@@ -557,17 +606,17 @@ public:
         if (e.discount > zero) {
             start(QByteArrayView("Discount %:"));
             amount(e.discount, false);
-            m_values += "% (";
-            m_values += subs.concessions[e.concession];
-            m_values += ')';
+            put(m_values, "% (");
+            put(m_values, subs.concessions[e.concession]);
+            put(m_values, ')');
             end();
         }
         if (e.taxRate > zero) {
             start(subs.taxLabels[e.taxLabel]);
             amount(due - net.rounded(2), false);
-            m_values += " (";
-            m_values += RateText(e.taxRate).toUtf8();
-            m_values += "%)";
+            put(m_values, " (");
+            put(m_values, RateText(e.taxRate).toUtf8());
+            put(m_values, "%)");
             end();
         }
         if (e.taxRate > zero || e.discount > zero)
@@ -599,18 +648,18 @@ public:
     QByteArrayView money(Currency value)
     {
         m_money = m_symbol;
-        m_money += column(value, false);
+        put(m_money, column(value, false));
         return m_money;
     }
 
 private:
     void start(QByteArrayView label) { m_lines.append({label, m_values.size(), 0}); }
     void end() { m_lines.last().to = m_values.size(); }
-    void amount(Currency value, bool leadingZero) { m_values += column(value, leadingZero); }
+    void amount(Currency value, bool leadingZero) { put(m_values, column(value, leadingZero)); }
     void line(QByteArrayView label, Currency value, bool leadingZero = false)
     {
         start(label);
-        m_values += m_symbol;
+        put(m_values, m_symbol);
         amount(value, leadingZero);
         end();
     }
@@ -720,25 +769,25 @@ public:
         switch (m_choices.nameFormat) {
         case 0:
             r.appendHtml(to, m_title);
-            to += ' ';
+            put(to, ' ');
             [[fallthrough]];
         case 1:
             r.appendHtml(to, m_forename);
-            to += ' ';
+            put(to, ' ');
             r.appendHtml(to, m_surname);
             break;
         default: {
             r.appendHtml(to, m_surname);
-            to += ", ";
+            put(to, ", ");
             r.appendHtml(to, m_forename);
             const qsizetype before = to.size();
             if (m_choices.nameFormat == 2) {
-                to += " (";
+                put(to, " (");
                 r.appendHtml(to, m_title);
                 if (to.size() == before + 2)
                     to.truncate(before);
                 else
-                    to += ')';
+                    put(to, ')');
             }
             break;
         }
@@ -801,19 +850,19 @@ private:
         to.truncate(0);
         switch (l.item->shown) {
         case Shown::Field: r.appendHtml(to, l.at[0]); break;
-        case Shown::Gender: to += genderText(r.number(l.at[0])); break;
-        case Shown::Date: to += ReportDate(r.value(l.at[0])).toLatin1(); break;
+        case Shown::Gender: put(to, genderText(r.number(l.at[0]))); break;
+        case Shown::Date: put(to, dateOf(r, l.at[0])); break;
         case Shown::Lines:
             // Mostly blank: nothing to lay out then.
             if (!r.isBlank(l.at[0]))
-                to += HtmlLines(r.text(l.at[0])).toUtf8();
+                put(to, HtmlLines(r.text(l.at[0])).toUtf8());
             break;
         case Shown::Address:
             // The first line, then each further line that holds something after a break.
             r.appendHtml(to, l.at[0]);
             for (size_t i = 1; i < 4; ++i) {
                 const qsizetype before = to.size();
-                to += "<BR>";
+                put(to, "<BR>");
                 r.appendHtml(to, l.at[i]);
                 if (to.size() == before + 4)
                     to.truncate(before);
@@ -822,6 +871,20 @@ private:
         case Shown::Own: break;
         }
         return to;
+    }
+
+    // A date as page text, each day made once: many contacts share a day.
+    QByteArrayView dateOf(const ReportRow& r, int column) const
+    {
+        const qint64 day = r.number(column);
+        if (day < std::numeric_limits<qint32>::min() || day > std::numeric_limits<qint32>::max()) {
+            m_date = ReportDate(r.value(column)).toLatin1();
+            return m_date;
+        }
+        auto found = m_dates.constFind(qint32(day));
+        if (found == m_dates.constEnd())
+            found = m_dates.insert(qint32(day), ReportDate(QVariant(qint32(day))).toLatin1());
+        return *found;
     }
 
     // A field as page text, made in the same buffer.
@@ -943,7 +1006,7 @@ private:
     {
         m_value.truncate(0);
         r.appendHtml(m_value, l.at[0]);
-        m_value += ' ';
+        put(m_value, ' ');
         r.appendHtml(m_value, l.at[1]);
         return m_value;
     }
@@ -968,8 +1031,8 @@ private:
             text.truncate(0);
             for (const qint32 name : m_subs.characteristics.of(contact)) {
                 if (!text.isEmpty())
-                    text += "<BR>";
-                text += m_subs.names[name];
+                    put(text, "<BR>");
+                put(text, m_subs.names[name]);
             }
             cell(widths[0], QByteArrayView(text));
             break;
@@ -981,25 +1044,25 @@ private:
             Currency owing;
             for (const Enrolment& e : m_subs.enrolments.of(contact)) {
                 if (!text.isEmpty())
-                    text += "<br>";
+                    put(text, "<br>");
                 // Its spaces kept from breaking: the runs between them appended whole.
                 const QByteArrayView title = m_subs.titles[e.title];
                 qsizetype from = 0;
                 for (qsizetype at = title.indexOf(' '); at >= 0; at = title.indexOf(' ', from)) {
-                    text += title.sliced(from, at - from);
-                    text += "&nbsp;";
+                    put(text, title.sliced(from, at - from));
+                    put(text, "&nbsp;");
                     from = at + 1;
                 }
-                text += title.sliced(from);
+                put(text, title.sliced(from));
                 m_statement.make(e, m_subs, owing);
                 for (const Statement::Line& line : m_statement.lines()) {
-                    text += "<br>";
-                    text += line.label;
-                    text += m_statement.value(line);
+                    put(text, "<br>");
+                    put(text, line.label);
+                    put(text, m_statement.value(line));
                 }
             }
             if (!text.isEmpty() && owing > Currency()) {
-                text += "<br>Total Amount Owing:";
+                put(text, "<br>Total Amount Owing:");
                 text += m_statement.money(owing);
             }
             cell(widths[0], QByteArrayView(text));
@@ -1026,7 +1089,8 @@ private:
     // Kept from contact to contact, so a contact's lines and cells need no allocation of their own.
     mutable Statement m_statement;
     // Emptied by truncate, which keeps their room (clear would free it).
-    mutable QByteArray m_cellText, m_value, m_name;
+    mutable QByteArray m_cellText, m_value, m_name, m_date;
+    mutable QHash<qint32, QByteArray> m_dates;
     std::array<QByteArray, 4> m_altLabels; // page text
     QList<Located> m_items;
     bool m_located = false;

@@ -224,6 +224,10 @@ struct DetailEvent {
 // An amount as the engine hands it over: a whole number, or the text of the amount stored.
 Currency amountOf(const ado::RowView& row, int column)
 {
+    // A whole number is taken as it is, with no text made of it: a student's row holds eleven.
+    qint64 whole = 0;
+    if (row.isWhole(column, whole))
+        return Currency::fromWhole(whole);
     return row.isNull(column) ? Currency() : Currency::fromText(row.text(column));
 }
 

@@ -156,9 +156,14 @@ QString ReportRow::html(int column) const
 void ReportRow::appendHtml(QByteArray& to, int column) const
 {
     QByteArrayView utf8;
-    if (column >= 0 && m_links[column] == qint8(FieldLink::Text) && m_row->utf8(column, utf8)) {
-        AppendHtmlUtf8(to, utf8);
-        return;
+    if (column >= 0) {
+        if (m_links[column] == qint8(FieldLink::Text) && m_row->utf8(column, utf8)) {
+            AppendHtmlUtf8(to, utf8);
+            return;
+        }
+        // A NULL adds nothing, told without making a value of it.
+        if (m_row->isNull(column))
+            return;
     }
     AppendFieldHtml(to, FieldLink(m_links[column]), value(column));
 }
@@ -169,6 +174,11 @@ bool ReportRow::isBlank(int column) const
         value(column); // raises the missing column
     QByteArrayView utf8;
     return m_row->isNull(column) || (m_row->utf8(column, utf8) && utf8.isEmpty());
+}
+
+bool ReportRow::utf8(int column, QByteArrayView& text) const
+{
+    return column >= 0 && m_row->utf8(column, text);
 }
 
 int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow)
