@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QVector>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -341,18 +342,28 @@ public:
         if (found == m_ids.constEnd()) {
             QByteArray text;
             make(text);
-            m_texts.append(text);
-            found = m_ids.insert(key, qint32(m_texts.size() - 1));
+            m_spans.push_back({m_bytes.size(), text.size()});
+            m_bytes += text;
+            found = m_ids.insert(key, qint32(m_spans.size() - 1));
         }
         m_lastKey = key;
         m_last = *found;
         return m_last;
     }
-    QByteArrayView operator[](qint32 id) const { return m_texts[id]; }
+    QByteArrayView operator[](qint32 id) const
+    {
+        const Span& span = m_spans[size_t(id)];
+        return QByteArrayView(m_bytes.constData() + span.at, span.size);
+    }
 
 private:
+    // The texts one after the other in one buffer, where a row's few are read close together.
+    struct Span {
+        qsizetype at, size;
+    };
     QHash<Key, qint32> m_ids;
-    QList<QByteArray> m_texts;
+    QByteArray m_bytes;
+    std::vector<Span> m_spans;
     Key m_lastKey{};
     qint32 m_last = -1;
 };
@@ -873,18 +884,44 @@ private:
         return to;
     }
 
-    // A date as page text, each day made once: many contacts share a day.
+    // A date as page text, written as ReportDate writes it: DD/MM/YYYY, nothing for none.
     QByteArrayView dateOf(const ReportRow& r, int column) const
     {
         const qint64 day = r.number(column);
-        if (day < std::numeric_limits<qint32>::min() || day > std::numeric_limits<qint32>::max()) {
+        if (day <= 0 || day > std::numeric_limits<qint32>::max()) {
             m_date = ReportDate(r.value(column)).toLatin1();
             return m_date;
         }
-        auto found = m_dates.constFind(qint32(day));
-        if (found == m_dates.constEnd())
-            found = m_dates.insert(qint32(day), ReportDate(QVariant(qint32(day))).toLatin1());
-        return *found;
+        const auto pad2 = [](char* at, qint64 n) {
+            at[0] = char('0' + n / 10);
+            at[1] = char('0' + n % 10);
+        };
+        pad2(m_day, day % 100);
+        m_day[2] = '/';
+        pad2(m_day + 3, day / 100 % 100);
+        m_day[5] = '/';
+        const char* end = std::to_chars(m_day + 6, m_day + sizeof m_day, day / 10000).ptr;
+        return QByteArrayView(m_day, end - m_day);
+    }
+
+    // An enrolment's title with its spaces kept from breaking, made once for each title.
+    QByteArrayView nbspTitle(qint32 id) const
+    {
+        if (size_t(id) >= m_nbspTitles.size())
+            m_nbspTitles.resize(size_t(id) + 1);
+        QByteArray& made = m_nbspTitles[size_t(id)];
+        if (made.isNull()) {
+            // The runs between the spaces appended whole.
+            const QByteArrayView title = m_subs.titles[id];
+            qsizetype from = 0;
+            for (qsizetype at = title.indexOf(' '); at >= 0; at = title.indexOf(' ', from)) {
+                put(made, title.sliced(from, at - from));
+                put(made, "&nbsp;");
+                from = at + 1;
+            }
+            put(made, title.sliced(from));
+        }
+        return made;
     }
 
     // A field as page text, made in the same buffer.
@@ -1045,15 +1082,7 @@ private:
             for (const Enrolment& e : m_subs.enrolments.of(contact)) {
                 if (!text.isEmpty())
                     put(text, "<br>");
-                // Its spaces kept from breaking: the runs between them appended whole.
-                const QByteArrayView title = m_subs.titles[e.title];
-                qsizetype from = 0;
-                for (qsizetype at = title.indexOf(' '); at >= 0; at = title.indexOf(' ', from)) {
-                    put(text, title.sliced(from, at - from));
-                    put(text, "&nbsp;");
-                    from = at + 1;
-                }
-                put(text, title.sliced(from));
+                put(text, nbspTitle(e.title));
                 m_statement.make(e, m_subs, owing);
                 for (const Statement::Line& line : m_statement.lines()) {
                     put(text, "<br>");
@@ -1090,7 +1119,8 @@ private:
     mutable Statement m_statement;
     // Emptied by truncate, which keeps their room (clear would free it).
     mutable QByteArray m_cellText, m_value, m_name, m_date;
-    mutable QHash<qint32, QByteArray> m_dates;
+    mutable char m_day[24];
+    mutable std::vector<QByteArray> m_nbspTitles;
     std::array<QByteArray, 4> m_altLabels; // page text
     QList<Located> m_items;
     bool m_located = false;

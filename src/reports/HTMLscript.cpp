@@ -710,6 +710,32 @@ QString FieldAsHtml(FieldLink link, const QVariant& raw)
            + QStringLiteral("</a>");
 }
 
+bool AppendPlainLinkUtf8(QByteArray& to, FieldLink link, QByteArrayView utf8)
+{
+    // An empty text is no address, and adds nothing.
+    if (utf8.isEmpty())
+        return true;
+    if (link != FieldLink::Mail)
+        return false;
+    // An address of the characters percent encoding and the page both keep as they are (and
+    // so no space to trim) is its own link: FieldAsHtml's link, made without converting it.
+    for (const char c : utf8) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                          || c == '.' || c == '_' || c == '~' || c == '@';
+        if (!kept)
+            return false;
+    }
+    const qsizetype at = to.size();
+    to.resize(at + 2 * utf8.size() + 32);
+    char* out = putMarkup(to.data() + at, "<a href=\"mailto:");
+    out = putUtf8(out, utf8);
+    out = putMarkup(out, "\">");
+    out = putUtf8(out, utf8);
+    out = putMarkup(out, "</a>");
+    to.truncate(out - to.constData());
+    return true;
+}
+
 void AppendFieldHtml(QByteArray& to, FieldLink link, const QVariant& raw)
 {
     if (raw.isNull())

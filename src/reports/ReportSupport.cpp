@@ -157,13 +157,18 @@ void ReportRow::appendHtml(QByteArray& to, int column) const
 {
     QByteArrayView utf8;
     if (column >= 0) {
-        if (m_links[column] == qint8(FieldLink::Text) && m_row->utf8(column, utf8)) {
-            AppendHtmlUtf8(to, utf8);
+        if (m_row->utf8(column, utf8)) {
+            const FieldLink link = FieldLink(m_links[column]);
+            if (link == FieldLink::Text) {
+                AppendHtmlUtf8(to, utf8);
+                return;
+            }
+            if (AppendPlainLinkUtf8(to, link, utf8))
+                return;
+        } else if (m_row->isNull(column)) {
+            // A NULL adds nothing, told without making a value of it.
             return;
         }
-        // A NULL adds nothing, told without making a value of it.
-        if (m_row->isNull(column))
-            return;
     }
     AppendFieldHtml(to, FieldLink(m_links[column]), value(column));
 }
