@@ -387,12 +387,10 @@ public:
     }
     std::span<const T> of(qint32 contact) const
     {
-        // A key the array covers is never in the hash: most contacts have none of a short
-        // sub-list (courses staffed), and need no hashing to find that.
         Range found;
         if (contact >= 0 && contact < qint32(m_dense.size()))
             found = m_dense[size_t(contact)];
-        else if (!m_sparse.isEmpty())
+        if (found.count == 0 && !m_sparse.isEmpty())
             found = m_sparse.value(contact);
         return std::span<const T>(m_entries.constData() + found.first, size_t(found.count));
     }
@@ -406,19 +404,9 @@ private:
         // The array stays within a few times the entries, however far apart the keys are. Each
         // contact's range is taken before the next one's, so no pointer into it is kept while
         // it grows.
-        if (contact >= 0 && (size_t(contact) < m_dense.size() || qsizetype(contact) < 4 * (m_entries.size() + 4096))) {
-            if (size_t(contact) >= m_dense.size()) {
+        if (contact >= 0 && qsizetype(contact) < 4 * (m_entries.size() + 4096)) {
+            if (size_t(contact) >= m_dense.size())
                 m_dense.resize(std::max(size_t(contact) + 1, m_dense.size() * 3 / 2));
-                // Keys the array now covers move into it from the hash.
-                for (auto it = m_sparse.begin(); it != m_sparse.end();) {
-                    if (it.key() >= 0 && size_t(it.key()) < m_dense.size()) {
-                        m_dense[size_t(it.key())] = it.value();
-                        it = m_sparse.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-            }
             return m_dense[size_t(contact)];
         }
         return m_sparse[contact];
