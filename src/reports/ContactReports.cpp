@@ -7,6 +7,9 @@
 
 #include <QHash>
 #include <QVector>
+#include <charconv>
+#include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,6 +17,25 @@
 namespace {
 
 const QString kRefSelection = QStringLiteral("Contacts.ContactRef IN (SELECT ContactRef FROM Ref)");
+
+// Appends a piece to a buffer kept from row to row by growing it and copying: QByteArray's
+// own append goes through its general insert, which costs several times as much for the
+// short pieces a report joins millions of.
+void put(QByteArray& to, QByteArrayView piece)
+{
+    if (piece.isEmpty())
+        return;
+    const qsizetype at = to.size();
+    to.resize(at + piece.size());
+    std::memcpy(to.data() + at, piece.data(), size_t(piece.size()));
+}
+
+void put(QByteArray& to, char c)
+{
+    const qsizetype at = to.size();
+    to.resize(at + 1);
+    to.data()[at] = c;
+}
 
 bool ticked(int code)
 {
@@ -320,18 +342,28 @@ public:
         if (found == m_ids.constEnd()) {
             QByteArray text;
             make(text);
-            m_texts.append(text);
-            found = m_ids.insert(key, qint32(m_texts.size() - 1));
+            m_spans.push_back({m_bytes.size(), text.size()});
+            m_bytes += text;
+            found = m_ids.insert(key, qint32(m_spans.size() - 1));
         }
         m_lastKey = key;
         m_last = *found;
         return m_last;
     }
-    QByteArrayView operator[](qint32 id) const { return m_texts[id]; }
+    QByteArrayView operator[](qint32 id) const
+    {
+        const Span& span = m_spans[size_t(id)];
+        return QByteArrayView(m_bytes.constData() + span.at, span.size);
+    }
 
 private:
+    // The texts one after the other in one buffer, where a row's few are read close together.
+    struct Span {
+        qsizetype at, size;
+    };
     QHash<Key, qint32> m_ids;
-    QList<QByteArray> m_texts;
+    QByteArray m_bytes;
+    std::vector<Span> m_spans;
     Key m_lastKey{};
     qint32 m_last = -1;
 };
@@ -447,6 +479,30 @@ QString contactSetOf(const QString& where)
     return QStringLiteral("SELECT Contacts.ContactRef FROM Contacts ") + where;
 }
 
+// The page text of a text column that mostly repeats the row before (most enrolments name no
+// concession): the same stored bytes give the same text, found without decoding them again.
+class SameAsLast {
+public:
+    template <typename Find>
+    qint32 id(const ReportRow& r, int column, Find find)
+    {
+        QByteArrayView utf8;
+        const bool stored = r.utf8(column, utf8);
+        if (stored && m_known && utf8 == QByteArrayView(m_bytes))
+            return m_id;
+        m_id = find(r.text(column));
+        m_known = stored;
+        if (stored)
+            m_bytes = utf8.toByteArray();
+        return m_id;
+    }
+
+private:
+    QByteArray m_bytes;
+    qint32 m_id = -1;
+    bool m_known = false;
+};
+
 // Each sub-list in one query over every contact of the report, not one per contact.
 void readSubLists(const QString& contactSet, SubLists& out)
 {
@@ -469,6 +525,7 @@ void readSubLists(const QString& contactSet, SubLists& out)
             std::array<int, 5> vouchers;
         };
         std::optional<Columns> c;
+        SameAsLast concessions, taxLabels;
         ReadReportRows(enrolmentsSql(contactSet), {}, [&](const ReportRow& r) {
             if (!c) {
                 const auto at = [&](const char* name) { return r.column(QLatin1String(name)); };
@@ -503,11 +560,14 @@ void readSubLists(const QString& contactSet, SubLists& out)
             e.card = r.money(c->card);
             for (size_t k = 0; k < 5; ++k)
                 e.vouchers[k] = r.money(c->vouchers[k]);
-            const QString concession = r.text(c->concession);
-            e.concession = out.concessions.id(concession, pageText(concession));
-            const QString taxName = r.text(c->taxName);
-            e.taxLabel = out.taxLabels.id(
-                taxName, [&](QByteArray& to) { AppendHtmlText(to, PadToWidth(taxName + QLatin1Char(':'), 15, 1)); });
+            e.concession = concessions.id(r, c->concession, [&](const QString& concession) {
+                return out.concessions.id(concession, pageText(concession));
+            });
+            e.taxLabel = taxLabels.id(r, c->taxName, [&](const QString& taxName) {
+                return out.taxLabels.id(taxName, [&](QByteArray& to) {
+                    AppendHtmlText(to, PadToWidth(taxName + QLatin1Char(':'), 15, 1));
+                });
+            });
             out.enrolments.add(qint32(r.number(c->contact)), std::move(e));
         });
     }
@@ -557,17 +617,17 @@ public:
         if (e.discount > zero) {
             start(QByteArrayView("Discount %:"));
             amount(e.discount, false);
-            m_values += "% (";
-            m_values += subs.concessions[e.concession];
-            m_values += ')';
+            put(m_values, "% (");
+            put(m_values, subs.concessions[e.concession]);
+            put(m_values, ')');
             end();
         }
         if (e.taxRate > zero) {
             start(subs.taxLabels[e.taxLabel]);
             amount(due - net.rounded(2), false);
-            m_values += " (";
-            m_values += RateText(e.taxRate).toUtf8();
-            m_values += "%)";
+            put(m_values, " (");
+            put(m_values, RateText(e.taxRate).toUtf8());
+            put(m_values, "%)");
             end();
         }
         if (e.taxRate > zero || e.discount > zero)
@@ -599,18 +659,18 @@ public:
     QByteArrayView money(Currency value)
     {
         m_money = m_symbol;
-        m_money += column(value, false);
+        put(m_money, column(value, false));
         return m_money;
     }
 
 private:
     void start(QByteArrayView label) { m_lines.append({label, m_values.size(), 0}); }
     void end() { m_lines.last().to = m_values.size(); }
-    void amount(Currency value, bool leadingZero) { m_values += column(value, leadingZero); }
+    void amount(Currency value, bool leadingZero) { put(m_values, column(value, leadingZero)); }
     void line(QByteArrayView label, Currency value, bool leadingZero = false)
     {
         start(label);
-        m_values += m_symbol;
+        put(m_values, m_symbol);
         amount(value, leadingZero);
         end();
     }
@@ -720,25 +780,25 @@ public:
         switch (m_choices.nameFormat) {
         case 0:
             r.appendHtml(to, m_title);
-            to += ' ';
+            put(to, ' ');
             [[fallthrough]];
         case 1:
             r.appendHtml(to, m_forename);
-            to += ' ';
+            put(to, ' ');
             r.appendHtml(to, m_surname);
             break;
         default: {
             r.appendHtml(to, m_surname);
-            to += ", ";
+            put(to, ", ");
             r.appendHtml(to, m_forename);
             const qsizetype before = to.size();
             if (m_choices.nameFormat == 2) {
-                to += " (";
+                put(to, " (");
                 r.appendHtml(to, m_title);
                 if (to.size() == before + 2)
                     to.truncate(before);
                 else
-                    to += ')';
+                    put(to, ')');
             }
             break;
         }
@@ -801,19 +861,19 @@ private:
         to.truncate(0);
         switch (l.item->shown) {
         case Shown::Field: r.appendHtml(to, l.at[0]); break;
-        case Shown::Gender: to += genderText(r.number(l.at[0])); break;
-        case Shown::Date: to += ReportDate(r.value(l.at[0])).toLatin1(); break;
+        case Shown::Gender: put(to, genderText(r.number(l.at[0]))); break;
+        case Shown::Date: put(to, dateOf(r, l.at[0])); break;
         case Shown::Lines:
             // Mostly blank: nothing to lay out then.
             if (!r.isBlank(l.at[0]))
-                to += HtmlLines(r.text(l.at[0])).toUtf8();
+                put(to, HtmlLines(r.text(l.at[0])).toUtf8());
             break;
         case Shown::Address:
             // The first line, then each further line that holds something after a break.
             r.appendHtml(to, l.at[0]);
             for (size_t i = 1; i < 4; ++i) {
                 const qsizetype before = to.size();
-                to += "<BR>";
+                put(to, "<BR>");
                 r.appendHtml(to, l.at[i]);
                 if (to.size() == before + 4)
                     to.truncate(before);
@@ -822,6 +882,46 @@ private:
         case Shown::Own: break;
         }
         return to;
+    }
+
+    // A date as page text, written as ReportDate writes it: DD/MM/YYYY, nothing for none.
+    QByteArrayView dateOf(const ReportRow& r, int column) const
+    {
+        const qint64 day = r.number(column);
+        if (day <= 0 || day > std::numeric_limits<qint32>::max()) {
+            m_date = ReportDate(r.value(column)).toLatin1();
+            return m_date;
+        }
+        const auto pad2 = [](char* at, qint64 n) {
+            at[0] = char('0' + n / 10);
+            at[1] = char('0' + n % 10);
+        };
+        pad2(m_day, day % 100);
+        m_day[2] = '/';
+        pad2(m_day + 3, day / 100 % 100);
+        m_day[5] = '/';
+        const char* end = std::to_chars(m_day + 6, m_day + sizeof m_day, day / 10000).ptr;
+        return QByteArrayView(m_day, end - m_day);
+    }
+
+    // An enrolment's title with its spaces kept from breaking, made once for each title.
+    QByteArrayView nbspTitle(qint32 id) const
+    {
+        if (size_t(id) >= m_nbspTitles.size())
+            m_nbspTitles.resize(size_t(id) + 1);
+        QByteArray& made = m_nbspTitles[size_t(id)];
+        if (made.isNull()) {
+            // The runs between the spaces appended whole.
+            const QByteArrayView title = m_subs.titles[id];
+            qsizetype from = 0;
+            for (qsizetype at = title.indexOf(' '); at >= 0; at = title.indexOf(' ', from)) {
+                put(made, title.sliced(from, at - from));
+                put(made, "&nbsp;");
+                from = at + 1;
+            }
+            put(made, title.sliced(from));
+        }
+        return made;
     }
 
     // A field as page text, made in the same buffer.
@@ -943,7 +1043,7 @@ private:
     {
         m_value.truncate(0);
         r.appendHtml(m_value, l.at[0]);
-        m_value += ' ';
+        put(m_value, ' ');
         r.appendHtml(m_value, l.at[1]);
         return m_value;
     }
@@ -968,8 +1068,8 @@ private:
             text.truncate(0);
             for (const qint32 name : m_subs.characteristics.of(contact)) {
                 if (!text.isEmpty())
-                    text += "<BR>";
-                text += m_subs.names[name];
+                    put(text, "<BR>");
+                put(text, m_subs.names[name]);
             }
             cell(widths[0], QByteArrayView(text));
             break;
@@ -981,25 +1081,17 @@ private:
             Currency owing;
             for (const Enrolment& e : m_subs.enrolments.of(contact)) {
                 if (!text.isEmpty())
-                    text += "<br>";
-                // Its spaces kept from breaking: the runs between them appended whole.
-                const QByteArrayView title = m_subs.titles[e.title];
-                qsizetype from = 0;
-                for (qsizetype at = title.indexOf(' '); at >= 0; at = title.indexOf(' ', from)) {
-                    text += title.sliced(from, at - from);
-                    text += "&nbsp;";
-                    from = at + 1;
-                }
-                text += title.sliced(from);
+                    put(text, "<br>");
+                put(text, nbspTitle(e.title));
                 m_statement.make(e, m_subs, owing);
                 for (const Statement::Line& line : m_statement.lines()) {
-                    text += "<br>";
-                    text += line.label;
-                    text += m_statement.value(line);
+                    put(text, "<br>");
+                    put(text, line.label);
+                    put(text, m_statement.value(line));
                 }
             }
             if (!text.isEmpty() && owing > Currency()) {
-                text += "<br>Total Amount Owing:";
+                put(text, "<br>Total Amount Owing:");
                 text += m_statement.money(owing);
             }
             cell(widths[0], QByteArrayView(text));
@@ -1026,7 +1118,9 @@ private:
     // Kept from contact to contact, so a contact's lines and cells need no allocation of their own.
     mutable Statement m_statement;
     // Emptied by truncate, which keeps their room (clear would free it).
-    mutable QByteArray m_cellText, m_value, m_name;
+    mutable QByteArray m_cellText, m_value, m_name, m_date;
+    mutable char m_day[24];
+    mutable std::vector<QByteArray> m_nbspTitles;
     std::array<QByteArray, 4> m_altLabels; // page text
     QList<Located> m_items;
     bool m_located = false;

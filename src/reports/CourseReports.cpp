@@ -111,6 +111,16 @@ QString bookedNamesSql(const char* table, const char* resources, const char* key
         .arg(QLatin1String(table), QLatin1String(resources), QLatin1String(key), QLatin1String(name));
 }
 
+// A column as page text: a text from the engine's own UTF-8, anything else as its text.
+void appendField(QByteArray& to, const ado::RowView& row, int column)
+{
+    QByteArrayView utf8;
+    if (row.utf8(column, utf8))
+        AppendHtmlUtf8(to, utf8);
+    else
+        AppendHtmlText(to, row.text(column));
+}
+
 // Where a piece of page text lies in a PageBuffer.
 struct Piece {
     qsizetype at = 0;
@@ -130,7 +140,7 @@ public:
     }
     Piece field(const ado::RowView& row, int column)
     {
-        return add([&](QByteArray& to) { AppendHtmlText(to, row.text(column)); });
+        return add([&](QByteArray& to) { appendField(to, row, column); });
     }
     QByteArrayView operator[](Piece p) const { return QByteArrayView(m_bytes.constData() + p.at, qsizetype(p.size)); }
 
@@ -224,6 +234,10 @@ struct DetailEvent {
 // An amount as the engine hands it over: a whole number, or the text of the amount stored.
 Currency amountOf(const ado::RowView& row, int column)
 {
+    // A whole number is taken as it is, with no text made of it: a student's row holds eleven.
+    qint64 whole = 0;
+    if (row.isWhole(column, whole))
+        return Currency::fromWhole(whole);
     return row.isNull(column) ? Currency() : Currency::fromText(row.text(column));
 }
 
@@ -231,9 +245,9 @@ Currency amountOf(const ado::RowView& row, int column)
 Piece nbspName(PageBuffer& text, const ado::RowView& row, int forename, int surname)
 {
     return text.add([&](QByteArray& to) {
-        AppendHtmlText(to, row.text(forename));
+        appendField(to, row, forename);
         to += "&nbsp;";
-        AppendHtmlText(to, row.text(surname));
+        appendField(to, row, surname);
     });
 }
 
@@ -254,7 +268,7 @@ QHash<qint32, Piece> readBookedNames(const QString& sql, PageBuffer& text)
     readSection(sql, {}, [&](const ado::RowView& row) {
         const qint32 key = qint32(row.integer(0)); // EventNo
         const Piece added = text.add([&](QByteArray& to) {
-            AppendHtmlText(to, row.text(1)); // BookedName
+            appendField(to, row, 1); // BookedName
             to += "<BR>";
         });
         // The query reads an event's bookings together, so they follow one another.
@@ -341,7 +355,7 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
         if (CourseReportFields[1])
             readSection(kCharsSql, {}, [&](const ado::RowView& row) {
                 characteristics.add(qint32(row.integer(0)), text.add([&](QByteArray& to) {
-                    AppendHtmlText(to, row.text(1));
+                    appendField(to, row, 1);
                     to += "<BR>";
                 }));
             });

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -472,6 +473,18 @@ namespace {
 // Room for a cell's markup around its text.
 constexpr qsizetype kCellMarkup = 96;
 
+// A cell's width or span: three digits at most, but for what a caller might give.
+char* putNumber(char* to, qint16 n)
+{
+    if (n >= 100 && n < 1000) {
+        *to++ = char('0' + n / 100);
+        *to++ = char('0' + n / 10 % 10);
+        *to++ = char('0' + n % 10);
+        return to;
+    }
+    return std::to_chars(to, to + 8, int(n)).ptr;
+}
+
 template <typename Text>
 char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width, Text text)
 {
@@ -489,7 +502,7 @@ char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, 
     to = putMarkup(to, "<td");
     if (span > 1) {
         to = putMarkup(to, " colspan=");
-        to = std::to_chars(to, to + 8, int(span)).ptr;
+        to = putNumber(to, span);
     }
     if (count == 1) {
         to = putMarkup(to, " class=");
@@ -505,7 +518,7 @@ char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, 
     }
     if (width > 0) {
         to = putMarkup(to, " style='width:");
-        to = std::to_chars(to, to + 8, int(width)).ptr;
+        to = putNumber(to, width);
         to = putMarkup(to, "px'");
     }
     *to++ = '>';
@@ -571,8 +584,39 @@ void AppendHtmlText(QByteArray& to, QStringView text)
     to.truncate(out - to.constData());
 }
 
+namespace {
+
+// The bytes of UTF-8 that AppendHtmlUtf8 cannot copy as they are: the escaped ones and any
+// beyond ASCII.
+constexpr std::array<bool, 256> kNotPlain = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0x80; c < 0x100; ++c)
+        table[size_t(c)] = true;
+    for (const char c : {'<', '>', '&', '"', '\''})
+        table[uchar(c)] = true;
+    return table;
+}();
+
+} // namespace
+
 void AppendHtmlUtf8(QByteArray& to, QByteArrayView utf8)
 {
+    // Most stored texts hold nothing to escape: copied whole.
+    bool plain = true;
+    for (const char c : utf8) {
+        if (kNotPlain[uchar(c)]) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        if (!utf8.isEmpty()) {
+            const qsizetype end = to.size();
+            to.resize(end + utf8.size());
+            std::memcpy(to.data() + end, utf8.data(), size_t(utf8.size()));
+        }
+        return;
+    }
     const qsizetype at = to.size();
     to.resize(at + utf8.size() * 6);
     char* out = to.data() + at;
@@ -664,6 +708,32 @@ QString FieldAsHtml(FieldLink link, const QVariant& raw)
         return HtmlText(value);
     return QStringLiteral("<a href=\"") + HtmlText(target) + QStringLiteral("\">") + HtmlText(value)
            + QStringLiteral("</a>");
+}
+
+bool AppendPlainLinkUtf8(QByteArray& to, FieldLink link, QByteArrayView utf8)
+{
+    // An empty text is no address, and adds nothing.
+    if (utf8.isEmpty())
+        return true;
+    if (link != FieldLink::Mail)
+        return false;
+    // An address of the characters percent encoding and the page both keep as they are (and
+    // so no space to trim) is its own link: FieldAsHtml's link, made without converting it.
+    for (const char c : utf8) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                          || c == '.' || c == '_' || c == '~' || c == '@';
+        if (!kept)
+            return false;
+    }
+    const qsizetype at = to.size();
+    to.resize(at + 2 * utf8.size() + 32);
+    char* out = putMarkup(to.data() + at, "<a href=\"mailto:");
+    out = putUtf8(out, utf8);
+    out = putMarkup(out, "\">");
+    out = putUtf8(out, utf8);
+    out = putMarkup(out, "</a>");
+    to.truncate(out - to.constData());
+    return true;
 }
 
 void AppendFieldHtml(QByteArray& to, FieldLink link, const QVariant& raw)

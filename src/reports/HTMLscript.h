@@ -44,6 +44,9 @@ FieldLink FieldLinkOf(const QString& fieldName);
 QString FieldAsHtml(FieldLink link, const QVariant& value);
 // The same appended to a page's UTF-8, the text escaped as it is converted.
 void AppendFieldHtml(QByteArray& to, FieldLink link, const QVariant& value);
+// The same for a text read as UTF-8 where that needs no conversion (an empty one, or a plain
+// e-mail address); false, having appended nothing, where it does.
+bool AppendPlainLinkUtf8(QByteArray& to, FieldLink link, QByteArrayView utf8);
 void OpenHtmlRow();
 void CloseHtmlRow();
 void CloseHtmlTable();

@@ -156,9 +156,19 @@ QString ReportRow::html(int column) const
 void ReportRow::appendHtml(QByteArray& to, int column) const
 {
     QByteArrayView utf8;
-    if (column >= 0 && m_links[column] == qint8(FieldLink::Text) && m_row->utf8(column, utf8)) {
-        AppendHtmlUtf8(to, utf8);
-        return;
+    if (column >= 0) {
+        if (m_row->utf8(column, utf8)) {
+            const FieldLink link = FieldLink(m_links[column]);
+            if (link == FieldLink::Text) {
+                AppendHtmlUtf8(to, utf8);
+                return;
+            }
+            if (AppendPlainLinkUtf8(to, link, utf8))
+                return;
+        } else if (m_row->isNull(column)) {
+            // A NULL adds nothing, told without making a value of it.
+            return;
+        }
     }
     AppendFieldHtml(to, FieldLink(m_links[column]), value(column));
 }
@@ -169,6 +179,11 @@ bool ReportRow::isBlank(int column) const
         value(column); // raises the missing column
     QByteArrayView utf8;
     return m_row->isNull(column) || (m_row->utf8(column, utf8) && utf8.isEmpty());
+}
+
+bool ReportRow::utf8(int column, QByteArrayView& text) const
+{
+    return column >= 0 && m_row->utf8(column, text);
 }
 
 int ReadReportRows(const QString& sql, const QVariantList& params, const std::function<void(const ReportRow&)>& onRow)

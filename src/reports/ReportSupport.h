@@ -59,6 +59,9 @@ public:
     void appendHtml(QByteArray& to, int column) const;
     // Whether the column holds no text at all (NULL or empty), told without reading it.
     bool isBlank(int column) const;
+    // A text column as the engine holds it, in UTF-8, valid until the next row; false where
+    // the value is no text (NULL included) or comes otherwise (read text then).
+    bool utf8(int column, QByteArrayView& text) const;
 
 private:
     friend int ReadReportRows(const QString&, const QVariantList&, const std::function<void(const ReportRow&)>&);

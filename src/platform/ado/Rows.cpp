@@ -451,10 +451,14 @@ bool RowView::utf8(int column, QByteArrayView& text) const
         text = QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
         return true;
     }
-    if (!m_statement || sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+    if (!m_statement)
         return false;
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    text = QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+    // The column's value looked up once, as isWhole does: reports read millions of texts.
+    sqlite3_value* value = sqlite3_column_value(m_statement, column);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    text = QByteArrayView(bytes, sqlite3_value_bytes(value));
     return true;
 }
 
