@@ -14,12 +14,13 @@ ContactListModel::ContactListModel(QObject* parent) : ctl::FastListModel(QString
 {
 }
 
-void ContactListModel::appendContact(qint32 key, QStringView surname, QStringView forename, QStringView reference)
+void ContactListModel::appendContact(qint32 key, QAnyStringView surname, QAnyStringView forename,
+                                     QAnyStringView reference)
 {
     if (ShowIDs == 1 && !reference.isEmpty())
-        appendRow(key, {u"[", reference, u"] ", surname, u", ", forename});
+        appendDecoded(key, {u"[", reference, u"] ", surname, u", ", forename});
     else
-        appendRow(key, {surname, u", ", forename});
+        appendDecoded(key, {surname, u", ", forename});
 }
 
 ContactListView::ContactListView(QWidget* parent) : ctl::FastListView(parent)

@@ -8,8 +8,9 @@ class ContactListModel : public ctl::FastListModel {
 public:
     explicit ContactListModel(QObject* parent = nullptr);
     // The display text is the contact's reference in square brackets (when references are
-    // shown) and "surname, forename", as FormatCodedName renders it.
-    void appendContact(qint32 key, QStringView surname, QStringView forename, QStringView reference);
+    // shown) and "surname, forename", as FormatCodedName renders it. The names may come in
+    // the engine's UTF-8 (QUtf8StringView), decoded straight into the list.
+    void appendContact(qint32 key, QAnyStringView surname, QAnyStringView forename, QAnyStringView reference);
 };
 
 // The available list of the contact manager and the contact picker.

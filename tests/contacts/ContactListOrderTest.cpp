@@ -153,6 +153,35 @@ TEST_P(ContactListOrderTest, ListsReadFromTheIndexKeepTheEnginesOrder)
     EXPECT_TRUE(ado::indexExists(db(), kHoldersIndex));
 }
 
+// The names as stored, letters outside ASCII included, in the list read straight from the
+// engine's text; with references shown, a contact's reference before its name.
+TEST_P(ContactListOrderTest, ListShowsEachNameAsStored)
+{
+    QStringList stored;
+    db().readRows(QStringLiteral("SELECT ContactRef, Cust_Surname, Cust_Forename FROM Contacts WHERE Cust_Surname "
+                                 "<> '' AND Cust_Forename <> ''"),
+                  {}, [&](const ado::RowView& q) {
+                      stored << q.text(0) + QLatin1Char('=') + q.text(1) + QStringLiteral(", ") + q.text(2);
+                  });
+    QStringList listed = manager();
+    ASSERT_EQ(listed.size(), 23);
+    std::sort(stored.begin(), stored.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, stored);
+    EXPECT_EQ(listed.filter(QStringLiteral("=Ñandú, Ñ")).size(), 1);
+    EXPECT_EQ(listed.filter(QStringLiteral("=McDonald, ßo")).size(), 1);
+
+    const qint32 oster = db().scalar(QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname = ?"),
+                                     {QStringLiteral("Øster")})
+                             .toInt();
+    exec(QStringLiteral("UPDATE Contacts SET ReferenceID = ? WHERE ContactRef = ?"), {QStringLiteral("Nº-7"), oster});
+    ShowIDs = 1;
+    listed = manager();
+    ShowIDs = 0;
+    EXPECT_EQ(listed.filter(QStringLiteral("=[Nº-7] Øster, ole")).size(), 1);
+    EXPECT_EQ(listed.filter(QStringLiteral("=Ørsted, Æsa")).size(), 1);
+}
+
 // With the index of staff bookings by date, from which the calendar marks a month's days.
 TEST_P(ContactListOrderTest, TheOtherListIndexesAreAddedToOlderDatabases)
 {

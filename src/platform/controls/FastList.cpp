@@ -7,10 +7,12 @@
 #include <QItemSelection>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <span>
+#include <type_traits>
 
 namespace ctl {
 
@@ -210,6 +212,54 @@ void FastListModel::beginFill()
 void FastListModel::appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag)
 {
     appendColumns(key, tag, {pieces});
+}
+
+void FastListModel::appendDecoded(qint32 key, std::initializer_list<QAnyStringView> pieces, qint32 tag)
+{
+    // No piece takes more UTF-16 units than it has units of its own.
+    qsizetype most = 0;
+    for (QAnyStringView piece : pieces)
+        most += piece.size();
+    const qsizetype start = m_text.size();
+    m_text.resize(start + most);
+    char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
+    char16_t* out = begin + start;
+    for (QAnyStringView piece : pieces) {
+        piece.visit([&out](auto view) {
+            using View = decltype(view);
+            if constexpr (std::is_same_v<View, QStringView>) {
+                out = std::copy(view.utf16(), view.utf16() + view.size(), out);
+            } else {
+                const auto* in = reinterpret_cast<const uchar*>(view.data());
+                const qsizetype n = view.size();
+                if constexpr (std::is_same_v<View, QLatin1StringView>) {
+                    out = std::copy(in, in + n, out);
+                } else {
+                    // Names are mostly ASCII, each byte its own unit; the decoder takes the rest.
+                    qsizetype i = 0;
+                    for (; i < n && in[i] < 0x80; ++i)
+                        *out++ = in[i];
+                    if (i < n) {
+                        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+                        out = reinterpret_cast<char16_t*>(
+                            decode.appendToBuffer(reinterpret_cast<QChar*>(out),
+                                                  QByteArrayView(reinterpret_cast<const char*>(in) + i, n - i)));
+                    }
+                }
+            }
+        });
+    }
+    const qsizetype length = (out - begin) - start;
+    if (length < most)
+        m_text.truncate(start + length);
+    const qsizetype firstCell = m_cells.size();
+    m_cells.resize(firstCell + m_headers.size());
+    Cell* cell = m_cells.data() + firstCell;
+    cell[0] = Cell{quint32(start), quint32(length)};
+    for (qsizetype c = 1; c < m_headers.size(); ++c)
+        cell[c] = Cell{0, 0};
+    m_rows.append(Row{key, tag});
+    m_heads.append(headOf(QStringView(m_text).sliced(start, length)));
 }
 
 void FastListModel::appendColumns(qint32 key, qint32 tag,

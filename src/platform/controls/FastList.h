@@ -6,6 +6,7 @@
 #include "platform/controls/ColumnFit.h"
 
 #include <QAbstractTableModel>
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -64,6 +65,9 @@ public:
     // A row whose first column's text is the pieces joined, without a copy of its own on the
     // way; its other columns are empty until setText.
     void appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag = 0);
+    // The same from pieces in UTF-16 or, as an engine hands its text over, in UTF-8
+    // (QUtf8StringView): decoded straight into the list's text, with no text made for a piece.
+    void appendDecoded(qint32 key, std::initializer_list<QAnyStringView> pieces, qint32 tag = 0);
     // A row of several columns, each the pieces joined; the columns left out are empty. The
     // text grows once for the whole row.
     void appendColumns(qint32 key, qint32 tag, std::initializer_list<std::initializer_list<QStringView>> columns);
