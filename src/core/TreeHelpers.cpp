@@ -47,6 +47,18 @@ void ExpandAllNodes(ctl::TreeView* tree)
     showAndSelectFirst(tree);
 }
 
+void ExpandAllFolders(ctl::TreeView* tree)
+{
+    if (!tree || tree->topLevelItemCount() == 0)
+        return;
+    RedrawOff redraw(tree);
+    // Parents before their children, as expandAll opens them.
+    for (ctl::TreeNode* node : tree->nodes())
+        if (node->childCount() > 0)
+            node->setExpanded(true);
+    showAndSelectFirst(tree);
+}
+
 void CollapseAllNodes(ctl::TreeView* tree)
 {
     if (!tree || tree->topLevelItemCount() == 0)

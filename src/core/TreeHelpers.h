@@ -13,6 +13,9 @@ class TreeNode;
 
 // Every node expanded; the first node shown and selected. An empty tree is left alone.
 void ExpandAllNodes(ctl::TreeView* tree);
+// The same with only the nodes that have children expanded, which shows the same: Qt lays
+// out a big tree once rather than opening each of its leaves too.
+void ExpandAllFolders(ctl::TreeView* tree);
 // Every node collapsed and deselected; the first node shown and selected.
 void CollapseAllNodes(ctl::TreeView* tree);
 // Selects the next node after the selected one (or from the first, when none is) whose

@@ -341,7 +341,7 @@ void frmFastEnroll::rebuildCourses(const QList<qint32>& ticked)
                     setTick(node, true);
     }
     if (CourseList->nodeCount() > 0)
-        ExpandAllNodes(CourseList);
+        ExpandAllFolders(CourseList);
     // Only a user's click on a branch sign keeps the next release from turning a tick.
     m_suppressTick = false;
 }
