@@ -61,8 +61,16 @@ inline qsizetype TextWidths::add(QStringView text, qsizetype from, qsizetype to,
     const float* known = m_table.data();
     qsizetype i = from;
     while (i < to) {
-        // A run of the characters known from the start, in a loop of its own.
+        // A run of the characters known from the start, in a loop of its own, four at a time
+        // while all four are known. The advances are whole 64ths of a pixel, so their sums are
+        // exact in any order.
         double sum = width;
+        for (; to - i >= 4; i += 4) {
+            const char16_t a = chars[i], b = chars[i + 1], c = chars[i + 2], d = chars[i + 3];
+            if ((a | b | c | d) >= kKnownChars)
+                break;
+            sum += (double(known[a]) + double(known[b])) + (double(known[c]) + double(known[d]));
+        }
         for (; i < to && chars[i] < kKnownChars; ++i)
             sum += known[chars[i]];
         width = sum;

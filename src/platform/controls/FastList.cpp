@@ -28,6 +28,14 @@ char16_t upper(char16_t c)
 // Up to four characters, upper-cased, the first in the highest bits.
 quint64 headOf(QStringView text)
 {
+    // Most names start with four ASCII letters: no call for any of them.
+    if (text.size() >= kHeadChars) {
+        const char16_t a = text[0].unicode(), b = text[1].unicode(), c = text[2].unicode(), d = text[3].unicode();
+        if ((a | b | c | d) < 0x80) {
+            const auto up = [](char16_t x) { return quint64(x >= u'a' && x <= u'z' ? x - 32 : x); };
+            return up(a) << 48 | up(b) << 32 | up(c) << 16 | up(d);
+        }
+    }
     quint64 head = 0;
     for (int i = 0; i < kHeadChars; ++i)
         head = (head << 16) | (i < text.size() ? upper(text[i].unicode()) : 0);
