@@ -52,10 +52,20 @@ void ExpandAllFolders(ctl::TreeView* tree)
     if (!tree || tree->topLevelItemCount() == 0)
         return;
     RedrawOff redraw(tree);
-    // Parents before their children, as expandAll opens them.
-    for (ctl::TreeNode* node : tree->nodes())
-        if (node->childCount() > 0)
-            node->setExpanded(true);
+    tree->makeAllNodes();
+    // Parents before their children, as expandAll opens them; the leaves are not walked.
+    QList<ctl::TreeNode*> stack;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+        stack.append(tree->topLevelItem(i));
+    while (!stack.isEmpty()) {
+        ctl::TreeNode* node = stack.takeLast();
+        if (node->childCount() == 0)
+            continue;
+        node->setExpanded(true);
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            if (ctl::TreeNode* child = node->child(i); child->childCount() > 0)
+                stack.append(child);
+    }
     showAndSelectFirst(tree);
 }
 
