@@ -471,6 +471,34 @@ TEST_P(EnrolmentPickerTest, ThePickerNamesTheStudentsDeletedMeanwhileAndWritesNo
     EXPECT_EQ(ADO_Course_EnrollStudents(c + 1000, 0, {bob, cat, dan}, {ann}, &missing), EnrolOutcome::NoCourse);
 }
 
+// A contact enrolled meanwhile by another copy keeps that enrolment, untouched, and one listed
+// twice is enrolled once: the change names only those written, whether the places are counted
+// or not.
+TEST_P(EnrolmentPickerTest, OneEnrolledMeanwhileKeepsThatEnrolmentAndOnlyTheWrittenAreNamed)
+{
+    for (const qint32 limit : {0, 10}) {
+        const qint32 c = pricedCourse(QStringLiteral("Course %1").arg(limit), QStringLiteral("100"));
+        const qint32 ann = contact(QStringLiteral("Ann %1").arg(limit)),
+                     bob = contact(QStringLiteral("Bob %1").arg(limit)),
+                     cat = contact(QStringLiteral("Cat %1").arg(limit));
+        enrol(c, ann);
+        exec(QStringLiteral("UPDATE StudentsEnrolled SET ReceiptNo = 'kept' WHERE CourseRef = ?"), {c});
+        EnrolmentChange change;
+        EXPECT_EQ(ADO_Course_EnrollStudents(c, limit, {cat, ann, bob, cat}, {}, nullptr, &change),
+                  EnrolOutcome::Enrolled)
+            << limit;
+        EXPECT_EQ(change.added, (QList<qint32>{cat, bob})) << limit;
+        QList<qint32> all{ann, bob, cat};
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(students(c), all) << limit;
+        EXPECT_EQ(value(QStringLiteral("SELECT ReceiptNo FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                        {c, ann})
+                      .toString(),
+                  QStringLiteral("kept"))
+            << limit;
+    }
+}
+
 // Fractional fees, discounts and rates: the preview's cash, the stored enrolment and the list
 // all work from one amount due, so paying it in full reads "Yes" everywhere.
 TEST_P(EnrolmentTest, EveryPlaceOwesTheSameAmount)

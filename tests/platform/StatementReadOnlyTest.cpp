@@ -3,6 +3,8 @@
 #include "platform/ado/Dialect.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -186,6 +188,19 @@ TEST_P(StatementReadOnly, CaseBlindOrderIsTheEnginesOrderOfTheRowsStored)
     engine.clear();
     db().readColumns(QStringLiteral("SELECT k FROM n WHERE a <> ? ORDER BY ") + order, {QStringLiteral("😀")},
                      [&](const ado::RowView& r) { engine.append(qint32(r.integer(0))); });
+    EXPECT_EQ(ado::caseBlindOrder(db(), rows), engine);
+    // ASCII texts alone, which PostgreSQL comparing by code has worked out here as well: still
+    // the engine's order (of a part of the rows, the order of the whole kept).
+    const auto ascii = [](const QString& t) {
+        return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    rows.removeIf([&](const ado::CaseBlindRow& r) { return !ascii(r.first) || !ascii(r.second); });
+    engine.clear();
+    db().readColumns(QStringLiteral("SELECT k, a, b FROM n ORDER BY ") + order, {}, [&](const ado::RowView& r) {
+        if (ascii(r.text(1)) && ascii(r.text(2)))
+            engine.append(qint32(r.integer(0)));
+    });
+    ASSERT_GT(engine.size(), 20);
     EXPECT_EQ(ado::caseBlindOrder(db(), rows), engine);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QSet>
 #include <QStringBuilder>
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -126,13 +127,14 @@ QList<qint32> enrolledAmong(qint32 courseRef, const QList<qint32>& contactRefs)
     return out;
 }
 
-// Enrols the contacts, known to be there and not enrolled, each with the fee rule (fee the
-// course's, read as it was locked): the concessions of them all read at once and the rows
-// written in one statement.
-void enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs)
+// Enrols the contacts, known to be there and not enrolled (or, with passOver, those of them
+// not enrolled, told by the insert itself), each with the fee rule (fee the course's, read as
+// it was locked): the concessions of them all read at once and the rows written in one
+// statement. Gives those enrolled, in the order given.
+QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs, bool passOver)
 {
     if (contactRefs.isEmpty())
-        return;
+        return {};
     ado::Connection& db = DBConnection();
     QHash<qint32, QList<HeldConcession>> held;
     if (fee > Currency()) {
@@ -156,13 +158,30 @@ void enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contac
         const EnrolmentFee f = feeOf(fee, held.value(contactRef));
         rows.append({contactRef, f.fee.toVariant(), f.discount.toVariant(), f.concessionType});
     }
-    db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, AmountPaid, "
-                              "ConcessionType, ReceiptNo, Vouchers, TaxName, TaxRate) SELECT CAST(? AS INTEGER), r.c0, "
-                              "r.c1, r.c2, 0, r.c3, '0', 0, CAST(? AS TEXT), CAST(? AS NUMERIC) FROM ")
-                   + ado::rowListSql(db.dialect(), {QStringLiteral("INTEGER"), QStringLiteral("NUMERIC"),
-                                                    QStringLiteral("NUMERIC"), QStringLiteral("TEXT")})
-                   + QStringLiteral(" AS r"),
-               {courseRef, taxName(), taxRate().toVariant(), ado::rowListValue(rows)});
+    const QString insert
+        = QStringLiteral(
+              "INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, Discount, AmountPaid, "
+              "ConcessionType, ReceiptNo, Vouchers, TaxName, TaxRate) SELECT CAST(? AS INTEGER), r.c0, r.c1, "
+              "r.c2, 0, r.c3, '0', 0, CAST(? AS TEXT), CAST(? AS NUMERIC) FROM ")
+          + ado::rowListSql(db.dialect(), {QStringLiteral("INTEGER"), QStringLiteral("NUMERIC"),
+                                           QStringLiteral("NUMERIC"), QStringLiteral("TEXT")})
+          + QStringLiteral(" AS r");
+    const QVariantList values{courseRef, taxName(), taxRate().toVariant(), ado::rowListValue(rows)};
+    if (!passOver) {
+        db.execute(insert, values);
+        return contactRefs;
+    }
+    QSet<qint32> written;
+    db.readColumns(insert
+                       + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM StudentsEnrolled s WHERE s.CourseRef = "
+                                        "CAST(? AS INTEGER) AND s.ContactRef = r.c0) RETURNING ContactRef"),
+                   values + QVariantList{courseRef},
+                   [&](const ado::RowView& r) { written.insert(qint32(r.integer(0))); });
+    QList<qint32> out;
+    for (qint32 contactRef : contactRefs)
+        if (written.contains(contactRef))
+            out << contactRef;
+    return out;
 }
 
 // The course's change stamp; none read as 0, as the tree reads it; -1 without the course.
@@ -308,8 +327,14 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
             outcome = EnrolOutcome::NoContact;
             return;
         }
-        // One enrolled meanwhile by someone else keeps that enrolment.
-        const QList<qint32> already = enrolledAmong(courseRef, added);
+        // One enrolled meanwhile by someone else keeps that enrolment. Where no places are
+        // counted, the insert passes over those itself, a round trip fewer (a data source's
+        // driver may not give the rows it wrote); one also dropped is told apart first.
+        const QSet<qint32> droppedSet(dropped.cbegin(), dropped.cend());
+        const bool passOver = *places <= 0 && DBConnection().engine() != ado::Engine::Odbc
+                              && std::none_of(added.cbegin(), added.cend(),
+                                              [&](qint32 contactRef) { return droppedSet.contains(contactRef); });
+        const QList<qint32> already = passOver ? QList<qint32>() : enrolledAmong(courseRef, added);
         QSet<qint32> skip(already.cbegin(), already.cend());
         QList<qint32> fresh;
         for (qint32 contactRef : added)
@@ -325,7 +350,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         }
         deleteWhereIn(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND"), {courseRef},
                       QStringLiteral("ContactRef"), dropped);
-        enrolNew(courseRef, fee, fresh);
+        fresh = enrolNew(courseRef, fee, fresh, passOver);
         outcome = EnrolOutcome::Enrolled;
         if (!change)
             return;

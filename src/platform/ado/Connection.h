@@ -188,6 +188,10 @@ public:
     void reopen();
     // The server process of the session, noted as it opens (PostgreSQL; else 0).
     qint64 serverProcess() const { return m_session.pid; }
+    // PostgreSQL: the database compares texts by their characters' codes and lower() folds
+    // A-Z alone in ASCII (its collation and character type C, POSIX or C.UTF-8, libc's), as
+    // noted as it opens; false where it cannot tell.
+    bool sortsAsciiByCode() const { return m_session.asciiByCode; }
     Engine engine() const { return m_settings.engine; }
     Dialect dialect() const { return m_settings.dialect; }
     const ConnectionSettings& settings() const { return m_settings; }
@@ -361,6 +365,7 @@ private:
     struct Session {
         qint64 pid = 0;
         QString started;
+        bool asciiByCode = false;
     };
     void noteSession();
     // Ends the session of an earlier opening where the server still holds it, and waits until

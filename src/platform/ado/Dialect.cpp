@@ -514,6 +514,11 @@ bool sqliteNoCaseComparable(QStringView text)
     return true;
 }
 
+bool asciiText(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
+}
+
 int sqliteNoCaseCompare(QStringView a, QStringView b)
 {
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
@@ -533,10 +538,20 @@ QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& 
     QList<qint32> out;
     if (rows.isEmpty())
         return out;
-    // SQLite's order is known to the byte: sorted here, with no statement sent.
-    if (connection.dialect() == Dialect::Sqlite && std::all_of(rows.cbegin(), rows.cend(), [](const CaseBlindRow& r) {
-            return sqliteNoCaseComparable(r.first) && sqliteNoCaseComparable(r.second);
-        })) {
+    // SQLite's order is known to the byte: sorted here, with no statement sent. So is
+    // PostgreSQL's of ASCII texts where it compares characters by their codes: lower() folds
+    // A-Z alone there, as NOCASE does.
+    const bool byCode = connection.dialect() == Dialect::Sqlite
+                            ? std::all_of(rows.cbegin(), rows.cend(),
+                                          [](const CaseBlindRow& r) {
+                                              return sqliteNoCaseComparable(r.first)
+                                                     && sqliteNoCaseComparable(r.second);
+                                          })
+                            : connection.dialect() == Dialect::Postgres && connection.sortsAsciiByCode()
+                                  && std::all_of(rows.cbegin(), rows.cend(), [](const CaseBlindRow& r) {
+                                         return asciiText(r.first) && asciiText(r.second);
+                                     });
+    if (byCode) {
         QList<qsizetype> order(rows.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&rows](qsizetype i, qsizetype j) {

@@ -163,8 +163,9 @@ struct CaseBlindRow {
 // The keys of the rows in the order an ORDER BY of two case-blind columns read through
 // caseBlindSortKey, then of the key, gives rows of those values, so a list placing rows among
 // those it shows learns the engine's order of the few where they meet. SQLite's is worked out
-// here, exactly (a text beyond the first plane aside); PostgreSQL is sent the rows as values
-// (nothing is read from a table) and sorts them under its own collation.
+// here, exactly (a text beyond the first plane aside), and so is PostgreSQL's of ASCII texts
+// where it compares by character codes (Connection::sortsAsciiByCode); else PostgreSQL is sent
+// the rows as values (nothing is read from a table) and sorts them under its own collation.
 QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& rows);
 // The sum of amount columns (qualified MONEY columns) as a list reads it: a select list
 // of one column, NULL where any of them is NULL, on PostgreSQL, which holds them exactly

@@ -1085,10 +1085,14 @@ void Connection::noteSession()
     // Noted once: a session keeps its server process for as long as it lasts.
     m_session.pid = PQbackendPID(handle);
     try {
-        m_session.started = lookUp(QStringLiteral("SELECT backend_start::text FROM pg_stat_activity "
-                                                  "WHERE pid = pg_backend_pid()"))
-                                .value(0)
-                                .toString();
+        // Asked in the same statement: how the database sorts texts (before 15 libc's alone).
+        const QVariantList noted = lookUp(QStringLiteral(
+            "SELECT a.backend_start::text, COALESCE(to_jsonb(d) ->> 'datlocprovider', 'c') = 'c' AND "
+            "lower(d.datcollate) IN ('c', 'posix', 'c.utf8', 'c.utf-8') AND lower(d.datctype) IN ('c', 'posix', "
+            "'c.utf8', 'c.utf-8') FROM pg_stat_activity a INNER JOIN pg_database d ON d.datname = current_database() "
+            "WHERE a.pid = pg_backend_pid()"));
+        m_session.started = noted.value(0).toString();
+        m_session.asciiByCode = noted.value(1).toBool();
     } catch (const WaitCancelled&) {
         throw;
     } catch (const DbError&) {
