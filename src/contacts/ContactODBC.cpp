@@ -9,6 +9,7 @@
 #include "core/DecodeDateFunc.h"
 #include "platform/controls/FastList.h"
 
+#include <array>
 #include <climits>
 
 using namespace contactdb;
@@ -304,9 +305,10 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
 
 namespace {
 
-// A contact's row in a chosen list.
+// A contact's row in a chosen list: views of one statement's texts, alive while it is handed
+// over.
 struct ContactInfoRow {
-    QString name, addr1, city, postcode;
+    QStringView surname, forename, addr1, city, postcode;
 };
 
 // Reads the chosen-list row of each of contactRefs that exists, a few hundred a statement,
@@ -316,30 +318,47 @@ struct ContactInfoRow {
 bool readContactInfo(const QList<qint32>& contactRefs, QSet<qint32>& existing, const std::function<void()>& restart,
                      const std::function<void(qint32, const ContactInfoRow&)>& onRow)
 {
+    // A statement's texts one after another, each row's five found by their lengths: a
+    // selection of every contact reads a hundred thousand rows with no text of their own.
+    constexpr int kTexts = 5;
+    struct Found {
+        qsizetype at;
+        std::array<qint32, kTexts> sizes;
+    };
     const bool read = RunWithRetry(QStringLiteral("ADO_Contact_FillContactInfoList"), [&] {
         restart();
         existing.clear();
-        QHash<qint32, ContactInfoRow> found;
+        QHash<qint32, Found> found;
+        QString texts, text;
         for (qsizetype start = 0; start < contactRefs.size(); start += KeysPerQuery) {
             const QList<qint32> part = contactRefs.mid(start, KeysPerQuery);
             found.clear();
-            ReadRowsByKeys(
-                QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
-                               "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT "
-                               "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef "),
-                part, [&](const ado::RowView& row) {
-                    found.insert(
-                        row.value(0).toInt(),
-                        ContactInfoRow{row.value(1).toString() + QStringLiteral(", ") + row.value(2).toString(),
-                                       row.value(3).toString(), row.value(4).toString(), row.value(5).toString()});
-                });
+            texts.resize(0);
+            ReadRowsByKeys(QStringLiteral("SELECT Contacts.ContactRef, Contacts.Cust_Surname, Contacts.Cust_Forename, "
+                                          "Contacts.Cust_Addr1, City.City, Contacts.Cust_Postcode FROM Contacts LEFT "
+                                          "JOIN City ON Contacts.Cust_City = City.City_ID WHERE Contacts.ContactRef "),
+                           part, [&](const ado::RowView& row) {
+                               Found f{texts.size(), {}};
+                               for (int c = 0; c < kTexts; ++c) {
+                                   const QStringView t = row.text(c + 1, text);
+                                   texts.append(t);
+                                   f.sizes[size_t(c)] = qint32(t.size());
+                               }
+                               found.insert(qint32(row.integer(0)), f);
+                           });
             for (qint32 contactRef : part) {
                 const auto it = found.constFind(contactRef);
                 // Listed once, however often it was asked for.
                 if (it == found.constEnd() || existing.contains(contactRef))
                     continue;
                 existing.insert(contactRef);
-                onRow(contactRef, *it);
+                std::array<QStringView, kTexts> views;
+                qsizetype at = it->at;
+                for (int c = 0; c < kTexts; ++c) {
+                    views[size_t(c)] = QStringView(texts).sliced(at, it->sizes[size_t(c)]);
+                    at += it->sizes[size_t(c)];
+                }
+                onRow(contactRef, ContactInfoRow{views[0], views[1], views[2], views[3], views[4]});
             }
         }
     });
@@ -364,7 +383,7 @@ bool ADO_Contact_FillContactInfoList(const QList<qint32>& contactRefs, ctl::Fast
     };
     const bool read = readContactInfo(contactRefs, existing, restart, [&](qint32 contactRef, const ContactInfoRow& c) {
         if (!listed.contains(contactRef))
-            fresh.appendColumns(contactRef, 0, {{c.name}, {c.addr1}, {c.city}, {c.postcode}});
+            fresh.appendColumns(contactRef, 0, {{c.surname, u", ", c.forename}, {c.addr1}, {c.city}, {c.postcode}});
     });
     if (filling)
         fresh.endFill();

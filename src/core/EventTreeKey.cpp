@@ -1,6 +1,7 @@
 #include "core/EventTreeKey.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace restree {
 
@@ -150,8 +151,9 @@ AttendanceKeys::AttendanceKeys(const QList<qint32>& eventRefs)
 {
     m_events.reserve(eventRefs.size());
     for (const qint32 eventRef : eventRefs) {
-        char16_t digits[12];
-        m_events.append(QStringView(digits, putNumber(digits, eventRef)).toString());
+        EventDigits digits{};
+        digits.size = putNumber(digits.text, eventRef) - digits.text;
+        m_events.append(digits);
     }
     setContact(0);
 }
@@ -164,22 +166,18 @@ void AttendanceKeys::setContact(qint32 contactRef)
 
 char16_t* AttendanceKeys::writeAt(qsizetype event, char16_t* out) const
 {
-    for (qsizetype i = 0; i < m_eventAt; ++i)
-        *out++ = m_text[i];
-    const QString& digits = m_events.at(event);
-    const char16_t* from = reinterpret_cast<const char16_t*>(digits.constData());
-    for (qsizetype i = 0; i < digits.size(); ++i)
-        *out++ = from[i];
-    return out;
+    std::memcpy(out, m_text, sizeof(char16_t) * kPrefixRoom);
+    out += m_eventAt;
+    const EventDigits& digits = m_events.at(event);
+    std::memcpy(out, digits.text, sizeof digits.text);
+    return out + digits.size;
 }
 
 QStringView AttendanceKeys::at(qsizetype event)
 {
-    const QString& digits = m_events.at(event);
-    char16_t* out = m_text + m_eventAt;
-    for (const QChar c : digits)
-        *out++ = c.unicode();
-    return QStringView(m_text, out);
+    const EventDigits& digits = m_events.at(event);
+    std::memcpy(m_text + m_eventAt, digits.text, sizeof digits.text);
+    return QStringView(m_text, m_eventAt + digits.size);
 }
 
 NodeKey NodeKey::parentKey() const

@@ -64,8 +64,17 @@ public:
     char16_t* writeAt(qsizetype event, char16_t* out) const;
 
 private:
-    QList<QString> m_events; // each event's number as a key writes it
-    char16_t m_text[NodeKey::kMaxSize];
+    // Copied whole, whatever part of them is used: a few wide moves a key, not a loop.
+    static constexpr qsizetype kPrefixRoom = 16; // the letter, the contact and ";"
+    static constexpr qsizetype kDigitsRoom = 12; // the event's number with its sign
+    static_assert(1 + 11 + 1 <= kPrefixRoom && kPrefixRoom <= NodeKey::kMaxSize);
+    static_assert(1 + 11 + 1 + kDigitsRoom <= NodeKey::kMaxSize);
+    struct EventDigits {
+        char16_t text[kDigitsRoom];
+        qsizetype size;
+    };
+    QList<EventDigits> m_events; // each event's number as a key writes it
+    char16_t m_text[NodeKey::kMaxSize] = {};
     qsizetype m_eventAt = 0;
 };
 

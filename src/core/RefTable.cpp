@@ -4,6 +4,7 @@
 #include "core/GlobalCode.h"
 #include "core/ListKinds.h"
 #include "core/MiscODBC.h"
+#include "platform/ado/Dialect.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -25,24 +26,17 @@ void viewList(const RefListKind* list, qint32 key, QWidget* editor)
                      QLatin1String(list->keyColumn));
 }
 
-// Rows per INSERT: a long selection goes over in a few statements.
-constexpr int kRowsPerInsert = 500;
-
-// Replaces the rows of a one-column selection table with keys.
+// Replaces the rows of a one-column selection table with keys, all in one statement whose
+// keys go as one value: the engine reads them itself, where an INSERT of hundreds of rows
+// of marks took longer to parse than to run.
 void refillKeys(ado::Connection& db, const QString& table, const QString& column, const QList<qint32>& keys)
 {
     db.execute(QStringLiteral("DELETE FROM ") + table);
-    for (qsizetype start = 0; start < keys.size(); start += kRowsPerInsert) {
-        const qsizetype count = qMin<qsizetype>(kRowsPerInsert, keys.size() - start);
-        QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + column
-                      + QStringLiteral(") VALUES (?)");
-        QVariantList params{keys[start]};
-        for (qsizetype i = 1; i < count; ++i) {
-            sql += QStringLiteral(", (?)");
-            params.append(keys[start + i]);
-        }
-        db.execute(sql, params);
-    }
+    if (keys.isEmpty())
+        return;
+    db.execute(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + column
+                   + QStringLiteral(") SELECT l.n FROM ") + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l"),
+               {ado::numberListValue(db.dialect(), keys)});
 }
 
 } // namespace

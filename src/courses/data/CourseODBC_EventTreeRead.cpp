@@ -6,6 +6,9 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+#include <limits>
+
 using namespace coursedb;
 using evtree::AttendanceRow;
 using evtree::TreeRows;
@@ -19,10 +22,18 @@ qint32 intAt(const ado::RowView& row, int column)
     return qint32(row.integer(column));
 }
 
-QString personText(const ado::RowView& row, int surname, int forename)
-{
-    return row.text(surname) % QLatin1String(", ") % row.text(forename);
-}
+// A person's "surname, forename", read through texts kept from row to row: the name alone is
+// made, once, for each of thousands of students.
+class PersonText {
+public:
+    QString operator()(const ado::RowView& row, int surname, int forename)
+    {
+        return row.text(surname, m_surname) % QLatin1String(", ") % row.text(forename, m_forename);
+    }
+
+private:
+    QString m_surname, m_forename;
+};
 
 const QString kEvents = QStringLiteral("SELECT EventRef, EDate FROM CourseEvents WHERE CourseRef = ? "
                                        "ORDER BY EDate, TimeFrom, EventRef");
@@ -72,6 +83,7 @@ void evtree::readRows(qint32 courseRef, TreeRows& rows)
     ado::Connection& db = DBConnection();
     const QVariantList course{courseRef};
     using Row = const ado::RowView&;
+    PersonText personText;
     // Read first: a change another copy makes while the rows are read moves it past this.
     db.readColumns(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), course,
                    [&](Row q) { rows.stamp = q.isNull(0) ? 0 : q.integer(0); });
@@ -88,10 +100,22 @@ void evtree::readRows(qint32 courseRef, TreeRows& rows)
     });
     QList<qint32> visitors;
     QSet<qint32> visiting;
+    // Attendance comes event by event, each by contact: the students, by contact too, are
+    // walked alongside it, with no lookup for each of a hundred thousand rows.
+    QList<qint32> byContact(rows.enrolled.cbegin(), rows.enrolled.cend());
+    std::sort(byContact.begin(), byContact.end());
+    qsizetype next = 0;
+    qint32 lastContact = std::numeric_limits<qint32>::min();
     db.readColumns(kAttendance, course, [&](Row q) {
         const qint32 contactRef = intAt(q, 0);
         rows.attendance.append({contactRef, intAt(q, 1)});
-        if (!rows.enrolled.contains(contactRef) && !visiting.contains(contactRef)) {
+        if (contactRef < lastContact)
+            next = 0;
+        lastContact = contactRef;
+        while (next < byContact.size() && byContact.at(next) < contactRef)
+            ++next;
+        const bool enrolled = next < byContact.size() && byContact.at(next) == contactRef;
+        if (!enrolled && !visiting.contains(contactRef)) {
             visiting.insert(contactRef);
             visitors.append(contactRef);
         }

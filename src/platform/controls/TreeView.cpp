@@ -207,6 +207,7 @@ constexpr qsizetype kTextBlockChars = 16 * 1024;
 // Short texts (keys, names) are copied and compared char by char: memcpy and memcmp read a
 // text just written two bytes at a time in wider loads, which wait for those writes to land.
 // A fill of 150,000 keys spent four times as long in them.
+constexpr qsizetype kWideCopyChars = 64;
 void copyChars(QChar* to, const QChar* from, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i)
@@ -1206,7 +1207,11 @@ qint32 NodeBatch::store(QStringView text)
     if (chars.capacity() - at < text.size())
         chars.reserve(std::max(2 * chars.capacity(), at + text.size()));
     chars.resize(at + text.size());
-    copyChars(chars.data() + at, text.data(), text.size());
+    // A long text (a run of keys written together) is worth the wide copy.
+    if (text.size() >= kWideCopyChars)
+        std::memcpy(chars.data() + at, text.data(), text.size() * sizeof(QChar));
+    else
+        copyChars(chars.data() + at, text.data(), text.size());
     return base + qint32(at);
 }
 
