@@ -66,6 +66,49 @@ TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
     EXPECT_TRUE(grids.first == grids.second);
 }
 
+// The texts a list has painted are painted anew as they change: a text, a row turned bold
+// and the list's font, each after a paint in the old ones, look as the style paints them.
+TEST(TextDelegate, PaintsChangedTextsAndFontsAsTheStyleDoes)
+{
+    const auto fill = [](ListView& list) {
+        list.setColumns({QStringLiteral("Course Name"), QStringLiteral("Time")});
+        for (int i = 0; i < 4; ++i)
+            list.addItem(QStringLiteral("?%1").arg(i), QStringLiteral("Pottery"))
+                ->setSubItem(1, QStringLiteral("09:00 - 11:00"));
+    };
+    const auto change = [](ListView& list, int step) {
+        if (step == 0)
+            list.itemAt(1)->setText(QStringLiteral("Pottery for beginners"));
+        else if (step == 1)
+            list.itemAt(2)->setBold(true);
+        else {
+            QFont font = list.font();
+            font.setPointSize(font.pointSize() + 3);
+            list.setFont(font);
+        }
+    };
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(testing::Message() << "after change " << step);
+        ListView painted(nullptr);
+        painted.resize(260, 160);
+        fill(painted);
+        painted.setItemDelegate(new TextDelegate(&painted));
+        painted.show();
+        for (int before = 0; before <= step; ++before) {
+            painted.grab();
+            change(painted, before);
+        }
+        ListView styled(nullptr);
+        styled.resize(260, 160);
+        fill(styled);
+        for (int before = 0; before <= step; ++before)
+            change(styled, before);
+        styled.setItemDelegate(new QStyledItemDelegate(&styled));
+        styled.show();
+        EXPECT_TRUE(painted.grab().toImage() == styled.grab().toImage());
+    }
+}
+
 // Tree nodes with pictures look as the style paints them: a folder open and closed, its
 // picture changing when selected, a document whose picture is marked, a name cut off, the
 // selected node, and nodes by image number.

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 using namespace coursedb;
 
@@ -67,16 +68,24 @@ QString withUnit(const QString& header, const QString& unit)
 // its band looked up, once.
 class ScoreTexts {
 public:
-    explicit ScoreTexts(const GradeBands& bands) : m_bands(bands) {}
-    // The score in a column of the row, its text, and its band's grade into grade when one is
-    // asked for. The text lasts until the next call.
-    const QString& text(const ado::RowView& row, int column, QString* grade = nullptr)
+    // A score's text and, once asked for, its band's grade.
+    struct Entry {
+        QString text, grade;
+        bool graded = false;
+        std::optional<Currency> number; // a double's, made once for its text and its band
+    };
+
+    explicit ScoreTexts(const GradeBands& bands) : m_bands(bands), m_slots(kFirstSlots, kEmpty) {}
+    // The score in a column of the row as text, and its band's grade into grade when one is
+    // asked for. A double's texts are kept to the end of the read; any other form's are made
+    // into spare, which the views then show.
+    QStringView text(const ado::RowView& row, int column, Entry& spare, QStringView* grade = nullptr)
     {
         // A double, as the engines hand a result over, is found by its bits with no QVariant made.
         double real = 0;
         const bool isReal = row.isReal(column, real);
         const QVariant score = isReal ? QVariant() : row.value(column);
-        Entry& e = isReal ? entry(real) : other(score);
+        Entry& e = isReal ? entry(real) : other(score, spare);
         if (grade) {
             if (!e.graded) {
                 e.grade = e.number ? m_bands.gradeFor(*e.number) : m_bands.gradeFor(score);
@@ -88,33 +97,55 @@ public:
     }
 
 private:
-    struct Entry {
-        QString text, grade;
-        bool graded = false;
-        std::optional<Currency> number; // a double's, made once for its text and its band
-    };
-    // Only doubles are remembered (by their bits); other forms are worked out each time.
+    static constexpr size_t kFirstSlots = 1024;
+    static constexpr quint32 kEmpty = ~quint32(0);
+
+    // Only doubles are remembered, by their bits, in a table of open slots (each the index of
+    // its entry): thousands of rows look one up each.
     Entry& entry(double d)
     {
         quint64 bits = 0;
         std::memcpy(&bits, &d, sizeof bits);
-        auto it = m_doubles.find(bits);
-        if (it == m_doubles.end()) {
-            const Currency number = Currency::fromVariant(QVariant(d));
-            it = m_doubles.insert(bits, Entry{number.toShortText(), QString(), false, number});
-        }
-        return *it;
+        const size_t mask = m_slots.size() - 1;
+        size_t at = slotOf(bits, mask);
+        for (; m_slots[at] != kEmpty; at = (at + 1) & mask)
+            if (m_keys[m_slots[at]] == bits)
+                return m_entries[m_slots[at]];
+        const Currency number = Currency::fromVariant(QVariant(d));
+        // A moved text keeps its characters where they were, so the views of earlier rows hold.
+        m_entries.push_back(Entry{number.toShortText(), QString(), false, number});
+        m_keys.push_back(bits);
+        m_slots[at] = quint32(m_entries.size() - 1);
+        if (m_entries.size() * 2 > m_slots.size())
+            grow();
+        return m_entries.back();
     }
-    Entry& other(const QVariant& score)
+    static size_t slotOf(quint64 bits, size_t mask)
+    {
+        return size_t(((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ULL) >> 40) & mask;
+    }
+    void grow()
+    {
+        m_slots.assign(m_slots.size() * 2, kEmpty);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            size_t at = slotOf(m_keys[i], mask);
+            while (m_slots[at] != kEmpty)
+                at = (at + 1) & mask;
+            m_slots[at] = quint32(i);
+        }
+    }
+    Entry& other(const QVariant& score, Entry& spare)
     {
         if (!score.isNull() && score.typeId() == QMetaType::Double)
             return entry(score.toDouble());
-        m_other = Entry{numberText(score), QString(), false, std::nullopt};
-        return m_other;
+        spare = Entry{numberText(score), QString(), false, std::nullopt};
+        return spare;
     }
     const GradeBands& m_bands;
-    QHash<quint64, Entry> m_doubles;
-    Entry m_other;
+    std::vector<quint32> m_slots;
+    std::vector<quint64> m_keys;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace
@@ -267,10 +298,15 @@ QString ExamCandidatesQuery(bool oneCourse)
 
 namespace {
 
-// A candidate as the lists show one.
+// A candidate as the lists show one. The results and the grade are views of texts the read
+// keeps (its own or those of the rows' shared results), valid while the candidate is taken.
 struct Candidate {
     qint32 contactRef, courseRef;
-    QString surname, forename, estimated, result, grade, title, notes;
+    QString surname, forename, title, notes;
+    QStringView estimated, result, grade;
+    // The texts read into, which keep their room from row to row.
+    QString storedGrade;
+    ScoreTexts::Entry spareEstimated, spareResult;
 };
 
 // Reads the candidates of exam, a row of Exam (on one course, or on every course for
@@ -301,10 +337,11 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
         c.courseRef = courseRef;
         rs.text(Surname, c.surname);
         rs.text(Forename, c.forename);
-        c.estimated = scores.text(rs, Estimated);
+        c.estimated = scores.text(rs, Estimated, c.spareEstimated);
         // The grade recorded for the candidate comes first; the bands only fill a blank.
-        rs.text(AwardGrade, c.grade);
-        c.result = scores.text(rs, Result, c.grade.isEmpty() ? &c.grade : nullptr);
+        rs.text(AwardGrade, c.storedGrade);
+        c.grade = c.storedGrade;
+        c.result = scores.text(rs, Result, c.spareResult, c.storedGrade.isEmpty() ? &c.grade : nullptr);
         if (allCourses)
             rs.text(Title, c.title);
         rs.text(Notes, c.notes);
@@ -398,9 +435,9 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
             readCandidates(*exam, courseRef, examRef, [&](const Candidate& c) {
                 ctl::ListItem* row = list.makeItem(candidateKey(c.contactRef, c.courseRef), nameText(c));
                 rows.append(row);
-                row->setSubItem(1, c.estimated);
-                row->setSubItem(2, c.result);
-                row->setSubItem(3, c.grade);
+                row->setSubItem(1, c.estimated.toString());
+                row->setSubItem(2, c.result.toString());
+                row->setSubItem(3, c.grade.toString());
                 if (allCourses) {
                     row->setSubItem(4, c.title);
                     row->setSubItem(5, c.notes);

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class QAbstractItemView;
@@ -159,14 +160,22 @@ void watchHandSizing(QHeaderView& header, QObject* owner, const bool& fitting, Q
 // pending tells whether it is asked (fit clears it).
 void fitSoon(QObject* owner, bool& pending, std::function<void()> fit);
 
-// Notes rows first to last of a column in widest, each weighed by its text (textAt(row)) and,
-// for the names' column, by its whole part too.
+// Notes rows first to last of a column in widest, each weighed by its text (textAt(row), a view
+// that outlasts the call) and, for the names' column, by its whole part too.
 template <typename TextAt>
 void noteWidest(Widest& widest, const TextWidths& widths, int first, int last, bool names, TextAt textAt)
 {
+    static_assert(std::is_same_v<std::invoke_result_t<TextAt, int>, QStringView>);
+    // A text repeating the row before's (one course's title down a column, say) weighs the same
+    // and is never the wider.
+    QStringView previous;
     for (int r = first; r <= last; ++r) {
+        const QStringView text = textAt(r);
+        if (r > first && text == previous)
+            continue;
+        previous = text;
         double part = 0;
-        if (const double width = widths.estimate(textAt(r), names ? &part : nullptr); width > widest.width) {
+        if (const double width = widths.estimate(text, names ? &part : nullptr); width > widest.width) {
             widest.row = r;
             widest.width = width;
         }

@@ -932,10 +932,14 @@ void ComboBox::makeEditable()
     // As setEditable makes its line edit, less the pop-up list.
     auto* edit = new QLineEdit(this);
     edit->setPalette(palette());
-    // With a completer of its own the box makes none over its entries, only to be dropped.
-    edit->setCompleter(new QCompleter(edit));
+    // With a completer the box makes none over its entries, only to be dropped: one that
+    // completes nothing is lent to every new box for the while (making one costs as much).
+    static QPointer<QCompleter> lent;
+    if (!lent)
+        lent = new QCompleter(qApp);
+    edit->setCompleter(lent);
     setLineEdit(edit);
-    delete edit->completer();
+    edit->setCompleter(nullptr);
     if (!testAttribute(Qt::WA_Resized))
         adjustSize();
 }

@@ -5,9 +5,54 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
 #include <limits>
 
 namespace ctl {
+
+namespace {
+
+// Texts laid out kept at most for a font, and fonts kept: past them, the texts of a font or
+// the fonts are let go all together.
+constexpr size_t kMostLaidOut = 2048;
+constexpr size_t kMostFonts = 4;
+
+} // namespace
+
+TextDelegate::TextDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+TextDelegate::~TextDelegate() = default;
+
+const QTextLayout& TextDelegate::laidOut(const QString& text, const QStyleOptionViewItem& option,
+                                         const QPaintDevice* device) const
+{
+    const int dpi = device ? device->logicalDpiY() : 0;
+    const auto found = std::find_if(m_laidOut.begin(), m_laidOut.end(), [&](const std::unique_ptr<LaidOut>& l) {
+        return l->direction == option.direction && l->dpi == dpi && l->font == option.font;
+    });
+    LaidOut* kept = found == m_laidOut.end() ? nullptr : found->get();
+    if (!kept) {
+        if (m_laidOut.size() >= kMostFonts)
+            m_laidOut.clear();
+        m_laidOut.push_back(std::make_unique<LaidOut>(LaidOut{option.font, option.direction, dpi, {}}));
+        kept = m_laidOut.back().get();
+    } else if (kept->texts.size() >= kMostLaidOut) {
+        kept->texts.clear();
+    }
+    std::unique_ptr<QTextLayout>& layout = kept->texts[text];
+    if (!layout) {
+        layout = std::make_unique<QTextLayout>(text, option.font, device);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        layout->setTextOption(textOption);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 256);
+        layout->endLayout();
+    }
+    return *layout;
+}
 
 void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -64,15 +109,8 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->drawText(textRect, int(alignment) | Qt::TextWordWrap, text);
     } else {
         // Laid out once: drawn as it is when it fits, elided only when it does not.
-        QTextLayout layout(text, opt.font, painter->device());
-        QTextOption textOption;
-        textOption.setWrapMode(QTextOption::ManualWrap);
-        textOption.setTextDirection(opt.direction);
-        layout.setTextOption(textOption);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(std::numeric_limits<int>::max() / 256);
-        layout.endLayout();
+        const QTextLayout& layout = laidOut(text, opt, painter->device());
+        const QTextLine line = layout.lineAt(0);
         if (line.naturalTextWidth() <= textRect.width()) {
             const QSize size(qCeil(line.naturalTextWidth()), qCeil(line.height()));
             const QRect at = QStyle::alignedRect(opt.direction, alignment, size, textRect);

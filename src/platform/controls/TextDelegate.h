@@ -2,17 +2,40 @@
 // Item painting for lists and grids that lay a cell's text out once: the style measures and
 // lays out each cell's text several times per paint (for its check box, picture and text
 // places, for eliding and for drawing), which is most of the cost of painting a list.
+#include <QFont>
 #include <QStyledItemDelegate>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QTextLayout;
 
 namespace ctl {
 
 class TextDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit TextDelegate(QObject* parent = nullptr);
+    ~TextDelegate() override;
     // A cell of text, with or without a picture before it, is painted by the style without
     // them (background, selection), then its picture and its text drawn where the style puts
     // them, the text elided or wrapped as the view says; any other cell as the style paints it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // A text laid out on one line, kept for as long as the font, direction and resolution it
+    // was laid out in hold: a list paints the same texts down a column and each time it paints.
+    const QTextLayout& laidOut(const QString& text, const QStyleOptionViewItem& option,
+                               const QPaintDevice* device) const;
+
+    // The texts of one font (a list has one or two: plain and bold), direction and resolution.
+    struct LaidOut {
+        QFont font;
+        Qt::LayoutDirection direction;
+        int dpi;
+        std::unordered_map<QString, std::unique_ptr<QTextLayout>> texts;
+    };
+    mutable std::vector<std::unique_ptr<LaidOut>> m_laidOut;
 };
 
 } // namespace ctl
