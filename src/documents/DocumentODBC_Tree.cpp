@@ -227,23 +227,30 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
     ctl::NodeBatch nodes;
     QList<qint32> unfiled;
     Looks looks(tree, images);
-    // Each folder's key made once: thousands of document nodes name their folder.
-    QHash<qint32, QString> folderKeys;
+    // Each folder's key made and stored once: thousands of document nodes name their folder.
+    struct FolderKey {
+        QString text;
+        ctl::NodeBatch::Text stored;
+    };
+    QHash<qint32, FolderKey> folderKeys;
     folders::FiledKey key;
     // A document's name and target go into texts kept from row to row: the batch copies the
-    // name, and the target is only looked at.
+    // name once for all the document's nodes, and the target is only looked at.
     QString name, target;
     folders::FiledLinks links;
-    const auto add = [&](QStringView parent, QStringView nodeKey, const DocLook& look) {
-        nodes.add(parent, nodeKey, name, look.picture, QString(), look.present ? 0 : kDocMissingImage);
+    const auto add = [&](ctl::NodeBatch::Text parent, QStringView nodeKey, ctl::NodeBatch::Text shown,
+                         const DocLook& look) {
+        nodes.addStored(parent, nodes.storeText(nodeKey), shown, look.picture, QString(),
+                        look.present ? 0 : kDocMissingImage);
     };
     RunWithRetry(proc, [&] {
         nodes.clear();
         unfiled.clear();
+        folderKeys.clear(); // their stored texts went with the batch's
         if (simpleList) {
             DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
-                row.text(1, name);
-                add({}, key.make(row.integer(0)), looks.of(row, 2, target));
+                const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, name));
+                add({}, key.make(row.integer(0)), shown, looks.of(row, 2, target));
             });
             return;
         }
@@ -251,25 +258,27 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
         links.read(DocumentFolders());
         DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
             const auto reportRef = qint32(row.integer(0));
-            row.text(1, name);
+            const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, name));
             const DocLook look = looks.of(row, 2, target);
             const std::span<const folders::FiledLinks::Link> filed = links.of(reportRef);
             if (filed.empty()) {
                 unfiled.append(reportRef);
-                add({}, key.make(reportRef), look);
+                add({}, key.make(reportRef), shown, look);
                 return;
             }
             for (const folders::FiledLinks::Link& link : filed) {
                 const auto href = qint32(link.folder);
                 if (href == 0) {
-                    add({}, key.make(reportRef), look);
+                    add({}, key.make(reportRef), shown, look);
                     continue;
                 }
                 // A link to a folder without a node adds nothing.
-                auto parent = folderKeys.constFind(href);
-                if (parent == folderKeys.constEnd())
-                    parent = folderKeys.insert(href, folderKey(href));
-                add(parent.value(), key.make(reportRef, parent.value()), look);
+                auto parent = folderKeys.find(href);
+                if (parent == folderKeys.end()) {
+                    parent = folderKeys.insert(href, {folderKey(href), {}});
+                    parent->stored = nodes.storeText(parent->text);
+                }
+                add(parent->stored, key.make(reportRef, parent->text), shown, look);
             }
         });
     });

@@ -424,6 +424,21 @@ TEST_F(TreeViewControl, ABatchAddsWhatTheSameListOfNodesAdds)
     fromList.addNode(QString(), QStringLiteral("!2"), QStringLiteral("Type: Work"));
     fromList.addNodes(specs, TreeView::BadNodes::PassOver);
     EXPECT_EQ(describe(fromBatch), describe(fromList));
+    // The same again with every text stored by the caller first.
+    NodeBatch stored;
+    for (const NodeSpec& s : specs) {
+        const NodeBatch::Text parent = stored.storeText(s.parentKey);
+        const NodeBatch::Text key = stored.storeText(s.key);
+        const NodeBatch::Text text = stored.storeText(s.text);
+        if (s.picture.isEmpty())
+            stored.addStored(parent, key, text, s.image, s.secondImage);
+        else
+            stored.addStored(parent, key, text, s.picture, s.selectedPicture, s.secondImage);
+    }
+    TreeView fromStored;
+    fromStored.addNode(QString(), QStringLiteral("!2"), QStringLiteral("Type: Work"));
+    fromStored.addBatch(stored, TreeView::BadNodes::PassOver);
+    EXPECT_EQ(describe(fromStored), describe(fromList));
     EXPECT_EQ(describe(fromBatch).size(), 5);
     EXPECT_EQ(fromBatch.node(QStringLiteral("?6!2"))->text(), longText);
     EXPECT_EQ(fromBatch.node(QStringLiteral("?5!2"))->picture(), QStringLiteral("card"));

@@ -51,12 +51,15 @@ ctl::NodeSpec courseNode(const QString& parent, const QString& key, const QStrin
     return spec;
 }
 
-void addCourseNode(ctl::NodeBatch& nodes, QStringView parent, QStringView key, QStringView title, bool tickBoxes)
+// Its texts stored by the caller: a course's title and a folder's key serve every node that
+// shows or names them, with nothing compared or looked up per node.
+void addCourseNode(ctl::NodeBatch& nodes, ctl::NodeBatch::Text parent, ctl::NodeBatch::Text key,
+                   ctl::NodeBatch::Text title, bool tickBoxes)
 {
     if (tickBoxes)
-        nodes.add(parent, key, title, ImgUncheck, 4);
+        nodes.addStored(parent, key, title, ImgUncheck, 4);
     else
-        nodes.add(parent, key, title, kCard, kCardSelected);
+        nodes.addStored(parent, key, title, kCard, kCardSelected);
 }
 
 } // namespace
@@ -83,8 +86,12 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     // missing or whose key is taken is passed over.
     ctl::NodeBatch nodes;
     QList<qint32> unfiled;
-    // Each folder's key made once: thousands of course nodes name their folder.
-    QHash<qint64, QString> folderKeys;
+    // Each folder's key made and stored once: thousands of course nodes name their folder.
+    struct FolderKey {
+        QString text;
+        ctl::NodeBatch::Text stored;
+    };
+    QHash<qint64, FolderKey> folderKeys;
     FiledKey key;
     // A course's title goes into a text kept from row to row: the batch copies it.
     QString title;
@@ -92,9 +99,11 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
     RunWithRetry(proc, [&] {
         nodes.clear();
         unfiled.clear();
+        folderKeys.clear(); // their stored texts went with the batch's
         if (flat) {
             DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {
-                addCourseNode(nodes, {}, key.make(row.integer(0)), row.text(1, title), tickBoxes);
+                const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, title));
+                addCourseNode(nodes, {}, nodes.storeText(key.make(row.integer(0))), shown, tickBoxes);
             });
             return;
         }
@@ -102,24 +111,27 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
         links.read(courseFolders());
         DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {
             const qint64 courseRef = row.integer(0);
-            const QStringView shown = row.text(1, title);
+            const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, title));
             const std::span<const FiledLinks::Link> filed = links.of(courseRef);
             if (filed.empty()) {
                 unfiled.append(qint32(courseRef));
-                addCourseNode(nodes, {}, key.make(courseRef), shown, tickBoxes);
+                addCourseNode(nodes, {}, nodes.storeText(key.make(courseRef)), shown, tickBoxes);
                 return;
             }
             for (const FiledLinks::Link& link : filed) {
                 const qint64 href = link.folder;
                 if (href == 0) {
-                    addCourseNode(nodes, {}, key.make(courseRef), shown, tickBoxes);
+                    addCourseNode(nodes, {}, nodes.storeText(key.make(courseRef)), shown, tickBoxes);
                     continue;
                 }
                 // A link to a folder without a node adds nothing.
-                auto parent = folderKeys.constFind(href);
-                if (parent == folderKeys.constEnd())
-                    parent = folderKeys.insert(href, folderKey(href));
-                addCourseNode(nodes, parent.value(), key.make(courseRef, parent.value()), shown, tickBoxes);
+                auto parent = folderKeys.find(href);
+                if (parent == folderKeys.end()) {
+                    parent = folderKeys.insert(href, {folderKey(href), {}});
+                    parent->stored = nodes.storeText(parent->text);
+                }
+                addCourseNode(nodes, parent->stored, nodes.storeText(key.make(courseRef, parent->text)), shown,
+                              tickBoxes);
             }
         });
     });

@@ -1348,6 +1348,22 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, in
 void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, const QString& picture,
                     const QString& selectedPicture, int secondImage)
 {
+    append(parentKey, key, text, 0, secondImage, picturesOf(picture, selectedPicture));
+}
+
+void NodeBatch::addStored(Text parentKey, Text key, Text text, const QString& picture, const QString& selectedPicture,
+                          int secondImage)
+{
+    const int pictures = picturesOf(picture, selectedPicture);
+    if (!m_late.isEmpty())
+        foldLate();
+    if (key.size == 0)
+        ++m_unkeyed;
+    m_entries.append({parentKey.at, key.at, text.at, parentKey.size, key.size, text.size, 0, secondImage, pictures});
+}
+
+int NodeBatch::picturesOf(const QString& picture, const QString& selectedPicture)
+{
     // The pairs of a fill are few, mostly each the same texts over and over: a pair is found
     // by its texts' data first, then by what they say.
     const auto sameData = [&](const std::pair<QString, QString>& p) {
@@ -1371,7 +1387,7 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, co
         }
         m_lastPictures = found;
     }
-    append(parentKey, key, text, 0, secondImage, int(m_lastPictures));
+    return int(m_lastPictures);
 }
 
 // Inline: a held batch of 150,000 entries is viewed entry by entry.

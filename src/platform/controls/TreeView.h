@@ -212,6 +212,9 @@ public:
             ++m_unkeyed;
         m_entries.append({parentKey.at, key.at, text.at, parentKey.size, key.size, text.size, image, secondImage, -1});
     }
+    // The same with pictures by name (as add's).
+    void addStored(Text parentKey, Text key, Text text, const QString& picture, const QString& selectedPicture,
+                   int secondImage = 0);
     qsizetype size() const { return m_entries.size() + m_late.size(); }
     bool isEmpty() const { return size() == 0; }
 
@@ -261,6 +264,8 @@ private:
     // Where the text lies: where it was stored last from the same place when the same.
     qint32 storeOnce(QStringView text, Stored& last);
     bool holds(const Stored& stored, QStringView text) const;
+    // The place of a pair of pictures by name in m_pictures, added when new.
+    int picturesOf(const QString& picture, const QString& selectedPicture);
     qint32 storeParentKey(QStringView key);
     qint32 store(QStringView text);
     struct Spare;
