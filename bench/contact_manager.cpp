@@ -288,8 +288,10 @@ int main(int argc, char** argv)
                   u"?", u")", [](const QString& sql, const QVariantList& params) { plainQuery(sql, params); });
         ado::Transaction t(db);
         db.execute(QStringLiteral("DELETE FROM Ref"));
-        inBatches(keys, QStringLiteral("INSERT INTO Ref (ContactRef) VALUES "), u"(?)", u"",
-                  [&](const QString& sql, const QVariantList& params) { db.execute(sql, params); });
+        // Every key in one statement, as one value the engine reads itself.
+        db.execute(QStringLiteral("INSERT INTO Ref (ContactRef) SELECT l.n FROM ") + ado::numberListSql(db.dialect())
+                       + QStringLiteral(" AS l"),
+                   {ado::numberListValue(db.dialect(), keys)});
         t.commit();
     };
     report(QStringLiteral("select all (%1 contacts)").arg(keys.size()),
