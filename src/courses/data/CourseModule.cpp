@@ -8,6 +8,10 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -24,6 +28,42 @@ const QString kSelectExams = QStringLiteral("Add Assessments to Course");
 bool oneOf(qint32 kind, std::initializer_list<qint32> kinds)
 {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// The keys of a that b lacks, and of b that a lacks, each in its list's order. Keys of numbered
+// rows lie close together: on a course of tens of thousands of students they are marked over
+// their range, not hashed, unless the range is far wider than the keys.
+void keysApart(const QList<qint32>& a, const QList<qint32>& b, QList<qint32>& onlyA, QList<qint32>& onlyB)
+{
+    if (a.isEmpty() || b.isEmpty()) {
+        onlyA = a;
+        onlyB = b;
+        return;
+    }
+    const auto [aLow, aHigh] = std::minmax_element(a.cbegin(), a.cend());
+    const auto [bLow, bHigh] = std::minmax_element(b.cbegin(), b.cend());
+    const qint64 low = std::min(*aLow, *bLow), span = qint64(std::max(*aHigh, *bHigh)) - low + 1;
+    if (span <= 16 * (a.size() + b.size()) + 4096) {
+        std::vector<bool> inA(std::size_t(span), false), inB(std::size_t(span), false);
+        for (qint32 key : a)
+            inA[std::size_t(key - low)] = true;
+        for (qint32 key : b)
+            inB[std::size_t(key - low)] = true;
+        for (qint32 key : a)
+            if (!inB[std::size_t(key - low)])
+                onlyA << key;
+        for (qint32 key : b)
+            if (!inA[std::size_t(key - low)])
+                onlyB << key;
+        return;
+    }
+    const QSet<qint32> setA(a.cbegin(), a.cend()), setB(b.cbegin(), b.cend());
+    for (qint32 key : a)
+        if (!setB.contains(key))
+            onlyA << key;
+    for (qint32 key : b)
+        if (!setA.contains(key))
+            onlyB << key;
 }
 
 } // namespace
@@ -727,16 +767,8 @@ bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::FastListMo
                            const QList<qint32>& openedWith, EnrolmentChange* change)
 {
     // What the picker changed: its list against the students it opened with.
-    const QList<qint32> chosen = chosenRows.keys();
-    const QSet<qint32> chosenSet(chosen.cbegin(), chosen.cend());
-    const QSet<qint32> openedSet(openedWith.cbegin(), openedWith.cend());
     QList<qint32> added, dropped;
-    for (qint32 contactRef : chosen)
-        if (!openedSet.contains(contactRef))
-            added << contactRef;
-    for (qint32 contactRef : openedWith)
-        if (!chosenSet.contains(contactRef))
-            dropped << contactRef;
+    keysApart(chosenRows.keys(), openedWith, added, dropped);
     QList<qint32> missing;
     const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, added, dropped, &missing, change);
     // The user keeps the choice to change, and is told that none of it was written.

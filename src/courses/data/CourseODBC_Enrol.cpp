@@ -728,13 +728,26 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
     places.reserve(added);
     for (int j = 0; j < added; ++j) {
         const qint32 contactRef = fresh.rows.keyAt(j);
+        const auto before = [&](int i) {
+            const Names n = namesAt(i);
+            return compareNames(n.surname, n.forename, n.contactRef, fresh.surnames.at(j), fresh.forenames.at(j),
+                                contactRef)
+                   < 0;
+        };
+        // From the last one's place in growing steps, then by halves: the rows looked at lie
+        // near one another in the list's texts rather than all over tens of thousands.
         int low = places.isEmpty() ? 0 : places.constLast(), high = shown;
+        for (int step = 1; low < high; step *= 2) {
+            const int probe = low + std::min(step, high - low) - 1;
+            if (!before(probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
         while (low < high) {
             const int mid = low + (high - low) / 2;
-            const Names n = namesAt(mid);
-            if (compareNames(n.surname, n.forename, n.contactRef, fresh.surnames.at(j), fresh.forenames.at(j),
-                             contactRef)
-                < 0)
+            if (before(mid))
                 low = mid + 1;
             else
                 high = mid;

@@ -409,6 +409,8 @@ void FastListModel::insertRowsAt(const QList<int>& places, FastListModel& more)
     QVector<Row> rows;
     QVector<Cell> cells;
     QVector<quint64> heads;
+    QList<int> placedAt;
+    placedAt.reserve(more.m_rows.size());
     rows.reserve(total);
     cells.reserve(total * columns);
     heads.reserve(total);
@@ -425,6 +427,7 @@ void FastListModel::insertRowsAt(const QList<int>& places, FastListModel& more)
         const qsizetype place = qBound<qsizetype>(own, places.at(j), m_rows.size());
         takeOwn(own, place);
         own = place;
+        placedAt.append(int(place));
         rows.append(more.m_rows.at(j));
         heads.append(more.m_heads.at(j));
         for (qsizetype c = 0; c < columns; ++c) {
@@ -437,7 +440,9 @@ void FastListModel::insertRowsAt(const QList<int>& places, FastListModel& more)
     m_rows.swap(rows);
     m_cells.swap(cells);
     m_heads.swap(heads);
+    m_placedAt.swap(placedAt);
     endResetModel();
+    m_placedAt.clear();
     more.clear();
 }
 
@@ -514,7 +519,10 @@ void FastListView::watchRows()
     connect(m_list, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) { onRowsRemoved(first, last); });
     connect(m_list, &QAbstractItemModel::modelReset, this, [this] {
-        m_widest.clear();
+        if (m_list->placedAt().isEmpty())
+            m_widest.clear(); // a new fill
+        else
+            onRowsPlaced(m_list->placedAt());
         scheduleFit();
     });
     connect(m_list, &QAbstractItemModel::dataChanged, this, &FastListView::onDataChanged);
@@ -534,6 +542,38 @@ void FastListView::onRowsInserted(int first, int last)
         noteWidest(first, last);
     }
     scheduleFit();
+}
+
+// Rows put among the others in one pass: the widest move with their rows and the new rows
+// alone are weighed, not the whole list again (tens of thousands on a large course). Of texts
+// as wide, the first row stays the widest, as a weighing of the whole list finds it.
+void FastListView::onRowsPlaced(const QList<int>& places)
+{
+    if (m_widest.isEmpty())
+        return;
+    const auto moved = [&places](int row) {
+        return row < 0 ? row : row + int(std::upper_bound(places.cbegin(), places.cend(), row) - places.cbegin());
+    };
+    const fit::TextWidths& widths = *m_widths;
+    for (int c = 0, columns = int(m_widest.size()); c < columns; ++c) {
+        fit::Widest& widest = m_widest[c];
+        widest.row = moved(widest.row);
+        widest.partRow = moved(widest.partRow);
+        for (int j = 0, n = int(places.size()); j < n; ++j) {
+            const int row = places.at(j) + j;
+            fit::Widest one;
+            fit::noteWidest(one, widths, row, row, c == 0, [&](int r) { return m_list->textViewAt(r, c); });
+            if (one.width > widest.width || (one.width == widest.width && row < widest.row)) {
+                widest.row = row;
+                widest.width = one.width;
+            }
+            if (c == 0
+                && (one.partWidth > widest.partWidth || (one.partWidth == widest.partWidth && row < widest.partRow))) {
+                widest.partRow = row;
+                widest.partWidth = one.partWidth;
+            }
+        }
+    }
 }
 
 void FastListView::onRowsRemoved(int first, int last)

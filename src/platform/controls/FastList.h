@@ -86,6 +86,9 @@ public:
     // one pass however many: more's row j before its own row places[j] (count(): after the
     // last), places rising. A view hears of it as of a new fill; more is left empty.
     void insertRowsAt(const QList<int>& places, FastListModel& more);
+    // While a view hears of insertRowsAt's reset, its places (more's row j went before the own
+    // row placedAt()[j]); empty at any other time.
+    const QList<int>& placedAt() const { return m_placedAt; }
 
 private:
     struct Row {
@@ -107,6 +110,7 @@ private:
     QVector<quint64> m_heads;
     QString m_text;
     bool m_filling = false;
+    QList<int> m_placedAt;
 
     // The storage of a list that is gone, kept for the next fill: a window opened again fills
     // memory already touched rather than fresh pages.
@@ -174,6 +178,7 @@ private:
     void spreadColumns();
     void noteWidest(int first, int last);
     void onRowsInserted(int first, int last);
+    void onRowsPlaced(const QList<int>& places);
     void onRowsRemoved(int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 

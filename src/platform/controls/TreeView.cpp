@@ -2288,6 +2288,24 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     // Every place and key checked before anything changes. Where keys name their parent, none
     // under a parent whose children are all unmade is made.
     const bool madeKeysToo = !unmade || !m_parentKeyRule;
+    if (unmade) {
+        // The keys of the siblings the new nodes go after lie apart in a batch of hundreds of
+        // thousands of entries: read one by one, each waited for memory after the last. All
+        // are asked for first, their entries and then their texts, to come in together.
+        const QList<TreeNode::Side::Unmade>& siblings = parent->m_side->unmade;
+        const auto siblingBefore = [&](qsizetype i) -> qsizetype {
+            const qsizetype at = nodes.at(i).at, old = at - i;
+            if (at == 0 || (i > 0 && nodes.at(i - 1).at == at - 1) || old < 1 || old > before)
+                return -1;
+            return old - 1;
+        };
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            if (const qsizetype s = siblingBefore(i); s >= 0)
+                __builtin_prefetch(&held->entry(siblings.at(s).entry));
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            if (const qsizetype s = siblingBefore(i); s >= 0)
+                __builtin_prefetch(held->key(held->entry(siblings.at(s).entry)).data());
+    }
     QSet<QStringView> fresh;
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const ChildInsert& n = nodes.at(i);
@@ -2320,9 +2338,6 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         for (const ChildInsert& n : nodes)
             texts += n.key.size() + n.text.size();
         batch.reserveLate(nodes.size(), texts);
-        const QList<TreeNode::Side::Unmade> old = std::exchange(parent->m_side->unmade, {});
-        QList<TreeNode::Side::Unmade>& into = parent->m_side->unmade;
-        into.resize(old.size() + nodes.size());
         // The parent key stored once and the run's keys and texts written in one go after the
         // late texts: stored node by node, through the calls of each, they cost several times
         // the copying.
@@ -2334,17 +2349,8 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         qsizetype at = batch.m_lateChars.size();
         batch.m_lateChars.resize(at + texts - parentKey.size());
         QChar* const lateOut = batch.m_lateChars.data();
-        // The siblings between two new ones are copied at once: thousands lie between.
-        const TreeNode::Side::Unmade* from = old.constData();
-        TreeNode::Side::Unmade* const first = into.data();
-        TreeNode::Side::Unmade* to = first;
+        const qint32 firstEntry = qint32(batch.size());
         for (const ChildInsert& n : nodes) {
-            // A few entries at a time: memmove of so few costs more than the copy.
-            for (const TreeNode::Side::Unmade* end = from + (n.at - (to - first)); from != end;)
-                *to++ = *from++;
-            // Between its siblings in the order of adding: it shares the one's before it.
-            const qint32 serial = to == first ? old.first().serial : (to - 1)->serial;
-            *to++ = {qint32(batch.size()), serial};
             NodeBatch::Entry e{};
             e.parentKeyAt = parentAt;
             e.parentKeySize = qint32(parentKey.size());
@@ -2361,8 +2367,22 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
             e.pictures = -1;
             batch.m_late.append(e);
         }
-        for (const TreeNode::Side::Unmade* end = old.constData() + old.size(); from != end;)
-            *to++ = *from++;
+        // The siblings make room where they lie, from the last: the list grows at its end
+        // rather than being copied whole into a new one (tens of thousands under each event).
+        QList<TreeNode::Side::Unmade>& siblings = parent->m_side->unmade;
+        const qint32 firstSerial = siblings.constFirst().serial;
+        qsizetype from = siblings.size();
+        siblings.resize(from + nodes.size());
+        TreeNode::Side::Unmade* const list = siblings.data();
+        qsizetype to = siblings.size();
+        for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
+            const qsizetype older = nodes.at(i).at - i; // the siblings there before that go before it
+            // A few entries at a time: memmove of so few costs more than the copy.
+            while (from > older)
+                list[--to] = list[--from];
+            // Between its siblings in the order of adding: it shares the one's before it.
+            list[--to] = {firstEntry + qint32(i), older > 0 ? list[older - 1].serial : firstSerial};
+        }
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
         if (m_heldIndexed) {
@@ -2416,18 +2436,23 @@ QStringList TreeView::childKeys(const QString& parentKey, qsizetype from) const
     const TreeNode* parent = parentKey.isEmpty() ? m_root : madeNode(parentKey);
     if (!parent)
         return out;
-    qsizetype i = 0;
-    for (const TreeNode* n : parent->m_children)
-        if (i++ >= from)
-            out.append(n->key());
+    // Those before `from` are passed over by count: tens of thousands may lie before it.
+    qsizetype skip = std::max<qsizetype>(from, 0);
+    const auto past = [&skip](qsizetype size) {
+        const qsizetype first = std::min(skip, size);
+        skip -= first;
+        return first;
+    };
+    for (qsizetype i = past(parent->m_children.size()); i < parent->m_children.size(); ++i)
+        out.append(parent->m_children.at(i)->key());
     if (!parent->m_hasSide)
         return out;
-    for (const TreeNode* n : std::as_const(parent->m_side->kept))
-        if (i++ >= from)
-            out.append(n->key());
-    for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
-        if (i++ >= from)
-            out.append(m_unmadeBatch->key(m_unmadeBatch->entry(u.entry)).toString());
+    const QList<TreeNode*>& kept = parent->m_side->kept;
+    for (qsizetype i = past(kept.size()); i < kept.size(); ++i)
+        out.append(kept.at(i)->key());
+    const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+    for (qsizetype i = past(unmade.size()); i < unmade.size(); ++i)
+        out.append(m_unmadeBatch->key(m_unmadeBatch->entry(unmade.at(i).entry)).toString());
     return out;
 }
 
