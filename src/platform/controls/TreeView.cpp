@@ -1351,17 +1351,6 @@ void NodeBatch::add(QStringView parentKey, QStringView key, QStringView text, co
     append(parentKey, key, text, 0, secondImage, picturesOf(picture, selectedPicture));
 }
 
-void NodeBatch::addStored(Text parentKey, Text key, Text text, const QString& picture, const QString& selectedPicture,
-                          int secondImage)
-{
-    const int pictures = picturesOf(picture, selectedPicture);
-    if (!m_late.isEmpty())
-        foldLate();
-    if (key.size == 0)
-        ++m_unkeyed;
-    m_entries.append({parentKey.at, key.at, text.at, parentKey.size, key.size, text.size, 0, secondImage, pictures});
-}
-
 int NodeBatch::picturesOf(const QString& picture, const QString& selectedPicture)
 {
     // The pairs of a fill are few, mostly each the same texts over and over: a pair is found

@@ -206,15 +206,14 @@ public:
     // a hundred thousand in a loop.
     void addStored(Text parentKey, Text key, Text text, int image = 0, int secondImage = 0)
     {
-        if (!m_late.isEmpty())
-            foldLate();
-        if (key.size == 0)
-            ++m_unkeyed;
-        m_entries.append({parentKey.at, key.at, text.at, parentKey.size, key.size, text.size, image, secondImage, -1});
+        appendStored(parentKey, key, text, image, secondImage, -1);
     }
     // The same with pictures by name (as add's).
     void addStored(Text parentKey, Text key, Text text, const QString& picture, const QString& selectedPicture,
-                   int secondImage = 0);
+                   int secondImage = 0)
+    {
+        appendStored(parentKey, key, text, 0, secondImage, picturesOf(picture, selectedPicture));
+    }
     qsizetype size() const { return m_entries.size() + m_late.size(); }
     bool isEmpty() const { return size() == 0; }
 
@@ -266,6 +265,15 @@ private:
     bool holds(const Stored& stored, QStringView text) const;
     // The place of a pair of pictures by name in m_pictures, added when new.
     int picturesOf(const QString& picture, const QString& selectedPicture);
+    void appendStored(Text parentKey, Text key, Text text, int image, int secondImage, int pictures)
+    {
+        if (!m_late.isEmpty())
+            foldLate();
+        if (key.size == 0)
+            ++m_unkeyed;
+        m_entries.append(
+            {parentKey.at, key.at, text.at, parentKey.size, key.size, text.size, image, secondImage, pictures});
+    }
     qint32 storeParentKey(QStringView key);
     qint32 store(QStringView text);
     struct Spare;
