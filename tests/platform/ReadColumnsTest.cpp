@@ -1,9 +1,11 @@
 #include "EngineSupport.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -510,6 +512,64 @@ TEST_P(ReadColumns, RowsHeldOneAtATimeComeAsAllAtOnce)
                       (QList<qint64>{2, 3, 4}));
         EXPECT_EQ(db().scalar(count).toInt(), 4);
     }
+}
+
+// Queries read together hand over their rows in the order given, each one's end between its
+// rows and the next one's; a failure of the second is raised, with the third never handed
+// over, as is a stop by the reader; the connection runs the next statement, and a transaction
+// the failure spoiled can only roll back.
+TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
+{
+    if (!m_ready)
+        GTEST_SKIP() << "no engine";
+    struct Stopped {};
+    QStringList seen;
+    const auto reads = [&](const QString& second, bool stopFirst = false) {
+        const auto rowOf = [&](const QString& which) {
+            return [&seen, which, stopFirst](const ado::RowView& row) {
+                seen << which + QString::number(row.integer(0));
+                if (stopFirst && which == QLatin1String("a"))
+                    throw Stopped{};
+            };
+        };
+        const auto endOf = [&seen](const QString& which) { return [&seen, which] { seen << which + u'.'; }; };
+        return std::vector<ado::Connection::Read>{
+            {QStringLiteral("SELECT id FROM t WHERE id >= ? ORDER BY id"),
+             {3},
+             rowOf(QStringLiteral("a")),
+             endOf(QStringLiteral("a"))},
+            {second, {}, rowOf(QStringLiteral("b")), endOf(QStringLiteral("b"))},
+            {QStringLiteral("SELECT parent FROM t WHERE id = ?"), {4}, rowOf(QStringLiteral("c")), {}}};
+    };
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM t");
+    db().readColumns(reads(QStringLiteral("SELECT id FROM t WHERE name = '' OR id = 1 ORDER BY id DESC")));
+    EXPECT_EQ(seen, (QStringList{"a3", "a4", "a.", "b2", "b1", "b.", "c-7"}));
+
+    seen.clear();
+    EXPECT_THROW(db().readColumns(reads(QStringLiteral("SELECT id FROM nowhere"))), ado::DbError);
+    EXPECT_EQ(seen, (QStringList{"a3", "a4", "a."}));
+    EXPECT_EQ(db().scalar(count).toInt(), 4);
+
+    // Broken off by the reader while the server still works on what comes after.
+    seen.clear();
+    const QString slow = isPostgres() ? QStringLiteral("SELECT g FROM generate_series(1, 3) AS g, pg_sleep(10)")
+                                      : QStringLiteral("SELECT id FROM t");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_THROW(db().readColumns(reads(slow, true)), Stopped);
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_EQ(seen, QStringList{"a3"});
+    EXPECT_EQ(db().scalar(count).toInt(), 4);
+
+    {
+        ado::Transaction work(db());
+        db().execute(QStringLiteral("INSERT INTO t (id, name, parent) VALUES (5, 'new', 1)"));
+        seen.clear();
+        EXPECT_THROW(db().readColumns(reads(QStringLiteral("SELECT id FROM nowhere"))), ado::DbError);
+        EXPECT_EQ(seen, (QStringList{"a3", "a4", "a5", "a."}));
+        EXPECT_THROW(work.commit(), ado::DbError);
+    }
+    EXPECT_EQ(db().scalar(count).toInt(), 4);
 }
 
 TB_ENGINE_TESTS(ReadColumns);

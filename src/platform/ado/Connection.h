@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <span>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -212,6 +213,19 @@ public:
     // from the engine itself, without the driver's copy of every column of every row.
     int readColumns(const QString& sql, const QVariantList& params,
                     const std::function<void(const RowView& row)>& onRow, RowsHeld held = RowsHeld::All);
+    // Queries read together, each as readColumns reads it, their rows handed over in the
+    // order given; after a query's last row its onEnd (if any) runs, before the next one's
+    // rows. On PostgreSQL they go to the server at once (the client's pipeline) and the server
+    // works on the later ones while the caller takes the earlier ones' rows; elsewhere they
+    // run one after another. A failure is raised once the answers are taken (the first
+    // query's to fail; those after it are not run), as readColumns raises it.
+    struct Read {
+        QString sql;
+        QVariantList params;
+        std::function<void(const RowView& row)> onRow;
+        std::function<void()> onEnd;
+    };
+    void readColumns(std::span<const Read> reads);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -337,6 +351,8 @@ private:
     // After checkStatement.
     int readPostgresColumns(pg_conn* handle, const QString& sql, const QVariantList& params,
                             const std::function<void(const RowView& row)>& onRow, RowsHeld held);
+    // After checkStatement of each.
+    void readPostgresTogether(pg_conn* handle, std::span<const Read> reads);
     // A result of the PostgreSQL client's, cleared as it goes.
     struct PgClear {
         void operator()(pg_result* result) const;

@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <libpq-fe.h>
@@ -708,6 +709,128 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
     return rows;
 }
 
+void Connection::readColumns(std::span<const Read> reads)
+{
+    pg_conn* handle = nullptr;
+    if (reads.size() > 1 && m_settings.engine == Engine::Postgres && !m_readingOne && !m_onDriver) {
+        takeSent(false); // the client is free for the pipeline only after it
+        handle = postgresHandle();
+    }
+    if (!handle) {
+        for (const Read& read : reads) {
+            readColumns(read.sql, read.params, read.onRow);
+            if (read.onEnd)
+                read.onEnd();
+        }
+        return;
+    }
+    for (const Read& read : reads)
+        checkStatement(read.sql, read.params);
+    readPostgresTogether(handle, reads);
+}
+
+void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> reads)
+{
+    const quint64 session = m_generation;
+    const auto failed = [&](const QSqlError& error, const QString& sql) {
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(error, sql);
+    };
+    if (!PQenterPipelineMode(handle))
+        failed(pgError(handle, nullptr), reads.front().sql);
+    std::size_t taken = 0; // the queries whose answers are taken
+    bool synced = false;   // the pipeline's end is taken: the client is idle again
+    std::optional<QSqlError> error;
+    QString errorSql;
+    // Each answer in turn, until the pipeline's end; a broken link ends it early.
+    const auto nextResult = [&](const QString& sql) -> PgResult {
+        if (!awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
+            giveUpWait(sql);
+        return PgResult(PQgetResult(handle));
+    };
+    bool syncSent = false;
+    const auto leave = [&] {
+        if (!syncSent)
+            syncSent = PQpipelineSync(handle) == 1;
+        while (syncSent && !synced && PQstatus(handle) == CONNECTION_OK) {
+            const PgResult result = nextResult(reads[std::min(taken, reads.size() - 1)].sql);
+            if (!result) {
+                if (++taken > reads.size())
+                    break;
+                continue;
+            }
+            synced = PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC;
+        }
+        PQexitPipelineMode(handle);
+    };
+    try {
+        // The server sends each answer as it is made (it would hold them all until the end),
+        // so that the caller works on one while the server makes the next.
+        for (const Read& read : reads) {
+            sendOnClient(handle, read.sql, read.params);
+            if (!PQsendFlushRequest(handle))
+                failed(pgError(handle, nullptr), read.sql);
+        }
+        syncSent = PQpipelineSync(handle) == 1;
+        if (!syncSent)
+            failed(pgError(handle, nullptr), reads.front().sql);
+        RowView row;
+        row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
+        while (!synced) {
+            const QString& sql = reads[std::min(taken, reads.size() - 1)].sql;
+            const PgResult result = nextResult(sql);
+            if (!result) {
+                // One query's answer ends; a link broken meanwhile sends nothing more.
+                if (++taken > reads.size() || PQstatus(handle) != CONNECTION_OK)
+                    break;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_PIPELINE_SYNC) {
+                synced = true;
+            } else if (status == PGRES_PIPELINE_ABORTED) {
+                // Not run, after the failure of one before it.
+            } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                if (!error) {
+                    error = pgError(handle, result.get());
+                    errorSql = sql;
+                }
+            } else if (!error && taken < reads.size()) {
+                noteDone(sql, effectOf(result.get()));
+                const Read& read = reads[taken];
+                row.m_result = result.get();
+                const int rows = PQntuples(result.get());
+                for (row.m_row = 0; row.m_row < rows; ++row.m_row) {
+                    shell::clearVectorState(); // as for one query
+                    read.onRow(row);
+                }
+                if (read.onEnd)
+                    read.onEnd();
+            }
+        }
+    } catch (...) {
+        // Broken off (Stop, or the caller's own failure): the server is told to stop what it
+        // still works on, and the rest of the answers are taken, so the connection is free for
+        // the next statement; a connection given up meanwhile has nothing left to take.
+        if (isOpen() && m_generation == session) {
+            if (!synced && taken + 1 < reads.size())
+                stopOnServer(handle);
+            leave();
+            if (m_depth > 0 && PQtransactionStatus(handle) == PQTRANS_INERROR)
+                m_rollbackOnly = true;
+        }
+        throw;
+    }
+    leave();
+    if (!error && PQstatus(handle) != CONNECTION_OK) {
+        error = pgError(handle, nullptr);
+        errorSql = reads[std::min(taken, reads.size() - 1)].sql;
+    }
+    if (error)
+        failed(*error, errorSql);
+}
+
 // Statements run many times (an import's writes) go through the client on PostgreSQL: the
 // driver would turn each run into an EXECUTE whose text holds every value, made by the driver
 // and parsed again by the server, and would wait for each before the next line is read.
@@ -836,7 +959,8 @@ void Connection::PgClear::operator()(pg_result* result) const
 void Connection::sendOnClient(pg_conn* handle, const QString& sql, const QVariantList& params)
 {
     bool sent = false;
-    if (params.isEmpty()) {
+    // In the client's pipeline every statement goes through the extended protocol.
+    if (params.isEmpty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF) {
         sent = PQsendQuery(handle, sql.toUtf8().constData());
     } else {
         int marks = 0;
