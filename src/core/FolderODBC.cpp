@@ -247,15 +247,33 @@ QStringList FiledLinksQueries(const FolderTables& t)
 
 void FiledLinks::read(const FolderTables& t)
 {
+    DBConnection().readColumns(reads(t));
+}
+
+std::array<ado::Connection::Read, 2> FiledLinks::reads(const FolderTables& t)
+{
     m_links.clear();
     m_starts.clear();
+    m_folders.clear();
     const QStringList queries = FiledLinksQueries(t);
-    ado::Connection& db = DBConnection();
-    db.readColumns(queries[0], {}, [&](const ado::RowView& row) {
-        m_links.push_back({row.integer(0), row.integer(1)});
-    });
-    std::vector<qint64> folders;
-    db.readColumns(queries[1], {}, [&](const ado::RowView& row) { folders.push_back(row.integer(0)); });
+    return {ado::Connection::Read{queries[0],
+                                  {},
+                                  [this](const ado::RowView& row) {
+                                      m_links.push_back({row.integer(0), row.integer(1)});
+                                  },
+                                  {}},
+            ado::Connection::Read{queries[1],
+                                  {},
+                                  [this](const ado::RowView& row) { m_folders.push_back(row.integer(0)); },
+                                  [this] {
+                                      std::vector<qint64> folders;
+                                      folders.swap(m_folders);
+                                      keepFiled(folders);
+                                  }}};
+}
+
+void FiledLinks::keepFiled(std::vector<qint64>& folders)
+{
     // A link to the root, or to a folder that is there: marked by key when the keys are close
     // together, as numbered rows are, else found by search.
     const qint64 highest = folders.empty() ? 0 : *std::max_element(folders.begin(), folders.end());
@@ -347,29 +365,42 @@ QList<qint32> fileAtRoot(const FolderTables& t, const QList<qint32>& items)
 
 void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes)
 {
-    struct Folder {
-        qint32 href, parent;
-        QString label;
-    };
-    QList<Folder> top, sub;
     const ctl::TreeFill fill(tree);
     tree.clearNodes();
-    const QStringList queries = FolderQueries(t);
-    RunWithRetry(proc(t, "ShowFolders"), [&] {
-        top.clear();
-        sub.clear();
-        DBConnection().readColumns(queries[0], {}, [&](const ado::RowView& row) {
-            top.append({qint32(row.integer(0)), 0, row.text(1)});
-        });
-        DBConnection().readColumns(queries[1], {}, [&](const ado::RowView& row) {
-            sub.append({qint32(row.integer(0)), qint32(row.integer(2)), row.text(1)});
-        });
-    });
+    FolderNodes nodes(t, tree, withRoot, tickBoxes);
+    RunWithRetry(proc(t, "ShowFolders"), [&] { DBConnection().readColumns(nodes.reads()); });
+}
 
+FolderNodes::FolderNodes(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes)
+    : m_t(t), m_tree(tree), m_withRoot(withRoot), m_tickBoxes(tickBoxes)
+{
+}
+
+std::array<ado::Connection::Read, 2> FolderNodes::reads()
+{
+    m_top.clear();
+    m_sub.clear();
+    const QStringList queries = FolderQueries(m_t);
+    return {ado::Connection::Read{queries[0],
+                                  {},
+                                  [this](const ado::RowView& row) {
+                                      m_top.append({qint32(row.integer(0)), 0, row.text(1)});
+                                  },
+                                  {}},
+            ado::Connection::Read{queries[1],
+                                  {},
+                                  [this](const ado::RowView& row) {
+                                      m_sub.append({qint32(row.integer(0)), qint32(row.integer(2)), row.text(1)});
+                                  },
+                                  [this] { show(); }}};
+}
+
+void FolderNodes::show()
+{
     // Each folder's key made once, its children naming it by the same text. The tree passes
     // over a folder whose parent is gone, and so its whole subtree, or whose key is taken.
     QHash<qint32, QString> keys;
-    keys.reserve(top.size() + sub.size());
+    keys.reserve(m_top.size() + m_sub.size());
     // A view of the key's text, which stays where it is however the table grows.
     const auto keyOf = [&keys](qint32 href) -> QStringView {
         auto at = keys.find(href);
@@ -381,18 +412,21 @@ void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool
     const QString picture = QStringLiteral("closed"), selected = QStringLiteral("open");
     ctl::NodeBatch nodes;
     const auto add = [&](QStringView parent, QStringView key, QStringView label, bool isTop) {
-        if (tickBoxes)
-            nodes.add(parent, key, label, kUnticked, isTop ? kTickTopImage : t.tickSubFolderImage);
+        if (m_tickBoxes)
+            nodes.add(parent, key, label, kUnticked, isTop ? kTickTopImage : m_t.tickSubFolderImage);
         else
             nodes.add(parent, key, label, isTop ? rootPicture : picture, isTop ? rootSelected : selected);
     };
-    if (withRoot)
+    if (m_withRoot)
         add({}, kRootKey, QStringLiteral("Root Level"), true);
-    for (const Folder& f : top)
-        add(withRoot ? QStringView(kRootKey) : QStringView(), keyOf(f.href), f.label, !withRoot);
-    for (const Folder& f : sub)
+    for (const Folder& f : std::as_const(m_top))
+        add(m_withRoot ? QStringView(kRootKey) : QStringView(), keyOf(f.href), f.label, !m_withRoot);
+    for (const Folder& f : std::as_const(m_sub))
         add(keyOf(f.parent), keyOf(f.href), f.label, false);
-    tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
+    // Shown afresh when read again after a failure.
+    if (m_tree.nodeCount() > 0)
+        m_tree.clearNodes();
+    m_tree.addBatch(nodes, ctl::TreeView::BadNodes::PassOver);
 }
 
 qint32 addFolder(const FolderTables& t, qint32 parent, const QString& label, const QString& description)

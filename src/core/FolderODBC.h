@@ -2,12 +2,14 @@
 // The folder trees of the course catalogue and of the document library: one implementation
 // of folders, their links and whole-folder delete, copy and move over either pair of tables.
 // Every value is bound; table and column names come only from a FolderTables.
+#include "platform/ado/Connection.h"
 #include "platform/controls/Controls.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QVarLengthArray>
+#include <array>
 #include <functional>
 #include <span>
 #include <vector>
@@ -75,11 +77,17 @@ public:
     };
     // Reads them afresh on the connection (inside the caller's retry).
     void read(const FolderTables& t);
+    // The same reads, to go with the caller's others in one round trip (afresh each time,
+    // inside the caller's retry): the links are there once the second one's onEnd has run.
+    std::array<ado::Connection::Read, 2> reads(const FolderTables& t);
     // The item's links in folder order; none for an unfiled item.
     std::span<const Link> of(qint64 item) const;
 
 private:
+    // Keeps the links to the root and to the folders given (those that are there).
+    void keepFiled(std::vector<qint64>& folders);
     std::vector<Link> m_links;
+    std::vector<qint64> m_folders; // while they are read
     // Where each item's links start, by its key counted from m_firstItem (one more at the
     // end): kept when the keys are close together, as numbered rows are, so that a fill finds
     // an item's links without a search. Empty when they are far apart: then found by search.
@@ -99,6 +107,25 @@ QList<qint32> fileAtRoot(const FolderTables& t, const QList<qint32>& items);
 // plain tree has the folder pictures; a tick tree unticked boxes (6) with second picture 3 at
 // the top and tickSubFolderImage below.
 void ShowFolders(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes);
+// The same folders, read with the caller's other reads in one go: reads() made afresh each
+// time (inside the caller's retry); the tree holds the folders alone once the second read's
+// onEnd has run, before the rows of the reads after it come.
+class FolderNodes {
+public:
+    FolderNodes(const FolderTables& t, ctl::TreeView& tree, bool withRoot, bool tickBoxes);
+    std::array<ado::Connection::Read, 2> reads();
+
+private:
+    void show();
+    struct Folder {
+        qint32 href, parent;
+        QString label;
+    };
+    const FolderTables& m_t;
+    ctl::TreeView& m_tree;
+    bool m_withRoot, m_tickBoxes;
+    QList<Folder> m_top, m_sub;
+};
 
 // Results of a paste refused before anything changed: another user deleted the folder to be
 // pasted, or the one to paste into; a cut folder pasted into the folder that holds it.

@@ -45,9 +45,7 @@ TreeManagerKind courseKind()
     kind.findItem = [](qint32 courseRef) { return Course_FindItem(0, courseRef); };
     kind.findFolder = [](qint32 href) { return Course_FindItem(6, href); };
     kind.fill = [](ctl::TreeView& tree, bool simpleList) {
-        if (!simpleList)
-            Course_ShowFolders(tree, false, false);
-        Course_FillCourseList(tree, simpleList, false);
+        Course_FillCourseList(tree, simpleList, false, !simpleList);
     };
     kind.newItemCaption = "Course";
     kind.editCaption = "Edit/View";

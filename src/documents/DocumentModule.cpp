@@ -124,9 +124,9 @@ qint32 Document_MoveFolder(qint32 source, qint32 target, bool copyLinks)
     return folders::ReportMove(ADO_Document_MoveFolder(source, target, copyLinks));
 }
 
-void Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images)
+void Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images, bool withFolders)
 {
-    ADO_Document_FillDocList(tree, simpleList, images);
+    ADO_Document_FillDocList(tree, simpleList, images, withFolders);
 }
 
 void Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simpleList, ImageList& images)

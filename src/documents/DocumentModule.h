@@ -48,6 +48,8 @@ qint32 Document_CopyFolder(qint32 source, qint32 target, bool copyLinks);
 qint32 Document_MoveFolder(qint32 source, qint32 target, bool copyLinks);
 
 // ---- the document trees
-void Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images);
+// withFolders: in tree form, the folders shown first as Document_ShowFolders(tree, false, false)
+// shows them, read with the documents in one go.
+void Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images, bool withFolders = false);
 void Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simpleList, ImageList& images);
 void Document_RepairDocList(ctl::TreeView& tree, ImageList& images);

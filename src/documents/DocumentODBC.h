@@ -75,8 +75,10 @@ bool IsWebAddress(const QString& target);
 // Simple list: clears the tree and lists every named document once by name. Tree form: adds
 // each named document under each folder node it is filed in and at the top level when filed
 // at the root; one without a link shows at the top and is filed at the root. New pictures
-// join images and the tree. The first node is selected.
-void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images);
+// join images and the tree. The first node is selected. withFolders: in tree form, the folders
+// shown first as ADO_Document_ShowFolders(tree, false, false) shows them, read with the
+// documents in one go.
+void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images, bool withFolders = false);
 // Renews the nodes of one document (its old ones go; none when the row is gone), each new
 // one shown and the last selected. Keys of other documents ("?120" for 12) stay.
 void ADO_Document_UpdateDocList(qint32 reportRef, ctl::TreeView& tree, bool simpleList, ImageList& images);

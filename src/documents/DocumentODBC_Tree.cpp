@@ -216,12 +216,14 @@ QStringList DocumentTreeQueries(bool simpleList)
     return simpleList ? QStringList{kDocs} : folders::FolderQueries(DocumentFolders()) << kDocLinks << kDocs;
 }
 
-void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images)
+void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images, bool withFolders)
 {
     const QString proc = QStringLiteral("ADO_Document_FillDocList");
     const ctl::TreeFill fill(tree);
-    if (simpleList)
+    withFolders = withFolders && !simpleList;
+    if (simpleList || withFolders)
         tree.clearNodes();
+    folders::FolderNodes folderNodes(DocumentFolders(), tree, false, false);
     // Checked by the tree as it adds them, each key looked up once: a node whose parent is
     // missing or whose key is taken is passed over.
     ctl::NodeBatch nodes;
@@ -254,9 +256,11 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             });
             return;
         }
-        // Each document in name order, under each of its folders in folder order.
-        links.read(DocumentFolders());
-        DBConnection().readColumns(kDocs, {}, [&](const ado::RowView& row) {
+        // Each document in name order, under each of its folders in folder order: its rows
+        // taken once the folders are shown and the links kept, read with them in one go.
+        const auto folderReads = withFolders ? folderNodes.reads() : decltype(folderNodes.reads()){};
+        const auto linkReads = links.reads(DocumentFolders());
+        const auto onDoc = [&](const ado::RowView& row) {
             const auto reportRef = qint32(row.integer(0));
             const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, name));
             const DocLook look = looks.of(row, 2, target);
@@ -280,7 +284,10 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
                 }
                 add(parent->stored, key.make(reportRef, parent->text), shown, look);
             }
-        });
+        };
+        const ado::Connection::Read reads[] = {
+            folderReads[0], folderReads[1], linkReads[0], linkReads[1], {kDocs, {}, onDoc, {}}};
+        DBConnection().readColumns(std::span(reads).subspan(withFolders ? 0 : folderReads.size()));
     });
     tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A document in no folder that is there is filed at the root from now on.

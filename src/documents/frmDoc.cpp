@@ -122,9 +122,7 @@ void StartDocumentPictures(ImageList& images, ctl::TreeView& tree)
 
 void FillDocumentTree(ctl::TreeView& tree, bool simpleList, ImageList& images)
 {
-    if (!simpleList)
-        Document_ShowFolders(tree, false, false);
-    Document_FillDocList(tree, simpleList, images);
+    Document_FillDocList(tree, simpleList, images, !simpleList);
 }
 
 frmDoc* ShowDocumentManager()

@@ -112,9 +112,9 @@ void Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes)
     ADO_Course_ShowFolders(tree, withRoot, tickBoxes);
 }
 
-void Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
+void Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, bool withFolders)
 {
-    ADO_Course_FillCourseList(tree, flat, tickBoxes);
+    ADO_Course_FillCourseList(tree, flat, tickBoxes, withFolders);
 }
 
 void Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm)

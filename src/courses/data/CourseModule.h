@@ -18,7 +18,9 @@ qint32 Course_FindCourse(const QString& title, const QString& reference);
 
 // ---- the course trees and folders
 void Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes);
-void Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes);
+// withFolders: in folder form, the folders shown first as Course_ShowFolders(tree, false, false)
+// shows them, read with the courses in one go.
+void Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, bool withFolders = false);
 void Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm);
 void Course_NewCourseToList(ctl::TreeView& tree, qint32 courseRef, const QString& text);
 qint32 Course_AddFolder(qint32 parent, const QString& label, const QString& description);

@@ -59,7 +59,9 @@ void ADO_Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes);
 // adds each course under each folder it is filed in that has a node, and at the top level
 // when filed at the root; a course without a link shows at the top and is filed at the root.
 // Course nodes show the card pictures, or with tickBoxes an unticked box and second picture 4.
-void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes);
+// withFolders: in folder form, the folders shown first as ADO_Course_ShowFolders(tree, false,
+// false) shows them, read with the courses in one go.
+void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, bool withFolders = false);
 // Files each course without a link at the root and adds its node. The delete form does the
 // same: a folder delete has already removed the courses filed only there.
 void ADO_Course_RepairCourseList(ctl::TreeView& tree, bool deleteForm);

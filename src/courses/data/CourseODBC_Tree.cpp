@@ -78,10 +78,14 @@ void ADO_Course_ShowFolders(ctl::TreeView& tree, bool withRoot, bool tickBoxes)
 
 // ---------------------------------------------------------------- course nodes
 
-void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
+void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, bool withFolders)
 {
     const QString proc = QStringLiteral("ADO_Course_FillCourseList");
     const ctl::TreeFill fill(tree);
+    withFolders = withFolders && !flat;
+    if (withFolders)
+        tree.clearNodes();
+    folders::FolderNodes folderNodes(courseFolders(), tree, false, false);
     // Checked by the tree as it adds them, each key looked up once: a node whose parent is
     // missing or whose key is taken is passed over.
     ctl::NodeBatch nodes;
@@ -107,9 +111,11 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
             });
             return;
         }
-        // Each course in title order, under each of its folders in folder order.
-        links.read(courseFolders());
-        DBConnection().readColumns(kCourses, {}, [&](const ado::RowView& row) {
+        // Each course in title order, under each of its folders in folder order: its rows
+        // taken once the folders are shown and the links kept, read with them in one go.
+        const auto folderReads = withFolders ? folderNodes.reads() : decltype(folderNodes.reads()){};
+        const auto linkReads = links.reads(courseFolders());
+        const auto onCourse = [&](const ado::RowView& row) {
             const qint64 courseRef = row.integer(0);
             const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, title));
             const std::span<const FiledLinks::Link> filed = links.of(courseRef);
@@ -133,7 +139,10 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes)
                 addCourseNode(nodes, parent->stored, nodes.storeText(key.make(courseRef, parent->text)), shown,
                               tickBoxes);
             }
-        });
+        };
+        const ado::Connection::Read reads[] = {
+            folderReads[0], folderReads[1], linkReads[0], linkReads[1], {kCourses, {}, onCourse, {}}};
+        DBConnection().readColumns(std::span(reads).subspan(withFolders ? 0 : folderReads.size()));
     });
     // The flat list replaces the whole tree once its rows are read.
     if (flat)
