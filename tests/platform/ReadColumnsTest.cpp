@@ -515,7 +515,7 @@ TEST_P(ReadColumns, RowsHeldOneAtATimeComeAsAllAtOnce)
 }
 
 // Queries read together hand over their rows in the order given, each one's end between its
-// rows and the next one's; a failure of the second is raised, with the third never handed
+// rows and the next one's, whatever reading came before; a failure of the second is raised, with the third never handed
 // over, as is a stop by the reader; the connection runs the next statement, and a transaction
 // the failure spoiled can only roll back.
 TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
@@ -542,6 +542,9 @@ TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
             {QStringLiteral("SELECT parent FROM t WHERE id = ?"), {4}, rowOf(QStringLiteral("c")), {}}};
     };
     const QString count = QStringLiteral("SELECT COUNT(*) FROM t");
+    // After a list read one row at a time, as after any other reading.
+    db().readColumns(
+        count, {}, [](const ado::RowView&) {}, ado::RowsHeld::One);
     db().readColumns(reads(QStringLiteral("SELECT id FROM t WHERE name = '' OR id = 1 ORDER BY id DESC")));
     EXPECT_EQ(seen, (QStringList{"a3", "a4", "a.", "b2", "b1", "b.", "c-7"}));
 

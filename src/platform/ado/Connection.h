@@ -260,6 +260,7 @@ public:
 
     // How many statements have been started on the connection, opened again or not: a caller
     // notes it before a unit of work to tell afterwards whether a failure came at its first.
+    // Queries sent together (readColumns of several on PostgreSQL) count as one.
     quint64 statementsStarted() const { return m_statements; }
 
     // The error list of the last failure.

@@ -724,8 +724,11 @@ void Connection::readColumns(std::span<const Read> reads)
         }
         return;
     }
+    const quint64 started = m_statements;
     for (const Read& read : reads)
         checkStatement(read.sql, read.params);
+    // Sent at once, they start as one: a session the server ended fails them all at the first.
+    m_statements = started + 1;
     readPostgresTogether(handle, reads);
 }
 
@@ -791,13 +794,17 @@ void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> rea
                 synced = true;
             } else if (status == PGRES_PIPELINE_ABORTED) {
                 // Not run, after the failure of one before it.
-            } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            } else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_SINGLE_TUPLE) {
                 if (!error) {
                     error = pgError(handle, result.get());
                     errorSql = sql;
                 }
             } else if (!error && taken < reads.size()) {
-                noteDone(sql, effectOf(result.get()));
+                // The client's single-row mode, left on by a reading before (its next query
+                // outside a pipeline would end it), hands a first query's rows over one by one.
+                const bool last = status != PGRES_SINGLE_TUPLE;
+                if (last)
+                    noteDone(sql, effectOf(result.get()));
                 const Read& read = reads[taken];
                 row.m_result = result.get();
                 const int rows = PQntuples(result.get());
@@ -805,7 +812,7 @@ void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> rea
                     shell::clearVectorState(); // as for one query
                     read.onRow(row);
                 }
-                if (read.onEnd)
+                if (last && read.onEnd)
                     read.onEnd();
             }
         }
