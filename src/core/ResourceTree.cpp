@@ -337,9 +337,7 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
             }
             nodes.append({p.at, after, key, p.text, ImgUncheck, ImgUser});
         }
-        if (!m_master.insertChildren(group, nodes))
-            return false;
-        if (m_visible.madeNode(group) && !m_visible.insertChildren(group, nodes))
+        if (!m_master.insertChildrenWith(m_visible, group, nodes))
             return false;
     }
     return true;

@@ -441,6 +441,55 @@ TEST_P(HeldBatch, AWholeCopySharesTheHeldNodesAndEachTreeKeepsItsOwnChanges)
     EXPECT_TRUE(wholeTree(*shared).contains(QStringLiteral("A1/A4;1=Person 4#7")));
 }
 
+// Rows put in a tree and in its whole copy at one call: the copy takes the tree's list where
+// it still shares it, and each tree then changes alone; both end as a tree made whole.
+TEST_P(HeldBatch, RowsPutInBothTreesAtOneCallLeaveEachItsOwn)
+{
+    TreeView shown;
+    shown.setLazyChildren(true);
+    if (GetParam())
+        shown.setParentKeyRule(heldParentKey);
+    held.copyAllTo(shown);
+    shown.markUnedited();
+    const QStringList keys{heldItem('A', 2001, 1), heldItem('A', 2002, 1), heldItem('A', 2003, 1),
+                           heldItem('A', 8, 1),    heldItem('A', 2004, 1), heldItem('A', kHeldPeople, 1)};
+    const QList<TreeView::ChildInsert> first{
+        {0, QStringView(), keys[0], u"Person 2001", kUnticked, 9},
+        {1, keys[0], keys[1], u"Person 2002", kUnticked, 9},
+        {kHeldPeople + 2, keys[5], keys[2], u"Person 2003", kUnticked, 9},
+    };
+    const QList<TreeView::ChildInsert> second{{10, keys[3], keys[4], u"Person 2004", kTicked, 9}};
+    // Out of place in the tree: neither changes.
+    QList<TreeView::ChildInsert> wrong = first;
+    wrong[2].after = keys[3];
+    EXPECT_FALSE(held.insertChildrenWith(shown, heldGroup('A', 1), wrong));
+    for (const auto& rows : {first, second}) {
+        EXPECT_TRUE(held.insertChildrenWith(shown, heldGroup('A', 1), rows));
+        EXPECT_TRUE(made.insertChildren(heldGroup('A', 1), rows));
+    }
+    EXPECT_FALSE(shown.isEdited());
+    EXPECT_EQ(shown.nodeCount(), made.nodeCount());
+    EXPECT_EQ(shown.madeNodeCount(), held.madeNodeCount());
+    // Changed in one tree alone, then one more row in both.
+    EXPECT_TRUE(shown.setNodeImage(keys[1], kTicked));
+    EXPECT_TRUE(held.setNodeImage(heldItem('A', 8, 1), kTicked));
+    EXPECT_TRUE(made.setNodeImage(heldItem('A', 8, 1), kTicked));
+    const QString fifth = heldItem('A', 2005, 1);
+    const QList<TreeView::ChildInsert> third{{2, keys[1], fifth, u"Person 2005", kUnticked, 9}};
+    EXPECT_TRUE(held.insertChildrenWith(shown, heldGroup('A', 1), third));
+    EXPECT_TRUE(made.insertChildren(heldGroup('A', 1), third));
+    EXPECT_EQ(wholeTree(held), wholeTree(made));
+    QStringList expected = wholeTree(made);
+    expected.replace(expected.indexOf(QStringLiteral("A1/A8;1=Person 8#7")), QStringLiteral("A1/A8;1=Person 8#6"));
+    expected.replace(expected.indexOf(QStringLiteral("A1/A2002;1=Person 2002#6")),
+                     QStringLiteral("A1/A2002;1=Person 2002#7"));
+    EXPECT_EQ(wholeTree(shown), expected);
+    EXPECT_EQ(wholeTree(made).mid(1, 5),
+              (QStringList{"?1/A1=Attendance#2", "A1/A2001;1=Person 2001#6", "A1/A2002;1=Person 2002#6",
+                           "A1/A2005;1=Person 2005#6", "A1/A1;1=Person 1#6"}));
+    EXPECT_EQ(keysInAddOrder(shown), keysInAddOrder(held));
+}
+
 INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());
 
 } // namespace

@@ -2320,68 +2320,44 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
                 return false;
     m_nodeCount += int(nodes.size());
     if (unmade) {
-        NodeBatch& batch = *m_unmadeBatch;
-        const QChar* chars = batch.m_chars.constData();
-        const QChar* lateChars = batch.lateChars();
-        qsizetype texts = parentKey.size();
-        for (const ChildInsert& n : nodes)
-            texts += n.key.size() + n.text.size();
-        batch.reserveLate(nodes.size(), texts);
-        // The parent key stored once and the run's keys and texts written in one go after the
-        // late texts: stored node by node, through the calls of each, they cost several times
-        // the copying.
-        qint32 parentAt = 0;
-        {
-            const QScopedValueRollback<bool> late(batch.m_storingLate, true);
-            parentAt = batch.storeParentKey(parentKey);
-        }
-        qsizetype at = batch.m_lateChars.size();
-        batch.m_lateChars.resize(at + texts - parentKey.size());
-        QChar* const lateOut = batch.m_lateChars.data();
-        const qint32 firstEntry = qint32(batch.size());
-        for (const ChildInsert& n : nodes) {
-            NodeBatch::Entry e{};
-            e.parentKeyAt = parentAt;
-            e.parentKeySize = qint32(parentKey.size());
-            e.keyAt = NodeBatch::kLateAt + qint32(at);
-            e.keySize = qint32(n.key.size());
-            copyChars(lateOut + at, n.key.data(), n.key.size());
-            at += n.key.size();
-            e.textAt = n.text.isEmpty() ? 0 : NodeBatch::kLateAt + qint32(at);
-            e.textSize = qint32(n.text.size());
-            copyChars(lateOut + at, n.text.data(), n.text.size());
-            at += n.text.size();
-            e.image = n.image;
-            e.secondImage = n.secondImage;
-            e.pictures = -1;
-            batch.m_late.append(e);
-        }
+        const qint32 firstEntry = appendHeld(parent, parentKey, nodes);
         // The siblings make room where they lie, from the last: the list grows at its end
         // rather than being copied whole into a new one (tens of thousands under each event).
+        // One shared with a tree showing this one is read once into a new one instead.
         QList<TreeNode::Side::Unmade>& siblings = parent->m_side->unmade;
         const qint32 firstSerial = siblings.constFirst().serial;
-        qsizetype from = siblings.size();
-        siblings.resize(from + nodes.size());
-        TreeNode::Side::Unmade* const list = siblings.data();
-        qsizetype to = siblings.size();
-        for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
-            const qsizetype older = nodes.at(i).at - i; // the siblings there before that go before it
-            // A few entries at a time: memmove of so few costs more than the copy.
-            while (from > older)
-                list[--to] = list[--from];
+        const auto serialBefore = [firstSerial](const TreeNode::Side::Unmade* list, qsizetype older) {
             // Between its siblings in the order of adding: it shares the one's before it.
-            list[--to] = {firstEntry + qint32(i), older > 0 ? list[older - 1].serial : firstSerial};
+            return older > 0 ? list[older - 1].serial : firstSerial;
+        };
+        if (siblings.isDetached()) {
+            qsizetype from = siblings.size();
+            siblings.resize(from + nodes.size());
+            TreeNode::Side::Unmade* const list = siblings.data();
+            qsizetype to = siblings.size();
+            for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
+                const qsizetype older = nodes.at(i).at - i; // the siblings there before that go before it
+                // A few entries at a time: memmove of so few costs more than the copy.
+                while (from > older)
+                    list[--to] = list[--from];
+                list[--to] = {firstEntry + qint32(i), serialBefore(list, older)};
+            }
+        } else {
+            QList<TreeNode::Side::Unmade> merged(siblings.size() + nodes.size());
+            const TreeNode::Side::Unmade* const old = siblings.constData();
+            TreeNode::Side::Unmade* to = merged.data();
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < nodes.size(); ++i) {
+                const qsizetype older = nodes.at(i).at - i;
+                to = std::copy(old + from, old + older, to);
+                from = older;
+                *to++ = {firstEntry + qint32(i), serialBefore(old, older)};
+            }
+            std::copy(old + from, old + siblings.size(), to);
+            siblings = std::move(merged);
         }
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
-        if (m_heldIndexed) {
-            if (batch.m_chars.constData() != chars || batch.lateChars() != lateChars) {
-                unindexHeld(); // the table's keys viewed the texts where they were
-            } else {
-                for (qsizetype i = batch.size() - nodes.size(); i < batch.size(); ++i)
-                    m_heldKeys.insert(NodeKey(batch.key(batch.entry(i))), {parent, qint32(i)});
-            }
-        }
         return true;
     }
     // Made (kept back under a collapsed parent, or shown): each run of new siblings goes in
@@ -2416,6 +2392,81 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
             m_model->endInsert();
         i = end;
     }
+    return true;
+}
+
+qint32 TreeView::appendHeld(TreeNode* parent, const QString& parentKey, const QList<ChildInsert>& nodes)
+{
+    NodeBatch& batch = *m_unmadeBatch;
+    const QChar* chars = batch.m_chars.constData();
+    const QChar* lateChars = batch.lateChars();
+    qsizetype texts = parentKey.size();
+    for (const ChildInsert& n : nodes)
+        texts += n.key.size() + n.text.size();
+    batch.reserveLate(nodes.size(), texts);
+    // The parent key stored once and the run's keys and texts written in one go after the
+    // late texts: stored node by node, through the calls of each, they cost several times
+    // the copying.
+    qint32 parentAt = 0;
+    {
+        const QScopedValueRollback<bool> late(batch.m_storingLate, true);
+        parentAt = batch.storeParentKey(parentKey);
+    }
+    qsizetype at = batch.m_lateChars.size();
+    batch.m_lateChars.resize(at + texts - parentKey.size());
+    QChar* const lateOut = batch.m_lateChars.data();
+    const qint32 firstEntry = qint32(batch.size());
+    for (const ChildInsert& n : nodes) {
+        NodeBatch::Entry e{};
+        e.parentKeyAt = parentAt;
+        e.parentKeySize = qint32(parentKey.size());
+        e.keyAt = NodeBatch::kLateAt + qint32(at);
+        e.keySize = qint32(n.key.size());
+        copyChars(lateOut + at, n.key.data(), n.key.size());
+        at += n.key.size();
+        e.textAt = n.text.isEmpty() ? 0 : NodeBatch::kLateAt + qint32(at);
+        e.textSize = qint32(n.text.size());
+        copyChars(lateOut + at, n.text.data(), n.text.size());
+        at += n.text.size();
+        e.image = n.image;
+        e.secondImage = n.secondImage;
+        e.pictures = -1;
+        batch.m_late.append(e);
+    }
+    if (m_heldIndexed) {
+        if (batch.m_chars.constData() != chars || batch.lateChars() != lateChars) {
+            unindexHeld(); // the table's keys viewed the texts where they were
+        } else {
+            for (qsizetype i = firstEntry; i < batch.size(); ++i)
+                m_heldKeys.insert(NodeKey(batch.key(batch.entry(i))), {parent, qint32(i)});
+        }
+    }
+    return firstEntry;
+}
+
+bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes)
+{
+    TreeNode* const mine = madeNode(parentKey);
+    TreeNode* const theirs = other.madeNode(parentKey);
+    const auto onlyUnmade = [](const TreeNode* n) {
+        return n->m_hasSide && n->m_children.isEmpty() && n->m_side->kept.isEmpty() && !n->m_side->unmade.isEmpty();
+    };
+    // The same list of unmade children over batches of as many entries: the new nodes take the
+    // same entries there, and the places checked here hold there too.
+    const bool sameList = mine && theirs && m_parentKeyRule && other.m_parentKeyRule && onlyUnmade(mine)
+                          && onlyUnmade(theirs) && mine->m_side->unmade.isSharedWith(theirs->m_side->unmade)
+                          && m_unmadeBatch->size() == other.m_unmadeBatch->size();
+    if (!insertChildren(parentKey, nodes))
+        return false;
+    if (!theirs)
+        return true;
+    if (!sameList || nodes.isEmpty())
+        return other.insertChildren(parentKey, nodes);
+    other.m_nodeCount += int(nodes.size());
+    other.appendHeld(theirs, parentKey, nodes);
+    theirs->m_side->unmade = mine->m_side->unmade;
+    other.m_unmadeCount += nodes.size();
+    other.m_heldOutOfOrder = true;
     return true;
 }
 

@@ -391,6 +391,11 @@ public:
     // new to the parent's unmade children (childKeys tells) and to each other: they are not
     // looked for there.
     bool insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes);
+    // insertChildren here, then in `other` (a tree showing this one) where it has the parent
+    // made. Where the parent's unmade children there are still this tree's list (copyAllTo
+    // shares it), `other` takes the list made here instead of placing each node again. False
+    // when either refuses, this one first (then neither changed).
+    bool insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes);
     // The keys of a made node's children from index `from` on, those unmade too; nothing is made.
     QStringList childKeys(const QString& parentKey, qsizetype from = 0) const;
     QVariant tag() const { return m_tag; }
@@ -626,6 +631,8 @@ private:
     // The held batch with only the entries left unmade, in their order (insertChildren's
     // at their places).
     void compactHeld();
+    // insertChildren's nodes as entries of the held batch, after the others; the first's place.
+    qint32 appendHeld(TreeNode* parent, const QString& parentKey, const QList<ChildInsert>& nodes);
     int entryImage(const NodeBatch::Entry& entry);
     // The node takes its key in the table; one whose key is taken (with heldToo, by one left
     // unmade too) is freed, and false.
