@@ -499,6 +499,26 @@ TEST_P(EnrolmentPickerTest, OneEnrolledMeanwhileKeepsThatEnrolmentAndOnlyTheWrit
     }
 }
 
+// An older database holding a pair twice has no unique index of the pairs to pass over those
+// enrolled meanwhile: the insert's own look at the course's students does, and each new
+// student is written once.
+TEST_P(EnrolmentPickerTest, WithoutThePairsIndexOneEnrolledMeanwhileIsPassedOverAllTheSame)
+{
+    exec(QStringLiteral("DROP INDEX ux_StudentsEnrolled_Pair"));
+    const qint32 c = pricedCourse(QStringLiteral("Course"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Ann")), bob = contact(QStringLiteral("Bob"));
+    enrol(c, ann);
+    exec(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, ReceiptNo) VALUES (?, ?, 'twice')"),
+         {c, ann});
+    EnrolmentChange change;
+    EXPECT_EQ(ADO_Course_EnrollStudents(c, 0, {bob, ann, bob}, {}, nullptr, &change), EnrolOutcome::Enrolled);
+    EXPECT_EQ(change.added, QList<qint32>{bob});
+    const QString pairs = QStringLiteral(
+        "SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?");
+    EXPECT_EQ(count(pairs, {c, ann}), 2);
+    EXPECT_EQ(count(pairs, {c, bob}), 1);
+}
+
 // Fractional fees, discounts and rates: the preview's cash, the stored enrolment and the list
 // all work from one amount due, so paying it in full reads "Yes" everywhere.
 TEST_P(EnrolmentTest, EveryPlaceOwesTheSameAmount)

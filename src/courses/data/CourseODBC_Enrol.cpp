@@ -130,8 +130,9 @@ QList<qint32> enrolledAmong(qint32 courseRef, const QList<qint32>& contactRefs)
 // Enrols the contacts, known to be there and not enrolled (or, with passOver, those of them
 // not enrolled, told by the insert itself), each with the fee rule (fee the course's, read as
 // it was locked): the concessions of them all read at once and the rows written in one
-// statement. Gives those enrolled, in the order given.
-QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs, bool passOver)
+// statement. Gives those enrolled, in the order given. pairsUnique as lockCourse tells it.
+QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs, bool passOver,
+                       bool pairsUnique)
 {
     if (contactRefs.isEmpty())
         return {};
@@ -172,11 +173,17 @@ QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32
         return contactRefs;
     }
     QSet<qint32> written;
-    db.readColumns(insert
-                       + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM StudentsEnrolled s WHERE s.CourseRef = "
-                                        "CAST(? AS INTEGER) AND s.ContactRef = r.c0) RETURNING ContactRef"),
-                   values + QVariantList{courseRef},
-                   [&](const ado::RowView& r) { written.insert(qint32(r.integer(0))); });
+    const auto wrote = [&](const ado::RowView& r) { written.insert(qint32(r.integer(0))); };
+    // Where the pair's index stands, the insert's own test of it passes over them: no second
+    // look each.
+    if (pairsUnique)
+        db.readColumns(insert + QStringLiteral(" WHERE true ON CONFLICT DO NOTHING RETURNING ContactRef"), values,
+                       wrote);
+    else
+        db.readColumns(insert
+                           + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM StudentsEnrolled s WHERE s.CourseRef = "
+                                            "CAST(? AS INTEGER) AND s.ContactRef = r.c0) RETURNING ContactRef"),
+                       values + QVariantList{courseRef}, wrote);
     QList<qint32> out;
     for (qint32 contactRef : contactRefs)
         if (written.contains(contactRef))
@@ -222,12 +229,22 @@ Currency taxRate()
     return ok ? rate.rounded(2) : Currency();
 }
 
-std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, qint64* stamp, Currency* fee)
+std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, qint64* stamp, Currency* fee,
+                                 bool* pairsUnique)
 {
-    RecordsetPtr rs = ado::lockAndReadRow(DBConnection(), QStringLiteral("Courses"), QStringLiteral("CourseRef"),
-                                          courseRef, QStringLiteral("\"Limit\", ChangeStamp, Fee"));
+    ado::Connection& db = DBConnection();
+    QString columns = QStringLiteral("\"Limit\", ChangeStamp, Fee");
+    if (pairsUnique)
+        columns += db.dialect() == ado::Dialect::Postgres
+                       ? QStringLiteral(", to_regclass('ux_studentsenrolled_pair') IS NOT NULL AS PairsUnique")
+                       : QStringLiteral(", EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
+                                        "'ux_studentsenrolled_pair' COLLATE NOCASE) AS PairsUnique");
+    RecordsetPtr rs = ado::lockAndReadRow(db, QStringLiteral("Courses"), QStringLiteral("CourseRef"), courseRef,
+                                          columns);
     if (rs->eof())
         return std::nullopt;
+    if (pairsUnique)
+        *pairsUnique = rs->value(QStringLiteral("PairsUnique")).toBool();
     if (fee)
         *fee = Currency::fromVariant(rs->value(QStringLiteral("Fee")));
     // Locked for update, so locked against any change too: the course's touch asks no more.
@@ -309,7 +326,9 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         wrote = EnrolmentChange();
         qint64 stamp = -1;
         Currency fee;
-        const std::optional<qint32> places = lockCourse(courseRef, limit, &stamp, &fee);
+        bool pairsUnique = false;
+        const std::optional<qint32> places = lockCourse(
+            courseRef, limit, &stamp, &fee, DBConnection().engine() != ado::Engine::Odbc ? &pairsUnique : nullptr);
         if (!places) {
             outcome = EnrolOutcome::NoCourse;
             return;
@@ -350,7 +369,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         }
         deleteWhereIn(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND"), {courseRef},
                       QStringLiteral("ContactRef"), dropped);
-        fresh = enrolNew(courseRef, fee, fresh, passOver);
+        fresh = enrolNew(courseRef, fee, fresh, passOver, pairsUnique);
         outcome = EnrolOutcome::Enrolled;
         if (!change)
             return;

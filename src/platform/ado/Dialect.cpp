@@ -315,7 +315,10 @@ std::unique_ptr<Recordset> lockAndReadRow(Connection& connection, const QString&
     const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns, table, keyColumn);
     if (connection.dialect() == Dialect::Postgres)
         return connection.openRecordset(select + QStringLiteral(" FOR UPDATE"), {key});
-    lockRowForUpdate(connection, table, keyColumn, key);
+    // A direct connection's transaction holds the write lock from its start: a write of
+    // nothing would only cost a statement.
+    if (connection.engine() == Engine::Odbc)
+        lockRowForUpdate(connection, table, keyColumn, key);
     return connection.openRecordset(select, {key});
 }
 

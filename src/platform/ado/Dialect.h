@@ -71,7 +71,8 @@ void widenToMoney(Connection& connection, const QString& table, const QString& c
 // there.
 bool lockRowForUpdate(Connection& connection, const QString& table, const QString& keyColumn, const QVariant& key);
 // The same, and the row's columns (the caller's own names) read: on PostgreSQL in the one
-// statement that locks it. Empty when no such row is there.
+// statement that locks it; on a direct SQLite connection, whose transaction holds the write
+// lock from its start, by the read alone. Empty when no such row is there.
 std::unique_ptr<Recordset> lockAndReadRow(Connection& connection, const QString& table, const QString& keyColumn,
                                           const QVariant& key, const QString& columns);
 // The same for a row whose key is two columns.
