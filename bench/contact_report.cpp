@@ -2,7 +2,7 @@
 // every item ticked, one item per line and tabular, until the page is written and handed to
 // the desktop, beside the plain SQL reading the same rows on the same engine (the contacts
 // with their looked-up names, and their characteristics, enrolments with their event dates
-// and courses staffed). Each figure is the median of --runs runs (default 3) after one
+// and courses staffed). Each figure is the median of --runs runs (default 5) after one
 // warm-up run.
 //
 //   tbbench_contact_report --sqlite FILE [--runs N]
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     bench::prepareScreenBench();
     QApplication app(argc, argv);
     bench::ScreenBench setup;
-    setup.runs = 3;
+    setup.runs = 5;
     if (const int failed = bench::startScreenBench("tbbench_contact_report", setup))
         return failed;
     const ado::ConnectionSettings& db = setup.db;

@@ -1,7 +1,7 @@
 // What a user of the course report wizard waits for: "Course Details" of every course, every
 // section, dates ignored, until the page is written and handed to the desktop, beside the
 // plain SQL reading the same rows on the same engine (the courses, and each section's rows
-// for all of them). Each figure is the median of --runs runs (default 3) after one warm-up.
+// for all of them). Each figure is the median of --runs runs (default 5) after one warm-up.
 //
 //   tbbench_course_report --sqlite FILE [--runs N]
 //   tbbench_course_report --pg "host=H port=P user=U password=W" --database NAME [--runs N]
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     bench::prepareScreenBench();
     QApplication app(argc, argv);
     bench::ScreenBench setup;
-    setup.runs = 3;
+    setup.runs = 5;
     if (const int failed = bench::startScreenBench("tbbench_course_report", setup))
         return failed;
     const ado::ConnectionSettings& db = setup.db;

@@ -122,9 +122,9 @@ void ContactSearchResultView::fitColumns()
     m_fitPending = false;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    // An address line is read whole, as the name.
-    m_needs = ctl::fit::columnNeeds(*this, *horizontalHeader(), option, m_model.rowCount(),
-                                    [this](int c) { return m_widest[c]; }, 0, {1});
+    // An address line is read whole, as the name; every cell is its text alone.
+    m_needs = ctl::fit::columnNeeds(
+        *this, *horizontalHeader(), option, m_model.rowCount(), [this](int c) { return m_widest[c]; }, 0, {1}, true);
     spreadColumns();
 }
 

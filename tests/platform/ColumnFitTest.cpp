@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
@@ -159,6 +162,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_" + std::to_string(info.index % 6);
     });
+
+// A row of a list of item widgets with a picture or a tick box beside a text a little
+// shorter than another row's is measured whole, its picture or box counted.
+class ItemsColumnFit : public ::testing::TestWithParam<int> {};
+
+TEST_P(ItemsColumnFit, ARowWithMoreThanItsTextIsMeasuredWhole)
+{
+    ListView list;
+    list.setColumns({QStringLiteral("Name"), QStringLiteral("Paid"), QStringLiteral("Result")});
+    for (int i = 0; i < 80; ++i) {
+        ListItem* row = list.addItem(QString(), QStringLiteral("Lee, Al"));
+        row->setSubItem(1, QStringLiteral("Yes"));
+        row->setSubItem(2, i == 3 ? QStringLiteral("Distinction!!") : QStringLiteral("Merit"));
+        if (i == 5) {
+            row->setSubItem(2, QStringLiteral("Distinction"));
+            if (GetParam() == 0) {
+                QPixmap picture(16, 16);
+                picture.fill(Qt::darkGreen);
+                row->setIcon(2, QIcon(picture));
+            } else {
+                row->setCheckState(2, Qt::Checked);
+            }
+        }
+    }
+    list.resize(900, 300);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const int picture = list.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &list);
+    option.decorationSize = list.iconSize().isValid() ? list.iconSize() : QSize(picture, picture);
+    const auto need = [&](int row) {
+        const QModelIndex index = list.model()->index(row, 2);
+        return list.itemDelegateForIndex(index)->sizeHint(option, index).width();
+    };
+    ASSERT_GT(need(5), need(3));
+    EXPECT_GE(list.header()->sectionSize(2), need(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureOrTickBox, ItemsColumnFit, ::testing::Values(0, 1),
+                         [](const auto& info) { return std::string(info.param == 0 ? "Picture" : "TickBox"); });
 
 class HandSizedColumn : public ::testing::TestWithParam<bool> {};
 

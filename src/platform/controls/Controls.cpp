@@ -568,10 +568,27 @@ void ListView::fitColumns()
             widest[m_nameColumn].partWidth = m_widestWidths.at(columns);
         }
     }
+    // Rows of one-line texts alone, in the list's font, are weighed first and only those that
+    // may be the widest measured, as in a fast list.
+    bool textOnly = true;
+    for (int r = 0; textOnly && r < std::min(rows, fit::kSampleRows); ++r) {
+        const QTreeWidgetItem* row = topLevelItem(r);
+        const ListItem* item = asListItem(const_cast<QTreeWidgetItem*>(row));
+        textOnly = item && !item->m_fonts;
+        for (int c = 0; textOnly && c < columns; ++c) {
+            const QVariant text = c == 0                         ? QVariant()
+                                  : c <= item->m_subItems.size() ? item->m_subItems.at(c - 1)
+                                                                 : QVariant();
+            QString spare;
+            textOnly = (!text.isValid() || text.metaType() == QMetaType::fromType<QString>())
+                       && !item->textView(c, spare).contains(u'\n') && !row->data(c, Qt::DecorationRole).isValid()
+                       && !row->data(c, Qt::CheckStateRole).isValid() && !row->data(c, Qt::FontRole).isValid();
+        }
+    }
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     m_needs = fit::columnNeeds(
-        *this, *header(), option, rows, [&widest](int c) { return widest[c]; }, m_nameColumn, m_titleColumns);
+        *this, *header(), option, rows, [&widest](int c) { return widest[c]; }, m_nameColumn, m_titleColumns, textOnly);
     spreadColumns();
 }
 
