@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <numeric>
 
@@ -278,10 +279,13 @@ QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers)
     text.reserve(numbers.size() * 8 + 2);
     const bool pg = dialect == Dialect::Postgres;
     text += pg ? QLatin1Char('{') : QLatin1Char('[');
+    // Each number written in place: thousands of keys made a string each.
+    char digits[16];
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         if (i > 0)
             text += QLatin1Char(',');
-        text += QString::number(numbers.at(i));
+        const auto end = std::to_chars(digits, digits + sizeof digits, numbers.at(i)).ptr;
+        text += QLatin1StringView(digits, end - digits);
     }
     text += pg ? QLatin1Char('}') : QLatin1Char(']');
     return text;
