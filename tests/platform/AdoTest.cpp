@@ -1,5 +1,8 @@
 #include "EngineSupport.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dialect.h"
+
+#include <algorithm>
 
 using namespace ado;
 
@@ -143,6 +146,22 @@ TEST_P(AdoTest, InsertReturningGivesTheNewKey)
         = db().scalar(QStringLiteral("INSERT INTO Keyed (Name) VALUES (?) RETURNING K"), {QStringLiteral("b")}).toInt();
     EXPECT_GT(a, 0);
     EXPECT_EQ(b, a + 1);
+}
+
+// Rows held against a delete by their keys: each key found once, however often it is asked
+// and in whatever order, and a key of no row left out.
+TEST_P(AdoTest, RowsHeldAgainstADeleteAreTheKeysFoundEachOnce)
+{
+    for (int id = 1; id <= 5; ++id)
+        db().execute(QStringLiteral("INSERT INTO Probe (Id, Name) VALUES (?, 'row')"), {id});
+    db().execute(QStringLiteral("DELETE FROM Probe WHERE Id = 4"));
+    Transaction tx(db());
+    QList<qint32> found = lockRowsAgainstDelete(db(), QStringLiteral("Probe"), QStringLiteral("Id"),
+                                                {5, 3, 5, 4, 99, 1, 3});
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (QList<qint32>{1, 3, 5}));
+    EXPECT_EQ(lockRowsAgainstDelete(db(), QStringLiteral("Probe"), QStringLiteral("Id"), {4, 99}), QList<qint32>());
+    tx.commit();
 }
 
 // Before a COMMIT on PostgreSQL the transaction's id is noted, so that a COMMIT whose answer

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <numeric>
 
@@ -278,10 +279,13 @@ QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers)
     text.reserve(numbers.size() * 8 + 2);
     const bool pg = dialect == Dialect::Postgres;
     text += pg ? QLatin1Char('{') : QLatin1Char('[');
+    // Each number written in place: thousands of keys made a string each.
+    char digits[16];
     for (qsizetype i = 0; i < numbers.size(); ++i) {
         if (i > 0)
             text += QLatin1Char(',');
-        text += QString::number(numbers.at(i));
+        const auto end = std::to_chars(digits, digits + sizeof digits, numbers.at(i)).ptr;
+        text += QLatin1StringView(digits, end - digits);
     }
     text += pg ? QLatin1Char('}') : QLatin1Char(']');
     return text;
@@ -403,13 +407,21 @@ QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table
     // In the order of the table, as a delete locks a record's row with the rows naming it
     // (a contact and the contacts naming it): a writer holding two of them, or one and then
     // its own, crosses no delete.
-    if (connection.dialect() == Dialect::Postgres)
+    QList<qint32> asked = keys;
+    if (connection.dialect() == Dialect::Postgres) {
         select += QStringLiteral(" ORDER BY ctid FOR KEY SHARE");
-    else // the whole file, rather than a write of every row held
-        takeSqliteWriteLock(connection, table, keyColumn);
+    } else {
+        takeSqliteWriteLock(connection, table, keyColumn); // the whole file, rather than a write of every row held
+        // Each key looked up from the list in key order, each once: SQLite then builds no
+        // index of the list first, as it does for "IN (list)" (a third of the read for thousands).
+        std::sort(asked.begin(), asked.end());
+        asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+        select = QStringLiteral("SELECT t.%1 FROM %3 AS l CROSS JOIN %2 AS t ON t.%1 = l.n")
+                     .arg(keyColumn, table, numberListSql(connection.dialect()));
+    }
     QList<qint32> found;
-    found.reserve(keys.size());
-    connection.readColumns(select, {numberListValue(connection.dialect(), keys)},
+    found.reserve(asked.size());
+    connection.readColumns(select, {numberListValue(connection.dialect(), asked)},
                            [&](const RowView& row) { found << qint32(row.integer(0)); });
     return found;
 }
