@@ -160,7 +160,8 @@ TEST_P(AdoTest, RowsHeldAgainstADeleteAreTheKeysFoundEachOnce)
                                                 {5, 3, 5, 4, 99, 1, 3});
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (QList<qint32>{1, 3, 5}));
-    EXPECT_EQ(lockRowsAgainstDelete(db(), QStringLiteral("Probe"), QStringLiteral("Id"), {4, 99}), QList<qint32>());
+    // Empty, not compared with an empty list: Qt's compare hands memcmp a null pointer.
+    EXPECT_TRUE(lockRowsAgainstDelete(db(), QStringLiteral("Probe"), QStringLiteral("Id"), {4, 99}).isEmpty());
     tx.commit();
 }
 
