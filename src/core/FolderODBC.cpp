@@ -543,7 +543,6 @@ void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree)
 
 QList<qint32> heldFolders(const FolderTables& t, const QList<qint32>& folderRefs)
 {
-    ShareTableLock(QLatin1String(t.folders));
     QList<qint32> wanted;
     for (qint32 f : folderRefs)
         if (f != 0 && !wanted.contains(f))
@@ -552,13 +551,17 @@ QList<qint32> heldFolders(const FolderTables& t, const QList<qint32>& folderRefs
     const QByteArray held = QByteArray("folders ") + t.folders;
     const QList<qint32> asked = NotYetHeld(held.constData(), wanted);
     QSet<qint32> there;
-    if (!asked.isEmpty()) {
-        ado::Connection& db = DBConnection();
-        db.readColumns(sql(t, "SELECT HRef FROM %F WHERE HRef IN ") + ado::numberListSql(db.dialect()),
-                       {ado::numberListValue(db.dialect(), asked)},
-                       [&](const ado::RowView& row) { there.insert(qint32(row.integer(0))); });
+    std::vector<ado::Connection::Read> found;
+    ado::Connection& db = DBConnection();
+    if (!asked.isEmpty())
+        found.push_back({sql(t, "SELECT HRef FROM %F WHERE HRef IN ") + ado::numberListSql(db.dialect()),
+                         {ado::numberListValue(db.dialect(), asked)},
+                         [&](const ado::RowView& row) { there.insert(qint32(row.integer(0))); },
+                         {}});
+    // Looked for under the lock, in its round trip.
+    ShareTableLock(QLatin1String(t.folders), found);
+    if (!asked.isEmpty())
         NoteHeld(held.constData(), QList<qint32>(there.cbegin(), there.cend()));
-    }
     const QSet<qint32> askedSet(asked.cbegin(), asked.cend());
     QList<qint32> out;
     for (qint32 f : folderRefs)

@@ -198,17 +198,25 @@ void LockTableForDuplicateCheck(const QString& table)
     taken.insert(kWholeLock);
 }
 
-void ShareTableLock(const QString& table)
+void ShareTableLock(const QString& table, std::span<const ado::Connection::Read> then)
 {
     ado::Connection& db = DBConnection();
     // Taken once a transaction, and not where the whole lock is held already.
     QSet<qint32>& taken = heldOf(QStringLiteral("lock ") + table);
-    if (db.inTransaction() && (taken.contains(kSharedLock) || taken.contains(kWholeLock)))
+    if (db.inTransaction() && (taken.contains(kSharedLock) || taken.contains(kWholeLock))) {
+        db.readColumns(then);
         return;
+    }
+    std::vector<ado::Connection::Read> reads;
     if (db.dialect() == ado::Dialect::Postgres)
-        db.scalar(QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"), {table});
+        reads.push_back({QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"),
+                         {table},
+                         [](const ado::RowView&) {},
+                         {}});
     else if (db.engine() == ado::Engine::Odbc)
         db.execute(QStringLiteral("UPDATE Version SET DBVersion = DBVersion WHERE 1 = 0"));
+    reads.insert(reads.end(), then.begin(), then.end());
+    db.readColumns(reads);
     taken.insert(kSharedLock);
 }
 

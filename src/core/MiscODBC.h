@@ -1,6 +1,7 @@
 #pragma once
 // The two recordset helpers through which the data-access procedures run their queries.
 #include "core/DeleteOrders.h"
+#include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
 #include <QList>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 
 namespace ado {
 class RowView;
@@ -94,8 +96,9 @@ qint32 KeyAfterFailure();
 void LockTableForDuplicateCheck(const QString& table);
 // Inside a transaction: waits while another copy holds LockTableForDuplicateCheck on table and
 // keeps it from being taken until this transaction ends, while other holders of this lock share
-// it (PostgreSQL: the same advisory lock, shared; SQLite: the write lock).
-void ShareTableLock(const QString& table);
+// it (PostgreSQL: the same advisory lock, shared; SQLite: the write lock). The queries then
+// are read after it, on PostgreSQL in the same round trip.
+void ShareTableLock(const QString& table, std::span<const ado::Connection::Read> then = {});
 // Inside a transaction: of keys, those this transaction has not yet held of table, each once:
 // a unit that holds a record twice, or updated it first, asks once.
 QList<qint32> NotYetHeld(const char* table, const QList<qint32>& keys);

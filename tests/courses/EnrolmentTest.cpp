@@ -456,6 +456,25 @@ TEST_P(EnrolmentPickerTest, ThePickerRunsAsManyStatementsForManyStudentsAsForFew
     EXPECT_EQ(many, few) << many.join(u'\n').toStdString();
 }
 
+// What the screen is told of the hand-back is read with the insert; a failure there fails the
+// hand-back as one: nothing is written and no change is told.
+TEST_P(EnrolmentPickerTest, AFailureOfAReadSentWithTheInsertWritesNothing)
+{
+    const qint32 c = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Ann"));
+    ctl::FastListModel list;
+    tbtest::choose(list, {ann});
+    dlg::Responder responder;
+    failStatementsStartingWith(QStringLiteral("SELECT ChangeStamp"), responder);
+    EnrolmentChange change;
+    EXPECT_FALSE(Course_EnrollStudents(c, 0, list, {}, &change));
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled")), 0);
+    EXPECT_TRUE(change.added.isEmpty());
+    EXPECT_EQ(change.stampAfter, -1);
+}
+
 // Students deleted while the picker was open are named, and nothing at all is written.
 TEST_P(EnrolmentPickerTest, ThePickerNamesTheStudentsDeletedMeanwhileAndWritesNothing)
 {

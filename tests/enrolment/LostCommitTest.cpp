@@ -106,6 +106,18 @@ protected:
                  return count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled s INNER JOIN Contacts c ON "
                                              "c.ContactRef = s.ContactRef WHERE c.Cust_Surname = 'Enrolled'"));
              }},
+            {"students enrolled through the picker, its note sent with the insert",
+             [this] {
+                 const QList<qint32> picked{contact(QStringLiteral("Picked"))};
+                 EnrolmentChange change;
+                 armBreak();
+                 return ADO_Course_EnrollStudents(m_course, 0, picked, {}, nullptr, &change) == EnrolOutcome::Enrolled
+                        && change.added == picked && change.stampAfter >= 0;
+             },
+             [this] {
+                 return count(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled s INNER JOIN Contacts c ON "
+                                             "c.ContactRef = s.ContactRef WHERE c.Cust_Surname = 'Picked'"));
+             }},
             {"a new contact",
              [this] {
                  ContactRecord c;

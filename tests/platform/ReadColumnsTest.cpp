@@ -575,6 +575,68 @@ TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
     EXPECT_EQ(db().scalar(count).toInt(), 4);
 }
 
+// A transaction's last statements sent with its COMMIT's note: their rows are handed over, the
+// note goes with them and the COMMIT sends none of its own (one note a unit on PostgreSQL, none
+// elsewhere); a write after a note taken before any write has it taken again at the COMMIT. A failure among
+// them on the server, after a write of theirs, fails the unit as one: nothing of it is stored.
+TEST_P(ReadColumns, TheLastStatementsOfAUnitCarryItsNoteAndFailAsOne)
+{
+    if (!m_ready)
+        GTEST_SKIP() << "no engine";
+    const QString note = QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()");
+    const QString insert = QStringLiteral("INSERT INTO t (id, name, parent) VALUES (?, 'new', 1) RETURNING id");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM t");
+    QList<qint64> seen;
+    const auto rowsOf = [&seen](const ado::RowView& row) { seen << row.integer(0); };
+    const struct {
+        const char* name;
+        std::vector<ado::Connection::Read> last;
+        bool writeAfter;
+        int notes; // on PostgreSQL
+        bool noteAtCommit;
+        QList<qint64> seen;
+    } units[] = {
+        {"an insert and a read", {{insert, {5}, rowsOf, {}}, {count, {}, rowsOf, {}}}, false, 1, false, {5, 5}},
+        {"an insert alone", {{insert, {6}, rowsOf, {}}}, false, 1, false, {6}},
+        {"a read, then an insert", {{count, {}, rowsOf, {}}}, true, 2, true, {6}},
+    };
+    for (const auto& unit : units) {
+        SCOPED_TRACE(unit.name);
+        seen.clear();
+        QStringList statements;
+        ado::Connection::setFaultInjector([&statements](const QString& sql) {
+            statements << sql;
+            return false;
+        });
+        quint64 atCommit = 0; // statements the COMMIT starts before its own
+        {
+            ado::Transaction tx(db());
+            db().readColumnsBeforeCommit(unit.last);
+            if (unit.writeAfter)
+                db().execute(QStringLiteral("INSERT INTO t (id, name, parent) VALUES (7, 'after', 1)"));
+            const quint64 before = db().statementsStarted();
+            tx.commit();
+            atCommit = db().statementsStarted() - before;
+        }
+        ado::Connection::setFaultInjector({});
+        EXPECT_EQ(atCommit, isPostgres() && unit.noteAtCommit ? 1u : 0u);
+        EXPECT_EQ(seen, unit.seen);
+        EXPECT_EQ(statements.count(note), isPostgres() ? unit.notes : 0) << statements.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(db().scalar(count).toInt(), 7);
+
+    {
+        ado::Transaction tx(db());
+        db().execute(QStringLiteral("UPDATE t SET name = 'changed' WHERE id = 1"));
+        const std::vector<ado::Connection::Read> failing{{insert, {8}, rowsOf, {}},
+                                                         {QStringLiteral("SELECT id FROM nowhere"), {}, rowsOf, {}}};
+        EXPECT_THROW(db().readColumnsBeforeCommit(failing), ado::DbError);
+        EXPECT_THROW(tx.commit(), ado::DbError);
+    }
+    EXPECT_EQ(db().scalar(count).toInt(), 7);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT name FROM t WHERE id = 1")).toString(), QStringLiteral("Zoë Smith"));
+}
+
 TB_ENGINE_TESTS(ReadColumns);
 
 } // namespace

@@ -130,13 +130,16 @@ QList<qint32> enrolledAmong(qint32 courseRef, const QList<qint32>& contactRefs)
 // Enrols the contacts, known to be there and not enrolled (or, with passOver, those of them
 // not enrolled, told by the insert itself), each with the fee rule (fee the course's, read as
 // it was locked): the concessions of them all read at once and the rows written in one
-// statement. Gives those enrolled, in the order given. pairsUnique as lockCourse tells it.
+// statement, the unit's last, sent with the reads of after and the COMMIT's note. Gives those
+// enrolled, in the order given. pairsUnique as lockCourse tells it.
 QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs, bool passOver,
-                       bool pairsUnique)
+                       bool pairsUnique, std::vector<ado::Connection::Read> after)
 {
-    if (contactRefs.isEmpty())
-        return {};
     ado::Connection& db = DBConnection();
+    if (contactRefs.isEmpty()) {
+        db.readColumnsBeforeCommit(after);
+        return {};
+    }
     QHash<qint32, QList<HeldConcession>> held;
     if (fee > Currency()) {
         // Read by position as the engine hands the rows over: hundreds of students at a time.
@@ -168,22 +171,27 @@ QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32
                                            QStringLiteral("NUMERIC"), QStringLiteral("TEXT")})
           + QStringLiteral(" AS r");
     const QVariantList values{courseRef, taxName(), taxRate().toVariant(), ado::rowListValue(rows)};
-    if (!passOver) {
-        db.execute(insert, values);
-        return contactRefs;
-    }
     QSet<qint32> written;
     const auto wrote = [&](const ado::RowView& r) { written.insert(qint32(r.integer(0))); };
+    if (!passOver)
+        after.insert(after.begin(), {insert, values, [](const ado::RowView&) {}, {}});
     // Where the pair's index stands, the insert's own test of it passes over them: no second
     // look each.
-    if (pairsUnique)
-        db.readColumns(insert + QStringLiteral(" WHERE true ON CONFLICT DO NOTHING RETURNING ContactRef"), values,
-                       wrote);
+    else if (pairsUnique)
+        after.insert(
+            after.begin(),
+            {insert + QStringLiteral(" WHERE true ON CONFLICT DO NOTHING RETURNING ContactRef"), values, wrote, {}});
     else
-        db.readColumns(insert
-                           + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM StudentsEnrolled s WHERE s.CourseRef = "
-                                            "CAST(? AS INTEGER) AND s.ContactRef = r.c0) RETURNING ContactRef"),
-                       values + QVariantList{courseRef}, wrote);
+        after.insert(after.begin(),
+                     {insert
+                          + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM StudentsEnrolled s WHERE s.CourseRef = "
+                                           "CAST(? AS INTEGER) AND s.ContactRef = r.c0) RETURNING ContactRef"),
+                      values + QVariantList{courseRef},
+                      wrote,
+                      {}});
+    db.readColumnsBeforeCommit(after);
+    if (!passOver)
+        return contactRefs;
     QList<qint32> out;
     for (qint32 contactRef : contactRefs)
         if (written.contains(contactRef))
@@ -193,6 +201,8 @@ QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32
 
 // The course's change stamp; none read as 0, as the tree reads it; -1 without the course.
 qint64 readStamp(qint32 courseRef);
+// The same as a read to send with others, into stamp (left as it is without the course).
+ado::Connection::Read stampRead(qint32 courseRef, qint64& stamp);
 
 } // namespace
 
@@ -369,22 +379,25 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         }
         deleteWhereIn(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND"), {courseRef},
                       QStringLiteral("ContactRef"), dropped);
-        fresh = enrolNew(courseRef, fee, fresh, passOver, pairsUnique);
+        // What the screen needs to know of the writes is read in the insert's round trip.
+        std::vector<ado::Connection::Read> after;
+        if (change) {
+            after.push_back(stampRead(courseRef, wrote.stampAfter));
+            if (!dropped.isEmpty()) {
+                ado::Connection& db = DBConnection();
+                after.push_back(
+                    {QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef IN ")
+                         + ado::numberListSql(db.dialect()) + QStringLiteral(" LIMIT 1"),
+                     {courseRef, ado::numberListValue(db.dialect(), dropped)},
+                     [&](const ado::RowView&) { wrote.droppedAttended = true; },
+                     {}});
+            }
+        }
+        fresh = enrolNew(courseRef, fee, fresh, passOver, pairsUnique, std::move(after));
         outcome = EnrolOutcome::Enrolled;
-        if (!change)
-            return;
         wrote.added = fresh;
         wrote.dropped = dropped;
         wrote.stampBefore = stamp;
-        wrote.stampAfter = readStamp(courseRef);
-        if (!dropped.isEmpty()) {
-            ado::Connection& db = DBConnection();
-            db.readColumns(
-                QStringLiteral("SELECT ContactRef FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef IN ")
-                    + ado::numberListSql(db.dialect()) + QStringLiteral(" LIMIT 1"),
-                {courseRef, ado::numberListValue(db.dialect(), dropped)},
-                [&](const ado::RowView&) { wrote.droppedAttended = true; });
-        }
     });
     if (missing)
         *missing = done ? gone : QList<qint32>();
@@ -611,11 +624,19 @@ void readStudentRows(qint32 courseRef, const QList<qint32>& keys, StudentRows& o
     out.rows.endFill();
 }
 
+ado::Connection::Read stampRead(qint32 courseRef, qint64& stamp)
+{
+    return {QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
+            {courseRef},
+            [&stamp](const ado::RowView& r) { stamp = r.isNull(0) ? 0 : r.integer(0); },
+            {}};
+}
+
 qint64 readStamp(qint32 courseRef)
 {
     qint64 stamp = -1;
-    DBConnection().readColumns(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {courseRef},
-                               [&](const ado::RowView& r) { stamp = r.isNull(0) ? 0 : r.integer(0); });
+    const ado::Connection::Read read = stampRead(courseRef, stamp);
+    DBConnection().readColumns(read.sql, read.params, read.onRow);
     return stamp;
 }
 

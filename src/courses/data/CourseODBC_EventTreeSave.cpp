@@ -428,9 +428,13 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         // Events kept in an order of the user's are numbered by date all the same.
         if (eventTree)
             saved = saveTree(save.courseRef, tree, out.events.refusals);
-        // What this save's own writes made of the stamp (triggers move it a statement).
-        savedStamp = db.scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {save.courseRef})
-                         .toLongLong();
+        // What this save's own writes made of the stamp (triggers move it a statement), read
+        // in the COMMIT's note's round trip.
+        const ado::Connection::Read stampRead{QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
+                                              {save.courseRef},
+                                              [&](const ado::RowView& row) { savedStamp = row.integer(0); },
+                                              {}};
+        db.readColumnsBeforeCommit({&stampRead, 1});
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();

@@ -194,12 +194,21 @@ bool Connection::checkingWrites() const
     return m_depth == 0 && t_workUnits > 0 && g_writesNeedTransaction;
 }
 
+const QString& Connection::commitNote()
+{
+    static const QString note = QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()");
+    return note;
+}
+
 void Connection::noteDone(const QString& sql, Effect effect)
 {
     if (effect == Effect::Read)
         return;
     if (m_depth > 0) {
         m_wrote = true;
+        // A note taken before the transaction had an id says nothing of this write's.
+        if (m_noted.transaction == m_transaction && m_noted.transactionId.isEmpty())
+            m_noted = {};
         return;
     }
     // A table made or dropped (a session's tables) stores no one's rows twice when run again.
@@ -923,12 +932,14 @@ void Connection::commitTransaction()
     // can ask the server what became of the transaction. A unit that changed nothing needs no
     // note (it has no id to ask about), nor its round trip.
     Doubt doubt{true, m_settings.engine == Engine::Postgres, {}, 0};
-    if (m_settings.engine == Engine::Postgres && m_wrote) {
-        const QString note = QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, pg_backend_pid()");
+    if (m_settings.engine == Engine::Postgres && m_wrote && m_noted.transaction == m_transaction) {
+        doubt.transactionId = m_noted.transactionId;
+        doubt.process = m_noted.process;
+    } else if (m_settings.engine == Engine::Postgres && m_wrote) {
         QVariantList noted;
         try {
-            checkFault(note);
-            noted = lookUp(note);
+            checkFault(commitNote());
+            noted = lookUp(commitNote());
         } catch (const DbError&) {
             rollbackOnEngine();
             throw;

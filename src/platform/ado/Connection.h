@@ -226,6 +226,11 @@ public:
         std::function<void()> onEnd;
     };
     void readColumns(std::span<const Read> reads);
+    // The same for the last statements of a transaction (writes among them, each a Read whose
+    // rows, if any, are handed over): on PostgreSQL the note its COMMIT takes first goes with
+    // them, so that the COMMIT follows without a round trip of its own. A write run after them
+    // all the same has the note taken again at the COMMIT where it was taken before any write.
+    void readColumnsBeforeCommit(std::span<const Read> reads);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -430,6 +435,15 @@ private:
         QString transactionId;
         qint64 process = 0;
     } m_doubt;
+    // The note of the open transaction taken with its last statements (readColumnsBeforeCommit):
+    // its number (0: none taken), the id and the server process.
+    struct Noted {
+        quint64 transaction = 0;
+        QString transactionId;
+        qint64 process = 0;
+    } m_noted;
+    // What is asked of the server for that note.
+    static const QString& commitNote();
     Session m_session;
 };
 

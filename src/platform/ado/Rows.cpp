@@ -732,6 +732,25 @@ void Connection::readColumns(std::span<const Read> reads)
     readPostgresTogether(handle, reads);
 }
 
+void Connection::readColumnsBeforeCommit(std::span<const Read> reads)
+{
+    if (m_settings.engine != Engine::Postgres || m_depth == 0 || reads.empty()) {
+        readColumns(reads);
+        return;
+    }
+    Noted noted{m_transaction, {}, 0};
+    std::vector<Read> all(reads.begin(), reads.end());
+    all.push_back({commitNote(),
+                   {},
+                   [&noted](const RowView& row) {
+                       noted.transactionId = row.isNull(0) ? QString() : row.text(0);
+                       noted.process = row.integer(1);
+                   },
+                   {}});
+    readColumns(all);
+    m_noted = noted;
+}
+
 void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> reads)
 {
     const quint64 session = m_generation;
