@@ -104,6 +104,13 @@ void holdKeys(const QString& table, const QString& key, const QList<qint32>& key
                   {numberList(keys)}, [](const ado::RowView&) {});
 }
 
+// A unit's last statement, sent with its COMMIT's note as the program sends its own last ones.
+void executeLast(const QString& sql, const QVariantList& params)
+{
+    const ado::Connection::Read last{sql, params, [](const ado::RowView&) {}, {}};
+    db().readColumnsBeforeCommit({&last, 1});
+}
+
 void inTransaction(const std::function<void()>& work)
 {
     db().beginTransaction();
@@ -134,8 +141,9 @@ struct Course {
         folders = column(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"),
                          {ref});
     }
-    // The course row, its characteristics and its folders, each table in one statement.
-    void plainWrite(const QVariant& newFee) const
+    // The course row, its characteristics and its folders, each table in one statement; last,
+    // when nothing follows them in their transaction.
+    void plainWrite(const QVariant& newFee, bool last = false) const
     {
         db().execute(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
                                     "ReferenceID = ? WHERE CourseRef = ?"),
@@ -147,20 +155,26 @@ struct Course {
             db().scalar(QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"),
                         {QStringLiteral("CoursesHierarchy")});
         rewriteLinks(QStringLiteral("CourseChar"), QStringLiteral("ConcessionRef"), chars);
-        rewriteLinks(QStringLiteral("CoursesRelationships"), QStringLiteral("CourseHierarchyRef"), folders);
+        rewriteLinks(QStringLiteral("CoursesRelationships"), QStringLiteral("CourseHierarchyRef"), folders, last);
     }
     // The course's rows of a link table: all deleted, then all inserted in one statement.
-    void rewriteLinks(const QString& table, const QString& column, const QList<qint32>& keys) const
+    void rewriteLinks(const QString& table, const QString& column, const QList<qint32>& keys, bool last = false) const
     {
-        db().execute(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ?").arg(table), {ref});
+        const auto run = [last](const QString& sql, const QVariantList& params, bool final) {
+            if (last && final)
+                executeLast(sql, params);
+            else
+                db().execute(sql, params);
+        };
+        run(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ?").arg(table), {ref}, keys.isEmpty());
         if (keys.isEmpty())
             return;
         QVariantList v;
         for (qint32 k : keys)
             v << ref << k;
-        db().execute(QStringLiteral("INSERT INTO %1 (CourseRef, %2) VALUES ").arg(table, column)
-                         + placeholders(keys.size(), QStringLiteral("(?, ?)")),
-                     v);
+        run(QStringLiteral("INSERT INTO %1 (CourseRef, %2) VALUES ").arg(table, column)
+                + placeholders(keys.size(), QStringLiteral("(?, ?)")),
+            v, true);
     }
 };
 
@@ -579,8 +593,9 @@ int main(int argc, char** argv)
                   },
                   timed([](Scene& s) { s.save(); }),
                   [](Scene& s) {
-                      inTransaction(
-                          [&] { s.course.plainWrite(Currency::fromLocaleText(s.editor->Fee().text()).toVariant()); });
+                      inTransaction([&] {
+                          s.course.plainWrite(Currency::fromLocaleText(s.editor->Fee().text()).toVariant(), true);
+                      });
                   },
                   nothing});
     // (b) One tick, clicked.
@@ -600,9 +615,9 @@ int main(int argc, char** argv)
                           s.course.plainWrite(s.course.fee);
                           holdKeys(QStringLiteral("CourseEvents"), QStringLiteral("EventRef"), {s.tickEvent});
                           holdKeys(QStringLiteral("Contacts"), QStringLiteral("ContactRef"), {s.tickStudent});
-                          db().execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
-                                                      "VALUES (?, ?, ?)"),
-                                       {s.ref(), s.tickStudent, s.tickEvent});
+                          executeLast(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) "
+                                                     "VALUES (?, ?, ?)"),
+                                      {s.ref(), s.tickStudent, s.tickEvent});
                       });
                   },
                   [&](Scene& s) {
@@ -640,7 +655,7 @@ int main(int argc, char** argv)
                           hold(QStringLiteral("Contacts"), QStringLiteral("ContactRef"),
                                QStringLiteral("IN (SELECT ContactRef FROM StudentsEnrolled WHERE CourseRef = ?)"),
                                {s.ref()});
-                          db().execute(plainTickAll, {s.added, s.ref()});
+                          executeLast(plainTickAll, {s.added, s.ref()});
                       });
                   },
                   [&](Scene& s) {
@@ -672,7 +687,7 @@ int main(int argc, char** argv)
                      db().execute(
                          QStringLiteral("DELETE FROM %1 WHERE CourseRef = ? AND EventNo = ?").arg(QLatin1String(table)),
                          {s.ref(), s.added});
-                 db().execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {s.added});
+                 executeLast(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {s.added});
              });
          },
          [&](Scene& s) {
@@ -751,7 +766,7 @@ int main(int argc, char** argv)
                      rows.append({c, fee.toVariant(), (it == best.cend() ? Currency() : it->first).toVariant(),
                                   it == best.cend() ? QStringLiteral("") : it->second});
                  }
-                 db().execute(
+                 executeLast(
                      QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef, BasicFee, "
                                     "Discount, AmountPaid, ConcessionType, ReceiptNo, Vouchers, TaxName, "
                                     "TaxRate) SELECT CAST(? AS INTEGER), r.c0, r.c1, r.c2, 0, r.c3, '0', 0, "
@@ -764,7 +779,7 @@ int main(int argc, char** argv)
              // The new students' rows, which the Students tab then shows among its own, and
              // "Update Course".
              plainQuery(EnrolledStudentsQuery(true), {s.ref(), numberList(s.newcomers)});
-             inTransaction([&] { s.course.plainWrite(s.course.fee); });
+             inTransaction([&] { s.course.plainWrite(s.course.fee, true); });
          },
          [&](Scene& s) {
              expect(db().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND "
