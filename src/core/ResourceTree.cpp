@@ -301,9 +301,18 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
             headChars += afterSize.constLast();
         }
     }
+    // Room in both trees for every event's nodes at once: grown event by event, what each
+    // holds of the last ones would be copied again and again.
+    qsizetype perEvent = 0;
+    for (qsizetype i = 0; i < added.size(); ++i)
+        perEvent += headSize.at(i) + added.at(i).text.size();
+    qsizetype chars = 0;
+    for (qint32 eventRef : std::as_const(events))
+        chars += perEvent + (added.size() + 2) * NodeKey::group(QLatin1Char('A'), eventRef).text().size();
+    for (ctl::TreeView* tree : {&m_master, &m_visible})
+        tree->reserveInserts(events.size() * added.size(), chars);
     QString keys;
     QList<ctl::TreeView::ChildInsert> nodes;
-    nodes.reserve(added.size());
     for (qint32 eventRef : std::as_const(events)) {
         const QString group = NodeKey::group(QLatin1Char('A'), eventRef).text();
         const QString tail = QString::number(eventRef);
@@ -320,7 +329,8 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
             to += size;
             to = std::copy_n(tail.constData(), tail.size(), to);
         };
-        nodes.clear();
+        nodes.resize(added.size());
+        ctl::TreeView::ChildInsert* const node = nodes.data();
         const QStringView all(keys);
         for (qsizetype i = 0; i < added.size(); ++i) {
             const PlacedStudent& p = added.at(i);
@@ -329,13 +339,13 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
             const QStringView key = all.sliced(keyAt, to - first - keyAt);
             QStringView after;
             if (i > 0 && added.at(i - 1).at == p.at - 1) {
-                after = nodes.constLast().key;
+                after = node[i - 1].key;
             } else if (afterAt.at(i) >= 0) {
                 const qsizetype afterKeyAt = to - first;
                 write(afterAt.at(i), afterSize.at(i));
                 after = all.sliced(afterKeyAt, to - first - afterKeyAt);
             }
-            nodes.append({p.at, after, key, p.text, ImgUncheck, ImgUser});
+            node[i] = {p.at, after, key, p.text, ImgUncheck, ImgUser};
         }
         if (!m_master.insertChildrenWith(m_visible, group, nodes))
             return false;

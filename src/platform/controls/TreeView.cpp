@@ -2416,22 +2416,24 @@ qint32 TreeView::appendHeld(TreeNode* parent, const QString& parentKey, const QL
     batch.m_lateChars.resize(at + texts - parentKey.size());
     QChar* const lateOut = batch.m_lateChars.data();
     const qint32 firstEntry = qint32(batch.size());
+    const qsizetype lateFrom = batch.m_late.size();
+    batch.m_late.resize(lateFrom + nodes.size());
+    NodeBatch::Entry* e = batch.m_late.data() + lateFrom;
     for (const ChildInsert& n : nodes) {
-        NodeBatch::Entry e{};
-        e.parentKeyAt = parentAt;
-        e.parentKeySize = qint32(parentKey.size());
-        e.keyAt = NodeBatch::kLateAt + qint32(at);
-        e.keySize = qint32(n.key.size());
+        e->parentKeyAt = parentAt;
+        e->parentKeySize = qint32(parentKey.size());
+        e->keyAt = NodeBatch::kLateAt + qint32(at);
+        e->keySize = qint32(n.key.size());
         copyChars(lateOut + at, n.key.data(), n.key.size());
         at += n.key.size();
-        e.textAt = n.text.isEmpty() ? 0 : NodeBatch::kLateAt + qint32(at);
-        e.textSize = qint32(n.text.size());
+        e->textAt = n.text.isEmpty() ? 0 : NodeBatch::kLateAt + qint32(at);
+        e->textSize = qint32(n.text.size());
         copyChars(lateOut + at, n.text.data(), n.text.size());
         at += n.text.size();
-        e.image = n.image;
-        e.secondImage = n.secondImage;
-        e.pictures = -1;
-        batch.m_late.append(e);
+        e->image = n.image;
+        e->secondImage = n.secondImage;
+        e->pictures = -1;
+        ++e;
     }
     if (m_heldIndexed) {
         if (batch.m_chars.constData() != chars || batch.lateChars() != lateChars) {
@@ -2468,6 +2470,12 @@ bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, con
     other.m_unmadeCount += nodes.size();
     other.m_heldOutOfOrder = true;
     return true;
+}
+
+void TreeView::reserveInserts(qsizetype nodes, qsizetype chars)
+{
+    if (m_unmadeBatch)
+        m_unmadeBatch->reserveLate(nodes, chars);
 }
 
 QStringList TreeView::childKeys(const QString& parentKey, qsizetype from) const

@@ -396,6 +396,10 @@ public:
     // shares it), `other` takes the list made here instead of placing each node again. False
     // when either refuses, this one first (then neither changed).
     bool insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes);
+    // Room for so many nodes, and characters of their keys, texts and parents' keys, to be
+    // put in by insertChildren under parents whose children are unmade: a run under many
+    // parents then moves none of those written before it.
+    void reserveInserts(qsizetype nodes, qsizetype chars);
     // The keys of a made node's children from index `from` on, those unmade too; nothing is made.
     QStringList childKeys(const QString& parentKey, qsizetype from = 0) const;
     QVariant tag() const { return m_tag; }
