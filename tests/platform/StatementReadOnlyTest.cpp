@@ -141,6 +141,13 @@ TEST_P(StatementReadOnly, RowsBoundAsOneValueComeBackAsTheyWentIn)
                                          {QStringLiteral("SMITH"), QStringLiteral("ann"), 2},
                                          {QStringLiteral("brown"), QStringLiteral("Al\\"), 7}};
     EXPECT_EQ(ado::caseBlindOrder(db(), named), QList<qint32>({7, 1, 2, 3}));
+    // Given in that order already, and with two neighbours out of it.
+    for (const QList<int>& given : {QList<int>{3, 1, 2, 0}, QList<int>{3, 2, 1, 0}}) {
+        QList<ado::CaseBlindRow> rows;
+        for (int i : given)
+            rows.append(named.at(i));
+        EXPECT_EQ(ado::caseBlindOrder(db(), rows), QList<qint32>({7, 1, 2, 3})) << given.at(1);
+    }
 }
 
 // The case-blind order of named rows is the engine's own ORDER BY of them as stored, where

@@ -640,14 +640,30 @@ qint64 readStamp(qint32 courseRef)
     return stamp;
 }
 
+// Qt's comparison without regard to case, to its sign. Over ASCII it folds A-Z alone, done
+// here without a call a character; from the first character beyond ASCII, Qt's own.
+int compareCaseBlind(QStringView x, QStringView y)
+{
+    const qsizetype common = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t p = x[i].unicode(), q = y[i].unicode();
+        if (p >= 0x80 || q >= 0x80)
+            return x.sliced(i).compare(y.sliced(i), Qt::CaseInsensitive);
+        const int fp = p >= u'A' && p <= u'Z' ? p + 32 : p, fq = q >= u'A' && q <= u'Z' ? q + 32 : q;
+        if (fp != fq)
+            return fp - fq;
+    }
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
 // The list's order as the client sees it, surname, forename without regard to case, then
 // key; the engine's may differ in letters beyond ASCII, which the engine is asked about.
 int compareNames(QStringView surnameA, QStringView forenameA, qint32 a, QStringView surnameB, QStringView forenameB,
                  qint32 b)
 {
-    if (const int c = surnameA.compare(surnameB, Qt::CaseInsensitive))
+    if (const int c = compareCaseBlind(surnameA, surnameB))
         return c;
-    if (const int c = forenameA.compare(forenameB, Qt::CaseInsensitive))
+    if (const int c = compareCaseBlind(forenameA, forenameB))
         return c;
     return a < b ? -1 : a > b ? 1 : 0;
 }
@@ -752,7 +768,6 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
     struct Names {
         QStringView surname, forename;
         qint32 contactRef = 0;
-        bool plain = true; // the text tells its surname from its forename
     };
     const auto namesAt = [&](int i) {
         Names n;
@@ -761,7 +776,6 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
         n.surname = at < 0 ? text : text.left(at);
         n.forename = at < 0 ? QStringView() : text.mid(at + 2);
         n.contactRef = list.keyAt(i);
-        n.plain = at >= 0 && text.indexOf(comma, at + 1) < 0;
         return n;
     };
     QList<int> places;
@@ -804,7 +818,10 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
         if (i < 0 || i >= shown || i <= lastShown)
             return;
         const Names n = namesAt(i);
-        plain = plain && n.plain;
+        // Its text tells the surname from the forename, one comma after the surname: the
+        // engine is asked of no other.
+        const QStringView text = list.textViewAt(i);
+        plain = plain && n.surname.size() < text.size() && text.indexOf(comma, n.surname.size() + 1) < 0;
         meeting.append({n.surname.toString(), n.forename.toString(), n.contactRef});
         lastShown = i;
     };

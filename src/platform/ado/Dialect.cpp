@@ -567,16 +567,20 @@ QList<qint32> caseBlindOrder(Connection& connection, const QList<CaseBlindRow>& 
                                          return asciiText(r.first) && asciiText(r.second);
                                      });
     if (byCode) {
-        QList<qsizetype> order(rows.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&rows](qsizetype i, qsizetype j) {
+        const auto before = [&rows](qsizetype i, qsizetype j) {
             const CaseBlindRow &a = rows.at(i), &b = rows.at(j);
             if (const int c = sqliteNoCaseCompare(a.first, b.first))
                 return c < 0;
             if (const int c = sqliteNoCaseCompare(a.second, b.second))
                 return c < 0;
             return a.key < b.key;
-        });
+        };
+        QList<qsizetype> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        // Callers mostly ask about rows they placed in order already: a look at each
+        // neighbour settles it, where sorting compares each row many times over.
+        if (!std::is_sorted(order.cbegin(), order.cend(), before))
+            std::stable_sort(order.begin(), order.end(), before);
         out.reserve(rows.size());
         for (const qsizetype i : std::as_const(order))
             out.append(rows.at(i).key);
