@@ -8,10 +8,13 @@
 #include <QComboBox>
 #include <QHash>
 #include <QIcon>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVariant>
 
 #include <functional>
+
+class QPainter;
 
 namespace ctl {
 
@@ -240,6 +243,24 @@ private:
     bool widthPending() const;
     bool m_widthPending = false;
 };
+
+// ---------------------------------------------------------------- tab widget
+// A tab widget whose frame is painted as its style paints it, piece by piece: Qt hands a
+// fill of more than about a hundred separate pixels (a translucent frame edge longer than
+// that) to its thread pool, whose wake-ups cost a hundred times the drawing.
+class TabWidget : public QTabWidget {
+    Q_OBJECT
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Calls draw once for each piece of area (all it may paint), the painter clipped to it, so
+// that what draw paints along the edges of frame goes in pieces too short for Qt's threads;
+// the pixels are those of one call of draw.
+void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame, const std::function<void()>& draw);
 
 } // namespace ctl
 
