@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
 #include <QCompleter>
 #include <QtMath>
 #include <QTabBar>
@@ -1010,21 +1011,11 @@ void ComboBox::showPopup()
 
 // ---------------------------------------------------------------- TabWidget
 
-void TabWidget::paintEvent(QPaintEvent* event)
-{
-    if (documentMode()) {
-        QTabWidget::paintEvent(event);
-        return;
-    }
-    // The frame where and as QTabWidget paints it.
-    QPainter painter(this);
-    QStyleOptionTabWidgetFrame option;
-    initStyleOption(&option);
-    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    drawFrameInPieces(painter, rect(), option.rect,
-                      [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); });
-}
+namespace {
 
+// Calls draw once for each piece of area (all it may paint), the painter clipped to it, so
+// that what draw paints along the edges of frame goes in pieces too short for Qt's threads;
+// the pixels are those of one call of draw.
 void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame, const std::function<void()>& draw)
 {
     // Bands across each edge, this far to either side of it, cut into pieces this long: Qt
@@ -1061,6 +1052,23 @@ void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame,
     painter.setClipRegion(rest, Qt::IntersectClip);
     draw();
     painter.restore();
+}
+
+} // namespace
+
+void TabWidget::paintEvent(QPaintEvent* event)
+{
+    if (documentMode()) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    // The frame where and as QTabWidget paints it.
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    drawFrameInPieces(painter, rect(), option.rect,
+                      [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); });
 }
 
 } // namespace ctl

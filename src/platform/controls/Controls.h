@@ -14,8 +14,6 @@
 
 #include <functional>
 
-class QPainter;
-
 namespace ctl {
 
 constexpr long ErrElementNotFound = 35601;
@@ -256,11 +254,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// Calls draw once for each piece of area (all it may paint), the painter clipped to it, so
-// that what draw paints along the edges of frame goes in pieces too short for Qt's threads;
-// the pixels are those of one call of draw.
-void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame, const std::function<void()>& draw);
 
 } // namespace ctl
 
