@@ -88,7 +88,7 @@ frmExam::frmExam(QWidget* parent) : EditorDialog(parent)
 
 void frmExam::buildScreen()
 {
-    m_tabs = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
+    m_tabs = Named(new ctl::TabWidget(this), QStringLiteral("SSActiveTabs1"));
 
     // "Exam"
     auto* exam = new QWidget;

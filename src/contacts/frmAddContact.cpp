@@ -10,6 +10,7 @@
 #include "core/System.h"
 #include "core/TreeHelpers.h"
 #include "organisations/OrganisationModule.h"
+#include "platform/controls/Controls.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
@@ -84,7 +85,7 @@ frmAddContact::~frmAddContact()
 
 void frmAddContact::buildScreen()
 {
-    m_tabs = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
+    m_tabs = Named(new ctl::TabWidget(this), QStringLiteral("SSActiveTabs1"));
 
     // ---- tab 1: details
     auto* details = new QWidget;

@@ -104,7 +104,7 @@ void frmSearchContact::buildScreen()
                                              "Country ",   "Aged Between ", "Ethnic origin ",   "Address ",
                                              "Town/City ", "State/County ", "ZIP/Postcode ",    " Country ",
                                              "And:",       "Organisation:", "Personal Details:"};
-    SSActiveTabs1 = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
+    SSActiveTabs1 = Named(new ctl::TabWidget(this), QStringLiteral("SSActiveTabs1"));
     for (int i = 0; i < 3; ++i) {
         TabFrame[i] = Named(new QWidget, QStringLiteral("TabFrame_%1").arg(i));
     }

@@ -11,6 +11,7 @@
 #include "courses/data/CourseModule.h"
 #include "courses/frmCourseMainAddEdit.h"
 #include "enrolment/MoneyBox.h"
+#include "platform/controls/Controls.h"
 #include "platform/controls/TextDelegate.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
@@ -82,7 +83,7 @@ QAbstractButton& frmAddCourse::AddSExamBtn()
 
 void frmAddCourse::buildControls()
 {
-    m_tabs = Named(new QTabWidget(this), QStringLiteral("TabStrip1"));
+    m_tabs = Named(new ctl::TabWidget(this), QStringLiteral("TabStrip1"));
 
     // ---- "Course"
     auto* course = new QWidget;

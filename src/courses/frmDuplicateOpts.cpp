@@ -2,6 +2,7 @@
 
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCheckBox>
@@ -15,7 +16,7 @@ frmDuplicateOpts::frmDuplicateOpts(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDuplicateOpts"));
     setWindowTitle(QStringLiteral("Duplicate Options"));
-    auto* tabs = Named(new QTabWidget(this), QStringLiteral("SSActiveTabs1"));
+    auto* tabs = Named(new ctl::TabWidget(this), QStringLiteral("SSActiveTabs1"));
     auto* page = new QWidget(tabs);
     tabs->addTab(page, QStringLiteral("Options"));
     auto* frame = Named(new QGroupBox(QStringLiteral("When copying a course, copy the following data:"), page),

@@ -31,7 +31,7 @@ frmAddDoc::frmAddDoc(const DocumentOpening& opening, QWidget* parent) : EditorDi
 {
     setObjectName(QStringLiteral("frmAddDoc"));
     setWindowTitle(opening.reportRef > 0 ? QStringLiteral("Edit Doc") : QStringLiteral("Add Document"));
-    TabStrip1 = Named(new QTabWidget(this), QStringLiteral("TabStrip1"));
+    TabStrip1 = Named(new ctl::TabWidget(this), QStringLiteral("TabStrip1"));
     auto* panel = Named(new QWidget, QStringLiteral("TabPanel"));
     TabStrip1->addTab(panel, QStringLiteral("Document"));
     Filename = MakeTextBox(panel, QStringLiteral("Filename"), kTargetLength);

@@ -59,7 +59,7 @@ bool leftByUser(const QEvent* event)
 
 void frmFastEnroll::buildPanel()
 {
-    PaymentTab = Named(new QTabWidget(this), QStringLiteral("PaymentTab"));
+    PaymentTab = Named(new ctl::TabWidget(this), QStringLiteral("PaymentTab"));
     const auto page = [this](const QString& name, const QString& caption) {
         auto* w = Named(new QWidget(PaymentTab), name);
         PaymentTab->addTab(w, caption);

@@ -58,7 +58,7 @@ frmAddEvents::frmAddEvents(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEvents"));
     setWindowTitle(kTitle);
-    TabStrip1 = Named(new QTabWidget(this), QStringLiteral("TabStrip1"));
+    TabStrip1 = Named(new ctl::TabWidget(this), QStringLiteral("TabStrip1"));
     TabStrip1->addTab(buildEventsTab(), QStringLiteral("Events"));
     TabStrip1->addTab(buildExclusionsTab(), QStringLiteral("Exclusions"));
     TabStrip1->addTab(buildResourcesTab(), QStringLiteral("Resources"));

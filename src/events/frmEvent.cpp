@@ -11,6 +11,7 @@
 #include "core/RightsAreas.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/EnrolmentViews.h"
+#include "platform/controls/Controls.h"
 #include "platform/controls/DatePicker.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
@@ -173,7 +174,7 @@ frmEvent::frmEvent(QWidget* parent) : QDialog(parent)
                                       QStringLiteral("Venues Booked:"), m_venueAvail, m_venueUsed, m_addVBtn, m_remVBtn,
                                       m_clearVBtn);
 
-    m_tabStrip1 = Named(new QTabWidget(this), QStringLiteral("TabStrip1"));
+    m_tabStrip1 = Named(new ctl::TabWidget(this), QStringLiteral("TabStrip1"));
     m_tabStrip1->addTab(eventPage, QStringLiteral("Event"));
     m_tabStrip1->addTab(attendancePage, QStringLiteral("Attendance"));
     m_tabStrip1->addTab(staffPage, QStringLiteral("Staff Employed"));

@@ -10,6 +10,7 @@
 #include "courses/data/CourseModule.h"
 #include "organisations/OrganisationModule.h"
 #include "organisations/frmOrganisations.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
@@ -83,7 +84,7 @@ void refillAvailable(int pair, ctl::ListView& all)
 frmAddOrg::frmAddOrg(QWidget* parent) : EditorDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddOrg"));
-    m_tabs = new QTabWidget(this);
+    m_tabs = new ctl::TabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSActiveTabs1"));
 
     // ---- Details

@@ -1,6 +1,7 @@
 #include "shell/WizardFrame.h"
 
 #include "core/FormSupport.h"
+#include "platform/controls/Controls.h"
 #include "shell/SSWizardNavBar.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ WizardFrame MakeWizardFrame(QDialog* dialog, const QStringList& titles)
     big.setPointSizeF(big.pointSizeF() * 1.3);
     f.title->setFont(big);
     layout->addWidget(f.title);
-    f.pages = Named(new QTabWidget(dialog), QStringLiteral("SSActiveTabs1"));
+    f.pages = Named(new ctl::TabWidget(dialog), QStringLiteral("SSActiveTabs1"));
     f.pages->tabBar()->hide();
     for (int i = 0; i < titles.size(); ++i) {
         auto* page = Named(new QWidget(f.pages), QStringLiteral("Page%1").arg(i + 1));

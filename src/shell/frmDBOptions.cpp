@@ -4,6 +4,7 @@
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/UsersModule.h"
 
@@ -88,7 +89,7 @@ frmDBOptions::frmDBOptions(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmDBOptions"));
     setWindowTitle(QStringLiteral("Database Options"));
 
-    SSActiveTabs1 = new QTabWidget(this);
+    SSActiveTabs1 = new ctl::TabWidget(this);
     SSActiveTabs1->setObjectName(QStringLiteral("SSActiveTabs1"));
 
     auto* general = new QWidget(SSActiveTabs1);

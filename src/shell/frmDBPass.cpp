@@ -4,6 +4,7 @@
 #include "core/DatabaseLogin.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/frmMain.h"
 
@@ -26,7 +27,7 @@ frmDBPass::frmDBPass(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmDBPass"));
     setWindowTitle(QStringLiteral("Database Password"));
 
-    SSTab1 = new QTabWidget(this);
+    SSTab1 = new ctl::TabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     auto* page = new QWidget(SSTab1);
     SSTab1->addTab(page, QStringLiteral("Database Password"));

@@ -34,7 +34,7 @@ frmDBProps::frmDBProps(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmDBProps"));
     setWindowTitle(QStringLiteral("Database Properties"));
 
-    SSTab1 = new QTabWidget(this);
+    SSTab1 = new ctl::TabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     auto* page = new QWidget(SSTab1);
     SSTab1->addTab(page, QStringLiteral("Database Properties"));

@@ -4,6 +4,7 @@
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/Registry.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCloseEvent>
@@ -28,7 +29,7 @@ frmRegisterDB::frmRegisterDB(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmRegisterDB"));
     setWindowTitle(QStringLiteral("Register Existing Tolvenbrook Database"));
 
-    tabRegister = new QTabWidget(this);
+    tabRegister = new ctl::TabWidget(this);
     tabRegister->setObjectName(QStringLiteral("tabRegister"));
     auto* page = new QWidget(tabRegister);
     tabRegister->addTab(page, QStringLiteral("Register Database"));

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 
 using namespace ctl;
 
@@ -1109,3 +1112,33 @@ TEST(ComboBoxControl, ChoosingAnEntryFromCodeRunsTheChoiceHandling)
 }
 
 } // namespace
+
+// The tab widget looks as QTabWidget does: its frame short and long on every side, the tabs
+// on each side, a page's widgets (a list painting its own background) within it.
+TEST(TabWidgetControl, LooksAsQTabWidgetDoes)
+{
+    struct Case {
+        QSize size;
+        QTabWidget::TabPosition position;
+    };
+    for (const Case& c : {Case{{60, 50}, QTabWidget::North}, Case{{150, 90}, QTabWidget::North},
+                          Case{{700, 450}, QTabWidget::North}, Case{{700, 450}, QTabWidget::South},
+                          Case{{531, 389}, QTabWidget::West}, Case{{531, 389}, QTabWidget::East}}) {
+        QImage images[2];
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<QTabWidget> tabs(i == 0 ? new QTabWidget : new TabWidget);
+            tabs->setTabPosition(c.position);
+            for (const QString& caption : {QStringLiteral("Exam"), QStringLiteral("Results")}) {
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                column->addWidget(new QLineEdit(caption));
+                column->addWidget(new QListWidget, 1);
+                tabs->addTab(page, caption);
+            }
+            tabs->resize(c.size);
+            tabs->show();
+            images[i] = tabs->grab().toImage();
+        }
+        EXPECT_TRUE(images[0] == images[1]) << c.size.width() << "x" << c.size.height() << " " << c.position;
+    }
+}

@@ -10,6 +10,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <optional>
 
 using namespace coursedb;
 
@@ -280,7 +281,24 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
     bool found = false;
     RecordsetPtr row; // kept for the candidates' grading
     RunWithRetry(QStringLiteral("ADO_Course_ShowExam"), [&] {
-        row = OpenRecordset(kShownExam, {examRef});
+        // The row and its award's key in one round trip, the row held for the candidates' grading.
+        QStringList names;
+        QVector<QVariant> cells;
+        std::optional<qint32> awardRef;
+        const ado::Connection::Read reads[] = {
+            {kShownExam,
+             {examRef},
+             [&](const ado::RowView& r) {
+                 for (int c = 0, n = r.count(); c < n; ++c) {
+                     if (names.size() < n)
+                         names << r.name(c);
+                     cells << r.value(c);
+                 }
+             },
+             {}},
+            {kShownExamAward, {examRef}, [&](const ado::RowView& r) { awardRef = qint32(r.integer(0)); }, {}}};
+        DBConnection().readColumns(reads);
+        row = std::make_unique<ado::Recordset>(std::move(names), std::move(cells));
         ado::Recordset* rs = row.get();
         if (rs->eof()) {
             editor.setCaption(QStringLiteral("Exam not found"));
@@ -294,9 +312,8 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
         editor.Notes().setText(rs->text(QStringLiteral("Notes")));
         chooseEntry(editor.ExamNameList(), rs->integer(QStringLiteral("ExamNameRef")));
         chooseEntry(editor.ExamTypeList(), rs->integer(QStringLiteral("ExamTypeRef")));
-        RecordsetPtr award = OpenRecordset(kShownExamAward, {examRef});
-        if (!award->eof())
-            chooseEntry(editor.AwardList(), award->integer(QStringLiteral("AwardRef")));
+        if (awardRef)
+            chooseEntry(editor.AwardList(), *awardRef);
         chooseEntry(editor.VenueList(), rs->integer(QStringLiteral("VenueRef")));
         // No stored date shows today.
         const auto shownDate = [](qint32 stored) {

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -23,6 +24,8 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
 #include <QCompleter>
 #include <QtMath>
 #include <QTabBar>
@@ -1004,6 +1007,68 @@ void ComboBox::showPopup()
         setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_widthPending = false;
     QComboBox::showPopup();
+}
+
+// ---------------------------------------------------------------- TabWidget
+
+namespace {
+
+// Calls draw once for each piece of area (all it may paint), the painter clipped to it, so
+// that what draw paints along the edges of frame goes in pieces too short for Qt's threads;
+// the pixels are those of one call of draw.
+void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame, const std::function<void()>& draw)
+{
+    // Bands across each edge, this far to either side of it, cut into pieces this long: Qt
+    // hands a fill of 96 pixels or more apart (each pixel of a translucent line is one) to
+    // its threads. Each piece costs a whole drawing, clipped: they are as long as may be.
+    constexpr int kBand = 4;
+    constexpr int kPiece = 90;
+    if (frame.width() < 4 * kBand || frame.height() < 4 * kBand
+        || (frame.width() <= kPiece && frame.height() <= kPiece)) {
+        draw();
+        return;
+    }
+    QRegion rest(area);
+    const auto piece = [&](const QRect& clip) {
+        rest -= clip;
+        painter.save();
+        painter.setClipRect(clip, Qt::IntersectClip);
+        draw();
+        painter.restore();
+    };
+    const int left = frame.left() - kBand, right = frame.right() + kBand;
+    for (int x = left; x <= right; x += kPiece) {
+        const int width = std::min(kPiece, right - x + 1);
+        piece(QRect(x, frame.top() - kBand, width, 2 * kBand));
+        piece(QRect(x, frame.bottom() - kBand + 1, width, 2 * kBand));
+    }
+    const int top = frame.top() + kBand, bottom = frame.bottom() - kBand;
+    for (int y = top; y <= bottom; y += kPiece) {
+        const int height = std::min(kPiece, bottom - y + 1);
+        piece(QRect(frame.left() - kBand, y, 2 * kBand, height));
+        piece(QRect(frame.right() - kBand + 1, y, 2 * kBand, height));
+    }
+    painter.save();
+    painter.setClipRegion(rest, Qt::IntersectClip);
+    draw();
+    painter.restore();
+}
+
+} // namespace
+
+void TabWidget::paintEvent(QPaintEvent* event)
+{
+    if (documentMode()) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    // The frame where and as QTabWidget paints it.
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    drawFrameInPieces(painter, rect(), option.rect,
+                      [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); });
 }
 
 } // namespace ctl

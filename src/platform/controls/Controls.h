@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QIcon>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVariant>
 
@@ -239,6 +240,19 @@ public:
 private:
     bool widthPending() const;
     bool m_widthPending = false;
+};
+
+// ---------------------------------------------------------------- tab widget
+// A tab widget whose frame is painted as its style paints it, piece by piece: Qt hands a
+// fill of more than about a hundred separate pixels (a translucent frame edge longer than
+// that) to its thread pool, whose wake-ups cost a hundred times the drawing.
+class TabWidget : public QTabWidget {
+    Q_OBJECT
+public:
+    using QTabWidget::QTabWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace ctl
