@@ -328,13 +328,9 @@ void frmFastEnroll::rebuildCourses(const QList<qint32>& ticked)
         const ctl::TreeFill fill(*CourseList);
         const bool simple = CheckView->isChecked();
         m_ticked.clear();
-        if (simple) {
-            CourseList->clearNodes();
-        } else {
-            Course_ShowFolders(*CourseList, false, false);
-        }
-        // The fill gives every course node an unticked box.
-        Course_FillCourseList(*CourseList, simple, true);
+        // The fill gives every course node an unticked box; the folders come with it, read in
+        // the same go.
+        Course_FillCourseList(*CourseList, simple, true, !simple);
         if (!ticked.isEmpty())
             for (ctl::TreeNode* node : CourseList->nodes())
                 if (isCourseKey(node->key()) && ticked.contains(courseOfKey(node->key())))

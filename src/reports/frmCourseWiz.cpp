@@ -214,11 +214,7 @@ void frmCourseWiz::fillTree()
 {
     {
         const ctl::TreeFill fill(*CourseList);
-        if (CheckView->isChecked())
-            CourseList->clearNodes();
-        else
-            Course_ShowFolders(*CourseList, false, false);
-        Course_FillCourseList(*CourseList, CheckView->isChecked(), true);
+        Course_FillCourseList(*CourseList, CheckView->isChecked(), true, !CheckView->isChecked());
         for (ctl::TreeNode* node : CourseList->nodesInAddOrder())
             if (isCourseKey(node->key()))
                 node->setImage(6);
