@@ -1124,7 +1124,9 @@ TEST(TabWidgetControl, LooksAsQTabWidgetDoes)
     for (const Case& c : {Case{{60, 50}, QTabWidget::North}, Case{{150, 90}, QTabWidget::North},
                           Case{{700, 450}, QTabWidget::North}, Case{{700, 450}, QTabWidget::South},
                           Case{{531, 389}, QTabWidget::West}, Case{{531, 389}, QTabWidget::East}}) {
-        QImage images[2];
+        // Whole, and a strip across the frame repainted alone, as beside a scroll bar.
+        QImage images[2], strips[2];
+        const QRegion strip(QRect(c.size.width() - 30, 0, 14, c.size.height()));
         for (int i = 0; i < 2; ++i) {
             std::unique_ptr<QTabWidget> tabs(i == 0 ? new QTabWidget : new TabWidget);
             tabs->setTabPosition(c.position);
@@ -1138,7 +1140,12 @@ TEST(TabWidgetControl, LooksAsQTabWidgetDoes)
             tabs->resize(c.size);
             tabs->show();
             images[i] = tabs->grab().toImage();
+            strips[i] = QImage(c.size, QImage::Format_ARGB32_Premultiplied);
+            strips[i].fill(Qt::transparent);
+            tabs->render(&strips[i], QPoint(), strip);
         }
         EXPECT_TRUE(images[0] == images[1]) << c.size.width() << "x" << c.size.height() << " " << c.position;
+        EXPECT_TRUE(strips[0] == strips[1])
+            << "strip " << c.size.width() << "x" << c.size.height() << " " << c.position;
     }
 }

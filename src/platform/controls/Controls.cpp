@@ -1013,10 +1013,11 @@ void ComboBox::showPopup()
 
 namespace {
 
-// Calls draw once for each piece of area (all it may paint), the painter clipped to it, so
-// that what draw paints along the edges of frame goes in pieces too short for Qt's threads;
-// the pixels are those of one call of draw.
-void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame, const std::function<void()>& draw)
+// Calls draw once for each piece of area (what is being painted) it may paint in, the painter
+// clipped to it, so that what draw paints along the edges of frame goes in pieces too short
+// for Qt's threads; the pixels are those of one call of draw. A piece outside area costs a
+// whole drawing for nothing: a scroll bar's repaint beside the frame would pay for every one.
+void drawFrameInPieces(QPainter& painter, const QRegion& area, const QRect& frame, const std::function<void()>& draw)
 {
     // Bands across each edge, this far to either side of it, cut into pieces this long: Qt
     // hands a fill of 96 pixels or more apart (each pixel of a translucent line is one) to
@@ -1030,6 +1031,8 @@ void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame,
     }
     QRegion rest(area);
     const auto piece = [&](const QRect& clip) {
+        if (!area.intersects(clip))
+            return;
         rest -= clip;
         painter.save();
         painter.setClipRect(clip, Qt::IntersectClip);
@@ -1048,6 +1051,8 @@ void drawFrameInPieces(QPainter& painter, const QRect& area, const QRect& frame,
         piece(QRect(frame.left() - kBand, y, 2 * kBand, height));
         piece(QRect(frame.right() - kBand + 1, y, 2 * kBand, height));
     }
+    if (rest.isEmpty())
+        return;
     painter.save();
     painter.setClipRegion(rest, Qt::IntersectClip);
     draw();
@@ -1067,7 +1072,7 @@ void TabWidget::paintEvent(QPaintEvent* event)
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    drawFrameInPieces(painter, rect(), option.rect,
+    drawFrameInPieces(painter, event->region(), option.rect,
                       [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); });
 }
 
