@@ -5,11 +5,13 @@
 #include "core/Connect.h"
 #include "core/GlobalCode.h"
 #include "core/RefTable.h"
+#include "platform/controls/Controls.h"
 #include "platform/shell/Processor.h"
 #include "platform/shell/Shell.h"
 #include "platform/ado/Connection.h"
 #include "shell/UsersModule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -277,6 +279,9 @@ inline int startScreenBench(const char* program, ScreenBench& bench,
         return 2;
     }
     bench.db = o.db;
+    // The process as the executable sets it up.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ctl::installStyle();
     if (auto* app = QCoreApplication::instance())
         shell::keepVectorStateClean(*app);
     shell::keepFreedMemory();

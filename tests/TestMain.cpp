@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Unanswered.h"
 #include "platform/shell/Processor.h"
 #ifdef TB_TEST_PROGRAM
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     // The process as the executable sets it up.
+    ctl::installStyle();
     shell::keepVectorStateClean(app);
     shell::keepFreedMemory();
     QApplication::setApplicationName(QStringLiteral("tolvenbrook"));

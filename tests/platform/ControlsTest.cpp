@@ -1,6 +1,7 @@
 #include "platform/controls/Controls.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QLabel>
@@ -8,8 +9,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <functional>
@@ -1148,4 +1154,104 @@ TEST(TabWidgetControl, LooksAsQTabWidgetDoes)
         EXPECT_TRUE(strips[0] == strips[1])
             << "strip " << c.size.width() << "x" << c.size.height() << " " << c.position;
     }
+}
+
+namespace {
+
+// A scroll bar whose parts can be found where its style puts them.
+class ScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    QPoint centreOf(QStyle::SubControl part) const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this).center();
+    }
+};
+
+// The window as the screen shows it once what is pending is painted, through its backing store
+// as on a desktop (grab() and render() paint through a lent painter instead).
+QImage onScreen(QWidget& window)
+{
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+} // namespace
+
+// Whole, after the changes a person's pointer makes (which repaint parts), and strips repainted.
+TEST(ApplicationStyle, PaintsScrollBarsAsThePlatformStyleDoes)
+{
+    auto* own = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(own, nullptr);
+    QStyle* plain = own->baseStyle();
+    enum State { Normal, OverSlider, OverGroove, OverAddLine, OverSubLine, SliderPressed, Disabled, States };
+    struct Shape {
+        Qt::Orientation orientation;
+        QSize size;
+    };
+    for (const Shape& shape :
+         {Shape{Qt::Vertical, {16, 60}}, Shape{Qt::Vertical, {16, 91}}, Shape{Qt::Vertical, {16, 181}},
+          Shape{Qt::Vertical, {16, 617}}, Shape{Qt::Vertical, {40, 300}}, Shape{Qt::Horizontal, {617, 16}},
+          Shape{Qt::Horizontal, {300, 120}}}) {
+        const int width = shape.size.width(), height = shape.size.height();
+        // Two strips, one across a tile's edge.
+        const QRegion strips = QRegion(0, 85, width, 10) + QRegion(width / 2, height - 30, width, 20);
+        for (int state = Normal; state < States; ++state) {
+            QImage images[2];
+            for (int i = 0; i < 2; ++i) {
+                ScrollBar bar(shape.orientation);
+                bar.setStyle(i == 0 ? plain : own);
+                bar.setRange(0, 1000);
+                bar.setPageStep(150);
+                bar.setValue(400);
+                bar.resize(shape.size);
+                bar.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+                bar.repaint();
+                const auto hover = [&](QStyle::SubControl part) {
+                    const QPointF at = bar.centreOf(part);
+                    QHoverEvent event(QEvent::HoverMove, at, bar.mapToGlobal(at), QPointF(-1, -1));
+                    QCoreApplication::sendEvent(&bar, &event);
+                };
+                if (state == Normal)
+                    bar.repaint(strips);
+                else if (state == OverSlider || state == SliderPressed)
+                    hover(QStyle::SC_ScrollBarSlider);
+                else if (state == OverGroove)
+                    hover(QStyle::SC_ScrollBarAddPage);
+                else if (state == OverAddLine)
+                    hover(QStyle::SC_ScrollBarAddLine);
+                else if (state == OverSubLine)
+                    hover(QStyle::SC_ScrollBarSubLine);
+                if (state == SliderPressed) {
+                    onScreen(bar);
+                    const QPointF at = bar.centreOf(QStyle::SC_ScrollBarSlider);
+                    QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                                      Qt::NoModifier);
+                    QCoreApplication::sendEvent(&bar, &press);
+                    ASSERT_TRUE(bar.isSliderDown());
+                }
+                bar.setEnabled(state != Disabled);
+                images[i] = onScreen(bar);
+            }
+            EXPECT_TRUE(images[0] == images[1]) << width << "x" << height << " state " << state;
+        }
+    }
+    // Within a list, scrolled.
+    QImage lists[2];
+    for (int i = 0; i < 2; ++i) {
+        QListWidget list;
+        for (int row = 0; row < 200; ++row)
+            list.addItem(QString::number(row));
+        list.verticalScrollBar()->setStyle(i == 0 ? plain : own);
+        list.resize(220, 400);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        onScreen(list);
+        list.verticalScrollBar()->setValue(50);
+        lists[i] = onScreen(list);
+    }
+    EXPECT_TRUE(lists[0] == lists[1]);
 }

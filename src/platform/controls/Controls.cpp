@@ -15,7 +15,9 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QRegion>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -1009,57 +1011,136 @@ void ComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-// ---------------------------------------------------------------- TabWidget
+// ---------------------------------------------------------------- painting in pieces
 
 namespace {
 
-// Calls draw once for each piece of area (what is being painted) it may paint in, the painter
-// clipped to it, so that what draw paints along the edges of frame goes in pieces too short
-// for Qt's threads; the pixels are those of one call of draw. A piece outside area costs a
-// whole drawing for nothing: a scroll bar's repaint beside the frame would pay for every one.
-void drawFrameInPieces(QPainter& painter, const QRegion& area, const QRect& frame, const std::function<void()>& draw)
+// Qt hands a fill of 96 lines or more (each pixel of a translucent line along a frame's edge
+// is one) to its thread pool, whose wake-ups cost a hundred times the drawing: pieces are
+// at most this long.
+constexpr int kPiece = 90;
+
+// Calls draw once for each of pieces that area (what is being painted) meets, the painter
+// clipped to it, then once clipped to what is left of area; the pixels are those of one call
+// of draw. Each call costs a whole drawing, clipped: a piece outside area is not drawn. The
+// clip is also the paint engine's own, which a clip draw sets in place of the painter's (as
+// the style's scroll bar does) stays within: otherwise it would paint there once per piece.
+// A painter lent to a widget's render() keeps its engine's clip shifted: it draws whole.
+void drawInPieces(QPainter& painter, const QRegion& area, const QList<QRect>& pieces, const std::function<void()>& draw)
 {
-    // Bands across each edge, this far to either side of it, cut into pieces this long: Qt
-    // hands a fill of 96 pixels or more apart (each pixel of a translucent line is one) to
-    // its threads. Each piece costs a whole drawing, clipped: they are as long as may be.
-    constexpr int kBand = 4;
-    constexpr int kPiece = 90;
-    if (frame.width() < 4 * kBand || frame.height() < 4 * kBand
-        || (frame.width() <= kPiece && frame.height() <= kPiece)) {
+    QPaintEngine* engine = painter.paintEngine();
+    const QTransform& toDevice = painter.deviceTransform();
+    if (!engine || engine->painter() != &painter || toDevice.type() > QTransform::TxTranslate) {
         draw();
         return;
     }
-    QRegion rest(area);
-    const auto piece = [&](const QRect& clip) {
-        if (!area.intersects(clip))
-            return;
-        rest -= clip;
+    const QRegion engineClip = engine->systemClip();
+    const auto drawWithin = [&](const QRegion& clip) {
+        const QRegion deviceClip = toDevice.map(clip);
+        engine->setSystemClip(engineClip.isEmpty() ? deviceClip : engineClip & deviceClip);
         painter.save();
-        painter.setClipRect(clip, Qt::IntersectClip);
+        painter.setClipRegion(clip, Qt::IntersectClip);
         draw();
         painter.restore();
+        engine->setSystemClip(engineClip);
     };
+    QRegion rest(area);
+    for (const QRect& piece : pieces) {
+        if (!area.intersects(piece))
+            continue;
+        rest -= piece;
+        drawWithin(QRegion(piece));
+    }
+    if (!rest.isEmpty())
+        drawWithin(rest);
+}
+
+// Bands across each edge of frame, this far to either side of it, cut into pieces.
+QList<QRect> framePieces(const QRect& frame)
+{
+    constexpr int kBand = 4;
+    if (frame.width() < 4 * kBand || frame.height() < 4 * kBand
+        || (frame.width() <= kPiece && frame.height() <= kPiece))
+        return {};
+    QList<QRect> pieces;
     const int left = frame.left() - kBand, right = frame.right() + kBand;
     for (int x = left; x <= right; x += kPiece) {
         const int width = std::min(kPiece, right - x + 1);
-        piece(QRect(x, frame.top() - kBand, width, 2 * kBand));
-        piece(QRect(x, frame.bottom() - kBand + 1, width, 2 * kBand));
+        pieces.append(QRect(x, frame.top() - kBand, width, 2 * kBand));
+        pieces.append(QRect(x, frame.bottom() - kBand + 1, width, 2 * kBand));
     }
     const int top = frame.top() + kBand, bottom = frame.bottom() - kBand;
     for (int y = top; y <= bottom; y += kPiece) {
         const int height = std::min(kPiece, bottom - y + 1);
-        piece(QRect(frame.left() - kBand, y, 2 * kBand, height));
-        piece(QRect(frame.right() - kBand + 1, y, 2 * kBand, height));
+        pieces.append(QRect(frame.left() - kBand, y, 2 * kBand, height));
+        pieces.append(QRect(frame.right() - kBand + 1, y, 2 * kBand, height));
     }
-    if (rest.isEmpty())
-        return;
-    painter.save();
-    painter.setClipRegion(rest, Qt::IntersectClip);
-    draw();
-    painter.restore();
+    return pieces;
 }
 
+// Rect in tiles at most kPiece a side.
+QList<QRect> tiles(const QRect& rect)
+{
+    if (rect.width() <= kPiece && rect.height() <= kPiece)
+        return {};
+    QList<QRect> pieces;
+    for (int y = rect.top(); y <= rect.bottom(); y += kPiece) {
+        for (int x = rect.left(); x <= rect.right(); x += kPiece)
+            pieces.append(QRect(x, y, std::min(kPiece, rect.right() - x + 1), std::min(kPiece, rect.bottom() - y + 1)));
+    }
+    return pieces;
+}
+
+// What of whole the painter paints: within its clip, and within the region being repainted
+// where that is known in the painter's own coordinates.
+QRegion paintedArea(const QPainter& painter, const QRect& whole)
+{
+    QRegion area(whole);
+    if (painter.hasClipping())
+        area &= painter.clipRegion();
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion repainted = engine ? engine->systemClip() : QRegion();
+    bool invertible = false;
+    const QTransform toPainter = painter.deviceTransform().inverted(&invertible);
+    if (!repainted.isEmpty() && invertible && toPainter.type() <= QTransform::TxTranslate)
+        area &= toPainter.map(repainted);
+    return area;
+}
+
+// The platform's style, but for the scroll bars, whose fills and translucent lines may be
+// longer than Qt's threads allow: they are painted in tiles. Where QScrollBar paints itself,
+// as the style is given the hovered and pressed parts it keeps to itself.
+class Style : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override
+    {
+        if (control != CC_ScrollBar)
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+        else
+            drawTiled(*painter, option->rect,
+                      [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+    }
+
+private:
+    static void drawTiled(QPainter& painter, const QRect& rect, const std::function<void()>& draw)
+    {
+        const QList<QRect> pieces = tiles(rect);
+        if (pieces.isEmpty())
+            draw();
+        else
+            drawInPieces(painter, paintedArea(painter, rect), pieces, draw);
+    }
+};
+
 } // namespace
+
+void installStyle()
+{
+    QApplication::setStyle(new Style);
+}
+
+// ---------------------------------------------------------------- TabWidget
 
 void TabWidget::paintEvent(QPaintEvent* event)
 {
@@ -1072,8 +1153,12 @@ void TabWidget::paintEvent(QPaintEvent* event)
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
-    drawFrameInPieces(painter, event->region(), option.rect,
-                      [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); });
+    const auto draw = [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); };
+    const QList<QRect> pieces = framePieces(option.rect);
+    if (pieces.isEmpty())
+        draw();
+    else
+        drawInPieces(painter, event->region(), pieces, draw);
 }
 
 } // namespace ctl

@@ -242,6 +242,12 @@ private:
     bool m_widthPending = false;
 };
 
+// ---------------------------------------------------------------- style
+// Makes the application's style the platform's own with scroll bars painted in tiles: Qt hands a fill of more than
+// about a hundred separate lines (a groove's taller than that, a translucent line longer) to its thread pool, whose
+// wake-ups cost a hundred times the drawing. Once the application object is made.
+void installStyle();
+
 // ---------------------------------------------------------------- tab widget
 // A tab widget whose frame is painted as its style paints it, piece by piece: Qt hands a
 // fill of more than about a hundred separate pixels (a translucent frame edge longer than
