@@ -707,6 +707,9 @@ int main(int argc, char** argv)
             rows.appendRow(s, {u"Student"});
         rows.endFill();
         picker->SelectedList->rows().appendRows(rows);
+        // The picker as a person sees it before the OK, painted with its rows: what its opening
+        // and the adding set going is done before the OK's click.
+        QApplication::processEvents();
         shell::clearVectorState(); // as the OK's click begins an event
         pickerClock.start();
         picker->ExitBtn->click();

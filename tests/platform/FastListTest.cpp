@@ -200,3 +200,46 @@ TEST(FastList, AFillAfterAnotherListHoldsOnlyItsOwnRows)
     EXPECT_EQ(list.tagAt(0), 2);
     EXPECT_EQ(list.findPrefix(u"le", 0), -1);
 }
+
+// Rows put among others land before the row of each place, in the order given, with every
+// column's text, prefix and key; a place past the end or behind the one before is held to it.
+TEST(FastList, RowsPutAmongOthersLandBeforeTheirPlaces)
+{
+    const struct {
+        QList<int> places;
+        const char* order;
+    } cases[] = {
+        {{0, 0}, "xyabc"}, {{1, 3}, "axbcy"}, {{0, 3}, "xabcy"},
+        {{2, 2}, "abxyc"}, {{2, 1}, "abxyc"}, {{1, 9}, "axbcy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        FastListModel list(QStringList{QStringLiteral("Name"), QStringLiteral("Paid")});
+        list.beginFill();
+        for (const char16_t* name : {u"a", u"b", u"c"})
+            list.appendColumns(int(name[0]), 0, {{name, u" own"}, {u"p", name}});
+        list.endFill();
+        FastListModel more(QStringList{QStringLiteral("Name"), QStringLiteral("Paid")});
+        more.beginFill();
+        for (const char16_t* name : {u"x", u"y"})
+            more.appendColumns(int(name[0]), 0, {{name, u" new"}, {u"p", name}});
+        more.endFill();
+        QList<QList<int>> heard;
+        QObject::connect(&list, &QAbstractItemModel::modelReset, [&] { heard.append(list.placedAt()); });
+        list.insertRowsAt(c.places, more);
+        ASSERT_EQ(list.count(), 5);
+        EXPECT_EQ(more.count(), 0);
+        QString order;
+        for (int r = 0; r < list.count(); ++r) {
+            const QChar name(char16_t(list.keyAt(r)));
+            order += name;
+            EXPECT_EQ(list.textAt(r),
+                      QString(name)
+                          + (QStringLiteral("xy").contains(name) ? QStringLiteral(" new") : QStringLiteral(" own")));
+            EXPECT_EQ(list.textAt(r, 1), QStringLiteral("p") + name);
+            EXPECT_EQ(list.findPrefix(QString(name), 0), r);
+        }
+        EXPECT_EQ(order, QLatin1String(c.order));
+        EXPECT_TRUE(list.placedAt().isEmpty());
+    }
+}

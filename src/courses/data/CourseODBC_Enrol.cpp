@@ -656,6 +656,16 @@ int compareCaseBlind(QStringView x, QStringView y)
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
+// Where ", " first stands in a list's text from `from` on, or -1: the names before it are
+// short, and this is looked for thousands of times as rows are placed.
+qsizetype commaAt(QStringView text, qsizetype from = 0)
+{
+    for (qsizetype i = from, last = text.size() - 1; i < last; ++i)
+        if (text[i] == u',' && text[i + 1] == u' ')
+            return i;
+    return -1;
+}
+
 // The list's order as the client sees it, surname, forename without regard to case, then
 // key; the engine's may differ in letters beyond ASCII, which the engine is asked about.
 int compareNames(QStringView surnameA, QStringView forenameA, qint32 a, QStringView surnameB, QStringView forenameB,
@@ -762,7 +772,6 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
     }
     // Each new row's place among the rows shown, found by halves as the client compares
     // names: the shown rows are not all read for it.
-    const QString comma = QStringLiteral(", ");
     const int shown = list.count();
     // Looked at by the thousand as the rows are placed: the names are views of the list's text.
     struct Names {
@@ -772,7 +781,7 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
     const auto namesAt = [&](int i) {
         Names n;
         const QStringView text = list.textViewAt(i);
-        const qsizetype at = text.indexOf(comma);
+        const qsizetype at = commaAt(text);
         n.surname = at < 0 ? text : text.left(at);
         n.forename = at < 0 ? QStringView() : text.mid(at + 2);
         n.contactRef = list.keyAt(i);
@@ -811,33 +820,42 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
     // Every pair of rows side by side that holds a new one must be in the engine's order, and
     // then the whole list is: the new rows with the shown ones beside them, sent as values,
     // come back from the engine in the order placed.
-    QList<ado::CaseBlindRow> meeting;
-    int lastShown = -1;
-    bool plain = true;
-    const auto meetShown = [&](int i) {
-        if (i < 0 || i >= shown || i <= lastShown)
-            return;
-        const Names n = namesAt(i);
-        // Its text tells the surname from the forename, one comma after the surname: the
-        // engine is asked of no other.
-        const QStringView text = list.textViewAt(i);
-        plain = plain && n.surname.size() < text.size() && text.indexOf(comma, n.surname.size() + 1) < 0;
-        meeting.append({n.surname.toString(), n.forename.toString(), n.contactRef});
-        lastShown = i;
-    };
-    for (int j = 0; j < added; ++j) {
-        meetShown(places.at(j) - 1);
-        meeting.append({fresh.surnames.at(j), fresh.forenames.at(j), fresh.rows.keyAt(j)});
-        if (j + 1 == added || places.at(j + 1) != places.at(j))
-            meetShown(places.at(j));
+    bool ordered = false;
+    {
+        // The shown rows' names stand for themselves in the list's text, which stays as it is
+        // while they are looked at.
+        QList<ado::CaseBlindRow> meeting;
+        meeting.reserve(3 * qsizetype(added));
+        int lastShown = -1;
+        bool plain = true;
+        const auto meetShown = [&](int i) {
+            if (i < 0 || i >= shown || i <= lastShown)
+                return;
+            const Names n = namesAt(i);
+            // Its text tells the surname from the forename, one comma after the surname: the
+            // engine is asked of no other.
+            const QStringView text = list.textViewAt(i);
+            plain = plain && n.surname.size() < text.size() && commaAt(text, n.surname.size() + 1) < 0;
+            meeting.append({QString::fromRawData(n.surname.data(), n.surname.size()),
+                            QString::fromRawData(n.forename.data(), n.forename.size()), n.contactRef});
+            lastShown = i;
+        };
+        for (int j = 0; j < added; ++j) {
+            meetShown(places.at(j) - 1);
+            meeting.append({fresh.surnames.at(j), fresh.forenames.at(j), fresh.rows.keyAt(j)});
+            if (j + 1 == added || places.at(j + 1) != places.at(j))
+                meetShown(places.at(j));
+        }
+        QList<qint32> ours, engine;
+        ours.reserve(meeting.size());
+        for (const ado::CaseBlindRow& m : std::as_const(meeting))
+            ours.append(m.key);
+        ordered = plain
+                  && RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"),
+                                  [&] { engine = ado::caseBlindOrder(DBConnection(), meeting); })
+                  && engine == ours;
     }
-    QList<qint32> ours, engine;
-    for (const ado::CaseBlindRow& m : std::as_const(meeting))
-        ours.append(m.key);
-    const bool asked = plain && RunWithRetry(QStringLiteral("ADO_Course_PlaceEnrolledStudents"), [&] {
-                           engine = ado::caseBlindOrder(DBConnection(), meeting);
-                       });
-    if (!asked || engine != ours)
+    if (!ordered)
         return false;
     if (placed)
         for (int j = 0; j < added; ++j) {

@@ -405,41 +405,39 @@ void FastListModel::insertRowsAt(const QList<int>& places, FastListModel& more)
         appendRows(more);
         return;
     }
-    const qsizetype columns = m_headers.size(), total = m_rows.size() + more.m_rows.size();
-    QVector<Row> rows;
-    QVector<Cell> cells;
-    QVector<quint64> heads;
+    const qsizetype columns = m_headers.size(), own = m_rows.size(), added = more.m_rows.size();
     QList<int> placedAt;
-    placedAt.reserve(more.m_rows.size());
-    rows.reserve(total);
-    cells.reserve(total * columns);
-    heads.reserve(total);
-    const auto takeOwn = [&](qsizetype from, qsizetype to) {
-        rows.append(m_rows.sliced(from, to - from));
-        heads.append(m_heads.sliced(from, to - from));
-        cells.append(m_cells.sliced(from * columns, (to - from) * columns));
-    };
+    placedAt.reserve(added);
+    for (qsizetype j = 0, from = 0; j < added; ++j) {
+        from = qBound<qsizetype>(from, places.at(j), own);
+        placedAt.append(int(from));
+    }
     const quint32 shift = quint32(m_text.size());
     beginResetModel();
     m_text += more.m_text;
-    qsizetype own = 0;
-    for (qsizetype j = 0, n = more.m_rows.size(); j < n; ++j) {
-        const qsizetype place = qBound<qsizetype>(own, places.at(j), m_rows.size());
-        takeOwn(own, place);
-        own = place;
-        placedAt.append(int(place));
-        rows.append(more.m_rows.at(j));
-        heads.append(more.m_heads.at(j));
+    // In place, from the end: each own row moves down by the new rows before it, in runs, and
+    // nothing of the list is made again or freed (tens of thousands of rows on a large course).
+    m_rows.resize(own + added);
+    m_heads.resize(own + added);
+    m_cells.resize((own + added) * columns);
+    Row* const rows = m_rows.data();
+    quint64* const heads = m_heads.data();
+    Cell* const cells = m_cells.data();
+    qsizetype end = own;
+    for (qsizetype j = added - 1; j >= 0; --j) {
+        const qsizetype place = placedAt.at(j);
+        std::move_backward(rows + place, rows + end, rows + end + j + 1);
+        std::move_backward(heads + place, heads + end, heads + end + j + 1);
+        std::move_backward(cells + place * columns, cells + end * columns, cells + (end + j + 1) * columns);
+        rows[place + j] = more.m_rows.at(j);
+        heads[place + j] = more.m_heads.at(j);
         for (qsizetype c = 0; c < columns; ++c) {
             Cell cell = more.m_cells.at(j * columns + c);
             cell.offset += shift;
-            cells.append(cell);
+            cells[(place + j) * columns + c] = cell;
         }
+        end = place;
     }
-    takeOwn(own, m_rows.size());
-    m_rows.swap(rows);
-    m_cells.swap(cells);
-    m_heads.swap(heads);
     m_placedAt.swap(placedAt);
     endResetModel();
     m_placedAt.clear();
