@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <atomic>
+#include <charconv>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -758,20 +759,28 @@ QString Connection::numberedMarks(const QString& sql, QLatin1StringView prefix, 
     QString out;
     out.reserve(sql.size() + 64);
     count = 0;
+    // The text between marks copied a run at a time: a character at a time cost more than the
+    // rest of sending a short statement.
+    const QChar* const text = sql.constData();
+    qsizetype runFrom = 0;
     QChar quote;
-    for (const QChar c : sql) {
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = text[i];
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
         } else if (c == u'\'' || c == u'"' || c == u'`') {
             quote = c;
         } else if (c == u'?') {
+            out.append(text + runFrom, i - runFrom);
             out += prefix;
-            out += QString::number(++count);
-            continue;
+            char digits[12];
+            const auto end = std::to_chars(digits, digits + sizeof digits, ++count).ptr;
+            out += QLatin1StringView(digits, end - digits);
+            runFrom = i + 1;
         }
-        out += c;
     }
+    out.append(text + runFrom, sql.size() - runFrom);
     return out;
 }
 
