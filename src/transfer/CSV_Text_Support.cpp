@@ -117,11 +117,13 @@ QStringList lineFields(const QString& line, const QString& delimiter)
 // Line breaks in text: CR LF, LF or CR alone.
 qint64 lineBreaks(QStringView text)
 {
+    // Found with the library's vector search: a record holds few, and every record is read so.
     qint64 count = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        ++count;
+    for (qsizetype i = text.indexOf(u'\r'); i >= 0; i = text.indexOf(u'\r', i + 1)) {
+        if (i + 1 >= n || text[i + 1] != u'\n')
             ++count;
     }
     return count;
@@ -229,8 +231,21 @@ QString decodeUtf8(QByteArrayView bytes, QList<qsizetype>* bad)
 // Whether text holds a C1 control character (U+0080 to U+009F), which no real text holds.
 bool holdsC1Control(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time: the whole file is read so.
+    const __m128i top = _mm_set1_epi16(short(0xffe0));
+    const __m128i c1 = _mm_set1_epi16(0x80);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chunk, top), c1)) != 0)
+            return true;
+    }
+#endif
+    for (; i < n; ++i) {
+        if ((p[i] & 0xffe0) == 0x80)
             return true;
     }
     return false;

@@ -282,12 +282,13 @@ public:
                 Lookup& names = *m_lookupOf[i];
                 auto known = names.exact.find(texts[i]);
                 if (known == names.exact.end()) {
+                    bool added = false;
                     const auto add = [&] {
                         if (!names.fix) // prepared once, for the names to come
                             names.fix = std::make_shared<LookupFix>(t.lookupTable, t.lookupName, t.lookupKey,
                                                                     t.newRowAddress);
                         if (m_writes)
-                            return names.fix->keyOf(texts[i]);
+                            return names.fix->keyOf(texts[i], &added);
                         // Found as the import will find it; one to be added gets a key no stored row holds.
                         const qint32 found = names.fix->find(texts[i]);
                         if (found > 0)
@@ -297,8 +298,9 @@ public:
                     };
                     qint32 key = fixName(names.folded, texts[i], add);
                     // Held before a row names it, as its delete locks it first; one deleted since
-                    // the names were read is found again or added as a name not there is.
-                    while (m_writes && key > 1 && HeldRecords(t.record, {key}).isEmpty()) {
+                    // the names were read is found again or added as a name not there is. A row
+                    // this transaction added is seen by no other until it ends: nothing to hold.
+                    while (m_writes && key > 1 && !added && HeldRecords(t.record, {key}).isEmpty()) {
                         names.folded.remove(texts[i].toCaseFolded());
                         key = fixName(names.folded, texts[i], add);
                     }

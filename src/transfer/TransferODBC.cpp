@@ -35,11 +35,13 @@ qint32 LookupFix::find(const QString& value)
     return found.isValid() ? found.toInt() : 0;
 }
 
-qint32 LookupFix::keyOf(const QString& value)
+qint32 LookupFix::keyOf(const QString& value, bool* added)
 {
     if (const qint32 found = find(value); found > 0)
         return found;
     const QVariant key = m_add->insertReturning({value});
+    if (added)
+        *added = key.isValid();
     return key.isValid() ? key.toInt() : 1;
 }
 

@@ -19,8 +19,9 @@ public:
     // newRowAddress: a new row gets the "Not Known" address (an organisation).
     LookupFix(const QString& tableName, const QString& nameColumn, const QString& idColumn, bool newRowAddress);
     ~LookupFix();
-    // The key of the row named value, letter case ignored, the row added when missing.
-    qint32 keyOf(const QString& value);
+    // The key of the row named value, letter case ignored, the row added when missing (added,
+    // when given, then set).
+    qint32 keyOf(const QString& value, bool* added = nullptr);
     // The same without adding it: 0 when missing.
     qint32 find(const QString& value);
 

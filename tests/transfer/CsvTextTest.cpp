@@ -171,6 +171,10 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsTheEncodingTheWholeFileIsIn)
          QStringLiteral("Windows-1252"),
          {}},
         {"P\xC2\x92s", QStringLiteral("PÂ’s"), QStringLiteral("Windows-1252"), {}},
+        {"Pettigrew and Sons\xC2\x92s own",
+         QStringLiteral("Pettigrew and SonsÂ’s own"),
+         QStringLiteral("Windows-1252"),
+         {}},
         // Those of É, Ê and Ë (IPA in UTF-8) prove nothing however many.
         {"CAF\xC9\x85,CAF\xC9\xBB,CAF\xC9\xA0,T\xCA\x92,NO\xCB\x8B\r\nDupr\xE9",
          QStringLiteral("CAFÉ…,CAFÉ»,CAFÉ\u00A0,TÊ’,NOË‹\r\nDupré"),
