@@ -451,7 +451,8 @@ FastListView::FastListView(QWidget* parent) : FastListView(nullptr, parent) {}
 FastListView::FastListView(FastListModel* model, QWidget* parent)
     : QTableView(parent), m_list(model ? model : new FastListModel(QString(), this))
 {
-    setModel(m_list);
+    // Set up before the list's columns arrive: each of these that lays the view out again
+    // then measures no headings.
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -471,6 +472,7 @@ FastListView::FastListView(FastListModel* model, QWidget* parent)
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setModel(m_list);
     // A column the person sizes keeps the width given, the others fitting still.
     fit::watchHandSizing(*horizontalHeader(), this, m_fitting, m_held, [this] { scheduleFit(); });
     watchRows();
