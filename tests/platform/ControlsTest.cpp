@@ -1117,6 +1117,14 @@ TEST(ComboBoxControl, ChoosingAnEntryFromCodeRunsTheChoiceHandling)
     EXPECT_EQ(combo.currentData32(), 1);
 }
 
+// The window as the screen shows it once what is pending is painted, through its backing store
+// as on a desktop (grab() and render() paint through a lent painter instead).
+QImage onScreen(QWidget& window)
+{
+    QCoreApplication::processEvents();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
 } // namespace
 
 // The tab widget looks as QTabWidget does: its frame short and long on every side, the tabs
@@ -1145,10 +1153,9 @@ TEST(TabWidgetControl, LooksAsQTabWidgetDoes)
             }
             tabs->resize(c.size);
             tabs->show();
-            images[i] = tabs->grab().toImage();
-            strips[i] = QImage(c.size, QImage::Format_ARGB32_Premultiplied);
-            strips[i].fill(Qt::transparent);
-            tabs->render(&strips[i], QPoint(), strip);
+            images[i] = onScreen(*tabs);
+            tabs->repaint(strip);
+            strips[i] = onScreen(*tabs);
         }
         EXPECT_TRUE(images[0] == images[1]) << c.size.width() << "x" << c.size.height() << " " << c.position;
         EXPECT_TRUE(strips[0] == strips[1])
@@ -1169,14 +1176,6 @@ public:
         return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this).center();
     }
 };
-
-// The window as the screen shows it once what is pending is painted, through its backing store
-// as on a desktop (grab() and render() paint through a lent painter instead).
-QImage onScreen(QWidget& window)
-{
-    QCoreApplication::processEvents();
-    return window.screen()->grabWindow(window.winId()).toImage();
-}
 
 } // namespace
 

@@ -21,6 +21,7 @@
 #include <QRegion>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QStyleFactory>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QStandardItemModel>
@@ -1112,6 +1113,8 @@ QRegion paintedArea(const QPainter& painter, const QRect& whole)
 // as the style is given the hovered and pressed parts it keeps to itself.
 class Style : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override
     {
@@ -1137,7 +1140,8 @@ private:
 
 void installStyle()
 {
-    QApplication::setStyle(new Style);
+    // Over the style the user chose (-style, QT_STYLE_OVERRIDE), not over Qt's default.
+    QApplication::setStyle(new Style(QStyleFactory::create(QApplication::style()->name())));
 }
 
 // ---------------------------------------------------------------- TabWidget
