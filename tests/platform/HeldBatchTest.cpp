@@ -490,6 +490,21 @@ TEST_P(HeldBatch, RowsPutInBothTreesAtOneCallLeaveEachItsOwn)
     EXPECT_EQ(keysInAddOrder(shown), keysInAddOrder(held));
 }
 
+// Room made for rows to come after the held keys were looked up: they are found where their
+// texts now lie, and so are rows put in afterwards.
+TEST_P(HeldBatch, KeysAreFoundAfterRoomIsMadeForMore)
+{
+    const QString late = heldItem('A', 2001, 1), next = heldItem('A', 2002, 1);
+    ASSERT_TRUE(held.insertChildren(heldGroup('A', 1), {{0, QStringView(), late, u"Person 2001", kUnticked, 9}}));
+    EXPECT_EQ(held.nodeCount(), made.nodeCount() + 1); // every key looked up once
+    held.reserveInserts(100000, 4000000);
+    EXPECT_TRUE(held.hasKey(late));
+    EXPECT_TRUE(held.hasKey(heldItem('A', 7, 2)));
+    ASSERT_TRUE(held.insertChildren(heldGroup('A', 1), {{1, late, next, u"Person 2002", kUnticked, 9}}));
+    EXPECT_TRUE(held.hasKey(next));
+    EXPECT_FALSE(held.hasKey(heldItem('A', 2003, 1)));
+}
+
 INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());
 
 } // namespace

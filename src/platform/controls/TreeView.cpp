@@ -2474,8 +2474,12 @@ bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, con
 
 void TreeView::reserveInserts(qsizetype nodes, qsizetype chars)
 {
-    if (m_unmadeBatch)
-        m_unmadeBatch->reserveLate(nodes, chars);
+    if (!m_unmadeBatch)
+        return;
+    const QChar* const late = m_unmadeBatch->lateChars();
+    m_unmadeBatch->reserveLate(nodes, chars);
+    if (m_heldIndexed && m_unmadeBatch->lateChars() != late)
+        unindexHeld(); // the table's keys viewed the texts where they were
 }
 
 QStringList TreeView::childKeys(const QString& parentKey, qsizetype from) const
