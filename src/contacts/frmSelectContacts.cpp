@@ -178,8 +178,9 @@ void frmSelectContacts::UpdateCount()
     SelectedLabel->setText(text);
 }
 
-bool frmSelectContacts::chooseFirst(const QList<qint32>& contactRefs)
+bool frmSelectContacts::chooseFirst(const QList<qint32>& contactRefs, qint64 stamp)
 {
+    m_openedStamp = stamp;
     QSet<qint32> found;
     const bool read = Contact_FillContactInfoList(contactRefs, SelectedList->rows(), found);
     UpdateCount();
@@ -317,7 +318,8 @@ bool frmSelectContacts::handBack()
         // Refused (the course filled meanwhile, a student deleted) or failed: the choice stays
         // to be changed.
         m_enrolment = std::make_unique<EnrolmentChange>();
-        if (!Course_EnrollStudents(m_ref1, m_ref2, SelectedList->rows(), m_openedWith, m_enrolment.get())) {
+        if (!Course_EnrollStudents(m_ref1, m_ref2, SelectedList->rows(), m_openedWith, m_enrolment.get(),
+                                   m_openedStamp)) {
             m_enrolment.reset();
             m_refused = true;
             return false;

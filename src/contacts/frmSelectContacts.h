@@ -47,8 +47,10 @@ public:
     void UpdateCount();
     // Lists those contacts as chosen to begin with, read in one go, and shows the count; false
     // when the read failed (the user was told), in which case the picker is not to be shown:
-    // its hand-back would take the missing rows for rows the user removed.
-    bool chooseFirst(const QList<qint32>& contactRefs);
+    // its hand-back would take the missing rows for rows the user removed. For a course's
+    // students, stamp is the course's change stamp as of which they were its students (-1:
+    // not known).
+    bool chooseFirst(const QList<qint32>& contactRefs, qint64 stamp = -1);
     // What the hand-back of a course's students wrote; nullptr when it wrote nothing.
     const EnrolmentChange* enrolment() const { return m_enrolment.get(); }
 
@@ -103,6 +105,7 @@ private:
     qint32 m_ref1 = 0, m_ref2 = 0, m_ref3 = 0;
     bool ContactsChanged = false;
     QList<qint32> m_openedWith;
+    qint64 m_openedStamp = -1;
     bool m_refused = false; // a hand-back was refused: nothing of it was written
     std::unique_ptr<EnrolmentChange> m_enrolment;
 };

@@ -57,7 +57,7 @@ void frmAddCourse::AddStudentBtn_Click()
         frmSelectContacts picker(this);
         picker.Form_Setup(SelectEnrolStudents, m_courseRef, limit, 0);
         picker.setWindowTitle(QStringLiteral("Enroll Contacts in ") + m_title->text());
-        if (!picker.chooseFirst(before))
+        if (!picker.chooseFirst(before, EnrolledStudentsStamp(*m_students)))
             return;
         dlg::showModal(&picker);
         if (picker.enrolment())

@@ -42,8 +42,9 @@ struct PickerCase {
     const char* name;
     QStringList add;  // surnames picked (contacts made for the case, or the attendee "Visitor")
     QStringList drop; // surnames of enrolled students taken out
-    // Before the picker's OK another copy enrols "Other", or stores Cole's payment, by plain SQL.
-    enum { None, Enrols, Pays } otherCopy;
+    // Before the picker's OK another copy enrols "Other", or the first student picked, or
+    // stores Cole's payment, by plain SQL.
+    enum { None, Enrols, EnrolsPicked, Pays } otherCopy;
     bool tabInPlace;  // the tab takes the change without a full read
     bool treeInPlace; // the tree takes it, and "Update Course" reads no tree
     bool opened;      // the first event's attendance opened in the tree before, its nodes made
@@ -63,6 +64,7 @@ const PickerCase kCases[] = {
     {"a dropped student who attended stays as an attendee", {"Dunn"}, {"Adams"}, PickerCase::None, true, false, false},
     {"an attendee not enrolled enrols", {"Visitor", "Dunn"}, {}, PickerCase::None, true, false, false},
     {"another copy enrolled meanwhile", {"Dunn"}, {}, PickerCase::Enrols, false, false, false},
+    {"another copy enrolled one picked", {"Dunn", "Mackay"}, {}, PickerCase::EnrolsPicked, false, false, false},
     {"another copy stored a payment meanwhile", {"Dunn"}, {}, PickerCase::Pays, false, false, false},
 };
 
@@ -133,6 +135,8 @@ TEST_P(PickerPlacesStudentsTest, TheTabAndTheTreeShowWhatAFreshOpenShows)
                 click(picker, "RemCBtn");
             if (pc.otherCopy == PickerCase::Enrols)
                 enrol(c, contact(QStringLiteral("Other"), QStringLiteral("Olga")));
+            if (pc.otherCopy == PickerCase::EnrolsPicked)
+                enrol(c, adding.first());
             if (pc.otherCopy == PickerCase::Pays)
                 exec(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = 100000 WHERE CourseRef = ? AND "
                                     "ContactRef = ?"),

@@ -764,13 +764,14 @@ QString NothingEnrolledText()
 }
 
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::FastListModel& chosenRows,
-                           const QList<qint32>& openedWith, EnrolmentChange* change)
+                           const QList<qint32>& openedWith, EnrolmentChange* change, qint64 openedStamp)
 {
     // What the picker changed: its list against the students it opened with.
     QList<qint32> added, dropped;
     keysApart(chosenRows.keys(), openedWith, added, dropped);
     QList<qint32> missing;
-    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, added, dropped, &missing, change);
+    const EnrolOutcome outcome = ADO_Course_EnrollStudents(courseRef, limit, added, dropped, &missing, change,
+                                                           openedStamp);
     // The user keeps the choice to change, and is told that none of it was written.
     const QString nothing = QLatin1Char('\n') + NothingEnrolledText();
     if (outcome == EnrolOutcome::Full)

@@ -206,9 +206,10 @@ QString NothingEnrolledText();
 // is refused with CourseFullText under "Course Enrollment", a new student deleted meanwhile
 // with ContactDeletedText, each ending with NothingEnrolledText; a course deleted meanwhile
 // as a record that no longer exists. True when the enrolments were written.
-// *change tells what was written (as ADO_Course_EnrollStudents's).
+// *change tells what was written (as ADO_Course_EnrollStudents's); openedStamp the course's
+// change stamp as of which openedWith were its students, -1 when not known.
 bool Course_EnrollStudents(qint32 courseRef, qint32 limit, const ctl::FastListModel& chosen,
-                           const QList<qint32>& openedWith, EnrolmentChange* change = nullptr);
+                           const QList<qint32>& openedWith, EnrolmentChange* change = nullptr, qint64 openedStamp = -1);
 bool Course_RemoveStudent(qint32 courseRef, qint32 contactRef);
 bool Course_IsEnrolled(qint32 courseRef, qint32 contactRef, bool* failed = nullptr);
 std::optional<qint32> Course_PlacesLeft(qint32 courseRef);

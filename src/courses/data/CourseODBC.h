@@ -461,7 +461,9 @@ QString OverPaymentText();
 // written and the result is Full. Likewise NoCourse when the course was deleted meanwhile, and
 // NoContact when a new student's contact was, *missing then naming them. Enrolled when done.
 // *change, when given, tells what was written, for a screen to show it without reading the
-// course again.
+// course again. knownStamp: the course's change stamp as of which the caller knows that none
+// of added is enrolled (EnrolledStudentsStamp of the list it took them against; -1: not
+// known); while the course stands at it, they are not looked for among its students.
 struct EnrolmentChange {
     QList<qint32> added, dropped;
     // The course's change stamp before this write, and as this write left it (its triggers move
@@ -473,7 +475,7 @@ struct EnrolmentChange {
 };
 EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QList<qint32>& added,
                                        const QList<qint32>& dropped, QList<qint32>* missing = nullptr,
-                                       EnrolmentChange* change = nullptr);
+                                       EnrolmentChange* change = nullptr, qint64 knownStamp = -1);
 // The limit an enrolment counts against: limit when the caller passes one (0: none), else the
 // course's stored Limit (0: none; also after a failure).
 qint32 ADO_Course_EnrolmentLimit(qint32 courseRef, std::optional<qint32> limit = std::nullopt);

@@ -127,18 +127,16 @@ QList<qint32> enrolledAmong(qint32 courseRef, const QList<qint32>& contactRefs)
     return out;
 }
 
-// Enrols the contacts, known to be there and not enrolled (or, with passOver, those of them
-// not enrolled, told by the insert itself), each with the fee rule (fee the course's, read as
-// it was locked): the concessions of them all read at once and the rows written in one
-// statement, the unit's last, sent with the reads of after and the COMMIT's note. Gives those
-// enrolled, in the order given. pairsUnique as lockCourse tells it.
-QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs, bool passOver,
-                       bool pairsUnique, std::vector<ado::Connection::Read> after)
+// Enrols the contacts, known to be there and not enrolled, each with the fee rule (fee the
+// course's, read as it was locked): the concessions of them all read at once and the rows
+// written in one statement, the unit's last, sent with the reads of after and the COMMIT's note.
+void enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contactRefs,
+              std::vector<ado::Connection::Read> after)
 {
     ado::Connection& db = DBConnection();
     if (contactRefs.isEmpty()) {
         db.readColumnsBeforeCommit(after);
-        return {};
+        return;
     }
     QHash<qint32, QList<HeldConcession>> held;
     if (fee > Currency()) {
@@ -170,33 +168,11 @@ QList<qint32> enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32
           + ado::rowListSql(db.dialect(), {QStringLiteral("INTEGER"), QStringLiteral("NUMERIC"),
                                            QStringLiteral("NUMERIC"), QStringLiteral("TEXT")})
           + QStringLiteral(" AS r");
-    const QVariantList values{courseRef, taxName(), taxRate().toVariant(), ado::rowListValue(rows)};
-    QSet<qint32> written;
-    const auto wrote = [&](const ado::RowView& r) { written.insert(qint32(r.integer(0))); };
-    if (!passOver)
-        after.insert(after.begin(), {insert, values, [](const ado::RowView&) {}, {}});
-    // Where the pair's index stands, the insert's own test of it passes over them: no second
-    // look each.
-    else if (pairsUnique)
-        after.insert(
-            after.begin(),
-            {insert + QStringLiteral(" WHERE true ON CONFLICT DO NOTHING RETURNING ContactRef"), values, wrote, {}});
-    else
-        after.insert(after.begin(),
-                     {insert
-                          + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM StudentsEnrolled s WHERE s.CourseRef = "
-                                           "CAST(? AS INTEGER) AND s.ContactRef = r.c0) RETURNING ContactRef"),
-                      values + QVariantList{courseRef},
-                      wrote,
-                      {}});
+    after.insert(after.begin(), {insert,
+                                 {courseRef, taxName(), taxRate().toVariant(), ado::rowListValue(rows)},
+                                 [](const ado::RowView&) {},
+                                 {}});
     db.readColumnsBeforeCommit(after);
-    if (!passOver)
-        return contactRefs;
-    QList<qint32> out;
-    for (qint32 contactRef : contactRefs)
-        if (written.contains(contactRef))
-            out << contactRef;
-    return out;
 }
 
 // The course's change stamp; none read as 0, as the tree reads it; -1 without the course.
@@ -239,22 +215,12 @@ Currency taxRate()
     return ok ? rate.rounded(2) : Currency();
 }
 
-std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, qint64* stamp, Currency* fee,
-                                 bool* pairsUnique)
+std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit, qint64* stamp, Currency* fee)
 {
-    ado::Connection& db = DBConnection();
-    QString columns = QStringLiteral("\"Limit\", ChangeStamp, Fee");
-    if (pairsUnique)
-        columns += db.dialect() == ado::Dialect::Postgres
-                       ? QStringLiteral(", to_regclass('ux_studentsenrolled_pair') IS NOT NULL AS PairsUnique")
-                       : QStringLiteral(", EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = "
-                                        "'ux_studentsenrolled_pair' COLLATE NOCASE) AS PairsUnique");
-    RecordsetPtr rs = ado::lockAndReadRow(db, QStringLiteral("Courses"), QStringLiteral("CourseRef"), courseRef,
-                                          columns);
+    RecordsetPtr rs = ado::lockAndReadRow(DBConnection(), QStringLiteral("Courses"), QStringLiteral("CourseRef"),
+                                          courseRef, QStringLiteral("\"Limit\", ChangeStamp, Fee"));
     if (rs->eof())
         return std::nullopt;
-    if (pairsUnique)
-        *pairsUnique = rs->value(QStringLiteral("PairsUnique")).toBool();
     if (fee)
         *fee = Currency::fromVariant(rs->value(QStringLiteral("Fee")));
     // Locked for update, so locked against any change too: the course's touch asks no more.
@@ -327,7 +293,8 @@ EnrolOutcome ADO_Course_EnrollStudent(qint32 courseRef, qint32 contactRef)
 }
 
 EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QList<qint32>& added,
-                                       const QList<qint32>& dropped, QList<qint32>* missing, EnrolmentChange* change)
+                                       const QList<qint32>& dropped, QList<qint32>* missing, EnrolmentChange* change,
+                                       qint64 knownStamp)
 {
     EnrolOutcome outcome = EnrolOutcome::Failed;
     QList<qint32> gone;
@@ -336,9 +303,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         wrote = EnrolmentChange();
         qint64 stamp = -1;
         Currency fee;
-        bool pairsUnique = false;
-        const std::optional<qint32> places = lockCourse(
-            courseRef, limit, &stamp, &fee, DBConnection().engine() != ado::Engine::Odbc ? &pairsUnique : nullptr);
+        const std::optional<qint32> places = lockCourse(courseRef, limit, &stamp, &fee);
         if (!places) {
             outcome = EnrolOutcome::NoCourse;
             return;
@@ -356,14 +321,10 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
             outcome = EnrolOutcome::NoContact;
             return;
         }
-        // One enrolled meanwhile by someone else keeps that enrolment. Where no places are
-        // counted, the insert passes over those itself, a round trip fewer (a data source's
-        // driver may not give the rows it wrote); one also dropped is told apart first.
-        const QSet<qint32> droppedSet(dropped.cbegin(), dropped.cend());
-        const bool passOver = *places <= 0 && DBConnection().engine() != ado::Engine::Odbc
-                              && std::none_of(added.cbegin(), added.cend(),
-                                              [&](qint32 contactRef) { return droppedSet.contains(contactRef); });
-        const QList<qint32> already = passOver ? QList<qint32>() : enrolledAmong(courseRef, added);
+        // One enrolled meanwhile by someone else keeps that enrolment. A course still at the
+        // stamp the caller knew has had none: every write of an enrolment moves it, and takes
+        // the lock held here before its commit.
+        const QList<qint32> already = stamp == knownStamp ? QList<qint32>() : enrolledAmong(courseRef, added);
         QSet<qint32> skip(already.cbegin(), already.cend());
         QList<qint32> fresh;
         for (qint32 contactRef : added)
@@ -393,7 +354,7 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
                      {}});
             }
         }
-        fresh = enrolNew(courseRef, fee, fresh, passOver, pairsUnique, std::move(after));
+        enrolNew(courseRef, fee, fresh, std::move(after));
         outcome = EnrolOutcome::Enrolled;
         wrote.added = fresh;
         wrote.dropped = dropped;

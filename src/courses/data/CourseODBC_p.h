@@ -114,11 +114,9 @@ Currency taxRate();
 // Locks the course against other enrolments and a delete until the transaction ends and gives
 // the limit to count against: limit when the caller passes one, else the stored Limit (0 or
 // less: none). Nothing when the course is gone. *stamp and *fee, when given, are its change
-// stamp and fee then; *pairsUnique whether the database backs each pair of course and
-// student with its unique index (an older one holding a pair twice has none), asked in the
-// same statement.
+// stamp and fee then.
 std::optional<qint32> lockCourse(qint32 courseRef, std::optional<qint32> limit = std::nullopt, qint64* stamp = nullptr,
-                                 Currency* fee = nullptr, bool* pairsUnique = nullptr);
+                                 Currency* fee = nullptr);
 // Holds the contact against a delete until the transaction ends; false when it is gone.
 bool lockContact(qint32 contactRef);
 qint32 enrolledCount(qint32 courseRef);
