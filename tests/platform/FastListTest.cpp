@@ -3,6 +3,7 @@
 #include "platform/controls/Controls.h"
 
 #include <QCoreApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -241,5 +242,51 @@ TEST(FastList, RowsPutAmongOthersLandBeforeTheirPlaces)
         }
         EXPECT_EQ(order, QLatin1String(c.order));
         EXPECT_TRUE(list.placedAt().isEmpty());
+    }
+}
+
+// Rows added to a list on screen, at its end or among its rows: the screen then shows what the
+// list painted afresh shows, its scroll bar whether the slider kept its size and place
+// (thousands of rows) or not.
+TEST(FastList, AListGrownShowsWhatItShowsPaintedAfresh)
+{
+    // The layouts Qt puts off to the next turns of the event loop done, and painted.
+    const auto settle = [] {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    };
+    const struct {
+        int rows, added;
+        bool among;
+    } cases[] = {{3000, 200, true}, {3000, 200, false}, {20, 200, true}, {60, 3, false}, {0, 40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << (c.among ? " among" : " after"));
+        FastListModel list(QStringLiteral("Name"));
+        list.beginFill();
+        for (int r = 0; r < c.rows; ++r)
+            list.appendRow(r, {u"Row ", QString::number(r)});
+        list.endFill();
+        FastListView view(&list);
+        view.resize(240, 200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        settle();
+        FastListModel more(QStringLiteral("Name"));
+        more.beginFill();
+        QList<int> places;
+        for (int r = 0; r < c.added; ++r) {
+            more.appendRow(c.rows + r, {u"New ", QString::number(r)});
+            places.append(c.among ? r * c.rows / c.added : c.rows);
+        }
+        more.endFill();
+        list.insertRowsAt(places, more);
+        ASSERT_EQ(list.count(), c.rows + c.added);
+        settle();
+        const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+        for (QWidget* w : view.findChildren<QWidget*>())
+            w->update();
+        view.update();
+        settle();
+        EXPECT_EQ(shown, view.screen()->grabWindow(view.winId()).toImage());
     }
 }

@@ -1144,6 +1144,42 @@ void installStyle()
     QApplication::setStyle(new Style(QStyleFactory::create(QApplication::style()->name())));
 }
 
+// ---------------------------------------------------------------- SteadyScrollBar
+
+SteadyScrollBar::Look SteadyScrollBar::look() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    Look out;
+    for (const QStyle::SubControl part :
+         {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
+          QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarFirst, QStyle::SC_ScrollBarLast, QStyle::SC_ScrollBarSlider,
+          QStyle::SC_ScrollBarGroove})
+        out.parts.append(style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this));
+    out.parts.append(option.rect);
+    out.state = option.state;
+    out.shown = option.subControls;
+    out.active = option.activeSubControls;
+    out.direction = option.direction;
+    out.empty = option.minimum == option.maximum;
+    out.atStart = option.sliderPosition == option.minimum;
+    out.atEnd = option.sliderPosition == option.maximum;
+    return out;
+}
+
+void SteadyScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderRangeChange && m_painted && *m_painted == look())
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void SteadyScrollBar::paintEvent(QPaintEvent* event)
+{
+    m_painted = look();
+    QScrollBar::paintEvent(event);
+}
+
 // ---------------------------------------------------------------- TabWidget
 
 void TabWidget::paintEvent(QPaintEvent* event)

@@ -8,11 +8,14 @@
 #include <QComboBox>
 #include <QHash>
 #include <QIcon>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace ctl {
 
@@ -259,6 +262,33 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// A scroll bar painted again after a change of its range only when that changes what it
+// shows: a list grown by hundreds of rows among thousands keeps its slider's size and place,
+// and the bar, painted, would show the same pixels.
+class SteadyScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What the style draws the bar from, but for the numbers its parts are placed by.
+    struct Look {
+        QList<QRect> parts;
+        QStyle::State state;
+        QStyle::SubControls shown, active;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool empty = false, atStart = false, atEnd = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+
+    std::optional<Look> m_painted;
 };
 
 } // namespace ctl

@@ -451,6 +451,9 @@ FastListView::FastListView(QWidget* parent) : FastListView(nullptr, parent) {}
 FastListView::FastListView(FastListModel* model, QWidget* parent)
     : QTableView(parent), m_list(model ? model : new FastListModel(QString(), this))
 {
+    // Hundreds of rows more or fewer leave a long list's bars as they look.
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new SteadyScrollBar(Qt::Horizontal, this));
     // Set up before the list's columns arrive: each of these that lays the view out again
     // then measures no headings.
     setShowGrid(false);
