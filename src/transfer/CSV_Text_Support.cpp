@@ -6,12 +6,64 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace {
+
+// Room for a whole file or its text is handed out by the kernel a 4 KB page at a time, each
+// first touch a fault of its own, which for a file of tens of megabytes takes longer than the
+// reading: asked for in 2 MB pages where the system gives them on request.
+void adviseLargePages(void* data, qsizetype bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr Page = 2 * 1024 * 1024;
+    const quintptr begin = (quintptr(data) + Page - 1) & ~(Page - 1);
+    const quintptr end = (quintptr(data) + quintptr(bytes)) & ~(Page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+// Uninitialised text of size characters, its room advised as above.
+QString largeText(qsizetype size)
+{
+    QString text(size, Qt::Uninitialized);
+    adviseLargePages(text.data(), size * qsizetype(sizeof(QChar)));
+    return text;
+}
+
+// Where c first stands in text at or after from, or -1. Eight characters at a time, without the
+// library's call: each field's closing quote and each record's line breaks are looked for so,
+// and most are a few characters away.
+qsizetype findChar(QStringView text, qsizetype from, char16_t c)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted)); hits != 0)
+            return i + std::countr_zero(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == c)
+            return i;
+    }
+    return -1;
+}
 
 // A part of the text as a field: copied, or (inPlace) pointing into the text itself.
 QString fieldText(QStringView part, bool inPlace)
@@ -46,7 +98,7 @@ QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlac
         const qsizetype opening = pos;
         ++pos;
         if (inPlace) { // most quoted fields hold no quote and nothing follows their closing one
-            const qsizetype quote = text.indexOf(u'"', pos);
+            const qsizetype quote = findChar(text, pos, u'"');
             if (quote >= 0 && (quote + 1 >= n || text[quote + 1] != u'"')) {
                 const qsizetype end = fieldEnd(quote + 1);
                 if (text.mid(quote + 1, end - quote - 1).trimmed().isEmpty()) {
@@ -57,7 +109,7 @@ QString takeField(QStringView text, qsizetype& pos, QChar delimiter, bool inPlac
             }
         }
         for (;;) {
-            const qsizetype quote = text.indexOf(u'"', pos);
+            const qsizetype quote = findChar(text, pos, u'"');
             if (quote < 0) { // never closed: the rest of the text is the value
                 note(CsvReader::Fault::UnclosedQuote, opening);
                 value += text.mid(pos);
@@ -117,12 +169,12 @@ QStringList lineFields(const QString& line, const QString& delimiter)
 // Line breaks in text: CR LF, LF or CR alone.
 qint64 lineBreaks(QStringView text)
 {
-    // Found with the library's vector search: a record holds few, and every record is read so.
+    // A record holds few, and every record is read so.
     qint64 count = 0;
     const qsizetype n = text.size();
-    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+    for (qsizetype i = findChar(text, 0, u'\n'); i >= 0; i = findChar(text, i + 1, u'\n'))
         ++count;
-    for (qsizetype i = text.indexOf(u'\r'); i >= 0; i = text.indexOf(u'\r', i + 1)) {
+    for (qsizetype i = findChar(text, 0, u'\r'); i >= 0; i = findChar(text, i + 1, u'\r')) {
         if (i + 1 >= n || text[i + 1] != u'\n')
             ++count;
     }
@@ -145,7 +197,7 @@ QString decodeUtf16(QByteArrayView bytes, bool bigEndian, QList<qsizetype>* bad)
 {
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype units = bytes.size() / 2;
-    QString text(units + bytes.size() % 2, Qt::Uninitialized);
+    QString text = largeText(units + bytes.size() % 2);
     QChar* out = text.data();
     for (qsizetype i = 0; i < units; ++i) {
         const uchar a = p[2 * i], b = p[2 * i + 1];
@@ -408,6 +460,18 @@ QString GetCsvField(const QString& line, const QString& delimiter, qint16 fieldN
     return lineFields(line, delimiter).value(fieldNo - 1);
 }
 
+QByteArray CsvFileBytes(QFile& file)
+{
+    const qint64 size = file.size();
+    if (size <= 0)
+        return file.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    adviseLargePages(bytes.data(), size);
+    bytes.truncate(qMax<qint64>(file.read(bytes.data(), size), 0));
+    bytes += file.readAll(); // what a short read left, or a file growing meanwhile added
+    return bytes;
+}
+
 QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsizetype>* undecoded)
 {
     const auto named = [&](const char* name) {
@@ -423,7 +487,8 @@ QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsize
     const bool marked = bytes.startsWith("\xEF\xBB\xBF");
     const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(body);
+    QString text = largeText(utf8.requiredSpace(body.size()));
+    text.truncate(utf8.appendToBuffer(text.data(), body) - text.constData());
     const bool wellFormed = !utf8.hasError();
     if (wellFormed && (marked || !holdsC1Control(text))) {
         named("UTF-8");
@@ -497,8 +562,25 @@ bool CsvReader::read(QStringList& fields, bool inPlace)
 
 QString CsvControlCharacter(QStringView text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time up to the first below U+0020 or from U+0080 to U+009F: a whole
+    // record is read so.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i space = _mm_set1_epi16(0x1f);
+    const __m128i c1 = _mm_set1_epi16(short(0x80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, space), zero);
+        const __m128i high = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, c1), space), zero);
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
+            break;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = p[i];
         if (u >= 0xA0 || (u >= 0x20 && u < 0x80) || u == u'\t' || u == u'\r' || u == u'\n')
             continue;
         if (u == 0)
@@ -572,7 +654,7 @@ bool LoadCsvHeader(const QString& fileName, ctl::ListView& headerList, const QSt
     // before the user maps its columns.
     QString encoding;
     QList<qsizetype> undecoded;
-    const QString text = CsvTextFromBytes(file.readAll(), &encoding, &undecoded);
+    const QString text = CsvTextFromBytes(CsvFileBytes(file), &encoding, &undecoded);
     CsvReader reader(text);
     QStringList titles;
     if (!reader.next(titles) || reader.lastRecordText().isEmpty()) {

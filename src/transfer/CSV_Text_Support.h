@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <functional>
 
+class QFile;
+
 namespace ctl {
 class ListView;
 }
@@ -83,6 +85,8 @@ private:
 // Windows-1252 the five bytes it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). encoding,
 // when given, receives the name of the one used ("UTF-8", "UTF-16", "Windows-1252").
 QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding = nullptr, QList<qsizetype>* undecoded = nullptr);
+// The bytes of a file opened for reading, all of them, as QFile::readAll gives them.
+QByteArray CsvFileBytes(QFile& file);
 // What the bytes CsvTextFromBytes could not read in encoding are, in words for the user: "not
 // UTF-8", "not UTF-16", "neither UTF-8 nor Windows-1252".
 QString CsvUndecodedWords(const QString& encoding);

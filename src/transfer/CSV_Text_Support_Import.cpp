@@ -47,6 +47,21 @@ struct ShortTextHash {
 // Stands for an empty value in the texts the key test compares.
 const QString NullMark = QStringLiteral("\x01");
 
+// Appends a length in decimal digits, as QString::number writes it, and a colon; without a
+// string of its own, which took most of the key's making.
+void appendLength(QString& key, qsizetype length)
+{
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + length % 10);
+        length /= 10;
+    } while (length > 0);
+    while (n > 0)
+        key += QLatin1Char(digits[--n]);
+    key += u':';
+}
+
 // Appends a value as the duplicate tests compare it, without letter case: texts folded,
 // numbers as digits, an empty value NullMark; its length goes before it, so no text inside a
 // value can pass for a boundary.
@@ -66,14 +81,12 @@ void appendKey(QString& key, const QVariant& value, CsvColumnKind kind)
         const QString folded = value.isNull()                ? NullMark
                                : kind != CsvColumnKind::Text ? QString::number(value.toLongLong())
                                                              : value.toString().toCaseFolded();
-        key += QString::number(folded.size());
-        key += u':';
+        appendLength(key, folded.size());
         key += folded;
         return;
     }
     // Most texts are ASCII, folded here without a copy of their own.
-    key += QString::number(text->size());
-    key += u':';
+    appendLength(key, text->size());
     const qsizetype start = key.size();
     key.resize(start + text->size());
     QChar* out = key.data() + start;
@@ -87,8 +100,11 @@ bool sameValue(const QVariant& a, const QVariant& b, CsvColumnKind kind, Qt::Cas
 {
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    if (kind != CsvColumnKind::Text)
+    if (kind != CsvColumnKind::Text) {
+        if (a.typeId() == QMetaType::Int && b.typeId() == QMetaType::Int) // as the lines make them, read in place
+            return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
         return a.toLongLong() == b.toLongLong();
+    }
     if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) // read in place, uncopied
         return static_cast<const QString*>(a.constData())->compare(*static_cast<const QString*>(b.constData()), cs)
                == 0;
@@ -240,17 +256,19 @@ public:
 
     // One record: refused, skipped, updated on the user's word, or inserted.
     // undecoded: why the record is refused for bytes its encoding does not define, or "".
-    void line(qint64 lineNo, const QStringList& fields, CsvReader::Fault fault, const QString& undecoded)
+    void line(qint64 lineNo, QStringView record, const QStringList& fields, CsvReader::Fault fault,
+              const QString& undecoded)
     {
-        if (QString why = undecoded.isEmpty() ? malformed(fields, fault) : undecoded; !why.isEmpty()) {
+        if (QString why = undecoded.isEmpty() ? malformed(record, fields, fault) : undecoded; !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
             outcomes.push_back(Refused);
             return;
         }
         QStringList& texts = m_texts; // both kept, with their room, for the next line
-        texts.clear();
+        texts.resize(m_map.size());
+        QString* text = texts.data(); // each put in its place, every one of the last line's replaced
         for (const Mapping& m : m_map)
-            texts << (m.fileColumn > 0 ? fields.value(m.fileColumn - 1) : QString());
+            *text++ = m.fileColumn > 0 ? fields.value(m.fileColumn - 1) : QString();
         if (QString why = refusal(texts); !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
             outcomes.push_back(Refused);
@@ -260,22 +278,22 @@ public:
         values.reserve(m_map.size());
         for (int i = 0; i < m_map.size(); ++i) {
             const CsvTargetColumn& t = *m_map[i].target;
-            QVariant v;
+            // Each value made in its place in the list, with no copy to destroy.
             switch (t.kind) {
-            case CsvColumnKind::Text: v = texts[i]; break;
+            case CsvColumnKind::Text: values.emplaceBack(texts[i]); break;
             case CsvColumnKind::Sex: {
                 const QChar c = texts[i].isEmpty() ? QChar() : texts[i].at(0).toUpper();
-                v = c == u'M' ? 2 : c == u'F' ? 1 : 0;
+                values.emplaceBack(c == u'M' ? 2 : c == u'F' ? 1 : 0);
                 break;
             }
             case CsvColumnKind::Date: {
                 qint32 d = 0;
                 readDate(texts[i], d);
-                v = d;
+                values.emplaceBack(d);
                 break;
             }
             case CsvColumnKind::Number:
-                v = texts[i].isEmpty() ? QVariant() : QVariant(QLocale::c().toLongLong(texts[i]));
+                values.emplaceBack(texts[i].isEmpty() ? QVariant() : QVariant(QLocale::c().toLongLong(texts[i])));
                 break;
             case CsvColumnKind::Lookup: {
                 // Most lines repeat a name exactly as an earlier line wrote it: no folding then.
@@ -308,11 +326,10 @@ public:
                     // a read far away at every line that compares with it.
                     known = names.exact.emplace(QString(texts[i].constData(), texts[i].size()), key).first;
                 }
-                v = known->second;
+                values.emplaceBack(known->second);
                 break;
             }
             }
-            values << v;
         }
         const QString& keys = keyText(values);
         const auto same = m_byKeys.constFind(keys);
@@ -393,13 +410,17 @@ public:
             if (!keys.isEmpty() && HeldRecords(*names->record, keys).size() != keys.size())
                 throw StalePreview();
         }
+        // Nothing compares the rows' values any more: let go, each write's list is its own and
+        // takes its new names' keys in place, uncopied.
+        for (Row& row : m_rows)
+            row.values = QVariantList();
         const qint64 count = qint64(m_kept.size());
         for (qint64 n = 0; n < count; ++n) {
-            const Write& w = m_kept[size_t(n)];
-            QVariantList values = w.values; // shared until a new name's key is put in
+            Write& w = m_kept[size_t(n)];
+            QVariantList& values = w.values;
             for (int i = 0; i < m_map.size(); ++i) {
-                if (m_lookupOf[i] && w.values[i].toInt() < 0)
-                    values[i] = added[-w.values[i].toInt() - 1];
+                if (const int key = m_lookupOf[i] ? std::as_const(values)[i].toInt() : 0; key < 0)
+                    values[i] = added[-key - 1];
             }
             write(w.row, w.fresh, w.columns, values);
             if (progress && (n + 1) % 256 == 0 && !progress(n + 1, count))
@@ -530,13 +551,17 @@ private:
     }
 
     // Why a record is no good whatever it holds, or "" when it is well formed.
-    QString malformed(const QStringList& fields, CsvReader::Fault fault) const
+    // record: its text, which holds every character of its fields.
+    QString malformed(QStringView record, const QStringList& fields, CsvReader::Fault fault) const
     {
         if (fault == CsvReader::Fault::TextAfterQuote)
             return QStringLiteral("A closing quote is followed by other text before the next comma.");
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (const QString why = CsvControlCharacter(fields[i]); !why.isEmpty())
-                return fieldTitle(m_header, i) + why;
+        // Read whole first: the fields are looked at one by one only where it holds one.
+        if (!CsvControlCharacter(record).isEmpty()) {
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (const QString why = CsvControlCharacter(fields[i]); !why.isEmpty())
+                    return fieldTitle(m_header, i) + why;
+            }
         }
         if (fields.size() != m_headerFields)
             return QStringLiteral("The line has %1 fields where the header has %2.")
@@ -723,7 +748,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
     QList<qsizetype> undecoded;
     qsizetype lines = 1; // the records at most: one more than the line feeds
     const QString text = [&] {
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = CsvFileBytes(file);
         QString decoded = CsvTextFromBytes(bytes, &encoding, &undecoded);
         if (encoding == QLatin1String("UTF-16")) {
             lines += decoded.count(u'\n');
@@ -796,7 +821,7 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
                 return Stop::Unclosed;
             if (reader.lastRecordText().isEmpty())
                 continue;
-            run.line(reader.lineNumber(), fields, reader.fault(),
+            run.line(reader.lineNumber(), reader.lastRecordText(), fields, reader.fault(),
                      reader.lastRecordUndecoded() ? undecodedRefusal(header, fields, encoding) : QString());
             if (progress && ++count % 256 == 0 && !progress(reader.position(), reader.size()))
                 return Stop::Cancelled;
