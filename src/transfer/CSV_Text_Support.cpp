@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,27 +41,38 @@ QString largeText(qsizetype size)
     return text;
 }
 
-// Where c first stands in text at or after from, or -1. Eight characters at a time, without the
-// library's call: each field's closing quote and each record's line breaks are looked for so,
-// and most are a few characters away.
-qsizetype findChar(QStringView text, qsizetype from, char16_t c)
+// Where the first character at or after from that is(c) stands in text, or -1. Eight
+// characters at a time where lanes (a mask of those of eight that are) can tell: whole files
+// and records are read so, and most fields' ends are a few characters away.
+template <typename Lanes, typename Is>
+qsizetype firstWhere(QStringView text, qsizetype from, [[maybe_unused]] Lanes lanes, Is is)
 {
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi16(short(c));
     for (; i + 8 <= n; i += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, wanted)); hits != 0)
-            return i + std::countr_zero(unsigned(hits)) / 2;
+        if (_mm_movemask_epi8(lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)))) != 0)
+            break;
     }
 #endif
     for (; i < n; ++i) {
-        if (p[i] == c)
+        if (is(p[i]))
             return i;
     }
     return -1;
+}
+
+// Where c first stands in text at or after from, or -1; without the library's call.
+qsizetype findChar(QStringView text, qsizetype from, char16_t c)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    const auto lanes = [&](__m128i chunk) { return _mm_cmpeq_epi16(chunk, wanted); };
+#else
+    const auto lanes = nullptr;
+#endif
+    return firstWhere(text, from, lanes, [c](char16_t u) { return u == c; });
 }
 
 // A part of the text as a field: copied, or (inPlace) pointing into the text itself.
@@ -283,24 +293,14 @@ QString decodeUtf8(QByteArrayView bytes, QList<qsizetype>* bad)
 // Whether text holds a C1 control character (U+0080 to U+009F), which no real text holds.
 bool holdsC1Control(QStringView text)
 {
-    const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
 #if defined(__SSE2__)
-    // Eight characters at a time: the whole file is read so.
     const __m128i top = _mm_set1_epi16(short(0xffe0));
     const __m128i c1 = _mm_set1_epi16(0x80);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(chunk, top), c1)) != 0)
-            return true;
-    }
+    const auto lanes = [&](__m128i chunk) { return _mm_cmpeq_epi16(_mm_and_si128(chunk, top), c1); };
+#else
+    const auto lanes = nullptr;
 #endif
-    for (; i < n; ++i) {
-        if ((p[i] & 0xffe0) == 0x80)
-            return true;
-    }
-    return false;
+    return firstWhere(text, 0, lanes, [](char16_t u) { return (u & 0xffe0) == 0x80; }) >= 0;
 }
 
 // Whether UTF-8 explains the bytes at least as well as Windows-1252: each well-formed sequence
@@ -562,26 +562,23 @@ bool CsvReader::read(QStringList& fields, bool inPlace)
 
 QString CsvControlCharacter(QStringView text)
 {
-    const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
+    // Skipped to the first below U+0020 or from U+0080 to U+009F; of those only tab and line
+    // breaks may stand.
 #if defined(__SSE2__)
-    // Eight characters at a time up to the first below U+0020 or from U+0080 to U+009F: a whole
-    // record is read so.
     const __m128i zero = _mm_setzero_si128();
     const __m128i space = _mm_set1_epi16(0x1f);
     const __m128i c1 = _mm_set1_epi16(short(0x80));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto lanes = [&](__m128i chunk) {
         const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, space), zero);
-        const __m128i high = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, c1), space), zero);
-        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0)
-            break;
-    }
+        return _mm_or_si128(low, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, c1), space), zero));
+    };
+#else
+    const auto lanes = nullptr;
 #endif
-    for (; i < n; ++i) {
-        const char16_t u = p[i];
-        if (u >= 0xA0 || (u >= 0x20 && u < 0x80) || u == u'\t' || u == u'\r' || u == u'\n')
+    const auto control = [](char16_t u) { return u < 0x20 || (u >= 0x80 && u < 0xA0); };
+    for (qsizetype i = firstWhere(text, 0, lanes, control); i >= 0; i = firstWhere(text, i + 1, lanes, control)) {
+        const char16_t u = text.utf16()[i];
+        if (u == u'\t' || u == u'\r' || u == u'\n')
             continue;
         if (u == 0)
             return QStringLiteral(" holds a NUL character.");
