@@ -35,8 +35,8 @@ void CreateSchema(ado::Connection& connection, const QString& script)
 
 namespace {
 
-// The triggers of table that keep its courses' stamps: those it lacks, or none (no such table,
-// or a table or course row of another layout).
+// The triggers of table that keep its courses' stamps: those it lacks or holds in another form,
+// or none (no such table, or a table or course row of another layout).
 QStringList missingStampTriggers(ado::Connection& connection, const QString& table)
 {
     if (!ado::tableColumns(connection, table).contains(QStringLiteral("CourseRef"), Qt::CaseInsensitive))
@@ -48,8 +48,13 @@ QStringList missingStampTriggers(ado::Connection& connection, const QString& tab
                                                QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1"))) {
         static const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER (\\w+)"));
         const QRegularExpressionMatch m = trigger.match(s);
-        if (!m.hasMatch() || !have.contains(m.captured(1).toLower()))
+        if (!m.hasMatch() || !have.contains(m.captured(1).toLower())) {
             out << s;
+        } else if (connection.dialect() == ado::Dialect::Sqlite
+                   && ado::sqliteTriggerSql(connection, m.captured(1)) != s) {
+            // One made by an earlier form of the program is made again in this one's.
+            out << QStringLiteral("DROP TRIGGER ") + m.captured(1) << s;
+        }
     }
     // A function alone is no trigger.
     if (out.size() == 1 && !out.first().startsWith(QLatin1String("CREATE TRIGGER")))

@@ -69,6 +69,48 @@ TEST(ConnectSqlite, TemplateCopyConnectsAndIsVersionThree)
     EXPECT_TRUE(r.asked().isEmpty());
 }
 
+// The tables SQLite builds while inserting an enrolment: a stamp trigger of the earlier form
+// ("IN (NEW.CourseRef)") built one for every row written.
+int tablesBuiltByAnEnrolment(ado::Connection& c)
+{
+    int built = 0;
+    c.readColumns(QStringLiteral("EXPLAIN INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (1, 5)"), {},
+                  [&](const ado::RowView& row) { built += row.text(1) == QLatin1String("OpenEphemeral"); });
+    return built;
+}
+
+TEST(ConnectSqlite, StampTriggersOfAnEarlierFormAreMadeAgain)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString fresh = folder.file(QStringLiteral("database/fresh.db"));
+    const QString db = folder.file(QStringLiteral("database/earlier.db"));
+    for (const QString& file : {fresh, db}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/blank"), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString name = QStringLiteral("tb_touch_studentsenrolled_ins");
+    {
+        ado::Connection c;
+        c.open(ado::ConnectionSettings::sqliteFile(db));
+        EXPECT_EQ(tablesBuiltByAnEnrolment(c), 0);
+        c.execute(QStringLiteral("DROP TRIGGER ") + name);
+        c.execute(QStringLiteral("CREATE TRIGGER ") + name
+                  + QStringLiteral(" AFTER INSERT ON StudentsEnrolled BEGIN UPDATE Courses SET ChangeStamp = "
+                                   "COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef IN (NEW.CourseRef); END"));
+        EXPECT_GT(tablesBuiltByAnEnrolment(c), 0);
+    }
+    DBQType = 1;
+    DBQFileName = db;
+    dlg::Responder r;
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tablesBuiltByAnEnrolment(DBConnection()), 0);
+    ado::Connection c;
+    c.open(ado::ConnectionSettings::sqliteFile(fresh));
+    EXPECT_EQ(ado::sqliteTriggerSql(DBConnection(), name), ado::sqliteTriggerSql(c, name));
+}
+
 TEST(ConnectSqlite, BadFilesGiveAMessageAndStayUntouched)
 {
     tbtest::ProgramFolder folder;

@@ -126,6 +126,16 @@ QStringList tableTriggers(Connection& connection, const QString& table)
     return out;
 }
 
+QString sqliteTriggerSql(Connection& connection, const QString& name)
+{
+    if (connection.dialect() != Dialect::Sqlite)
+        return {};
+    return connection
+        .scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),
+                {name})
+        .toString();
+}
+
 QStringList touchTriggers(Dialect dialect, const QString& table, const QString& column, const QString& target,
                           const QString& key, const QString& assignment)
 {
@@ -156,12 +166,16 @@ QStringList touchTriggers(Dialect dialect, const QString& table, const QString& 
                             function);
         return out;
     }
-    out << QStringLiteral("CREATE TRIGGER %1ins AFTER INSERT ON %2 BEGIN %3(NEW.%4); END")
-               .arg(prefix, table, update, column)
-        << QStringLiteral("CREATE TRIGGER %1upd AFTER UPDATE ON %2 BEGIN %3(OLD.%4, NEW.%4); END")
-               .arg(prefix, table, update, column)
-        << QStringLiteral("CREATE TRIGGER %1del AFTER DELETE ON %2 BEGIN %3(OLD.%4); END")
-               .arg(prefix, table, update, column);
+    // "key = value" rather than "key IN (value)": SQLite builds a table of an IN list whose
+    // values are not constants, for every row, and an enrolment writes hundreds of rows.
+    const QString equal = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ").arg(target, assignment, key);
+    out << QStringLiteral("CREATE TRIGGER %1ins AFTER INSERT ON %2 BEGIN %3NEW.%4; END")
+               .arg(prefix, table, equal, column)
+        << QStringLiteral("CREATE TRIGGER %1upd AFTER UPDATE ON %2 BEGIN %3OLD.%4; %3NEW.%4 AND NEW.%4 IS NOT "
+                          "OLD.%4; END")
+               .arg(prefix, table, equal, column)
+        << QStringLiteral("CREATE TRIGGER %1del AFTER DELETE ON %2 BEGIN %3OLD.%4; END")
+               .arg(prefix, table, equal, column);
     return out;
 }
 

@@ -21,10 +21,13 @@ bool tableExists(Connection& connection, const QString& table);
 bool indexExists(Connection& connection, const QString& index);
 // The names of the triggers on a table (lower case), asked of the engine's catalogue.
 QStringList tableTriggers(Connection& connection, const QString& table);
+// The statement a trigger of SQLite's was made by, as the engine keeps it; empty without the
+// trigger, and elsewhere.
+QString sqliteTriggerSql(Connection& connection, const QString& name);
 // Statements making the triggers of table that, after each insert, update and delete of its
 // rows, run "UPDATE target SET assignment WHERE key IN (the rows' column)" (old and new rows
-// of an update); PostgreSQL once a statement through a function of its own, made first,
-// SQLite a row. The triggers are named tb_touch_<table>_ins, _upd and _del. All names are the
+// of an update, each target row once); PostgreSQL once a statement through a function of its
+// own, made first, SQLite a row. The triggers are named tb_touch_<table>_ins, _upd and _del. All names are the
 // caller's own, never user input.
 QStringList touchTriggers(Dialect dialect, const QString& table, const QString& column, const QString& target,
                           const QString& key, const QString& assignment);
