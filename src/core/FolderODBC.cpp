@@ -579,7 +579,8 @@ bool holdFolders(const FolderTables& t, const QList<qint32>& folderRefs)
     return heldFolders(t, wanted).size() == wanted.size();
 }
 
-void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs)
+void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs,
+                std::vector<ado::Connection::Read>* last)
 {
     QList<qint32> chosen;
     for (qint32 f : folderRefs)
@@ -592,9 +593,15 @@ void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& fold
     HoldRecord(itemRecords(t), itemRef);
     DBConnection().execute(sql(t, "DELETE FROM %L WHERE %I = ?"), {itemRef});
     ado::Connection& db = DBConnection();
-    db.execute(sql(t, "INSERT INTO %L (%I, %C) SELECT CAST(? AS INTEGER), l.n FROM ") + ado::numberListSql(db.dialect())
-                   + QStringLiteral(" AS l"),
-               {itemRef, ado::numberListValue(db.dialect(), chosen)});
+    ado::Connection::Read insert{sql(t, "INSERT INTO %L (%I, %C) SELECT CAST(? AS INTEGER), l.n FROM ")
+                                     + ado::numberListSql(db.dialect()) + QStringLiteral(" AS l"),
+                                 {itemRef, ado::numberListValue(db.dialect(), chosen)},
+                                 [](const ado::RowView&) {},
+                                 {}};
+    if (last)
+        last->push_back(std::move(insert));
+    else
+        db.execute(insert.sql, insert.params);
 }
 
 bool UpdateRelations(const FolderTables& t, qint32 itemRef, const ctl::TreeView& tree)

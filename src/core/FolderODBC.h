@@ -167,8 +167,11 @@ QList<qint32> heldFolders(const FolderTables& t, const QList<qint32>& folderRefs
 // item is filed in ("!0" for the root); links without a node are passed over.
 void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree);
 // Raising helper: the item's links become folders (0 the root; none gives the root), the item
-// and the folders held first; a folder or the item gone raises RecordMissingError.
-void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs);
+// and the folders held first; a folder or the item gone raises RecordMissingError. Given last,
+// the links' insert is added to it rather than run: a unit's last statements go to the engine
+// together (Connection::readColumnsBeforeCommit).
+void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs,
+                std::vector<ado::Connection::Read>* last = nullptr);
 // Files the item in the ticked folders of tree, at the root when none is, in one
 // transaction; false (links as they were) after a failure, or when the item or a folder was
 // deleted meanwhile (RecordWasMissing, not yet told).

@@ -132,15 +132,19 @@ TEST_P(CourseEditorScreenTest, ARefusedOrFailedUpdateLeavesCharacteristicsAndLin
     EXPECT_EQ(charsOf(a), QList<qint32>{c1});
     EXPECT_EQ(linksOf(a), QList<qint32>{f1});
 
+    // A write failing, the links' too (sent with the unit's last statements): nothing saved.
     type(&e, "Title", QStringLiteral("Alpha two"));
-    failStatementsStartingWith(QStringLiteral("INSERT INTO CourseChar"), m_responder);
-    click(&e, "AddBtn");
-    ado::Connection::setFaultInjector({});
-    EXPECT_EQ(charsOf(a), QList<qint32>{c1});
-    EXPECT_EQ(linksOf(a), QList<qint32>{f1});
-    EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {a}).toString(),
-              QStringLiteral("Alpha"));
-    EXPECT_TRUE(e.DataChanged());
+    for (const char* failing : {"INSERT INTO CourseChar", "INSERT INTO CoursesRelationships"}) {
+        SCOPED_TRACE(failing);
+        failStatementsStartingWith(QLatin1String(failing), m_responder);
+        click(&e, "AddBtn");
+        ado::Connection::setFaultInjector({});
+        EXPECT_EQ(charsOf(a), QList<qint32>{c1});
+        EXPECT_EQ(linksOf(a), QList<qint32>{f1});
+        EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {a}).toString(),
+                  QStringLiteral("Alpha"));
+        EXPECT_TRUE(e.DataChanged());
+    }
 
     // Yes to the close question with a refused save keeps the editor open; No closes it.
     type(&e, "Title", QStringLiteral("Other"));

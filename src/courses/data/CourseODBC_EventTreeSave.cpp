@@ -423,18 +423,20 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             goneChars = missingFrom(chars, there);
             writeCourseChars(save.courseRef, there);
         }
+        // The unit's last write goes with the stamp's read and the COMMIT's note.
+        std::vector<ado::Connection::Read> last;
         if (save.catList)
-            writeCourseLinks(save.courseRef, foldersThere);
+            writeCourseLinks(save.courseRef, foldersThere, eventTree ? nullptr : &last);
         // Events kept in an order of the user's are numbered by date all the same.
         if (eventTree)
             saved = saveTree(save.courseRef, tree, out.events.refusals);
         // What this save's own writes made of the stamp (triggers move it a statement), read
         // in the COMMIT's note's round trip.
-        const ado::Connection::Read stampRead{QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
-                                              {save.courseRef},
-                                              [&](const ado::RowView& row) { savedStamp = row.integer(0); },
-                                              {}};
-        db.readColumnsBeforeCommit({&stampRead, 1});
+        last.push_back({QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
+                        {save.courseRef},
+                        [&](const ado::RowView& row) { savedStamp = row.integer(0); },
+                        {}});
+        db.readColumnsBeforeCommit(last);
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();
@@ -588,9 +590,10 @@ void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessio
                {courseRef, ado::numberListValue(db.dialect(), concessionRefs)});
 }
 
-void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs)
+void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs,
+                                std::vector<ado::Connection::Read>* last)
 {
-    folders::writeLinks(courseFolders(), courseRef, folderRefs);
+    folders::writeLinks(courseFolders(), courseRef, folderRefs, last);
 }
 
 // ---------------------------------------------------------------- what another copy removed
