@@ -2428,7 +2428,10 @@ qint32 TreeView::appendHeld(TreeNode* parent, const QString& parentKey, const QL
         at += n.key.size();
         e->textAt = n.text.isEmpty() ? 0 : NodeBatch::kLateAt + qint32(at);
         e->textSize = qint32(n.text.size());
-        copyChars(lateOut + at, n.text.data(), n.text.size());
+        // A node's text was made before the run (its key may just have been written), so is
+        // worth the wide copy; an empty one may have no data, which memcpy must not be handed.
+        if (!n.text.isEmpty())
+            std::memcpy(lateOut + at, n.text.data(), n.text.size() * sizeof(QChar));
         at += n.text.size();
         e->image = n.image;
         e->secondImage = n.secondImage;
