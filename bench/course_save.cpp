@@ -742,26 +742,26 @@ int main(int argc, char** argv)
                  // The best concession of each: the fixed amount as a share of the fee first,
                  // then the percentage, neither past 100.
                  QHash<qint32, std::pair<Currency, QString>> best;
-                 db().readColumns(QStringLiteral("SELECT cc.ContactRef, c.Name, c.Percentage, c.HardDiscount FROM "
-                                                 "Concessions c INNER JOIN ContactConcession cc ON c.ConcessionRef = "
-                                                 "cc.ConcessionRef WHERE cc.ContactRef")
-                                      + inNumberList() + QStringLiteral(" ORDER BY cc.ContactRef, c.ConcessionRef"),
-                                  {numberList(s.newcomers)}, [&](const ado::RowView& r) {
-                                      if (fee <= Currency())
-                                          return;
-                                      auto& [discount, name] = best[qint32(r.integer(0))];
-                                      const Currency hard = Currency::fromText(r.text(3));
-                                      const Currency hundred = Currency::fromUnits(100);
-                                      if (hard > Currency()
-                                          && qMin(Currency::percentage(hard, fee), hundred) > discount) {
-                                          discount = qMin(Currency::percentage(hard, fee), hundred);
-                                          name = r.text(1);
-                                      }
-                                      if (qMin(Currency::fromText(r.text(2)), hundred) > discount) {
-                                          discount = qMin(Currency::fromText(r.text(2)), hundred);
-                                          name = r.text(1);
-                                      }
-                                  });
+                 db().readColumns(
+                     QStringLiteral("SELECT cc.ContactRef, c.Name, c.Percentage, c.HardDiscount FROM "
+                                    "Concessions c INNER JOIN ContactConcession cc ON c.ConcessionRef = "
+                                    "cc.ConcessionRef WHERE cc.ContactRef")
+                         + inNumberList() + QStringLiteral(" ORDER BY cc.ContactRef, c.ConcessionRef"),
+                     {numberList(s.newcomers)}, [&](const ado::RowView& r) {
+                         if (fee <= Currency())
+                             return;
+                         auto& [discount, name] = best[qint32(r.integer(0))];
+                         const Currency hard = Currency::fromColumn(r, 3);
+                         const Currency hundred = Currency::fromUnits(100);
+                         if (hard > Currency() && qMin(Currency::percentage(hard, fee), hundred) > discount) {
+                             discount = qMin(Currency::percentage(hard, fee), hundred);
+                             name = r.text(1);
+                         }
+                         if (const Currency percent = qMin(Currency::fromColumn(r, 2), hundred); percent > discount) {
+                             discount = percent;
+                             name = r.text(1);
+                         }
+                     });
                  // Every row in one statement, bound as one value.
                  QList<QVariantList> rows;
                  for (qint32 c : std::as_const(s.newcomers)) {

@@ -1,6 +1,7 @@
 #include "core/Currency.h"
 
 #include "core/GlobalCode.h"
+#include "platform/ado/Connection.h"
 
 #include <QMetaType>
 
@@ -35,29 +36,45 @@ qint64 divRound(__int128 n, __int128 d)
     return qint64(negative ? -q : q);
 }
 
-// Parses C-form text with '.' as the point; rounds beyond four places half away from zero.
-bool parsePlain(QStringView text, qint64& out)
+// A character's code, of a QString or of Latin-1 text alike.
+char16_t codeOf(QChar c)
 {
-    text = text.trimmed();
+    return c.unicode();
+}
+char16_t codeOf(char c)
+{
+    return char16_t(uchar(c));
+}
+
+// Parses C-form text with '.' as the point; rounds beyond four places half away from zero. The
+// blanks around it are those QString::trimmed takes.
+template <class Char>
+bool parsePlain(const Char* at, const Char* end, qint64& out)
+{
+    while (at != end && QChar::isSpace(codeOf(*at)))
+        ++at;
+    while (end != at && QChar::isSpace(codeOf(end[-1])))
+        --end;
     bool negative = false;
-    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
-        negative = text.front() == QLatin1Char('-');
-        text = text.mid(1);
+    if (at != end && (codeOf(*at) == u'-' || codeOf(*at) == u'+')) {
+        negative = codeOf(*at) == u'-';
+        ++at;
     }
     __int128 whole = 0;
     qint64 fraction = 0;
     int wholeDigits = 0, fractionDigits = 0;
     bool roundUp = false, seenPoint = false, anyDigit = false;
-    for (QChar c : text) {
-        if (c == QLatin1Char('.')) {
+    for (; at != end; ++at) {
+        const char16_t c = codeOf(*at);
+        if (c == u'.') {
             if (seenPoint)
                 return false;
             seenPoint = true;
             continue;
         }
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        if (c < u'0' || c > u'9')
             return false;
-        const int d = c.unicode() - '0';
+        const int d = c - u'0';
         anyDigit = true;
         if (!seenPoint) {
             if (wholeDigits > 0 || d != 0)
@@ -140,10 +157,35 @@ Currency Currency::fromWhole(qint64 units, bool* ok)
 Currency Currency::fromText(const QString& text, bool* ok)
 {
     qint64 raw = 0;
-    const bool good = parsePlain(text, raw);
+    const bool good = parsePlain(text.constData(), text.constData() + text.size(), raw);
     if (ok)
         *ok = good;
     return good ? Currency(raw) : Currency();
+}
+
+Currency Currency::fromText(QLatin1StringView text, bool* ok)
+{
+    qint64 raw = 0;
+    const bool good = parsePlain(text.data(), text.data() + text.size(), raw);
+    if (ok)
+        *ok = good;
+    return good ? Currency(raw) : Currency();
+}
+
+Currency Currency::fromColumn(const ado::RowView& row, int column, bool* known)
+{
+    if (known)
+        *known = true;
+    if (qint64 whole = 0; row.isWhole(column, whole))
+        return fromWhole(whole);
+    if (QByteArrayView digits; row.numericText(column, digits))
+        return fromText(QLatin1StringView(digits));
+    if (row.isNull(column)) {
+        if (known)
+            *known = false;
+        return {};
+    }
+    return fromVariant(row.value(column));
 }
 
 Currency Currency::fromLocaleText(const QString& text, bool* ok, const QLocale& locale)

@@ -8,6 +8,10 @@
 #include <compare>
 #include <ostream>
 
+namespace ado {
+class RowView;
+}
+
 class Currency {
 public:
     static constexpr qint64 Scale = 10000;
@@ -24,6 +28,12 @@ public:
     static Currency fromWhole(qint64 units, bool* ok = nullptr);
     // "-1234.5" form: optional sign, digits, optional point and digits; surrounding blanks allowed.
     static Currency fromText(const QString& text, bool* ok = nullptr);
+    // The same read from Latin-1 text in place.
+    static Currency fromText(QLatin1StringView text, bool* ok = nullptr);
+    // A column of a row read by position, as fromVariant reads its value but with none made where
+    // the engine hands over a whole number (taken as fromWhole takes it) or PostgreSQL's NUMERIC
+    // text: lists and reports read thousands. Null gives 0 with *known false.
+    static Currency fromColumn(const ado::RowView& row, int column, bool* known = nullptr);
     // The user's regional form, group separators allowed where the locale puts them.
     static Currency fromLocaleText(const QString& text, bool* ok = nullptr, const QLocale& locale = QLocale());
 

@@ -231,16 +231,6 @@ struct DetailEvent {
     Piece number, description;
 };
 
-// An amount as the engine hands it over: a whole number, or the text of the amount stored.
-Currency amountOf(const ado::RowView& row, int column)
-{
-    // A whole number is taken as it is, with no text made of it: a student's row holds eleven.
-    qint64 whole = 0;
-    if (row.isWhole(column, whole))
-        return Currency::fromWhole(whole);
-    return row.isNull(column) ? Currency() : Currency::fromText(row.text(column));
-}
-
 // A name of forename, "&nbsp;" and surname, as the students and staff sections show it.
 Piece nbspName(PageBuffer& text, const ado::RowView& row, int forename, int surname)
 {
@@ -340,7 +330,7 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
             c.ref = qint32(row.integer(0));
             c.title = text.field(row, 1);
             c.description = text.field(row, 3);
-            c.fee = amountOf(row, 4);
+            c.fee = Currency::fromColumn(row, 4);
             c.limit = text.field(row, 5);
             places.insert(c.ref, qint32(courses.size()));
             courses.append(c);
@@ -365,12 +355,12 @@ bool Course_Report_HTML(const QString& heading, const CourseReportChoices& choic
                 DetailStudent s;
                 s.name = nbspName(text, row, 1, 2);
                 s.receipt = text.field(row, 13);
-                const Currency fee = amountOf(row, 3);
-                s.net = NetFee(fee, amountOf(row, 4)).rounded(2);
+                const Currency fee = Currency::fromColumn(row, 3);
+                s.net = NetFee(fee, Currency::fromColumn(row, 4)).rounded(2);
                 s.discount = fee - s.net;
                 // Every way of paying counts as paid: AmountPaid to Vouchers5.
                 for (int column = 5; column <= 12; ++column)
-                    s.paid += amountOf(row, column);
+                    s.paid += Currency::fromColumn(row, column);
                 students.add(qint32(row.integer(0)), s);
             });
         CourseRuns<DetailStaff> staff(places);

@@ -141,10 +141,9 @@ qint64 ReportRow::number(int column) const
 
 Currency ReportRow::money(int column) const
 {
-    qint64 whole = 0;
-    if (column >= 0 && m_row->isWhole(column, whole))
-        return Currency::fromWhole(whole);
-    return Currency::fromVariant(value(column));
+    if (column < 0)
+        value(column); // raises the missing column
+    return Currency::fromColumn(*m_row, column);
 }
 
 QString ReportRow::html(int column) const

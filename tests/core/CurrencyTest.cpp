@@ -37,12 +37,17 @@ TEST(CurrencyTest, ParsesCFormAndRoundsHalfAwayFromZero)
         {"1,5", false, 0},
         {"12a", false, 0},
         {"1e3", false, 0},
+        {"\t12\xa0", true, 120000},
     };
     for (const TextCase& c : cases) {
         bool ok = !c.ok;
         const Currency v = Currency::fromText(QString::fromLatin1(c.text), &ok);
         EXPECT_EQ(ok, c.ok) << c.text;
         EXPECT_EQ(v.raw(), c.raw) << c.text;
+        // The same read from the Latin-1 bytes in place.
+        ok = !c.ok;
+        EXPECT_EQ(Currency::fromText(QLatin1StringView(c.text), &ok).raw(), c.raw) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
     }
 }
 
@@ -305,6 +310,50 @@ TEST_P(CurrencyDbTest, RoundTripsThroughAMoneyColumnAsANumber)
     const QVariant total = db().scalar(QStringLiteral("SELECT SUM(Percentage) FROM Concessions"));
     EXPECT_EQ(Currency::fromVariant(total), Currency::fromText(QStringLiteral("100000006.9456")))
         << total.toString().toStdString();
+}
+
+// A column read by position gives what its value gives as a recordset reads it, and tells a
+// NULL apart.
+TEST_P(CurrencyDbTest, AColumnReadsAsItsValueReads)
+{
+    ASSERT_TRUE(m_ready);
+    const struct {
+        const char* stored; // nullptr: NULL
+        const char* read;
+        bool known;
+    } cases[] = {
+        {nullptr, "0.0000", false},
+        {"0", "0.0000", true},
+        {"7", "7.0000", true},
+        {"-12.5", "-12.5000", true},
+        {"-0.00005", "-0.0001", true},
+        {"0.00004999", "0.0000", true},
+        {"1.23456", "1.2346", true},
+        {"-99999999.99995", "-100000000.0000", true},
+        {"922337203685477", "922337203685477.0000", true},
+        {"922337203685478", "0.0000", true}, // beyond the range: refused, never wrapped
+        {"NaN", "0.0000", true},
+    };
+    db().execute(QStringLiteral("CREATE TABLE amounts (k INTEGER PRIMARY KEY, a NUMERIC)"));
+    int key = 0;
+    for (const auto& c : cases) {
+        if (c.stored)
+            db().execute(QStringLiteral("INSERT INTO amounts (k, a) VALUES (?, CAST(? AS NUMERIC))"),
+                         {++key, QString::fromLatin1(c.stored)});
+        else
+            db().execute(QStringLiteral("INSERT INTO amounts (k) VALUES (?)"), {++key});
+    }
+    int row = 0;
+    db().readColumns(QStringLiteral("SELECT k, a FROM amounts ORDER BY k"), {}, [&](const ado::RowView& r) {
+        const auto& c = cases[row++];
+        SCOPED_TRACE(c.stored ? c.stored : "NULL");
+        bool known = !c.known;
+        const Currency read = Currency::fromColumn(r, 1, &known);
+        EXPECT_EQ(read.toText(), QLatin1String(c.read));
+        EXPECT_EQ(known, c.known);
+        EXPECT_EQ(read, Currency::fromVariant(r.value(1)));
+    });
+    EXPECT_EQ(row, key);
 }
 
 TB_ENGINE_TESTS(CurrencyDbTest);

@@ -361,11 +361,32 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
     const qint32 ten = concession(QStringLiteral("Ten \"off\" \\ café"), QStringLiteral("0"), QStringLiteral("10"));
     const qint32 five = concession(QStringLiteral("Five"), QStringLiteral("5"), QStringLiteral("0"));
     const qint32 over = concession(QStringLiteral("Over"), QStringLiteral("0"), QStringLiteral("45"));
-    const std::vector<std::vector<qint32>> held = {{quarter}, {ten}, {}, {five, ten}, {quarter, five}, {over}, {}};
+    const qint32 quarterToo = concession(QStringLiteral("Quarter too"), QStringLiteral("25"), QStringLiteral("0"));
+    const qint32 most = concession(QStringLiteral("Most"), QStringLiteral("120"), QStringLiteral("0"));
+    const qint32 half = concession(QStringLiteral("Half"), QStringLiteral("50"), QStringLiteral("0"));
+    // Each student's concessions (held in this order) and what the rule gives of them: the fixed
+    // amount as a share of 30, the best of several, of equal ones the first made, the cap.
+    const struct {
+        std::vector<qint32> concessions;
+        const char* discount;
+        QString type;
+    } held[] = {
+        {{quarter}, "25", QStringLiteral("Quarter")},
+        {{ten}, "33.3333", QStringLiteral("Ten \"off\" \\ café")},
+        {{}, "0", QString()},
+        {{five, ten}, "33.3333", QStringLiteral("Ten \"off\" \\ café")},
+        {{quarter, five}, "25", QStringLiteral("Quarter")},
+        {{over}, "100", QStringLiteral("Over")},
+        {{}, "0", QString()},
+        {{quarterToo, quarter}, "25", QStringLiteral("Quarter")},
+        {{over, most}, "100", QStringLiteral("Over")},
+        {{most}, "100", QStringLiteral("Most")},
+        {{five, half, quarter}, "50", QStringLiteral("Half")},
+    };
     QList<qint32> who;
-    for (const std::vector<qint32>& concessions : held) {
+    for (const auto& h : held) {
         who << contact(QStringLiteral("Student %1").arg(who.size()));
-        for (qint32 concessionRef : concessions)
+        for (qint32 concessionRef : h.concessions)
             holds(who.last(), concessionRef);
     }
     ctl::ListView list;
@@ -399,18 +420,17 @@ TEST_P(EnrolmentPickerTest, ThePickerPricesEachStudentAsOneEnrolmentDoes)
     const QStringList expected = rows(single);
     ASSERT_EQ(expected.size(), who.size());
     EXPECT_EQ(rows(picked), expected);
-    // The rule's choices themselves: the fixed amount as a share of 30, the best of two, the cap.
-    EXPECT_EQ(
-        value(QStringLiteral("SELECT ConcessionType FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
-              {picked, who.at(3)})
-            .toString(),
-        QStringLiteral("Ten \"off\" \\ café"));
-    EXPECT_EQ(money(QStringLiteral("SELECT Discount FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
-                    {picked, who.at(1)}),
-              m("33.3333"));
-    EXPECT_EQ(money(QStringLiteral("SELECT Discount FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
-                    {picked, who.at(5)}),
-              m("100"));
+    for (qsizetype i = 0; i < who.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(money(QStringLiteral("SELECT Discount FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                        {picked, who.at(i)}),
+                  m(held[i].discount));
+        EXPECT_EQ(value(QStringLiteral("SELECT ConcessionType FROM StudentsEnrolled WHERE CourseRef = ? AND "
+                                       "ContactRef = ?"),
+                        {picked, who.at(i)})
+                      .toString(),
+                  held[i].type);
+    }
 }
 
 // The hand-back runs the same statements for many students as for few, whether they come or go,

@@ -46,71 +46,37 @@ QString studentKey(qint32 contactRef)
     return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
-// An amount of a row (0 for NULL, and then false): a whole number as the engine holds it
-// (SQLite keeps most amounts so) is taken as it is, with no QVariant made for each of
-// thousands of rows.
-bool readAmount(const ado::RowView& row, int column, Currency& amount)
-{
-    constexpr qint64 kMaxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;
-    if (qint64 n = 0; row.isWhole(column, n)) {
-        if (n >= -kMaxUnits && n <= kMaxUnits) {
-            amount = Currency::fromUnits(n);
-            return true;
-        }
-    } else if (row.isNull(column)) {
-        amount = Currency();
-        return false;
-    }
-    amount = Currency::fromVariant(row.value(column));
-    return true;
-}
-
-Currency amountAt(const ado::RowView& row, int column)
-{
-    Currency amount;
-    readAmount(row, column, amount);
-    return amount;
-}
-
-// A concession the contact holds, as the fee rule weighs it.
-struct HeldConcession {
-    QString name;
-    Currency percentage;
-    Currency hardDiscount;
-};
-
-HeldConcession heldConcession(const ado::Recordset& rs)
-{
-    return {rs.text(QStringLiteral("Name")), Currency::fromVariant(rs.value(QStringLiteral("Percentage"))),
-            Currency::fromVariant(rs.value(QStringLiteral("HardDiscount")))};
-}
-
-// The rule for one contact: held in ConcessionRef order.
-EnrolmentFee feeOf(const Currency& fee, const QList<HeldConcession>& held)
+// The fee before any concession.
+EnrolmentFee feeAlone(const Currency& fee)
 {
     EnrolmentFee out;
     out.concessionType = QStringLiteral(""); // bound as '' rather than NULL
     out.fee = fee;
-    if (out.fee <= Currency())
-        return out;
-    for (const HeldConcession& c : held) {
-        // Strictly greater: of equal discounts the first read keeps it, and within one
-        // concession the fixed amount is weighed before the percentage. No discount passes
-        // 100 %, so no net fee is negative.
-        if (c.hardDiscount > Currency()) {
-            const Currency asPercent = qMin(Currency::percentage(c.hardDiscount, out.fee), kHundred);
-            if (asPercent > out.discount) {
-                out.discount = asPercent;
-                out.concessionType = c.name;
-            }
-        }
-        const Currency percent = qMin(c.percentage, kHundred);
-        if (percent > out.discount) {
-            out.discount = percent;
-            out.concessionType = c.name;
+    return out;
+}
+
+// The fee rule, for a contact's concessions weighed one at a time in ConcessionRef order: true
+// when this one gives the best discount now (its name is then the caller's to set, so that a
+// name is read only for one that wins).
+bool weighConcession(EnrolmentFee& best, const Currency& percentage, const Currency& hardDiscount)
+{
+    // Strictly greater: of equal discounts the first read keeps it, and within one concession
+    // the fixed amount is weighed before the percentage. No discount passes 100 %, so no net
+    // fee is negative.
+    bool wins = false;
+    if (hardDiscount > Currency()) {
+        const Currency asPercent = qMin(Currency::percentage(hardDiscount, best.fee), kHundred);
+        if (asPercent > best.discount) {
+            best.discount = asPercent;
+            wins = true;
         }
     }
-    return out;
+    const Currency percent = qMin(percentage, kHundred);
+    if (percent > best.discount) {
+        best.discount = percent;
+        wins = true;
+    }
+    return wins;
 }
 
 // Those of the contacts the course holds, read by their keys.
@@ -138,26 +104,38 @@ void enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contac
         db.readColumnsBeforeCommit(after);
         return;
     }
-    QHash<qint32, QList<HeldConcession>> held;
+    const EnrolmentFee alone = feeAlone(fee);
+    QHash<qint32, EnrolmentFee> fees;
     if (fee > Currency()) {
+        // Each contact's concessions come together, folded into its fee as they come.
+        EnrolmentFee* best = nullptr;
+        qint32 last = 0;
         // Read by position as the engine hands the rows over: hundreds of students at a time.
-        db.readColumns(
-            QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name, Concessions.Percentage, "
-                           "Concessions.HardDiscount FROM Concessions INNER JOIN ContactConcession ON "
-                           "Concessions.ConcessionRef = ContactConcession.ConcessionRef WHERE "
-                           "ContactConcession.ContactRef IN ")
-                + ado::numberListSql(db.dialect())
-                + QStringLiteral(" ORDER BY ContactConcession.ContactRef, Concessions.ConcessionRef"),
-            {ado::numberListValue(db.dialect(), contactRefs)}, [&](const ado::RowView& row) {
-                held[qint32(row.integer(0))] << HeldConcession{row.text(1), amountAt(row, 2), amountAt(row, 3)};
-            });
+        db.readColumns(QStringLiteral("SELECT ContactConcession.ContactRef, Concessions.Name, Concessions.Percentage, "
+                                      "Concessions.HardDiscount FROM Concessions INNER JOIN ContactConcession ON "
+                                      "Concessions.ConcessionRef = ContactConcession.ConcessionRef WHERE "
+                                      "ContactConcession.ContactRef IN ")
+                           + ado::numberListSql(db.dialect())
+                           + QStringLiteral(" ORDER BY ContactConcession.ContactRef, Concessions.ConcessionRef"),
+                       {ado::numberListValue(db.dialect(), contactRefs)}, [&](const ado::RowView& row) {
+                           const auto contactRef = qint32(row.integer(0));
+                           if (!best || contactRef != last) {
+                               auto at = fees.find(contactRef);
+                               if (at == fees.end())
+                                   at = fees.insert(contactRef, alone);
+                               best = &*at;
+                               last = contactRef;
+                           }
+                           if (weighConcession(*best, Currency::fromColumn(row, 2), Currency::fromColumn(row, 3)))
+                               best->concessionType = row.text(1);
+                       });
     }
     // All the rows in one statement: a batch of bound values a statement costs the engine
     // a parse and a bind of each, many times the insert's own time.
     QList<QVariantList> rows;
     rows.reserve(contactRefs.size());
     for (qint32 contactRef : contactRefs) {
-        const EnrolmentFee f = feeOf(fee, held.value(contactRef));
+        const EnrolmentFee f = fees.value(contactRef, alone);
         rows.append({contactRef, f.fee.toVariant(), f.discount.toVariant(), f.concessionType});
     }
     const QString insert
@@ -188,18 +166,20 @@ EnrolmentFee feeRule(qint32 courseRef, qint32 contactRef)
 {
     const Currency fee = Currency::fromVariant(
         DBConnection().scalar(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {courseRef}));
+    EnrolmentFee out = feeAlone(fee);
     if (fee <= Currency())
-        return feeOf(fee, {});
+        return out;
     RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Concessions.Name, Concessions.Percentage, "
                                                    "Concessions.HardDiscount FROM Concessions INNER JOIN "
                                                    "ContactConcession ON Concessions.ConcessionRef = "
                                                    "ContactConcession.ConcessionRef WHERE ContactConcession.ContactRef "
                                                    "= ? ORDER BY Concessions.ConcessionRef"),
                                     {contactRef});
-    QList<HeldConcession> held;
     for (; !rs->eof(); rs->moveNext())
-        held << heldConcession(*rs);
-    return feeOf(fee, held);
+        if (weighConcession(out, Currency::fromVariant(rs->value(QStringLiteral("Percentage"))),
+                            Currency::fromVariant(rs->value(QStringLiteral("HardDiscount")))))
+            out.concessionType = rs->text(QStringLiteral("Name"));
+    return out;
 }
 
 QString taxName()
@@ -545,14 +525,15 @@ void readStudents(qint32 courseRef, const QList<qint32>* keys, Take take)
             return;
         first = false;
         last = contactRef;
-        const Currency due = AmountDue(amountAt(rs, BasicFee), amountAt(rs, Discount), amountAt(rs, TaxRate));
+        const Currency due = AmountDue(Currency::fromColumn(rs, BasicFee), Currency::fromColumn(rs, Discount),
+                                       Currency::fromColumn(rs, TaxRate));
         // An empty payment column leaves paid unknown (a sum of them is then empty).
         Currency paid;
         bool known = true;
         for (int c = FirstPayment, end = rs.count(); c < end; ++c) {
-            Currency amount;
-            known = readAmount(rs, c, amount) && known;
-            paid += amount;
+            bool stored = true;
+            paid += Currency::fromColumn(rs, c, &stored);
+            known = stored && known;
         }
         take(contactRef, rs.text(Surname, surnameRead), rs.text(Forename, forenameRead),
              PaymentStatus(paid, due, known));

@@ -94,6 +94,9 @@ public:
     // A text column as the engine holds it, in UTF-8, valid until the row moves on; false
     // where the engine holds something else or rows come through the driver (read value()).
     bool utf8(int column, QByteArrayView& text) const;
+    // A PostgreSQL NUMERIC that value() gives as text, that text as the client holds it (ASCII),
+    // valid until the row moves on; false for NULL and for anything else.
+    bool numericText(int column, QByteArrayView& text) const;
 
 private:
     friend class Connection;

@@ -463,6 +463,15 @@ bool RowView::utf8(int column, QByteArrayView& text) const
     return true;
 }
 
+bool RowView::numericText(int column, QByteArrayView& text) const
+{
+    if (!m_result || !m_numericText || pgKind(PQftype(m_result, column)) != PgKind::Numeric
+        || PQgetisnull(m_result, m_row, column))
+        return false;
+    text = QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+    return true;
+}
+
 sqlite3* Connection::sqliteHandle()
 {
     if (m_settings.engine != Engine::Sqlite || !m_db.isOpen())
