@@ -37,10 +37,14 @@ TEST_P(WritesInTransactionTest, AUnitThatWritesOutsideATransactionIsRefused)
         SCOPED_TRACE(text);
         const qint64 before = written();
         dlg::Responder r;
-        r.answerMessage(dlg::Cancel);
-        EXPECT_FALSE(RunWithRetry(QStringLiteral("Outside"), [&] { db().execute(sql); }));
-        ASSERT_EQ(r.messages().size(), 1);
-        EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("wrote outside a transaction: ") + sql));
+        // Refused again when run a second time.
+        for (int run = 0; run < 2; ++run) {
+            r.clear();
+            r.answerMessage(dlg::Cancel);
+            EXPECT_FALSE(RunWithRetry(QStringLiteral("Outside"), [&] { db().execute(sql); }));
+            ASSERT_EQ(r.messages().size(), 1);
+            EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("wrote outside a transaction: ") + sql));
+        }
         if (!isPostgres()) { // refused before it ran
             EXPECT_EQ(written(), before);
         }
@@ -61,7 +65,8 @@ TEST_P(WritesInTransactionTest, AUnitThatWritesOutsideATransactionIsRefused)
         dlg::Responder r;
         EXPECT_TRUE(RunWithRetry(QStringLiteral("Reading"), [&] {
             db().scalar(QLatin1String(text));
-            db().readColumns(QLatin1String(text), {}, [](const ado::RowView&) {});
+            for (int run = 0; run < 2; ++run)
+                db().readColumns(QLatin1String(text), {}, [](const ado::RowView&) {});
         }));
         EXPECT_TRUE(r.messages().isEmpty()) << shown(r).join(u'\n').toStdString();
     }

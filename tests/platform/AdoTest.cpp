@@ -95,8 +95,9 @@ TEST_P(AdoTest, AWriteCountsTheRowsItChangedAndRunsAlone)
               3);
     EXPECT_EQ(db().execute(QStringLiteral("UPDATE Probe SET Name = ? WHERE Id > ?"), {QStringLiteral("x"), 1}), 2);
     EXPECT_EQ(db().execute(QStringLiteral("DELETE FROM Probe WHERE Id = ?"), {9}), 0);
-    // A second statement after the first is refused, and neither runs.
-    EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM Probe WHERE Id = ?; DELETE FROM Probe"), {1}), DbError);
+    // A second statement after the first is refused, and neither runs, however often it is sent.
+    for (int run = 0; run < 2; ++run)
+        EXPECT_THROW(db().execute(QStringLiteral("DELETE FROM Probe WHERE Id = ?; DELETE FROM Probe"), {1}), DbError);
     EXPECT_EQ(count(), 3);
 }
 

@@ -1,6 +1,7 @@
 #include "EngineSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -430,6 +431,170 @@ TEST_P(ReadColumns, AReadingOfTheDriverHalfDoneIsLeftToIt)
     db().readColumns(QStringLiteral("SELECT COUNT(*) FROM t WHERE id > ?"), {0},
                      [&](const ado::RowView& row) { count = row.integer(0); });
     EXPECT_EQ(count, 4);
+}
+
+// The same query run again from its own rows: each reading has rows of its own, and the outer
+// one goes on where it was.
+TEST_P(ReadColumns, AQueryRunAgainFromItsOwnRowsReadsApart)
+{
+    if (!m_ready)
+        return;
+    const QString sql = QStringLiteral("SELECT id FROM t WHERE id > ? ORDER BY id");
+    const auto ids = [&](qint64 after) {
+        QStringList out;
+        db().readColumns(sql, {after}, [&](const ado::RowView& row) { out << QString::number(row.integer(0)); });
+        return out.join(u',');
+    };
+    EXPECT_EQ(ids(0), QStringLiteral("1,2,3,4"));
+    QStringList seen;
+    db().readColumns(sql, {1}, [&](const ado::RowView& row) {
+        const QString after = ids(row.integer(0));
+        seen << QString::number(row.integer(0)) + u':' + after;
+    });
+    EXPECT_EQ(seen, (QStringList{"2:3,4", "3:4", "4:"}));
+    EXPECT_EQ(ids(2), QStringLiteral("3,4"));
+    // Many texts, each run twice over: those run longest ago are compiled again.
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 100; ++n) {
+            qint64 got = -1;
+            db().readColumns(QStringLiteral("SELECT id + %1 FROM t WHERE id = ?").arg(n), {3},
+                             [&](const ado::RowView& row) { got = row.integer(0); });
+            EXPECT_EQ(got, 3 + n);
+        }
+    }
+}
+
+// However a run ends, nothing of it is left for the next run of the same text: another
+// connection takes the whole database at once, and a value left out is no value of the last run.
+TEST_P(ReadColumns, ARunEndedAnyWayLeavesNothingBehind)
+{
+    if (!m_ready)
+        return;
+    const QString read = QStringLiteral("SELECT id FROM t WHERE id >= ? ORDER BY id");
+    const struct {
+        const char* how;
+        std::function<void()> run;
+    } ends[] = {
+        {"read to its end", [&] { db().readColumns(read, {1}, [](const ado::RowView&) {}); }},
+        {"broken off by its reader",
+         [&] {
+             EXPECT_THROW(db().readColumns(read, {1}, [](const ado::RowView&) { throw std::runtime_error("stop"); }),
+                          std::runtime_error);
+         }},
+        {"a write the engine refused",
+         [&] {
+             EXPECT_THROW(
+                 db().execute(QStringLiteral("INSERT INTO t (id, name) VALUES (?, ?)"), {1, QStringLiteral("")}),
+                 ado::DbError);
+         }},
+    };
+    ado::Connection other;
+    other.open(m_settings);
+    if (!isPostgres())
+        other.execute(QStringLiteral("PRAGMA busy_timeout = 0"));
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        for (int run = 0; run < 2; ++run)
+            end.run();
+        if (isPostgres()) {
+            ado::Transaction whole(other);
+            EXPECT_NO_THROW(other.execute(QStringLiteral("LOCK TABLE t IN ACCESS EXCLUSIVE MODE NOWAIT")));
+            whole.commit();
+        } else {
+            EXPECT_NO_THROW(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+            other.execute(QStringLiteral("COMMIT"));
+        }
+    }
+    if (!isPostgres()) { // a value left out is NULL there; PostgreSQL refuses the statement
+        const QString named = QStringLiteral("SELECT COUNT(*) FROM t WHERE name = ?");
+        qint64 found = -1;
+        const auto count = [&](const ado::RowView& row) { found = row.integer(0); };
+        db().readColumns(named, {QStringLiteral("Zoë Smith")}, count);
+        EXPECT_EQ(found, 1);
+        db().readColumns(named, {}, count);
+        EXPECT_EQ(found, 0);
+    }
+}
+
+// A query and a write run again read and write their table as it is now, changed or made anew,
+// and fail as a first run does while it is gone.
+TEST_P(ReadColumns, AStatementRunAgainSeesItsTableAsItIsNow)
+{
+    if (!m_ready)
+        return;
+    const QString all = QStringLiteral("SELECT * FROM s ORDER BY 1");
+    const QString insert = QStringLiteral("INSERT INTO s (a) VALUES (?)");
+    const auto rows = [&] {
+        QStringList out;
+        db().readColumns(all, {}, [&](const ado::RowView& row) {
+            QStringList columns;
+            for (int i = 0; i < row.count(); ++i)
+                columns << (row.isNull(i) ? QStringLiteral("-") : row.text(i));
+            out << columns.join(u',');
+        });
+        return out;
+    };
+    db().execute(QStringLiteral("CREATE TABLE s (a INTEGER)"));
+    db().execute(insert, {1});
+    EXPECT_EQ(rows(), QStringList{"1"});
+    db().execute(QStringLiteral("ALTER TABLE s ADD COLUMN b TEXT"));
+    db().execute(insert, {2});
+    EXPECT_EQ(rows(), (QStringList{"1,-", "2,-"}));
+    db().execute(QStringLiteral("DROP TABLE s"));
+    const QSqlError driver = this->driver(all).error;
+    ASSERT_TRUE(driver.isValid());
+    try {
+        rows();
+        ADD_FAILURE() << "read a table that is gone";
+    } catch (const ado::DbError& e) {
+        EXPECT_EQ(e.items().value(0).description, driver.databaseText().trimmed());
+        EXPECT_EQ(e.items().value(0).nativeCode, driver.nativeErrorCode());
+    }
+    EXPECT_THROW(db().execute(insert, {3}), ado::DbError);
+    db().execute(QStringLiteral("CREATE TABLE s (c TEXT, a INTEGER)"));
+    db().execute(insert, {4});
+    EXPECT_EQ(rows(), QStringList{"-,4"});
+}
+
+// A connection opened on another file, or on its own file replaced while it was closed, reads
+// that file with the texts it ran before, and the file it left is closed (its write-ahead log,
+// removed at the last close, is gone).
+TEST_P(ReadColumns, TextsRunAgainReadTheFileOpenedNow)
+{
+    if (!m_ready)
+        return;
+    if (isPostgres())
+        GTEST_SKIP() << "a file of its own is SQLite's";
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    {
+        ado::Connection c;
+        c.open(ado::ConnectionSettings::sqliteFile(other, true));
+        c.execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, parent INTEGER)"));
+        c.execute(QStringLiteral("INSERT INTO t (id, name, parent) VALUES (7, 'other', NULL)"));
+    }
+    const QString sql = QStringLiteral("SELECT id FROM t WHERE id > ? ORDER BY id");
+    const QString insert = QStringLiteral("INSERT INTO t (id, name) VALUES (?, 'added')");
+    const auto ids = [&] {
+        QStringList out;
+        db().readColumns(sql, {0}, [&](const ado::RowView& row) { out << QString::number(row.integer(0)); });
+        return out.join(u',');
+    };
+    const QString log = m_settings.database + QStringLiteral("-wal");
+    db().execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db().execute(insert, {5});
+    EXPECT_EQ(ids(), QStringLiteral("1,2,3,4,5"));
+    ASSERT_TRUE(QFile::exists(log));
+    db().open(ado::ConnectionSettings::sqliteFile(other));
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_EQ(ids(), QStringLiteral("7"));
+    db().execute(insert, {8});
+    db().close();
+    ASSERT_TRUE(QFile::remove(m_settings.database));
+    ASSERT_TRUE(QFile::copy(other, m_settings.database));
+    db().open(m_settings);
+    EXPECT_EQ(ids(), QStringLiteral("7,8"));
+    db().execute(insert, {9});
+    EXPECT_EQ(ids(), QStringLiteral("7,8,9"));
 }
 
 TEST_P(ReadColumns, AFailureCarriesWhatTheDriversFailureCarries)

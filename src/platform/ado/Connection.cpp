@@ -466,6 +466,7 @@ void Connection::close()
     m_sent = nullptr;
     for (Statement* statement : std::as_const(m_alive))
         statement->releaseSqlite();
+    dropSqliteKept();
     if (m_db.isValid()) {
         if (m_db.isOpen()) {
             if (m_depth > 0 && m_settings.engine != Engine::Postgres)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -351,6 +352,23 @@ private:
     sqlite3* sqliteHandle();
     int readSqliteColumns(sqlite3* handle, const QString& sql, const QVariantList& params,
                           const std::function<void(const RowView& row)>& onRow);
+    // A statement readSqliteColumns compiled, kept between runs of its text: a click's handful
+    // of statements run again each click, and compiling them cost more than running them.
+    struct SqliteKept {
+        QString sql;
+        sqlite3_stmt* statement = nullptr;
+        Effect effect = Effect::Unknown;
+    };
+    static constexpr std::size_t kSqliteKept = 32;
+    // The one kept for sql taken out while it runs (so that the same text run again from its own
+    // rows compiles one of its own); an empty one when none is kept.
+    SqliteKept takeSqlite(const QString& sql);
+    // Reset with its values cleared, so that it holds no reading of the database open, and kept
+    // unless compiled on a session since closed or the same text was kept meanwhile; the one
+    // run longest ago goes beyond kSqliteKept.
+    void keepSqlite(SqliteKept&& done, quint64 session);
+    // Finalized before the session closes: SQLite keeps a connection open while one is left.
+    void dropSqliteKept();
     // After checkStatement: the rows changed, as the driver counts them.
     int writeOnSqlite(sqlite3* handle, const QString& sql, const QVariantList& params);
     // The PostgreSQL client's connection under the driver, when it is free for a statement of
@@ -421,8 +439,9 @@ private:
     quint64 m_transaction = 0;
     bool m_wrote = false; // the open transaction changed something, or may have
     bool m_rollbackOnly = false;
-    quint64 m_generation = 0; // one more at every open
-    QSet<Statement*> m_alive; // the statements made here and alive, released before a close
+    quint64 m_generation = 0;             // one more at every open
+    QSet<Statement*> m_alive;             // the statements made here and alive, released before a close
+    std::vector<SqliteKept> m_sqliteKept; // the one run last at the back
     quint64 m_statements = 0;
     pg_conn* m_sent = nullptr; // a statement sent ahead whose outcome is still to be taken
     QString m_sentSql;

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -571,23 +572,30 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
                        QString::number(code)),
              sql);
     };
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, &tail) != SQLITE_OK)
-        failed(sqlite3_extended_errcode(handle));
-    // Finalized however the reading ends, a callback's exception included.
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
-    // One statement at a time, as the driver runs them: what follows a first one is refused,
-    // not left unrun.
-    if (tail && !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty()) {
-        if (m_depth > 0)
-            m_rollbackOnly = true;
-        fail(QSqlError(QString(), QStringLiteral("Unable to execute multiple statements at a time"),
-                       QSqlError::StatementError),
-             sql);
+    SqliteKept running = takeSqlite(sql);
+    if (!running.statement) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &running.statement, &tail) != SQLITE_OK)
+            failed(sqlite3_extended_errcode(handle));
+        // One statement at a time, as the driver runs them: what follows a first one is refused,
+        // not left unrun.
+        if (tail && !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty()) {
+            sqlite3_finalize(running.statement);
+            if (m_depth > 0)
+                m_rollbackOnly = true;
+            fail(QSqlError(QString(), QStringLiteral("Unable to execute multiple statements at a time"),
+                           QSqlError::StatementError),
+                 sql);
+        }
+        running.sql = sql;
+        running.effect = effectOf(running.statement);
     }
-    noteDone(sql, effectOf(statement));
+    // Given back however the reading ends, a callback's exception included.
+    const auto giveBack = qScopeGuard(
+        [this, &running, session = m_generation] { keepSqlite(std::move(running), session); });
+    sqlite3_stmt* statement = running.statement;
+    noteDone(sql, running.effect);
     for (int i = 0; i < params.size(); ++i)
         if (bindValue(statement, i + 1, params[i]) != SQLITE_OK)
             failed(sqlite3_extended_errcode(handle));
@@ -604,6 +612,45 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
     if (step != SQLITE_DONE)
         failed(sqlite3_extended_errcode(handle));
     return rows;
+}
+
+Connection::SqliteKept Connection::takeSqlite(const QString& sql)
+{
+    SqliteKept found;
+    for (auto kept = m_sqliteKept.end(); kept != m_sqliteKept.begin();) {
+        if ((--kept)->sql == sql) {
+            found = std::move(*kept);
+            m_sqliteKept.erase(kept);
+            break;
+        }
+    }
+    return found;
+}
+
+void Connection::keepSqlite(SqliteKept&& done, quint64 session)
+{
+    if (!done.statement)
+        return;
+    sqlite3_reset(done.statement);
+    sqlite3_clear_bindings(done.statement);
+    const bool twice = std::any_of(m_sqliteKept.begin(), m_sqliteKept.end(),
+                                   [&](const SqliteKept& kept) { return kept.sql == done.sql; });
+    if (session != m_generation || !isOpen() || twice) {
+        sqlite3_finalize(done.statement);
+        return;
+    }
+    if (m_sqliteKept.size() >= kSqliteKept) {
+        sqlite3_finalize(m_sqliteKept.front().statement);
+        m_sqliteKept.erase(m_sqliteKept.begin());
+    }
+    m_sqliteKept.push_back(std::move(done));
+}
+
+void Connection::dropSqliteKept()
+{
+    for (const SqliteKept& kept : m_sqliteKept)
+        sqlite3_finalize(kept.statement);
+    m_sqliteKept.clear();
 }
 
 int Connection::writeOnSqlite(sqlite3* handle, const QString& sql, const QVariantList& params)
