@@ -154,22 +154,28 @@ Currency Currency::fromWhole(qint64 units, bool* ok)
     return inRange ? fromUnits(units) : Currency();
 }
 
-Currency Currency::fromText(const QString& text, bool* ok)
+namespace {
+
+template <class Char>
+Currency plainAmount(const Char* at, const Char* end, bool* ok)
 {
     qint64 raw = 0;
-    const bool good = parsePlain(text.constData(), text.constData() + text.size(), raw);
+    const bool good = parsePlain(at, end, raw);
     if (ok)
         *ok = good;
-    return good ? Currency(raw) : Currency();
+    return good ? Currency::fromRaw(raw) : Currency();
+}
+
+} // namespace
+
+Currency Currency::fromText(const QString& text, bool* ok)
+{
+    return plainAmount(text.constData(), text.constData() + text.size(), ok);
 }
 
 Currency Currency::fromText(QLatin1StringView text, bool* ok)
 {
-    qint64 raw = 0;
-    const bool good = parsePlain(text.data(), text.data() + text.size(), raw);
-    if (ok)
-        *ok = good;
-    return good ? Currency(raw) : Currency();
+    return plainAmount(text.data(), text.data() + text.size(), ok);
 }
 
 Currency Currency::fromColumn(const ado::RowView& row, int column, bool* known)

@@ -358,6 +358,7 @@ private:
         QString sql;
         sqlite3_stmt* statement = nullptr;
         Effect effect = Effect::Unknown;
+        bool keep = true; // false for what the engine would not compile again (keepSqlite)
     };
     static constexpr std::size_t kSqliteKept = 32;
     // The one kept for sql taken out while it runs (so that the same text run again from its own

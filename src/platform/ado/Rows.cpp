@@ -590,6 +590,11 @@ int Connection::readSqliteColumns(sqlite3* handle, const QString& sql, const QVa
         }
         running.sql = sql;
         running.effect = effectOf(running.statement);
+        // A listing of a plan, or a pragma, is made from the schema as it was when compiled and
+        // not made again when the schema changes, as a statement that reads or writes is.
+        static const QRegularExpression pragma(QStringLiteral("^\\s*PRAGMA\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        running.keep = sqlite3_stmt_isexplain(running.statement) == 0 && !pragma.match(sql).hasMatch();
     }
     // Given back however the reading ends, a callback's exception included.
     const auto giveBack = qScopeGuard(
@@ -635,11 +640,7 @@ void Connection::keepSqlite(SqliteKept&& done, quint64 session)
     sqlite3_clear_bindings(done.statement);
     const bool twice = std::any_of(m_sqliteKept.begin(), m_sqliteKept.end(),
                                    [&](const SqliteKept& kept) { return kept.sql == done.sql; });
-    // A listing of a plan, or a pragma, is made from the schema as it was when compiled and not
-    // made again when the schema changes, as a statement that reads or writes is.
-    static const QRegularExpression pragma(QStringLiteral("^\\s*PRAGMA\\b"), QRegularExpression::CaseInsensitiveOption);
-    if (session != m_generation || !isOpen() || twice || sqlite3_stmt_isexplain(done.statement) != 0
-        || pragma.match(done.sql).hasMatch()) {
+    if (session != m_generation || !isOpen() || twice || !done.keep) {
         sqlite3_finalize(done.statement);
         return;
     }
