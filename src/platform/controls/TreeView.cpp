@@ -350,6 +350,23 @@ TreeNode::~TreeNode()
     releaseTexts(m_texts);
 }
 
+void TreeNode::Side::settle()
+{
+    QList<Unmade> merged;
+    merged.reserve(settled.size() + placed.size());
+    const qint32 firstSerial = settled.constFirst().serial;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        const qsizetype older = placed.at(i).at - i; // the siblings there before that go before it
+        merged.append(settled.cbegin() + from, settled.cbegin() + older);
+        from = older;
+        merged.append({placed.at(i).entry, older > 0 ? settled.at(older - 1).serial : firstSerial});
+    }
+    merged.append(settled.cbegin() + from, settled.cend());
+    settled = std::move(merged);
+    placed = {};
+}
+
 TreeNode::Side& TreeNode::side()
 {
     if (!m_hasSide) {
@@ -884,7 +901,7 @@ TreeNode* TreeView::addNode(const NodeSpec& spec)
     if (hasKey(spec.key))
         nodeKeyNotUnique();
     TreeNode* n = makeNode(viewOf(spec));
-    if (parent->m_hasSide && !parent->m_side->unmade.isEmpty()) {
+    if (parent->m_hasSide && !parent->m_side->unmade().isEmpty()) {
         // Its siblings are not made yet: it waits with them, after them, for its parent to open.
         takeKey(n);
         n->m_parent = parent;
@@ -1553,7 +1570,7 @@ void TreeView::addViewsFrom(qsizetype count, ViewAt viewAt, BadNodes bad, bool l
     // A held entry under a collapsed node is only noted, after those its parent holds unmade.
     const auto leaveHeld = [&](Parent& under, qint32 entry) {
         if (!under.unmade)
-            under.unmade = &under.node->side().unmade;
+            under.unmade = &under.node->side().unmade();
         // Empty again if its entries were made meanwhile (a later parent among them).
         if (under.unmade->isEmpty())
             m_unmadeParents.append(under.node);
@@ -1726,9 +1743,9 @@ void TreeView::makeChildren(TreeNode* parent)
 
 void TreeView::makeUnmade(TreeNode* parent)
 {
-    if (!parent->m_hasSide || parent->m_side->unmade.isEmpty())
+    if (!parent->m_hasSide || parent->m_side->unmade().isEmpty())
         return;
-    const QList<TreeNode::Side::Unmade> unmade = std::exchange(parent->m_side->unmade, {});
+    const QList<TreeNode::Side::Unmade> unmade = std::exchange(parent->m_side->unmade(), {});
     m_unmadeCount -= unmade.size();
     m_unmadeParents.removeOne(parent);
     const NodeBatch& batch = *m_unmadeBatch;
@@ -1789,9 +1806,9 @@ void TreeView::dropUnmadeUnder(TreeNode* node)
 template <class Drop>
 void TreeView::dropUnmadeOf(TreeNode* parent, Drop drop)
 {
-    if (!parent->m_hasSide || parent->m_side->unmade.isEmpty())
+    if (!parent->m_hasSide || parent->m_side->unmade().isEmpty())
         return;
-    QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+    QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade();
     const NodeBatch& batch = *m_unmadeBatch;
     qsizetype left = 0;
     for (const TreeNode::Side::Unmade& u : std::as_const(unmade)) {
@@ -1823,7 +1840,7 @@ TreeView::HeldAt TreeView::heldEntry(QStringView key)
             if (!parent || !parent->m_hasSide)
                 return {};
             // Its parent's are read, until as many have been read as the table of all would take.
-            const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+            const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade();
             if (m_heldRead + unmade.size() <= m_unmadeCount) {
                 m_heldRead += unmade.size();
                 const NodeBatch& batch = *m_unmadeBatch;
@@ -1846,7 +1863,7 @@ void TreeView::indexHeld()
     // Read in the batch's order, not parent by parent: the keys of one parent lie far apart.
     QList<TreeNode*> parentOf(batch.size(), nullptr);
     for (TreeNode* parent : std::as_const(m_unmadeParents))
-        for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
+        for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade()))
             parentOf[u.entry] = parent;
     m_heldKeys.clear();
     m_heldKeys.reserve(m_unmadeCount);
@@ -1870,7 +1887,7 @@ void TreeView::indexHeld()
         withTwice.insert(parent);
     }
     for (TreeNode* parent : std::as_const(withTwice)) {
-        QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+        QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade();
         const qsizetype before = unmade.size();
         unmade.removeIf([&twice](const TreeNode::Side::Unmade& u) { return twice.contains(u.entry); });
         m_unmadeCount -= before - unmade.size();
@@ -1897,7 +1914,7 @@ void TreeView::compactHeld()
     QList<Live> live;
     live.reserve(m_unmadeCount);
     for (TreeNode* parent : std::as_const(m_unmadeParents))
-        for (TreeNode::Side::Unmade& u : parent->m_side->unmade)
+        for (TreeNode::Side::Unmade& u : parent->m_side->unmade())
             live.append({u.serial, &u});
     // Those put among their siblings share a sibling's place: each parent's come in its order.
     std::stable_sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.serial < b.serial; });
@@ -1994,7 +2011,7 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
         parentOf.resize(held->size());
         serialOf.resize(held->size());
         for (const TreeNode* p : m_unmadeParents)
-            for (const TreeNode::Side::Unmade& u : p->m_side->unmade) {
+            for (const TreeNode::Side::Unmade& u : p->m_side->unmade()) {
                 parentOf[u.entry] = p;
                 serialOf[u.entry] = u.serial;
             }
@@ -2040,7 +2057,7 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
             return;
         there.insert(n, Copied);
         // A leaf whose parent here still holds nodes unmade goes after those, among them.
-        NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && !p->m_side->unmade.isEmpty() ? kept : shown;
+        NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && !p->m_side->unmade().isEmpty() ? kept : shown;
         if (n->m_pictures != 0)
             into.add(parentKey, n->keyView(), n->textView(), n->picture(), n->selectedPicture(), n->m_secondImage);
         else
@@ -2089,9 +2106,9 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
                 return !heldInTo(v.key);
             if (walk->there == Copied)
                 return true;
-            if (walk->inTo && walk->inTo->m_hasSide && walk->next < walk->inTo->m_side->unmade.size()) {
+            if (walk->inTo && walk->inTo->m_hasSide && walk->next < walk->inTo->m_side->unmade().size()) {
                 const NodeBatch& toHeld = *to.m_unmadeBatch;
-                const qint32 entry = walk->inTo->m_side->unmade.at(walk->next).entry;
+                const qint32 entry = walk->inTo->m_side->unmade().at(walk->next).entry;
                 if (toHeld.key(toHeld.entry(entry)) == v.key) {
                     ++walk->next;
                     return false;
@@ -2203,8 +2220,8 @@ void TreeView::copyAllTo(TreeView& to) const
             TreeNode* c = copyOf.value(p, nullptr);
             if (!c)
                 continue;
-            const QList<TreeNode::Side::Unmade>& unmade = p->m_side->unmade;
-            c->side().unmade = unmade;
+            const QList<TreeNode::Side::Unmade>& unmade = p->m_side->unmade();
+            c->side().unmade() = unmade;
             to.m_unmadeParents.append(c);
             to.m_unmadeCount += unmade.size();
             copied += int(unmade.size());
@@ -2264,15 +2281,15 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     TreeNode* parent = parentKey.isEmpty() ? m_root : madeNode(parentKey);
     if (!parent)
         return false;
-    const bool unmade = parent->m_hasSide && !parent->m_side->unmade.isEmpty();
+    const bool unmade = parent->m_hasSide && !parent->m_side->unmade().isEmpty();
     const bool kept = parent->m_hasSide && !parent->m_side->kept.isEmpty();
     if ((unmade && (kept || !parent->m_children.isEmpty())) || (kept && !parent->m_children.isEmpty()))
         return false; // partly made
     const NodeBatch* held = unmade ? m_unmadeBatch.get() : nullptr;
     const QList<TreeNode*>& made = kept ? parent->m_side->kept : parent->m_children;
-    const qsizetype before = unmade ? parent->m_side->unmade.size() : made.size();
+    const qsizetype before = unmade ? parent->m_side->unmade().size() : made.size();
     const auto keyAt = [&](qsizetype i) {
-        return unmade ? held->key(held->entry(parent->m_side->unmade.at(i).entry)) : made.at(i)->keyView();
+        return unmade ? held->key(held->entry(parent->m_side->unmade().at(i).entry)) : made.at(i)->keyView();
     };
     // Every place and key checked before anything changes. Where keys name their parent, none
     // under a parent whose children are all unmade is made.
@@ -2281,7 +2298,7 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         // The keys of the siblings the new nodes go after lie apart in a batch of hundreds of
         // thousands of entries: read one by one, each waited for memory after the last. All
         // are asked for first, their entries and then their texts, to come in together.
-        const QList<TreeNode::Side::Unmade>& siblings = parent->m_side->unmade;
+        const QList<TreeNode::Side::Unmade>& siblings = parent->m_side->unmade();
         const auto siblingBefore = [&](qsizetype i) -> qsizetype {
             const qsizetype at = nodes.at(i).at, old = at - i;
             if (at == 0 || (i > 0 && nodes.at(i - 1).at == at - 1) || old < 1 || old > before)
@@ -2321,41 +2338,11 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     m_nodeCount += int(nodes.size());
     if (unmade) {
         const qint32 firstEntry = appendHeld(parent, parentKey, nodes);
-        // The siblings make room where they lie, from the last: the list grows at its end
-        // rather than being copied whole into a new one (tens of thousands under each event).
-        // One shared with a tree showing this one is read once into a new one instead.
-        QList<TreeNode::Side::Unmade>& siblings = parent->m_side->unmade;
-        const qint32 firstSerial = siblings.constFirst().serial;
-        const auto serialBefore = [firstSerial](const TreeNode::Side::Unmade* list, qsizetype older) {
-            // Between its siblings in the order of adding: it shares the one's before it.
-            return older > 0 ? list[older - 1].serial : firstSerial;
-        };
-        if (siblings.isDetached()) {
-            qsizetype from = siblings.size();
-            siblings.resize(from + nodes.size());
-            TreeNode::Side::Unmade* const list = siblings.data();
-            qsizetype to = siblings.size();
-            for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
-                const qsizetype older = nodes.at(i).at - i; // the siblings there before that go before it
-                // A few entries at a time: memmove of so few costs more than the copy.
-                while (from > older)
-                    list[--to] = list[--from];
-                list[--to] = {firstEntry + qint32(i), serialBefore(list, older)};
-            }
-        } else {
-            QList<TreeNode::Side::Unmade> merged(siblings.size() + nodes.size());
-            const TreeNode::Side::Unmade* const old = siblings.constData();
-            TreeNode::Side::Unmade* to = merged.data();
-            qsizetype from = 0;
-            for (qsizetype i = 0; i < nodes.size(); ++i) {
-                const qsizetype older = nodes.at(i).at - i;
-                to = std::copy(old + from, old + older, to);
-                from = older;
-                *to++ = {firstEntry + qint32(i), serialBefore(old, older)};
-            }
-            std::copy(old + from, old + siblings.size(), to);
-            siblings = std::move(merged);
-        }
+        // Settled above: the siblings' list, read there, holds none waiting.
+        QList<TreeNode::Side::Placed>& placed = parent->m_side->placed;
+        placed.reserve(nodes.size());
+        for (qsizetype i = 0; i < nodes.size(); ++i)
+            placed.append({nodes.at(i).at, firstEntry + qint32(i)});
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
         return true;
@@ -2454,13 +2441,24 @@ bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, con
     TreeNode* const mine = madeNode(parentKey);
     TreeNode* const theirs = other.madeNode(parentKey);
     const auto onlyUnmade = [](const TreeNode* n) {
-        return n->m_hasSide && n->m_children.isEmpty() && n->m_side->kept.isEmpty() && !n->m_side->unmade.isEmpty();
+        return n->m_hasSide && n->m_children.isEmpty() && n->m_side->kept.isEmpty() && n->m_side->hasUnmade();
     };
-    // The same list of unmade children over batches of as many entries: the new nodes take the
-    // same entries there, and the places checked here hold there too.
+    // The same list of unmade children, those waiting included, over batches of as many
+    // entries: the new nodes take the same entries there, and the places checked here hold
+    // there too.
+    const auto sameLists = [](const TreeNode::Side& a, const TreeNode::Side& b) {
+        return a.settled.isSharedWith(b.settled)
+               && (a.placed.isEmpty() ? b.placed.isEmpty() : a.placed.isSharedWith(b.placed));
+    };
     const bool sameList = mine && theirs && m_parentKeyRule && other.m_parentKeyRule && onlyUnmade(mine)
-                          && onlyUnmade(theirs) && mine->m_side->unmade.isSharedWith(theirs->m_side->unmade)
+                          && onlyUnmade(theirs) && sameLists(*mine->m_side, *theirs->m_side)
                           && m_unmadeBatch->size() == other.m_unmadeBatch->size();
+    // Settled once for both, so that they go on sharing the list.
+    if (sameList && !mine->m_side->placed.isEmpty()) {
+        mine->m_side->settle();
+        theirs->m_side->settled = mine->m_side->settled;
+        theirs->m_side->placed = {};
+    }
     if (!insertChildren(parentKey, nodes))
         return false;
     if (!theirs)
@@ -2469,7 +2467,8 @@ bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, con
         return other.insertChildren(parentKey, nodes);
     other.m_nodeCount += int(nodes.size());
     other.appendHeld(theirs, parentKey, nodes);
-    theirs->m_side->unmade = mine->m_side->unmade;
+    theirs->m_side->settled = mine->m_side->settled;
+    theirs->m_side->placed = mine->m_side->placed;
     other.m_unmadeCount += nodes.size();
     other.m_heldOutOfOrder = true;
     return true;
@@ -2505,7 +2504,7 @@ QStringList TreeView::childKeys(const QString& parentKey, qsizetype from) const
     const QList<TreeNode*>& kept = parent->m_side->kept;
     for (qsizetype i = past(kept.size()); i < kept.size(); ++i)
         out.append(kept.at(i)->key());
-    const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+    const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade();
     for (qsizetype i = past(unmade.size()); i < unmade.size(); ++i)
         out.append(m_unmadeBatch->key(m_unmadeBatch->entry(unmade.at(i).entry)).toString());
     return out;
@@ -2667,7 +2666,7 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QStringView>
             if (const TreeNode* n = m_keys.value(k, nullptr)) {
                 found(i, shownMade(n), n->m_parent);
             } else if (const HeldAt at = self->heldEntry(key); at.parent) {
-                for (const TreeNode::Side::Unmade& u : std::as_const(at.parent->m_side->unmade))
+                for (const TreeNode::Side::Unmade& u : std::as_const(at.parent->m_side->unmade()))
                     if (u.entry == at.entry) {
                         found(i, shownHeld(u.entry, u.serial), at.parent);
                         break;
@@ -2689,13 +2688,13 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QStringView>
                 continue;
             }
         }
-        if (!parent->m_hasSide || parent->m_side->unmade.isEmpty())
+        if (!parent->m_hasSide || parent->m_side->unmade().isEmpty())
             continue;
         auto it = byParent.find(parent);
         if (it == byParent.end()) {
             it = byParent.insert(parent, {});
-            it->reserve(parent->m_side->unmade.size());
-            for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade))
+            it->reserve(parent->m_side->unmade().size());
+            for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade()))
                 if (const NodeKey held(m_unmadeBatch->key(m_unmadeBatch->entry(u.entry))); !it->contains(held))
                     it->insert(held, {u.entry, u.serial});
         }
@@ -2723,7 +2722,7 @@ QList<TreeView::Edit> TreeView::edits() const
             out.append({n->keyView(), shownMade(n)});
         // Of nodes with one key the made one, then the first unmade, is the node, as making
         // them would take it. Where keys name their parent, no made node elsewhere has one of these.
-        const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade;
+        const QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade();
         const bool madeMayHave = !m_parentKeyRule || hasMadeChildren(parent);
         QSet<NodeKey> seen;
         seen.reserve(unmade.size());
@@ -2791,10 +2790,10 @@ int TreeView::changeChildImages(TreeNode* parent, int from, int to)
         return changed;
     for (TreeNode* n : std::as_const(parent->m_side->kept))
         change(n);
-    if (parent->m_side->unmade.isEmpty())
+    if (parent->m_side->unmade().isEmpty())
         return changed;
     NodeBatch& batch = *m_unmadeBatch;
-    for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade)) {
+    for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade())) {
         NodeBatch::Entry& entry = batch.entryRef(u.entry);
         if (entryImage(entry) != from)
             continue;

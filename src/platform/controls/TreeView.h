@@ -121,14 +121,32 @@ private:
             qint32 entry;
             qint32 serial; // its place in the order of adding, from the batch's first
         };
-        QList<Unmade> unmade;
+        // Read and changed through unmade(): those put among them lately (insertChildren)
+        // wait apart until the list is next read, so that a click putting hundreds under each
+        // of many parents moves none of the tens of thousands already there.
+        QList<Unmade>& unmade()
+        {
+            if (!placed.isEmpty())
+                settle();
+            return settled;
+        }
+        bool hasUnmade() const { return !settled.isEmpty(); }
+        // at: its index among them once all are in, ascending; each takes the order of adding
+        // of the sibling before it.
+        struct Placed {
+            qsizetype at;
+            qint32 entry;
+        };
+        void settle();
+        QList<Unmade> settled;
+        QList<Placed> placed;
         QString ownText;
         bool hasOwnText = false;
         // The tag, and roles beyond the node's own (rare: a reader's description).
         QHash<int, QVariant> roles;
     };
     Side& side();
-    bool hasKept() const { return m_hasSide && !(m_side->kept.isEmpty() && m_side->unmade.isEmpty()); }
+    bool hasKept() const { return m_hasSide && !(m_side->kept.isEmpty() && !m_side->hasUnmade()); }
     bool hasOwnText() const { return m_hasSide && m_side->hasOwnText; }
     QList<TreeNode*> kept() const { return m_hasSide ? m_side->kept : QList<TreeNode*>(); }
 
