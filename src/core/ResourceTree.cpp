@@ -347,7 +347,9 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
             }
             node[i] = {p.at, after, key, p.text, ImgUncheck, ImgUser};
         }
-        if (!m_master.insertChildrenWith(m_visible, group, nodes))
+        // Every event lists the students alike, as the build lists them: the places read under
+        // the first hold under the others.
+        if (!m_master.insertChildrenWith(m_visible, group, nodes, eventRef != events.constFirst()))
             return false;
     }
     return true;

@@ -2274,7 +2274,7 @@ QList<TreeNode*> TreeView::nodesInAddOrder() const
     return out;
 }
 
-bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes)
+bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes, bool afterChecked)
 {
     if (nodes.isEmpty())
         return true;
@@ -2294,7 +2294,7 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     // Every place and key checked before anything changes. Where keys name their parent, none
     // under a parent whose children are all unmade is made.
     const bool madeKeysToo = !unmade || !m_parentKeyRule;
-    if (unmade) {
+    if (unmade && !afterChecked) {
         // The keys of the siblings the new nodes go after lie apart in a batch of hundreds of
         // thousands of entries: read one by one, each waited for memory after the last. All
         // are asked for first, their entries and then their texts, to come in together.
@@ -2318,12 +2318,14 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         const qsizetype old = n.at - i; // the siblings there before that go before it
         if (n.key.isEmpty() || old < 0 || old > before || (i > 0 && n.at <= nodes.at(i - 1).at))
             return false;
-        const bool afterNew = i > 0 && nodes.at(i - 1).at == n.at - 1;
-        const QStringView after = n.at == 0  ? QStringView()
-                                  : afterNew ? QStringView(nodes.at(i - 1).key)
-                                             : keyAt(old - 1);
-        if (after != QStringView(n.after))
-            return false;
+        if (!afterChecked) {
+            const bool afterNew = i > 0 && nodes.at(i - 1).at == n.at - 1;
+            const QStringView after = n.at == 0  ? QStringView()
+                                      : afterNew ? QStringView(nodes.at(i - 1).key)
+                                                 : keyAt(old - 1);
+            if (after != QStringView(n.after))
+                return false;
+        }
         if (madeKeysToo) {
             if (m_keys.contains(NodeKey(n.key)) || fresh.contains(n.key))
                 return false;
@@ -2436,7 +2438,8 @@ qint32 TreeView::appendHeld(TreeNode* parent, const QString& parentKey, const QL
     return firstEntry;
 }
 
-bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes)
+bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes,
+                                  bool afterChecked)
 {
     TreeNode* const mine = madeNode(parentKey);
     TreeNode* const theirs = other.madeNode(parentKey);
@@ -2459,12 +2462,12 @@ bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, con
         theirs->m_side->settled = mine->m_side->settled;
         theirs->m_side->placed = {};
     }
-    if (!insertChildren(parentKey, nodes))
+    if (!insertChildren(parentKey, nodes, afterChecked))
         return false;
     if (!theirs)
         return true;
     if (!sameList || nodes.isEmpty())
-        return other.insertChildren(parentKey, nodes);
+        return other.insertChildren(parentKey, nodes, afterChecked);
     other.m_nodeCount += int(nodes.size());
     other.appendHeld(theirs, parentKey, nodes);
     theirs->m_side->settled = mine->m_side->settled;

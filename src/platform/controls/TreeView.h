@@ -407,13 +407,16 @@ public:
     // made, its children are partly made, a sibling is not where `after` says, or a made node
     // has the key. In a tree whose keys name their parent the caller vouches that the keys are
     // new to the parent's unmade children (childKeys tells) and to each other: they are not
-    // looked for there.
-    bool insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes);
+    // looked for there. With afterChecked the caller vouches for every `after` (it found them
+    // so under a parent listing the same children in the same order): the siblings are not
+    // read for them, only the places' bounds checked.
+    bool insertChildren(const QString& parentKey, const QList<ChildInsert>& nodes, bool afterChecked = false);
     // insertChildren here, then in `other` (a tree showing this one) where it has the parent
     // made. Where the parent's unmade children there are still this tree's list (copyAllTo
     // shares it), `other` takes the list made here instead of placing each node again. False
     // when either refuses, this one first (then neither changed).
-    bool insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes);
+    bool insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes,
+                            bool afterChecked = false);
     // Room for so many nodes, and characters of their keys, texts and parents' keys, to be
     // put in by insertChildren under parents whose children are unmade: a run under many
     // parents then moves none of those written before it.
