@@ -40,27 +40,36 @@ void keysApart(const QList<qint32>& a, const QList<qint32>& b, QList<qint32>& on
         onlyB = b;
         return;
     }
+    // Mostly a is b with keys after it (the picker's list as it opened, students added): then
+    // b lacks nothing of a but those after it, and a lacks nothing of b.
+    const bool bFirst = a.size() >= b.size() && std::equal(b.cbegin(), b.cend(), a.cbegin());
+    const auto after = a.cbegin() + (bFirst ? b.size() : 0);
     const auto [aLow, aHigh] = std::minmax_element(a.cbegin(), a.cend());
     const auto [bLow, bHigh] = std::minmax_element(b.cbegin(), b.cend());
     const qint64 low = std::min(*aLow, *bLow), span = qint64(std::max(*aHigh, *bHigh)) - low + 1;
     if (span <= 16 * (a.size() + b.size()) + 4096) {
-        std::vector<bool> inA(std::size_t(span), false), inB(std::size_t(span), false);
-        for (qint32 key : a)
-            inA[std::size_t(key - low)] = true;
+        std::vector<char> inA(bFirst ? 0 : std::size_t(span), 0), inB(std::size_t(span), 0);
         for (qint32 key : b)
-            inB[std::size_t(key - low)] = true;
+            inB[std::size_t(key - low)] = 1;
+        for (auto key = after; key != a.cend(); ++key)
+            if (!inB[std::size_t(*key - low)])
+                onlyA << *key;
+        if (bFirst)
+            return;
         for (qint32 key : a)
-            if (!inB[std::size_t(key - low)])
-                onlyA << key;
+            inA[std::size_t(key - low)] = 1;
         for (qint32 key : b)
             if (!inA[std::size_t(key - low)])
                 onlyB << key;
         return;
     }
-    const QSet<qint32> setA(a.cbegin(), a.cend()), setB(b.cbegin(), b.cend());
-    for (qint32 key : a)
-        if (!setB.contains(key))
-            onlyA << key;
+    const QSet<qint32> setB(b.cbegin(), b.cend());
+    for (auto key = after; key != a.cend(); ++key)
+        if (!setB.contains(*key))
+            onlyA << *key;
+    if (bFirst)
+        return;
+    const QSet<qint32> setA(a.cbegin(), a.cend());
     for (qint32 key : b)
         if (!setA.contains(key))
             onlyB << key;
