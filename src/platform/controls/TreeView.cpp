@@ -2057,7 +2057,8 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
             return;
         there.insert(n, Copied);
         // A leaf whose parent here still holds nodes unmade goes after those, among them.
-        NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && !p->m_side->unmade().isEmpty() ? kept : shown;
+        NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && !p->m_side->unmade().isEmpty() ? kept
+                                                                                                           : shown;
         if (n->m_pictures != 0)
             into.add(parentKey, n->keyView(), n->textView(), n->picture(), n->selectedPicture(), n->m_secondImage);
         else
