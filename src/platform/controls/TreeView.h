@@ -146,7 +146,7 @@ private:
         QHash<int, QVariant> roles;
     };
     Side& side();
-    bool hasKept() const { return m_hasSide && !(m_side->kept.isEmpty() && !m_side->hasUnmade()); }
+    bool hasKept() const { return m_hasSide && (!m_side->kept.isEmpty() || m_side->hasUnmade()); }
     bool hasOwnText() const { return m_hasSide && m_side->hasOwnText; }
     QList<TreeNode*> kept() const { return m_hasSide ? m_side->kept : QList<TreeNode*>(); }
 
