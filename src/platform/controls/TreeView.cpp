@@ -901,7 +901,7 @@ TreeNode* TreeView::addNode(const NodeSpec& spec)
     if (hasKey(spec.key))
         nodeKeyNotUnique();
     TreeNode* n = makeNode(viewOf(spec));
-    if (parent->m_hasSide && !parent->m_side->unmade().isEmpty()) {
+    if (parent->m_hasSide && parent->m_side->hasUnmade()) {
         // Its siblings are not made yet: it waits with them, after them, for its parent to open.
         takeKey(n);
         n->m_parent = parent;
@@ -1743,7 +1743,7 @@ void TreeView::makeChildren(TreeNode* parent)
 
 void TreeView::makeUnmade(TreeNode* parent)
 {
-    if (!parent->m_hasSide || parent->m_side->unmade().isEmpty())
+    if (!parent->m_hasSide || !parent->m_side->hasUnmade())
         return;
     const QList<TreeNode::Side::Unmade> unmade = std::exchange(parent->m_side->unmade(), {});
     m_unmadeCount -= unmade.size();
@@ -1806,7 +1806,7 @@ void TreeView::dropUnmadeUnder(TreeNode* node)
 template <class Drop>
 void TreeView::dropUnmadeOf(TreeNode* parent, Drop drop)
 {
-    if (!parent->m_hasSide || parent->m_side->unmade().isEmpty())
+    if (!parent->m_hasSide || !parent->m_side->hasUnmade())
         return;
     QList<TreeNode::Side::Unmade>& unmade = parent->m_side->unmade();
     const NodeBatch& batch = *m_unmadeBatch;
@@ -2057,8 +2057,7 @@ void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView ke
             return;
         there.insert(n, Copied);
         // A leaf whose parent here still holds nodes unmade goes after those, among them.
-        NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && !p->m_side->unmade().isEmpty() ? kept
-                                                                                                           : shown;
+        NodeBatch& into = held && !n->hasChildren() && p && p->m_hasSide && p->m_side->hasUnmade() ? kept : shown;
         if (n->m_pictures != 0)
             into.add(parentKey, n->keyView(), n->textView(), n->picture(), n->selectedPicture(), n->m_secondImage);
         else
@@ -2282,7 +2281,7 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
     TreeNode* parent = parentKey.isEmpty() ? m_root : madeNode(parentKey);
     if (!parent)
         return false;
-    const bool unmade = parent->m_hasSide && !parent->m_side->unmade().isEmpty();
+    const bool unmade = parent->m_hasSide && parent->m_side->hasUnmade();
     const bool kept = parent->m_hasSide && !parent->m_side->kept.isEmpty();
     if ((unmade && (kept || !parent->m_children.isEmpty())) || (kept && !parent->m_children.isEmpty()))
         return false; // partly made
@@ -2692,7 +2691,7 @@ QList<std::optional<TreeView::Shown>> TreeView::shownOf(const QList<QStringView>
                 continue;
             }
         }
-        if (!parent->m_hasSide || parent->m_side->unmade().isEmpty())
+        if (!parent->m_hasSide || !parent->m_side->hasUnmade())
             continue;
         auto it = byParent.find(parent);
         if (it == byParent.end()) {
@@ -2794,7 +2793,7 @@ int TreeView::changeChildImages(TreeNode* parent, int from, int to)
         return changed;
     for (TreeNode* n : std::as_const(parent->m_side->kept))
         change(n);
-    if (parent->m_side->unmade().isEmpty())
+    if (!parent->m_side->hasUnmade())
         return changed;
     NodeBatch& batch = *m_unmadeBatch;
     for (const TreeNode::Side::Unmade& u : std::as_const(parent->m_side->unmade())) {
