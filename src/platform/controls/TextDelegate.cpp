@@ -42,6 +42,8 @@ const QTextLayout& TextDelegate::laidOut(const QString& text, const QStyleOption
     std::unique_ptr<QTextLayout>& layout = kept->texts[text];
     if (!layout) {
         layout = std::make_unique<QTextLayout>(text, option.font, device);
+        // Its glyphs kept with it: otherwise each draw shapes the text again.
+        layout->setCacheEnabled(true);
         QTextOption textOption;
         textOption.setWrapMode(QTextOption::ManualWrap);
         textOption.setTextDirection(option.direction);
