@@ -474,8 +474,10 @@ TEST_P(HeldBatch, RowsPutInBothTreesAtOneCallLeaveEachItsOwn)
     EXPECT_TRUE(shown.setNodeImage(keys[1], kTicked));
     EXPECT_TRUE(held.setNodeImage(heldItem('A', 8, 1), kTicked));
     EXPECT_TRUE(made.setNodeImage(heldItem('A', 8, 1), kTicked));
-    const QString fifth = heldItem('A', 2005, 1);
-    const QList<TreeView::ChildInsert> third{{2, keys[1], fifth, u"Person 2005", kUnticked, 9}};
+    // One of them without a text: the texts of the others are where their entries say.
+    const QString fifth = heldItem('A', 2005, 1), sixth = heldItem('A', 2006, 1);
+    const QList<TreeView::ChildInsert> third{{2, keys[1], fifth, u"Person 2005", kUnticked, 9},
+                                             {3, fifth, sixth, u"", kUnticked, 9}};
     EXPECT_TRUE(held.insertChildrenWith(shown, heldGroup('A', 1), third));
     EXPECT_TRUE(made.insertChildren(heldGroup('A', 1), third));
     EXPECT_EQ(wholeTree(held), wholeTree(made));
@@ -484,10 +486,34 @@ TEST_P(HeldBatch, RowsPutInBothTreesAtOneCallLeaveEachItsOwn)
     expected.replace(expected.indexOf(QStringLiteral("A1/A2002;1=Person 2002#6")),
                      QStringLiteral("A1/A2002;1=Person 2002#7"));
     EXPECT_EQ(wholeTree(shown), expected);
-    EXPECT_EQ(wholeTree(made).mid(1, 5),
+    EXPECT_EQ(wholeTree(made).mid(1, 6),
               (QStringList{"?1/A1=Attendance#2", "A1/A2001;1=Person 2001#6", "A1/A2002;1=Person 2002#6",
-                           "A1/A2005;1=Person 2005#6", "A1/A1;1=Person 1#6"}));
+                           "A1/A2005;1=Person 2005#6", "A1/A2006;1=#6", "A1/A1;1=Person 1#6"}));
     EXPECT_EQ(keysInAddOrder(shown), keysInAddOrder(held));
+}
+
+// Rows put in both trees at one call after each tree took a row of its own of another length:
+// the copy's texts lie elsewhere in its batch than in the tree's, and read as the tree's.
+TEST_P(HeldBatch, RowsPutInBothTreesReadTheirTextsAfterEachTookItsOwn)
+{
+    TreeView shown;
+    shown.setLazyChildren(true);
+    if (GetParam())
+        shown.setParentKeyRule(heldParentKey);
+    held.copyAllTo(shown);
+    ASSERT_TRUE(held.insertChildren(heldGroup('A', 3), {{0, QStringView(), heldItem('A', 3001, 3),
+                                                         u"A name longer than the other", kUnticked, 9}}));
+    ASSERT_TRUE(
+        shown.insertChildren(heldGroup('A', 3), {{0, QStringView(), heldItem('A', 3002, 3), u"Short", kUnticked, 9}}));
+    const QString first = heldItem('A', 2001, 1), second = heldItem('A', 2002, 1);
+    const QList<TreeView::ChildInsert> rows{{0, QStringView(), first, u"Person 2001", kUnticked, 9},
+                                            {1, first, second, u"", kTicked, 9}};
+    ASSERT_TRUE(held.insertChildrenWith(shown, heldGroup('A', 1), rows));
+    const QStringList expected{"?1/A1=Attendance#2", "A1/A2001;1=Person 2001#6", "A1/A2002;1=#7", "A1/A1;1=Person 1#6"};
+    EXPECT_EQ(wholeTree(held).mid(1, 4), expected);
+    EXPECT_EQ(wholeTree(shown).mid(1, 4), expected);
+    EXPECT_TRUE(shown.hasKey(second));
+    EXPECT_FALSE(shown.hasKey(heldItem('A', 3001, 3)));
 }
 
 // Room made for rows to come after the held keys were looked up: they are found where their

@@ -2342,9 +2342,11 @@ bool TreeView::insertChildren(const QString& parentKey, const QList<ChildInsert>
         const qint32 firstEntry = appendHeld(parent, parentKey, nodes);
         // Settled above: the siblings' list, read there, holds none waiting.
         QList<TreeNode::Side::Placed>& placed = parent->m_side->placed;
-        placed.reserve(nodes.size());
+        const qsizetype had = placed.size();
+        placed.resize(had + nodes.size());
+        TreeNode::Side::Placed* const place = placed.data() + had;
         for (qsizetype i = 0; i < nodes.size(); ++i)
-            placed.append({nodes.at(i).at, firstEntry + qint32(i)});
+            place[i] = {nodes.at(i).at, firstEntry + qint32(i)};
         m_unmadeCount += nodes.size();
         m_heldOutOfOrder = true;
         return true;
@@ -2427,15 +2429,56 @@ qint32 TreeView::appendHeld(TreeNode* parent, const QString& parentKey, const QL
         e->pictures = -1;
         ++e;
     }
-    if (m_heldIndexed) {
-        if (batch.m_chars.constData() != chars || batch.lateChars() != lateChars) {
-            unindexHeld(); // the table's keys viewed the texts where they were
-        } else {
-            for (qsizetype i = firstEntry; i < batch.size(); ++i)
-                m_heldKeys.insert(NodeKey(batch.key(batch.entry(i))), {parent, qint32(i)});
-        }
-    }
+    indexAppended(parent, firstEntry, chars, lateChars);
     return firstEntry;
+}
+
+qint32 TreeView::appendHeldAs(TreeNode* parent, const QString& parentKey, const NodeBatch& from, qint32 fromFirst,
+                              qsizetype count)
+{
+    NodeBatch& batch = *m_unmadeBatch;
+    const QChar* chars = batch.m_chars.constData();
+    const QChar* lateChars = batch.lateChars();
+    // appendHeld wrote the run's keys and texts one after another, after its parent key.
+    const NodeBatch::Entry* const source = from.m_late.constData() + (fromFirst - from.m_entries.size());
+    const NodeBatch::Entry& last = source[count - 1];
+    const qint32 textsFrom = source[0].keyAt - NodeBatch::kLateAt;
+    const qint32 textsEnd = (last.textSize > 0 ? last.textAt + last.textSize : last.keyAt + last.keySize)
+                            - NodeBatch::kLateAt;
+    batch.reserveLate(count, parentKey.size() + textsEnd - textsFrom);
+    qint32 parentAt = 0;
+    {
+        const QScopedValueRollback<bool> late(batch.m_storingLate, true);
+        parentAt = batch.storeParentKey(parentKey);
+    }
+    const qint32 shift = qint32(batch.m_lateChars.size()) - textsFrom;
+    batch.m_lateChars.append(QStringView(from.m_lateChars).sliced(textsFrom, textsEnd - textsFrom));
+    const qint32 firstEntry = qint32(batch.size());
+    const qsizetype lateFrom = batch.m_late.size();
+    batch.m_late.resize(lateFrom + count);
+    NodeBatch::Entry* e = batch.m_late.data() + lateFrom;
+    std::memcpy(static_cast<void*>(e), source, count * sizeof(NodeBatch::Entry));
+    for (const NodeBatch::Entry* const end = e + count; e != end; ++e) {
+        e->parentKeyAt = parentAt;
+        e->keyAt += shift;
+        if (e->textSize > 0)
+            e->textAt += shift;
+    }
+    indexAppended(parent, firstEntry, chars, lateChars);
+    return firstEntry;
+}
+
+void TreeView::indexAppended(TreeNode* parent, qint32 first, const QChar* charsBefore, const QChar* lateCharsBefore)
+{
+    if (!m_heldIndexed)
+        return;
+    const NodeBatch& batch = *m_unmadeBatch;
+    if (batch.m_chars.constData() != charsBefore || batch.lateChars() != lateCharsBefore) {
+        unindexHeld(); // the table's keys viewed the texts where they were
+        return;
+    }
+    for (qsizetype i = first; i < batch.size(); ++i)
+        m_heldKeys.insert(NodeKey(batch.key(batch.entry(i))), {parent, qint32(i)});
 }
 
 bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, const QList<ChildInsert>& nodes,
@@ -2469,7 +2512,7 @@ bool TreeView::insertChildrenWith(TreeView& other, const QString& parentKey, con
     if (!sameList || nodes.isEmpty())
         return other.insertChildren(parentKey, nodes, afterChecked);
     other.m_nodeCount += int(nodes.size());
-    other.appendHeld(theirs, parentKey, nodes);
+    other.appendHeldAs(theirs, parentKey, *m_unmadeBatch, qint32(m_unmadeBatch->size() - nodes.size()), nodes.size());
     theirs->m_side->settled = mine->m_side->settled;
     theirs->m_side->placed = mine->m_side->placed;
     other.m_unmadeCount += nodes.size();

@@ -658,6 +658,12 @@ private:
     void compactHeld();
     // insertChildren's nodes as entries of the held batch, after the others; the first's place.
     qint32 appendHeld(TreeNode* parent, const QString& parentKey, const QList<ChildInsert>& nodes);
+    // The same nodes as `from` took last by appendHeld, from its entry fromFirst: its entries and
+    // their texts copied whole rather than written again node by node.
+    qint32 appendHeldAs(TreeNode* parent, const QString& parentKey, const NodeBatch& from, qint32 fromFirst,
+                        qsizetype count);
+    // Held entries from `first` on put in the table of held keys, when it is kept.
+    void indexAppended(TreeNode* parent, qint32 first, const QChar* charsBefore, const QChar* lateCharsBefore);
     int entryImage(const NodeBatch::Entry& entry);
     // The node takes its key in the table; one whose key is taken (with heldToo, by one left
     // unmade too) is freed, and false.
