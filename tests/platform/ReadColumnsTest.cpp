@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -738,6 +739,45 @@ TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
         EXPECT_THROW(work.commit(), ado::DbError);
     }
     EXPECT_EQ(db().scalar(count).toInt(), 4);
+}
+
+// A read sent ahead: the same statement with the same values takes its rows, any other
+// statement (or the same with other values) drops them first, and its failure shows where its
+// rows are taken, leaving the connection usable. On PostgreSQL the server has answered it
+// meanwhile; elsewhere nothing is sent ahead.
+TEST_P(ReadColumns, AReadSentAheadIsTakenByTheSameReadAndDroppedByAnyOther)
+{
+    if (!m_ready)
+        GTEST_SKIP() << "no engine";
+    const QString rows = QStringLiteral("SELECT id, name, parent FROM t WHERE id >= ? ORDER BY id");
+    const QList<Read> fromTwo = read(rows, {2});
+    ASSERT_EQ(fromTwo.size(), 3);
+
+    db().readAhead(rows, {2});
+    EXPECT_EQ(read(rows, {2}), fromTwo);
+    db().readAhead(rows, {2});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 4);
+    EXPECT_EQ(read(rows, {2}), fromTwo);
+    db().readAhead(rows, {2});
+    EXPECT_EQ(read(rows, {3}), fromTwo.mid(1));
+
+    const QString nowhere = QStringLiteral("SELECT id, name, parent FROM nowhere WHERE id >= ?");
+    db().readAhead(nowhere, {1});
+    EXPECT_THROW(read(nowhere, {1}), ado::DbError);
+    EXPECT_EQ(read(rows, {2}), fromTwo);
+    db().readAhead(nowhere, {1});
+    EXPECT_EQ(read(rows, {2}), fromTwo);
+
+    if (!isPostgres())
+        return;
+    // Answered while the caller did something else: taking it waits for no query.
+    const QString slow = QStringLiteral("SELECT id, name, parent FROM t, pg_sleep(?) WHERE id >= 2 ORDER BY id");
+    db().readAhead(slow, {1});
+    QThread::msleep(1500);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(read(slow, {1}), fromTwo);
+    EXPECT_LT(took.elapsed(), 700);
 }
 
 // A transaction's last statements sent with its COMMIT's note: their rows are handed over, the

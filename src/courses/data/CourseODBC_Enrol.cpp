@@ -153,6 +153,15 @@ void enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contac
     db.readColumnsBeforeCommit(after);
 }
 
+// The values of EnrolledStudentsQuery: the course's students, or those of keys alone.
+QVariantList studentListParams(qint32 courseRef, const QList<qint32>* keys)
+{
+    QVariantList params{courseRef};
+    if (keys)
+        params << ado::numberListValue(DBConnection().dialect(), *keys);
+    return params;
+}
+
 // The course's change stamp; none read as 0, as the tree reads it; -1 without the course.
 qint64 readStamp(qint32 courseRef);
 // The same as a read to send with others, into stamp (left as it is without the course).
@@ -344,6 +353,10 @@ EnrolOutcome ADO_Course_EnrollStudents(qint32 courseRef, qint32 limit, const QLi
         *missing = done ? gone : QList<qint32>();
     if (change)
         *change = done && outcome == EnrolOutcome::Enrolled ? wrote : EnrolmentChange();
+    // The screen reads the new students' rows next, once the picker has closed: the server
+    // works on them meanwhile.
+    if (change && !change->added.isEmpty())
+        DBConnection().readAhead(EnrolledStudentsQuery(true), studentListParams(courseRef, &change->added));
     return done ? outcome : EnrolOutcome::Failed;
 }
 
@@ -513,11 +526,9 @@ void readStudents(qint32 courseRef, const QList<qint32>* keys, Take take)
     // Read by position as the engine hands the rows over: a big course lists thousands.
     enum { ContactRef, Surname, Forename, BasicFee, Discount, TaxRate, FirstPayment };
     QString surnameRead, forenameRead;
-    QVariantList params{courseRef};
-    if (keys)
-        params << ado::numberListValue(DBConnection().dialect(), *keys);
     qint32 last = 0;
     bool first = true;
+    const QVariantList params = studentListParams(courseRef, keys);
     DBConnection().readColumns(EnrolledStudentsQuery(keys != nullptr), params, [&](const ado::RowView& rs) {
         // A pair stored twice by an older database is listed once: its rows come together.
         const auto contactRef = qint32(rs.integer(ContactRef));

@@ -464,6 +464,7 @@ void Connection::close()
     // What was sent ahead goes with the session. Ending a PostgreSQL session rolls its
     // transaction back; asked first, the client might wait on an answer that never comes.
     m_sent = nullptr;
+    m_ahead = false;
     for (Statement* statement : std::as_const(m_alive))
         statement->releaseSqlite();
     dropSqliteKept();
@@ -613,7 +614,8 @@ void Connection::checkFault(const QString& sql)
                                 QStringLiteral("The database is still busy with another statement.")}};
         throw DbError(m_errors);
     }
-    takeSent(false); // the connection is free for the next statement only after it
+    if (!m_keepAhead)
+        takeSent(false); // the connection is free for the next statement only after it
     if (!isOpen()) {
         m_errors = {DbErrorItem{0, {}, engineName(m_settings.engine), QStringLiteral("The connection is not open.")}};
         throw DbError(m_errors);
@@ -625,6 +627,24 @@ void Connection::checkFault(const QString& sql)
             m_rollbackOnly = true;
         throw DbError(m_errors);
     }
+}
+
+void Connection::readAhead(const QString& sql, const QVariantList& params)
+{
+    // Only on a free connection: a statement still to be taken would have its failure lost.
+    pg_conn* handle = m_depth == 0 && !m_sent && !m_readingOne && !m_onDriver ? postgresHandle() : nullptr;
+    if (!handle)
+        return;
+    try {
+        refuseNulTexts(m_settings.engine, params);
+        sendOnClient(handle, sql, params);
+    } catch (const DbError&) {
+        return; // asked for, the read fails again and says so then
+    }
+    m_sent = handle;
+    m_sentSql = sql;
+    m_aheadParams = params;
+    m_ahead = true;
 }
 
 void Connection::checkStatement(const QString& sql, const QVariantList& params)
@@ -711,8 +731,13 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
 int Connection::readRows(const QString& sql, const QVariantList& params,
                          const std::function<void(const RowView& row)>& onRow, RowsHeld held)
 {
-    checkStatement(sql, params);
-    if (pg_conn* handle = postgresHandle())
+    const bool ahead = m_ahead && held == RowsHeld::All && m_sentSql == sql && m_aheadParams == params;
+    {
+        const QScopedValueRollback<bool> keep(m_keepAhead, ahead); // left to be taken
+        checkStatement(sql, params);
+    }
+    // The same read sent ahead is taken where it went: the client is busy with it till then.
+    if (pg_conn* handle = ahead && m_ahead ? m_sent : postgresHandle())
         return readPostgresColumns(handle, sql, params, onRow, held);
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);

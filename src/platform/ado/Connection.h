@@ -235,6 +235,12 @@ public:
     // them, so that the COMMIT follows without a round trip of its own. A write run after them
     // all the same has the note taken again at the COMMIT where it was taken before any write.
     void readColumnsBeforeCommit(std::span<const Read> reads);
+    // Sends a read to the server now, outside a transaction, so that the server works on it
+    // while the screen does something else: the next readColumns of the same statement and
+    // values takes its rows rather than asking again; any other statement drops it first. A
+    // failure shows when the rows are taken. Elsewhere than on PostgreSQL nothing is sent: the
+    // read runs when asked for.
+    void readAhead(const QString& sql, const QVariantList& params);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -446,6 +452,11 @@ private:
     quint64 m_statements = 0;
     pg_conn* m_sent = nullptr; // a statement sent ahead whose outcome is still to be taken
     QString m_sentSql;
+    // The statement sent ahead is a read (readAhead) with these values, kept for the read
+    // asking for the same; m_keepAhead while that read starts.
+    bool m_ahead = false;
+    QVariantList m_aheadParams;
+    bool m_keepAhead = false;
     // Rows are being read one at a time on PostgreSQL: the client is busy with them.
     bool m_readingOne = false;
     // A data source's driver is in a call run aside: nothing else may use it meanwhile.

@@ -708,7 +708,9 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
     // The statement and its values go in one round trip. The driver's reading made a result of
     // its own for every row; all rows come in one here, unless the caller holds one at a time.
     if (held == RowsHeld::All) {
-        const PgResult result = runOnClient(handle, sql, params);
+        // Sent ahead (readAhead): only its answer is waited for. Any other statement dropped it.
+        const PgResult result = m_ahead && m_sent == handle ? (m_ahead = false, takeSent(false))
+                                                            : runOnClient(handle, sql, params);
         row.m_result = result.get();
         const int rows = PQntuples(result.get());
         for (; row.m_row < rows; ++row.m_row) {
@@ -1183,6 +1185,9 @@ Connection::PgResult Connection::takeSent(bool discard)
 {
     if (!m_sent)
         return {};
+    // A read sent ahead is taken here only by another statement, which drops it.
+    if (std::exchange(m_ahead, false))
+        discard = true;
     PGconn* handle = m_sent;
     m_sent = nullptr;
     // Several statements in one text answer one after another; the last answer is the one
