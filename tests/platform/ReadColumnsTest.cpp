@@ -743,8 +743,8 @@ TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
 
 // A read sent ahead: the same statement with the same values takes its rows, any other
 // statement (or the same with other values) drops them first, and its failure shows where its
-// rows are taken, leaving the connection usable. On PostgreSQL the server has answered it
-// meanwhile; elsewhere nothing is sent ahead.
+// rows are taken, leaving the connection usable. Elsewhere than on PostgreSQL nothing is sent
+// ahead, and the reads run as asked.
 TEST_P(ReadColumns, AReadSentAheadIsTakenByTheSameReadAndDroppedByAnyOther)
 {
     if (!m_ready)
@@ -767,10 +767,16 @@ TEST_P(ReadColumns, AReadSentAheadIsTakenByTheSameReadAndDroppedByAnyOther)
     EXPECT_EQ(read(rows, {2}), fromTwo);
     db().readAhead(nowhere, {1});
     EXPECT_EQ(read(rows, {2}), fromTwo);
+}
 
-    if (!isPostgres())
-        return;
-    // Answered while the caller did something else: taking it waits for no query.
+// On PostgreSQL a read sent ahead is answered while the caller does something else: taking it
+// then waits for no query.
+TEST_P(ReadColumns, AReadSentAheadIsAnsweredMeanwhileOnPostgres)
+{
+    if (!m_ready || !isPostgres())
+        GTEST_SKIP() << "only PostgreSQL sends a read ahead";
+    const QList<Read> fromTwo = read(QStringLiteral("SELECT id, name, parent FROM t WHERE id >= ? ORDER BY id"), {2});
+    ASSERT_EQ(fromTwo.size(), 3);
     const QString slow = QStringLiteral("SELECT id, name, parent FROM t, pg_sleep(?) WHERE id >= 2 ORDER BY id");
     db().readAhead(slow, {1});
     QThread::msleep(1500);
