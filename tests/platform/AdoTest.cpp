@@ -2,6 +2,9 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dialect.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <algorithm>
 
 using namespace ado;
@@ -240,6 +243,35 @@ TEST(AdoOpen, APostgresServerOlderThanTheLowestIsRefusedWithItsVersion)
 }
 
 TB_ENGINE_TESTS(AdoTest);
+
+TEST(AdoOpen, ASqliteFileKeepsItsJournalBetweenCommitsButOneInWalStaysInWal)
+{
+    QTemporaryDir folder;
+    const auto journalAfterAWrite = [&](const QString& name, const QString& setBefore) {
+        const QString path = folder.filePath(name);
+        {
+            Connection c;
+            c.open(ConnectionSettings::sqliteFile(path, true));
+            c.execute(QStringLiteral("CREATE TABLE Probe (Id INTEGER PRIMARY KEY)"));
+            if (!setBefore.isEmpty())
+                c.execute(QStringLiteral("PRAGMA journal_mode = ") + setBefore);
+        }
+        Connection c;
+        c.open(ConnectionSettings::sqliteFile(path));
+        {
+            Transaction tx(c);
+            c.execute(QStringLiteral("INSERT INTO Probe (Id) VALUES (1)"));
+            tx.commit();
+        }
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Probe")).toInt(), 1);
+        return std::make_pair(c.scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+                              QFileInfo::exists(path + QStringLiteral("-journal")));
+    };
+    EXPECT_EQ(journalAfterAWrite(QStringLiteral("plain.db"), QString()),
+              std::make_pair(QStringLiteral("persist"), true));
+    EXPECT_EQ(journalAfterAWrite(QStringLiteral("wal.db"), QStringLiteral("WAL")),
+              std::make_pair(QStringLiteral("wal"), false));
+}
 
 TEST(AdoOpen, GarbageSqliteFileIsRefusedAndLeftUntouched)
 {

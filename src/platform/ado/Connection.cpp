@@ -339,6 +339,15 @@ void Connection::open(const ConnectionSettings& settings)
             close();
             fail(err, QString());
         }
+        // Each commit keeps the journal file and clears its header, rather than making the
+        // file anew, syncing the folder and deleting it: about a third of a small commit's
+        // time. As safe as the default; a file in WAL, set so by someone else, stays so.
+        if (q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
+            && q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0) {
+            q.exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
+            // The journal kept is no larger than this after a commit, whatever one wrote.
+            q.exec(QStringLiteral("PRAGMA journal_size_limit = 1048576"));
+        }
     }
 }
 
