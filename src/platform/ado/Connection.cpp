@@ -340,8 +340,9 @@ void Connection::open(const ConnectionSettings& settings)
             fail(err, QString());
         }
         // Each commit keeps the journal file and clears its header, rather than making the
-        // file anew, syncing the folder and deleting it: about a third of a small commit's
-        // time. As safe as the default; a file in WAL, set so by someone else, stays so.
+        // file anew and deleting it: about a millisecond over the two commits of an enrolment
+        // through the picker. As safe as the default; a file in WAL, set so by someone else,
+        // stays so.
         if (q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
             && q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0) {
             q.exec(QStringLiteral("PRAGMA journal_mode = PERSIST"));
