@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -769,21 +770,32 @@ TEST_P(ReadColumns, AReadSentAheadIsTakenByTheSameReadAndDroppedByAnyOther)
     EXPECT_EQ(read(rows, {2}), fromTwo);
 }
 
-// On PostgreSQL a read sent ahead is answered while the caller does something else: taking it
-// then waits for no query.
+// On PostgreSQL a read sent ahead is answered while the caller does something else: the
+// server has run it, and is idle again, before the rows are asked for.
 TEST_P(ReadColumns, AReadSentAheadIsAnsweredMeanwhileOnPostgres)
 {
     if (!m_ready || !isPostgres())
         GTEST_SKIP() << "only PostgreSQL sends a read ahead";
     const QList<Read> fromTwo = read(QStringLiteral("SELECT id, name, parent FROM t WHERE id >= ? ORDER BY id"), {2});
     ASSERT_EQ(fromTwo.size(), 3);
-    const QString slow = QStringLiteral("SELECT id, name, parent FROM t, pg_sleep(?) WHERE id >= 2 ORDER BY id");
-    db().readAhead(slow, {1});
-    QThread::msleep(1500);
-    QElapsedTimer took;
-    took.start();
-    EXPECT_EQ(read(slow, {1}), fromTwo);
-    EXPECT_LT(took.elapsed(), 700);
+    const qint64 session = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    ado::Connection watcher;
+    watcher.open(m_settings);
+    const QString ahead = QStringLiteral("SELECT id, name, parent FROM t WHERE id >= ? ORDER BY id -- ahead");
+    db().readAhead(ahead, {2});
+    const auto answered = [&] {
+        return watcher
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state = 'idle' "
+                                          "AND query LIKE '%-- ahead'"),
+                           {session})
+                   .toInt()
+               == 1;
+    };
+    QDeadlineTimer deadline(20000);
+    while (!answered() && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_TRUE(answered());
+    EXPECT_EQ(read(ahead, {2}), fromTwo);
 }
 
 // A transaction's last statements sent with its COMMIT's note: their rows are handed over, the
