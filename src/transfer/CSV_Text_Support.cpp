@@ -290,25 +290,66 @@ QString decodeUtf8(QByteArrayView bytes, QList<qsizetype>* bad)
     return text;
 }
 
-// Whether text holds a C1 control character (U+0080 to U+009F), which no real text holds.
-bool holdsC1Control(QStringView text)
+// A character that Windows-1252 text makes of two bytes by chance, an accented capital or ß
+// before a symbol ("CAFÉ…", "CAFÉ" and a no-break space, "„Gruß“"): in UTF-8 a rare letter of
+// Latin Extended-B, IPA or a modifier (U+0180 to U+02FF), or of Syriac, Thaana or NKo (U+0700 to
+// U+07FF). Those that living languages write (Vietnamese ơ and ư, Romanian ș and ț,
+// Azerbaijani ə) are not.
+bool rareLetter(char32_t c)
 {
+    switch (c) {
+    case 0x01A0: // Ơ ơ Ư ư
+    case 0x01A1:
+    case 0x01AF:
+    case 0x01B0:
+    case 0x0218: // Ș ș Ț ț
+    case 0x0219:
+    case 0x021A:
+    case 0x021B:
+    case 0x018F: // Ə ə
+    case 0x0259: return false;
+    default: return (c >= 0x0180 && c <= 0x02FF) || (c >= 0x0700 && c <= 0x07FF);
+    }
+}
+
+// Whether text holds a C1 control character (U+0080 to U+009F), which no real text holds, or a
+// character in the blocks of rareLetter: text of such bytes is weighed, however well formed.
+bool holdsDoubtful(QStringView text)
+{
+    const auto doubtful = [](char16_t u) {
+        return (u & 0xffe0) == 0x80 || char16_t(u - 0x0180) < 0x0180 || (u & 0xff00) == 0x0700;
+    };
 #if defined(__SSE2__)
-    const __m128i top = _mm_set1_epi16(short(0xffe0));
-    const __m128i c1 = _mm_set1_epi16(0x80);
-    const auto lanes = [&](__m128i chunk) { return _mm_cmpeq_epi16(_mm_and_si128(chunk, top), c1); };
+    const __m128i zero = _mm_setzero_si128();
+    // Lanes from lo to lo + span: what is left after taking lo and then span away is 0.
+    const auto within = [&](__m128i chunk, short lo, short span) {
+        return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, _mm_set1_epi16(lo)), _mm_set1_epi16(span)), zero);
+    };
+    const auto lanes = [&](__m128i chunk) {
+        return _mm_or_si128(_mm_or_si128(within(chunk, 0x80, 0x1f), within(chunk, 0x0180, 0x017f)),
+                            within(chunk, 0x0700, 0xff));
+    };
 #else
     const auto lanes = nullptr;
 #endif
-    return firstWhere(text, 0, lanes, [](char16_t u) { return (u & 0xffe0) == 0x80; }) >= 0;
+    return firstWhere(text, 0, lanes, doubtful) >= 0;
 }
 
-// Whether UTF-8 explains the bytes at least as well as Windows-1252: each well-formed sequence
-// weighs its continuation bytes for it, each byte of none and each C1 control character one
-// against. The pairs Windows-1252 makes most of (É, Ê or Ë before a symbol: "CAFÉ…") read in
-// UTF-8 as IPA and modifier letters (U+0240 to U+02FF), which tell nothing. Where they weigh
-// the same, UTF-8 keeps its broken lines visible as refused.
-bool weighsAsUtf8(QByteArrayView bytes)
+// Whether a byte has a character in Windows-1252.
+bool defined1252(uchar u)
+{
+    return u < 0x80 || u >= 0xA0 || Windows1252High[u - 0x80] != 0xFFFD;
+}
+
+// How much a file's bytes tell for UTF-8 against Windows-1252, each well-formed sequence by what
+// both encodings read in it. Windows-1252 forms a sequence only from an accented capital (or ß)
+// before a symbol, by chance; so one that UTF-8 reads as an ordinary character weighs as much as
+// OrdinaryWeight bytes of no sequence: a UTF-8 file with a few lines pasted in from elsewhere is
+// UTF-8, with those lines refused. Against it weigh each byte of no sequence, each C1 control (in
+// UTF-8 Windows-1252's "Â’" is one), and each rare letter (rareLetter) whose bytes Windows-1252
+// reads as a letter and a symbol.
+constexpr qint64 OrdinaryWeight = 4;
+qint64 utf8Weight(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const qsizetype n = bytes.size();
@@ -324,21 +365,26 @@ bool weighsAsUtf8(QByteArrayView bytes)
             ++i;
             continue;
         }
-        if (p[i] == 0xC2 && p[i + 1] < 0xA0)
+        char32_t c = p[i] & (0xFF >> (length + 1));
+        bool read1252 = true; // every byte of it a character in Windows-1252
+        for (int k = 1; k < length; ++k) {
+            c = (c << 6) | (p[i + k] & 0x3F);
+            read1252 = read1252 && defined1252(p[i + k]);
+        }
+        if ((c >= 0x80 && c < 0xA0) || (rareLetter(c) && read1252))
             --weight;
-        else if (p[i] < 0xC9 || p[i] > 0xCB) // É, Ê or Ë before a symbol: IPA in UTF-8, so no sign
-            weight += length - 1;
+        else
+            weight += OrdinaryWeight;
         i += length;
     }
-    return weight >= 0;
+    return weight;
 }
 
 // Whether every byte of bytes has a character in Windows-1252.
 bool clean1252(QByteArrayView bytes)
 {
     for (const char b : bytes) {
-        const uchar u = uchar(b);
-        if (u >= 0x80 && u < 0xA0 && Windows1252High[u - 0x80] == 0xFFFD)
+        if (!defined1252(uchar(b)))
             return false;
     }
     return true;
@@ -490,17 +536,15 @@ QString CsvTextFromBytes(const QByteArray& bytes, QString* encoding, QList<qsize
     QString text = largeText(utf8.requiredSpace(body.size()));
     text.truncate(utf8.appendToBuffer(text.data(), body) - text.constData());
     const bool wellFormed = !utf8.hasError();
-    if (wellFormed && (marked || !holdsC1Control(text))) {
+    if (wellFormed && (marked || !holdsDoubtful(text))) {
         named("UTF-8");
         return text;
     }
-    // The whole file decides. A byte of no well-formed sequence, or a C1 control character
-    // (Windows-1252's "Â’" is one in UTF-8), tells against UTF-8; a well-formed sequence
-    // tells for it, the more so the longer it is, since Windows-1252 text forms one only by
-    // chance (an accented capital before a symbol). A file that UTF-8 explains as well is
-    // UTF-8 and its broken bytes stay visible as U+FFFD for their lines to be refused; read as
-    // Windows-1252, its real UTF-8 would be stored as "ZoÃ«".
-    if (marked || weighsAsUtf8(body) || (wellFormed && !clean1252(body))) {
+    // The whole file decides (utf8Weight). A file that UTF-8 explains at least as well is UTF-8
+    // and its broken bytes stay visible as U+FFFD for their lines to be refused; read as
+    // Windows-1252, its real UTF-8 would be stored as "ZoÃ«". Well-formed UTF-8 that
+    // Windows-1252 cannot read stays UTF-8.
+    if (marked || utf8Weight(body) >= 0 || (wellFormed && !clean1252(body))) {
         text = decodeUtf8(body, undecoded);
         named("UTF-8");
         return text;
@@ -560,25 +604,27 @@ bool CsvReader::read(QStringList& fields, bool inPlace)
     return true;
 }
 
-QString CsvControlCharacter(QStringView text)
+QString CsvControlCharacter(QStringView text, bool breaksAllowed)
 {
-    // Skipped to the first below U+0020 or from U+0080 to U+009F; of those only tab and line
-    // breaks may stand.
+    // Skipped to the first below U+0020, DEL or from U+0080 to U+009F; of those only tab and
+    // line breaks may stand, where allowed.
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i space = _mm_set1_epi16(0x1f);
     const __m128i c1 = _mm_set1_epi16(short(0x80));
+    const __m128i del = _mm_set1_epi16(0x7f);
     const auto lanes = [&](__m128i chunk) {
-        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(chunk, space), zero);
+        const __m128i low = _mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(chunk, space), zero),
+                                         _mm_cmpeq_epi16(chunk, del));
         return _mm_or_si128(low, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chunk, c1), space), zero));
     };
 #else
     const auto lanes = nullptr;
 #endif
-    const auto control = [](char16_t u) { return u < 0x20 || (u >= 0x80 && u < 0xA0); };
+    const auto control = [](char16_t u) { return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xA0); };
     for (qsizetype i = firstWhere(text, 0, lanes, control); i >= 0; i = firstWhere(text, i + 1, lanes, control)) {
         const char16_t u = text.utf16()[i];
-        if (u == u'\t' || u == u'\r' || u == u'\n')
+        if (breaksAllowed && (u == u'\t' || u == u'\r' || u == u'\n'))
             continue;
         if (u == 0)
             return QStringLiteral(" holds a NUL character.");
@@ -626,10 +672,10 @@ QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, con
         return refused + QStringLiteral("it is read as ") + encoding
                + QStringLiteral(", but its header line holds bytes that are ") + CsvUndecodedWords(encoding)
                + QLatin1Char('.') + nothing;
-    // A title holding one matches no field and shows as other than it is: said here, rather
-    // than its column left out unsaid.
+    // A title holding one, a tab or a line break included, matches no field and shows as other
+    // than it is: said here, rather than its column left out unsaid.
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (const QString why = CsvControlCharacter(fields[i]); !why.isEmpty())
+        if (const QString why = CsvControlCharacter(fields[i], false); !why.isEmpty())
             return refused + QStringLiteral("the title of column ") + QString::number(i + 1) + why + nothing;
     }
     while (reader.nextInPlace(fields)) {

@@ -75,9 +75,10 @@ private:
 
 // A file's bytes as text. A UTF-16 mark decides for UTF-16, a UTF-8 mark for UTF-8. Otherwise
 // the whole file decides: well-formed UTF-8 throughout is UTF-8 unless it holds C1 control
-// characters; else it is UTF-8 only where its well-formed sequences (weighed by their length;
-// those Windows-1252 makes of É, Ê or Ë before a symbol weigh nothing) weigh at least as much as
-// its broken bytes and C1 controls, and otherwise Windows-1252 (but UTF-8 without a broken byte
+// characters or rare letters that Windows-1252 reads as a letter and a symbol ("CAFÉ…" is
+// "CAFɅ" in UTF-8); else it is UTF-8 only where its well-formed sequences of ordinary
+// characters (each weighing as several bytes) weigh at least as much as its broken bytes, C1
+// controls and such rare letters, and otherwise Windows-1252 (but UTF-8 without a broken byte
 // stays UTF-8 where Windows-1252 leaves a byte of it undefined).
 // What the encoding read does not define is read as U+FFFD and its
 // place in the text goes to undecoded, for its line to be refused: in UTF-8 a byte of no
@@ -91,15 +92,16 @@ QByteArray CsvFileBytes(QFile& file);
 // UTF-8", "not UTF-16", "neither UTF-8 nor Windows-1252".
 QString CsvUndecodedWords(const QString& encoding);
 // Why a field's text cannot be stored, to follow its title, or "": a NUL is refused by the
-// engines, and the other control characters (but tab, CR and LF) would be stored in a name,
-// where they colour a terminal or hide the text after them. Well-formed UTF-8 brings them as
-// readily as a byte that is not.
-QString CsvControlCharacter(QStringView text);
+// engines, and the other control characters, DEL among them, would be stored in a name, where
+// they colour a terminal or hide the text after them. Tab, CR and LF only where breaksAllowed
+// (a value may hold them; a column title may not). Well-formed UTF-8 brings them as readily as
+// a byte that is not.
+QString CsvControlCharacter(QStringView text, bool breaksAllowed = true);
 // What keeps a whole file from being read as comma-separated records, in words for the user,
 // or "" when nothing does: a header line whose fields are separated by semicolons or tabs (it
 // holds no comma, or only read so does it hold names of required that commas do not give), a
 // header line holding bytes its encoding does not define, a title holding a control character
-// (CsvControlCharacter), or a quote that is never closed.
+// (CsvControlCharacter), a tab or a line break, or a quote that is never closed.
 // Refused before anything is asked or written.
 QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, const QString& encoding,
                      const QStringList& required = {});
@@ -147,6 +149,9 @@ struct CsvImportPreview {
     QList<QStringList> rows;
     QList<QStringList> refusals;   // the first refused lines: line number, reason
     bool changedMeanwhile = false; // shown again: another copy changed what the last one showed
+    // Shown again: the first lines that now do otherwise: line number, what the last preview
+    // said of it, what it does now ("Imported", "Updated", "Skipped", "Not updated", "Refused").
+    QList<QStringList> changedLines;
 };
 constexpr int CsvPreviewRows = 20;
 // Imports fileName into targetTable (Contacts or Organisations) as one transaction: new rows

@@ -1,5 +1,5 @@
 // The parsers of what the program reads from files and users: prog.ini, key.dat,
-// secmap.dat, the tree-state files, dates and money.
+// secmap.dat, the tree-state files, dates, money and CSV files.
 #include "FuzzTarget.h"
 
 #include "core/Currency.h"
@@ -9,9 +9,11 @@
 #include "core/TreeHelpers.h"
 #include "platform/controls/Controls.h"
 #include "shell/frmAddEditUser.h"
+#include "transfer/CSV_Text_Support.h"
 
 #include <QFile>
 #include <QLocale>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -119,5 +121,37 @@ TB_FUZZ_TARGET(money)
         c.toText(4);
         c.toLocaleText(2, QLocale::c());
         c.percentOf(Currency::fromUnits(100));
+    }
+}
+
+TB_FUZZ_TARGET(csvtext)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QString encoding;
+    QList<qsizetype> undecoded;
+    const QString text = CsvTextFromBytes(bytes, &encoding, &undecoded);
+    // Every byte the encoding does not define is noted where it stands, in order, for its line
+    // to be refused: nothing reaches a table as U+FFFD unsaid.
+    if (encoding != QLatin1String("UTF-8") && encoding != QLatin1String("UTF-16")
+        && encoding != QLatin1String("Windows-1252"))
+        std::abort();
+    qsizetype last = -1;
+    for (const qsizetype at : undecoded) {
+        if (at <= last || at >= text.size() || text[at] != QChar(QChar::ReplacementCharacter))
+            std::abort();
+        last = at;
+    }
+    // Windows-1252 has no U+FFFD of its own.
+    if (encoding == QLatin1String("Windows-1252") && undecoded.size() != text.count(QChar(QChar::ReplacementCharacter)))
+        std::abort();
+    CsvFileFault(text, undecoded, encoding, {QStringLiteral("Forename"), QStringLiteral("Surname")});
+    CsvReader reader(text);
+    reader.setUndecoded(undecoded);
+    qint64 records = 0;
+    for (QStringList fields; reader.next(fields);) {
+        for (const QString& f : fields)
+            CsvControlCharacter(f, records > 0); // a title may hold no line break
+        if (++records > text.size() + 1)
+            std::abort();
     }
 }

@@ -450,6 +450,14 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
          {},
          QStringLiteral("Windows-1252"),
          complete.arg(2).arg(0)},
+        // Well-formed UTF-8 throughout by chance (É…, É and a no-break space, ß“): in UTF-8 rare
+        // letters (Ʌ, ɠ, an NKo letter), in Windows-1252 capitals before symbols.
+        {"windows_1252_capitals_before_symbols.csv",
+         {},
+         {"Ann|CAFÉ…|Leeds|n1", "Bob|JOSÉ\u00A0DAY|York|Gruß“ n2"},
+         {},
+         QStringLiteral("Windows-1252"),
+         complete.arg(2).arg(0)},
         {"utf8_without_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-8"), complete.arg(1).arg(0)},
         {"utf16_with_mark.csv", {}, {"Zoë|Müller|Köln|n"}, {}, QStringLiteral("UTF-16"), complete.arg(1).arg(0)},
         // A surrogate without its other half: each engine would store something else of it.
@@ -489,6 +497,13 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
          {"4,Surname: 'Dupr\uFFFD" + notUtf8},
          QStringLiteral("UTF-8"),
          complete.arg(2).arg(0) + refused.arg(1)},
+        // One good line outweighs two broken ones: the good is stored, the broken refused.
+        {"utf8_with_two_windows_1252_lines.csv",
+         {},
+         {"Zoë|Lee|Leeds|n1"},
+         {"3,Surname: 'M\uFFFDller" + notUtf8, "4,Surname: 'Dupr\uFFFD" + notUtf8},
+         QStringLiteral("UTF-8"),
+         complete.arg(1).arg(0) + refused.arg(2)},
         {"field_counts.csv",
          {},
          {"Di|Fay|two\r\nlines|n4"},
@@ -511,6 +526,13 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
           "5,Notes holds the control character U+009F.", "6,City holds the control character U+0007."},
          QStringLiteral("UTF-8"),
          complete.arg(2).arg(0) + refused.arg(4)},
+        // DEL is a control character too.
+        {"del_character.csv",
+         {},
+         {"Bob|Day|York|n2"},
+         {"2,Surname holds the control character U+007F.", "4,Notes holds the control character U+007F."},
+         QStringLiteral("UTF-8"),
+         complete.arg(1).arg(0) + refused.arg(2)},
         // A header holding NUL: a UTF-16 file without its mark, or a NUL inside one title.
         {"utf16_without_mark.csv", {}, {}, {}, {}, cannot + nulHeader + nothing},
         {"nul_in_a_title.csv", {}, {}, {}, {}, cannot + nulHeader + nothing},
@@ -521,6 +543,19 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
          {},
          {},
          cannot + QStringLiteral("the title of column 3 holds the control character U+001B.") + nothing},
+        // So would a quoted title's tab or line break.
+        {"tab_in_a_title.csv",
+         {},
+         {},
+         {},
+         {},
+         cannot + QStringLiteral("the title of column 3 holds the control character U+0009.") + nothing},
+        {"line_break_in_a_title.csv",
+         {},
+         {},
+         {},
+         {},
+         cannot + QStringLiteral("the title of column 4 holds the control character U+000D.") + nothing},
     };
     const auto storedRows = [&] {
         QStringList stored;

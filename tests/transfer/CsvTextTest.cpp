@@ -180,6 +180,31 @@ TEST(CsvText, BytesAreReadByTheirMarkOrAsTheEncodingTheWholeFileIsIn)
          QStringLiteral("CAFÉ…,CAFÉ»,CAFÉ\u00A0,TÊ’,NOË‹\r\nDupré"),
          QStringLiteral("Windows-1252"),
          {}},
+        // Even where the file is well-formed UTF-8 throughout: "É…", "É" and a no-break space,
+        // "ß“" read in UTF-8 as the rare letters Ʌ, ɠ and an NKo letter.
+        {"CAF\xC9\x85", QStringLiteral("CAFÉ…"), QStringLiteral("Windows-1252"), {}},
+        {"JOS\xC9\xA0"
+         "DAY",
+         QStringLiteral("JOSÉ\u00A0DAY"),
+         QStringLiteral("Windows-1252"),
+         {}},
+        {"\x84Gru\xDF\x93", QStringLiteral("„Gruß“"), QStringLiteral("Windows-1252"), {}},
+        // Letters of Latin Extended-B that living languages write are ordinary UTF-8, as is a
+        // rare one that Windows-1252 cannot read (0x81 is none of its).
+        {"\xC8\x98tefan Tr\xC6\xB0\xC6\xA1ng \xC6\x8Fliyev",
+         QStringLiteral("Ștefan Trương Əliyev"),
+         QStringLiteral("UTF-8"),
+         {}},
+        {"\xC6\x81"
+         "ello \xC9\x85",
+         QStringLiteral("Ɓello Ʌ"),
+         QStringLiteral("UTF-8"),
+         {}},
+        // Ordinary UTF-8 outweighs a few bytes of none: one good line, two broken.
+        {"Zo\xC3\xAB\r\nM\xFCller\r\nDupr\xE9",
+         QStringLiteral("Zoë\r\nM") + bad + QStringLiteral("ller\r\nDupr") + bad,
+         QStringLiteral("UTF-8"),
+         {6, 17}},
         // UTF-8 that holds a C1 control among more letters keeps it, for its line to be refused;
         // so does UTF-8 that Windows-1252 cannot read (0x81).
         {"\xC3\xA9\xC3\xA9\xC2\x92", QStringLiteral("éé\u0092"), QStringLiteral("UTF-8"), {}},
@@ -310,6 +335,10 @@ TEST_F(CsvHeader, UnusableFilesAreNamedUnderCsvImport)
          true},
         {fixture("control_character_in_a_title.csv"),
          cannot + QStringLiteral("the title of column 3 holds the control character U+001B.") + nothing, true},
+        {fixture("tab_in_a_title.csv"),
+         cannot + QStringLiteral("the title of column 3 holds the control character U+0009.") + nothing, true},
+        {fixture("line_break_in_a_title.csv"),
+         cannot + QStringLiteral("the title of column 4 holds the control character U+000D.") + nothing, true},
     };
     for (const auto& c : cases) {
         m_list.clearItems();
