@@ -181,6 +181,18 @@ struct StalePreview {};
 enum Outcome : qint64 { Refused = 0, Skipped = -1, Declined = -2, Inserted = -3 };
 constexpr qint64 MadeByLine = -4; // minus this and a line: the row that line made
 
+// What a line's outcome does, in a word for the preview.
+QString outcomeWords(qint64 outcome)
+{
+    switch (outcome) {
+    case Refused: return QStringLiteral("Refused");
+    case Skipped: return QStringLiteral("Skipped");
+    case Declined: return QStringLiteral("Not updated");
+    case Inserted: return QStringLiteral("Imported");
+    default: return QStringLiteral("Updated");
+    }
+}
+
 struct Refusal {
     qint64 line = 0;
     QString reason;
@@ -259,6 +271,7 @@ public:
     void line(qint64 lineNo, QStringView record, const QStringList& fields, CsvReader::Fault fault,
               const QString& undecoded)
     {
+        lineNumbers.push_back(lineNo);
         if (QString why = undecoded.isEmpty() ? malformed(record, fields, fault) : undecoded; !why.isEmpty()) {
             refusals << Refusal{lineNo, why, fields};
             outcomes.push_back(Refused);
@@ -466,7 +479,8 @@ public:
     CsvImportTotals totals;
     CsvImportPreview preview;
     QList<Refusal> refusals;
-    std::vector<qint64> outcomes; // a line's Outcome each, refused lines included
+    std::vector<qint64> outcomes;    // a line's Outcome each, refused lines included
+    std::vector<qint64> lineNumbers; // the file's line of each
 
 private:
     // Writes row r at once: a new row whole, its key kept; a row met again, only the columns
@@ -879,6 +893,16 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
                     if (p.refusals.size() >= CsvPreviewRows)
                         break;
                     p.refusals << QStringList{QString::number(r.line), r.reason};
+                }
+                // Shown again: each line that now does otherwise than the preview accepted said.
+                const std::vector<qint64>& now = preview->outcomes;
+                for (size_t k = 0; changedMeanwhile && k < now.size() && k < previewed.size(); ++k) {
+                    if (now[k] == previewed[k])
+                        continue;
+                    if (p.changedLines.size() >= CsvPreviewRows)
+                        break;
+                    p.changedLines << QStringList{QString::number(preview->lineNumbers[k]), outcomeWords(previewed[k]),
+                                                  outcomeWords(now[k])};
                 }
                 if (!confirm(p))
                     return stopped(Stop::Cancelled);

@@ -20,6 +20,22 @@ frmImportPreview::frmImportPreview(const CsvImportPreview& preview, QWidget* par
                                            "was imported yet. This is what the import will do now."));
         Changed->setWordWrap(true);
         layout->addWidget(Changed);
+        if (!preview.changedLines.isEmpty()) {
+            ChangedLines = Named(new ctl::ListView(this), QStringLiteral("ChangedLines"));
+            ChangedLines->setColumns({QStringLiteral("Line"), QStringLiteral("Before"), QStringLiteral("Now")});
+            QList<ctl::ListItem*> changed;
+            for (const QStringList& c : preview.changedLines) {
+                ctl::ListItem* item = ChangedLines->makeItem(QString(), c.value(0));
+                item->setSubItem(1, c.value(1));
+                item->setSubItem(2, c.value(2));
+                changed << item;
+            }
+            ChangedLines->addItems(changed);
+            layout->addWidget(
+                MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("The lines that changed:"), ChangedLines));
+            ChangedLines->setAccessibleName(QStringLiteral("The lines that changed"));
+            layout->addWidget(ChangedLines, 1);
+        }
     }
     Totals = MakeLabel(this, QStringLiteral("Totals"),
                        QString::number(preview.imported) + QStringLiteral(" Records will be imported.\n")

@@ -1,7 +1,8 @@
 #pragma once
 // Shown before an import is written: its totals, the file's encoding, its first rows and first
 // refused lines, with "&Commit" and "&Cancel" (the close box too), which ends the import; shown
-// again, it says that another user changed the records meanwhile.
+// again, it says that another user changed the records meanwhile, and lists the lines that now
+// do otherwise.
 #include "transfer/CSV_Text_Support.h"
 
 #include <QDialog>
@@ -17,7 +18,8 @@ class frmImportPreview : public QDialog {
 public:
     explicit frmImportPreview(const CsvImportPreview& preview, QWidget* parent = nullptr);
 
-    QLabel* Changed = nullptr; // only when shown again
+    QLabel* Changed = nullptr;             // only when shown again
+    ctl::ListView* ChangedLines = nullptr; // the lines that now do otherwise, when shown again
     QLabel* Totals = nullptr;
     QLabel* Encoding = nullptr;
     ctl::ListView* Rows = nullptr;

@@ -3,6 +3,7 @@
 #include "TransferTestSupport.h"
 #include "contacts/ContactODBC.h"
 #include "organisations/OrganisationODBC.h"
+#include "platform/controls/Controls.h"
 #include "platform/dialogs/Dialogs.h"
 #include "transfer/frmImportPreview.h"
 
@@ -86,14 +87,14 @@ TEST_P(CsvImportPreviewRace, AnotherCopyWorksWhileThePreviewIsOpen)
         // written until the person has seen the new preview.
         {"a line's organisation added",
          {organisation("Beta plc", "Leeds"), deleteYork},
-         {totals(2, 0, 0), totals(1, 0, 1) + QStringLiteral(" (shown again)")},
+         {totals(2, 0, 0), totals(1, 0, 1) + QStringLiteral(" (shown again) line 3: Imported -> Skipped")},
          {complete(1, 0, 1)},
          {"Acme Ltd|York", "Beta plc|Leeds"}},
         // Stored otherwise: the line's question is asked, with nothing held, before the new
         // preview; Yes updates it.
         {"a line's organisation added in another town",
          {organisation("Beta plc", "York"), deleteYork},
-         {totals(2, 0, 0), totals(1, 1, 0) + QStringLiteral(" (shown again)")},
+         {totals(2, 0, 0), totals(1, 1, 0) + QStringLiteral(" (shown again) line 3: Imported -> Updated")},
          {QStringLiteral("Beta plc already exists.\nOkay to update?"), complete(1, 1, 0)},
          {"Acme Ltd|York", "Beta plc|Leeds"}},
     };
@@ -115,7 +116,15 @@ TEST_P(CsvImportPreviewRace, AnotherCopyWorksWhileThePreviewIsOpen)
         QStringList previews;
         r.onModal(QStringLiteral("frmImportPreview"), [&](QDialog* d) {
             auto* preview = static_cast<frmImportPreview*>(d);
-            previews << preview->Totals->text() + (preview->Changed ? QStringLiteral(" (shown again)") : QString());
+            QString again;
+            if (preview->Changed) { // and the lines that now do otherwise, each marked
+                again = QStringLiteral(" (shown again)");
+                for (const ctl::ListItem* item :
+                     preview->ChangedLines ? preview->ChangedLines->items() : QList<ctl::ListItem*>{})
+                    again += QStringLiteral(" line ") + item->text() + QStringLiteral(": ") + item->subItem(1)
+                             + QStringLiteral(" -> ") + item->subItem(2);
+            }
+            previews << preview->Totals->text() + again;
             // Nothing of the import is written while its preview is open.
             EXPECT_EQ(
                 db().scalar(QStringLiteral("SELECT COUNT(*) FROM Organisations WHERE OrganName = 'Acme Ltd'")).toInt(),
