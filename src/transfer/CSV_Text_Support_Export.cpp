@@ -17,6 +17,34 @@ void exportMessage(const QString& text, int icon = dlg::Information)
 
 enum class Cell { Plain, Sex, Date };
 
+// A decimal as PostgreSQL gives it, an amount's four places ("12345678.9900", "0.0000") written
+// as SQLite holds it, without the zeros after its last digit ("12345678.99", "0"), so that an
+// amount reads the same from both engines; any other decimal as given.
+QString amountText(const QString& digits)
+{
+    const qsizetype point = digits.indexOf(u'.');
+    if (point < 0 || digits.size() - point - 1 != 4)
+        return digits;
+    qsizetype end = digits.size();
+    while (digits[end - 1] == u'0')
+        --end;
+    if (end == point + 1)
+        --end;
+    return digits.left(end);
+}
+
+// A fraction SQLite holds as a double, as its own text where that text gives the same double
+// ("2.0", "12345678.99"); where the engine's 15 digits lose one ("123456789012.3456" is
+// "123456789012.346"), the shortest decimal that does, so an amount keeps every digit.
+QString sqliteFractionText(const ado::RowView& row, int column, double value)
+{
+    QString text = row.text(column);
+    bool ok = false;
+    if (text.toDouble(&ok) == value && ok)
+        return text;
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
 // One value appended in the file's form (UTF-8): texts quoted, numbers in C form with ".",
 // whatever the user's locale; an empty text "", an empty number 0.
 void appendField(QByteArray& line, const QVariant& value, Cell cell, bool textColumn, bool safeCells)
@@ -40,7 +68,7 @@ void appendField(QByteArray& line, const QVariant& value, Cell cell, bool textCo
     }
     // A number column may come back as digits in text (PostgreSQL's NUMERIC): already C form.
     if (!textColumn && value.typeId() == QMetaType::QString) {
-        line += static_cast<const QString*>(value.constData())->toUtf8();
+        line += amountText(*static_cast<const QString*>(value.constData())).toUtf8();
         return;
     }
     switch (value.typeId()) {
@@ -165,9 +193,8 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
                     && appendAsciiCell(lines, bytes, safeCells))
                     continue;
                 QVariant value = row.value(out[i].index);
-                // SQLite's own text of a fraction, as its driver gives it at the precision asked for.
                 if (sqlite && value.typeId() == QMetaType::Double)
-                    value = row.text(out[i].index);
+                    value = sqliteFractionText(row, out[i].index, value.toDouble());
                 appendField(lines, value, out[i].cell, out[i].text, safeCells);
             }
             lines += "\r\n";

@@ -1,4 +1,5 @@
 #include "TransferTestSupport.h"
+#include "core/Currency.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QJsonArray>
@@ -137,6 +138,39 @@ TEST_P(CsvExport, CodesDatesAndNumbersAreWrittenPlainly)
                               false),
               1);
     EXPECT_EQ(readFile(path("num.csv")), QByteArray("\"Half\",\"Whole\"\r\n1.5,2.0\r\n"));
+}
+
+// Amounts read the same from both engines, every digit kept: the money type's four places
+// without the zeros after the last digit, as the value's own text has them.
+TEST_P(CsvExport, AmountsAreWrittenAlikeOnEveryEngine)
+{
+    if (!m_ready)
+        return;
+    LocaleScope german(QStringLiteral("de_DE"));
+    const char* const amounts[][2] = {{"12345678.99", "0"},
+                                      {"123456789012.3456", "-0.5"},
+                                      {"1.0001", "0.0001"},
+                                      {"100", "-987654321.1234"},
+                                      {"99999999999.9999", nullptr}};
+    char name = 'a';
+    for (const auto& a : amounts) {
+        const auto amount = [](const char* text) {
+            bool ok = false;
+            const QVariant value = text ? Currency::fromText(QLatin1String(text), &ok).toVariant() : QVariant();
+            EXPECT_TRUE(ok || !text) << text;
+            return value;
+        };
+        db().execute(QStringLiteral("INSERT INTO Concessions (Name, Percentage, HardDiscount) VALUES (?, ?, ?)"),
+                     {QString(QLatin1Char(name++)), amount(a[0]), amount(a[1])});
+    }
+    dlg::Responder r;
+    ASSERT_EQ(Export_CSV_File(
+                  path(),
+                  {{"NAME", "Name", true}, {"PERCENTAGE", "Percentage", true}, {"HARDDISCOUNT", "Discount", true}},
+                  QStringLiteral("SELECT Name, Percentage, HardDiscount FROM Concessions ORDER BY Name"), false),
+              5);
+    EXPECT_EQ(QString::fromUtf8(readFile(path())),
+              QString::fromUtf8(readFile(QStringLiteral(TB_SOURCE_DIR "/tests/fixtures/csv/export_amounts.csv"))));
 }
 
 // Texts a spreadsheet or a careless reader would break.
