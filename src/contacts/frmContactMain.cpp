@@ -6,6 +6,7 @@
 #include "contacts/frmGroupName.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/RefLists.h"
 #include "core/RightsAreas.h"
 #include "organisations/OrganisationModule.h"
 #include "platform/controls/Controls.h"
@@ -60,10 +61,10 @@ qint32 rowKey(const ctl::ListItem* item)
     return item && KeyNumber(item->key(), key) ? key : 0;
 }
 
-// Lists whose row 1 stands for "none": every delete re-points its users there.
+// The row that stands for "none" where the list has one: every delete re-points its users there.
 bool isPlaceholderRow(qint32 kind, qint32 key)
 {
-    return key == 1 && ((kind >= 1 && kind <= 5) || kind == kOrganisations);
+    return IsPlaceholderEntry(ContactListKindOf(kind), key);
 }
 
 } // namespace

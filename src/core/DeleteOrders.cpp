@@ -199,11 +199,26 @@ void HoldRecord(const RecordTable& record, qint32 key)
 
 void HoldReferences(const RecordTable& record, const QList<qint32>& keys)
 {
+    const qint32 placeholder = PlaceholderKey(record);
     QList<qint32> named;
     for (qint32 key : keys)
-        if (key != 1)
+        if (key != placeholder)
             named.append(key);
     HoldRecords(record, named);
+}
+
+qint32 PlaceholderKey(const RecordTable& record)
+{
+    if (!record.table || !record.key)
+        return 0;
+    for (const ChildRows& c : ChildRowTables()) {
+        // A fallback of 0 names no row: the reference is simply left empty.
+        const qint32 key = c.when == WhenRecordGoes::FallsBack && c.record == record ? QByteArray(c.fallback).toInt()
+                                                                                     : 0;
+        if (key > 0)
+            return key;
+    }
+    return 0;
 }
 
 namespace {

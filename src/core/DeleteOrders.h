@@ -116,8 +116,13 @@ void HoldRecord(const RecordTable& record, qint32 key);
 // in the order given.
 QList<qint32> HeldRecords(const RecordTable& record, const QList<qint32>& keys);
 // HoldRecords for the keys of a reference that falls back to a placeholder: the placeholder
-// (row 1) stands for none and is not held.
+// (PlaceholderKey) stands for none and is not held.
 void HoldReferences(const RecordTable& record, const QList<qint32>& keys);
+
+// The key of the record table's placeholder row, the row that stands for none and that the
+// references fall back to at a delete (ChildRowTables, held to the schema's rows by a test);
+// 0 where the table holds none, so every key of it names a real record.
+qint32 PlaceholderKey(const RecordTable& record);
 
 // Deletes the records with the rows that hang on them as ChildRowTables says, inside the
 // caller's transaction: the rows of each table are locked and written in DeleteTableOrder, a

@@ -101,8 +101,8 @@ bool ReportRecordMissing(const QString& title)
         const MissingRecord missing = WhatWasMissing();
         for (qsizetype i = 0; i < names->m_names.size(); ++i) {
             const NamedRecord& n = names->m_names[i];
-            // A record not yet stored (key 0) and a reference's placeholder (row 1) are never gone.
-            if (n.key <= 0 || (!n.edited && n.key == 1))
+            // A record not yet stored (key 0) and a reference's placeholder are never gone.
+            if (n.key <= 0 || (!n.edited && n.key == PlaceholderKey(n.record)))
                 continue;
             if (missing.table.compare(QLatin1String(n.record.table), Qt::CaseInsensitive) != 0
                 || !(missing.keys.isEmpty() || missing.keys.contains(n.key)))

@@ -103,3 +103,8 @@ qint32 UpdateRefItem(const QString& procName, const RefListKind& kind, qint32 ke
                                      + QStringLiteral(" = ?, ReferenceID = ? WHERE ") + n.key + QStringLiteral(" = ?"),
                                  {name, reference, key}, key);
 }
+
+bool IsPlaceholderEntry(const RefListKind* kind, qint32 key)
+{
+    return kind && key > 0 && key == PlaceholderKey({kind->table, kind->keyColumn});
+}

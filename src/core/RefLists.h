@@ -20,3 +20,6 @@ qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QStrin
 // key; 0 when another row has the name and reference; -1 after a failure.
 qint32 UpdateRefItem(const QString& procName, const RefListKind& kind, qint32 key, const QString& name,
                      const QString& reference);
+// Whether key is the list's placeholder row, which stands for none (PlaceholderKey of the
+// list's table); false for a list whose table holds none, or a kind of no table.
+bool IsPlaceholderEntry(const RefListKind* kind, qint32 key);

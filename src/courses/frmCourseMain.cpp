@@ -3,6 +3,7 @@
 #include "core/DecodeDateFunc.h"
 #include "core/FormSupport.h"
 #include "core/GlobalCode.h"
+#include "core/RefLists.h"
 #include "courses/CourseRights.h"
 #include "courses/data/AwardEditorView.h"
 #include "courses/data/CourseModule.h"
@@ -48,10 +49,10 @@ const Section* sectionOf(qint32 number)
     return nullptr;
 }
 
-// Row 1 of these lists is what the deletes of the others fall back to.
+// The row of a list that the deletes of the others fall back to.
 bool isPlaceholderRow(qint32 kind, qint32 key)
 {
-    return key == 1 && (kind == 4 || kind == 7 || kind == 8);
+    return IsPlaceholderEntry(CourseListKindOf(kind), key);
 }
 
 qint32 rowKey(const ctl::ListItem* item)

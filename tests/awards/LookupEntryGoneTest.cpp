@@ -25,6 +25,13 @@ struct LookupGoneCase {
 };
 
 const LookupGoneCase kLookupGoneCases[] = {
+    // The first award is a record like any other (the table holds no placeholder): first, so
+    // its key is 1.
+    {"award at key 1", "frmExam", "AddBtn", "ExamName", "AwardList",
+     "INSERT INTO AwardNames (AwardName, ReferenceID) VALUES (?, '') RETURNING AwardRef",
+     "DELETE FROM AwardNames WHERE AwardRef = ?",
+     "SELECT a.AwardRef FROM Awards a JOIN Exam e ON e.ExamRef = a.ExamRef WHERE e.ExamName = ?",
+     "Add Exam|The award 'York' was deleted by another user."},
     {"town", "frmAddOrg", "OkBtn", "OrgName", "CityList",
      "INSERT INTO City (City, ReferenceID) VALUES (?, '') RETURNING City_ID", "DELETE FROM City WHERE City_ID = ?",
      "SELECT City FROM Organisations WHERE OrganName = ?",
@@ -51,6 +58,9 @@ TEST_P(LookupEntryGoneTest, AnEntryDeletedMeanwhileIsNamedOnceReadAgainAndChosen
         SCOPED_TRACE(c.name);
         const QString recordName = QStringLiteral("Record for ") + QLatin1String(c.name);
         const qint32 york = insert(QLatin1String(c.addEntry), {QStringLiteral("York")});
+        if (QLatin1String(c.combo) == QLatin1String("AwardList")) {
+            ASSERT_EQ(york, 1);
+        }
         // An entry of its own for each case: two cases share the towns.
         const QString leedsName = QStringLiteral("Leeds for ") + QLatin1String(c.name);
         const qint32 leeds = insert(QLatin1String(c.addEntry), {leedsName});

@@ -3,9 +3,12 @@
 #include "TestSupport.h"
 
 #include "core/DeleteOrders.h"
+#include "core/ListKinds.h"
+#include "core/RefLists.h"
 #include "core/DbRetry.h"
 #include "core/MiscODBC.h"
 #include "platform/ado/Dialect.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -394,6 +397,65 @@ TEST_P(DeleteOrdersTest, AnEventsRowsGoByItsOwnIndexAndATableFoundEmptyIsPassedO
     EXPECT_EQ(sentOn(contactDelete, "AttendanceRecord", "DELETE"), isPostgres() ? 0 : 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE ContactRef = ?"), {idle}).toInt(), 0);
     EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
+}
+
+// The rows the schema itself puts in a table of records, by the table's name in lower case:
+// the key of the first (the one a row holds), where the statement names the key first.
+QHash<QString, qint32> schemaPlaceholders(const QList<SchemaColumn>& columns)
+{
+    static const QRegularExpression insert(
+        QStringLiteral("^INSERT INTO (\\w+) \\((\\w+)[,)][^;]*\\bVALUES \\((\\d+)[,)]"),
+        QRegularExpression::MultilineOption);
+    QHash<QString, qint32> out;
+    for (auto it = insert.globalMatch(tbtest::schemaScript()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (const SchemaColumn& c : columns)
+            if (c.table == m.captured(1) && c.name == m.captured(2) && c.type == QLatin1String("AUTOKEY"))
+                out.insert(c.table.toLower(), m.captured(3).toInt());
+    }
+    return out;
+}
+
+// Which tables hold a row standing for none, and at which key, is the schema's: the
+// references' fallbacks, the look-up lists and the report of a record deleted meanwhile all
+// follow it, so a real record at that key (the first award) is named like any other.
+TEST_P(DeleteOrdersTest, EachTablesPlaceholderIsTheRowTheSchemaPutsThere)
+{
+    if (!m_ready)
+        return;
+    const QList<SchemaColumn> columns = schemaColumns();
+    const QHash<QString, qint32> placeholders = schemaPlaceholders(columns);
+    ASSERT_GE(placeholders.size(), 5); // the look-up lists' rows at the least
+    int records = 0;
+    for (const SchemaColumn& c : columns) {
+        if (c.type != QLatin1String("AUTOKEY"))
+            continue;
+        ++records;
+        SCOPED_TRACE(c.table.toStdString());
+        const QByteArray table = c.table.toLatin1(), key = c.name.toLatin1();
+        const RecordTable record{table.constData(), key.constData()};
+        const qint32 placeholder = placeholders.value(c.table.toLower(), 0);
+        EXPECT_EQ(PlaceholderKey(record), placeholder);
+        // Another copy deleted the record at key 1 that the screen named.
+        const RecordNames names({{record, 1, QStringLiteral("entry"), QStringLiteral("First")}});
+        dlg::Responder r;
+        EXPECT_FALSE(RunWithRetry(QStringLiteral("Test"), [&] { throw RecordMissingError(c.table, {1}); }));
+        EXPECT_TRUE(ReportRecordMissing(QStringLiteral("Editor")));
+        EXPECT_EQ(r.messageTexts(), QStringList{placeholder == 1 ? RecordMissingText()
+                                                                 : QStringLiteral("The entry 'First' was deleted "
+                                                                                  "by another user.")});
+    }
+    EXPECT_GE(records, 25);
+    // Every look-up list of either side, by its table.
+    for (const auto& [side, kindOf] :
+         {std::pair{"contact", &ContactListKindOf}, std::pair{"course", &CourseListKindOf}})
+        for (qint32 kind = 0; kind <= 12; ++kind) {
+            const RefListKind* list = kindOf(kind);
+            SCOPED_TRACE(std::string(side) + " list " + std::to_string(kind));
+            const qint32 placeholder = list ? placeholders.value(QString::fromLatin1(list->table).toLower(), 0) : 0;
+            for (qint32 key : {1, 2, 3})
+                EXPECT_EQ(IsPlaceholderEntry(list, key), key == placeholder);
+        }
 }
 
 TB_ENGINE_TESTS(DeleteOrdersTest);
