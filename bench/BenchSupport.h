@@ -171,9 +171,12 @@ inline double median(QList<double> v)
 }
 
 // The speed target, the same for every benchmark and every click a person waits for, timed
-// whole: at most the larger of one frame (16 ms) and 1.5 times the plain SQL doing the same work.
+// whole: at most the larger of one frame (16 ms) and 1.5 times the plain SQL doing the same work,
+// with room: a click above 1.5 times its plain SQL takes under half a frame (8 ms) on the
+// machine the figures are taken on, so that a slower or busier desktop still meets the target.
 constexpr double kTargetRatio = 1.5;
 constexpr double kOneFrameMs = 16;
+constexpr double kRoomMs = kOneFrameMs / 2;
 
 // Figures of the program's work and of the plain SQL beside it.
 struct Pair {
@@ -184,7 +187,11 @@ struct Pair {
 
 inline bool withinTarget(const Pair& t)
 {
-    return t.program <= std::max(kOneFrameMs, kTargetRatio * t.plain);
+    if (t.program <= kTargetRatio * t.plain)
+        return true;
+    // Above its plain SQL's share only a wait of under half a frame passes; the frame itself
+    // is the bound of the target, and this the room kept below it.
+    return t.program < kRoomMs && t.program <= std::max(kOneFrameMs, kTargetRatio * t.plain);
 }
 
 inline const char* verdictText(const Pair& t)
