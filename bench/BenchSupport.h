@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <span>
+#include <vector>
 #include <sys/resource.h>
 
 #include <QString>
@@ -116,6 +118,36 @@ inline int plainQuery(const QString& sql, const QVariantList& params)
                 sum += row.integer(c);
         }
     });
+    volatile qint64 sink = chars + sum;
+    (void)sink;
+    return rows;
+}
+
+// The same for queries sent together, as the program sends those it needs at once: on
+// PostgreSQL in one pipeline, the server working on the later ones while the earlier ones'
+// rows are taken; elsewhere one after another. The rows of all of them.
+inline int plainQueries(const QList<std::pair<QString, QVariantList>>& queries)
+{
+    QString text;
+    qsizetype chars = 0;
+    qint64 sum = 0;
+    int rows = 0;
+    const auto take = [&](const ado::RowView& row) {
+        ++rows;
+        const int columns = row.count();
+        for (int c = 0; c < columns; ++c) {
+            QByteArrayView bytes;
+            if (row.utf8(c, bytes))
+                chars += row.text(c, text).size();
+            else
+                sum += row.integer(c);
+        }
+    };
+    std::vector<ado::Connection::Read> reads;
+    reads.reserve(size_t(queries.size()));
+    for (const auto& [sql, params] : queries)
+        reads.push_back({sql, params, take, {}});
+    DBConnection().readColumns(std::span<const ado::Connection::Read>(reads));
     volatile qint64 sink = chars + sum;
     (void)sink;
     return rows;

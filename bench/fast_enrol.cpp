@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -132,8 +134,11 @@ int main(int argc, char** argv)
                                        },
                                        [] {
                                            plainQuery(ContactListQuery(), {});
+                                           // The tree's queries sent together, as the screen sends them.
+                                           QList<std::pair<QString, QVariantList>> tree;
                                            for (const QString& sql : CourseTreeQueries(false))
-                                               plainQuery(sql, {});
+                                               tree.append({sql, {}});
+                                           plainQueries(tree);
                                        }));
     std::printf("  %-30s %d contacts, %d nodes\n", "lists", screen->ContactList->count(),
                 screen->CourseList->nodeCount());
@@ -159,8 +164,10 @@ int main(int argc, char** argv)
                    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
                    QApplication::sendEvent(screen->CourseList, &space);
                    screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(mine));
-                   screen->EnrollBtn_Click();
-                   screen->OkBtn_Click();
+                   QTest::mouseClick(screen->EnrollBtn, Qt::LeftButton);
+                   QApplication::processEvents();
+                   QTest::mouseClick(screen->OkBtn, Qt::LeftButton);
+                   QApplication::processEvents();
                },
                [&] { plainEnrol(course, plain); }));
     if (screen->EnrollInfo->count() != 0
