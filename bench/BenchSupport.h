@@ -15,11 +15,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QFile>
 #include <QUrl>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <span>
+#include <vector>
 #include <sys/resource.h>
 
 #include <QString>
@@ -121,6 +127,36 @@ inline int plainQuery(const QString& sql, const QVariantList& params)
     return rows;
 }
 
+// The same for queries sent together, as the program sends those it needs at once: on
+// PostgreSQL in one pipeline, the server working on the later ones while the earlier ones'
+// rows are taken; elsewhere one after another. The rows of all of them.
+inline int plainQueries(const QList<std::pair<QString, QVariantList>>& queries)
+{
+    QString text;
+    qsizetype chars = 0;
+    qint64 sum = 0;
+    int rows = 0;
+    const auto take = [&](const ado::RowView& row) {
+        ++rows;
+        const int columns = row.count();
+        for (int c = 0; c < columns; ++c) {
+            QByteArrayView bytes;
+            if (row.utf8(c, bytes))
+                chars += row.text(c, text).size();
+            else
+                sum += row.integer(c);
+        }
+    };
+    std::vector<ado::Connection::Read> reads;
+    reads.reserve(size_t(queries.size()));
+    for (const auto& [sql, params] : queries)
+        reads.push_back({sql, params, take, {}});
+    DBConnection().readColumns(std::span<const ado::Connection::Read>(reads));
+    volatile qint64 sink = chars + sum;
+    (void)sink;
+    return rows;
+}
+
 // The server's own execution time of a query and the first node of its plan (PostgreSQL's
 // EXPLAIN (ANALYZE)): what shows the plain SQL is in the engine's best form.
 struct ServerRun {
@@ -171,9 +207,12 @@ inline double median(QList<double> v)
 }
 
 // The speed target, the same for every benchmark and every click a person waits for, timed
-// whole: at most the larger of one frame (16 ms) and 1.5 times the plain SQL doing the same work.
+// whole: at most the larger of one frame (16 ms) and 1.5 times the plain SQL doing the same work,
+// with room: a click above 1.5 times its plain SQL takes under half a frame (8 ms) on the
+// machine the figures are taken on, so that a slower or busier desktop still meets the target.
 constexpr double kTargetRatio = 1.5;
 constexpr double kOneFrameMs = 16;
+constexpr double kRoomMs = kOneFrameMs / 2;
 
 // Figures of the program's work and of the plain SQL beside it.
 struct Pair {
@@ -184,7 +223,11 @@ struct Pair {
 
 inline bool withinTarget(const Pair& t)
 {
-    return t.program <= std::max(kOneFrameMs, kTargetRatio * t.plain);
+    if (t.program <= kTargetRatio * t.plain)
+        return true;
+    // Above its plain SQL's share only a wait of under half a frame passes; the frame itself
+    // is the bound of the target, and this the room kept below it.
+    return t.program < kRoomMs && t.program <= std::max(kOneFrameMs, kTargetRatio * t.plain);
 }
 
 inline const char* verdictText(const Pair& t)
@@ -306,6 +349,127 @@ inline int startScreenBench(const char* program, ScreenBench& bench,
     CreateSessionTables();
     return 0;
 }
+
+// Data sources of the benchmark's own: unixODBC reads ODBCSYSINI once, at its first call, so
+// this runs first thing in main, before anything reaches the driver manager. It registers both
+// drivers in a folder of the process's own and no data source yet.
+inline QTemporaryDir& dataSourceFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+inline void prepareDataSources()
+{
+    const QString dir = dataSourceFolder().path();
+    qputenv("ODBCSYSINI", QFile::encodeName(dir));
+    qputenv("ODBCINI", QFile::encodeName(dir + QStringLiteral("/user-odbc.ini")));
+    QFile inst(dir + QStringLiteral("/odbcinst.ini"));
+    if (inst.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        inst.write("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=/usr/lib/x86_64-linux-gnu/odbc/"
+                   "libsqlite3odbc.so\n\n[PostgreSQL Unicode]\nDescription=PostgreSQL ODBC driver (Unicode "
+                   "version)\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n");
+    for (const char* name : {"/odbc.ini", "/user-odbc.ini"}) {
+        QFile f(dir + QLatin1String(name));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(QByteArray());
+    }
+}
+
+// A data source named name on the same database as direct, through the driver of its engine
+// (SQLite3, or PostgreSQL Unicode), as a user would register it; the settings that open it.
+inline ado::ConnectionSettings dataSource(const ado::ConnectionSettings& direct, const QString& name)
+{
+    QString entry;
+    if (direct.engine == ado::Engine::Postgres)
+        entry = QStringLiteral("[ODBC Data Sources]\n%1=PostgreSQL Unicode\n\n[%1]\nDriver=PostgreSQL Unicode\n"
+                               "Servername=%2\nPort=%3\nDatabase=%4\n")
+                    .arg(name, direct.host)
+                    .arg(direct.port)
+                    .arg(direct.database);
+    else
+        entry = QStringLiteral("[ODBC Data Sources]\n%1=SQLite3\n\n[%1]\nDriver=SQLite3\nDatabase=%2\n")
+                    .arg(name, direct.database);
+    QFile ini(dataSourceFolder().path() + QStringLiteral("/odbc.ini"));
+    if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ini.write(entry.toUtf8());
+    ado::ConnectionSettings s;
+    s.engine = ado::Engine::Odbc;
+    s.dialect = direct.engine == ado::Engine::Postgres ? ado::Dialect::Postgres : ado::Dialect::Sqlite;
+    s.database = name;
+    s.user = direct.user;
+    s.password = direct.password;
+    return s;
+}
+
+inline const char* driverName(const ado::ConnectionSettings& direct)
+{
+    return direct.engine == ado::Engine::Postgres ? "PostgreSQL Unicode" : "SQLite3";
+}
+
+// The driver used directly, beside the program's data-source figures: a connection of Qt's
+// ODBC driver of its own on the same data source, its statements run through QSqlQuery.
+class DriverConnection {
+public:
+    explicit DriverConnection(const ado::ConnectionSettings& source)
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        m_db.setDatabaseName(source.database);
+        m_db.setUserName(source.user);
+        m_db.setPassword(source.password);
+        if (!m_db.open())
+            std::fprintf(stderr, "the driver did not open the data source: %s\n", qPrintable(m_db.lastError().text()));
+    }
+    ~DriverConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    DriverConnection(const DriverConnection&) = delete;
+    DriverConnection& operator=(const DriverConnection&) = delete;
+
+    QSqlDatabase& db() { return m_db; }
+
+    // Runs a statement with its values; reads every column of every row as text. The rows read.
+    int run(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            fail(q, sql);
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        if (!q.exec())
+            fail(q, sql);
+        return take(q);
+    }
+
+    // Every column of every row, as a screen takes them.
+    static int take(QSqlQuery& q)
+    {
+        int rows = 0;
+        qsizetype chars = 0;
+        while (q.next()) {
+            ++rows;
+            const int columns = q.record().count();
+            for (int c = 0; c < columns; ++c)
+                chars += q.value(c).toString().size();
+        }
+        volatile qsizetype sink = chars;
+        (void)sink;
+        return rows;
+    }
+
+    static void fail(const QSqlQuery& q, const QString& sql)
+    {
+        std::fprintf(stderr, "the driver failed: %s\n  %s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+    }
+
+private:
+    QString m_name = QStringLiteral("bench-driver");
+    QSqlDatabase m_db;
+};
 
 // A report benchmark hands its pages to this instead of the desktop: nothing is started.
 // With TB_BENCH_PAGES naming a folder, the page last handed over is copied there as *name

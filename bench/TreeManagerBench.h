@@ -33,9 +33,12 @@ int runTreeManagerBench(int argc, char** argv, const TreeManagerBench& b, ctl::T
         return failed;
     const int runs = setup.runs;
     const ado::ConnectionSettings& db = setup.db;
+    // Sent together, as the manager reads them.
     const auto plainTree = [&b](bool simple) {
+        QList<std::pair<QString, QVariantList>> queries;
         for (const QString& sql : b.queries(simple))
-            plainQuery(sql, {});
+            queries.append({sql, {}});
+        plainQueries(queries);
     };
 
     const int count = plainQuery(b.queries(true).value(0), {});

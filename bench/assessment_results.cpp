@@ -62,11 +62,13 @@ int main(int argc, char** argv)
                   bench::measure(
                       setup.runs, [&] { editor.reset(); }, open,
                       [&] {
-                          // The assessment and its lists, as the editor reads them, then its candidates.
-                          const QStringList queries = ExamEditorQueries();
-                          for (qsizetype i = 0; i < queries.size(); ++i)
-                              bench::plainQuery(queries.at(i), i < 2 ? QVariantList{examRef} : QVariantList{});
-                          bench::plainQuery(ExamCandidatesQuery(false), {examRef});
+                          // The assessment, its lists and its candidates, sent together.
+                          QList<std::pair<QString, QVariantList>> queries;
+                          const QStringList editorQueries = ExamEditorQueries();
+                          for (qsizetype i = 0; i < editorQueries.size(); ++i)
+                              queries.append({editorQueries.at(i), i < 2 ? QVariantList{examRef} : QVariantList{}});
+                          queries.append({ExamCandidatesQuery(false), {examRef}});
+                          bench::plainQueries(queries);
                       }));
     bench::reportPlans({{ExamCandidatesQuery(false), {examRef}}});
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());

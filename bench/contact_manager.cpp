@@ -3,9 +3,8 @@
 //   open    the manager made and shown until its available list is filled and painted;
 //   narrow  the list narrowed to the holders of one characteristic (the most held one);
 //   find    a contact found by typing the start of its surname, one key at a time (the
-//           search, the selection and the scrolling each key causes), beside one query
-//           per key for the first contact whose surname starts with the text; painting
-//           the window after each key is reported on its own line;
+//           search, the selection, the scrolling and the painting each key causes), beside
+//           one query per key for the first contact whose surname starts with the text;
 //   select all  Select All over every listed contact, then Add (the selection list filled
 //           and Ref written), beside the plain SQL reading the same rows by key and
 //           writing the same Ref rows;
@@ -234,9 +233,8 @@ int main(int argc, char** argv)
     filter->setCurrentIndex(0);
     settle();
 
-    // Finding: a surname far down the list, typed a key at a time. The manager's figure is
-    // the handling of the keys (search, selection, scrolling into view); painting follows
-    // when the event loop next runs and is shown on its own line.
+    // Finding: a surname far down the list, typed a key at a time, each key's wait timed whole:
+    // the search, selection and scrolling into view it causes, and the painting after it.
     const ContactListModel& contacts = window->availableList().contacts();
     QString surname = contacts.count() ? contacts.textAt(contacts.count() * 17 / 20) : QStringLiteral("Smith");
     surname = surname.left(surname.indexOf(QLatin1Char(','))).left(5);
@@ -253,22 +251,12 @@ int main(int argc, char** argv)
     report(findText, measure(
                          runs, clearSearch,
                          [&] {
-                             for (int k = 1; k <= surname.size(); ++k)
+                             for (int k = 1; k <= surname.size(); ++k) {
                                  search->setText(surname.left(k));
+                                 QApplication::processEvents();
+                             }
                          },
                          plainFind));
-    QList<double> painting;
-    for (int i = 0; i <= runs; ++i) {
-        clearSearch();
-        double ms = 0;
-        for (int k = 1; k <= surname.size(); ++k) {
-            search->setText(surname.left(k));
-            ms += milliseconds([] { QApplication::processEvents(); });
-        }
-        if (i > 0)
-            painting.append(ms / surname.size());
-    }
-    std::printf("  %-30s %10.2f ms a key\n", "painting after a key", median(painting));
     clearSearch();
     // Before the selection list takes every contact too.
     std::printf("  peak memory with every contact listed: %ld MB (limit 200)\n", peakMegabytes());

@@ -1,6 +1,6 @@
 // What a user of the contact search waits for: the search dialog's search run until its
-// result list is shown, beside the plain SQL of the same criteria (one SELECT, the marks as
-// subqueries) reading the same columns on the same engine:
+// result list is painted and the dialog idle again, beside the plain SQL of the same criteria
+// (one SELECT, the marks as subqueries) reading the same columns on the same engine:
 //   search all       no criterion;
 //   search surname   the start of a surname with a town;
 //   search marks     two characteristics "=" with AND, and an attribute value "<>".
@@ -129,21 +129,22 @@ int main(int argc, char** argv)
     for (const Case& c : cases) {
         dialog.ClearBtn_Click();
         c.set();
-        QList<double> d, p, paint;
+        QList<double> d, p;
         int plainRows = 0;
         for (int i = 0; i <= runs; ++i) {
-            const double a = milliseconds([&] { dialog.FindBtn->click(); });
-            const double painted = milliseconds([] { QApplication::processEvents(); });
+            // Until the result is painted and the dialog idle again.
+            const double a = milliseconds([&] {
+                dialog.FindBtn->click();
+                QApplication::processEvents();
+            });
             const double b = milliseconds([&] { plainRows = plainQuery(c.plainSql, c.params); });
             if (i > 0) {
                 d.append(a);
                 p.append(b);
-                paint.append(painted);
             }
         }
         bench::report(QStringLiteral("%1 (%2 found)").arg(c.name).arg(dialog.ContactInfo().count()),
                       {median(d), median(p)}, 40);
-        std::printf("  %-40s %10.2f ms\n", "  painting the result", median(paint));
         if (plainRows != dialog.ContactInfo().count())
             std::printf("  (the plain SQL read %d rows)\n", plainRows);
     }

@@ -1,5 +1,6 @@
 // What a user of the course report wizard waits for: "Course Details" of every course, every
-// section, dates ignored, until the page is written and handed to the desktop, beside the
+// section, dates ignored, from Finish (the ticked courses collected and kept) until the page is
+// written and handed to the desktop and the wizard idle again, beside the
 // plain SQL reading the same rows on the same engine (the courses, and each section's rows
 // for all of them). Each figure is the median of --runs runs (default 5) after one warm-up.
 //
@@ -12,8 +13,19 @@
 #include "reports/CourseReports.h"
 #include "reports/HTMLscript.h"
 
+#include "platform/controls/Controls.h"
+#include "reports/ReportScreens.h"
+#include "reports/frmCourseWiz.h"
+#include "shell/SSWizardNavBar.h"
+#include "shell/ScreenRegistry.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
 
 int main(int argc, char** argv)
 {
@@ -26,10 +38,12 @@ int main(int argc, char** argv)
     const ado::ConnectionSettings& db = setup.db;
     bench::openPagesQuietly();
     LoadSystemValues();
+    RegisterReportScreens();
 
     QList<qint32> courses;
     DBConnection().readRows(QStringLiteral("SELECT CourseRef FROM Courses ORDER BY CourseRef"), {},
                             [&](const ado::RowView& q) { courses.append(q.value(0).toInt()); });
+    // The plain SQL's sections read for the same courses.
     if (!FillCourseSubset(courses))
         return 1;
     CourseReportFields = {1, 1, 1, 1, 1, 1, 0};
@@ -40,19 +54,54 @@ int main(int argc, char** argv)
     std::printf("Course report on %s (%s): %lld courses, every section, dates ignored; median of %d runs\n",
                 bench::engineName(db), qPrintable(db.database), qint64(courses.size()), setup.runs);
     bench::reportHeading();
+    frmCourseWiz* wizard = nullptr;
     bench::report(QStringLiteral("course report"),
                   bench::measure(
-                      setup.runs, [] {},
+                      setup.runs,
                       [&] {
-                          if (!Course_Report_HTML(QStringLiteral("Course Details"), choices, ReportRun()))
-                              qFatal("the report was not written");
+                          // The wizard brought to its last page untimed, every course ticked (once each) and
+                          // every section chosen, as the person leaves it before Finish.
+                          if (wizard)
+                              wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Cancel)->click();
+                          QApplication::processEvents();
+                          QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                          wizard = qobject_cast<frmCourseWiz*>(LoadRegisteredScreen(QStringLiteral("frmCourseWiz")));
+                          if (!wizard)
+                              qFatal("the wizard did not open");
+                          wizard->show();
+                          wizard->RepList->setCurrentIndex(wizard->RepList->findText(QStringLiteral("Course Details")));
+                          QSet<QString> ticked;
+                          while (wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->isEnabled()) {
+                              wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->click();
+                              for (ctl::TreeNode* node : wizard->CourseList->nodesInAddOrder()) {
+                                  const QString course = node->key().section(QLatin1Char('!'), 0, 0);
+                                  if (node->key().startsWith(QLatin1Char('?')) && !ticked.contains(course)) {
+                                      ticked.insert(course);
+                                      node->setImage(7);
+                                  }
+                              }
+                          }
+                          for (int i = 0; i < wizard->RevList->count(); ++i)
+                              wizard->RevList->item(i)->setSelected(true);
+                          wizard->NoDates->setChecked(true);
+                          QApplication::processEvents();
+                          bench::lastOpenedPage().clear();
+                      },
+                      [&] {
+                          QTest::mouseClick(wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Finish), Qt::LeftButton);
+                          QApplication::processEvents();
                       },
                       [&] {
                           for (const auto& q : queries)
                               bench::plainQuery(q.first, q.second);
                       }));
+    if (bench::lastOpenedPage().isEmpty())
+        qFatal("the report was not written");
     std::printf("  %-30s %10.1f MB\n", "page", QFileInfo(HtmlReportPath()).size() / 1048576.0);
     bench::keepPage(QStringLiteral("course_report.htm"));
+    if (wizard)
+        wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Cancel)->click();
+    QApplication::processEvents();
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     DiscardDBConnection();
     return 0;

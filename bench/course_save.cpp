@@ -425,7 +425,8 @@ struct Case {
     std::function<void(Scene&)> prepare;
     std::function<double(Scene&)> click;
     std::function<void(Scene&)> plain, undo;
-    // A click that reads and writes nothing has no plain SQL beside it: one frame is its target.
+    // A click that reads and writes nothing has no plain SQL beside it: half a frame is its target (see
+    // bench::withinTarget).
     bool noSql = false;
 };
 

@@ -21,11 +21,17 @@
 #include "platform/dialogs/Dialogs.h"
 #include "transfer/CSV_Text_Support.h"
 #include "transfer/CsvMap.h"
+#include "transfer/frmImportPreview.h"
+#include "transfer/frmImportWiz.h"
+#include "shell/SSWizardNavBar.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
+#include <QTest>
 #include <memory>
 #include <map>
 
@@ -58,19 +64,6 @@ void emptyTarget()
         DBConnection().execute(QString::fromLatin1(sql));
     tx.commit();
     clearDeleted();
-}
-
-// The import wizard's automatic mapping of a file written by the export.
-QList<CsvImportItem> mapping(const CsvSet& set)
-{
-    QList<CsvImportItem> items;
-    for (int i = 0; i < set.fields.size(); ++i) {
-        const CsvSetField& f = set.fields[i];
-        items << CsvImportItem{(f.isKey ? QStringLiteral("*") : QStringLiteral("?")) + QString::number(i + 1)
-                                   + QLatin1Char('-') + f.key,
-                               true};
-    }
-    return items;
 }
 
 // What the import writes for one line: a new row, or the values of a row an earlier line
@@ -217,6 +210,92 @@ void plainBatches(const QList<PlainWrite>& writes, const QStringList& columns)
     db.awaitSent();
 }
 
+// What the duplicate test and the look-ups read once, before the writes: the target's rows
+// with the file's columns, and each look-up's names.
+QList<std::pair<QString, QVariantList>> plainReads(const CsvSet& set)
+{
+    QStringList columns;
+    QList<std::pair<QString, QVariantList>> reads;
+    QSet<QString> tables;
+    for (const CsvSetField& f : set.fields) {
+        const CsvTargetColumn* c = CsvImportColumn(set.table, f.key);
+        columns << c->column;
+        if (c->kind == CsvColumnKind::Lookup && !tables.contains(c->lookupTable)) {
+            tables.insert(c->lookupTable);
+            reads.append({QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > 1 ORDER BY %1")
+                              .arg(c->lookupKey, c->lookupName, c->lookupTable),
+                          {}});
+        }
+    }
+    reads.prepend({QStringLiteral("SELECT ContactRef, %1 FROM Contacts WHERE ContactRef > 1 ORDER BY ContactRef")
+                       .arg(columns.join(QStringLiteral(", "))),
+                   {}});
+    return reads;
+}
+
+// The same reads and writes through the driver itself (QSqlQuery on a data source): the INSERTs
+// prepared once in one transaction, a new row's key read back only where a later line updates it.
+void driverStatements(bench::DriverConnection& driver, const QList<PlainWrite>& writes, const CsvSet& set, bool pg)
+{
+    QStringList columns;
+    for (const CsvSetField& f : set.fields)
+        columns << CsvImportColumn(set.table, f.key)->column;
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    for (const auto& [sql, params] : plainReads(set))
+        driver.run(sql, params);
+    QSet<int> updated;
+    for (const PlainWrite& w : writes) {
+        if (w.updates >= 0)
+            updated.insert(w.updates);
+    }
+    QSqlDatabase& db = driver.db();
+    db.transaction();
+    QSqlQuery insert(db), update(db), key(db);
+    insert.prepare(QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2)").arg(columns.join(u','), marks.join(u','))
+                   + (pg ? QStringLiteral(" RETURNING ContactRef") : QString()));
+    update.prepare(QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
+    key.prepare(QStringLiteral("SELECT last_insert_rowid()"));
+    QList<qint64> made;
+    for (const PlainWrite& w : writes) {
+        QSqlQuery& q = w.updates < 0 ? insert : update;
+        for (const QVariant& v : w.values)
+            q.addBindValue(v);
+        if (w.updates >= 0)
+            q.addBindValue(made.value(w.updates));
+        if (!q.exec())
+            bench::DriverConnection::fail(q, q.lastQuery());
+        if (w.updates >= 0)
+            continue;
+        qint64 made1 = 0;
+        if (pg && insert.next())
+            made1 = insert.value(0).toLongLong();
+        else if (!pg && updated.contains(int(made.size())) && key.exec() && key.next())
+            made1 = key.value(0).toLongLong();
+        made << made1;
+    }
+    db.commit();
+}
+
+// The import wizard on the file's mapping page, as the person leaves it before Finish.
+std::unique_ptr<frmImportWiz> wizardAt(const QString& file)
+{
+    auto wiz = std::make_unique<frmImportWiz>();
+    wiz->show();
+    wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->click();
+    wiz->Filename->setText(file);
+    wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->click();
+    QApplication::processEvents();
+    return wiz;
+}
+
+// Finish clicked until the import is stored and the wizard idle again: the preview worked out and
+// shown (the responder paints it and presses "&Commit" at once), then the import and its commit.
+void finish(frmImportWiz& wiz)
+{
+    QTest::mouseClick(wiz.SSWizardNavBar1->cmdNav(SSWizardNavBar::Finish), Qt::LeftButton);
+    QApplication::processEvents();
+}
+
 // The writes as prepared statements in one transaction, through the program's own writer
 // (ado::Statement): an INSERT of each new row (its key read back for the UPDATEs that
 // follow) and an UPDATE of every column of a row met again; on PostgreSQL in batches, as the
@@ -229,6 +308,8 @@ void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
     QStringList marks(columns.size(), QStringLiteral("?"));
     ado::Connection& db = DBConnection();
     const bool pg = db.engine() == ado::Engine::Postgres;
+    for (const auto& [sql, params] : plainReads(set))
+        plainQuery(sql, params);
     db.beginTransaction();
     // Under the same engine settings as the import, so that only the import's own work differs.
     ado::runLargeWrite(db, [&] {
@@ -276,6 +357,7 @@ void keepImported(const QString& select, const QString& errors)
 
 int main(int argc, char** argv)
 {
+    bench::prepareDataSources();
     bench::prepareScreenBench();
     QApplication app(argc, argv);
     bench::ScreenBench setup;
@@ -283,6 +365,14 @@ int main(int argc, char** argv)
     if (const int failed = bench::startScreenBench("tbbench_csv", setup))
         return failed;
     dlg::Responder quiet; // answers the engines' messages: completion, "Okay to update?" Yes
+    // The preview is painted as the person sees it, and committed at once.
+    quiet.onModal(QStringLiteral("frmImportPreview"), [](QDialog* d) {
+        QApplication::processEvents();
+        static_cast<frmImportPreview*>(d)->CommitBtn->click();
+    });
+    QDir(setup.folder.path()).mkpath(QStringLiteral("system"));
+    QFile::copy(QStringLiteral(TB_SOURCE_DIR "/data/system/csvmap.dat"),
+                setup.folder.filePath(QStringLiteral("system/csvmap.dat")));
     const ado::ConnectionSettings source = setup.db;
     QList<CsvSet> sets;
     QString problem;
@@ -323,32 +413,69 @@ int main(int argc, char** argv)
         script.open(QIODevice::ReadOnly);
         CreateSchema(DBConnection(), QString::fromUtf8(script.readAll()));
     }
-    const QList<CsvImportItem> items = mapping(set);
-    CsvImportTotals totals;
-    // Each run of either starts from the emptied target, untimed.
-    QList<double> program, plain;
-    for (int i = 0; i <= setup.runs; ++i) {
-        emptyTarget();
-        const double a = bench::milliseconds(
-            [&] { totals = Import_CSV_File(file, items, set.selectText, set.keyColumn, set.table); });
-        if (i == setup.runs)
-            keepImported(set.selectText, totals.errorFile);
-        const QList<PlainWrite> writes = plainWrites(file, set);
-        DBConnection().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
-        clearDeleted();
-        const double b = bench::milliseconds([&] { plainStatements(writes, set); });
-        if (i > 0) {
-            program << a;
-            plain << b;
+    // Each run of either starts from the emptied target, untimed; the wizard is brought to its
+    // mapping page untimed too, and Finish is timed until the import is stored.
+    const auto importRuns = [&](const QString& csv, const std::function<void(const QList<PlainWrite>&)>& plainWork,
+                                bool keep) {
+        QList<double> program, plain;
+        for (int i = 0; i <= setup.runs; ++i) {
+            emptyTarget();
+            const std::unique_ptr<frmImportWiz> wiz = wizardAt(csv);
+            const double a = bench::milliseconds([&] { finish(*wiz); });
+            if (keep && i == setup.runs)
+                keepImported(set.selectText, csv + QStringLiteral(".errors.csv"));
+            const QList<PlainWrite> writes = plainWrites(csv, set);
+            DBConnection().execute(QStringLiteral("DELETE FROM Contacts WHERE ContactRef > 1"));
+            clearDeleted();
+            const double b = bench::milliseconds([&] { plainWork(writes); });
+            if (i > 0) {
+                program << a;
+                plain << b;
+            }
         }
+        return bench::Pair{bench::median(program), bench::median(plain)};
+    };
+    const auto stored = [] {
+        return DBConnection().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE ContactRef > 1")).toLongLong();
+    };
+    const bench::Pair imported = importRuns(
+        file, [&](const QList<PlainWrite>& writes) { plainStatements(writes, set); }, true);
+    emptyTarget();
+    {
+        const std::unique_ptr<frmImportWiz> wiz = wizardAt(file);
+        finish(*wiz);
     }
-    const bench::Pair imported{bench::median(program), bench::median(plain)};
-    report(QStringLiteral("import (with the duplicate test)"), imported);
-    std::printf("  import: %lld imported, %lld updated, %lld skipped, %lld refused; %.0f rows a second\n",
-                totals.imported, totals.updated, totals.skipped, totals.refused,
-                imported.program > 0
-                    ? (totals.imported + totals.updated + totals.skipped + totals.refused) / (imported.program / 1000.0)
-                    : 0.0);
+    const qint64 lines = rows;
+    report(QStringLiteral("import (preview, duplicate test)"), imported);
+    std::printf("  import: %lld contacts stored from %lld lines; %.0f lines a second\n", stored(), lines,
+                imported.program > 0 ? lines / (imported.program / 1000.0) : 0.0);
+
+    // The same through a data source of the target, on the file's first 5,000 lines, beside the
+    // same statements through the driver itself.
+    const QString part = setup.folder.filePath(QStringLiteral("contacts-5000.csv"));
+    {
+        QFile in(file), out(part);
+        in.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly);
+        for (int n = 0; n <= 5000 && !in.atEnd(); ++n)
+            out.write(in.readLine());
+    }
+    const ado::ConnectionSettings viaSource = bench::dataSource(target, QStringLiteral("TbBenchImport"));
+    DiscardDBConnection();
+    DBConnection().open(viaSource);
+    DBQUseODBC = true;
+    CreateSessionTables();
+    {
+        bench::DriverConnection driver(viaSource);
+        const bool pg = target.engine == ado::Engine::Postgres;
+        const bench::Pair throughSource = importRuns(
+            part, [&](const QList<PlainWrite>& writes) { driverStatements(driver, writes, set, pg); }, false);
+        std::printf("  through a data source (%s); plain: the driver itself\n", bench::driverName(target));
+        report(QStringLiteral("import of 5000 lines"), throughSource);
+    }
+    DBQUseODBC = false;
+    DiscardDBConnection();
+    DBConnection().open(target);
     std::printf("  peak memory %ld MB\n", bench::peakMegabytes());
     DiscardDBConnection();
     if (source.engine == ado::Engine::Postgres) {

@@ -1,12 +1,14 @@
 // What a user of the course editor waits for on the events tab, each beside the plain SQL
 // that reads the same rows on the same engine:
-//   event tree  the event tree of the course with the most events built (the course
-//               editor's fill and rebuild after a save);
-//   used lists  one event's venue, facility and staff lists, available and used (the
-//               event editor's fill and its role selector);
+//   event tree  the event tree of the course with the most events rebuilt in its course
+//               editor, shown on the events tab, until painted (as after a save);
+//   used lists  one event's venue, facility and staff lists, available and used, shown and
+//               painted (the event editor's fill and its role selector);
 //   editor open the course editor opened on the course with the most students until it is
 //               shown, beside the rows it shows (event tree, students, the candidates of its
-//               first assessment).
+//               first assessment);
+//   editor closed  the same editor closed unchanged until it is gone and the screen idle
+//               (no SQL: half a frame is its target).
 // Each figure is the median of --runs runs (default 7) after one warm-up run.
 //
 //   tbbench_events --sqlite FILE [--runs N]
@@ -20,6 +22,8 @@
 #include "platform/controls/Controls.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QTabWidget>
 #include <memory>
 
 namespace {
@@ -64,24 +68,48 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The editor keeps the whole tree out of sight and shows a filtered copy.
-    ctl::TreeView tree;
-    Course_ShowStaffEvents(course, tree);
-    std::printf("Course events on %s (%s): course %d, %d events, %d tree nodes; median of %d runs\n",
+    // The tree as the course editor rebuilds it on the events tab, shown: its whole tree read
+    // out of sight, then the copy it shows filtered from it and painted.
+    std::unique_ptr<frmAddCourse> events = std::make_unique<frmAddCourse>();
+    Course_ShowCourse(*events, course);
+    events->Form_Setup();
+    events->resize(900, 700);
+    events->show();
+    events->TabStrip1().setCurrentIndex(events->TabStrip1().count() - 1);
+    QApplication::processEvents();
+    const auto rebuild = [&] {
+        Course_ShowStaffEvents(course, events->MasterResourceList());
+        {
+            const QSignalBlocker quiet(&events->ResourceList());
+            events->ResourceList().clearNodes();
+        }
+        events->ShowEventList_Click();
+        QApplication::processEvents();
+    };
+    rebuild();
+    std::printf("Course events on %s (%s): course %d, %d events, %d tree nodes (%d shown); median of %d runs\n",
                 bench::engineName(db), qPrintable(db.database), course,
                 scalarInt(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {course}),
-                tree.nodeCount(), runs);
+                events->MasterResourceList().nodeCount(), events->ResourceList().nodeCount(), runs);
     bench::reportHeading();
-
     report(QStringLiteral("event tree"), measure(
-                                             runs, [] {},
-                                             [&] {
-                                                 Course_ShowStaffEvents(course, tree);
-                                                 QApplication::processEvents();
-                                             },
-                                             [&] { plainTree(course); }));
+                                             runs, [] {}, rebuild, [&] { plainTree(course); }));
+    events.reset();
+    QApplication::processEvents();
 
-    ctl::ListView venueAvail, venueUsed, facAvail, facUsed, staffAvail, staffUsed;
+    // The event editor's lists, shown as it shows them, each filled and painted.
+    QWidget lists;
+    auto* layout = new QHBoxLayout(&lists);
+    const auto shownList = [&] {
+        auto* list = new ctl::ListView(&lists);
+        layout->addWidget(list);
+        return list;
+    };
+    ctl::ListView &venueAvail = *shownList(), &venueUsed = *shownList(), &facAvail = *shownList(),
+                  &facUsed = *shownList(), &staffAvail = *shownList(), &staffUsed = *shownList();
+    lists.resize(1200, 500);
+    lists.show();
+    QApplication::processEvents();
     report(QStringLiteral("used lists of one event"),
            measure(
                runs, [] {},
@@ -92,8 +120,10 @@ int main(int argc, char** argv)
                    ADO_Course_ShowUsedFacilities(facAvail, facUsed, course, event);
                    Course_FillStaffList(staffAvail, role);
                    Course_ShowUsedStaff(staffAvail, staffUsed, course, role, event);
+                   QApplication::processEvents();
                },
                [&] { plainLists(course, event, role); }));
+    lists.hide();
 
     // The course editor opened on the course with the most students, as the Course Manager
     // opens it, until it is shown with its event tree; beside the rows the tree shows.
@@ -123,7 +153,22 @@ int main(int argc, char** argv)
                    if (exam > 0)
                        plainQuery(ExamCandidatesQuery(true), {exam, largest});
                }));
-    editor.reset();
+    // Closing it unchanged, as Exit does, until the editor is gone and the screen idle again. It
+    // reads and writes nothing, so it has no plain SQL beside it.
+    QList<double> closing;
+    for (int i = 0; i <= runs; ++i) {
+        open();
+        const double ms = milliseconds([&] {
+            editor->reject();
+            editor.reset();
+            QApplication::processEvents();
+        });
+        if (i > 0)
+            closing.append(ms);
+    }
+    const Pair closed{median(closing), 0};
+    std::printf("  %-30s %10.2f ms %13s %7s  %s\n", "editor closed, largest course", closed.program, "-", "-",
+                verdictText(closed));
     QList<std::pair<QString, QVariantList>> plans = treeQueries(largest);
     plans.append({EnrolledStudentsQuery(), {largest}});
     if (exam > 0)

@@ -11,6 +11,7 @@
 //   tbbench_fastenrol --sqlite FILE [--runs N]
 //   tbbench_fastenrol --pg "host=H port=P user=U password=W" --database NAME [--runs N]
 #include "BenchSupport.h"
+#include "EnrolBench.h"
 
 #include "contacts/ContactListModel.h"
 #include "courses/data/CourseODBC.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -35,55 +38,6 @@ void settle()
 qint32 scalarInt(const QString& sql, const QVariantList& params = {})
 {
     return DBConnection().scalar(sql, params).toInt();
-}
-
-// The checks and writes of one enrolment as plain statements: the course and contact exist,
-// places left, not enrolled, the fee rule's reads; then the enrolment with its account and its
-// payment log, the course locked, in one transaction.
-void plainEnrol(qint32 course, qint32 contact)
-{
-    ado::Connection& db = DBConnection();
-    plainQuery(QStringLiteral("SELECT CourseRef FROM Courses WHERE CourseRef = ?"), {course});
-    plainQuery(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {course});
-    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {course});
-    plainQuery(QStringLiteral("SELECT ContactRef FROM Contacts WHERE ContactRef = ?"), {contact});
-    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
-               {course, contact});
-    plainQuery(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {course});
-    plainQuery(QStringLiteral("SELECT Concessions.Name, Concessions.Percentage, Concessions.HardDiscount FROM "
-                              "Concessions INNER JOIN ContactConcession ON Concessions.ConcessionRef = "
-                              "ContactConcession.ConcessionRef WHERE ContactConcession.ContactRef = ? ORDER BY "
-                              "Concessions.ConcessionRef"),
-               {contact});
-    db.beginTransaction();
-    ado::lockRowForUpdate(db, QStringLiteral("Courses"), QStringLiteral("CourseRef"), course);
-    plainQuery(QStringLiteral("SELECT \"Limit\" FROM Courses WHERE CourseRef = ?"), {course});
-    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
-               {course, contact});
-    plainQuery(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ?"), {course});
-    db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"), {course, contact});
-    db.execute(QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = ?, BasicFee = ?, Discount = ?, Vouchers = 0, "
-                              "Vouchers2 = 0, Vouchers3 = 0, Vouchers4 = 0, Vouchers5 = 0, ChequePaid = 0, "
-                              "CCardPaid = 0, ConcessionType = '', ReceiptNo = '', Notes = '', TaxName = '', "
-                              "TaxRate = 0 WHERE CourseRef = ? AND ContactRef = ?"),
-               {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), course, contact});
-    db.execute(QStringLiteral("INSERT INTO Transactions (CourseRef, ContactRef, DateTrn, ReceiptNo, MoneyPaid, "
-                              "ChequePaid, CCardPaid, CreditCardRef, VouchersPaid, Vouchers2Paid, Vouchers3Paid, "
-                              "Vouchers4Paid, Vouchers5Paid, Vouchers1Label, Vouchers2Label, Vouchers3Label, "
-                              "Vouchers4Label, Vouchers5Label) VALUES (?, ?, ?, '', 0, 0, 0, 0, 0, 0, 0, 0, 0, '', "
-                              "'', '', '', '')"),
-               {course, contact, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toInt()});
-    db.commitTransaction();
-}
-
-void forget(qint32 course, const QList<qint32>& contacts)
-{
-    for (qint32 contact : contacts) {
-        DBConnection().execute(QStringLiteral("DELETE FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
-                               {course, contact});
-        DBConnection().execute(QStringLiteral("DELETE FROM Transactions WHERE CourseRef = ? AND ContactRef = ?"),
-                               {course, contact});
-    }
 }
 
 } // namespace
@@ -132,8 +86,11 @@ int main(int argc, char** argv)
                                        },
                                        [] {
                                            plainQuery(ContactListQuery(), {});
+                                           // The tree's queries sent together, as the screen sends them.
+                                           QList<std::pair<QString, QVariantList>> tree;
                                            for (const QString& sql : CourseTreeQueries(false))
-                                               plainQuery(sql, {});
+                                               tree.append({sql, {}});
+                                           plainQueries(tree);
                                        }));
     std::printf("  %-30s %d contacts, %d nodes\n", "lists", screen->ContactList->count(),
                 screen->CourseList->nodeCount());
@@ -147,7 +104,7 @@ int main(int argc, char** argv)
            measure(
                runs,
                [&] {
-                   forget(course, {mine, plain});
+                   forgetEnrolments(course, {mine, plain});
                    screen->ClearCourseBtn_Click();
                    screen->ClearConBtn_Click();
                    settle();
@@ -159,8 +116,10 @@ int main(int argc, char** argv)
                    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
                    QApplication::sendEvent(screen->CourseList, &space);
                    screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(mine));
-                   screen->EnrollBtn_Click();
-                   screen->OkBtn_Click();
+                   QTest::mouseClick(screen->EnrollBtn, Qt::LeftButton);
+                   QApplication::processEvents();
+                   QTest::mouseClick(screen->OkBtn, Qt::LeftButton);
+                   QApplication::processEvents();
                },
                [&] { plainEnrol(course, plain); }));
     if (screen->EnrollInfo->count() != 0
@@ -168,7 +127,7 @@ int main(int argc, char** argv)
                      {course, mine})
                != 1)
         std::fprintf(stderr, "tbbench_fastenrol: the enrolment was not stored\n");
-    forget(course, {mine, plain});
+    forgetEnrolments(course, {mine, plain});
     delete screen;
     std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
     DiscardDBConnection();

@@ -1,0 +1,162 @@
+// What a user whose database is reached through a data source (the SQLite3 or the PostgreSQL
+// Unicode ODBC driver) waits for, beside the same statements through the driver directly (a
+// connection of Qt's ODBC driver of its own on the same data source, its statements run
+// through QSqlQuery):
+//   list     the contact manager made and shown until its list of every contact is filled and
+//            painted, beside the list's query reading every column of every row;
+//   save     fast enrolment's "enrol one": the course's node ticked with the space bar, the
+//            contact chosen, "&Add to Enrollment List" and "E&NROL" clicked until the enrolment
+//            is stored and the screen painted and idle, beside the same checks and writes in
+//            one transaction.
+// The data source is registered in a folder of the run's own (ODBCSYSINI) on the database the
+// options name; the CSV import through a data source is timed by tbbench_csv. Each figure is
+// the median of --runs runs (default 7) after one warm-up run.
+//
+//   tbbench_datasource --sqlite FILE [--runs N]
+//   tbbench_datasource --pg "host=H port=P user=U password=W" --database NAME [--runs N]
+#include "BenchSupport.h"
+#include "EnrolBench.h"
+
+#include "contacts/ContactListModel.h"
+#include "contacts/frmContact.h"
+#include "enrolment/frmFastEnroll.h"
+#include "platform/controls/Controls.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace bench;
+
+void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+qint32 scalarInt(const QString& sql, const QVariantList& params = {})
+{
+    return DBConnection().scalar(sql, params).toInt();
+}
+
+// The enrolment's statements through the driver itself, in one transaction.
+void driverEnrol(DriverConnection& driver, qint32 course, qint32 contact, ado::Dialect dialect)
+{
+    const EnrolSteps s = enrolSteps(course, contact, dialect);
+    for (const Step& step : s.checks)
+        driver.run(step.sql, step.params);
+    driver.db().transaction();
+    for (const Step& step : s.transaction)
+        driver.run(step.sql, step.params);
+    driver.db().commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareDataSources();
+    prepareScreenBench();
+    QApplication app(argc, argv);
+    ScreenBench setup;
+    if (const int failed = startScreenBench("tbbench_datasource", setup))
+        return failed;
+    const int runs = setup.runs;
+    const ado::ConnectionSettings direct = setup.db;
+
+    // The fast-enrolment course and contacts, found on the direct connection.
+    const qint32 course = scalarInt(
+        QStringLiteral("SELECT Courses.CourseRef FROM Courses INNER JOIN CoursesRelationships ON Courses.CourseRef = "
+                       "CoursesRelationships.CourseRef WHERE CoursesRelationships.CourseHierarchyRef > 0 AND "
+                       "(Courses.\"Limit\" IS NULL OR Courses.\"Limit\" = 0 OR Courses.\"Limit\" > 1 + (SELECT "
+                       "COUNT(*) FROM StudentsEnrolled WHERE StudentsEnrolled.CourseRef = Courses.CourseRef)) "
+                       "ORDER BY Courses.CourseRef LIMIT 1"));
+    if (course == 0) {
+        std::fprintf(stderr, "tbbench_datasource: the database holds no courses in folders; run tbgenerate first\n");
+        return 1;
+    }
+    const QString notOn = QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname <> '' AND Cust_Forename "
+                                         "<> '' AND ContactRef NOT IN (SELECT ContactRef FROM StudentsEnrolled WHERE "
+                                         "CourseRef = ?) ORDER BY ContactRef DESC LIMIT 1 OFFSET ?");
+    const qint32 mine = scalarInt(notOn, {course, 0}), plain = scalarInt(notOn, {course, 1});
+    const qint32 href = scalarInt(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef "
+                                                 "= ? AND CourseHierarchyRef > 0 ORDER BY CourseHierarchyRef LIMIT 1"),
+                                  {course});
+
+    // From here the program reaches the database through the data source, as a user who chose
+    // it at the start.
+    const ado::ConnectionSettings source = dataSource(direct, QStringLiteral("TbBench"));
+    DiscardDBConnection();
+    try {
+        DBConnection().open(source);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tbbench_datasource: %s\n", e.what());
+        return 1;
+    }
+    DBQUseODBC = true;
+    CreateSessionTables();
+    DriverConnection driver(source);
+
+    std::printf("Data source (%s) on %s (%s): median of %d runs\n", driverName(direct), engineName(direct),
+                qPrintable(direct.database), runs);
+    reportHeading("program", 30);
+    std::printf("  %-30s %13s %13s\n", "", "", "(the driver)");
+
+    frmContact* window = nullptr;
+    report(QStringLiteral("list (contact manager open)"), measure(
+                                                              runs,
+                                                              [&] {
+                                                                  delete window;
+                                                                  window = nullptr;
+                                                                  settle();
+                                                              },
+                                                              [&] {
+                                                                  window = new frmContact();
+                                                                  window->resize(1000, 700);
+                                                                  window->show();
+                                                                  QApplication::processEvents();
+                                                              },
+                                                              [&] { driver.run(ContactListQuery()); }));
+    std::printf("  %-30s %d contacts\n", "listed", window->availableList().count());
+    delete window;
+    settle();
+
+    auto* screen = new frmFastEnroll();
+    screen->show();
+    settle();
+    const QString nodeKey = QStringLiteral("?%1!%2").arg(course).arg(href);
+    report(QStringLiteral("save (enrol one)"),
+           measure(
+               runs,
+               [&] {
+                   forgetEnrolments(course, {mine, plain});
+                   screen->ClearCourseBtn_Click();
+                   screen->ClearConBtn_Click();
+                   settle();
+               },
+               [&] {
+                   ctl::TreeNode* node = screen->CourseList->node(nodeKey);
+                   screen->CourseList->setSelectedNode(node);
+                   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                   QApplication::sendEvent(screen->CourseList, &space);
+                   screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(mine));
+                   QTest::mouseClick(screen->EnrollBtn, Qt::LeftButton);
+                   QApplication::processEvents();
+                   QTest::mouseClick(screen->OkBtn, Qt::LeftButton);
+                   QApplication::processEvents();
+               },
+               [&] { driverEnrol(driver, course, plain, source.dialect); }));
+    if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
+                  {course, mine})
+        != 1)
+        std::fprintf(stderr, "tbbench_datasource: the enrolment was not stored\n");
+    forgetEnrolments(course, {mine, plain});
+    delete screen;
+    settle();
+    std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
+    DiscardDBConnection();
+    return 0;
+}
