@@ -275,6 +275,7 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
         return QStringLiteral("Search Error!");
     const QString result = summary + LF + QStringLiteral("Number of records found = ")
                            + QString::number(results.count());
+    dialog.SearchProgress(results.count()); // the rows in sight under the summary
     dlg::messageBox(result, dlg::OkOnly);
     return result;
 }

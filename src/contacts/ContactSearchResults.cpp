@@ -27,7 +27,8 @@ QVariant ContactSearchResults::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_published)
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    // The tip: a text its column cuts, whole.
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole)
         return textAt(index.row(), index.column());
     return {};
 }

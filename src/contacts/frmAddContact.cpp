@@ -132,6 +132,9 @@ void frmAddContact::buildScreen()
     ShowCharacters(m_telday, 20);
     for (QLineEdit* box : {m_forname, m_surname, m_addr[0], m_addr[1], m_addr[2], m_addr[3]})
         ShowCharacters(box, 20);
+    // A stored town or county shows whole as the address lines above it do.
+    for (ctl::ComboBox* list : {m_cityList, m_countyList, m_countryList})
+        ShowCharacters(list, 20);
     // An extension of at most 10 digits leaves the rest of the row to the number.
     m_telExt->setMaximumWidth(m_telExt->fontMetrics().averageCharWidth() * 12);
     ShowCharacters(m_email, 30);

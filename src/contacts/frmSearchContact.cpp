@@ -316,6 +316,8 @@ void frmSearchContact::SearchProgress(int rowsRead)
     for (QWidget* w : TabFrame)
         w->setEnabled(false);
     Animation1->setAccessibleDescription(QStringLiteral("%1 rows read").arg(rowsRead));
+    // The rows read so far in sight as they come, and before the summary is shown over them.
+    showResultRows(false);
 }
 
 void frmSearchContact::FindBtn_Click()
@@ -345,12 +347,12 @@ void frmSearchContact::FindBtn_Click()
         ViewBtn->show();
         SelectBtn->show();
     }
-    showResultRows();
+    showResultRows(true);
     Animation1->setRange(0, 1);
     Animation1->setValue(0);
 }
 
-void frmSearchContact::showResultRows()
+void frmSearchContact::showResultRows(bool fitWidth)
 {
     // Up to this many rows in sight at once; more scroll.
     constexpr int kRowsInSight = 20;
@@ -372,7 +374,8 @@ void frmSearchContact::showResultRows()
             move(x(), std::max(free.top(), y() - below));
     }
     // Wide enough for the columns of every row found, as far as the screen allows.
-    dlg::fitToScreen(this);
+    if (fitWidth)
+        dlg::fitToScreen(this);
 }
 
 void frmSearchContact::StopBtn_Click()

@@ -90,9 +90,9 @@ private:
     void buildScreen();
     void Form_Load();
     void setExpanded(bool expanded);
-    // The window grows, as far as the screen allows, until the results show their rows and
-    // their columns.
-    void showResultRows();
+    // The window grows, as far as the screen allows, until the results show their rows (and,
+    // with fitWidth, their columns).
+    void showResultRows(bool fitWidth);
     void Combo_Validate(ctl::ComboBox* combo);
     void Tree_MouseUp(ctl::TreeView* tree, bool& tag, Qt::MouseButton button);
     void Tree_KeyDown(ctl::TreeView* tree, int key);

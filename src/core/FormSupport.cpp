@@ -242,6 +242,7 @@ void widenForText(Box* box, int characters, const QString& text, int frame)
     const QScreen* screen = box->screen();
     const int most = screen ? screen->availableGeometry().width() / 2 : needed;
     box->setMinimumWidth(std::min(needed, most) + frame);
+    box->setProperty(dlg::kUsualWidth, std::min(metrics.averageCharWidth() * characters, most) + frame);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The lists, trees, boxes and captions of the screens a person reads names in, filled with names
-// and titles of 55 to 60 characters (some in capitals) and one of 200, opened on a 1280x1024
-// desktop: no row, node, box or caption shows its text cut ("…"), and every column of a list
-// stays in view beside the longest name. Folder trees open with the ticked folder's parents in
-// view.
+// and titles of 55 to 60 characters (some in capitals, references before them) and one of 200,
+// opened on a 1280x1024 desktop: every window lies on the desktop, no row, node, box or caption
+// shows its text cut ("…") while its window could still widen, a cut text is whole in its tip,
+// and every column of a list starts in view beside the longest name. Folder trees open with the
+// ticked folder's parents in view.
 #include "SeenWidth.h"
 #include "awards/AwardScreenSupport.h"
 
@@ -46,7 +47,9 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QStyleOptionComboBox>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -58,12 +61,35 @@ using shelltest::textWidth;
 const QString kLongCourse = QStringLiteral("Intermediate Food Hygiene for Health and Social Care 4321");
 const QString kTwinCourse = QStringLiteral("Intermediate Food Hygiene for Health and Social Care 4322");
 const QString kLongExam = QStringLiteral("Intermediate Food Hygiene for Care 4321 Written Paper A1");
-const QString kLongOrganisation = QStringLiteral("Northern Regional Institute of Occupational Health Training");
-const QString kLongVenue = QStringLiteral("The Cholmondeley-Featherstonehaugh Memorial Hall 1");
-const QString kLongAddress = QStringLiteral("Flat 12, The Old Grammar School, Wellington Road");
-// A name longer than any a person types (an import's) is read in its tip or by scrolling
-// sideways; one up to this long is always whole.
+const QString kLongOrganisation = QStringLiteral("Halley Library Community Services and Regional Training");
+const QString kLongVenue = QStringLiteral("CHURCH LANE ROOM 229 MAIN HALL WWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+const QString kLongAddress = QStringLiteral("Flat 12, The Old Grammar School, Wellington Road Industrial");
+const QString kLongTown = QStringLiteral("GREAT WOLSTENHOLME-UNDER-WHITTINGHAM ST MARGARETS WOLDS WEST");
+// A name longer than any a person types (an import's) is read in its tip; one up to this long
+// is whole while the screen has room, a reference before it ("[S000309] ") not counted.
 constexpr int kLongestWhole = 60;
+
+// The characters of a text that count against kLongestWhole.
+qsizetype nameLength(const QString& text)
+{
+    static const QRegularExpression reference(QStringLiteral("^\\[[^\\]\\s]{1,20}\\] "));
+    const QRegularExpressionMatch found = reference.match(text);
+    return text.size() - (found.hasMatch() ? found.capturedLength() : 0);
+}
+
+// The tip a person sees resting the pointer on a cell.
+QString tipOf(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QPoint at = (view->visualRect(index) & view->viewport()->rect()).center();
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+}
+
+// Set while a child window keeps the size its area's tiling gave it.
+bool g_tiled = false;
 
 // The rows of a view in sight, every level of a tree.
 QList<QModelIndex> rowsInSightOf(const QAbstractItemView* view)
@@ -98,7 +124,7 @@ bool holdsOverlong(const QAbstractItemView* view, int column)
 {
     const QAbstractItemModel* model = view->model();
     for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
-        if (model->index(r, column, view->rootIndex()).data().toString().size() > kLongestWhole)
+        if (nameLength(model->index(r, column, view->rootIndex()).data().toString()) > kLongestWhole)
             return true;
     return false;
 }
@@ -114,19 +140,38 @@ int wholeWidth(const QAbstractItemView* view, int column)
         const QModelIndex index = model->index(r, column, view->rootIndex());
         const QString text = index.data().toString();
         int width = view->sizeHintForIndex(index).width();
-        if (text.size() > kLongestWhole)
-            width += metrics.horizontalAdvance(text.left(kLongestWhole) + QChar(0x2026))
+        if (const qsizetype prefix = text.size() - nameLength(text); nameLength(text) > kLongestWhole)
+            width += metrics.horizontalAdvance(text.left(prefix + kLongestWhole) + QChar(0x2026))
                      - metrics.horizontalAdvance(text);
         widest = std::max(widest, width);
     }
     return widest;
 }
 
-// Every row in sight shows each cell whole. An overlong name's column takes no more than the
-// whole part of a name or the room the other columns leave, so they stay in view beside it;
-// a list scrolls sideways only in a window as wide as the screen allows.
+// The widest the window of view may be: the screen's free area, for a child window its area
+// (its own width while it keeps its tiled size).
+int widestWindow(const QAbstractItemView* view, const QWidget*& window)
+{
+    window = view->window();
+    int widest = window->screen()->availableGeometry().width() - (window->frameGeometry().width() - window->width());
+    for (const QWidget* w = view; w; w = w->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->mdiArea()) {
+            window = sub;
+            widest = g_tiled ? sub->width() : sub->mdiArea()->viewport()->width();
+            break;
+        }
+    return widest;
+}
+
+// Every row in sight shows each cell whole while its window could widen, and a cut one whole in
+// its tip. An overlong name's column takes no more than the whole part of a name or the room
+// the other columns leave; every column starts in view; a list scrolls sideways only in a
+// window as wide as the screen allows.
 void checkView(QAbstractItemView* view, QStringList& cut)
 {
+    const QWidget* window = nullptr;
+    const int widest = widestWindow(view, window);
+    const bool roomLeft = window->width() < widest - 2;
     const auto* tree = qobject_cast<const QTreeView*>(view);
     for (const QModelIndex& row : rowsInSightOf(view)) {
         for (int c = 0; c < view->model()->columnCount(row.parent()); ++c) {
@@ -135,9 +180,14 @@ void checkView(QAbstractItemView* view, QStringList& cut)
             const QModelIndex index = row.siblingAtColumn(c);
             const QString text = index.data().toString();
             const int needed = view->sizeHintForIndex(index).width();
-            const int got = view->visualRect(index).width();
-            if (!text.isEmpty() && text.size() <= kLongestWhole && needed > got)
+            const QRect cell = view->visualRect(index) & view->viewport()->rect();
+            const int got = cell.isValid() ? cell.width() : 0;
+            if (text.isEmpty() || needed <= got)
+                continue;
+            if (nameLength(text) <= kLongestWhole && roomLeft)
                 cut << cutText(view, text, needed, got) + QStringLiteral(" (row)");
+            else if (got > 0 && tipOf(view, index) != text)
+                cut << cutText(view, text, needed, got) + QStringLiteral(" (row, not whole in its tip)");
         }
     }
     const QHeaderView* header = columnHeadings(view);
@@ -145,7 +195,15 @@ void checkView(QAbstractItemView* view, QStringList& cut)
         return;
     const int width = view->viewport()->width();
     for (int c = 0; c < header->count(); ++c) {
-        if (header->isSectionHidden(c) || !holdsOverlong(view, c))
+        if (header->isSectionHidden(c))
+            continue;
+        const QString heading = view->model()->headerData(c, Qt::Horizontal).toString();
+        if (header->sectionViewportPosition(c) >= width)
+            cut << QStringLiteral("%1: column \"%2\" starts at %3 px, out of a list %4 px wide")
+                       .arg(view->objectName(), heading)
+                       .arg(header->sectionViewportPosition(c))
+                       .arg(width);
+        if (!holdsOverlong(view, c))
             continue;
         const int others = header->length() - header->sectionSize(c);
         const int allowed = std::max(wholeWidth(view, c), width - others);
@@ -153,20 +211,11 @@ void checkView(QAbstractItemView* view, QStringList& cut)
             cut << QStringLiteral(
                        "%1: column \"%2\" %3 px wide for an overlong name, beyond its whole names' %4 px and "
                        "the room the others leave")
-                       .arg(view->objectName(), view->model()->headerData(c, Qt::Horizontal).toString())
+                       .arg(view->objectName(), heading)
                        .arg(header->sectionSize(c))
                        .arg(wholeWidth(view, c));
     }
-    // A window widens as far as the screen lets it, a child window as far as its area does.
-    const QWidget* window = view->window();
-    int widest = window->screen()->availableGeometry().width() - (window->frameGeometry().width() - window->width());
-    for (const QWidget* w = view; w; w = w->parentWidget())
-        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->mdiArea()) {
-            window = sub;
-            widest = sub->mdiArea()->viewport()->width();
-            break;
-        }
-    if (header->length() > width && window->width() < widest - 2)
+    if (header->length() > width && roomLeft)
         cut << QStringLiteral(
                    "%1: columns of %2 px in a list %3 px wide, in a window %4 px wide that the screen or its area "
                    "lets widen")
@@ -176,15 +225,53 @@ void checkView(QAbstractItemView* view, QStringList& cut)
                    .arg(window->width());
 }
 
-void checkBox(const QLineEdit* box, QStringList& cut)
+// The window on the desktop, a child window in its area.
+void checkFrame(const QWidget* window, QStringList& cut)
+{
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->mdiArea()) {
+            if (!sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+                cut << QStringLiteral("child window %1x%2 at %3,%4 leaves its area")
+                           .arg(sub->width())
+                           .arg(sub->height())
+                           .arg(sub->x())
+                           .arg(sub->y());
+            window = sub->mdiArea()->window();
+            break;
+        }
+    const QRect frame = window->frameGeometry();
+    if (!window->screen()->availableGeometry().contains(frame))
+        cut << QStringLiteral("window %1x%2 at %3,%4 leaves the desktop")
+                   .arg(frame.width())
+                   .arg(frame.height())
+                   .arg(frame.x())
+                   .arg(frame.y());
+}
+
+// A box's text is whole, or, in a window as wide as the screen, whole in its tip.
+void checkBox(QLineEdit* box, QStringList& cut)
 {
     if (box->text().isEmpty() || box->echoMode() != QLineEdit::Normal)
         return;
     const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
     const int needed = box->fontMetrics().horizontalAdvance(box->text());
     const int got = std::min(box->contentsRect().width(), seenWidth(box, box->contentsRect())) - 2 * frame - 4;
-    if (needed > got)
+    if (needed <= got)
+        return;
+    const QWidget* window = box->window();
+    const int widest = window->screen()->availableGeometry().width()
+                       - (window->frameGeometry().width() - window->width());
+    if (window->width() < widest - 2) {
         cut << cutText(box, box->text(), needed, got) + QStringLiteral(" (box)");
+        return;
+    }
+    const QPoint at = box->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, box->mapToGlobal(at));
+    QCoreApplication::sendEvent(box, &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    if (tip != box->text())
+        cut << cutText(box, box->text(), needed, got) + QStringLiteral(" (box, not whole in its tip)");
 }
 
 void checkList(const QComboBox* combo, QStringList& cut)
@@ -251,6 +338,7 @@ QStringList notWholeOnEveryPage(QWidget* window)
 {
     settleWindow();
     QStringList cut = notShownWhole(window);
+    checkFrame(window, cut);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(window))
             continue;
@@ -287,25 +375,31 @@ protected:
     {
         coursetest::AwardScreenTest::SetUp();
         ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1280, 1024));
+        ShowIDs = 1; // references before the names, as a user with them on reads the lists
         m_course = course(kLongCourse);
-        const qint32 city = insert(QStringLiteral("INSERT INTO City (City) VALUES (?) RETURNING City_ID"),
-                                   {QStringLiteral("Newcastle-under-Lyme")});
-        // Two people of one surname told apart only at the end of their names, and one whose
-        // name was typed in capitals, with their addresses.
+        const qint32 city = insert(QStringLiteral("INSERT INTO City (City) VALUES (?) RETURNING City_ID"), {kLongTown});
+        // Two people of one surname told apart only at the end of their names, and two whose
+        // names were typed in capitals, with their addresses and references.
+        int reference = 306;
         for (const auto& [surname, forename] :
              {std::pair{"Featherstonehaugh-Richardson", "Alexandra Josephine Margaret"},
               std::pair{"Featherstonehaugh-Richardson", "Alexander Josephus Maximilian"},
-              std::pair{"MONTGOMERY-WHITTINGTON-BARR", "WILHELMINA GWENDOLYN ROSEMARY"}}) {
+              std::pair{"MONTGOMERY-WHITTINGTON-BARR", "WILHELMINA GWENDOLYN ROSEMARY"},
+              std::pair{"ABBOTT-WOLSTENHOLME-WADSWORTH", "AISHA WILHELMINA GWENDOLYN R"}}) {
             const qint32 who = contact(QLatin1String(surname), QLatin1String(forename));
-            exec(QStringLiteral("UPDATE Contacts SET Cust_Addr1 = ?, Cust_City = ?, Cust_Postcode = ? "
+            exec(QStringLiteral("UPDATE Contacts SET Cust_Addr1 = ?, Cust_City = ?, Cust_Postcode = ?, ReferenceID = ? "
                                 "WHERE ContactRef = ?"),
-                 {kLongAddress, city, QStringLiteral("ST5 1QG"), who});
+                 {kLongAddress, city, QStringLiteral("ST5 1QG"),
+                  QStringLiteral("S%1").arg(++reference, 6, 10, QLatin1Char('0')), who});
             m_contacts << who;
             enrol(m_course, who);
         }
-        // A name of 200 characters, as an import may bring, enrolled and a candidate too.
-        m_overlong = contact(QStringLiteral("Aardvark-Featherstonehaugh-Cholmondeley ").repeated(5).left(178),
-                             QStringLiteral("Bartholomew-Alexander"));
+        // A name of 200 characters of the widest letter, as an import may bring, enrolled and a
+        // candidate too.
+        m_overlong = contact(QString(177, QLatin1Char('W')), QStringLiteral("Bartholomew-Alexander"));
+        exec(QStringLiteral("UPDATE Contacts SET Cust_Addr1 = ?, Cust_City = ?, Cust_Postcode = ?, ReferenceID = ? "
+                            "WHERE ContactRef = ?"),
+             {kLongAddress, city, QStringLiteral("ST5 1QG"), QStringLiteral("S000999"), m_overlong});
         enrol(m_course, m_overlong);
         m_exam = exam(kLongExam, QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-1));
         exec(QStringLiteral("INSERT INTO CourseExams (CourseRef, ExamRef) VALUES (?, ?)"), {m_course, m_exam});
@@ -343,7 +437,7 @@ protected:
 
     // Opened as the main window opens its child windows: in its area, at the width the area's
     // tiling gives (half the screen), then fitted and shown.
-    QStringList openedAsChild(QWidget* window, const std::function<void(QWidget*)>& drive)
+    QStringList openedAsChild(QWidget* window, const std::function<void(QWidget*)>& drive, bool tiled)
     {
         m_area = std::make_unique<QMdiArea>();
         m_area->resize(1270, 900);
@@ -355,10 +449,17 @@ protected:
         window->show();
         sub->show();
         dlg::fitChildWindow(sub);
+        if (tiled) {
+            // As the main window tiles it beside another, keeping that size as its lists fill.
+            sub->setGeometry(0, 0, std::max(635, sub->minimumSizeHint().width()), 900);
+            dlg::keepSize(sub);
+        }
         settleWindow();
         drive(window);
         settleWindow();
+        g_tiled = tiled;
         QStringList out = notWholeOnEveryPage(window);
+        g_tiled = false;
         m_area->removeSubWindow(window);
         window->setParent(nullptr);
         return out;
@@ -371,24 +472,33 @@ protected:
 
 TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
 {
-    const qint32 org = organisation(kLongOrganisation);
+    const qint32 org = organisation(kLongOrganisation, 0, QStringLiteral("ORG00036"));
     exec(QStringLiteral("UPDATE Contacts SET OrganRef = ?, JobTitle = ? WHERE ContactRef = ?"),
          {org, QStringLiteral("Clerk"), m_contacts[0]});
     exec(QStringLiteral("UPDATE Contacts SET OrganRef = ?, JobTitle = ? WHERE ContactRef = ?"),
          {org, QStringLiteral(""), m_contacts[1]});
     exec(QStringLiteral("UPDATE Contacts SET OrganRef = ?, JobTitle = ? WHERE ContactRef = ?"),
          {org, QStringLiteral("Clerk"), m_overlong});
-    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), m_course, m_event, venue(kLongVenue),
+    const qint32 hall = venue(kLongVenue);
+    exec(QStringLiteral("UPDATE Venues SET ReferenceID = ? WHERE VenueRef = ?"), {QStringLiteral("V0229"), hall});
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), m_course, m_event, hall,
             coursetest::dateLong(QDate::currentDate()), 900, 1700);
     insert(QStringLiteral("INSERT INTO Concessions (Name) VALUES (?) RETURNING ConcessionRef"),
            {QStringLiteral("English Second Language")});
     DBQFileName = QStringLiteral("/home/training/Documents/Tolvenbrook databases/Northern region/records-2026.db");
 
+    const auto selectAll = [](QWidget* w) {
+        auto* manager = static_cast<frmContact*>(w);
+        manager->findChild<ctl::FastListView*>(QStringLiteral("ContactList2"))->selectAll();
+        coursetest::click(w, "AddCBtn");
+        EXPECT_GT(manager->selectionList().rows().count(), 3);
+    };
     struct ScreenCase {
         const char* name;
         std::function<QWidget*()> make;
         std::function<void(QWidget*)> drive;
         bool child = false; // one of the main window's child windows
+        bool tiled = false; // at the size the main window's tiling gives it
     };
     const ScreenCase screens[] = {
         {"course editor (Assessments candidates, Characteristics, folders)",
@@ -516,14 +626,8 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              QTest::mouseClick(wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next), Qt::LeftButton);
              EXPECT_EQ(wiz->ImportSel->items().size(), 3);
          }},
-        {"Contact Manager, Selected Contacts", [] { return new frmContact; },
-         [](QWidget* w) {
-             auto* manager = static_cast<frmContact*>(w);
-             manager->findChild<ctl::FastListView*>(QStringLiteral("ContactList2"))->selectAll();
-             coursetest::click(w, "AddCBtn");
-             EXPECT_GT(manager->selectionList().rows().count(), 3);
-         },
-         true},
+        {"Contact Manager, Selected Contacts", [] { return new frmContact; }, selectAll, true},
+        {"Contact Manager, Selected Contacts at its tiled size", [] { return new frmContact; }, selectAll, true, true},
         {"calendar, Running Events and its caption", [] { return new frmSchedule; },
          [](QWidget* w) {
              auto* calendar = static_cast<frmSchedule*>(w);
@@ -567,7 +671,8 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
         SCOPED_TRACE(s.name);
         std::unique_ptr<QWidget> window(s.make());
         ASSERT_NE(window, nullptr) << s.name;
-        for (const QString& found : s.child ? openedAsChild(window.get(), s.drive) : opened(window.get(), s.drive))
+        for (const QString& found :
+             s.child ? openedAsChild(window.get(), s.drive, s.tiled) : opened(window.get(), s.drive))
             cut << QLatin1String(s.name) + QStringLiteral(": ") + found;
         window->hide();
     }
@@ -592,6 +697,9 @@ TEST_P(ListsShowWholeTest, TheFastEnrolmentListShowsStudentsAndCoursesWhole)
     settleWindow();
     QTest::mouseClick(courses.viewport(), Qt::LeftButton, {}, courses.visualItemRect(node).center());
     screen.ContactList->selectAll();
+    // A receipt number and notes as long as their boxes take, beside the long names and titles.
+    screen.Receipt->setText(QStringLiteral("RCPT-2026-000309-WWW"));
+    screen.Info->setPlainText(QStringLiteral("PAID BY EMPLOYER: HALLEY LIBRARY COMMUNITY SERVICES INVOICE W"));
     QTest::mouseClick(screen.EnrollBtn, Qt::LeftButton);
     ASSERT_GT(screen.EnrollInfo->count(), 0);
     const QStringList cut = notWholeOnEveryPage(&screen);

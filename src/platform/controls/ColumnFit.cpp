@@ -15,6 +15,23 @@
 
 namespace ctl::fit {
 
+qsizetype wholeChars(QStringView text)
+{
+    // "[" a reference of a few characters without spaces "] " ("[ To Be Appointed 3 ]" is none).
+    constexpr qsizetype kLongestReference = 20;
+    if (text.size() < 4 || text[0] != u'[')
+        return kWholeNameChars;
+    const qsizetype end = std::min(text.size() - 1, kLongestReference + 1);
+    for (qsizetype i = 1; i < end; ++i) {
+        const QChar c = text[i];
+        if (c == u']')
+            return i > 1 && text[i + 1] == u' ' ? kWholeNameChars + i + 2 : kWholeNameChars;
+        if (c.isSpace() || c == u'[')
+            break;
+    }
+    return kWholeNameChars;
+}
+
 namespace {
 
 // The characters looked up by table; the rest, rarer, by hash.
@@ -22,7 +39,8 @@ constexpr char16_t kTableChars = 0x3000;
 
 QStringView wholePart(QStringView text)
 {
-    return text.size() > kWholeNameChars ? text.first(kWholeNameChars) : text;
+    const qsizetype whole = wholeChars(text);
+    return text.size() > whole ? text.first(whole) : text;
 }
 
 // Which of the first rows of a column of texts alone may be its widest, whole or in its whole
@@ -64,6 +82,8 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
     const int headingNeed = header.fontMetrics().horizontalAdvance(heading)
                             + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const int first = std::min(rows, kSampleRows);
+    const double optionEllipsis = TextWidths::of(option.font).exact(QStringView(u"\u2026"));
+    int floor = 0;
     const auto measure = [&](int row, bool widestRow, bool widestPart, int& content, int& part) {
         const QModelIndex index = view.model()->index(row, column);
         QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
@@ -71,7 +91,17 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
             return;
         const int width = delegate->sizeHint(option, index).width();
         const QString text = index.data(Qt::DisplayRole).toString();
-        const bool cut = text.size() > kWholeNameChars;
+        // Its first characters and the ellipsis after them, the rest of the cell (a margin, a
+        // picture) as the delegate measured it.
+        if (text.size() > kFloorChars) {
+            const TextWidths& plain = TextWidths::of(option.font);
+            floor = std::max(floor, width
+                                        + int(std::ceil(plain.estimate(QStringView(text).first(kFloorChars))
+                                                        + optionEllipsis - plain.estimate(text))));
+        } else {
+            floor = std::max(floor, width);
+        }
+        const bool cut = text.size() > wholeChars(text);
         if (!cut && !widestRow && !widestPart) {
             content = std::max(content, width);
             part = std::max(part, width);
@@ -109,7 +139,8 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
     // from its tip.
     if (!names)
         content = part = std::min(content, part);
-    return {std::max(headingNeed, content), std::max(headingNeed, std::min(part, content))};
+    const int least = std::max(headingNeed, std::min(part, content));
+    return {std::max(headingNeed, content), least, std::max(headingNeed, std::min(floor, least)), headingNeed};
 }
 
 // The widths of columns of these needs in room; a hidden column keeps 0, a held one its size.
@@ -134,12 +165,39 @@ QList<int> spread(const QList<Need>& needs, const QList<bool>& hidden, const QLi
         widths[c] -= cut;
         sum -= cut;
     }
-    if (namesFree && sum < room) {
-        widths[names] += room - sum; // what the others leave over
-    } else if (namesFree && sum > room) {
-        // A long name gives up its room before the other columns leave the list.
-        widths[names] = std::max(needs[names].least, widths[names] - (sum - room));
+    // The widest give up room first, each down to its floor, then down to its heading: the
+    // highest level every column wider is cut to that the list holds.
+    for (const auto floorOf : {&Need::floor, &Need::heading}) {
+        if (sum <= room)
+            break;
+        const auto cut = [&](qsizetype c, int level) {
+            return std::max(needs[c].*floorOf, std::min(widths[c], level));
+        };
+        const auto total = [&](int level) {
+            int at = 0;
+            for (qsizetype c = 0; c < columns; ++c)
+                if (!hidden[c])
+                    at += free(c) ? cut(c, level) : widths[c];
+            return at;
+        };
+        int low = 0, high = *std::max_element(widths.cbegin(), widths.cend());
+        while (low < high) {
+            const int level = (low + high + 1) / 2;
+            if (total(level) <= room)
+                low = level;
+            else
+                high = level - 1;
+        }
+        sum = 0;
+        for (qsizetype c = 0; c < columns; ++c)
+            if (!hidden[c]) {
+                if (free(c))
+                    widths[c] = cut(c, low);
+                sum += widths[c];
+            }
     }
+    if (namesFree && sum < room)
+        widths[names] += room - sum; // what the others leave over
     return widths;
 }
 
@@ -273,6 +331,11 @@ void resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bo
             names = c;
     }
     const QList<int> widths = spread(needs, hidden, sizes, names, room, even);
+    int wanted = 0;
+    for (int c = 0; c < columns; ++c)
+        if (!hidden[c])
+            wanted += sizes[c] >= 0 ? sizes[c] : needs[c].least;
+    header.setProperty(kWantedWidth, wanted);
     for (int c = 0; c < columns; ++c)
         if (!hidden[c] && header.sectionSize(c) != widths[c])
             header.resizeSection(c, widths[c]);

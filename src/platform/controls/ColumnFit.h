@@ -22,9 +22,14 @@ namespace ctl::fit {
 
 // Rows measured for a column as the delegate draws them: the first ones, and its widest.
 constexpr int kSampleRows = 64;
-// The characters of a name always shown whole; the rest of a longer one is read from its tip,
-// or by scrolling when the list leaves the names' column the room.
+// The characters of a name shown whole while the screen has room; the rest of a longer one is
+// read from its tip. A reference before the name ("[S000309] ") comes on top.
 constexpr int kWholeNameChars = 60;
+// The least a column gives up its room to when the list cannot show every column beside the
+// others: about this many characters, the rest read from its tip.
+constexpr int kFloorChars = 20;
+// The characters of text shown whole: kWholeNameChars, and its reference before them.
+qsizetype wholeChars(QStringView text);
 
 // A text's width in a font as the sum of its characters' advances, each looked up once: close
 // to a layout's (kerning aside) at the cost of a table look-up a character, so that every row
@@ -33,7 +38,7 @@ class TextWidths {
 public:
     // Those of font, kept for the life of the program (a list has one or two fonts).
     static TextWidths& of(const QFont& font);
-    // part, when given, receives that of the text's first kWholeNameChars characters.
+    // part, when given, receives that of the text's whole part (its first wholeChars).
     double estimate(QStringView text, double* part = nullptr) const;
     // As a layout measures it.
     double exact(QStringView text) const;
@@ -89,14 +94,15 @@ inline double TextWidths::estimate(QStringView text, double* part) const
         add(text, 0, n, width);
         return width;
     }
-    if (n <= kWholeNameChars) {
+    const qsizetype whole = wholeChars(text);
+    if (n <= whole) {
         add(text, 0, n, width);
         *part = width;
         return width;
     }
     // A pair of surrogates across the end of the whole part leaves no part told.
-    const qsizetype at = add(text, 0, kWholeNameChars, width);
-    if (at == kWholeNameChars)
+    const qsizetype at = add(text, 0, whole, width);
+    if (at == whole)
         *part = width;
     add(text, at, n, width);
     return width;
@@ -111,11 +117,15 @@ struct Widest {
     double partWidth = -1;
 };
 
-// What a column needs for its heading and its texts, and the least it may be given: the names'
-// column gives up room down to its widest whole part of a name before the list scrolls.
+// What a column needs for its heading and its texts; the least the window widens for (the
+// names' column's widest whole part of a name); the floor it gives up room down to when even
+// that leaves a column out of the list (its heading and about kFloorChars characters); and,
+// where the floors leave one out too, its heading alone.
 struct Need {
     int width = 0;
     int least = 0;
+    int floor = 0;
+    int heading = 0;
 };
 
 // What each column of view needs (0 for a hidden one) as the view's delegate draws its texts
@@ -128,13 +138,17 @@ struct Need {
 QList<Need> columnNeeds(const QAbstractItemView& view, const QHeaderView& header, const QStyleOptionViewItem& option,
                         int rows, const std::function<Widest(int)>& widest, int nameColumn,
                         const QList<int>& titleColumns = {}, bool textOnly = false);
+// The header's property holding the width its columns want.
+inline constexpr char kWantedWidth[] = "tbColumnsWant";
 // The widths alone.
 QList<int> widthsOf(const QList<Need>& needs);
 // Gives the shown sections of header the widths of these needs in room, what is left going
-// to the names' column (or the first shown), which gives up room down to its least when the
-// others leave too little. A column held (held[c], by the person's own sizing) keeps its
-// width. even: each an even share, widened to its need, the columns after it giving up room
-// down to their own need first.
+// to the names' column (or the first shown). When they leave too little, the widest give up
+// room first, each down to its floor (then, in a list too narrow for the floors, down to its
+// heading), so that every column starts in the list; only headings that do not fit scroll. A column held (held[c], by
+// the person's own sizing) keeps its width. even: each an even share, widened to its need, the columns after it giving
+// up room down to their own need first. The width the columns want (each its least) is kept on the header as
+// kWantedWidth, for the window to widen for.
 void resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bool>& held, int nameColumn, int room,
                    bool even);
 // Tells whether the person is sizing the sections of a header with the mouse (dragging an

@@ -2,6 +2,8 @@
 
 #include "platform/dialogs/Unanswered.h"
 
+#include "platform/controls/ColumnFit.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QAbstractSpinBox>
@@ -19,6 +21,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -261,8 +264,10 @@ int columnsOverflow(const QWidget* window)
             if (header->orientation() != Qt::Horizontal || header->isHidden())
                 continue;
             // A stretched column keeps the width it was given as its least, so the header's
-            // length is what the list needs.
-            overflow = std::max(overflow, header->length() - view->viewport()->width());
+            // length is what the list needs; a list that fits its columns says what they want
+            // before they give up room.
+            const int wanted = std::max(header->length(), header->property(ctl::fit::kWantedWidth).toInt());
+            overflow = std::max(overflow, wanted - view->viewport()->width());
         }
     }
     return overflow;
@@ -372,6 +377,28 @@ void widenAsListsFill(QWidget* window)
     }
 }
 
+const char* const kNarrowed = "tbNarrowedForScreen";
+
+// A drop-down list as wide as its longest entry gives up room, as a box of a stored text does,
+// for a window that would be wider than the screen (an import's overlong name among them); it
+// widens again each time its window opens.
+void widenForEntries(QComboBox* combo)
+{
+    if (combo->property(kNarrowed).toBool()) {
+        combo->setMaximumWidth(QWIDGETSIZE_MAX);
+        combo->setProperty(kNarrowed, false);
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = combo->hasFrame();
+    const QRect whole(0, 0, 400, 30);
+    option.rect = whole;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                       combo);
+    const int frame = whole.width() - field.width() + combo->iconSize().width() + 4;
+    combo->setProperty(kUsualWidth, combo->fontMetrics().averageCharWidth() * ctl::fit::kFloorChars + frame);
+}
+
 } // namespace
 
 void fitContents(QWidget* window)
@@ -382,15 +409,19 @@ void fitContents(QWidget* window)
     for (QComboBox* combo : window->findChildren<QComboBox*>()) {
         if (combo->isEditable())
             continue;
-        if (combo->count() <= 500)
+        if (combo->count() <= 500) {
             combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        else
-            combo->setMinimumContentsLength(std::max(combo->minimumContentsLength(), int(combo->currentText().size())));
+            widenForEntries(combo);
+        } else {
+            const QString shown = combo->currentText();
+            combo->setMinimumContentsLength(
+                std::max(combo->minimumContentsLength(), int(std::min(shown.size(), ctl::fit::wholeChars(shown)))));
+        }
     }
     // A box's value too long for it shows whole as its tip.
     static auto* const tips = new BoxTips(qApp);
     for (QLineEdit* box : window->findChildren<QLineEdit*>())
-        if (!qobject_cast<QAbstractSpinBox*>(box->parentWidget()) && !qobject_cast<QComboBox*>(box->parentWidget()))
+        if (!qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
             box->installEventFilter(tips);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         tabs->setUsesScrollButtons(false);
@@ -413,6 +444,101 @@ void fitContents(QWidget* window)
     }
 }
 
+namespace {
+
+// The least width of the window as its layouts stand now.
+int leastWidth(QWidget* window)
+{
+    for (QLayout* layout : window->findChildren<QLayout*>())
+        layout->invalidate();
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+        return layout->totalMinimumSize().width();
+    }
+    return window->minimumSizeHint().width();
+}
+
+// A window whose boxes widened for their texts would be wider than most: the widest give up
+// room first, each down to its usual width, until the window fits.
+void narrowBoxesToFit(QWidget* window, int most)
+{
+    for (int over = leastWidth(window) - most, round = 0; over > 0 && round < 64; ++round) {
+        QWidget* widest = nullptr;
+        int spare = 0, least = 0;
+        for (QWidget* box : window->findChildren<QWidget*>()) {
+            const QVariant usual = box->property(kUsualWidth);
+            if (!usual.isValid())
+                continue;
+            // A box's least is the width set for its text, a drop-down list's its entries'.
+            const int now = std::max(box->minimumWidth(),
+                                     std::min(box->minimumSizeHint().width(), box->maximumWidth()));
+            if (now - usual.toInt() > spare) {
+                widest = box;
+                spare = now - usual.toInt();
+                least = now;
+            }
+        }
+        if (!widest)
+            return;
+        const int narrower = least - std::min(over, spare);
+        if (widest->minimumWidth() > narrower)
+            widest->setMinimumWidth(narrower);
+        if (qobject_cast<QComboBox*>(widest) && !static_cast<QComboBox*>(widest)->isEditable()) {
+            widest->setMaximumWidth(narrower);
+            widest->setProperty(kNarrowed, true);
+        }
+        over = leastWidth(window) - most;
+    }
+}
+
+// A window never larger than the screen's free area, nor off it: one grown beyond it (a mode
+// that shows more, a list filled) narrows its boxes and takes the screen's size at most.
+void keepOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen || !window->isWindow() || !window->isVisible())
+        return;
+    QMargins frame;
+    largestSize(window, frame);
+    const QRect free = screen->availableGeometry();
+    const QSize most = free.size().shrunkBy(frame);
+    if (window->width() > most.width())
+        narrowBoxesToFit(window, most.width());
+    if (window->width() > most.width() || window->height() > most.height())
+        window->resize(window->size().boundedTo(most));
+    QRect outer = window->frameGeometry();
+    outer.moveRight(std::min(outer.right(), free.right()));
+    outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+    outer.moveLeft(std::max(outer.left(), free.left()));
+    outer.moveTop(std::max(outer.top(), free.top()));
+    if (outer.topLeft() != window->frameGeometry().topLeft())
+        window->move(outer.topLeft());
+}
+
+// Keeps a window on the screen after each change of its size, once the change is done.
+class ScreenBound : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && !m_pending) {
+            m_pending = true;
+            QPointer<QWidget> window(static_cast<QWidget*>(watched));
+            QTimer::singleShot(0, this, [this, window] {
+                m_pending = false;
+                if (window)
+                    keepOnScreen(window);
+            });
+        }
+        return false;
+    }
+
+private:
+    bool m_pending = false;
+};
+
+} // namespace
+
 void fitToScreen(QWidget* window)
 {
     fitContents(window);
@@ -424,11 +550,18 @@ void fitToScreen(QWidget* window)
     if (QLayout* layout = window->layout())
         layout->activate();
     QMargins frame;
+    largestSize(window, frame);
+    if (const QScreen* screen = window->screen(); screen && window->isWindow())
+        narrowBoxesToFit(window, screen->availableGeometry().width() - frame.left() - frame.right());
     const QSize most = largestSize(window, frame);
     QSize size = window->sizeHint().expandedTo(window->minimumSizeHint());
     if (window->testAttribute(Qt::WA_Resized) || window->isVisible())
         size = size.expandedTo(window->size());
     window->resize(size.boundedTo(most));
+    if (static const char* const kBound = "tbKeptOnScreen"; window->isWindow() && !window->property(kBound).toBool()) {
+        window->setProperty(kBound, true);
+        window->installEventFilter(new ScreenBound(window));
+    }
     widenAsListsFill(window);
     if (window->isVisible()) {
         widenForColumns(window);

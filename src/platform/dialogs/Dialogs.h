@@ -46,6 +46,10 @@ int showModal(QDialog* dialog);
 // stays inside; it widens again as its lists fill or show on another tab, while the screen
 // has room. A size the user gave it stays if larger.
 void fitToScreen(QWidget* window);
+// A box widened for its text beyond its usual width holds that width in this property: a
+// window wider than the screen narrows its widest such boxes back towards it (their texts read
+// from their tips) before it opens.
+inline constexpr char kUsualWidth[] = "tbUsualWidth";
 // All but the window's size, for a window whose size another owner sets (a child window).
 void fitContents(QWidget* window);
 // A child window shown in its area (the main window's): it widens for its lists' columns, then
