@@ -144,14 +144,19 @@ QStringList touchTriggers(Dialect dialect, const QString& table, const QString& 
     QStringList out;
     if (dialect == Dialect::Postgres) {
         // Once a statement, over the rows it changed (its transition tables): a statement
-        // changing thousands of a course's rows updates the course row once.
+        // changing thousands of a course's rows updates the course row once. A TRUNCATE has
+        // no transition tables: before it, the rows it takes are still in the table.
         const QString function = QStringLiteral("tb_touch_%1_by_%2").arg(target.toLower(), column.toLower());
+        QString truncated = QString(update).replace(QLatin1Char('%'), QLatin1String("%%")) + QStringLiteral("(SELECT ")
+                            + column + QStringLiteral(" FROM %I.%I)");
+        truncated.replace(QLatin1Char('\''), QLatin1String("''"));
         out << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
                               "IF TG_OP = 'INSERT' THEN %2(SELECT %3 FROM tb_new); "
                               "ELSIF TG_OP = 'DELETE' THEN %2(SELECT %3 FROM tb_old); "
+                              "ELSIF TG_OP = 'TRUNCATE' THEN EXECUTE format('%4', TG_TABLE_SCHEMA, TG_TABLE_NAME); "
                               "ELSE %2(SELECT %3 FROM tb_new UNION SELECT %3 FROM tb_old); END IF; "
                               "RETURN NULL; END $f$")
-                   .arg(function, update, column);
+                   .arg(function, update, column, truncated);
         const struct {
             const char* suffix;
             const char* event;
@@ -164,6 +169,8 @@ QStringList touchTriggers(Dialect dialect, const QString& table, const QString& 
                                   "EXECUTE FUNCTION %6()")
                        .arg(prefix, QLatin1String(k.suffix), QLatin1String(k.event), table, QLatin1String(k.tables),
                             function);
+        out << QStringLiteral("CREATE TRIGGER %1trunc BEFORE TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                   .arg(prefix, table, function);
         return out;
     }
     // "key = value" rather than "key IN (value)": SQLite builds a table of an IN list whose
