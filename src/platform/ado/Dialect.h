@@ -24,6 +24,9 @@ QStringList tableTriggers(Connection& connection, const QString& table);
 // The statement a trigger of SQLite's was made by, as the engine keeps it; empty without the
 // trigger, and elsewhere.
 QString sqliteTriggerSql(Connection& connection, const QString& name);
+// The body of a PostgreSQL function as the engine keeps it (the text between its dollar
+// quotes); empty without the function, and elsewhere.
+QString postgresFunctionBody(Connection& connection, const QString& name);
 // Statements making the triggers of table that, after each insert, update and delete of its
 // rows, run "UPDATE target SET assignment" on the target rows whose key is the rows' column
 // (old and new rows of an update, each target row once); PostgreSQL once a statement through
