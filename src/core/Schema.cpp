@@ -35,17 +35,29 @@ void CreateSchema(ado::Connection& connection, const QString& script)
 
 namespace {
 
-// The triggers of table that keep its courses' stamps: those it lacks or holds in another form,
-// or none (no such table, or a table or course row of another layout).
+// The triggers of table that keep its courses' stamps, and PostgreSQL's function they run:
+// those it lacks or holds in another form, or none (no such table, or a table or course row of
+// another layout).
 QStringList missingStampTriggers(ado::Connection& connection, const QString& table)
 {
     if (!ado::tableColumns(connection, table).contains(QStringLiteral("CourseRef"), Qt::CaseInsensitive))
         return {};
     const QStringList have = ado::tableTriggers(connection, table);
+    QString function;
+    bool functionChanged = false;
     QStringList out;
     for (const QString& s : ado::touchTriggers(connection.dialect(), table, QStringLiteral("CourseRef"),
                                                QLatin1String(records::Course.table), QLatin1String(records::Course.key),
                                                QStringLiteral("ChangeStamp = COALESCE(ChangeStamp, 0) + 1"))) {
+        static const QRegularExpression made(
+            QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)\\(.*?\\$f\\$(.*)\\$f\\$$"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch f = made.match(s);
+        if (f.hasMatch()) {
+            function = s;
+            functionChanged = ado::postgresFunctionBody(connection, f.captured(1)) != f.captured(2);
+            continue;
+        }
         static const QRegularExpression trigger(QStringLiteral("^CREATE TRIGGER (\\w+)"));
         const QRegularExpressionMatch m = trigger.match(s);
         if (!m.hasMatch() || !have.contains(m.captured(1).toLower())) {
@@ -56,9 +68,10 @@ QStringList missingStampTriggers(ado::Connection& connection, const QString& tab
             out << QStringLiteral("DROP TRIGGER ") + m.captured(1) << s;
         }
     }
-    // A function alone is no trigger.
-    if (out.size() == 1 && !out.first().startsWith(QLatin1String("CREATE TRIGGER")))
-        out.clear();
+    // The function goes first, made again with any trigger it lacks or where its body is of
+    // another form.
+    if (!function.isEmpty() && (functionChanged || !out.isEmpty()))
+        out.prepend(function);
     return out;
 }
 

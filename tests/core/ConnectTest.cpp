@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/Connect.h"
+#include "core/DeleteOrders.h"
 #include "core/GlobalCode.h"
 #include "core/Registry.h"
 #include "core/Schema.h"
@@ -544,7 +545,7 @@ TEST_F(ConnectPostgresOld, ALoginNotOwningTheTablesIsRefusedUntilTheOwnerUpgrade
         dlg::Responder r;
         ASSERT_TRUE(ConnectDatabase(false));
         EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(ado::tableTriggers(DBConnection(), QStringLiteral("StudentsEnrolled")).size(), 3);
+        EXPECT_EQ(ado::tableTriggers(DBConnection(), QStringLiteral("StudentsEnrolled")).size(), 4);
     }
     DiscardDBConnection();
     admin.execute(QStringLiteral("DROP OWNED BY %1").arg(clerk));
@@ -564,6 +565,68 @@ TEST_F(ConnectPostgres, ACurrentDatabaseOpensWhileAnotherCopyHoldsTheUpgradesLoc
     r.cancelProgressAt(0); // a wait shown would be given up at once
     EXPECT_TRUE(ConnectDatabase(false));
     EXPECT_TRUE(r.asked().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+// A database whose stamp triggers are of the earlier form, which a TRUNCATE passed by, gains
+// the truncate case at open: a TRUNCATE then moves the stamp of the course it took rows of. So
+// does one with every trigger but whose function is of an earlier form.
+TEST_F(ConnectPostgres, StampTriggersGainTheTruncateCase)
+{
+    DBPassword = m_server.password;
+    ado::Connection admin;
+    admin.open(m_settings);
+    const qint32 course
+        = admin.scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Glass') RETURNING CourseRef")).toInt();
+    const auto enrol = [&] {
+        admin.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, 5)"), {course});
+    };
+    const auto earlierFunction = [&] {
+        admin.execute(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION tb_touch_courses_by_courseref() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+            "IF TG_OP = 'INSERT' THEN UPDATE Courses SET ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef "
+            "IN (SELECT CourseRef FROM tb_new); ELSIF TG_OP = 'DELETE' THEN UPDATE Courses SET ChangeStamp = "
+            "COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef IN (SELECT CourseRef FROM tb_old); ELSE UPDATE Courses SET "
+            "ChangeStamp = COALESCE(ChangeStamp, 0) + 1 WHERE CourseRef IN (SELECT CourseRef FROM tb_new UNION "
+            "SELECT CourseRef FROM tb_old); END IF; RETURN NULL; END $f$"));
+    };
+    const auto stamp = [&] {
+        return admin.scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {course})
+            .toLongLong();
+    };
+    const auto expectTruncateStamps = [&] {
+        const qint64 before = stamp();
+        admin.execute(QStringLiteral("TRUNCATE StudentsEnrolled"));
+        EXPECT_GT(stamp(), before);
+    };
+    enrol();
+    for (const QString& table : CourseStampTables())
+        admin.execute(QStringLiteral("DROP TRIGGER IF EXISTS tb_touch_%1_trunc ON %1").arg(table.toLower()));
+    earlierFunction();
+    {
+        ado::Transaction tx(admin);
+        const qint64 before = stamp();
+        admin.execute(QStringLiteral("TRUNCATE StudentsEnrolled"));
+        ASSERT_EQ(stamp(), before) << "the earlier form moved it already";
+    }
+    {
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    }
+    for (const QString& table : CourseStampTables())
+        EXPECT_TRUE(ado::tableTriggers(admin, table).contains(QStringLiteral("tb_touch_%1_trunc").arg(table.toLower())))
+            << table.toStdString();
+    expectTruncateStamps();
+
+    DiscardDBConnection();
+    enrol();
+    earlierFunction();
+    {
+        dlg::Responder r;
+        ASSERT_TRUE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    }
+    expectTruncateStamps();
 }
 
 // A clerk's login on a database of this layout (made whole by the owner): nothing to upgrade,

@@ -458,6 +458,75 @@ TEST_P(DeleteOrdersTest, EachTablesPlaceholderIsTheRowTheSchemaPutsThere)
         }
 }
 
+// A TRUNCATE takes a table's rows without deleting them one by one. On every table of the
+// schema that names a course it moves the stamps of exactly the courses a DELETE of all its
+// rows moves, alone and with every such table truncated at once (SQLite has no TRUNCATE: a
+// DELETE with no condition runs its row triggers).
+TEST_P(DeleteOrdersTest, ATruncateMovesTheStampsADeleteWould)
+{
+    if (!m_ready)
+        return;
+    if (!isPostgres())
+        GTEST_SKIP() << "SQLite has no TRUNCATE";
+    QList<qint32> courses;
+    for (const char* title : {"Pottery", "Weaving", "Untouched"})
+        courses << db().scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES (?) RETURNING CourseRef"),
+                               {QLatin1String(title)})
+                       .toInt();
+    const QList<SchemaColumn> columns = schemaColumns();
+    QStringList tables;
+    for (const SchemaColumn& c : columns)
+        if (sameName("CourseRef", c.name) && !sameName(records::Course.table, c.table) && !tables.contains(c.table))
+            tables << c.table;
+    ASSERT_GE(tables.size(), CourseStampTables().size());
+    // A row of each of the first two courses, its other whole numbers 1, the rest by default.
+    const auto fill = [&](const QString& table) {
+        QStringList names;
+        for (const SchemaColumn& c : columns)
+            if (c.table == table && c.type == QLatin1String("INTEGER"))
+                names << c.name;
+        for (qint32 course : courses.first(2)) {
+            QStringList values;
+            for (const QString& n : std::as_const(names))
+                values << (sameName("CourseRef", n) ? QString::number(course) : QStringLiteral("1"));
+            db().execute(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), values.join(u',')));
+        }
+    };
+    // Which courses' stamps sql moves, in a transaction undone afterwards.
+    const auto moved = [&](const QString& sql) {
+        const auto stamps = [&] {
+            QList<qint64> out;
+            for (qint32 course : std::as_const(courses))
+                out << db().scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {course})
+                           .toLongLong();
+            return out;
+        };
+        const QList<qint64> before = stamps();
+        ado::Transaction tx(db());
+        db().execute(sql);
+        const QList<qint64> after = stamps();
+        QList<bool> out;
+        for (qsizetype i = 0; i < courses.size(); ++i)
+            out << (after[i] != before[i]);
+        return out;
+    };
+    const QList<bool> firstTwo = {true, true, false};
+    int stamping = 0;
+    for (const QString& table : std::as_const(tables)) {
+        SCOPED_TRACE(table.toStdString());
+        fill(table);
+        const QList<bool> byDelete = moved(QStringLiteral("DELETE FROM ") + table);
+        EXPECT_EQ(moved(QStringLiteral("TRUNCATE ") + table), byDelete);
+        if (byDelete == firstTwo)
+            ++stamping;
+        else
+            EXPECT_EQ(byDelete, QList<bool>({false, false, false}));
+    }
+    EXPECT_GE(stamping, CourseStampTables().size());
+    EXPECT_EQ(moved(QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", "))), firstTwo);
+}
+
 TB_ENGINE_TESTS(DeleteOrdersTest);
 
 } // namespace

@@ -161,30 +161,38 @@ TEST(VectorState, QtsHashKeepsItsRandomSeed)
 }
 
 // The memory kept for the next screen is the program's choice only where the user has not
-// tuned glibc's allocator: any of its variables leaves it alone.
+// tuned glibc's allocator: any of its variables or tunables leaves it alone.
 TEST(FreedMemory, TheAllocatorIsLeftAloneWhereTheUserSetsIt)
 {
     struct Case {
-        const char* name;
-        const char* value;
+        QByteArrayList environment;
         bool setByUser;
     };
     const Case cases[] = {
-        {"", "", false},
-        {"MALLOC_TRIM_THRESHOLD_", "131072", true},
-        {"MALLOC_MMAP_THRESHOLD_", "65536", true},
-        {"MALLOC_TOP_PAD_", "0", true},
-        {"GLIBC_TUNABLES", "glibc.malloc.trim_threshold=0", true},
-        {"GLIBC_TUNABLES", "glibc.pthread.rseq=0:glibc.malloc.mmap_threshold=4096", true},
-        {"GLIBC_TUNABLES", "glibc.pthread.rseq=0", false},
-        {"MALLOC_ARENA_MAX", "2", false},
+        {{}, false},
+        {{"HOME=/home/a", "LANG=C.UTF-8"}, false},
+        {{"MALLOC_ARENA_MAX=2"}, true},
+        {{"MALLOC_MMAP_MAX_=0"}, true},
+        {{"MALLOC_ARENA_TEST=4"}, true},
+        {{"MALLOC_PERTURB_=165"}, true},
+        {{"MALLOC_CHECK_=3"}, true},
+        {{"MALLOC_TRIM_THRESHOLD_=131072"}, true},
+        {{"MALLOC_MMAP_THRESHOLD_=65536"}, true},
+        {{"MALLOC_TOP_PAD_=0"}, true},
+        {{"PATH=/usr/bin", "MALLOC_ARENA_MAX=2", "HOME=/home/a"}, true},
+        {{"MALLOC_ARENA_MAX="}, false},
+        {{"TB_MALLOC_ARENA_MAX=2"}, false},
+        {{"GLIBC_TUNABLES=glibc.malloc.x=1"}, true},
+        {{"GLIBC_TUNABLES=glibc.malloc.trim_threshold=0"}, true},
+        {{"GLIBC_TUNABLES=glibc.pthread.rseq=0:glibc.malloc.mmap_threshold=4096"}, true},
+        {{"GLIBC_TUNABLES=glibc.pthread.rseq=0"}, false},
+        {{"GLIBC_TUNABLES=glibc.pthread.rseq=0:glibc.cpu.hwcaps=-AVX2"}, false},
+        {{"GLIBC_TUNABLES=glibc.cpu.x86_non_temporal_threshold=glibc.malloc."}, false},
+        {{"SHOWN=GLIBC_TUNABLES=glibc.malloc.x=1"}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
-        EXPECT_EQ(shell::allocatorSetByUser([&](const char* name) {
-                      return qstrcmp(name, c.name) == 0 ? QByteArray(c.value) : QByteArray();
-                  }),
-                  c.setByUser);
+        SCOPED_TRACE(c.environment.join(' ').toStdString());
+        EXPECT_EQ(shell::allocatorSetByUser(c.environment), c.setByUser);
     }
 }
 

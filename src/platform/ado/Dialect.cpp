@@ -136,6 +136,17 @@ QString sqliteTriggerSql(Connection& connection, const QString& name)
         .toString();
 }
 
+QString postgresFunctionBody(Connection& connection, const QString& name)
+{
+    if (connection.dialect() != Dialect::Postgres)
+        return {};
+    return connection
+        .scalar(QStringLiteral("SELECT p.prosrc FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = "
+                               "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = lower(?)"),
+                {name})
+        .toString();
+}
+
 QStringList touchTriggers(Dialect dialect, const QString& table, const QString& column, const QString& target,
                           const QString& key, const QString& assignment)
 {
@@ -144,14 +155,31 @@ QStringList touchTriggers(Dialect dialect, const QString& table, const QString& 
     QStringList out;
     if (dialect == Dialect::Postgres) {
         // Once a statement, over the rows it changed (its transition tables): a statement
-        // changing thousands of a course's rows updates the course row once.
+        // changing thousands of a course's rows updates the course row once. Most statements
+        // change the rows of one course (a course's or an event's delete, "All attended"): one
+        // pass finds the lowest and highest course, and when they are the same its row is
+        // updated by its key, with no second pass over the rows to join them to the courses
+        // (a third of the cost). A TRUNCATE has no transition tables: before it, the rows it
+        // takes are still in the table.
         const QString function = QStringLiteral("tb_touch_%1_by_%2").arg(target.toLower(), column.toLower());
-        out << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
-                              "IF TG_OP = 'INSERT' THEN %2(SELECT %3 FROM tb_new); "
-                              "ELSIF TG_OP = 'DELETE' THEN %2(SELECT %3 FROM tb_old); "
-                              "ELSE %2(SELECT %3 FROM tb_new UNION SELECT %3 FROM tb_old); END IF; "
+        QString truncated = QString(update).replace(QLatin1Char('%'), QLatin1String("%%")) + QStringLiteral("(SELECT ")
+                            + column + QStringLiteral(" FROM %I.%I)");
+        truncated.replace(QLatin1Char('\''), QLatin1String("''"));
+        const QString bounds = QStringLiteral("SELECT min(%1), max(%1) INTO lo, hi FROM ").arg(column);
+        out << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+                              "DECLARE lo %2.%3%TYPE; hi %2.%3%TYPE; BEGIN "
+                              "IF TG_OP = 'TRUNCATE' THEN EXECUTE format('%4', TG_TABLE_SCHEMA, TG_TABLE_NAME); "
+                              "RETURN NULL; END IF; "
+                              "IF TG_OP = 'INSERT' THEN %5tb_new; "
+                              "ELSIF TG_OP = 'DELETE' THEN %5tb_old; "
+                              "ELSE %5(SELECT %6 FROM tb_new UNION ALL SELECT %6 FROM tb_old) AS c; END IF; "
+                              "IF lo = hi THEN UPDATE %2 SET %7 WHERE %3 = lo; "
+                              "ELSIF lo IS NULL THEN NULL; "
+                              "ELSIF TG_OP = 'INSERT' THEN %8(SELECT %6 FROM tb_new); "
+                              "ELSIF TG_OP = 'DELETE' THEN %8(SELECT %6 FROM tb_old); "
+                              "ELSE %8(SELECT %6 FROM tb_new UNION SELECT %6 FROM tb_old); END IF; "
                               "RETURN NULL; END $f$")
-                   .arg(function, update, column);
+                   .arg(function, target, key, truncated, bounds, column, assignment, update);
         const struct {
             const char* suffix;
             const char* event;
@@ -164,6 +192,8 @@ QStringList touchTriggers(Dialect dialect, const QString& table, const QString& 
                                   "EXECUTE FUNCTION %6()")
                        .arg(prefix, QLatin1String(k.suffix), QLatin1String(k.event), table, QLatin1String(k.tables),
                             function);
+        out << QStringLiteral("CREATE TRIGGER %1trunc BEFORE TRUNCATE ON %2 FOR EACH STATEMENT EXECUTE FUNCTION %3()")
+                   .arg(prefix, table, function);
         return out;
     }
     // "key = value" rather than "key IN (value)": SQLite builds a table of an IN list whose

@@ -24,11 +24,16 @@ QStringList tableTriggers(Connection& connection, const QString& table);
 // The statement a trigger of SQLite's was made by, as the engine keeps it; empty without the
 // trigger, and elsewhere.
 QString sqliteTriggerSql(Connection& connection, const QString& name);
+// The body of a PostgreSQL function as the engine keeps it (the text between its dollar
+// quotes); empty without the function, and elsewhere.
+QString postgresFunctionBody(Connection& connection, const QString& name);
 // Statements making the triggers of table that, after each insert, update and delete of its
 // rows, run "UPDATE target SET assignment" on the target rows whose key is the rows' column
 // (old and new rows of an update, each target row once); PostgreSQL once a statement through
 // a function of its own, made first, SQLite a row. The triggers are named
-// tb_touch_<table>_ins, _upd and _del. All names are the caller's own, never user input.
+// tb_touch_<table>_ins, _upd and _del; PostgreSQL's TRUNCATE, which takes rows without
+// deleting them one by one, does the same for the rows it takes (tb_touch_<table>_trunc).
+// All names are the caller's own, never user input.
 QStringList touchTriggers(Dialect dialect, const QString& table, const QString& column, const QString& target,
                           const QString& key, const QString& assignment);
 // Has the engine's planner read the table again after an index was made on it (PostgreSQL

@@ -6,6 +6,7 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 namespace shell {
@@ -43,19 +44,31 @@ void keepVectorStateClean(QCoreApplication& app)
     app.installEventFilter(new VectorStateCleaner(&app));
 }
 
-bool allocatorSetByUser(const std::function<QByteArray(const char*)>& variable)
+bool allocatorSetByUser(const QByteArrayList& environment)
 {
-    for (const char* name : {"MALLOC_TRIM_THRESHOLD_", "MALLOC_MMAP_THRESHOLD_", "MALLOC_TOP_PAD_"}) {
-        if (!variable(name).isEmpty())
+    for (const QByteArray& entry : environment) {
+        const qsizetype equals = entry.indexOf('=');
+        if (equals <= 0 || equals + 1 == entry.size())
+            continue;
+        const QByteArrayView name = QByteArrayView(entry).first(equals);
+        // glibc reads every MALLOC_* setting it knows; one it does not know is the user's too.
+        if (name.startsWith("MALLOC_"))
             return true;
+        if (name == "GLIBC_TUNABLES")
+            for (const QByteArray& tunable : entry.sliced(equals + 1).split(':'))
+                if (tunable.startsWith("glibc.malloc."))
+                    return true;
     }
-    return variable("GLIBC_TUNABLES").contains("glibc.malloc.");
+    return false;
 }
 
 void keepFreedMemory()
 {
 #if defined(__GLIBC__)
-    if (allocatorSetByUser([](const char* name) { return qgetenv(name); }))
+    QByteArrayList environment;
+    for (char** entry = environ; entry && *entry; ++entry)
+        environment << QByteArray(*entry);
+    if (allocatorSetByUser(environment))
         return;
     // Blocks up to 32 MB (a tree of hundreds of thousands of nodes) come from the heap and
     // go back to it; up to 256 MB freed at its top stays with the process.

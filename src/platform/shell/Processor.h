@@ -1,10 +1,10 @@
 #pragma once
 // The state of the processor the program's work runs in, set up once for every screen.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHashFunctions>
 #include <QStringView>
 #include <cstddef>
-#include <functional>
 
 class QCoreApplication;
 
@@ -26,9 +26,9 @@ void keepVectorStateClean(QCoreApplication& app);
 // Nothing is set where the user tuned glibc's allocator through its environment variables.
 void keepFreedMemory();
 
-// Whether the environment (variable(name) gives its value) sets glibc's allocator: one of its
-// MALLOC_*_ thresholds, or a glibc.malloc tunable.
-bool allocatorSetByUser(const std::function<QByteArray(const char*)>& variable);
+// Whether the environment (its "NAME=value" entries) sets glibc's allocator: any MALLOC_*
+// variable with a value, or a glibc.malloc tunable in GLIBC_TUNABLES.
+bool allocatorSetByUser(const QByteArrayList& environment);
 
 namespace detail {
 extern const bool hasWideRegisters;
