@@ -173,16 +173,18 @@ TEST_P(CsvImport, AfterThePreviewTheImportStoresWhatWorkingItOutAgainStores)
         const char* name;
         const char* meanwhile; // run by this copy while the first preview is open
         QList<bool> previews;  // each preview's changedMeanwhile
+        QStringList changed;   // the lines the last preview marks: line, before, now
         qint64 imported, skipped;
         QStringList contacts;
         int reads; // of the contacts' rows, by the preview and the import
     } cases[] = {
-        {"nothing written", "", {false}, 4, 1, stored, marked ? 1 : 2},
-        {"a write changing nothing", "UPDATE Version SET DBVersion = DBVersion", {false}, 4, 1, stored, 2},
+        {"nothing written", "", {false}, {}, 4, 1, stored, marked ? 1 : 2},
+        {"a write changing nothing", "UPDATE Version SET DBVersion = DBVersion", {false}, {}, 4, 1, stored, 2},
         {"a line's contact stored",
          "INSERT INTO Contacts (Cust_Forename, Cust_Surname, Cust_City) SELECT 'Eve', 'Fox', City_ID FROM City WHERE "
          "City = 'York'",
          {false, true},
+         {"10|Imported|Skipped"},
          3,
          2,
          {"Old|Timer|Wick|n|0|0", "Eve|Fox|York||0|0", "Ann|Lee|Hull|b|0|1", "Bob|Roe|York||0|0", "Cy|Day|Leeds||0|0"},
@@ -200,6 +202,7 @@ TEST_P(CsvImport, AfterThePreviewTheImportStoresWhatWorkingItOutAgainStores)
         r.answerMessage(dlg::Yes); // Old Timer
         r.answerMessage(dlg::No);  // Cy Day
         QList<bool> previews;
+        QStringList changed;
         int reads = 0;
         ado::Connection::setFaultInjector([&](const QString& sql) {
             reads += sql.contains(QLatin1String("FROM Contacts WHERE ContactRef > 1")) ? 1 : 0;
@@ -207,6 +210,9 @@ TEST_P(CsvImport, AfterThePreviewTheImportStoresWhatWorkingItOutAgainStores)
         });
         const CsvImportTotals t = import(bytes, [&](const CsvImportPreview& p) {
             previews << p.changedMeanwhile;
+            changed.clear();
+            for (const QStringList& line : p.changedLines)
+                changed << line.join(u'|');
             if (previews.size() == 1 && *c.meanwhile)
                 db().execute(QString::fromLatin1(c.meanwhile));
             return true;
@@ -214,6 +220,7 @@ TEST_P(CsvImport, AfterThePreviewTheImportStoresWhatWorkingItOutAgainStores)
         ado::Connection::setFaultInjector({});
         EXPECT_TRUE(t.committed);
         EXPECT_EQ(previews, c.previews);
+        EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(t.imported, c.imported);
         EXPECT_EQ(t.updated, 2);
         EXPECT_EQ(t.skipped, c.skipped);
