@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kEditLevel = 3;
-const QString kDeletedCaption = QStringLiteral("#Event Deleted#");
 
 // The number a list item stands for: its key from the second character.
 qint32 itemNumber(const ctl::ListItem* item)
@@ -291,9 +290,9 @@ qint32 frmEvent::ordinal() const
 
 QString frmEvent::eventName() const
 {
-    // As the course editor's tree names it.
+    // As the course editor's tree names it, by the date it was read with rather than one typed.
     return QStringLiteral("Event ") + QString::number(ordinal()) + QStringLiteral(" on ")
-           + LongToDateString(QVariant(DateToLong(m_eDate->value())));
+           + LongToDateString(QVariant(m_place.date));
 }
 
 void frmEvent::ApplyUserRights()
@@ -341,14 +340,14 @@ void frmEvent::TimeTo_LostFocus()
 
 bool frmEvent::SaveEvent()
 {
-    // Nothing of an event that is no longer there is saved.
-    if (windowTitle() == kDeletedCaption || CourseKey() == 0 || EventNoTag() == 0)
+    m_eventGone = false;
+    // No event was ever shown: there is nothing to save to (and nothing could be changed).
+    if (CourseKey() == 0 || EventNoTag() == 0)
         return false;
     putTimesInOrder();
     EventSave save;
     save.courseRef = CourseKey();
     save.eventRef = EventNoTag();
-    save.eventNo = ordinal();
     save.description = m_description->text();
     save.date = DateToLong(m_eDate->value());
     save.timeFrom = TimeToLong(m_timeFrom->time());
@@ -368,6 +367,14 @@ bool frmEvent::SaveEvent()
     const RecordNames names({{records::Course, save.courseRef, QStringLiteral("course"), m_courseLbl->text(), true},
                              {records::Event, save.eventRef, QStringLiteral("event"), eventName(), true}});
     if (!Course_SaveEvent(save)) {
+        if (names.gone()) {
+            // Named to the person, its changes have nowhere to go: the editor shows it gone and
+            // steps on from where it stood.
+            m_eventGone = true;
+            Course_ShowEventByKey(save.courseRef, save.eventRef, *this);
+            m_warn = false;
+            return false;
+        }
         // Its COMMIT went unanswered: the event is read again, as what it shows may be stored.
         if (ChangeMayBeStored()) {
             const int role = m_roleList->listIndex();
@@ -412,39 +419,27 @@ bool frmEvent::mayLeaveEvent()
                         QStringLiteral("Event Changed"))
         != dlg::Yes)
         return true; // the changes are dropped
-    return SaveEvent();
+    // An event found gone has been named: the person goes on to where they were going.
+    return SaveEvent() || m_eventGone;
 }
 
-void frmEvent::showEventAt(qint32 n)
+void frmEvent::step(EventStep direction)
 {
+    if (!mayLeaveEvent())
+        return;
+    // From the key of the event shown, never its number: another copy may have renumbered.
     WaitCursor wait;
-    Course_ShowEvent(CourseKey(), n, *this);
+    Course_ShowEventBeside(CourseKey(), EventNoTag(), direction, *this);
 }
 
 void frmEvent::NextBtn_Click()
 {
-    if (!mayLeaveEvent())
-        return;
-    const qint32 n = ordinal() + 1;
-    const qint32 count = EventLblTag().toInt();
-    if (n == count)
-        m_nextBtn->setEnabled(false);
-    if (n > 1)
-        m_prevBtn->setEnabled(true);
-    showEventAt(n);
+    step(EventStep::Next);
 }
 
 void frmEvent::PrevBtn_Click()
 {
-    if (!mayLeaveEvent())
-        return;
-    const qint32 n = ordinal() - 1;
-    const qint32 count = EventLblTag().toInt();
-    if (n <= 1)
-        m_prevBtn->setEnabled(false);
-    if (n < count)
-        m_nextBtn->setEnabled(true);
-    showEventAt(n);
+    step(EventStep::Prev);
 }
 
 void frmEvent::ExitBtn_Click()
@@ -458,7 +453,7 @@ void frmEvent::reject()
         const int answer = AskToSaveBeforeClosing();
         if (answer == dlg::Cancel)
             return;
-        if (answer == dlg::Yes && !SaveEvent())
+        if (answer == dlg::Yes && !SaveEvent() && !m_eventGone)
             return;
     }
     m_timer1->stop();

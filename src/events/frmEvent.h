@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+enum class EventStep;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -26,6 +27,8 @@ public:
     void setEventNoTag(qint32 eventRef) override;
     QString EventLblTag() const override;
     void setEventLblTag(const QString& count) override;
+    EventPlace ShownPlace() const override { return m_place; }
+    void setShownPlace(const EventPlace& place) override { m_place = place; }
     QTimeEdit& TimeFrom() override { return *m_timeFrom; }
     QTimeEdit& TimeTo() override { return *m_timeTo; }
     ctl::DatePicker& EDate() override { return *m_eDate; }
@@ -63,7 +66,8 @@ protected:
 
 private:
     void ApplyUserRights();
-    // The whole event as one change; false when nothing was saved (the editor keeps its edits).
+    // The whole event as one change; false when nothing was saved (the editor keeps its edits,
+    // unless the event was gone: then it shows "#Event Deleted#").
     bool SaveEvent();
     void putTimesInOrder();
     qint32 ordinal() const;
@@ -71,7 +75,7 @@ private:
     QString eventName() const;
     // Asked before moving to another event; false keeps the editor on this one.
     bool mayLeaveEvent();
-    void showEventAt(qint32 ordinal);
+    void step(EventStep direction);
     void moveSelected(ctl::ListView& from, ctl::ListView& to);
     void clearBooked(ctl::ListView& used, ctl::ListView& avail, qint32 listKind);
     void ClearTBtn_Click();
@@ -81,6 +85,9 @@ private:
     bool m_readOnly = false;
     // Something was stored during this opening (a save, the attendee picker's hand-back).
     bool m_stored = false;
+    // The last save found the event deleted by another copy: its changes had nowhere to go.
+    bool m_eventGone = false;
+    EventPlace m_place;
 
     QLabel *m_courseLbl, *m_eventLbl, *m_label3;
     QLineEdit *m_eventNo, *m_description;

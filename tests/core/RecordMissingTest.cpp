@@ -76,7 +76,6 @@ EventSave event(qint32 eventRef)
     if (s.courseRef == 0)
         s.courseRef = DBConnection().scalar(QStringLiteral("SELECT MAX(CourseRef) FROM Courses")).toInt();
     s.eventRef = eventRef;
-    s.eventNo = 1;
     s.date = 20270105;
     s.timeFrom = 900;
     s.timeTo = 1700;

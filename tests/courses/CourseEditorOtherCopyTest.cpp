@@ -794,7 +794,6 @@ TEST_P(CourseStampTest, EveryWriterOfTheCoursesRowsMovesItsStampOn)
              EventSave s;
              s.courseRef = c;
              s.eventRef = ev;
-             s.eventNo = 1;
              s.date = 20270312;
              s.timeFrom = 900;
              s.timeTo = 1000;

@@ -173,6 +173,8 @@ public:
     void setEventNoTag(qint32 key) override { eventTag = key; }
     QString EventLblTag() const override { return lblTag; }
     void setEventLblTag(const QString& count) override { lblTag = count; }
+    EventPlace ShownPlace() const override { return place; }
+    void setShownPlace(const EventPlace& p) override { place = p; }
     QTimeEdit& TimeFrom() override { return timeFrom; }
     QTimeEdit& TimeTo() override { return timeTo; }
     ctl::DatePicker& EDate() override { return eDate; }
@@ -190,6 +192,7 @@ public:
     QString caption, lblTag;
     bool warn = true;
     qint32 exitTag = 0, eventTag = 0;
+    EventPlace place;
     QTabWidget tabs;
     QLineEdit eventNo, description;
     QTimeEdit timeFrom, timeTo;

@@ -395,7 +395,6 @@ protected:
         EventSave save;
         save.courseRef = m_pottery;
         save.eventRef = eventRef;
-        save.eventNo = 1;
         save.date = date;
         save.timeFrom = from;
         save.timeTo = to;

@@ -785,7 +785,6 @@ TEST_P(EventTreeSaveTest, TheEventEditorAndThePickerWriteAttendeesAtOnce)
     EventSave event;
     event.courseRef = welding;
     event.eventRef = second;
-    event.eventNo = 2;
     event.date = 20250302;
     event.timeFrom = 900;
     event.timeTo = 1100;

@@ -116,7 +116,6 @@ QStringList eventSave(const Family& f)
     EventSave s;
     s.courseRef = member(f, "course");
     s.eventRef = member(f, "event");
-    s.eventNo = 1;
     s.date = 20260105;
     s.timeFrom = 900;
     s.timeTo = 1000;

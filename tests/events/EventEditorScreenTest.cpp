@@ -278,18 +278,6 @@ TEST_P(EventEditorScreenTest, AnOutsideAttendeeShowsNotEnrolledAndGoesWhenUntick
     EXPECT_EQ(editor->Students().count(), 0);
 }
 
-TEST_P(EventEditorScreenTest, NothingSavesAfterTheEventWasDeleted)
-{
-    frmEvent* editor = open(1, QStringLiteral("3"));
-    exec(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {m_events[1]});
-    click(editor, "NextBtn");
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("#Event Deleted#"));
-    editor->setWarn(true);
-    click(editor, "UpBtn");
-    EXPECT_EQ(DialogResult, 0);
-    EXPECT_EQ(rows("CourseEvents"), 2);
-}
-
 // The event moves to a day where the helper, a role not on show, teaches elsewhere: the helper
 // is refused as one of the role on show would be, and everyone else goes with the event.
 TEST_P(EventEditorScreenTest, AMoveRefusesAMemberOfARoleNotShownWhoIsBookedElsewhere)
@@ -323,5 +311,273 @@ TEST_P(EventEditorScreenTest, AMoveRefusesAMemberOfARoleNotShownWhoIsBookedElsew
 }
 
 TB_ENGINE_TESTS(EventEditorScreenTest);
+
+// A course of five events, A to E on 15 to 19 March 2027, and the editor opened on one of them
+// as the course editor opens it; another copy of the program, on a connection of its own, then
+// deletes or adds events and numbers the course's events again by date, as its course editor does.
+class EventEditorOtherCopyTest : public EventEditorScreenTest {
+protected:
+    void SetUp() override
+    {
+        EventEditorScreenTest::SetUp();
+        if (!m_ready)
+            return;
+        for (int n = 4; n <= 5; ++n)
+            m_events << eventAt(m_course, kDay + n - 1, 900, 1000, n);
+        for (int i = 0; i < m_events.size(); ++i)
+            m_letters.insert(m_events[i], QChar(u'A' + i));
+    }
+    frmEvent* openFromCourseEditor(QChar letter)
+    {
+        auto* editor = dynamic_cast<frmEvent*>(LoadRegisteredScreen(QStringLiteral("frmEvent")));
+        EXPECT_NE(editor, nullptr);
+        DialogResult = 0;
+        child<QLabel>(editor, "EventLbl")->setProperty("Tag", QString::number(m_events.size()));
+        child<QLabel>(editor, "CourseLbl")->setText(QStringLiteral("Pottery"));
+        EXPECT_EQ(Course_ShowEventByKey(m_course, keyOf(letter), *editor), EventShown::Shown);
+        editor->show();
+        return editor;
+    }
+    qint32 keyOf(QChar letter) const { return m_letters.key(letter); }
+    // Deletes the events named (with their attendance and bookings), adds one "X" on the day
+    // given (0: none), then numbers the course's events 1, 2, 3 by date unless told not to.
+    void otherCopyChanges(const QString& deleted, qint32 addedDay, bool renumber)
+    {
+        ado::Connection other;
+        other.open(m_settings);
+        {
+            ado::Transaction tx(other);
+            for (QChar letter : deleted) {
+                for (const char* table : {"AttendanceRecord", "VenuesEmployed", "FacilitiesEmployed", "StaffEmployed"})
+                    other.execute(QStringLiteral("DELETE FROM %1 WHERE EventNo = ?").arg(QLatin1String(table)),
+                                  {keyOf(letter)});
+                other.execute(QStringLiteral("DELETE FROM CourseEvents WHERE EventRef = ?"), {keyOf(letter)});
+            }
+            if (addedDay != 0)
+                m_letters.insert(other
+                                     .scalar(QStringLiteral("INSERT INTO CourseEvents (CourseRef, EventNo, EDate, "
+                                                            "TimeFrom, TimeTo) VALUES (?, ?, ?, 900, 1000) "
+                                                            "RETURNING EventRef"),
+                                             {m_course, m_events.size() + 1, addedDay})
+                                     .toInt(),
+                                 QLatin1Char('X'));
+            if (renumber) {
+                QList<qint32> byDate;
+                auto rs = other.openRecordset(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE CourseRef = ? "
+                                                             "ORDER BY EDate, TimeFrom, EventRef"),
+                                              {m_course});
+                for (; !rs->eof(); rs->moveNext())
+                    byDate << rs->integer(QStringLiteral("EventRef"));
+                rs.reset();
+                for (int i = 0; i < byDate.size(); ++i)
+                    other.execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
+                                  {i + 1, byDate[i]});
+            }
+            tx.commit();
+        }
+        other.close();
+    }
+    // Each stored event as "letter=number", in key order.
+    QStringList storedNumbers()
+    {
+        QStringList out;
+        auto rs = db().openRecordset(
+            QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? ORDER BY EventRef"),
+            {m_course});
+        for (; !rs->eof(); rs->moveNext())
+            out << QString(m_letters.value(rs->integer(QStringLiteral("EventRef")))) + QLatin1Char('=')
+                       + QString::number(rs->integer(QStringLiteral("EventNo")));
+        return out;
+    }
+    bool numbersUnique()
+    {
+        return count(QStringLiteral("SELECT COUNT(DISTINCT EventNo) FROM CourseEvents WHERE CourseRef = ?"), {m_course})
+               == count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE CourseRef = ?"), {m_course});
+    }
+    // What the editor shows: the event's letter, its position, then "<" and ">" for Prev and Next
+    // enabled ("-" disabled); "?" for an event whose fields are not its stored ones.
+    QString shows(frmEvent* editor)
+    {
+        const qint32 key = editor->EventNoTag();
+        const bool fieldsStored
+            = editor->windowTitle() != QStringLiteral("#Event Deleted#")
+              && editor->windowTitle()
+                     == QStringLiteral("Event ") + QString::number(LeadingNumber(editor->EventNo().text()))
+              && value(QStringLiteral("SELECT EDate FROM CourseEvents WHERE EventRef = ?"), {key}).toInt()
+                     == DateToLong(editor->EDate().value())
+              && editor->TabStrip1().isEnabled();
+        return (fieldsStored ? QString(m_letters.value(key)) : QStringLiteral("?")) + QLatin1Char(' ')
+               + editor->EventNo().text() + QLatin1Char(' ') + (editor->PrevBtn().isEnabled() ? u'<' : u'-')
+               + (editor->NextBtn().isEnabled() ? u'>' : u'-');
+    }
+
+    QHash<qint32, QChar> m_letters;
+};
+
+struct StaleStep {
+    const char* name;
+    char openOn;
+    const char* deleted;
+    qint32 addedDay;
+    bool renumber;
+    // "N" Next, "P" Prev, "U" a new description and Update; what the editor shows after each.
+    QList<std::pair<char, const char*>> steps;
+};
+
+// Every Next and Prev shows the event stored beside the one shown, its count and buttons as
+// stored; an Update stores the description and never a number.
+TEST_P(EventEditorOtherCopyTest, StepsAndSavesFollowWhatIsStored)
+{
+    const StaleStep cases[] = {
+        {"event 1 deleted on event 3",
+         'C',
+         "A",
+         0,
+         true,
+         {{'U', "C 2/4 <>"}, {'N', "D 3/4 <>"}, {'P', "C 2/4 <>"}, {'P', "B 1/4 ->"}, {'U', "B 1/4 ->"}}},
+        {"the event after the shown one deleted", 'C', "D", 0, true, {{'N', "E 4/4 <-"}, {'P', "C 3/4 <>"}}},
+        {"the event after deleted, not yet renumbered",
+         'C',
+         "D",
+         0,
+         false,
+         {{'U', "C 3/5 <>"}, {'N', "E 5/5 <-"}, {'P', "C 3/5 <>"}}},
+        {"the shown event deleted", 'C', "C", 0, true, {{'N', "D 3/4 <>"}, {'P', "B 2/4 <>"}, {'U', "B 2/4 <>"}}},
+        {"the shown event and the one before deleted", 'C', "BC", 0, true, {{'N', "D 2/3 <>"}, {'P', "A 1/3 ->"}}},
+        {"the shown event deleted, going back", 'C', "C", 0, true, {{'P', "B 2/4 <>"}, {'N', "D 3/4 <>"}}},
+        {"the last event deleted while shown", 'E', "E", 0, true, {{'P', "D 4/4 <-"}}},
+        {"an event added after the last",
+         'D',
+         "",
+         kDay + 10,
+         true,
+         {{'U', "D 4/6 <>"}, {'N', "E 5/6 <>"}, {'N', "X 6/6 <-"}, {'U', "X 6/6 <-"}}},
+        {"an event added before the first",
+         'C',
+         "",
+         kDay - 10,
+         true,
+         {{'U', "C 4/6 <>"}, {'N', "D 5/6 <>"}, {'P', "C 4/6 <>"}, {'P', "B 3/6 <>"}}},
+    };
+    for (const StaleStep& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM CourseEvents"));
+        m_events.clear();
+        m_letters.clear();
+        for (int n = 1; n <= 5; ++n) {
+            m_events << eventAt(m_course, kDay + n - 1, 900, 1000, n);
+            m_letters.insert(m_events.last(), QChar(u'A' + n - 1));
+        }
+        m_responder.clear();
+        frmEvent* editor = openFromCourseEditor(QLatin1Char(c.openOn));
+        otherCopyChanges(QLatin1String(c.deleted), c.addedDay, c.renumber);
+        const QStringList numbers = storedNumbers();
+        int edit = 0;
+        for (const auto& [step, expected] : c.steps) {
+            SCOPED_TRACE(std::string(1, step) + " to " + expected);
+            if (step == 'N') {
+                click(editor, "NextBtn");
+            } else if (step == 'P') {
+                click(editor, "PrevBtn");
+            } else {
+                const QString text = QStringLiteral("Edited %1").arg(++edit);
+                type(editor, "Description", text);
+                click(editor, "UpBtn");
+                EXPECT_EQ(value(QStringLiteral("SELECT Description FROM CourseEvents WHERE EventRef = ?"),
+                                {editor->EventNoTag()})
+                              .toString(),
+                          text);
+                EXPECT_EQ(DialogResult, 1);
+            }
+            EXPECT_EQ(shows(editor).toStdString(), expected);
+            EXPECT_EQ(storedNumbers().join(u' ').toStdString(), numbers.join(u' ').toStdString());
+            EXPECT_TRUE(numbersUnique());
+            EXPECT_FALSE(editor->Warn());
+        }
+        EXPECT_EQ(shown(m_responder), QStringList());
+        editor->close();
+        UnloadScreens();
+    }
+}
+
+struct GoneSave {
+    const char* name;
+    // "description" or "tick" the change; the button that saves it, and the answer asked first.
+    const char* change;
+    const char* button;
+    QStringList messages;
+    // What the editor shows after: "gone" (closed after the message when empty).
+    const char* after;
+};
+
+// The shown event another copy deleted: a save of a change to it names it, stores nothing, and
+// the editor goes on as the person asked.
+TEST_P(EventEditorOtherCopyTest, ASaveOfAnEventGoneNamesItAndStoresNothing)
+{
+    const QString named = QStringLiteral("Edit Event|The event 'Event 3 on 17/03/2027' was deleted by another user: "
+                                         "your changes cannot be saved.");
+    const QString asked = QStringLiteral("Event Changed|Okay to update event?");
+    const QString askedOnExit = QStringLiteral("Warning|Some of the data has changed.\nOkay to update before exiting?");
+    const GoneSave cases[] = {
+        {"a description, Update", "description", "UpBtn", {named}, "gone"},
+        {"a tick, Update", "tick", "UpBtn", {named}, "gone"},
+        {"a description, Next answered Yes", "description", "NextBtn", {asked, named}, "D 3/4 <>"},
+        {"a tick, Prev answered Yes", "tick", "PrevBtn", {asked, named}, "B 2/4 <>"},
+        {"a description, Exit answered Yes", "description", "ExitBtn", {askedOnExit, named}, ""},
+    };
+    const qint32 ann = contact(QStringLiteral("Adams"));
+    enrol(m_course, ann);
+    for (const GoneSave& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM CourseEvents"));
+        m_events.clear();
+        m_letters.clear();
+        for (int n = 1; n <= 5; ++n) {
+            m_events << eventAt(m_course, kDay + n - 1, 900, 1000, n);
+            m_letters.insert(m_events.last(), QChar(u'A' + n - 1));
+        }
+        m_responder.clear();
+        frmEvent* editor = openFromCourseEditor(QLatin1Char('C'));
+        if (QLatin1String(c.change) == QLatin1String("tick")) {
+            editor->TabStrip1().setCurrentIndex(1);
+            ctl::ListItem* row = editor->Students().item(QStringLiteral("?%1").arg(ann));
+            ASSERT_NE(row, nullptr);
+            row->setCheckState(0, Qt::Checked);
+        } else {
+            type(editor, "Description", QStringLiteral("Kiln"));
+        }
+        ASSERT_TRUE(editor->Warn());
+        otherCopyChanges(QStringLiteral("C"), 0, true);
+        const QStringList numbers = storedNumbers();
+        if (QLatin1String(c.button) != QLatin1String("UpBtn"))
+            m_responder.answerMessage(dlg::Yes);
+        m_responder.answerMessage(dlg::Ok);
+        click(editor, c.button);
+        EXPECT_EQ(shown(m_responder), c.messages);
+        EXPECT_EQ(storedNumbers().join(u' ').toStdString(), numbers.join(u' ').toStdString());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AttendanceRecord")), 0);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM CourseEvents WHERE Description = ?"), {QStringLiteral("Kiln")}),
+            0);
+        EXPECT_EQ(DialogResult, 0);
+        if (QLatin1String(c.after).isEmpty()) {
+            EXPECT_FALSE(editor->isVisible());
+        } else if (QLatin1String(c.after) == QLatin1String("gone")) {
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->windowTitle(), QStringLiteral("#Event Deleted#"));
+            EXPECT_FALSE(editor->TabStrip1().isEnabled());
+            EXPECT_FALSE(editor->Warn());
+            // Stepping on from it reaches the events stored beside where it stood.
+            click(editor, "NextBtn");
+            EXPECT_EQ(shows(editor).toStdString(), "D 3/4 <>");
+        } else {
+            EXPECT_EQ(shows(editor).toStdString(), c.after);
+        }
+        editor->close();
+        UnloadScreens();
+    }
+}
+
+TB_ENGINE_TESTS(EventEditorOtherCopyTest);
 
 } // namespace

@@ -545,6 +545,11 @@ EventShown Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorV
     return ADO_Course_ShowEventByKey(courseRef, eventRef, editor);
 }
 
+EventShown Course_ShowEventBeside(qint32 courseRef, qint32 eventRef, EventStep step, EventEditorView& editor)
+{
+    return ADO_Course_ShowEventBeside(courseRef, eventRef, step, editor);
+}
+
 // ---------------------------------------------------------------- assessments and awards
 
 namespace {

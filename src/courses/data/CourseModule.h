@@ -140,6 +140,7 @@ bool Course_SaveEvent(const EventSave& save);
 void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
 void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
 EventShown Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor);
+EventShown Course_ShowEventBeside(qint32 courseRef, qint32 eventRef, EventStep step, EventEditorView& editor);
 
 // ---- assessments and awards
 // New key; 0 for a duplicate (after the message); -1 on failure.

@@ -387,8 +387,7 @@ struct EventSave {
         QString title, text;
     };
     qint32 courseRef = 0;
-    qint32 eventRef = 0;
-    qint32 eventNo = 0; // the ordinal as loaded
+    qint32 eventRef = 0; // never its number, which renumbering alone writes
     QString description;
     qint32 date = 0, timeFrom = 0, timeTo = 0;
     QList<Item> venues, facilities;
@@ -427,6 +426,12 @@ enum class EventShown {
 // The course's event of that key, shown with its ordinal as stored: a tree another copy
 // renumbered meanwhile still opens the event its node names.
 EventShown ADO_Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor);
+enum class EventStep { Prev, Next };
+// The course's event beside the one of that key in the course's order as stored (by number,
+// then date, start and key), found afresh at each step: another copy may have renumbered,
+// added or deleted events since the editor read them. An event deleted meanwhile is stepped
+// from where its date put it; with no event on that side the nearest is shown.
+EventShown ADO_Course_ShowEventBeside(qint32 courseRef, qint32 eventRef, EventStep step, EventEditorView& editor);
 
 // ---- enrolment and the fee rule
 // What a contact owes for a course at enrolment: the course's Fee, the best discount any of

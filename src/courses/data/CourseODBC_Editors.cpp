@@ -7,6 +7,9 @@
 #include "courses/data/CourseODBC_p.h"
 #include "courses/data/EventEditorView.h"
 
+#include <algorithm>
+#include <tuple>
+
 using namespace coursedb;
 
 namespace {
@@ -117,106 +120,160 @@ void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
 
 namespace {
 
-// Fills the editor with the course's event found by column (its ordinal "EventNo", or its key
-// "EventRef") equal to value.
-EventShown showEvent(qint32 courseRef, const char* column, qint32 value, EventEditorView& editor)
+// One of a course's events as the event editor shows it.
+struct StoredEvent {
+    qint32 eventRef = 0, eventNo = 0, date = 0, timeFrom = 0, timeTo = 0;
+    QString description;
+};
+
+// The course's order as stored: by number, then date, start and key (an event saved with a
+// new date keeps its number until the course is numbered again).
+bool storedBefore(const StoredEvent& a, const StoredEvent& b)
+{
+    return std::tuple(a.eventNo, a.date, a.timeFrom, a.eventRef)
+           < std::tuple(b.eventNo, b.date, b.timeFrom, b.eventRef);
+}
+
+// How many of the events a gone event stood after: its place by date, where numbering puts it.
+qsizetype placeOf(const QList<StoredEvent>& events, const EventPlace& place)
+{
+    return std::count_if(events.cbegin(), events.cend(), [&](const StoredEvent& e) {
+        return std::tuple(e.date, e.timeFrom, e.eventRef) < std::tuple(place.date, place.timeFrom, place.eventRef);
+    });
+}
+
+// Which of the course's events to show.
+struct EventWanted {
+    enum Kind { Ordinal, Key, Prev, Next } kind;
+    qint32 value; // the ordinal, or the key (of the event shown for Prev and Next)
+};
+
+// The index in events (in the stored order) of the event wanted; -1 for none. before and after
+// tell whether events are stored before and after it, or where the event wanted stood.
+qsizetype chooseEvent(const QList<StoredEvent>& events, const EventWanted& wanted, const EventPlace& shown,
+                      bool& before, bool& after)
+{
+    const auto at = [&](const auto& is) {
+        const auto it = std::find_if(events.cbegin(), events.cend(), is);
+        return it == events.cend() ? qsizetype(-1) : qsizetype(it - events.cbegin());
+    };
+    const qsizetype last = events.size() - 1;
+    qsizetype found = wanted.kind == EventWanted::Ordinal
+                          ? at([&](const StoredEvent& e) { return e.eventNo == wanted.value; })
+                          : at([&](const StoredEvent& e) { return e.eventRef == wanted.value; });
+    if (wanted.kind == EventWanted::Prev || wanted.kind == EventWanted::Next) {
+        const bool next = wanted.kind == EventWanted::Next;
+        if (found >= 0) {
+            found = std::clamp(found + (next ? 1 : -1), qsizetype(0), last);
+        } else if (!events.isEmpty()) {
+            // Deleted meanwhile: the event on that side of where it stood, else the nearest.
+            const qsizetype p = shown.eventRef == wanted.value ? placeOf(events, shown) : 0;
+            found = next ? std::min(p, last) : std::max(p - 1, qsizetype(0));
+        }
+    }
+    if (found >= 0) {
+        before = found > 0;
+        after = found < last;
+    } else if (wanted.kind == EventWanted::Key && shown.eventRef == wanted.value) {
+        const qsizetype p = placeOf(events, shown);
+        before = p > 0;
+        after = p <= last;
+    } else {
+        before = after = false;
+    }
+    return found;
+}
+
+// Fills the editor with the course's event wanted, its position, count and Prev and Next from
+// the course's events as stored at this moment, all read by one statement.
+EventShown showEvent(qint32 courseRef, const EventWanted& wanted, EventEditorView& editor)
 {
     const QString proc = QStringLiteral("ADO_Course_ShowEvent");
     setTabsLoading(editor.TabStrip1(), true);
     editor.setCaption(QStringLiteral("Loading Event Information"));
 
-    bool found = false;
-    qint32 eventRef = 0, eventNo = qstrcmp(column, "EventNo") == 0 ? value : 0, date = 0, timeFrom = 0, timeTo = 0;
-    QString description;
+    QList<StoredEvent> events;
     qint32 firstRole = 0;
-    // The count shown beside the number, and how far Next goes, is the course's as stored:
-    // another copy may have added or deleted events since the caller counted them.
-    const bool counted = !editor.EventLblTag().isEmpty();
-    qint32 events = 0;
     const bool read = RunWithRetry(proc, [&] {
-        // Ordinals are unique after a renumbering; the earliest wins should two share one.
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT EventRef, EventNo, EDate, TimeFrom, TimeTo, Description "
-                                                       "FROM CourseEvents WHERE CourseRef = ? AND %1 = ? "
-                                                       "ORDER BY EDate, TimeFrom, EventRef LIMIT 1")
-                                            .arg(QLatin1String(column)),
-                                        {courseRef, value});
-        found = !rs->eof();
-        if (found) {
-            eventRef = rs->integer(QStringLiteral("EventRef"));
-            eventNo = rs->integer(QStringLiteral("EventNo"));
-            date = rs->integer(QStringLiteral("EDate"));
-            timeFrom = rs->integer(QStringLiteral("TimeFrom"));
-            timeTo = rs->integer(QStringLiteral("TimeTo"));
-            description = rs->text(QStringLiteral("Description"));
-        }
-        rs = OpenRecordset(QStringLiteral("SELECT RoleTypeRef FROM StaffEmployed WHERE CourseRef = ? "
-                                          "ORDER BY EDate, TimeFrom, EventNo, RoleTypeRef, ContactRef LIMIT 1"),
-                           {courseRef});
+        events.clear();
+        DBConnection().readColumns(QStringLiteral("SELECT EventRef, EventNo, EDate, TimeFrom, TimeTo, Description "
+                                                  "FROM CourseEvents WHERE CourseRef = ?"),
+                                   {courseRef}, [&](const ado::RowView& row) {
+                                       events.append({qint32(row.integer(0)), qint32(row.integer(1)),
+                                                      qint32(row.integer(2)), qint32(row.integer(3)),
+                                                      qint32(row.integer(4)), row.text(5)});
+                                   });
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT RoleTypeRef FROM StaffEmployed WHERE CourseRef = ? "
+                                                       "ORDER BY EDate, TimeFrom, EventNo, RoleTypeRef, ContactRef "
+                                                       "LIMIT 1"),
+                                        {courseRef});
         firstRole = rs->eof() ? 0 : rs->integer(QStringLiteral("RoleTypeRef"));
-        if (counted) {
-            rs = OpenRecordset(
-                QStringLiteral("SELECT COALESCE(MAX(EventNo), 0) AS Events FROM CourseEvents WHERE CourseRef = ?"),
-                {courseRef});
-            events = rs->integer(QStringLiteral("Events"));
-        }
     });
-    if (counted && read)
-        editor.setEventLblTag(QString::number(events));
+    if (!read) {
+        editor.setWarn(false);
+        return EventShown::Failed;
+    }
+    std::sort(events.begin(), events.end(), storedBefore);
+    bool before = false, after = false;
+    const qsizetype index = chooseEvent(events, wanted, editor.ShownPlace(), before, after);
+    // The count beside the number is the course's as stored, when the opener shows one.
+    if (!editor.EventLblTag().isEmpty())
+        editor.setEventLblTag(QString::number(events.isEmpty() ? 0 : events.last().eventNo));
     const QString count = editor.EventLblTag();
 
-    if (found) {
+    if (index >= 0) {
+        const StoredEvent& e = events.at(index);
+        editor.setShownPlace({e.eventRef, e.date, e.timeFrom});
         editor.setExitBtnTag(courseRef);
-        editor.setEventNoTag(eventRef);
-        editor.EventNo().setText(count.isEmpty() ? QString::number(eventNo)
-                                                 : QString::number(eventNo) + QLatin1Char('/') + count);
-        editor.setCaption(QStringLiteral("Event ") + QString::number(eventNo));
-        editor.TimeFrom().setTime(QTime(HourOfLong(timeFrom), MinuteOfLong(timeFrom)));
-        editor.TimeTo().setTime(QTime(HourOfLong(timeTo), MinuteOfLong(timeTo)));
-        editor.Description().setText(description);
+        editor.setEventNoTag(e.eventRef);
+        editor.EventNo().setText(count.isEmpty() ? QString::number(e.eventNo)
+                                                 : QString::number(e.eventNo) + QLatin1Char('/') + count);
+        editor.setCaption(QStringLiteral("Event ") + QString::number(e.eventNo));
+        editor.TimeFrom().setTime(QTime(HourOfLong(e.timeFrom), MinuteOfLong(e.timeFrom)));
+        editor.TimeTo().setTime(QTime(HourOfLong(e.timeTo), MinuteOfLong(e.timeTo)));
+        editor.Description().setText(e.description);
         // An event without a date shows today, so the picker holds a date the user can keep.
-        const QDate day = date > 0 ? LongToDate(date) : QDate::currentDate();
+        const QDate day = e.date > 0 ? LongToDate(e.date) : QDate::currentDate();
         editor.EDate().setValue(day.isValid() ? day : QDate::currentDate());
 
-        ADO_Course_ShowAttendedStudents(courseRef, eventRef, editor.Students());
+        ADO_Course_ShowAttendedStudents(courseRef, e.eventRef, editor.Students());
         editor.InfoBtn().setEnabled(editor.Students().count() > 0);
         Contact_FillRoleTypeList(editor.RoleList(), false);
         Course_FillListViewByKind(5, editor.FacAvail());
-        ADO_Course_ShowUsedFacilities(editor.FacAvail(), editor.FacUsed(), courseRef, eventRef);
+        ADO_Course_ShowUsedFacilities(editor.FacAvail(), editor.FacUsed(), courseRef, e.eventRef);
         Course_FillListViewByKind(4, editor.VenueAvail());
-        ADO_Course_ShowUsedVenues(editor.VenueAvail(), editor.VenueUsed(), courseRef, eventRef);
+        ADO_Course_ShowUsedVenues(editor.VenueAvail(), editor.VenueUsed(), courseRef, e.eventRef);
         setTabsLoading(editor.TabStrip1(), false);
-    } else if (read) {
+    } else {
         editor.setCaption(QStringLiteral("#Event Deleted#"));
     }
-
-    if (count == QLatin1String("1")) {
-        editor.PrevBtn().setEnabled(false);
-        editor.NextBtn().setEnabled(false);
-    } else if (eventNo == 1) {
-        editor.PrevBtn().setEnabled(false);
-    } else if (count == QString::number(eventNo)) {
-        editor.NextBtn().setEnabled(false);
-    }
+    editor.PrevBtn().setEnabled(before);
+    editor.NextBtn().setEnabled(after);
 
     if (firstRole != 0) {
-        const int index = editor.RoleList().findEntryData(firstRole);
-        if (index >= 0)
-            editor.RoleList().setListIndex(index);
+        const int i = editor.RoleList().findEntryData(firstRole);
+        if (i >= 0)
+            editor.RoleList().setListIndex(i);
     }
     editor.setWarn(false);
-    return found ? EventShown::Shown : read ? EventShown::Gone : EventShown::Failed;
+    return index >= 0 ? EventShown::Shown : EventShown::Gone;
 }
 
 } // namespace
 
 void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor)
 {
-    showEvent(courseRef, "EventNo", eventNo, editor);
+    showEvent(courseRef, {EventWanted::Ordinal, eventNo}, editor);
 }
 
 EventShown ADO_Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor)
 {
-    return showEvent(courseRef, "EventRef", eventRef, editor);
+    return showEvent(courseRef, {EventWanted::Key, eventRef}, editor);
+}
+
+EventShown ADO_Course_ShowEventBeside(qint32 courseRef, qint32 eventRef, EventStep step, EventEditorView& editor)
+{
+    return showEvent(courseRef, {step == EventStep::Next ? EventWanted::Next : EventWanted::Prev, eventRef}, editor);
 }
 
 // ---------------------------------------------------------------- a course's assessments

@@ -106,10 +106,10 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
         wipe("FacilitiesEmployed", save.courseRef, save.eventRef);
         // Taken off before any booking, so none is tested against the event's own old times.
         const QMap<qint32, QList<EventSave::Item>> carried = takeCarriedStaff(save);
-        UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
-                                   "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
-                    {save.eventNo, save.description.isNull() ? QStringLiteral("") : save.description, save.date,
-                     save.timeFrom, save.timeTo, save.eventRef});
+        UpdateByKey(QStringLiteral("UPDATE CourseEvents SET Description = ?, EDate = ?, TimeFrom = ?, TimeTo = ? "
+                                   "WHERE EventRef = ?"),
+                    {save.description.isNull() ? QStringLiteral("") : save.description, save.date, save.timeFrom,
+                     save.timeTo, save.eventRef});
         bookAll(*bookingTableOf(4), save, save.venues, 0, BookedResource::Venue, QStringLiteral("Venue Event Booking"),
                 out.refusals);
         bookAll(*bookingTableOf(5), save, save.facilities, 0, BookedResource::Facility,

@@ -8,6 +8,14 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 
+// Where the event shown stood among its course's events when it was read: a step from an event
+// another copy deleted since starts there.
+struct EventPlace {
+    qint32 eventRef = 0;
+    qint32 date = 0;     // YYYYMMDD
+    qint32 timeFrom = 0; // HHMM
+};
+
 class EventEditorView {
 public:
     virtual ~EventEditorView() = default;
@@ -29,6 +37,8 @@ public:
     // The number of events of the course as text, or empty.
     virtual QString EventLblTag() const = 0;
     virtual void setEventLblTag(const QString& count) = 0;
+    virtual EventPlace ShownPlace() const = 0;
+    virtual void setShownPlace(const EventPlace& place) = 0;
 
     virtual QTimeEdit& TimeFrom() = 0;
     virtual QTimeEdit& TimeTo() = 0;
