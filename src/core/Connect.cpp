@@ -8,10 +8,13 @@
 #include "core/Seams.h"
 #include "core/Security.h"
 #include "platform/ado/Dialect.h"
+#include "platform/ado/ServerWait.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <memory>
 
 namespace {
 
@@ -246,26 +249,29 @@ Outcome connectDataSource(bool retry, bool mayRegister, bool& result)
     return Outcome::Failed;
 }
 
-// Each step tests whether its change is there before making it, so no statement fails on
-// a database already upgraded (a failed statement would end PostgreSQL's transaction).
-void upgradeStep(const std::function<void(ado::Connection&)>& step)
-{
-    step(DBConnection());
-}
+// Each step looks for its change with reads and, told to make it, makes it where it is
+// missing; it says whether it was missing. So a database at this layout is found so by reads
+// alone, and no statement fails on a database already upgraded (a failed statement would end
+// PostgreSQL's transaction).
+using UpgradeStep = std::function<bool(ado::Connection&, bool make)>;
 
-void addColumn(ado::Connection& c, const QString& table, const QString& column, const QString& type)
+bool addColumn(ado::Connection& c, bool make, const QString& table, const QString& column, const QString& type)
 {
     const QStringList cols = ado::tableColumns(c, table);
-    if (!cols.isEmpty() && !cols.contains(column, Qt::CaseInsensitive))
+    const bool missing = !cols.isEmpty() && !cols.contains(column, Qt::CaseInsensitive);
+    if (missing && make)
         c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+    return missing;
 }
 
 // A table of the schema script that a database made by an earlier build lacks, with its
 // indexes. Only a database of this program (one holding Contacts) is touched.
-void addMissingTable(ado::Connection& c, const QString& table)
+bool addMissingTable(ado::Connection& c, bool make, const QString& table)
 {
     if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::tableExists(c, table))
-        return;
+        return false;
+    if (!make)
+        return true;
     const QRegularExpression mine(
         QStringLiteral("^CREATE\\s+(TABLE\\s+%1\\b|(UNIQUE\\s+)?INDEX\\s+\\w+\\s+ON\\s+%1\\b)").arg(table),
         QRegularExpression::CaseInsensitiveOption);
@@ -275,11 +281,12 @@ void addMissingTable(ado::Connection& c, const QString& table)
             c.execute(s);
     }
     tx.commit();
+    return true;
 }
 
 // An index of the schema script that a database made by an earlier build lacks; whether it
-// was made (one for the other engine only never is).
-bool addMissingIndex(ado::Connection& c, const QString& index)
+// was missing (one for the other engine only never is).
+bool addMissingIndex(ado::Connection& c, bool make, const QString& index)
 {
     if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::indexExists(c, index))
         return false;
@@ -289,7 +296,7 @@ bool addMissingIndex(ado::Connection& c, const QString& index)
     // The columns named: every word but those of a function or clause, which an opening
     // bracket follows (lower, INCLUDE).
     static const QRegularExpression column(QStringLiteral("\\b([A-Za-z_]\\w*)\\b(?!\\s*\\()"));
-    bool made = false;
+    bool missing = false;
     for (const QString& s : ado::schemaStatements(SchemaScript(), c.dialect())) {
         const QRegularExpressionMatch m = mine.match(s);
         if (!m.hasMatch())
@@ -300,11 +307,12 @@ bool addMissingIndex(ado::Connection& c, const QString& index)
         for (auto it = column.globalMatch(m.captured(2)); complete && it.hasNext();)
             complete = have.contains(it.next().captured(1), Qt::CaseInsensitive);
         if (complete) {
-            c.execute(s);
-            made = true;
+            if (make)
+                c.execute(s);
+            missing = true;
         }
     }
-    return made;
+    return missing;
 }
 
 } // namespace
@@ -358,125 +366,180 @@ QString DataSourceDefaultUser()
 
 namespace {
 
-void upgradeSteps()
+const QList<UpgradeStep>& upgradeSteps()
 {
-    upgradeStep([](ado::Connection& c) {
-        if (ado::tableColumns(c, QStringLiteral("AwardNames"))
-                .contains(QStringLiteral("ExamBoard"), Qt::CaseInsensitive))
-            c.execute(QStringLiteral("ALTER TABLE AwardNames DROP COLUMN ExamBoard"));
-    });
-    upgradeStep([](ado::Connection& c) {
-        addColumn(c, QStringLiteral("AwardNames"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0"));
-    });
-    upgradeStep([](ado::Connection& c) {
-        addColumn(c, QStringLiteral("Organisations"), QStringLiteral("Board"), QStringLiteral("INTEGER DEFAULT 0"));
-    });
-    upgradeStep([](ado::Connection& c) {
-        if (!ado::tableExists(c, QStringLiteral("Version")))
-            c.execute(QStringLiteral("CREATE TABLE Version (DBVersion DOUBLE PRECISION)"));
-    });
-    upgradeStep([](ado::Connection& c) {
-        addColumn(c, QStringLiteral("Version"), QStringLiteral("DBVersion"), QStringLiteral("DOUBLE PRECISION"));
-    });
-    upgradeStep([](ado::Connection& c) {
-        addColumn(c, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"), QStringLiteral("INTEGER"));
-    });
-    upgradeStep([](ado::Connection& c) {
-        addColumn(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("VCode"),
-                  ado::textColumnType(c.dialect()));
-    });
-    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributes")); });
-    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("CustomAttributeValues")); });
-    upgradeStep([](ado::Connection& c) {
-        if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::tableExists(c, QStringLiteral("Reports")))
-            return;
-        addMissingTable(c, QStringLiteral("Reports"));
-        c.execute(QStringLiteral("INSERT INTO Reports (ReportRef, ReportName) VALUES (1, '')"));
-        for (const QString& s : ado::schemaEpilogue(SchemaScript(), c.dialect()))
-            if (s.contains(QStringLiteral("'reports'")))
-                c.execute(s);
-    });
-    // The document library: the file of each document, its folders and its links.
-    upgradeStep([](ado::Connection& c) {
-        const QString text = ado::textColumnType(c.dialect()) + QStringLiteral(" NOT NULL DEFAULT ''");
-        addColumn(c, QStringLiteral("Reports"), QStringLiteral("Filename"), text);
-        addColumn(c, QStringLiteral("Reports"), QStringLiteral("SQLstring"), text);
-    });
-    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("ReportHierarchy")); });
-    upgradeStep([](ado::Connection& c) { addMissingTable(c, QStringLiteral("ReportRelationships")); });
-    // Each issue of an award to a contact is numbered; earlier issues by their dates (those of
-    // one day share a number, and the unique index below then waits for them).
-    upgradeStep([](ado::Connection& c) {
-        const QStringList cols = ado::tableColumns(c, QStringLiteral("IssuedAwards"));
-        if (cols.isEmpty() || cols.contains(QStringLiteral("IssueNo"), Qt::CaseInsensitive))
-            return;
-        c.execute(QStringLiteral("ALTER TABLE IssuedAwards ADD COLUMN IssueNo INTEGER DEFAULT 1"));
-        c.execute(QStringLiteral("UPDATE IssuedAwards SET IssueNo = 1 + (SELECT COUNT(*) FROM IssuedAwards b "
-                                 "WHERE b.ContactRef = IssuedAwards.ContactRef AND b.AwardRef = IssuedAwards.AwardRef "
-                                 "AND COALESCE(b.IssueDate, 0) < COALESCE(IssuedAwards.IssueDate, 0))"));
-    });
-    // The duplicate tests of organisation characteristics, assessments, enrolments, attendance,
-    // the waiting list and the links are backed by unique indexes, left out while an older
-    // database holds a pair twice (the add still tests first).
-    upgradeStep([](ado::Connection& c) {
-        const struct {
-            const char* table;
-            const char* columns;
-            const char* index;
-        } pairs[] = {{"OrganChars", "OrganRef, ConcessionRef", "ux_OrganChars_Pair"},
-                     {"Exam", "ExamName, ReferenceID", "ux_Exam_ExamName"},
-                     {"CourseExams", "CourseRef, ExamRef", "ux_CourseExams_Pair"},
-                     {"StudentExams", "CourseRef, ExamRef, ContactRef", "ux_StudentExams_Candidate"},
-                     {"Awards", "ExamRef, AwardRef", "ux_Awards_Pair"},
-                     {"StudentsEnrolled", "CourseRef, ContactRef", "ux_StudentsEnrolled_Pair"},
-                     {"AttendanceRecord", "CourseRef, EventNo, ContactRef", "ux_AttendanceRecord_Row"},
-                     {"WaitingList", "CourseRef, ContactRef", "ux_WaitingList_Pair"},
-                     {"Reports", "ReportName", "ux_Reports_ReportName"},
-                     {"IssuedAwards", "ContactRef, AwardRef, IssueNo", "ux_IssuedAwards_Issue"}};
-        for (const auto& p : pairs) {
-            const QString table = QLatin1String(p.table);
-            const QString columns = QLatin1String(p.columns);
-            if (!ado::tableExists(c, table) || ado::indexExists(c, QLatin1String(p.index)))
-                continue;
-            const qint64 twice = c.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 GROUP BY %2 "
-                                                         "HAVING COUNT(*) > 1) AS d")
-                                              .arg(table, columns))
-                                     .toLongLong();
-            if (twice == 0)
+    // Each change of the layout since the first, in the order they were made.
+    static const QList<UpgradeStep> steps = {
+        [](ado::Connection& c, bool make) {
+            const bool missing = ado::tableColumns(c, QStringLiteral("AwardNames"))
+                                     .contains(QStringLiteral("ExamBoard"), Qt::CaseInsensitive);
+            if (missing && make)
+                c.execute(QStringLiteral("ALTER TABLE AwardNames DROP COLUMN ExamBoard"));
+            return missing;
+        },
+        [](ado::Connection& c, bool make) {
+            return addColumn(c, make, QStringLiteral("AwardNames"), QStringLiteral("Board"),
+                             QStringLiteral("INTEGER DEFAULT 0"));
+        },
+        [](ado::Connection& c, bool make) {
+            return addColumn(c, make, QStringLiteral("Organisations"), QStringLiteral("Board"),
+                             QStringLiteral("INTEGER DEFAULT 0"));
+        },
+        [](ado::Connection& c, bool make) {
+            const bool missing = !ado::tableExists(c, QStringLiteral("Version"));
+            if (missing && make)
+                c.execute(QStringLiteral("CREATE TABLE Version (DBVersion DOUBLE PRECISION)"));
+            return missing;
+        },
+        [](ado::Connection& c, bool make) {
+            return addColumn(c, make, QStringLiteral("Version"), QStringLiteral("DBVersion"),
+                             QStringLiteral("DOUBLE PRECISION"));
+        },
+        [](ado::Connection& c, bool make) {
+            return addColumn(c, make, QStringLiteral("GroupNames"), QStringLiteral("LinkRef"),
+                             QStringLiteral("INTEGER"));
+        },
+        [](ado::Connection& c, bool make) {
+            return addColumn(c, make, QStringLiteral("CreditCardTransaction"), QStringLiteral("VCode"),
+                             ado::textColumnType(c.dialect()));
+        },
+        [](ado::Connection& c, bool make) { return addMissingTable(c, make, QStringLiteral("CustomAttributes")); },
+        [](ado::Connection& c, bool make) { return addMissingTable(c, make, QStringLiteral("CustomAttributeValues")); },
+        [](ado::Connection& c, bool make) {
+            if (!ado::tableExists(c, QStringLiteral("Contacts")) || ado::tableExists(c, QStringLiteral("Reports")))
+                return false;
+            if (!make)
+                return true;
+            addMissingTable(c, make, QStringLiteral("Reports"));
+            c.execute(QStringLiteral("INSERT INTO Reports (ReportRef, ReportName) VALUES (1, '')"));
+            for (const QString& s : ado::schemaEpilogue(SchemaScript(), c.dialect()))
+                if (s.contains(QStringLiteral("'reports'")))
+                    c.execute(s);
+            return true;
+        },
+        // The document library: the file of each document, its folders and its links.
+        [](ado::Connection& c, bool make) {
+            const QString text = ado::textColumnType(c.dialect()) + QStringLiteral(" NOT NULL DEFAULT ''");
+            const bool file = addColumn(c, make, QStringLiteral("Reports"), QStringLiteral("Filename"), text);
+            return addColumn(c, make, QStringLiteral("Reports"), QStringLiteral("SQLstring"), text) || file;
+        },
+        [](ado::Connection& c, bool make) { return addMissingTable(c, make, QStringLiteral("ReportHierarchy")); },
+        [](ado::Connection& c, bool make) { return addMissingTable(c, make, QStringLiteral("ReportRelationships")); },
+        // Each issue of an award to a contact is numbered; earlier issues by their dates (those
+        // of one day share a number, and the unique index below then waits for them).
+        [](ado::Connection& c, bool make) {
+            const QStringList cols = ado::tableColumns(c, QStringLiteral("IssuedAwards"));
+            if (cols.isEmpty() || cols.contains(QStringLiteral("IssueNo"), Qt::CaseInsensitive))
+                return false;
+            if (!make)
+                return true;
+            c.execute(QStringLiteral("ALTER TABLE IssuedAwards ADD COLUMN IssueNo INTEGER DEFAULT 1"));
+            c.execute(QStringLiteral("UPDATE IssuedAwards SET IssueNo = 1 + (SELECT COUNT(*) FROM IssuedAwards b "
+                                     "WHERE b.ContactRef = IssuedAwards.ContactRef AND b.AwardRef = "
+                                     "IssuedAwards.AwardRef AND COALESCE(b.IssueDate, 0) < "
+                                     "COALESCE(IssuedAwards.IssueDate, 0))"));
+            return true;
+        },
+        // The duplicate tests of organisation characteristics, assessments, enrolments,
+        // attendance, the waiting list and the links are backed by unique indexes, left out
+        // while an older database holds a pair twice (the add still tests first).
+        [](ado::Connection& c, bool make) {
+            const struct {
+                const char* table;
+                const char* columns;
+                const char* index;
+            } pairs[] = {{"OrganChars", "OrganRef, ConcessionRef", "ux_OrganChars_Pair"},
+                         {"Exam", "ExamName, ReferenceID", "ux_Exam_ExamName"},
+                         {"CourseExams", "CourseRef, ExamRef", "ux_CourseExams_Pair"},
+                         {"StudentExams", "CourseRef, ExamRef, ContactRef", "ux_StudentExams_Candidate"},
+                         {"Awards", "ExamRef, AwardRef", "ux_Awards_Pair"},
+                         {"StudentsEnrolled", "CourseRef, ContactRef", "ux_StudentsEnrolled_Pair"},
+                         {"AttendanceRecord", "CourseRef, EventNo, ContactRef", "ux_AttendanceRecord_Row"},
+                         {"WaitingList", "CourseRef, ContactRef", "ux_WaitingList_Pair"},
+                         {"Reports", "ReportName", "ux_Reports_ReportName"},
+                         {"IssuedAwards", "ContactRef, AwardRef, IssueNo", "ux_IssuedAwards_Issue"}};
+            bool missing = false;
+            for (const auto& p : pairs) {
+                const QString table = QLatin1String(p.table);
+                const QString columns = QLatin1String(p.columns);
+                if (!ado::tableExists(c, table) || ado::indexExists(c, QLatin1String(p.index)))
+                    continue;
+                const qint64 twice = c.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 GROUP BY %2 "
+                                                             "HAVING COUNT(*) > 1) AS d")
+                                                  .arg(table, columns))
+                                         .toLongLong();
+                if (twice != 0)
+                    continue;
+                if (!make)
+                    return true;
                 c.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                               .arg(QLatin1String(p.index), table, columns));
-        }
-    });
-    // Card amounts are kept exactly, no longer in whole units.
-    upgradeStep([](ado::Connection& c) {
-        if (ado::tableExists(c, QStringLiteral("CreditCardTransaction")))
-            ado::widenToMoney(c, QStringLiteral("CreditCardTransaction"), QStringLiteral("AmountPaid"));
-    });
-    // The long lists read in their order from an index.
-    upgradeStep([](ado::Connection& c) {
-        for (const char* index : {"ix_Contacts_Listed", "ix_Contacts_Holders", "ix_ContactConcession_Holders",
-                                  "ix_Courses_Title", "ix_Reports_Listed"})
-            addMissingIndex(c, QLatin1String(index));
-    });
-    // The lists of a course's people read their names by key from an index; the planner knows
-    // its folded names once the table is analysed.
-    upgradeStep([](ado::Connection& c) {
-        if (addMissingIndex(c, QStringLiteral("ix_Contacts_NameKeys")))
-            ado::analyzeTable(c, QStringLiteral("Contacts"));
-    });
-    // The calendar marks the days of a month's staff bookings from an index of their date.
-    upgradeStep([](ado::Connection& c) { addMissingIndex(c, QStringLiteral("ix_StaffEmployed_EDate")); });
-    upgradeStep([](ado::Connection& c) {
-        addColumn(c, QStringLiteral("Courses"), QStringLiteral("ChangeStamp"), QStringLiteral("INTEGER DEFAULT 0"));
-    });
-    upgradeStep([](ado::Connection& c) { AddCourseStampTriggers(c); });
-    upgradeStep([](ado::Connection& c) {
-        // Nothing is written to a database already at this version.
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0)
-            c.execute(QStringLiteral("INSERT INTO Version (DBVersion) VALUES (3)"));
-        else if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version WHERE DBVersion <> 3")).toLongLong() > 0)
-            c.execute(QStringLiteral("UPDATE Version SET DBVersion = 3"));
-    });
+                missing = true;
+            }
+            return missing;
+        },
+        // Card amounts are kept exactly, no longer in whole units.
+        [](ado::Connection& c, bool make) {
+            const QString table = QStringLiteral("CreditCardTransaction"), column = QStringLiteral("AmountPaid");
+            const bool missing = ado::tableExists(c, table) && ado::holdsWholeUnits(c, table, column);
+            if (missing && make)
+                ado::widenToMoney(c, table, column);
+            return missing;
+        },
+        // The long lists read in their order from an index.
+        [](ado::Connection& c, bool make) {
+            bool missing = false;
+            for (const char* index : {"ix_Contacts_Listed", "ix_Contacts_Holders", "ix_ContactConcession_Holders",
+                                      "ix_Courses_Title", "ix_Reports_Listed"})
+                missing = addMissingIndex(c, make, QLatin1String(index)) || missing;
+            return missing;
+        },
+        // The lists of a course's people read their names by key from an index; the planner
+        // knows its folded names once the table is analysed.
+        [](ado::Connection& c, bool make) {
+            const bool missing = addMissingIndex(c, make, QStringLiteral("ix_Contacts_NameKeys"));
+            if (missing && make)
+                ado::analyzeTable(c, QStringLiteral("Contacts"));
+            return missing;
+        },
+        // The calendar marks the days of a month's staff bookings from an index of their date.
+        [](ado::Connection& c, bool make) {
+            return addMissingIndex(c, make, QStringLiteral("ix_StaffEmployed_EDate"));
+        },
+        [](ado::Connection& c, bool make) {
+            return addColumn(c, make, QStringLiteral("Courses"), QStringLiteral("ChangeStamp"),
+                             QStringLiteral("INTEGER DEFAULT 0"));
+        },
+        [](ado::Connection& c, bool make) {
+            const bool missing = CourseStampTriggersMissing(c);
+            if (missing && make)
+                AddCourseStampTriggers(c);
+            return missing;
+        },
+        // The version, written only where it is not this one.
+        [](ado::Connection& c, bool make) {
+            if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version")).toLongLong() == 0) {
+                if (make)
+                    c.execute(QStringLiteral("INSERT INTO Version (DBVersion) VALUES (3)"));
+                return true;
+            }
+            if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Version WHERE DBVersion <> 3")).toLongLong() == 0)
+                return false;
+            if (make)
+                c.execute(QStringLiteral("UPDATE Version SET DBVersion = 3"));
+            return true;
+        },
+    };
+    return steps;
+}
+
+// Whether the database lacks anything of this layout, found by reads alone.
+bool upgradeMissing(ado::Connection& c)
+{
+    for (const UpgradeStep& step : upgradeSteps())
+        if (step(c, false))
+            return true;
+    return false;
 }
 
 // The database was held by another copy's write past the wait (SQLite's busy and locked
@@ -494,6 +557,44 @@ bool heldElsewhere(const ado::DbError& e)
     return false;
 }
 
+// Runs work again while another copy's write holds the SQLite file, waiting in sight with the
+// progress window and its Cancel, as for any wait; false at Cancel. Each try waits a moment
+// only, so Cancel is answered at once.
+bool waitWhileHeld(ado::Connection& c, const std::function<void()>& work)
+{
+    const int before = ado::setLockWait(c, ado::ServerWait::kSlice);
+    const auto restore = qScopeGuard([&] {
+        if (before >= 0 && DBConnectionOpen()) {
+            try {
+                ado::setLockWait(c, before);
+            } catch (const ado::DbError&) {
+                // a connection failing here fails its next statement too, where it is told
+            }
+        }
+    });
+    std::unique_ptr<ado::ServerWait> wait;
+    for (;;) {
+        try {
+            work();
+            return true;
+        } catch (const ado::DbError& e) {
+            if (!heldElsewhere(e))
+                throw;
+        }
+        if (!wait)
+            wait = std::make_unique<ado::ServerWait>(
+                QStringLiteral("Another copy of Tolvenbrook is writing to the database: waiting for it to finish."));
+        if (!wait->pause(ado::ServerWait::kSlice))
+            return false;
+    }
+}
+
+// "The database 'name'", as the user named it.
+QString databaseNamed()
+{
+    return QStringLiteral("The database '") + (DBQUseODBC ? DBQName : DBQFileName) + QLatin1Char('\'');
+}
+
 } // namespace
 
 bool UpgradeDatabaseSchema()
@@ -501,33 +602,56 @@ bool UpgradeDatabaseSchema()
     if (!DBConnectionOpen())
         return true;
     ado::Connection& c = DBConnection();
+    bool missing = false;
+    try {
+        // Found by reads, without the write lock: a database at this layout opens while another
+        // copy writes to it.
+        if (!waitWhileHeld(c, [&] { missing = upgradeMissing(c); }))
+            return false;
+    } catch (const ado::WaitCancelled&) {
+        // The user stopped waiting for the server: nothing was written.
+        return false;
+    } catch (const ado::DbError& e) {
+        dlg::messageBox(databaseNamed() + QStringLiteral(" could not be read, so it cannot be used:\n")
+                            + (e.items().isEmpty() ? QString() : e.items().first().description),
+                        dlg::OkOnly | dlg::Exclamation, QStringLiteral("Database"));
+        return false;
+    }
+    if (!missing)
+        return true;
     try {
         // Whole or not at all: a database half upgraded would pass the next start's tests.
-        ado::Transaction tx(c);
-        // One copy upgrades at a time; the next waits here, then finds each step done.
-        if (c.dialect() == ado::Dialect::Postgres)
-            c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext('schema upgrade'))"));
-        else if (c.engine() == ado::Engine::Odbc)
-            // The driver begins deferred: a write that changes nothing takes the write lock now
-            // (a direct connection begins immediate).
-            c.execute(QStringLiteral("UPDATE Contacts SET ContactRef = ContactRef WHERE 1 = 0"));
-        upgradeSteps();
-        tx.commit();
-        return true;
+        return waitWhileHeld(c, [&] {
+            ado::Transaction tx(c);
+            // One copy upgrades at a time; the next waits here, then finds each step done.
+            if (c.dialect() == ado::Dialect::Postgres)
+                c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext('schema upgrade'))"));
+            else if (c.engine() == ado::Engine::Odbc)
+                // The driver begins deferred: a write that changes nothing takes the write lock
+                // now (a direct connection begins immediate).
+                c.execute(QStringLiteral("UPDATE Contacts SET ContactRef = ContactRef WHERE 1 = 0"));
+            for (const UpgradeStep& step : upgradeSteps())
+                step(c, true);
+            tx.commit();
+        });
     } catch (const ado::WaitCancelled&) {
         // The user stopped waiting for another copy's upgrade: nothing was written.
         return false;
     } catch (const ado::DbError& e) {
-        const QString name = DBQUseODBC ? DBQName : DBQFileName;
         const QString why = e.items().isEmpty() ? QString() : e.items().first().description;
-        dlg::messageBox(QStringLiteral("The database '") + name
-                            + QStringLiteral("' must be brought up to this version of Tolvenbrook, and that could "
+        // Only a login of a server can own the tables; the owner is told nothing of logins.
+        bool notOwner = false;
+        try {
+            notOwner = !ado::ownsEveryTable(c);
+        } catch (const ado::DbError&) {
+        }
+        dlg::messageBox(databaseNamed()
+                            + QStringLiteral(" must be brought up to this version of Tolvenbrook, and that could "
                                              "not be done, so it cannot be used:\n")
                             + why
-                            + (heldElsewhere(e) ? QStringLiteral("\nAnother copy of Tolvenbrook is writing to it: "
-                                                                 "open it again in a moment.")
-                                                : QStringLiteral("\nOpen it once with a login that owns its tables; "
-                                                                 "after that any login may use it.")),
+                            + (notOwner ? QStringLiteral("\nOpen it once with a login that owns its tables; "
+                                                         "after that any login may use it.")
+                                        : QString()),
                         dlg::OkOnly | dlg::Exclamation, QStringLiteral("Database Upgrade"));
         return false;
     }

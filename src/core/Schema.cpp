@@ -70,6 +70,16 @@ bool stampKept(ado::Connection& connection)
 
 } // namespace
 
+bool CourseStampTriggersMissing(ado::Connection& connection)
+{
+    if (!stampKept(connection))
+        return false;
+    for (const QString& table : CourseStampTables())
+        if (!missingStampTriggers(connection, table).isEmpty())
+            return true;
+    return false;
+}
+
 void AddCourseStampTriggers(ado::Connection& connection)
 {
     if (!stampKept(connection))

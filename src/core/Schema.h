@@ -11,3 +11,5 @@ void CreateSchema(ado::Connection& connection, const QString& script);
 // with every change of its rows (CourseStampTables) where the database lacks them; a database
 // without the stamp gains them once it has it.
 void AddCourseStampTriggers(ado::Connection& connection);
+// Whether AddCourseStampTriggers has anything to make, found by reads alone.
+bool CourseStampTriggersMissing(ado::Connection& connection);

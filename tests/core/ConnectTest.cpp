@@ -251,18 +251,22 @@ void installSchema(const QString& folder)
     QFile::copy(QStringLiteral(TB_BINARY_DIR "/system/schema.sql"), folder + QStringLiteral("/system/schema.sql"));
 }
 
-// Refused: one message saying what to do, no connection, the database as it was.
-void expectRefusedUpgrade(const dlg::Responder& r)
+// Refused: one message saying the upgrade failed, no connection, the database as it was. The
+// advice to change the login only to a login that does not own the tables.
+void expectRefusedUpgrade(const dlg::Responder& r, bool loginAdvice)
 {
     EXPECT_FALSE(DBConnectionOpen());
     EXPECT_TRUE(DatabaseRefused());
     ASSERT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(r.messages()[0].text.contains(kOwnerAdvice)) << r.messages()[0].text.toStdString();
+    EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("must be brought up to this version")))
+        << r.messages()[0].text.toStdString();
+    EXPECT_EQ(r.messages()[0].text.contains(kOwnerAdvice), loginAdvice) << r.messages()[0].text.toStdString();
 }
 
-// The upgrade on the engine of settings (already named in the connection globals): a
-// failure anywhere in it (an index, the stamp's column, its triggers) refuses the database,
-// left exactly as it was; the next connection upgrades.
+// The upgrade on the engine of settings (already named in the connection globals), by a
+// login owning the tables: a failure anywhere in it (an index, the stamp's column, its
+// triggers) refuses the database, left exactly as it was, with no word of logins; the next
+// connection upgrades.
 void checkOldLayoutUpgrade(const ado::ConnectionSettings& settings, const QString& folder)
 {
     makeOldLayout(settings);
@@ -275,7 +279,7 @@ void checkOldLayoutUpgrade(const ado::ConnectionSettings& settings, const QStrin
             [failing](const QString& sql) { return sql.startsWith(QLatin1String(failing)); });
         EXPECT_FALSE(ConnectDatabase(false));
         ado::Connection::setFaultInjector({});
-        expectRefusedUpgrade(r);
+        expectRefusedUpgrade(r, false);
         ado::Connection c;
         c.open(settings);
         EXPECT_FALSE(hasColumn(c, "Courses", "ChangeStamp"));
@@ -340,9 +344,9 @@ TEST(ConnectSqlite, UpgradeBesideAnotherCopyWaitsAndFindsItDone)
     checkUpgradeBesideAnother(ado::ConnectionSettings::sqliteFile(path, true), folder.path());
 }
 
-// A SQLite file another copy writes to for longer than the wait: the open is refused, saying
-// to try again rather than to change the login.
-TEST(ConnectSqlite, AFileHeldByAnotherCopysWriteIsRefusedForNow)
+// Another copy holds a long write (an import) on a SQLite file: a file of this layout is found
+// so by reads, which that write does not hold up, so it opens at once, with no word and no wait.
+TEST(ConnectSqlite, ACurrentFileOpensWhileAnotherCopyHoldsALongWrite)
 {
     tbtest::ProgramFolder folder;
     ConnectGlobals g;
@@ -356,21 +360,74 @@ TEST(ConnectSqlite, AFileHeldByAnotherCopysWriteIsRefusedForNow)
         ado::Connection o;
         o.open(ado::ConnectionSettings::sqliteFile(path));
         ado::Transaction tx(o);
+        o.execute(QStringLiteral("INSERT INTO Contacts (Cust_Surname) VALUES ('Importing')"));
         held.set_value();
         done.get_future().wait();
+        tx.commit();
     });
     held.get_future().wait();
     dlg::Responder r;
-    EXPECT_FALSE(ConnectDatabase(false));
+    r.cancelProgressAt(0); // a wait shown would be given up at once
+    const bool connected = ConnectDatabase(false);
+    const qint64 seen = connected ? DBConnection()
+                                        .scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE "
+                                                               "Cust_Surname = 'Importing'"))
+                                        .toLongLong()
+                                  : -1;
     done.set_value();
     other.join();
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(r.asked().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seen, 0); // read beside the write, which was not yet stored
+}
+
+// An older SQLite file while another copy holds a long write: the upgrade waits for it in sight,
+// the progress window saying why; Cancel gives the open up with nothing written and no message.
+// Once the write is done, the open upgrades.
+TEST(ConnectSqlite, AnOlderFileHeldByAnotherCopysWriteIsWaitedForInSight)
+{
+    tbtest::ProgramFolder folder;
+    ConnectGlobals g;
+    const QString path = folder.file(QStringLiteral("old.db"));
+    DBQType = 1;
+    DBQFileName = path;
+    const ado::ConnectionSettings settings = ado::ConnectionSettings::sqliteFile(path, true);
+    makeOldLayout(settings);
+    installSchema(folder.path());
+    std::promise<void> held, done;
+    std::thread other([&] {
+        ado::Connection o;
+        o.open(settings);
+        ado::Transaction tx(o);
+        o.execute(QStringLiteral("INSERT INTO Courses (Title) VALUES ('Pottery')"));
+        held.set_value();
+        done.get_future().wait();
+        tx.commit();
+    });
+    held.get_future().wait();
+    {
+        dlg::Responder r;
+        r.cancelProgressAt(1500);
+        EXPECT_FALSE(ConnectDatabase(false));
+        EXPECT_TRUE(r.messages().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(r.asked().size(), 1);
+        EXPECT_EQ(r.asked()[0].kind, QStringLiteral("progress"));
+        EXPECT_TRUE(r.asked()[0].text.contains(QStringLiteral("Another copy of Tolvenbrook is writing")))
+            << r.asked()[0].text.toStdString();
+    }
     EXPECT_FALSE(DBConnectionOpen());
-    ASSERT_EQ(r.messages().size(), 1) << r.messageTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(r.messages()[0].text.contains(QStringLiteral("Another copy of Tolvenbrook is writing to it")))
-        << r.messages()[0].text.toStdString();
-    dlg::Responder again;
-    EXPECT_TRUE(ConnectDatabase(false));
-    EXPECT_TRUE(again.messages().isEmpty());
+    done.set_value();
+    other.join();
+    {
+        ado::Connection c;
+        c.open(settings);
+        EXPECT_FALSE(hasColumn(c, "Courses", "ChangeStamp"));
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM Courses")).toInt(), 2);
+    }
+    dlg::Responder r;
+    ASSERT_TRUE(ConnectDatabase(false));
+    EXPECT_TRUE(r.asked().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
+    expectUpgraded(DBConnection());
 }
 
 // PostgreSQL logins: a fresh database with a login of its own, refused or accepted.
@@ -455,7 +512,7 @@ TEST_F(ConnectPostgresOld, ALoginNotOwningTheTablesIsRefusedUntilTheOwnerUpgrade
         as(clerk, clerkPassword);
         dlg::Responder r;
         EXPECT_FALSE(ConnectDatabase(false));
-        expectRefusedUpgrade(r);
+        expectRefusedUpgrade(r, true);
         EXPECT_FALSE(hasColumn(admin, "Courses", "ChangeStamp"));
     }
     {
@@ -480,7 +537,7 @@ TEST_F(ConnectPostgresOld, ALoginNotOwningTheTablesIsRefusedUntilTheOwnerUpgrade
         as(clerk, clerkPassword);
         dlg::Responder r;
         EXPECT_FALSE(ConnectDatabase(false));
-        expectRefusedUpgrade(r);
+        expectRefusedUpgrade(r, true);
     }
     {
         as(m_server.user, m_server.password);
@@ -492,6 +549,21 @@ TEST_F(ConnectPostgresOld, ALoginNotOwningTheTablesIsRefusedUntilTheOwnerUpgrade
     DiscardDBConnection();
     admin.execute(QStringLiteral("DROP OWNED BY %1").arg(clerk));
     admin.execute(QStringLiteral("DROP ROLE %1").arg(clerk));
+}
+
+// Another copy upgrading an older database holds the upgrade's lock: a database of this layout
+// is found so by reads and opens without waiting for it.
+TEST_F(ConnectPostgres, ACurrentDatabaseOpensWhileAnotherCopyHoldsTheUpgradesLock)
+{
+    DBPassword = m_server.password;
+    ado::Connection other;
+    other.open(m_settings);
+    ado::Transaction tx(other);
+    other.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(1952539, hashtext('schema upgrade'))"));
+    dlg::Responder r;
+    r.cancelProgressAt(0); // a wait shown would be given up at once
+    EXPECT_TRUE(ConnectDatabase(false));
+    EXPECT_TRUE(r.asked().isEmpty()) << r.messageTexts().join(QLatin1Char('|')).toStdString();
 }
 
 // A clerk's login on a database of this layout (made whole by the owner): nothing to upgrade,

@@ -197,6 +197,27 @@ qint64 userTableCount(Connection& connection)
         .toLongLong();
 }
 
+bool ownsEveryTable(Connection& connection)
+{
+    if (connection.dialect() != Dialect::Postgres)
+        return true;
+    // A member of the owning role (a superuser is one of every role) acts as the owner.
+    return connection
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                      "AND NOT pg_has_role(tableowner, 'USAGE')"))
+               .toLongLong()
+           == 0;
+}
+
+int setLockWait(Connection& connection, int ms)
+{
+    if (connection.engine() != Engine::Sqlite)
+        return -1;
+    const int before = connection.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt();
+    connection.scalar(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+    return before;
+}
+
 QString textColumnType(Dialect dialect)
 {
     return dialect == Dialect::Postgres ? QStringLiteral("citext") : QStringLiteral("TEXT COLLATE NOCASE");
@@ -305,15 +326,20 @@ QVariant numberListValue(Dialect dialect, const QList<qint32>& numbers)
     return text;
 }
 
-void widenToMoney(Connection& connection, const QString& table, const QString& column)
+bool holdsWholeUnits(Connection& connection, const QString& table, const QString& column)
 {
     if (connection.dialect() != Dialect::Postgres)
-        return;
+        return false;
     const QVariant type = connection.scalar(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE "
                                                            "table_schema = current_schema() AND table_name = lower(?) "
                                                            "AND column_name = lower(?)"),
                                             {table, column});
-    if (type.toString() == QLatin1String("integer") || type.toString() == QLatin1String("bigint"))
+    return type.toString() == QLatin1String("integer") || type.toString() == QLatin1String("bigint");
+}
+
+void widenToMoney(Connection& connection, const QString& table, const QString& column)
+{
+    if (holdsWholeUnits(connection, table, column))
         connection.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE NUMERIC(19,4)").arg(table, column));
 }
 

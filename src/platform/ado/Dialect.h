@@ -36,6 +36,13 @@ QStringList touchTriggers(Dialect dialect, const QString& table, const QString& 
 void analyzeTable(Connection& connection, const QString& table);
 // How many tables of its own the database holds (the engine's catalogue left out).
 qint64 userTableCount(Connection& connection);
+// Whether the login may change the layout of every table of the database: it owns them, or
+// acts as their owner (PostgreSQL). A file of SQLite has no logins: true.
+bool ownsEveryTable(Connection& connection);
+// How long a statement on a SQLite file opened directly waits for another connection's lock
+// before it fails busy, set to ms; the wait it had, to set back. -1 elsewhere, where nothing
+// changes (a data source's driver keeps a wait of its own).
+int setLockWait(Connection& connection, int ms);
 // The engine's type for a nullable text column added later to a table.
 QString textColumnType(Dialect dialect);
 // "LIKE ?" in which only % and _ are special: a backslash matches itself on both engines
@@ -66,6 +73,8 @@ QVariant rowListValue(const QList<QVariantList>& rows);
 // PostgreSQL alters the column; a SQLite column already keeps whatever number it is given,
 // so there nothing changes.
 void widenToMoney(Connection& connection, const QString& table, const QString& column);
+// Whether widenToMoney has the column to widen still.
+bool holdsWholeUnits(Connection& connection, const QString& table, const QString& column);
 
 // Holds one row against other writers until the transaction ends, so a count read after it
 // stays true until commit: PostgreSQL locks the row (FOR UPDATE); SQLite takes the database's
