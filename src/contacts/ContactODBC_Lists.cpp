@@ -15,10 +15,10 @@ const QString kContactsQuery = QStringLiteral(
     "ORDER BY Cust_Surname, Cust_Forename, ContactRef");
 
 // Points the references back to the placeholder, then deletes the row, all or nothing.
-// Row 1 is the placeholder itself and is never deleted.
+// The placeholder itself is never deleted.
 bool deleteLookup(const QString& procName, const RecordTable& list, qint32 key)
 {
-    if (key == 1)
+    if (key == PlaceholderKey(list))
         return false;
     return DeleteRecordInTransaction(procName, list, key);
 }

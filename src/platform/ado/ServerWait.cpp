@@ -145,7 +145,8 @@ bool ServerWait::pause(int ms)
     while (slept.elapsed() < ms) {
         if (!stillWaiting())
             return false;
-        QThread::msleep(ulong(qMin<qint64>(10, ms - slept.elapsed() + 1)));
+        // Never less than nothing: the window, shown just now, may have taken longer than ms.
+        QThread::msleep(ulong(qBound(qint64(1), ms - slept.elapsed() + 1, qint64(10))));
     }
     return stillWaiting();
 }
