@@ -97,6 +97,12 @@ int main(int argc, char** argv)
                       }));
     if (bench::lastOpenedPage().isEmpty())
         qFatal("the report was not written");
+    // Every course once: a course filed in two folders is ticked under both, as the wizard
+    // remembers it, and reported once.
+    QStringList reported = wizard->TickedCourseRefs.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    reported.removeDuplicates();
+    if (reported.size() != courses.size())
+        std::printf("  (the wizard reported %lld of %lld courses)\n", qint64(reported.size()), qint64(courses.size()));
     std::printf("  %-30s %10.1f MB\n", "page", QFileInfo(HtmlReportPath()).size() / 1048576.0);
     bench::keepPage(QStringLiteral("course_report.htm"));
     if (wizard)
