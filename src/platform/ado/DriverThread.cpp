@@ -3,6 +3,7 @@
 #include "platform/ado/ServerWait.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,12 +17,6 @@ namespace {
 
 std::atomic<int> g_left{0};
 
-// How long each side stays awake for the other before it sleeps: an import's next statement
-// comes within microseconds, and waking a thread that slept cost more than the statement.
-// Not longer: on a busy machine a thread that spins is put aside, where one that slept is
-// woken first.
-constexpr auto kAwake = std::chrono::microseconds(50);
-
 inline void relax()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -31,15 +26,27 @@ inline void relax()
 #endif
 }
 
+// Each side stays awake a moment for the other before it sleeps: an import's next statement
+// comes within microseconds, and waking a thread that slept cost more than the statement. On
+// a busy machine the two may share a processor, where a thread awake only holds the other
+// off: each thread's moment halves whenever it ran out, and grows back as it serves.
+constexpr int kAwakeMostUs = 50;
+constexpr int kAwakeLeastUs = 2;
+
 template <class Ready>
 bool awake(const Ready& ready)
 {
-    const auto until = std::chrono::steady_clock::now() + kAwake;
+    thread_local int moment = 20;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(moment);
     for (unsigned i = 0;; ++i) {
-        if (ready())
+        if (ready()) {
+            moment = std::min(moment + 2, kAwakeMostUs);
             return true;
-        if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until)
+        }
+        if ((i & 15) == 15 && std::chrono::steady_clock::now() >= until) {
+            moment = std::max(moment / 2, kAwakeLeastUs);
             return false;
+        }
         relax();
     }
 }
