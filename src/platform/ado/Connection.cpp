@@ -1,4 +1,5 @@
 #include "platform/ado/Connection.h"
+#include "platform/ado/DriverThread.h"
 #include "platform/ado/ServerWait.h"
 
 #include <QAtomicInt>
@@ -283,19 +284,21 @@ void Connection::open(const ConnectionSettings& settings)
     // A name of its own for each opening: one given up while it was being made is still the
     // driver's until that ends.
     m_dbName = m_name + QLatin1Char('-') + QString::number(m_generation);
+    const bool odbc = settings.engine == Engine::Odbc;
+    if (odbc) {
+        openSource();
+        return;
+    }
     m_db = QSqlDatabase::addDatabase(driver, m_dbName);
     m_db.setDatabaseName(settings.database);
     if (!settings.host.isEmpty())
         m_db.setHostName(settings.host);
     if (settings.port > 0)
         m_db.setPort(settings.port);
-    // The ODBC driver manager reads the login out of a connection string that Qt joins
-    // from these values without quoting them.
-    const bool odbc = settings.engine == Engine::Odbc;
     if (!settings.user.isEmpty())
-        m_db.setUserName(odbc ? odbcQuoted(settings.user) : settings.user);
+        m_db.setUserName(settings.user);
     if (!settings.password.isEmpty())
-        m_db.setPassword(odbc ? odbcQuoted(settings.password) : settings.password);
+        m_db.setPassword(settings.password);
     if (settings.engine == Engine::Sqlite)
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (settings.engine == Engine::Postgres) {
@@ -306,13 +309,6 @@ void Connection::open(const ConnectionSettings& settings)
                                               "keepalives_interval=5;keepalives_count=3;tcp_user_timeout=%2")
                                    .arg(kConnectTimeout)
                                    .arg(kLinkTimeout * 1000));
-    }
-    if (odbc) {
-        // The driver gives up a login or a link that does not answer, rather than the system's
-        // minutes.
-        m_db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
-                                   .arg(kConnectTimeout)
-                                   .arg(kLinkTimeout));
     }
     QSqlError err;
     if (!openDriver(err)) {
@@ -364,66 +360,181 @@ SQLHANDLE odbcStatement(const QSqlQuery& query)
 }
 } // namespace
 
-void Connection::limitTime(const QSqlQuery& query)
+int Connection::queryTimeout() const
 {
-    if (m_settings.engine != Engine::Odbc)
-        return;
-    const SQLHANDLE statement = odbcStatement(query);
-    if (!statement)
-        return;
-    const int seconds = m_settings.queryTimeout > 0 ? m_settings.queryTimeout : kQueryTimeout;
-    // A driver that keeps no time limit keeps running the statement: Cancel still ends the wait.
-    SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+    return m_settings.queryTimeout > 0 ? m_settings.queryTimeout : kQueryTimeout;
 }
 
-bool Connection::onDriver(const DriverCall& call, QSqlQuery* query, const QString& label)
+namespace {
+// On a data source's thread: the driver's time limit set on a statement just prepared. A
+// driver that keeps none keeps running it: the program's own limit ends the wait then.
+void limitTime(const QSqlQuery& query, int seconds)
 {
-    QSqlQuery none;
-    if (m_settings.engine != Engine::Odbc)
-        return call(query ? *query : none, m_db);
-    struct Running {
-        QSqlQuery query;
-        QSqlDatabase db;
-        bool done = false;
-    };
-    auto running = std::make_shared<Running>();
-    SQLHANDLE statement = nullptr;
-    if (query) {
-        running->query = std::move(*query);
-        statement = odbcStatement(running->query);
+    if (const SQLHANDLE statement = odbcStatement(query))
+        SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
+}
+
+// On a data source's thread: runs a query prepared with its values bound, stoppable meanwhile
+// from the waiting thread, and reads its rows when asked for.
+void runPrepared(DriverSide& side, QSqlQuery& q, SourceAnswer& answer, bool rows, bool first)
+{
+    side.running(odbcStatement(q));
+    answer.ok = q.exec();
+    if (answer.ok) {
+        answer.changed = q.numRowsAffected();
+        if (rows) {
+            answer.rows.record = q.record();
+            const int n = answer.rows.record.count();
+            while (q.next())
+                for (int i = 0; i < n; ++i)
+                    answer.rows.cells.append(q.value(i));
+        } else if (first) {
+            answer.first = q.isSelect() && q.next() ? q.value(0) : QVariant();
+        }
+        if (q.lastError().isValid())
+            answer.ok = false;
     }
-    running->db = m_db;
-    const auto how = [&] {
-        const QScopedValueRollback<bool> busy(m_onDriver, true);
-        return ServerWait::runAside(
-            label.isEmpty() ? QStringLiteral("Waiting for the database to answer…") : label,
-            [running, call] { running->done = call(running->query, running->db); },
-            statement ? std::function<void()>([statement] { SQLCancel(statement); }) : std::function<void()>(),
-            [running, name = m_dbName] {
-                running->query = QSqlQuery();
-                if (running->db.isOpen()) {
-                    running->db.rollback(); // the driver leaves no transaction open at its close
-                    running->db.close();
-                }
-                running->db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(name);
-            });
-    }();
-    if (how == ServerWait::Aside::Abandoned) {
-        // The driver is still in the call: the connection is its until the call ends.
-        m_db = QSqlDatabase();
-        giveUpWait(QStringLiteral("a statement the data source did not stop"));
+    if (!answer.ok)
+        answer.error = q.lastError();
+    q.finish();
+    side.running(nullptr);
+}
+} // namespace
+
+void Connection::openSource()
+{
+    const ConnectionSettings& settings = m_settings;
+    // The SQLite driver waits on another connection's lock for as long as its data source
+    // says (100 s unless set), and then as long again: it is told half the program's limit.
+    const QString source = settings.dialect == Dialect::Sqlite
+                               ? settings.database + QStringLiteral(";Timeout=%1").arg(queryTimeout() * 500)
+                               : settings.database;
+    // The ODBC driver manager reads the login out of a connection string that Qt joins from
+    // these values without quoting them.
+    const QString user = settings.user.isEmpty() ? QString() : odbcQuoted(settings.user);
+    const QString password = settings.password.isEmpty() ? QString() : odbcQuoted(settings.password);
+    // The driver gives up a login or a link that does not answer, rather than the system's
+    // minutes.
+    const QString options = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                .arg(kConnectTimeout)
+                                .arg(kLinkTimeout);
+    auto opened = std::make_shared<SourceAnswer>();
+    // Made on the thread it lives on, as everything of it after.
+    m_source = std::make_shared<DriverThread>(m_dbName);
+    onSource(
+        QStringLiteral("Connecting to the database…"),
+        [opened, source, user, password, options](DriverSide& side) {
+            side.db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), side.name);
+            side.db.setDatabaseName(source);
+            if (!user.isEmpty())
+                side.db.setUserName(user);
+            if (!password.isEmpty())
+                side.db.setPassword(password);
+            side.db.setConnectOptions(options);
+            opened->ok = side.db.open();
+            if (!opened->ok) {
+                opened->error = side.db.lastError();
+                side.db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(side.name);
+                return;
+            }
+            side.db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        },
+        false);
+    if (!opened->ok) {
+        std::exchange(m_source, nullptr)->end(true);
+        fail(opened->error, QString());
     }
-    running->db = QSqlDatabase();
-    if (how == ServerWait::Aside::Stopped) {
-        // The statement goes here and now, before its connection is handed on to be closed:
-        // the driver frees a statement of a closed connection twice.
-        running->query = QSqlQuery();
-        giveUpWait(QStringLiteral("a statement"));
+}
+
+void Connection::onSource(const QString& label, std::function<void(DriverSide& side)> call, bool statement)
+{
+    awaitSource(postToSource(std::move(call)), label, statement);
+}
+
+quint64 Connection::postToSource(std::function<void(DriverSide& side)> call)
+{
+    if (!m_source || m_source->busy()) {
+        // Asked for while the screen waited on the driver (from the wait's own events), or
+        // after the connection was given up: the driver serves one call at a time.
+        m_errors = {DbErrorItem{0,
+                                {},
+                                engineName(m_settings.engine),
+                                m_source ? QStringLiteral("The database is still busy with another statement.")
+                                         : QStringLiteral("The connection is not open.")}};
+        throw DbError(m_errors);
     }
-    if (query)
-        *query = std::move(running->query);
-    return running->done;
+    return m_source->post(std::move(call));
+}
+
+void Connection::awaitSource(quint64 id, const QString& label, bool statement)
+{
+    // A statement's own limit is the driver's; the program's a moment after it, where the
+    // driver keeps none.
+    const int limit = statement ? queryTimeout() * 1000 + 2000 : 0;
+    const std::shared_ptr<DriverThread> source = m_source;
+    switch (source->wait(id, label, limit)) {
+    case DriverThread::Outcome::Done: return;
+    case DriverThread::Outcome::Cancelled:
+    case DriverThread::Outcome::Ended: giveUpWait(QStringLiteral("the data source"));
+    case DriverThread::Outcome::TimedOut: break;
+    }
+    // The driver kept no time limit: the connection is given up as at Cancel, and the
+    // statement fails as at the driver's limit.
+    const QList<DbErrorItem> errors{
+        DbErrorItem{0,
+                    {},
+                    engineName(m_settings.engine),
+                    QStringLiteral("The database did not answer within %1 seconds.").arg(queryTimeout())}};
+    try {
+        giveUpWait(QStringLiteral("the data source"));
+    } catch (const WaitCancelled&) {
+    }
+    m_errors = errors;
+    throw DbError(m_errors, true);
+}
+
+void Connection::takeSourceSent(bool discard)
+{
+    if (m_source && !m_source->answered(m_sourceSentId)) {
+        if (m_source->busy()) // from the wait's own events: left for the wait to take
+            return;
+        awaitSource(m_sourceSentId, QStringLiteral("Waiting for the database to answer…"), true);
+    }
+    const std::shared_ptr<SourceAnswer> answer = std::exchange(m_sourceSent, nullptr);
+    if (discard || answer->ok)
+        return;
+    if (m_depth > 0)
+        m_rollbackOnly = true;
+    fail(answer->error, answer->sql);
+}
+
+std::shared_ptr<SourceAnswer> Connection::runOnSource(const QString& sql, const QVariantList& params, bool rows)
+{
+    auto answer = std::make_shared<SourceAnswer>();
+    onSource(
+        QStringLiteral("Waiting for the database to answer…"),
+        [answer, sql, params, rows, seconds = queryTimeout()](DriverSide& side) {
+            QSqlQuery q(side.db);
+            q.setForwardOnly(true);
+            // Always prepared: only then has the statement a handle before it runs, to set its
+            // time limit on and to stop it by.
+            if (!q.prepare(sql)) {
+                answer->error = q.lastError();
+                return;
+            }
+            limitTime(q, seconds);
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, bindable(params[i]));
+            runPrepared(side, q, *answer, rows, false);
+        },
+        true);
+    if (!answer->ok) {
+        if (m_depth > 0)
+            m_rollbackOnly = true;
+        fail(answer->error, sql);
+    }
+    return answer;
 }
 
 bool Connection::openDriver(QSqlError& error)
@@ -434,8 +545,8 @@ bool Connection::openDriver(QSqlError& error)
         error = m_db.lastError();
         return false;
     }
-    // A server or data source can be slow to answer, or out of reach: the driver's blocking
-    // opening runs aside while the wait shows, with Cancel.
+    // A server can be slow to answer, or out of reach: the driver's blocking opening runs
+    // aside while the wait shows, with Cancel.
     struct Opening {
         QSqlDatabase db;
         bool opened = false;
@@ -443,19 +554,37 @@ bool Connection::openDriver(QSqlError& error)
     };
     auto opening = std::make_shared<Opening>();
     opening->db = m_db;
-    const auto made = ServerWait::runAside(
-        QStringLiteral("Connecting to the database…"),
-        [opening] {
-            opening->opened = opening->db.open();
-            if (!opening->opened)
-                opening->error = opening->db.lastError();
-        },
-        {},
-        [opening, name = m_dbName] {
+    const quint64 generation = m_generation;
+    const QString name = m_dbName;
+    const auto made = [&] {
+        const QScopedValueRollback<bool> busy(m_opening, true);
+        return ServerWait::runAside(
+            QStringLiteral("Connecting to the database…"),
+            [opening] {
+                opening->opened = opening->db.open();
+                if (!opening->opened)
+                    opening->error = opening->db.lastError();
+            },
+            {},
+            [opening, name] {
+                opening->db.close();
+                opening->db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+            });
+    }();
+    if (m_generation != generation || !m_db.isValid()) {
+        // Closed or opened again from the wait's own events: this opening is given up, and
+        // the connection made meanwhile (if any) left as it is.
+        if (made != ServerWait::Aside::Abandoned) {
             opening->db.close();
             opening->db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
-        });
+        }
+        throw WaitCancelled({DbErrorItem{0,
+                                         {},
+                                         engineName(m_settings.engine),
+                                         QStringLiteral("The connection was closed while it was being made.")}});
+    }
     if (made == ServerWait::Aside::Finished) {
         opening->db = QSqlDatabase();
         error = opening->error;
@@ -474,11 +603,21 @@ void Connection::close()
     // What was sent ahead goes with the session. Ending a PostgreSQL session rolls its
     // transaction back; asked first, the client might wait on an answer that never comes.
     m_sent = nullptr;
+    m_sourceSent = nullptr;
     m_ahead = false;
     for (Statement* statement : std::as_const(m_alive))
         statement->releaseSqlite();
     dropSqliteKept();
-    if (m_db.isValid()) {
+    if (m_source) {
+        // Closed on its own thread, waited for; from the wait's own events the call running
+        // is left to end alone, and the connection with it.
+        const std::shared_ptr<DriverThread> source = std::exchange(m_source, nullptr);
+        source->end(!source->busy());
+    }
+    if (m_db.isValid() && m_opening) {
+        // The driver is still making it aside: it is closed there once made.
+        m_db = QSqlDatabase();
+    } else if (m_db.isValid()) {
         if (m_db.isOpen()) {
             if (m_depth > 0 && m_settings.engine != Engine::Postgres)
                 m_db.rollback();
@@ -495,6 +634,9 @@ bool Connection::isAlive()
 {
     if (!isOpen())
         return false;
+    // Busy with a call the screen waits for (asked from the wait's own events): it answers.
+    if (m_source && m_source->busy())
+        return true;
     // The probe's own failure is not the one the caller reports.
     const QList<DbErrorItem> errors = m_errors;
     bool alive = true;
@@ -550,27 +692,18 @@ void Connection::giveUpWait(const QString& what)
 {
     m_errors = {DbErrorItem{
         0, {}, engineName(m_settings.engine), QStringLiteral("The wait for the database was cancelled: ") + what}};
-    if (m_settings.engine == Engine::Odbc && m_db.isValid()) {
-        // The driver's ROLLBACK and its leave-taking may wait on a link that no longer answers:
-        // they are left to go on alone, and nothing waits for them.
-        ServerWait::leaveAside([db = m_db, name = m_dbName, inTransaction = m_depth > 0]() mutable {
-            if (db.isOpen()) {
-                if (inTransaction)
-                    db.rollback();
-                db.close();
-            }
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-        });
-        m_db = QSqlDatabase();
-    }
+    // A data source's connection is given up whole: its thread ends what it was doing, frees
+    // its statements, rolls back and closes it, and nothing waits for that.
+    if (m_source)
+        std::exchange(m_source, nullptr)->end(false);
+    stopLeftOnServer();
     close();
     throw WaitCancelled(m_errors);
 }
 
 bool Connection::isOpen() const
 {
-    return m_db.isValid() && m_db.isOpen();
+    return m_source || (m_db.isValid() && m_db.isOpen());
 }
 
 QString Connection::connectionString() const
@@ -616,7 +749,7 @@ void Connection::checkFault(const QString& sql)
                                 QStringLiteral("The list was broken off by another statement before its end.")}};
         throw DbError(m_errors);
     }
-    if (m_onDriver) {
+    if (m_source && m_source->busy()) {
         // Asked for while the screen waited on the driver: the driver serves one call at a time.
         m_errors = {DbErrorItem{0,
                                 {},
@@ -642,7 +775,7 @@ void Connection::checkFault(const QString& sql)
 void Connection::readAhead(const QString& sql, const QVariantList& params)
 {
     // Only on a free connection: a statement still to be taken would have its failure lost.
-    pg_conn* handle = m_depth == 0 && !m_sent && !m_readingOne && !m_onDriver ? postgresHandle() : nullptr;
+    pg_conn* handle = m_depth == 0 && !m_sent && !m_readingOne ? postgresHandle() : nullptr;
     if (!handle)
         return;
     try {
@@ -669,16 +802,12 @@ QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params, bo
     q.setForwardOnly(true);
     // Without values the text runs as it is (PostgreSQL cannot prepare DDL), unless the tests'
     // check asks SQLite what it writes before it runs.
-    // A data source's statement is always prepared: only then does it have a handle before it
-    // runs, to set its time limit on and to stop it by.
     const bool checking = checkingWrites();
-    prepared = !params.isEmpty() || (checking && m_settings.engine == Engine::Sqlite)
-               || m_settings.engine == Engine::Odbc;
+    prepared = !params.isEmpty() || (checking && m_settings.engine == Engine::Sqlite);
     if (!prepared)
         return q;
     if (!q.prepare(sql))
         fail(q.lastError(), sql);
-    limitTime(q);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindable(params[i]));
     if (checking && m_settings.engine != Engine::Postgres)
@@ -688,9 +817,7 @@ QSqlQuery Connection::prepare(const QString& sql, const QVariantList& params, bo
 
 void Connection::run(QSqlQuery& q, const QString& sql, bool prepared)
 {
-    if (!onDriver(
-            [prepared, sql](QSqlQuery& query, QSqlDatabase&) { return prepared ? query.exec() : query.exec(sql); },
-            &q)) {
+    if (!(prepared ? q.exec() : q.exec(sql))) {
         if (m_depth > 0)
             m_rollbackOnly = true;
         fail(q.lastError(), sql);
@@ -706,6 +833,10 @@ int Connection::execute(const QString& sql, const QVariantList& params)
     // rows took longer than running it.
     if (sqlite3* handle = sqliteHandle())
         return writeOnSqlite(handle, sql, params);
+    if (m_source) {
+        noteDone(sql, Effect::Unknown); // a data source cannot tell: by its words
+        return runOnSource(sql, params, false)->changed;
+    }
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);
     run(q, sql, prepared);
@@ -718,6 +849,15 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
     checkStatement(sql, params);
     if (pg_conn* handle = postgresHandle())
         return recordsetOf(runOnClient(handle, sql, params).get());
+    if (m_source) {
+        noteDone(sql, Effect::Unknown);
+        const std::shared_ptr<SourceAnswer> answer = runOnSource(sql, params, true);
+        HeldRows& rows = answer->rows;
+        QStringList names;
+        for (int i = 0; i < rows.record.count(); ++i)
+            names << rows.record.fieldName(i);
+        return std::make_unique<Recordset>(std::move(names), std::move(rows.cells));
+    }
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);
     run(q, sql, prepared);
@@ -749,6 +889,18 @@ int Connection::readRows(const QString& sql, const QVariantList& params,
     // The same read sent ahead is taken where it went: the client is busy with it till then.
     if (pg_conn* handle = ahead && m_ahead ? m_sent : postgresHandle())
         return readPostgresColumns(handle, sql, params, onRow, held);
+    if (m_source) {
+        // Read whole on the connection's thread, then handed over.
+        noteDone(sql, Effect::Unknown);
+        const std::shared_ptr<SourceAnswer> answer = runOnSource(sql, params, true);
+        RowView row;
+        row.m_held = &answer->rows;
+        const int columns = answer->rows.record.count();
+        const int rows = columns > 0 ? int(answer->rows.cells.size() / columns) : 0;
+        for (; row.m_row < rows; ++row.m_row)
+            onRow(row);
+        return rows;
+    }
     bool prepared = false;
     QSqlQuery q = prepare(sql, params, prepared);
     run(q, sql, prepared);
@@ -828,8 +980,14 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
         m_c.checkFault(sql);
     }
     m_ranOnSqlite = false;
+    m_ranOnSource = false;
     if (sqlite3* handle = m_c.sqliteHandle()) {
         runOnSqlite(handle, sql, params);
+        return;
+    }
+    if (m_c.m_source) {
+        m_sourceChanged = runOnSource(sql, params, &m_sourceFirst);
+        m_ranOnSource = true;
         return;
     }
     if (m_queryGeneration != m_c.m_generation) {
@@ -848,7 +1006,6 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
             m_marks << QStringLiteral(":tbv") + QString::number(i);
         if (!m_query.prepare(marked))
             m_c.fail(m_query.lastError(), sql);
-        m_c.limitTime(m_query);
         m_prepared = true;
         m_effect = m_c.engine() == Engine::Postgres ? Effect::Unknown : m_c.effectOf(m_query);
     }
@@ -868,7 +1025,7 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
         const bool nullText = v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull();
         m_query.bindValue(m_marks[i], nullText ? emptyText : v);
     }
-    if (!m_c.onDriver([](QSqlQuery& query, QSqlDatabase&) { return query.exec(); }, &m_query)) {
+    if (!m_query.exec()) {
         if (m_c.m_depth > 0)
             m_c.m_rollbackOnly = true;
         m_c.fail(m_query.lastError(), sql);
@@ -877,18 +1034,111 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
         m_c.noteDone(sql, m_c.effectOf(m_query));
 }
 
+int Statement::runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later)
+{
+    if (m_queryGeneration != m_c.m_generation || !m_sourceQuery) {
+        // A data source's connection opened since has none of the queries made before.
+        m_sourceQuery = ++m_c.m_sourceQueries;
+        m_queryGeneration = m_c.m_generation;
+        m_sourceSql.clear();
+    }
+    if (m_sourceSql != sql) {
+        int count = 0;
+        m_sourceMarked = Connection::numberedMarks(sql, QLatin1StringView(":tbv"), count);
+        m_marks.clear();
+        for (int i = 1; i <= count; ++i)
+            m_marks << QStringLiteral(":tbv") + QString::number(i);
+        m_sourceSql = sql;
+    }
+    m_c.noteDone(sql, Effect::Unknown);    // a data source cannot tell: by its words
+    if (params.size() != m_marks.size()) { // values left from the last run would stand in
+        m_c.m_errors = {DbErrorItem{
+            0,
+            {},
+            engineName(m_c.engine()),
+            QStringLiteral("The statement takes %1 values, not %2.").arg(m_marks.size()).arg(params.size())}};
+        throw DbError(m_c.m_errors);
+    }
+    // Sent ahead, its failure (the first of those sent) is kept for the statement that takes it.
+    if (later && !m_c.m_sourceSent) {
+        m_c.m_sourceSent = std::make_shared<SourceAnswer>();
+        m_c.m_sourceSent->ok = true;
+    }
+    const std::shared_ptr<SourceAnswer> answer = later ? m_c.m_sourceSent : std::make_shared<SourceAnswer>();
+    // Made, prepared, run and freed on the connection's thread; kept there between runs.
+    const quint64 posted = m_c.postToSource([answer, later, sql, id = m_sourceQuery, marked = m_sourceMarked,
+                                             marks = m_marks, params, seconds = m_c.queryTimeout()](DriverSide& side) {
+        SourceAnswer one;
+        std::unique_ptr<QSqlQuery>& q = side.queries[id];
+        if (!q || q->lastQuery() != marked) {
+            q = std::make_unique<QSqlQuery>(side.db);
+            q->setForwardOnly(true);
+            if (!q->prepare(marked)) {
+                one.error = q->lastError();
+                side.queries.erase(id);
+            } else {
+                limitTime(*q, seconds);
+            }
+        }
+        if (!one.error.isValid()) {
+            for (int i = 0; i < params.size(); ++i)
+                q->bindValue(marks[i], bindable(params[i]));
+            runPrepared(side, *q, one, false, true);
+        }
+        if (!later) {
+            *answer = std::move(one);
+        } else if (!one.ok && answer->ok) {
+            answer->ok = false;
+            answer->error = one.error;
+            answer->sql = sql;
+        }
+    });
+    if (later) {
+        // Its outcome is taken by the next statement, the commit or awaitSent; the screen makes
+        // the next lines meanwhile, a few hundred ahead at most.
+        m_c.m_sourceSentId = posted;
+        constexpr quint64 ahead = 256;
+        if (posted > ahead && !m_c.m_source->answered(posted - ahead))
+            m_c.awaitSource(posted - ahead, QStringLiteral("Waiting for the database to answer…"), true);
+        return 0;
+    }
+    m_c.awaitSource(posted, QStringLiteral("Waiting for the database to answer…"), true);
+    if (!answer->ok) {
+        if (m_c.m_depth > 0)
+            m_c.m_rollbackOnly = true;
+        m_c.fail(answer->error, sql);
+    }
+    if (first)
+        *first = answer->first;
+    return answer->changed;
+}
+
 int Statement::execute(const QVariantList& params)
 {
     if (sendPostgres(params))
         return changedRows(m_c.takeSent(false).get());
     run(m_sql, params, true);
+    if (m_ranOnSource)
+        return m_sourceChanged;
     return m_ranOnSqlite ? int(m_sqliteChanged) : m_query.numRowsAffected();
 }
 
 void Statement::send(const QVariantList& params)
 {
-    if (!sendPostgres(params))
-        run(m_sql, params, true);
+    if (m_c.m_source) {
+        // Through a data source the screen makes the next lines while the driver writes: what
+        // was sent before is taken by a statement other than this one's sending.
+        {
+            const QScopedValueRollback<bool> keep(m_c.m_keepAhead, true);
+            refuseNulTexts(m_c.engine(), params);
+            m_c.checkFault(m_sql);
+        }
+        runOnSource(m_sql, params, nullptr, true);
+        return;
+    }
+    if (sendPostgres(params))
+        return;
+    run(m_sql, params, true);
 }
 
 QVariant Statement::insertReturning(const QVariantList& params)
@@ -919,6 +1169,8 @@ QVariant Statement::scalar(const QVariantList& params)
     run(m_sql, params, true);
     if (m_ranOnSqlite)
         return m_sqliteFirst;
+    if (m_ranOnSource)
+        return m_sourceFirst;
     const QVariant value = m_query.next() ? m_query.value(0) : QVariant();
     m_query.finish();
     return value;
@@ -945,6 +1197,18 @@ void Connection::beginTransaction()
                 fail(q.lastError(), QStringLiteral("BEGIN"));
         } else if (pg_conn* handle = postgresHandle()) {
             runOnClient(handle, QStringLiteral("BEGIN"));
+        } else if (m_source) {
+            auto answer = std::make_shared<SourceAnswer>();
+            onSource(
+                QStringLiteral("Waiting for the database to answer…"),
+                [answer](DriverSide& side) {
+                    side.inTransaction = answer->ok = side.db.transaction();
+                    if (!answer->ok)
+                        answer->error = side.db.lastError();
+                },
+                false);
+            if (!answer->ok)
+                fail(answer->error, QStringLiteral("BEGIN"));
         } else if (!m_db.transaction()) {
             fail(m_db.lastError(), QStringLiteral("BEGIN"));
         }

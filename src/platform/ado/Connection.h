@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -50,6 +51,14 @@ struct ConnectionSettings {
 };
 
 class Connection;
+class DriverThread;
+struct SourceAnswer;
+
+// Rows read whole where they were made (on a data source's thread), then handed over.
+struct HeldRows {
+    QSqlRecord record;
+    QList<QVariant> cells; // row after row
+};
 
 // What a statement did, as the engine tells it (Unknown: left to its words, as the schema's).
 enum class Effect { Read, Write, Unknown };
@@ -109,6 +118,9 @@ private:
     int m_row = 0;
     bool m_numericText = false; // PostgreSQL numeric columns as text, as the driver is told
     const QSqlQuery* m_query = nullptr;
+    const HeldRows* m_held = nullptr;
+    // Through the driver: its query's, or the rows held.
+    QVariant driverValue(int column) const;
 };
 
 // A statement prepared once and run for many rows with new values each time (an import):
@@ -153,7 +165,16 @@ private:
     QString m_sql;
     QString m_insert; // m_sql without RETURNING, where the key is read otherwise
     QSqlQuery m_query;
-    quint64 m_queryGeneration = 0; // the session m_query was made on
+    quint64 m_queryGeneration = 0; // the session m_query (or the data source's query) was made on
+    // A data source's: its query is kept on the connection's thread under this number.
+    quint64 m_sourceQuery = 0;
+    // Runs on the data source's thread; the rows changed, and the first value when asked for.
+    // later: not waited for (send), its outcome taken as a statement sent ahead.
+    int runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later = false);
+    QString m_sourceSql, m_sourceMarked; // the text the marks are numbered for, and its numbered text
+    bool m_ranOnSource = false;          // the last run was runOnSource's
+    int m_sourceChanged = 0;
+    QVariant m_sourceFirst;
     // The marks by name: binding a value by its position costs Qt a new text each time.
     QStringList m_marks;
     bool m_prepared = false;
@@ -318,15 +339,23 @@ private:
     // The driver's opening of m_db, waited for in sight on a server or data source (Cancel:
     // giveUpWait). False with error when the driver refused.
     bool openDriver(class QSqlError& error);
-    // A call of the driver that may wait on its server (a statement run, a COMMIT): through a
-    // data source it runs aside while the wait shows, and Cancel asks the driver to stop the
-    // query's statement (query, when given, is run as call's first argument and handed back).
-    // Cancel gives the connection up (giveUpWait); a call the driver does not stop is left to
-    // end alone, and the connection with it. Elsewhere call simply runs.
-    using DriverCall = std::function<bool(QSqlQuery& query, QSqlDatabase& db)>;
-    bool onDriver(const DriverCall& call, QSqlQuery* query = nullptr, const QString& label = {});
-    // A data source's statement just prepared: the driver's time limit set on it.
-    void limitTime(const QSqlQuery& query);
+    // A data source's opening, on the thread it lives on (m_source).
+    void openSource();
+    // A data source's call handed to its connection's thread and waited for (DriverThread::run).
+    // A wait that ends otherwise than by the call's return gives the connection up: Cancel
+    // raises WaitCancelled, the program's own time limit (for a statement: where the driver
+    // keeps none) a failure. A call asked for meanwhile (from the wait's own events) is refused.
+    void onSource(const QString& label, std::function<void(struct DriverSide& side)> call, bool statement);
+    // The same in two steps: handed over (refused as above), then waited for.
+    quint64 postToSource(std::function<void(struct DriverSide& side)> call);
+    void awaitSource(quint64 id, const QString& label, bool statement);
+    // Takes the outcome of a data source's statement sent ahead (Statement::send), as takeSent.
+    void takeSourceSent(bool discard);
+    // A data source's statement run whole on its thread: prepared, values bound, run and its
+    // rows read there when asked for; its failure raised here.
+    std::shared_ptr<SourceAnswer> runOnSource(const QString& sql, const QVariantList& params, bool rows);
+    // Seconds a data source's driver lets a statement run.
+    int queryTimeout() const;
     [[noreturn]] void fail(const class QSqlError& error, const QString& context);
     // The driver's connection to the server is broken (PostgreSQL's client says so).
     bool sessionLost();
@@ -430,6 +459,10 @@ private:
     // Asks the server to stop the query running on handle (its answer is then an error).
     // Gives the connection up (giveUpWait) when the user stops the wait for the request.
     void stopOnServer(pg_conn* handle);
+    // PostgreSQL: a query still running on the session given up is stopped on the server, rather
+    // than left to hold its locks until it ends; the request goes on a link of its own from a
+    // thread that nothing waits for.
+    void stopLeftOnServer();
     // Gives the connection up after a wait the user cancelled, and raises WaitCancelled.
     [[noreturn]] void giveUpWait(const QString& what);
     // Takes the outcome of the statement sent ahead, if any, its answer awaited in sight (Cancel:
@@ -459,8 +492,13 @@ private:
     bool m_keepAhead = false;
     // Rows are being read one at a time on PostgreSQL: the client is busy with them.
     bool m_readingOne = false;
-    // A data source's driver is in a call run aside: nothing else may use it meanwhile.
-    bool m_onDriver = false;
+    // The driver's opening of m_db runs aside (openDriver): a close meanwhile leaves it there.
+    bool m_opening = false;
+    // A data source's connection: the thread it lives on (see DriverThread).
+    std::shared_ptr<DriverThread> m_source;
+    quint64 m_sourceQueries = 0;                // the numbers of its statements' queries
+    std::shared_ptr<SourceAnswer> m_sourceSent; // a statement of its sent ahead (m_sentSql)
+    quint64 m_sourceSentId = 0;
     // The transaction of a COMMIT whose answer was lost: its id and its session's server
     // process, where noted (empty id: it wrote nothing).
     struct Doubt {

@@ -3,6 +3,7 @@
 // every row before that; read from the engine or its client library, a list of thousands of rows
 // takes about half the time.
 #include "platform/ado/Connection.h"
+#include "platform/ado/DriverThread.h"
 #include "platform/ado/ServerWait.h"
 #include "platform/shell/Processor.h"
 
@@ -243,7 +244,16 @@ bool RowView::isNull(int column) const
         return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
     if (m_result)
         return PQgetisnull(m_result, m_row, column);
+    if (m_held)
+        return driverValue(column).isNull();
     return m_query->isNull(column);
+}
+
+QVariant RowView::driverValue(int column) const
+{
+    if (m_held)
+        return m_held->cells.at(qsizetype(m_row) * m_held->record.count() + column);
+    return m_query->value(column);
 }
 
 qint64 RowView::integer(int column) const
@@ -276,9 +286,9 @@ bool RowView::isWhole(int column, qint64& whole) const
         whole = pgInteger(PQgetvalue(m_result, m_row, column));
         return true;
     }
-    if (m_query->isNull(column))
+    if (isNull(column))
         return false;
-    const QVariant v = m_query->value(column);
+    const QVariant v = driverValue(column);
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong: whole = driverInteger(v); return true;
@@ -298,7 +308,7 @@ bool RowView::isReal(int column, double& real) const
     // Elsewhere the driver's own making of it: only the kinds it makes a double of.
     QVariant v;
     if (!m_result) {
-        v = m_query->value(column);
+        v = driverValue(column);
     } else if (const PgKind kind = pgKind(PQftype(m_result, column));
                kind == PgKind::Double || kind == PgKind::Numeric) {
         v = pgValue(column);
@@ -350,7 +360,7 @@ int RowView::count() const
         return sqlite3_column_count(m_statement);
     if (m_result)
         return PQnfields(m_result);
-    return m_query->record().count();
+    return m_held ? m_held->record.count() : m_query->record().count();
 }
 
 QString RowView::name(int column) const
@@ -358,7 +368,7 @@ QString RowView::name(int column) const
     if (m_result)
         return QString::fromUtf8(PQfname(m_result, column));
     if (!m_statement)
-        return m_query->record().fieldName(column);
+        return m_held ? m_held->record.fieldName(column) : m_query->record().fieldName(column);
     // As the SQLite driver names a column: quotes dropped, the table's name before a dot too.
     QString name = QString::fromUtf8(sqlite3_column_name(m_statement, column)).remove(QLatin1Char('"'));
     return name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
@@ -369,7 +379,7 @@ QMetaType RowView::type(int column) const
     if (m_result)
         return pgMetaType(pgKind(PQftype(m_result, column)));
     if (!m_statement)
-        return m_query->record().field(column).metaType();
+        return m_held ? m_held->record.field(column).metaType() : m_query->record().field(column).metaType();
     // As the SQLite driver names it: by the column's declared type, else by its value's kind.
     if (const char* declared = sqlite3_column_decltype(m_statement, column)) {
         const QByteArray name = QByteArray(declared).toLower();
@@ -397,7 +407,7 @@ QVariant RowView::value(int column) const
     if (m_result)
         return pgValue(column);
     if (!m_statement)
-        return m_query->value(column);
+        return driverValue(column);
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER: return qint64(sqlite3_column_int64(m_statement, column));
     case SQLITE_FLOAT: return sqlite3_column_double(m_statement, column);
@@ -775,7 +785,7 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
 void Connection::readColumns(std::span<const Read> reads)
 {
     pg_conn* handle = nullptr;
-    if (reads.size() > 1 && m_settings.engine == Engine::Postgres && !m_readingOne && !m_onDriver) {
+    if (reads.size() > 1 && m_settings.engine == Engine::Postgres && !m_readingOne) {
         takeSent(false); // the client is free for the pipeline only after it
         handle = postgresHandle();
     }
@@ -1021,16 +1031,22 @@ QVariantList Connection::lookUp(const QString& sql, const QVariantList& params)
                 values << row.pgValue(i);
         return values;
     }
+    if (m_source) {
+        const std::shared_ptr<SourceAnswer> answer = runOnSource(sql, params, true);
+        const int columns = answer->rows.record.count();
+        if (columns > 0 && answer->rows.cells.size() >= columns)
+            values = answer->rows.cells.mid(0, columns);
+        return values;
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     bool ran = false;
-    if (params.isEmpty() && m_settings.engine != Engine::Odbc) {
+    if (params.isEmpty()) {
         ran = q.exec(sql);
     } else if (q.prepare(sql)) {
-        limitTime(q);
         for (const QVariant& value : params)
             q.addBindValue(value);
-        ran = onDriver([](QSqlQuery& query, QSqlDatabase&) { return query.exec(); }, &q);
+        ran = q.exec();
     }
     if (!ran)
         fail(q.lastError(), sql);
@@ -1082,11 +1098,21 @@ Connection::PgResult Connection::runOnClient(pg_conn* handle, const QString& sql
 
 void Connection::rollbackOnEngine()
 {
+    if (m_source) {
+        onSource(
+            QStringLiteral("Waiting for the database to answer…"),
+            [](DriverSide& side) {
+                side.db.rollback();
+                side.inTransaction = false;
+            },
+            false);
+        return;
+    }
     if (!m_db.isOpen())
         return;
     pg_conn* handle = postgresHandle();
     if (!handle) {
-        onDriver([](QSqlQuery&, QSqlDatabase& db) { return db.rollback(); });
+        m_db.rollback();
         return;
     }
     if (!PQsendQuery(handle, "ROLLBACK"))
@@ -1168,6 +1194,10 @@ Statement::~Statement()
 {
     releaseSqlite();
     m_c.m_alive.remove(this);
+    // A data source's query is freed on the thread it was made on; one of a connection given
+    // up or closed since went with it there.
+    if (m_sourceQuery && m_queryGeneration == m_c.m_generation && m_c.m_source)
+        m_c.m_source->post([id = m_sourceQuery](DriverSide& side) { side.queries.erase(id); });
     // Its name would stay taken on the server until the connection closes; where the
     // connection cannot run anything now (a transaction that failed) it is left so. Prepared
     // on a session since closed, it went with that session: the one open now never knew it,
@@ -1183,6 +1213,10 @@ Statement::~Statement()
 
 Connection::PgResult Connection::takeSent(bool discard)
 {
+    if (m_sourceSent) {
+        takeSourceSent(discard);
+        return {};
+    }
     if (!m_sent)
         return {};
     // A read sent ahead is taken here only by another statement, which drops it.
@@ -1261,12 +1295,44 @@ void Connection::stopOnServer(pg_conn* handle)
         giveUpWait(QStringLiteral("the stop of a query"));
 }
 
+void Connection::stopLeftOnServer()
+{
+    if (m_settings.engine != Engine::Postgres || m_opening || !m_db.isValid() || !m_db.isOpen())
+        return;
+    const QVariant held = m_db.driver()->handle();
+    if (!held.isValid() || (qstrcmp(held.typeName(), "pg_conn*") != 0 && qstrcmp(held.typeName(), "PGconn*") != 0))
+        return;
+    PGconn* handle = *static_cast<PGconn* const*>(held.constData());
+    if (!handle || PQtransactionStatus(handle) != PQTRANS_ACTIVE)
+        return;
+    if (PGcancel* request = PQgetCancel(handle))
+        ServerWait::leaveAside([request] {
+            char error[256];
+            PQcancel(request, error, int(sizeof error));
+            PQfreeCancel(request);
+        });
+}
+
 bool Connection::commitOnEngine(QSqlError& error)
 {
+    if (m_source) {
+        auto answer = std::make_shared<SourceAnswer>();
+        onSource(
+            QStringLiteral("Waiting for the database to confirm that the change is saved…"),
+            [answer](DriverSide& side) {
+                answer->ok = side.db.commit();
+                if (answer->ok)
+                    side.inTransaction = false;
+                else
+                    answer->error = side.db.lastError();
+            },
+            false);
+        error = answer->error;
+        return answer->ok;
+    }
     pg_conn* handle = postgresHandle();
     if (!handle) {
-        if (onDriver([](QSqlQuery&, QSqlDatabase& db) { return db.commit(); }, nullptr,
-                     QStringLiteral("Waiting for the database to confirm that the change is saved…")))
+        if (m_db.commit())
             return true;
         error = m_db.lastError();
         return false;

@@ -1,5 +1,6 @@
 #include "platform/ado/ServerWait.h"
 
+#include "platform/ado/DriverThread.h"
 #include "platform/dialogs/Progress.h"
 
 #include <QApplication>
@@ -39,26 +40,10 @@ bool onScreenThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-// Calls left to go on alone after a Cancel; the program waits for them as it ends, since they
-// still hold the driver's objects.
+// Calls left to go on alone after a Cancel. Nothing waits for them: the program's end ends them.
 std::mutex g_asideLock;
 std::condition_variable g_asideDone;
 int g_orphans = 0;
-
-void awaitOrphans()
-{
-    std::unique_lock<std::mutex> lock(g_asideLock);
-    g_asideDone.wait_for(lock, std::chrono::seconds(90), [] { return g_orphans == 0; });
-}
-
-void watchOrphans()
-{
-    static const bool watched = [] {
-        qAddPostRoutine(awaitOrphans);
-        return true;
-    }();
-    Q_UNUSED(watched);
-}
 
 struct AsideCall {
     bool done = false;
@@ -67,9 +52,14 @@ struct AsideCall {
 
 } // namespace
 
+int ServerWait::leftRunning()
+{
+    const std::lock_guard<std::mutex> lock(g_asideLock);
+    return g_orphans + DriverThread::leftRunning();
+}
+
 void ServerWait::leaveAside(std::function<void()> work)
 {
-    watchOrphans();
     {
         const std::lock_guard<std::mutex> lock(g_asideLock);
         ++g_orphans;
@@ -89,7 +79,6 @@ ServerWait::Aside ServerWait::runAside(const QString& label, std::function<void(
         call();
         return Aside::Finished;
     }
-    watchOrphans();
     auto state = std::make_shared<AsideCall>();
     std::thread worker([state, call = std::move(call), orphaned = std::move(orphaned)] {
         call();

@@ -27,16 +27,19 @@ public:
     // How long to wait on the server's socket before looking again.
     static constexpr int kSlice = 50;
 
-    // Runs a call that blocks inside a client library (a connection being made, a data source's
-    // statement) on a thread of its own, and waits for it here in sight. At Cancel, onCancel
+    // Runs a call that blocks inside a client library (a PostgreSQL connection being made, a
+    // request to stop a query) on a thread of its own, and waits for it here in sight. At Cancel, onCancel
     // runs here (asking the driver to stop the call): Stopped when the call then returned within
     // a moment; Abandoned when it did not (at once without onCancel), and it goes on alone,
     // orphaned running after it there to free what it used. Off the screen's thread the call
     // simply runs here.
     enum class Aside { Finished, Stopped, Abandoned };
     // Runs work on a thread of its own, not waited for (what a connection given up still does
-    // on the way out); the program waits for it only as it ends.
+    // on the way out); the program's end does not wait for it either.
     static void leaveAside(std::function<void()> work);
+    // Calls given up that still run (leaveAside's, runAside's abandoned, a data source's
+    // connection given up): the program ends without waiting for them.
+    static int leftRunning();
     static Aside runAside(const QString& label, std::function<void()> call, const std::function<void()>& onCancel = {},
                           std::function<void()> orphaned = {});
 

@@ -1,0 +1,248 @@
+#include "platform/ado/DriverThread.h"
+
+#include "platform/ado/ServerWait.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <sql.h>
+#include <thread>
+
+namespace ado {
+
+namespace {
+
+std::atomic<int> g_left{0};
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Each side stays awake a moment for the other before it sleeps: an import's next statement
+// comes within microseconds, and waking a thread that slept cost more than the statement. On
+// a busy machine the two may share a processor, where a thread awake only holds the other
+// off: each thread's moment halves whenever it ran out, and grows back as it serves.
+constexpr int kAwakeMostUs = 50;
+constexpr int kAwakeLeastUs = 2;
+
+template <class Ready>
+bool awake(const Ready& ready)
+{
+    thread_local int moment = 20;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(moment);
+    for (unsigned i = 0;; ++i) {
+        if (ready()) {
+            moment = std::min(moment + 2, kAwakeMostUs);
+            return true;
+        }
+        if ((i & 15) == 15 && std::chrono::steady_clock::now() >= until) {
+            moment = std::max(moment / 2, kAwakeLeastUs);
+            return false;
+        }
+        relax();
+    }
+}
+
+void release(DriverSide& side)
+{
+    // The statements first: the driver refuses to close a connection that still has some.
+    side.queries.clear();
+    if (!side.db.isValid())
+        return;
+    if (side.db.isOpen()) {
+        if (side.inTransaction && !side.db.rollback()) {
+            // SQLite rolls back a write it was told to stop, and its driver still counts the
+            // transaction, refusing to close: one begun anew is rolled back in its place.
+            QSqlQuery(side.db).exec(QStringLiteral("BEGIN"));
+            side.db.rollback();
+        }
+        side.db.close();
+    }
+    side.inTransaction = false;
+    side.db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(side.name);
+}
+
+} // namespace
+
+struct DriverThread::State {
+    DriverSide side;
+    std::mutex lock;
+    std::condition_variable work;     // the thread waits for a call
+    std::condition_variable answered; // the caller waits for its answer
+    std::deque<Call> queue;
+    bool ending = false;   // under lock
+    bool finished = false; // under lock: the thread is past its last call
+    bool left = false;     // under lock: nobody waits for the thread
+    std::atomic<quint64> posted{0};
+    std::atomic<quint64> done{0};
+    // The owner's side alone.
+    bool waiting = false;
+    bool given = false;
+    std::thread thread;
+
+    void loop();
+    // ODBC lets another thread ask the driver to stop a statement that runs.
+    void stop()
+    {
+        const std::lock_guard<std::mutex> hold(side.stopLock);
+        if (side.stoppable)
+            SQLCancel(static_cast<SQLHSTMT>(side.stoppable));
+    }
+};
+
+void DriverThread::State::loop()
+{
+    quint64 taken = 0;
+    for (;;) {
+        awake([&] { return posted.load(std::memory_order_acquire) != taken; });
+        Call call;
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            work.wait(hold, [&] { return !queue.empty() || ending; });
+            if (queue.empty())
+                break;
+            call = std::move(queue.front());
+            queue.pop_front();
+        }
+        try {
+            call(side);
+        } catch (...) {
+            // A call keeps its failure in its answer; nothing may end the thread early.
+        }
+        call = nullptr; // what it holds goes here, on this thread
+        done.store(++taken, std::memory_order_release);
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+        }
+        answered.notify_all();
+    }
+    release(side);
+    const std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+    if (left)
+        --g_left;
+}
+
+DriverThread::DriverThread(const QString& name) : m_state(std::make_shared<State>())
+{
+    m_state->side.name = name;
+    m_state->thread = std::thread([state = m_state] { state->loop(); });
+}
+
+DriverThread::~DriverThread()
+{
+    end(false);
+}
+
+quint64 DriverThread::post(Call call)
+{
+    State& s = *m_state;
+    quint64 id = 0;
+    {
+        const std::lock_guard<std::mutex> hold(s.lock);
+        if (s.ending)
+            return 0;
+        s.queue.push_back(std::move(call));
+        id = s.posted.fetch_add(1, std::memory_order_release) + 1;
+    }
+    s.work.notify_one();
+    return id;
+}
+
+bool DriverThread::busy() const
+{
+    return m_state->waiting;
+}
+
+bool DriverThread::answered(quint64 id) const
+{
+    return m_state->done.load(std::memory_order_acquire) >= id;
+}
+
+DriverThread::Outcome DriverThread::run(const QString& label, Call call, int limitMs)
+{
+    return wait(post(std::move(call)), label, limitMs);
+}
+
+DriverThread::Outcome DriverThread::wait(quint64 id, const QString& label, int limitMs)
+{
+    State& s = *m_state;
+    // The calls before it were answered in order, waited for or not.
+    const auto answered = [&] { return s.done.load(std::memory_order_acquire) >= id; };
+    if (awake(answered))
+        return Outcome::Done;
+    // Held by the state as the wait's events may give the connection up and drop this owner.
+    const std::shared_ptr<State> keep = m_state;
+    s.waiting = true;
+    struct Free {
+        State& s;
+        ~Free() { s.waiting = false; }
+    } free{s};
+    ServerWait wait(label);
+    QElapsedTimer took;
+    took.start();
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(s.lock);
+            if (s.answered.wait_for(hold, std::chrono::milliseconds(ServerWait::kSlice), answered))
+                return Outcome::Done;
+        }
+        if (s.given)
+            return Outcome::Ended;
+        const bool late = limitMs > 0 && took.elapsed() >= limitMs;
+        if (!late && wait.stillWaiting())
+            continue;
+        if (s.given)
+            return Outcome::Ended;
+        s.stop();
+        return late ? Outcome::TimedOut : Outcome::Cancelled;
+    }
+}
+
+void DriverThread::end(bool wait)
+{
+    State& s = *m_state;
+    if (s.given)
+        return;
+    if (wait && !s.waiting && run(QStringLiteral("Closing the connection to the database…"), [](DriverSide& side) {
+                                  release(side);
+                              }) == Outcome::Done) {
+        s.given = true;
+        {
+            const std::lock_guard<std::mutex> hold(s.lock);
+            s.ending = true;
+        }
+        s.work.notify_one();
+        s.thread.join();
+        return;
+    }
+    s.given = true;
+    if (s.waiting) // given up from the wait's own events: what runs is asked to stop
+        s.stop();
+    {
+        const std::lock_guard<std::mutex> hold(s.lock);
+        s.ending = true;
+        if (!s.finished) {
+            s.left = true;
+            ++g_left;
+        }
+    }
+    s.work.notify_one();
+    s.thread.detach();
+}
+
+int DriverThread::leftRunning()
+{
+    return g_left.load();
+}
+
+} // namespace ado
