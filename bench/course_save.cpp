@@ -60,14 +60,6 @@ QList<qint32> column(const QString& sql, const QVariantList& params)
     return out;
 }
 
-QString placeholders(qsizetype rows, const QString& one)
-{
-    QStringList parts;
-    for (qsizetype i = 0; i < rows; ++i)
-        parts << one;
-    return parts.join(QStringLiteral(", "));
-}
-
 QVariant numberList(const QList<qint32>& numbers)
 {
     return ado::numberListValue(db().dialect(), numbers);
@@ -141,8 +133,9 @@ struct Course {
         folders = column(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"),
                          {ref});
     }
-    // The course row, its characteristics and its folders, each table in one statement; last,
-    // when nothing follows them in their transaction.
+    // The course row, then its characteristics and folders read back for the lists: the
+    // editor writes those only as the person changed them, here not at all; last, when
+    // nothing follows them in their transaction.
     void plainWrite(const QVariant& newFee, bool last = false) const
     {
         db().execute(QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
@@ -154,27 +147,19 @@ struct Course {
         if (db().dialect() == ado::Dialect::Postgres)
             db().scalar(QStringLiteral("SELECT pg_advisory_xact_lock_shared(1952539, hashtext(lower(?)))"),
                         {QStringLiteral("CoursesHierarchy")});
-        rewriteLinks(QStringLiteral("CourseChar"), QStringLiteral("ConcessionRef"), chars);
-        rewriteLinks(QStringLiteral("CoursesRelationships"), QStringLiteral("CourseHierarchyRef"), folders, last);
-    }
-    // The course's rows of a link table: all deleted, then all inserted in one statement.
-    void rewriteLinks(const QString& table, const QString& column, const QList<qint32>& keys, bool last = false) const
-    {
-        const auto run = [last](const QString& sql, const QVariantList& params, bool final) {
-            if (last && final)
-                executeLast(sql, params);
-            else
-                db().execute(sql, params);
-        };
-        run(QStringLiteral("DELETE FROM %1 WHERE CourseRef = ?").arg(table), {ref}, keys.isEmpty());
-        if (keys.isEmpty())
-            return;
-        QVariantList v;
-        for (qint32 k : keys)
-            v << ref << k;
-        run(QStringLiteral("INSERT INTO %1 (CourseRef, %2) VALUES ").arg(table, column)
-                + placeholders(keys.size(), QStringLiteral("(?, ?)")),
-            v, true);
+        const ado::Connection::Read reads[]{
+            {QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ?"),
+             {ref},
+             [](const ado::RowView&) {},
+             {}},
+            {QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ?"),
+             {ref},
+             [](const ado::RowView&) {},
+             {}}};
+        if (last)
+            db().readColumnsBeforeCommit(reads);
+        else
+            db().readColumns(reads);
     }
 };
 

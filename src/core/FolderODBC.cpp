@@ -522,23 +522,43 @@ QList<qint32> subtree(const FolderTables& t, qint32 href)
 
 void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree)
 {
-    const QList<ctl::TreeNode*> nodes = tree.nodesInAddOrder();
-    for (ctl::TreeNode* n : nodes) {
-        n->setImage(kUnticked);
-        n->setExpanded(true);
-    }
     QList<qint32> links;
+    // Unread, nothing is ticked and none kept as read: a save adds what is ticked then.
     RunWithRetry(proc(t, "Show%Relations"), [&] {
         links.clear();
         RecordsetPtr rs = OpenRecordset(sql(t, "SELECT %C FROM %L WHERE %I = ? ORDER BY %C"), {itemRef});
         for (; !rs->eof(); rs->moveNext())
             links.append(rs->integer(QLatin1String(t.linkColumn)));
     });
+    ShowLinks(tree, links, true);
+}
+
+void ShowLinks(ctl::TreeView& tree, const QList<qint32>& links, bool reveal)
+{
+    for (ctl::TreeNode* n : tree.nodesInAddOrder()) {
+        n->setImage(kUnticked);
+        if (reveal)
+            n->setExpanded(true);
+    }
+    QList<qint32> shown;
     for (qint32 href : links)
         if (ctl::TreeNode* n = tree.findNode(folderKey(href))) {
             n->setImage(kTicked);
-            showAndSelect(tree, n);
+            if (!shown.contains(href))
+                shown.append(href);
+            if (reveal)
+                showAndSelect(tree, n);
         }
+    SetKeysAsRead(tree, shown);
+}
+
+QList<qint32> TickedLinks(const ctl::TreeView& tree)
+{
+    QList<qint32> out;
+    for (const ctl::TreeNode* n : tree.nodesInAddOrder())
+        if (IsNodeTicked(n) && n->key().startsWith(QLatin1Char('!')))
+            out.append(LeadingNumber(QStringView(n->key()).mid(1)));
+    return out;
 }
 
 QList<qint32> heldFolders(const FolderTables& t, const QList<qint32>& folderRefs)
@@ -604,12 +624,43 @@ void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& fold
         db.execute(insert.sql, insert.params);
 }
 
+void writeLinkChanges(const FolderTables& t, qint32 itemRef, const QList<qint32>& added, const QList<qint32>& removed,
+                      std::vector<ado::Connection::Read>* last)
+{
+    if (added.isEmpty() && removed.isEmpty())
+        return;
+    HoldRecord(itemRecords(t), itemRef);
+    ado::Connection& db = DBConnection();
+    if (!removed.isEmpty())
+        db.execute(sql(t, "DELETE FROM %L WHERE %I = ? AND ")
+                       + ado::numberListCondition(db.dialect(), QLatin1String(t.linkColumn)),
+                   {itemRef, ado::numberListValue(db.dialect(), removed)});
+    std::vector<ado::Connection::Read> writes;
+    // A link already stored (another copy filed the item there meanwhile) is not made twice.
+    if (!added.isEmpty())
+        writes.push_back({sql(t, "INSERT INTO %L (%I, %C) SELECT CAST(? AS INTEGER), l.n FROM ")
+                              + ado::numberListSql(db.dialect())
+                              + sql(t, " AS l WHERE NOT EXISTS (SELECT 1 FROM %L r WHERE r.%I = ? AND r.%C = l.n)"),
+                          {itemRef, ado::numberListValue(db.dialect(), added), itemRef},
+                          [](const ado::RowView&) {},
+                          {}});
+    // The root filing follows what is stored, another copy's links included, not the ticks.
+    writes.push_back({sql(t, "INSERT INTO %L (%I, %C) SELECT CAST(? AS INTEGER), 0 WHERE NOT EXISTS (SELECT 1 "
+                             "FROM %L WHERE %I = ?)"),
+                      {itemRef, itemRef},
+                      [](const ado::RowView&) {},
+                      {}});
+    for (ado::Connection::Read& w : writes) {
+        if (last)
+            last->push_back(std::move(w));
+        else
+            db.execute(w.sql, w.params);
+    }
+}
+
 bool UpdateRelations(const FolderTables& t, qint32 itemRef, const ctl::TreeView& tree)
 {
-    QList<qint32> chosen;
-    for (const ctl::TreeNode* n : tree.nodesInAddOrder())
-        if (IsNodeTicked(n) && n->key().startsWith(QLatin1Char('!')))
-            chosen.append(n->key().mid(1).toInt());
+    const QList<qint32> chosen = TickedLinks(tree);
     return RunInTransaction(proc(t, "Update%Relations"), [&] { writeLinks(t, itemRef, chosen); });
 }
 

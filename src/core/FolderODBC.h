@@ -166,12 +166,24 @@ QList<qint32> heldFolders(const FolderTables& t, const QList<qint32>& folderRefs
 // Unticks every node (expanding it), then ticks and selects the node of each folder the
 // item is filed in ("!0" for the root); links without a node are passed over.
 void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree);
+// The same with the links given (folders, 0 the root); reveal expands every node and selects
+// each ticked one in turn. The folders ticked are kept as read (KeysAsRead).
+void ShowLinks(ctl::TreeView& tree, const QList<qint32>& links, bool reveal);
+// The folders of the tree's ticked "!" nodes (0 the root), in tree order.
+QList<qint32> TickedLinks(const ctl::TreeView& tree);
 // Raising helper: the item's links become folders (0 the root; none gives the root), the item
 // and the folders held first; a folder or the item gone raises RecordMissingError. Given last,
 // the links' insert is added to it rather than run: a unit's last statements go to the engine
 // together (Connection::readColumnsBeforeCommit).
 void writeLinks(const FolderTables& t, qint32 itemRef, const QList<qint32>& folderRefs,
                 std::vector<ado::Connection::Read>* last = nullptr);
+// Raising helper of a save that writes only the ticks the person changed: the item held, its
+// removed links deleted and its added ones not stored inserted (the caller holds the added
+// folders and leaves out those gone), then, left in no folder, the item filed at the root:
+// another copy's links stay. Nothing when neither has a folder. Given last, the statements
+// after the delete are added to it rather than run, as writeLinks does.
+void writeLinkChanges(const FolderTables& t, qint32 itemRef, const QList<qint32>& added, const QList<qint32>& removed,
+                      std::vector<ado::Connection::Read>* last = nullptr);
 // Files the item in the ticked folders of tree, at the root when none is, in one
 // transaction; false (links as they were) after a failure, or when the item or a folder was
 // deleted meanwhile (RecordWasMissing, not yet told).

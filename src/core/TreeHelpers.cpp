@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QVariant>
 #include <cstdio>
 
 namespace {
@@ -161,6 +163,40 @@ bool IsNodeTicked(const ctl::TreeNode* node)
 bool HasNodeTickBox(const ctl::TreeNode* node)
 {
     return node && (node->image() == UntickedImage || node->image() == TickedImage);
+}
+
+namespace {
+
+const char* const kKeysAsReadProperty = "keysAsRead";
+
+// Of keys, each once, those not among others.
+QList<qint32> notAmong(const QList<qint32>& keys, const QList<qint32>& others)
+{
+    QSet<qint32> seen(others.cbegin(), others.cend());
+    QList<qint32> out;
+    for (qint32 key : keys)
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            out.append(key);
+        }
+    return out;
+}
+
+} // namespace
+
+void SetKeysAsRead(QObject& control, const QList<qint32>& keys)
+{
+    control.setProperty(kKeysAsReadProperty, QVariant::fromValue(keys));
+}
+
+QList<qint32> KeysAsRead(const QObject& control)
+{
+    return control.property(kKeysAsReadProperty).value<QList<qint32>>();
+}
+
+KeyChanges ChangesSinceRead(const QList<qint32>& read, const QList<qint32>& chosen)
+{
+    return {notAmong(chosen, read), notAmong(read, chosen)};
 }
 
 HandTicks::HandTicks(ctl::TreeView* tree, const std::function<bool()>& mayTick, const std::function<void()>& ticked)

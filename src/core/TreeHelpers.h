@@ -1,6 +1,7 @@
 #pragma once
 // What every screen with a tree does to it: expand or collapse it whole, find a node by its
 // text, remember which nodes were open, and work the tick boxes (image 6 unticked, 7 ticked).
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -34,6 +35,19 @@ void LoadTreeState(ctl::TreeView* tree, const QString& fileName);
 void ToggleNodeTick(ctl::TreeNode* node);
 bool IsNodeTicked(const ctl::TreeNode* node);
 bool HasNodeTickBox(const ctl::TreeNode* node);
+
+// The keys a tree's ticks or a list's rows were last shown with as stored: a save compares
+// the person's choice with them and writes only what changed, so another copy's links stay.
+void SetKeysAsRead(QObject& control, const QList<qint32>& keys);
+// Empty when the control was never shown from what is stored.
+QList<qint32> KeysAsRead(const QObject& control);
+// What the person changed since the read: chosen and not read, read and no longer chosen;
+// each key once, in the order given.
+struct KeyChanges {
+    QList<qint32> added, removed;
+    bool any() const { return !added.isEmpty() || !removed.isEmpty(); }
+};
+KeyChanges ChangesSinceRead(const QList<qint32>& read, const QList<qint32>& chosen);
 
 // The tick boxes of a tree the user works by hand: a left click, or Space, ticks or unticks
 // the selected node while mayTick allows, and then runs ticked; the click that ends an expand,

@@ -563,7 +563,9 @@ void frmAddCourse::AddBtn_Click()
         for (int i = 1; i < m_tabs->count(); ++i)
             m_tabs->setTabEnabled(i, true);
         ApplyUserRights();
+        // Shown as stored, the ticks a later save compares with.
         Course_UpdateCourseRelations(key, *m_catList);
+        Course_ShowCourseRelations(key, *m_catList);
         Course_FillListViewByKind(3, *m_availChar);
         // A new course has no events: the empty tree is what is stored, and what the user
         // adds from here on is what the next save writes.
@@ -583,21 +585,17 @@ void frmAddCourse::AddBtn_Click()
         save.catList = m_catList;
         save.masterResourceList = m_master;
         EventTreeSave events;
-        RemovedMeanwhile links;
+        CourseLinksStored stored;
         const RecordNames names({{records::Course, m_courseRef, QStringLiteral("course"), save.title, true}});
-        if (Course_SaveCourseEditor(save, &events, &links) <= 0) {
+        if (Course_SaveCourseEditor(save, &events, nullptr, &stored) <= 0) {
             // Saved again as shown, events the save may have stored would be added twice.
             if (ChangeMayBeStored() && ReadAgainAfterDoubt([this] { rebuildTrees(); }))
                 dlg::messageBox(QStringLiteral("The course's events have been read again and show what is stored."),
                                 dlg::OkOnly | dlg::Information, QStringLiteral("Update Course"));
             return;
         }
-        // Folders or characteristics another copy deleted: the lists show what is stored.
-        if (links.any()) {
-            Course_ShowFolders(*m_catList, true, true);
-            Course_ShowCourseRelations(m_courseRef, *m_catList);
-            Course_ShowCourseChars(m_courseRef, *m_availChar, *m_usedChar);
-        }
+        // The folders and characteristics show what is stored, another copy's changes included.
+        Course_ShowStoredLinks(stored, *m_catList, *m_availChar, *m_usedChar);
         // The tree is read again only when it would show otherwise than it does; the students
         // too when the course changed since they were read (another copy enrolled or removed one).
         if (events.reread || m_treeBehind) {

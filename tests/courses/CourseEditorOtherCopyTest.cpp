@@ -22,8 +22,9 @@ using namespace coursetest;
 
 namespace {
 
-// The other copy's side of the tests below: a delete of one of its records as the program runs
-// it, with what it showed.
+// The other copy's side of the tests below: a delete of one of its records, or the course
+// manager's filing of a course in a folder or its removal from one, as the program runs it,
+// with what it showed.
 QJsonObject otherCopyDeletes(const QJsonObject& change)
 {
     dlg::Responder responder;
@@ -39,6 +40,10 @@ QJsonObject otherCopyDeletes(const QJsonObject& change)
         done = Course_DeleteByKind(3, key);
     else if (op == QLatin1String("folder"))
         done = Course_DeleteFolder(key);
+    else if (op == QLatin1String("file"))
+        done = Course_AddCourseRelations(change.value(QLatin1String("course")).toInt(), key) == CourseLinkResult::Added;
+    else if (op == QLatin1String("unfile"))
+        done = Course_RemoveCourseRelations(change.value(QLatin1String("course")).toInt(), key);
     return {{QStringLiteral("done"), done},
             {QStringLiteral("messages"), QJsonArray::fromStringList(responder.messageTexts())}};
 }
@@ -103,12 +108,14 @@ protected:
         CourseEditorFixture::TearDown();
     }
     // Another copy of the program, started once a test, deletes a record as its screens do.
-    void otherCopyRuns(const char* op, qint32 recordKey)
+    void otherCopyRuns(const char* op, qint32 recordKey, qint32 courseRef = 0)
     {
         if (!m_other.running())
             m_other.start("TB_COURSE_EDITOR_OTHER_COPY", m_settings, QStringLiteral("CourseEditorOtherCopyDeletes.*"));
         const int round = m_round++;
-        m_other.give(round, {{QStringLiteral("op"), QLatin1String(op)}, {QStringLiteral("key"), recordKey}});
+        m_other.give(round, {{QStringLiteral("op"), QLatin1String(op)},
+                             {QStringLiteral("key"), recordKey},
+                             {QStringLiteral("course"), courseRef}});
         const QJsonObject out = m_other.outcome(round);
         EXPECT_TRUE(out.value(QLatin1String("done")).toBool()) << op;
         EXPECT_EQ(out.value(QLatin1String("messages")).toArray(), QJsonArray()) << op;
@@ -450,6 +457,117 @@ TEST_P(CourseEditorOtherCopyTest, AFolderAndACharacteristicAnotherCopyDeletedAre
     EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
 }
 
+// What the course is filed in and given when its editor opens (folders A, B, C, "0" the root;
+// characteristics X, Y, Z), what another copy changes meanwhile, the folder ticks and the
+// characteristics the person then changes (besides the fee) before "Update Course", and what
+// is stored after.
+struct FilingCase {
+    const char* name;
+    const char *links, *chars;
+    const char *otherFiles, *otherUnfiles, *otherGives, *otherTakes;
+    const char *clicked, *added, *removed;
+    const char *linksAfter, *charsAfter;
+};
+
+const FilingCase kFilingCases[] = {
+    {"B filed meanwhile, the fee changed", "A", "", "B", "", "", "", "", "", "", "AB", ""},
+    {"B filed meanwhile, A unticked: in B, not at the root", "A", "", "B", "", "", "", "A", "", "", "B", ""},
+    {"taken out of B meanwhile, the fee changed", "AB", "", "", "B", "", "", "", "", "", "A", ""},
+    {"taken out of B meanwhile, A unticked: at the root", "AB", "", "", "B", "", "", "A", "", "", "0", ""},
+    {"a characteristic given meanwhile, the fee changed", "A", "X", "", "", "Y", "", "", "", "", "A", "XY"},
+    {"a characteristic taken meanwhile, the fee changed", "A", "XY", "", "", "", "Y", "", "", "", "A", "X"},
+    {"the person's own changes beside another copy's", "A", "X", "B", "", "Y", "", "AC", "Z", "X", "BC", "YZ"},
+    {"the root ticked, A unticked, B filed meanwhile", "A", "", "B", "", "", "", "0A", "", "", "0B", ""},
+    {"the same filing and characteristic made by both", "A", "", "B", "", "Y", "", "B", "Y", "", "AB", "Y"},
+    {"the same removals made by both", "AB", "XY", "", "B", "", "Y", "B", "", "Y", "A", "X"},
+};
+
+// The editor's save writes only the folder ticks and characteristics the person changed:
+// another copy's filing, unfiling and characteristics made while it was open stay, the root
+// filing follows what is stored, and both tabs then show what is stored.
+TEST_P(CourseEditorOtherCopyTest, AnotherCopysFilingAndCharacteristicsSurviveTheEditorsSave)
+{
+    QHash<char, qint32> key{{'0', 0}};
+    for (char f : {'A', 'B', 'C'})
+        key[f] = folder(QStringLiteral("Folder ") + QLatin1Char(f));
+    for (char x : {'X', 'Y', 'Z'})
+        key[x] = characteristic(QStringLiteral("Trait ") + QLatin1Char(x));
+    const auto keys = [&](const char* letters) {
+        QList<qint32> out;
+        for (const char* l = letters; *l; ++l)
+            out.append(key.value(*l));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto nodeKeys = [&](const char* letters) {
+        QStringList out;
+        for (qint32 k : keys(letters))
+            out << QLatin1Char('!') + QString::number(k);
+        out.sort();
+        return out;
+    };
+    const auto usedKeys = [](frmAddCourse& e) {
+        QStringList out;
+        for (const ctl::ListItem* item : e.UsedChar().items())
+            out << item->key();
+        out.sort();
+        return out;
+    };
+    int fee = 10;
+    for (const FilingCase& fc : kFilingCases) {
+        SCOPED_TRACE(fc.name);
+        exec(QStringLiteral("DELETE FROM CoursesRelationships WHERE CourseRef = ?"), {c});
+        exec(QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ?"), {c});
+        for (qint32 href : keys(fc.links))
+            link(c, href);
+        for (qint32 k : keys(fc.chars))
+            exec(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {c, k});
+        frmAddCourse& e = open(c);
+        ASSERT_EQ(ticked(e.CatList()), nodeKeys(fc.links));
+        ASSERT_EQ(usedKeys(e), nodeKeys(fc.chars));
+
+        for (qint32 href : keys(fc.otherFiles))
+            otherCopyRuns("file", href, c);
+        for (qint32 href : keys(fc.otherUnfiles))
+            otherCopyRuns("unfile", href, c);
+        for (qint32 k : keys(fc.otherGives))
+            otherCopy({{QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) VALUES (?, ?)"), {c, k}}});
+        for (qint32 k : keys(fc.otherTakes))
+            otherCopy({{QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ? AND ConcessionRef = ?"), {c, k}}});
+
+        type(&e, "Fee", QString::number(fee++));
+        for (const QString& node : nodeKeys(fc.clicked))
+            clickNodeInSight(e.CatList(), e.CatList().node(node));
+        e.TabStrip1().setCurrentIndex(1);
+        const auto move = [&](const char* letters, ctl::ListView& from, const char* button) {
+            for (const QString& item : nodeKeys(letters)) {
+                ctl::ListItem* row = from.item(item);
+                from.scrollToItem(row);
+                QTest::mouseClick(from.viewport(), Qt::LeftButton, {}, from.visualItemRect(row).center());
+                click(&e, button);
+            }
+        };
+        move(fc.added, e.AvailChar(), "AddCBtn");
+        move(fc.removed, e.UsedChar(), "RemCBtn");
+        m_responder.clear();
+        click(&e, "AddBtn");
+
+        EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {c}).toDouble(), fee - 1);
+        EXPECT_EQ(linksOf(c), keys(fc.linksAfter));
+        EXPECT_EQ(charsOf(c), keys(fc.charsAfter));
+        // The tabs show what is stored, and a later save starts from it.
+        EXPECT_EQ(ticked(e.CatList()), nodeKeys(fc.linksAfter));
+        EXPECT_EQ(usedKeys(e), nodeKeys(fc.charsAfter));
+        e.TabStrip1().setCurrentIndex(0);
+        type(&e, "Fee", QString::number(fee++));
+        click(&e, "AddBtn");
+        EXPECT_EQ(linksOf(c), keys(fc.linksAfter));
+        EXPECT_EQ(charsOf(c), keys(fc.charsAfter));
+    }
+    EXPECT_EQ(tbtest::orphanRows(db()), QStringList());
+}
+
 // Another copy's event added in a transaction still open when "Update Course" runs: the save
 // waits for it, and the tree then shows that event with the tick stored.
 TEST_P(CourseEditorOtherCopyTest, UpdateCourseSeesAWriterStillInFlight)
@@ -689,7 +807,7 @@ protected:
 // The writers are found in the schema: every table naming a course, written by plain SQL as
 // another tool would, moves the stamps of the courses its rows name (both, for a row moved to
 // another course), and no other course's. The course's classification (the folders it is
-// filed in, its characteristics: saved whole with the course's own fields) and a report's
+// filed in, its characteristics: saved by the changes made to them) and a report's
 // selection are no rows of what the editor shows.
 TEST_P(CourseStampTest, EveryTableNamingACourseMovesItsStampOnPlainWrites)
 {

@@ -498,16 +498,25 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
     ADO_Course_ShowStaffEvents(courseRef, tree);
 }
 
-qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events, RemovedMeanwhile* links)
+qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events, RemovedMeanwhile* links,
+                               CourseLinksStored* stored)
 {
     const CourseEditorSaveResult out = ADO_Course_SaveCourseEditor(save);
     if (events)
         *events = out.events;
     if (links)
         *links = out.removed;
+    if (stored)
+        *stored = out.stored;
     ReportDuplicate(out.result, kCourseExists, QStringLiteral("Update Course"));
     reportEventTree(out.events, out.removed);
     return out.result;
+}
+
+void Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+                            ctl::ListView& used)
+{
+    ADO_Course_ShowStoredLinks(stored, catList, avail, used);
 }
 
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef)

@@ -127,9 +127,13 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
 // The course editor's whole save: the duplicate message under "Update Course", what another
 // copy removed meanwhile in one message, then the refusals of the event tree. courseRef; 0 for
 // a duplicate; -1 after a failure. events, when given, learns what the event tree's save did;
-// links the folders and characteristics the course was saved without.
+// links the folders and characteristics the course was saved without; stored those lists as
+// stored after the save.
 qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events = nullptr,
-                               RemovedMeanwhile* links = nullptr);
+                               RemovedMeanwhile* links = nullptr, CourseLinksStored* stored = nullptr);
+// The folder ticks and characteristics as the editor's save found them stored.
+void Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+                            ctl::ListView& used);
 // Writes the attendance row once (course, event, contact).
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
 // The event editor's save (ADO_Course_SaveEvent), then each refused booking's message under

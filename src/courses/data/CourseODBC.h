@@ -346,9 +346,16 @@ struct EventTreeSave {
 // The event nodes' texts numbered 1, 2, 3 in their order, in the tree and the trees showing it.
 void RenumberEventNodes(ctl::TreeView& tree, const QList<ctl::TreeView*>& shownIn);
 
+// The course's folder links (0 the root) and characteristics as stored when the editor's save
+// committed, each read only for the list the save was given, for the editor to show.
+struct CourseLinksStored {
+    std::optional<QList<qint32>> folders, chars;
+    bool folderGone = false; // a folder ticked in the editor was deleted meanwhile
+};
 // The course editor's save of a stored course, as one transaction: the course row, its
-// characteristics (UsedChar, keys "!" ConcessionRef), its folder links (CatList: ticked
-// "!" HRef nodes, "!0" the root; none ticked files it at the root) and its event tree's
+// characteristics (UsedChar, keys "!" ConcessionRef) and folder links (CatList: ticked "!"
+// HRef nodes, "!0" the root), each only as the person changed them since they were read
+// (KeysAsRead), the course left in no folder filed at the root, and its event tree's
 // edits since its build, each written as its difference from what is stored: the events whose
 // node the user removed are deleted with their rows, a new booking passes the clash test, and
 // the events are then numbered by date. What another copy stored meanwhile and no edit here
@@ -372,6 +379,7 @@ struct CourseEditorSaveResult {
     // The folders and characteristics another copy deleted meanwhile (links), which the saved
     // course is without: the editor's lists show otherwise than what is stored.
     RemovedMeanwhile removed;
+    CourseLinksStored stored;
 };
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save);
 
@@ -416,6 +424,11 @@ class EventEditorView;
 void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
 // The course's characteristics in used as stored, every other one in avail.
 void ADO_Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::ListView& used);
+// After the editor's save, its folder ticks and characteristics as the save found them stored
+// (each list only when read); the folder tree is filled again first when a folder it ticked
+// went or one stored has no node.
+void ADO_Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+                                ctl::ListView& used);
 void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
 // What became of an event asked for by its key.
 enum class EventShown {

@@ -1,6 +1,7 @@
 // The course editor's and the event editor's fills.
 #include "contacts/ContactModule.h"
 #include "core/DecodeDateFunc.h"
+#include "core/TreeHelpers.h"
 #include "courses/data/CourseEditorView.h"
 #include "courses/data/CourseModule.h"
 #include "courses/data/CourseODBC.h"
@@ -38,15 +39,19 @@ void showCourseChars(const QList<qint32>& chars, ctl::ListView& avail, ctl::List
     // A link whose characteristic is gone has no item to move and is passed over.
     Course_FillListViewByKind(3, avail);
     used.clearItems();
+    QList<qint32> shown;
     for (qint32 key : chars) {
         const QString k = itemKey(key);
         if (ctl::ListItem* item = avail.findItem(k)) {
             const QString text = item->text();
             avail.removeItem(k);
-            if (!used.findItem(k))
+            if (!used.findItem(k)) {
                 used.addItem(k, text);
+                shown.append(key);
+            }
         }
     }
+    SetKeysAsRead(used, shown);
     selectFirst(avail);
     selectFirst(used);
 }
@@ -58,6 +63,30 @@ void ADO_Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::Lis
     QList<qint32> chars;
     if (RunWithRetry(QStringLiteral("ADO_Course_ShowCourseChars"), [&] { chars = courseChars(courseRef); }))
         showCourseChars(chars, avail, used);
+}
+
+void ADO_Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+                                ctl::ListView& used)
+{
+    if (stored.folders) {
+        bool refill = stored.folderGone;
+        for (qint32 href : *stored.folders)
+            refill = refill || !catList.hasKey(folders::folderKey(href));
+        if (refill)
+            ADO_Course_ShowFolders(catList, true, true);
+        // Kept as the person left it unless filled again.
+        folders::ShowLinks(catList, *stored.folders, refill);
+    }
+    if (stored.chars) {
+        QList<qint32> shown;
+        for (const ctl::ListItem* item : used.items())
+            shown.append(LeadingNumber(item->key().mid(1)));
+        std::sort(shown.begin(), shown.end());
+        if (shown == *stored.chars)
+            SetKeysAsRead(used, shown);
+        else
+            showCourseChars(*stored.chars, avail, used);
+    }
 }
 
 void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)

@@ -6,6 +6,7 @@
 #include "core/EventTreeKey.h"
 #include "core/GlobalCode.h"
 #include "core/MiscODBC.h"
+#include "core/TreeHelpers.h"
 #include "platform/ado/Dialect.h"
 #include "courses/data/CourseODBC_p.h"
 
@@ -309,6 +310,17 @@ QList<qint32> missingFrom(const QList<qint32>& wanted, const QList<qint32>& ther
     return out;
 }
 
+// Of wanted, those among there, in the order given.
+QList<qint32> keptOf(const QList<qint32>& wanted, const QList<qint32>& there)
+{
+    const QSet<qint32> found(there.cbegin(), there.cend());
+    QList<qint32> out;
+    for (qint32 key : wanted)
+        if (found.contains(key))
+            out.append(key);
+    return out;
+}
+
 const char* const kStampProperty = "courseChangeStamp";
 
 } // namespace
@@ -338,6 +350,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         eventTree = nullptr;
     }
     // The screen's lists are read before the unit starts, so a retry repeats the same work.
+    // Only the ticks the person changed since the lists were read are written.
     QList<qint32> chars;
     if (save.usedChar)
         for (const ctl::ListItem* item : save.usedChar->items()) {
@@ -345,11 +358,9 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             if (!chars.contains(key))
                 chars.append(key);
         }
-    QList<qint32> folders;
-    if (save.catList)
-        for (const ctl::TreeNode* node : save.catList->nodes())
-            if (node->image() == ImgCheck && node->key().startsWith(QLatin1Char('!')))
-                folders.append(LeadingNumber(node->key().mid(1)));
+    const KeyChanges charChanges = save.usedChar ? ChangesSinceRead(KeysAsRead(*save.usedChar), chars) : KeyChanges();
+    const QList<qint32> folders = save.catList ? folders::TickedLinks(*save.catList) : QList<qint32>();
+    const KeyChanges folderChanges = save.catList ? ChangesSinceRead(KeysAsRead(*save.catList), folders) : KeyChanges();
     // Folders and characteristics another copy deleted meanwhile: the course is saved without
     // them.
     QList<qint32> goneFolders, goneChars;
@@ -371,6 +382,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         saved = TreeSaved();
         goneFolders.clear();
         goneChars.clear();
+        out.stored = CourseLinksStored();
         ado::Connection& db = DBConnection();
         // Another course of the same title and reference.
         const auto duplicate = [&] {
@@ -421,25 +433,44 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         if (save.usedChar) {
             const QList<qint32> there = HeldRecords(records::CourseCharacteristic, chars);
             goneChars = missingFrom(chars, there);
-            writeCourseChars(save.courseRef, there);
+            writeCourseCharChanges(save.courseRef, keptOf(charChanges.added, there), charChanges.removed);
         }
         // The unit's last write goes with the stamp's read and the COMMIT's note.
         std::vector<ado::Connection::Read> last;
         if (save.catList)
-            writeCourseLinks(save.courseRef, foldersThere, eventTree ? nullptr : &last);
+            folders::writeLinkChanges(courseFolders(), save.courseRef, keptOf(folderChanges.added, foldersThere),
+                                      folderChanges.removed, eventTree ? nullptr : &last);
         // Events kept in an order of the user's are numbered by date all the same.
         if (eventTree)
             saved = saveTree(save.courseRef, tree, out.events.refusals);
         // What this save's own writes made of the stamp (triggers move it a statement), read
-        // in the COMMIT's note's round trip.
+        // in the COMMIT's note's round trip, and the lists as stored, another copy's links
+        // among them, for the editor to show.
         last.push_back({QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
                         {save.courseRef},
                         [&](const ado::RowView& row) { savedStamp = row.integer(0); },
                         {}});
+        const auto readInto = [&](const QString& query, std::optional<QList<qint32>>& into) {
+            into.emplace();
+            last.push_back({query,
+                            {save.courseRef},
+                            [&into](const ado::RowView& row) { into->append(qint32(row.integer(0))); },
+                            {}});
+        };
+        if (save.catList)
+            readInto(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef = ? ORDER "
+                                    "BY CourseHierarchyRef"),
+                     out.stored.folders);
+        if (save.usedChar)
+            readInto(QStringLiteral("SELECT ConcessionRef FROM CourseChar WHERE CourseRef = ? ORDER BY ConcessionRef"),
+                     out.stored.chars);
         db.readColumnsBeforeCommit(last);
         result = save.courseRef;
     });
     out.result = ok ? result : KeyAfterFailure();
+    if (!ok || result <= 0)
+        out.stored = CourseLinksStored();
+    out.stored.folderGone = !goneFolders.isEmpty();
     if (ok && result > 0) {
         for (qint32 href : std::as_const(goneFolders)) {
             const ctl::TreeNode* node = save.catList->findNode(QLatin1Char('!') + QString::number(href));
@@ -590,10 +621,22 @@ void coursedb::writeCourseChars(qint32 courseRef, const QList<qint32>& concessio
                {courseRef, ado::numberListValue(db.dialect(), concessionRefs)});
 }
 
-void coursedb::writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs,
-                                std::vector<ado::Connection::Read>* last)
+void coursedb::writeCourseCharChanges(qint32 courseRef, const QList<qint32>& added, const QList<qint32>& removed)
 {
-    folders::writeLinks(courseFolders(), courseRef, folderRefs, last);
+    if (added.isEmpty() && removed.isEmpty())
+        return;
+    holdCourse(courseRef);
+    deleteWhereIn(QStringLiteral("DELETE FROM CourseChar WHERE CourseRef = ? AND"), {courseRef},
+                  QStringLiteral("ConcessionRef"), removed);
+    if (added.isEmpty())
+        return;
+    // One another copy gave the course meanwhile is not given twice.
+    ado::Connection& db = DBConnection();
+    db.execute(QStringLiteral("INSERT INTO CourseChar (CourseRef, ConcessionRef) SELECT CAST(? AS INTEGER), l.n FROM ")
+                   + ado::numberListSql(db.dialect())
+                   + QStringLiteral(" AS l WHERE NOT EXISTS (SELECT 1 FROM CourseChar c WHERE c.CourseRef = ? AND "
+                                    "c.ConcessionRef = l.n)"),
+               {courseRef, ado::numberListValue(db.dialect(), added), courseRef});
 }
 
 // ---------------------------------------------------------------- what another copy removed

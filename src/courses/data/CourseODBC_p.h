@@ -101,10 +101,9 @@ qint32 addEvent(const QString& procName, qint32 courseRef, qint32 eventNo, qint3
                 qint32 timeTo);
 // The course's characteristics become keys (CourseChar rewritten).
 void writeCourseChars(qint32 courseRef, const QList<qint32>& concessionRefs);
-// The course's folder links become folders (0 the root; none gives the root); the insert added
-// to last, when given, as folders::writeLinks does.
-void writeCourseLinks(qint32 courseRef, const QList<qint32>& folderRefs,
-                      std::vector<ado::Connection::Read>* last = nullptr);
+// The characteristics the person added to the course and removed from it since they were
+// read: another copy's stay, and one already given is not given twice.
+void writeCourseCharChanges(qint32 courseRef, const QList<qint32>& added, const QList<qint32>& removed);
 
 // The enrolment steps, raising the engine's error so that a bigger unit of work (a sync, a
 // duplication, a fast-enrolment row) runs them inside its own transaction.
