@@ -99,6 +99,9 @@ struct FitCase {
     int listWidth;
     bool whole;  // else cut and whole in its tip
     bool inView; // every column in view, else read by scrolling sideways
+    // The list has room for the other columns' texts and a name's first sixty characters; a
+    // narrower one cuts the widest first, each down to about twenty characters.
+    bool roomy() const { return listWidth >= 900; }
 };
 
 const QString kCapitals = QString(20, QLatin1Char('W'));
@@ -133,7 +136,7 @@ TEST_P(ColumnFit, ATextIsWholeByItsWidthAndALongNameLeavesTheOtherColumnsInView)
     EXPECT_EQ(list.view().horizontalScrollBar()->value(), 0);
     EXPECT_EQ(list.allInView(), c.inView) << c.what;
     for (int column = 0; column < 3; ++column) {
-        if (column != c.column) {
+        if (column != c.column && c.roomy()) {
             EXPECT_GE(list.header().sectionSize(column), list.need(120, column)) << c.what;
         }
     }
@@ -142,6 +145,8 @@ TEST_P(ColumnFit, ATextIsWholeByItsWidthAndALongNameLeavesTheOtherColumnsInView)
     } else {
         EXPECT_LT(list.header().sectionSize(c.column), list.need(120, c.column)) << c.what;
         EXPECT_EQ(list.tipOver(120), c.text) << c.what;
+        if (!c.roomy())
+            return;
         // Its first sixty characters are drawn whole before the ellipsis.
         const QFontMetrics metrics(list.view().font());
         const int room = list.header().sectionSize(c.column)
@@ -155,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Bool(),
                        ::testing::Values(FitCase{"twenty capital W's", 2, kCapitals, 900, true, true},
                                          FitCase{"sixty characters", 0, kSixty, 900, true, true},
-                                         FitCase{"sixty characters, narrow", 0, kSixty, 300, true, false},
+                                         FitCase{"sixty characters, narrow", 0, kSixty, 300, false, true},
                                          FitCase{"two hundred characters", 0, kLong, 900, false, true},
-                                         FitCase{"two hundred characters, narrow", 0, kLong, 500, false, false},
+                                         FitCase{"two hundred characters, narrow", 0, kLong, 500, false, true},
                                          FitCase{"sixty characters in another column", 2, kSixty, 900, true, true})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) ? "Fast" : "Items") + "_" + std::to_string(info.index % 6);

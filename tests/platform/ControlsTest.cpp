@@ -200,6 +200,7 @@ TEST_F(ListViewControl, EachColumnFitsItsLongestTextFarDownTheList)
     }
     list.addItems(rows);
     showView(&list);
+    list.resize(900, 240); // room for both, so that neither gives up room to the other
     QCoreApplication::processEvents();
     const QFontMetrics metrics(list.font());
     EXPECT_GT(list.columnWidth(0), metrics.horizontalAdvance(name));

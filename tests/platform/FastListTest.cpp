@@ -96,14 +96,12 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
         list.appendColumns(i, 0, {{i == 150 ? QStringView(name) : u"Lee, Al"}, {u"Leeds"}});
     list.endFill();
     FastListView view(&list);
-    view.resize(320, 240);
+    view.resize(800, 240);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     const QFontMetrics metrics(view.font());
     EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(name));
     EXPECT_LT(view.columnWidth(1), metrics.horizontalAdvance(town));
-    // Wider than the list: read by scrolling sideways.
-    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
 
     FastListModel more(list.headers());
     more.beginFill();
@@ -114,7 +112,8 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
     EXPECT_GT(view.columnWidth(1), metrics.horizontalAdvance(town));
     EXPECT_GT(view.columnWidth(0), metrics.horizontalAdvance(name));
 
-    // A list of one column scrolls sideways too.
+    // A list of one column narrower than its name gives it the list, the name read in its tip,
+    // rather than scrolling sideways.
     FastListModel names;
     names.beginFill();
     names.appendRow(1, {name});
@@ -123,7 +122,9 @@ TEST(FastList, FittedColumnsShowTheLongestTextsWhereverTheyLie)
     narrow.resize(200, 120);
     narrow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
-    EXPECT_GT(narrow.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(narrow.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LT(narrow.columnWidth(0), metrics.horizontalAdvance(name));
+    EXPECT_EQ(names.index(0, 0).data(Qt::ToolTipRole).toString(), name);
 }
 
 TEST(FastList, ColumnsKeepTheirTextsThroughEditsAndRemovals)

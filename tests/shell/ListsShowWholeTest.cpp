@@ -640,9 +640,30 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
              EXPECT_GT(caption->width(), 0);
          },
          true},
+        {"calendar, Running Events filled before it opens",
+         [] {
+             auto* calendar = new frmSchedule;
+             calendar->SetCurrentCell(calendar->CurrentRow(), calendar->CurrentColumn());
+             EXPECT_EQ(calendar->EventInfo->count(), 1);
+             return calendar;
+         },
+         [](QWidget*) {}, true},
         {"contact search, its results", [] { return new frmSearchContact; },
-         [](QWidget* w) {
+         [this](QWidget* w) {
+             // Every row found in view already under the summary "Number of records found".
+             QString underSummary = QStringLiteral("no summary shown");
+             m_responder.answerMessageWith([w, &underSummary](const dlg::Asked& asked) {
+                 auto* view = w->findChild<QAbstractItemView*>(QStringLiteral("ContactInfo"));
+                 const int last = view->model()->rowCount() - 1;
+                 underSummary = !asked.text.contains(QStringLiteral("Number of records found")) ? asked.text
+                                : last < 3 ? QStringLiteral("%1 rows found").arg(last + 1)
+                                : view->visualRect(view->model()->index(last, 0)).bottom() > view->viewport()->height()
+                                    ? QStringLiteral("the last row out of a list %1 px tall").arg(view->height())
+                                    : QString();
+                 return dlg::Ok;
+             });
              coursetest::click(w, "FindBtn");
+             EXPECT_EQ(underSummary, QString());
              auto* results = w->findChild<QAbstractItemView*>(QStringLiteral("ContactInfo"));
              ASSERT_GT(results->model()->rowCount(), 3);
              // Every row found in view.

@@ -583,6 +583,8 @@ void fitChildWindow(QWidget* child)
 {
     widenAsListsFill(child);
     widenForColumns(child);
+    // Again once its lists, filled before it opened, have fitted their columns.
+    widenSoon(child);
 }
 
 int showModal(QDialog* dialog)
