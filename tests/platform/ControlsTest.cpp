@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QImage>
@@ -1254,4 +1255,38 @@ TEST(ApplicationStyle, PaintsScrollBarsAsThePlatformStyleDoes)
         lists[i] = onScreen(list);
     }
     EXPECT_TRUE(lists[0] == lists[1]);
+}
+
+// A group box's frame, painted in bands, looks as the platform style paints it: whole, and in
+// strips repainted across a band's edge and down one side.
+TEST(ApplicationStyle, PaintsGroupBoxesAsThePlatformStyleDoes)
+{
+    auto* own = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(own, nullptr);
+    QStyle* plain = own->baseStyle();
+    struct Case {
+        QSize size;
+        QString title;
+        bool checkable;
+    };
+    for (const Case& c : {Case{{120, 80}, QStringLiteral("Folders"), false}, Case{{300, 91}, QString(), false},
+                          Case{{553, 641}, QStringLiteral("Available Course(s):"), false},
+                          Case{{617, 300}, QStringLiteral("Options"), true}}) {
+        const int width = c.size.width(), height = c.size.height();
+        const QRegion strips = QRegion(0, 85, width, 10) + QRegion(width - 12, 0, 12, height);
+        QImage images[2], repainted[2];
+        for (int i = 0; i < 2; ++i) {
+            QGroupBox box(c.title);
+            box.setCheckable(c.checkable);
+            box.setStyle(i == 0 ? plain : own);
+            box.resize(c.size);
+            box.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+            images[i] = onScreen(box);
+            box.repaint(strips);
+            repainted[i] = onScreen(box);
+        }
+        EXPECT_TRUE(images[0] == images[1]) << width << "x" << height;
+        EXPECT_TRUE(repainted[0] == repainted[1]) << "strips " << width << "x" << height;
+    }
 }

@@ -1110,10 +1110,21 @@ QRegion paintedArea(const QPainter& painter, const QRect& whole)
 
 // The platform's style, but for the scroll bars, whose fills and translucent lines may be
 // longer than Qt's threads allow: they are painted in tiles. Where QScrollBar paints itself,
-// as the style is given the hovered and pressed parts it keeps to itself.
+// as the style is given the hovered and pressed parts it keeps to itself. A group box's frame,
+// a picture stretched over the whole box, is painted in tiles too: tiles rather than bands, as
+// the box's widgets cut each of its lines in several spans.
 class Style : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override
+    {
+        if (element != PE_FrameGroupBox)
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        else
+            drawTiled(*painter, option->rect, [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
+    }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override
