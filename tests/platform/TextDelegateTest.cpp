@@ -145,4 +145,40 @@ TEST(TextDelegate, PaintsTreeNodesWithTheirPicturesAsTheStyleDoes)
     EXPECT_TRUE(trees.first == trees.second);
 }
 
+// Rows with tick boxes look as the style paints them: ticked and not, selected, a name cut
+// off, in a list and in a tree (tick boxes beside nodes with and without pictures).
+TEST(TextDelegate, PaintsTickBoxRowsAsTheStyleDoes)
+{
+    const auto lists = paintedBoth<ListView>([](ListView& list) {
+        list.setColumns({QStringLiteral("Contact"), QStringLiteral("Town")});
+        list.setColumnWidth(0, 120);
+        list.setCheckboxes(true);
+        for (int i = 0; i < 5; ++i) {
+            ListItem* row = list.addItem(QStringLiteral("?%1").arg(i),
+                                         i == 1 ? QStringLiteral("Bartholomew-Fotheringham, Alexandra")
+                                                : QStringLiteral("Smith %1").arg(i));
+            row->setSubItem(1, QStringLiteral("Tolvenbrook"));
+            row->setChecked(i % 2 == 0);
+        }
+        list.setSelectedItem(list.itemAt(2));
+    });
+    EXPECT_TRUE(lists.first == lists.second);
+
+    QStyle* style = QApplication::style();
+    const auto trees = paintedBoth<TreeView>([style](TreeView& tree) {
+        tree.setHeaderHidden(true);
+        tree.setImageIcon(20, style->standardIcon(QStyle::SP_FileIcon));
+        tree.addNode(QString(), QStringLiteral("!1"), QStringLiteral("Courses"), QStringLiteral("rootclosed"),
+                     QStringLiteral("rootopen"));
+        tree.addNode(QStringLiteral("!1"), QStringLiteral("?1!1"), QStringLiteral("Pottery"), 6);
+        tree.addNode(QStringLiteral("!1"), QStringLiteral("?2!1"), QStringLiteral("Bookkeeping"), 7);
+        tree.addNode(QStringLiteral("!1"), QStringLiteral("?3!1"),
+                     QStringLiteral("A very long course title that the row cuts off at its end"), 6);
+        tree.addNode(QStringLiteral("!1"), QStringLiteral("?4!1"), QStringLiteral("Budgets"), 20);
+        tree.node(QStringLiteral("!1"))->setExpanded(true);
+        tree.setSelectedNode(tree.node(QStringLiteral("?2!1")));
+    });
+    EXPECT_TRUE(trees.first == trees.second);
+}
+
 } // namespace

@@ -61,11 +61,11 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     // A picture is placed as the style places it only before the text, in a row selected
-    // whole (a tree's): anywhere else, as a focus frame, a check box or an edit in place,
-    // the style's own painting.
+    // whole (a tree's), and never beside a check box: anywhere else, as a focus frame, a
+    // picture with a check box or an edit in place, the style's own painting.
     const bool picture = opt.features & QStyleOptionViewItem::HasDecoration;
-    if (opt.text.isEmpty() || (opt.features & QStyleOptionViewItem::HasCheckIndicator)
-        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+    const bool check = opt.features & QStyleOptionViewItem::HasCheckIndicator;
+    if (opt.text.isEmpty() || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || (check && picture)
         || (picture
             && (opt.decorationPosition != QStyleOptionViewItem::Left || opt.direction != Qt::LeftToRight
                 || !opt.showDecorationSelected))) {
@@ -77,6 +77,11 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QString text = opt.text;
     const QIcon icon = opt.icon;
     opt.text.clear();
+    // A check box stays for the style to draw; the text goes where the style puts it beside
+    // the box, a place that does not depend on the text (so it is found with none laid out).
+    QRect display = opt.rect;
+    if (check)
+        display = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     opt.icon = QIcon();
     opt.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
@@ -87,7 +92,6 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
         group = QPalette::Inactive;
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    QRect display = opt.rect;
     painter->save();
     painter->setClipRect(opt.rect, Qt::IntersectClip);
     if (picture) {
