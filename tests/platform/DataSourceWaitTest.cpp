@@ -1,5 +1,6 @@
 #include "EngineSupport.h"
 #include "platform/OdbcSandbox.h"
+#include "platform/SilentServer.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ServerWait.h"
 #include "platform/dialogs/Dialogs.h"
@@ -19,32 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A server that takes the link and never says a word.
-class MuteListener {
-public:
-    MuteListener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(m_fd, 8) == 0
-            && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            m_port = ntohs(a.sin_port);
-    }
-    ~MuteListener()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 // Calls given up end alone on their threads; a test waits for them before it looks at what
 // they left.
@@ -166,7 +141,7 @@ protected:
     tbtest::OdbcSandbox m_sandbox{tbtest::OdbcSandbox::BothDrivers};
     QTemporaryDir m_dir;
     QString m_file;
-    MuteListener m_mute;
+    SilentServer m_mute;
     ado::ConnectionSettings m_pg;
     bool m_hasPostgres = false;
 };

@@ -297,6 +297,18 @@ QSize largestSize(const QWidget* window, QMargins& frame)
 
 // Once shown (the lists' columns are laid out then), the window widens for its lists'
 // columns as far as the screen allows, and stays on the free area.
+// Moves a window, its frame included, as little as brings it within free.
+void moveOnto(QWidget* window, const QRect& free)
+{
+    QRect outer = window->frameGeometry();
+    outer.moveRight(std::min(outer.right(), free.right()));
+    outer.moveBottom(std::min(outer.bottom(), free.bottom()));
+    outer.moveLeft(std::max(outer.left(), free.left()));
+    outer.moveTop(std::max(outer.top(), free.top()));
+    if (outer.topLeft() != window->frameGeometry().topLeft())
+        window->move(outer.topLeft());
+}
+
 void widenForColumns(QWidget* window)
 {
     QMargins frame;
@@ -326,14 +338,7 @@ void widenForColumns(QWidget* window)
                 window->move(outer.topLeft());
         }
     } else if (const QScreen* screen = window->screen()) {
-        const QRect free = screen->availableGeometry();
-        QRect outer = window->frameGeometry();
-        outer.moveRight(std::min(outer.right(), free.right()));
-        outer.moveBottom(std::min(outer.bottom(), free.bottom()));
-        outer.moveLeft(std::max(outer.left(), free.left()));
-        outer.moveTop(std::max(outer.top(), free.top()));
-        if (outer.topLeft() != window->frameGeometry().topLeft())
-            window->move(outer.topLeft());
+        moveOnto(window, screen->availableGeometry());
     }
 }
 
@@ -506,13 +511,7 @@ void keepOnScreen(QWidget* window)
         narrowBoxesToFit(window, most.width());
     if (window->width() > most.width() || window->height() > most.height())
         window->resize(window->size().boundedTo(most));
-    QRect outer = window->frameGeometry();
-    outer.moveRight(std::min(outer.right(), free.right()));
-    outer.moveBottom(std::min(outer.bottom(), free.bottom()));
-    outer.moveLeft(std::max(outer.left(), free.left()));
-    outer.moveTop(std::max(outer.top(), free.top()));
-    if (outer.topLeft() != window->frameGeometry().topLeft())
-        window->move(outer.topLeft());
+    moveOnto(window, free);
 }
 
 // Keeps a window on the screen after each change of its size, once the change is done.
