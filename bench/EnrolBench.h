@@ -5,7 +5,15 @@
 // account and its payment log.
 #include "BenchSupport.h"
 
+#include "contacts/ContactListModel.h"
+#include "enrolment/frmFastEnroll.h"
+#include "platform/controls/Controls.h"
+
+#include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
 
 namespace bench {
 
@@ -92,6 +100,37 @@ inline void forgetEnrolments(qint32 course, const QList<qint32>& contacts)
         DBConnection().execute(QStringLiteral("DELETE FROM Transactions WHERE CourseRef = ? AND ContactRef = ?"),
                                {course, contact});
     }
+}
+
+// Until the screen is idle: its events handled and what it let go deleted.
+inline void settle()
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Fast enrolment made ready for the next "enrol one": the pair's enrolments gone, both lists cleared.
+inline void readyToEnrolOne(frmFastEnroll* screen, qint32 course, const QList<qint32>& contacts)
+{
+    forgetEnrolments(course, contacts);
+    screen->ClearCourseBtn_Click();
+    screen->ClearConBtn_Click();
+    settle();
+}
+
+// "Enrol one" as a person does it: the course ticked by the space bar on its node, the contact
+// clicked, the pair added and enrolled.
+inline void enrolOne(frmFastEnroll* screen, const QString& nodeKey, qint32 contact)
+{
+    ctl::TreeNode* node = screen->CourseList->node(nodeKey);
+    screen->CourseList->setSelectedNode(node);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(screen->CourseList, &space);
+    screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(contact));
+    QTest::mouseClick(screen->EnrollBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(screen->OkBtn, Qt::LeftButton);
+    QApplication::processEvents();
 }
 
 } // namespace bench

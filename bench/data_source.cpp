@@ -31,12 +31,6 @@ namespace {
 
 using namespace bench;
 
-void settle()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 qint32 scalarInt(const QString& sql, const QVariantList& params = {})
 {
     return DBConnection().scalar(sql, params).toInt();
@@ -132,23 +126,9 @@ int main(int argc, char** argv)
            measure(
                runs,
                [&] {
-                   forgetEnrolments(course, {mine, plain});
-                   screen->ClearCourseBtn_Click();
-                   screen->ClearConBtn_Click();
-                   settle();
+                   readyToEnrolOne(screen, course, {mine, plain});
                },
-               [&] {
-                   ctl::TreeNode* node = screen->CourseList->node(nodeKey);
-                   screen->CourseList->setSelectedNode(node);
-                   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-                   QApplication::sendEvent(screen->CourseList, &space);
-                   screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(mine));
-                   QTest::mouseClick(screen->EnrollBtn, Qt::LeftButton);
-                   QApplication::processEvents();
-                   QTest::mouseClick(screen->OkBtn, Qt::LeftButton);
-                   QApplication::processEvents();
-               },
-               [&] { driverEnrol(driver, course, plain, source.dialect); }));
+               [&] { enrolOne(screen, nodeKey, mine); }, [&] { driverEnrol(driver, course, plain, source.dialect); }));
     if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                   {course, mine})
         != 1)

@@ -29,12 +29,6 @@ namespace {
 
 using namespace bench;
 
-void settle()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 qint32 scalarInt(const QString& sql, const QVariantList& params = {})
 {
     return DBConnection().scalar(sql, params).toInt();
@@ -104,24 +98,9 @@ int main(int argc, char** argv)
            measure(
                runs,
                [&] {
-                   forgetEnrolments(course, {mine, plain});
-                   screen->ClearCourseBtn_Click();
-                   screen->ClearConBtn_Click();
-                   settle();
+                   readyToEnrolOne(screen, course, {mine, plain});
                },
-               [&] {
-                   // Ticked by the space bar on its node, the contact clicked, the pair added and enrolled.
-                   ctl::TreeNode* node = screen->CourseList->node(nodeKey);
-                   screen->CourseList->setSelectedNode(node);
-                   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-                   QApplication::sendEvent(screen->CourseList, &space);
-                   screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(mine));
-                   QTest::mouseClick(screen->EnrollBtn, Qt::LeftButton);
-                   QApplication::processEvents();
-                   QTest::mouseClick(screen->OkBtn, Qt::LeftButton);
-                   QApplication::processEvents();
-               },
-               [&] { plainEnrol(course, plain); }));
+               [&] { enrolOne(screen, nodeKey, mine); }, [&] { plainEnrol(course, plain); }));
     if (screen->EnrollInfo->count() != 0
         || scalarInt(QStringLiteral("SELECT COUNT(*) FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?"),
                      {course, mine})
