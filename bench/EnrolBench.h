@@ -109,6 +109,42 @@ inline void settle()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The course and contacts "enrol one" works on: the first course filed in a folder with two
+// places left, two named contacts not on it (one for the screen, one for the plain SQL), and
+// the course's node under its first folder. course is 0 where the database has none.
+struct EnrolOneCase {
+    qint32 course = 0;
+    qint32 mine = 0;
+    qint32 plain = 0;
+    QString nodeKey;
+};
+
+inline EnrolOneCase findEnrolOneCase()
+{
+    const auto scalar = [](const QString& sql, const QVariantList& params = {}) {
+        return DBConnection().scalar(sql, params).toInt();
+    };
+    EnrolOneCase c;
+    c.course = scalar(
+        QStringLiteral("SELECT Courses.CourseRef FROM Courses INNER JOIN CoursesRelationships ON Courses.CourseRef = "
+                       "CoursesRelationships.CourseRef WHERE CoursesRelationships.CourseHierarchyRef > 0 AND "
+                       "(Courses.\"Limit\" IS NULL OR Courses.\"Limit\" = 0 OR Courses.\"Limit\" > 1 + (SELECT "
+                       "COUNT(*) FROM StudentsEnrolled WHERE StudentsEnrolled.CourseRef = Courses.CourseRef)) "
+                       "ORDER BY Courses.CourseRef LIMIT 1"));
+    if (c.course == 0)
+        return c;
+    const QString notOn = QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname <> '' AND Cust_Forename "
+                                         "<> '' AND ContactRef NOT IN (SELECT ContactRef FROM StudentsEnrolled WHERE "
+                                         "CourseRef = ?) ORDER BY ContactRef DESC LIMIT 1 OFFSET ?");
+    c.mine = scalar(notOn, {c.course, 0});
+    c.plain = scalar(notOn, {c.course, 1});
+    const qint32 href = scalar(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef "
+                                              "= ? AND CourseHierarchyRef > 0 ORDER BY CourseHierarchyRef LIMIT 1"),
+                               {c.course});
+    c.nodeKey = QStringLiteral("?%1!%2").arg(c.course).arg(href);
+    return c;
+}
+
 // Fast enrolment made ready for the next "enrol one": the pair's enrolments gone, both lists cleared.
 inline void readyToEnrolOne(frmFastEnroll* screen, qint32 course, const QList<qint32>& contacts)
 {

@@ -61,24 +61,12 @@ int main(int argc, char** argv)
     const int runs = setup.runs;
     const ado::ConnectionSettings direct = setup.db;
 
-    // The fast-enrolment course and contacts, found on the direct connection.
-    const qint32 course = scalarInt(
-        QStringLiteral("SELECT Courses.CourseRef FROM Courses INNER JOIN CoursesRelationships ON Courses.CourseRef = "
-                       "CoursesRelationships.CourseRef WHERE CoursesRelationships.CourseHierarchyRef > 0 AND "
-                       "(Courses.\"Limit\" IS NULL OR Courses.\"Limit\" = 0 OR Courses.\"Limit\" > 1 + (SELECT "
-                       "COUNT(*) FROM StudentsEnrolled WHERE StudentsEnrolled.CourseRef = Courses.CourseRef)) "
-                       "ORDER BY Courses.CourseRef LIMIT 1"));
-    if (course == 0) {
+    const EnrolOneCase found = findEnrolOneCase();
+    if (found.course == 0) {
         std::fprintf(stderr, "tbbench_datasource: the database holds no courses in folders; run tbgenerate first\n");
         return 1;
     }
-    const QString notOn = QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname <> '' AND Cust_Forename "
-                                         "<> '' AND ContactRef NOT IN (SELECT ContactRef FROM StudentsEnrolled WHERE "
-                                         "CourseRef = ?) ORDER BY ContactRef DESC LIMIT 1 OFFSET ?");
-    const qint32 mine = scalarInt(notOn, {course, 0}), plain = scalarInt(notOn, {course, 1});
-    const qint32 href = scalarInt(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef "
-                                                 "= ? AND CourseHierarchyRef > 0 ORDER BY CourseHierarchyRef LIMIT 1"),
-                                  {course});
+    const qint32 course = found.course, mine = found.mine, plain = found.plain;
 
     // From here the program reaches the database through the data source, as a user who chose
     // it at the start.
@@ -121,7 +109,7 @@ int main(int argc, char** argv)
     auto* screen = new frmFastEnroll();
     screen->show();
     settle();
-    const QString nodeKey = QStringLiteral("?%1!%2").arg(course).arg(href);
+    const QString& nodeKey = found.nodeKey;
     report(QStringLiteral("save (enrol one)"),
            measure(
                runs,

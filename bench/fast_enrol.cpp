@@ -46,21 +46,12 @@ int main(int argc, char** argv)
     const int runs = setup.runs;
     const ado::ConnectionSettings& db = setup.db;
 
-    // A course filed in a folder with two places left, and two named contacts not on it.
-    const qint32 course = scalarInt(
-        QStringLiteral("SELECT Courses.CourseRef FROM Courses INNER JOIN CoursesRelationships ON Courses.CourseRef = "
-                       "CoursesRelationships.CourseRef WHERE CoursesRelationships.CourseHierarchyRef > 0 AND "
-                       "(Courses.\"Limit\" IS NULL OR Courses.\"Limit\" = 0 OR Courses.\"Limit\" > 1 + (SELECT "
-                       "COUNT(*) FROM StudentsEnrolled WHERE StudentsEnrolled.CourseRef = Courses.CourseRef)) "
-                       "ORDER BY Courses.CourseRef LIMIT 1"));
-    if (course == 0) {
+    const EnrolOneCase found = findEnrolOneCase();
+    if (found.course == 0) {
         std::fprintf(stderr, "tbbench_fastenrol: the database holds no courses in folders; run tbgenerate first\n");
         return 1;
     }
-    const QString notOn = QStringLiteral("SELECT ContactRef FROM Contacts WHERE Cust_Surname <> '' AND Cust_Forename "
-                                         "<> '' AND ContactRef NOT IN (SELECT ContactRef FROM StudentsEnrolled WHERE "
-                                         "CourseRef = ?) ORDER BY ContactRef DESC LIMIT 1 OFFSET ?");
-    const qint32 mine = scalarInt(notOn, {course, 0}), plain = scalarInt(notOn, {course, 1});
+    const qint32 course = found.course, mine = found.mine, plain = found.plain;
 
     frmFastEnroll* screen = nullptr;
     std::printf("Fast enrolment on %s (%s): course %d, contacts %d and %d; median of %d runs\n", engineName(db),
@@ -89,11 +80,7 @@ int main(int argc, char** argv)
     std::printf("  %-30s %d contacts, %d nodes\n", "lists", screen->ContactList->count(),
                 screen->CourseList->nodeCount());
 
-    // The course's node under one of its folders, found by its key as the user finds it by its title.
-    const qint32 href = scalarInt(QStringLiteral("SELECT CourseHierarchyRef FROM CoursesRelationships WHERE CourseRef "
-                                                 "= ? AND CourseHierarchyRef > 0 ORDER BY CourseHierarchyRef LIMIT 1"),
-                                  {course});
-    const QString nodeKey = QStringLiteral("?%1!%2").arg(course).arg(href);
+    const QString& nodeKey = found.nodeKey;
     report(QStringLiteral("enrol one"),
            measure(
                runs,
