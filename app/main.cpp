@@ -7,8 +7,6 @@
 #include "program/ProgramScreens.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -23,11 +21,6 @@ int main(int argc, char** argv)
         RegisterProgramScreens();
         code = RunProgram(app);
     }
-    // A call given up (a driver still waiting on a server or a lock) does not hold the end, nor
-    // meet the libraries being torn down under it: the process ends here with it.
-    if (ado::ServerWait::leftRunning() > 0) {
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
-    return code;
+    // A call given up (a driver still waiting on a server or a lock) does not hold the end.
+    return ado::ServerWait::endOfProgram(code);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/OdbcSandbox.h"
+#include "platform/ado/ServerWait.h"
 #include "platform/controls/Controls.h"
 #include "platform/dialogs/Unanswered.h"
 #include "platform/shell/Processor.h"
@@ -55,5 +56,6 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "No responder answers the " << asked.kind.toStdString() << " \"" << asked.title.toStdString()
                       << "\": " << asked.text.toStdString();
     });
-    return RUN_ALL_TESTS();
+    // A connection a test gave up may still be on its way out, as in the program.
+    return ado::ServerWait::endOfProgram(RUN_ALL_TESTS());
 }

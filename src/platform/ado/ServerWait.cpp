@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QThread>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -56,6 +58,15 @@ int ServerWait::leftRunning()
 {
     const std::lock_guard<std::mutex> lock(g_asideLock);
     return g_orphans + DriverThread::leftRunning();
+}
+
+int ServerWait::endOfProgram(int code)
+{
+    if (leftRunning() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 void ServerWait::leaveAside(std::function<void()> work)

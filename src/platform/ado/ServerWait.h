@@ -40,6 +40,9 @@ public:
     // Calls given up that still run (leaveAside's, runAside's abandoned, a data source's
     // connection given up): the program ends without waiting for them.
     static int leftRunning();
+    // The end of main: where such calls still run, the process ends here with code, so that
+    // none of them meets the libraries being torn down under it. Otherwise returns code.
+    static int endOfProgram(int code);
     static Aside runAside(const QString& label, std::function<void()> call, const std::function<void()>& onCancel = {},
                           std::function<void()> orphaned = {});
 
