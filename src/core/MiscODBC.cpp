@@ -55,6 +55,36 @@ void UpdateByKey(const QString& sql, const QVariantList& params)
     throw RecordMissingError(m.captured(1), {params.last().toInt()});
 }
 
+ChangedUpdate ChangedColumnsUpdate(const RecordTable& record, qint32 key, const QList<ColumnEdit>& columns)
+{
+    ChangedUpdate out;
+    QStringList sets;
+    for (const ColumnEdit& c : columns) {
+        // Both made alike: a null beside an empty text is a change all the same.
+        if (c.shown.isNull() == c.now.isNull() && c.shown == c.now)
+            continue;
+        sets << QLatin1String(c.column) + QStringLiteral(" = ?");
+        out.values << c.now;
+    }
+    out.changed = int(sets.size());
+    const QString keyColumn = QLatin1String(record.key);
+    if (sets.isEmpty())
+        sets << keyColumn + QStringLiteral(" = ") + keyColumn;
+    out.sql = QStringLiteral("UPDATE ") + QLatin1String(record.table) + QStringLiteral(" SET ")
+              + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = ?");
+    out.values << key;
+    return out;
+}
+
+void UpdateChangedColumns(const RecordTable& record, qint32 key, const QList<ColumnEdit>& columns)
+{
+    const ChangedUpdate update = ChangedColumnsUpdate(record, key, columns);
+    if (update.changed == 0)
+        HoldRecord(record, key);
+    else
+        UpdateByKey(update.sql, update.values);
+}
+
 QString RecordMissingText()
 {
     return QStringLiteral("This record no longer exists: another user may have deleted it.");

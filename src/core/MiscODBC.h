@@ -40,6 +40,29 @@ void ReadRowsByKeys(const QString& head, const QList<qint32>& keys,
 // writes nothing else and rolls back. Both engines count a row set to the values it held.
 void UpdateByKey(const QString& sql, const QVariantList& params);
 
+// A column of a record as the screen that edits it showed it (as read, or as last saved) and
+// as it stands at the save; both made by the same code from the same fields, so that equal
+// means unchanged.
+struct ColumnEdit {
+    const char* column; // as the statement names it
+    QVariant shown;
+    QVariant now;
+};
+// The UPDATE of the record key that writes only the columns the person changed, so that
+// another copy's change to any other column stands: "UPDATE table SET a = ?, ... WHERE key = ?"
+// and its values, the key last. With nothing changed it sets the key to itself, which still
+// finds (and on a server locks) the row. changed: how many columns it writes.
+struct ChangedUpdate {
+    QString sql;
+    QVariantList values;
+    int changed = 0;
+};
+ChangedUpdate ChangedColumnsUpdate(const RecordTable& record, qint32 key, const QList<ColumnEdit>& columns);
+// Runs it as UpdateByKey does (RecordMissingError where the record is gone); with nothing
+// changed it only holds the record. Every save of a record the person edited writes through
+// one of these two.
+void UpdateChangedColumns(const RecordTable& record, qint32 key, const QList<ColumnEdit>& columns);
+
 // What the procedures that give a key give for a record deleted meanwhile (nothing written).
 constexpr qint32 RecordMissing = -2;
 // The message for it, the same in every editor.
