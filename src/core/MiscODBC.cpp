@@ -60,7 +60,7 @@ ChangedUpdate ChangedColumnsUpdate(const RecordTable& record, qint32 key, const 
     ChangedUpdate out;
     QStringList sets;
     for (const ColumnEdit& c : columns) {
-        // Both made alike: a null beside an empty text is a change all the same.
+        // A null text binds as an empty one, and compares equal to it.
         if (c.shown.isNull() == c.now.isNull() && c.shown == c.now)
             continue;
         sets << QLatin1String(c.column) + QStringLiteral(" = ?");
