@@ -282,10 +282,14 @@ void frmAddContact::buildScreen()
     orgGrid->setRowStretch(orgRow, 1);
     orgGrid->setColumnStretch(1, 1);
 
+    // The organisation under the contact's numbers rather than beside them: three columns of
+    // whole names, addresses and towns side by side would be wider than the screen.
     auto* detailsLayout = new QHBoxLayout(details);
+    auto* reachAndOrganisation = new QVBoxLayout;
+    reachAndOrganisation->addLayout(contactGrid);
+    reachAndOrganisation->addWidget(organisation, 1);
     detailsLayout->addLayout(personal, 1);
-    detailsLayout->addLayout(contactGrid, 1);
-    detailsLayout->addWidget(organisation, 1);
+    detailsLayout->addLayout(reachAndOrganisation, 1);
     m_tabs->addTab(details, QStringLiteral("Details"));
 
     // ---- tab 2: notes and characteristics

@@ -700,6 +700,54 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
+// The contact editor as "View Contact(s)" opens it, for a contact of long names, address, town
+// and organisation whose emergency contact has a name of 200 characters: only that drop-down's
+// row is too wide for the screen, so only it gives up room; the rows beside it keep their texts
+// whole.
+TEST_P(ListsShowWholeTest, TheContactEditorNarrowsOnlyTheRowTooWideForTheScreen)
+{
+    const QString forename = QStringLiteral("Alexandra Josephine Margaret Wilhelmina Gwendolyn Rosemary");
+    const QString surname = QStringLiteral("FEATHERSTONEHAUGH-RICHARDSON-MONTGOMERY-WHITTINGTON-BARR");
+    const qint32 org = organisation(kLongOrganisation, 0, QStringLiteral("ORG00036"));
+    exec(QStringLiteral("UPDATE Contacts SET Cust_Forename = ?, Cust_Surname = ?, OrganRef = ?, JobTitle = ?, "
+                        "ContactContactRef = ? WHERE ContactRef = ?"),
+         {forename, surname, org, QStringLiteral("Clerk"), m_overlong, m_contacts[0]});
+    QStringList out;
+    bool shown = false;
+    m_responder.onModal(QStringLiteral("frmAddContact"), [&out, &shown](QDialog* editor) {
+        shown = true;
+        settleWindow();
+        checkFrame(editor, out);
+        // Whole in the box, not merely in its tip.
+        for (const char* name : {"Forname", "Surname", "Addr1", "CityList", "OrganList"}) {
+            auto* w = editor->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(w, nullptr) << name;
+            auto* box = qobject_cast<QLineEdit*>(w);
+            if (!box)
+                box = static_cast<QComboBox*>(w)->lineEdit();
+            ASSERT_NE(box, nullptr) << name;
+            const int needed = box->fontMetrics().horizontalAdvance(box->text());
+            const int got = std::min(box->contentsRect().width(), seenWidth(box, box->contentsRect()))
+                            - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) - 4;
+            if (needed > got)
+                out << cutText(w, box->text(), needed, got);
+        }
+        // The emergency contact's drop-down gave up the room, its name whole in its tip.
+        auto* emergency = editor->findChild<QComboBox*>(QStringLiteral("ContactList"));
+        ASSERT_NE(emergency, nullptr);
+        const QPoint at = emergency->rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, emergency->mapToGlobal(at));
+        QCoreApplication::sendEvent(emergency, &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        EXPECT_EQ(tip, emergency->currentText());
+        EXPECT_EQ(nameLength(emergency->currentText()), 177 + 2 + 21);
+    });
+    OpenContactEditor(ContactEditorShow, m_contacts[0], nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(out.isEmpty()) << out.join(QLatin1Char('\n')).toStdString();
+}
+
 // Fast Enrol's Current Enrollment List, filled as a person fills it: a course ticked, the
 // contacts chosen, Add.
 TEST_P(ListsShowWholeTest, TheFastEnrolmentListShowsStudentsAndCoursesWhole)

@@ -234,21 +234,32 @@ int headingWidth(const QHeaderView* header, int section)
            + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
 }
 
-// Shows a text box's value as its tip when the box is too narrow for it and has no tip of
-// its own.
+// Shows a text box's value, or a drop-down list's entry shown, as its tip when the box is too
+// narrow for it and has no tip of its own.
 class BoxTips : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* box = qobject_cast<QLineEdit*>(watched);
-        if (!box || event->type() != QEvent::ToolTip || !box->toolTip().isEmpty()
-            || box->echoMode() != QLineEdit::Normal)
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || event->type() != QEvent::ToolTip || !widget->toolTip().isEmpty())
             return false;
-        const int room = box->contentsRect().width() - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-        if (box->fontMetrics().horizontalAdvance(box->text()) <= room)
+        QString text;
+        int room = 0;
+        if (auto* box = qobject_cast<QLineEdit*>(widget); box && box->echoMode() == QLineEdit::Normal) {
+            text = box->text();
+            room = box->contentsRect().width() - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        } else if (auto* list = qobject_cast<QComboBox*>(widget); list && !list->isEditable()) {
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            text = list->currentText();
+            room = list->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                       .width();
+        }
+        if (text.isEmpty() || widget->fontMetrics().horizontalAdvance(text) <= room)
             return false;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), box->text(), box);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, widget);
         return true;
     }
 };
@@ -423,11 +434,14 @@ void fitContents(QWidget* window)
                 std::max(combo->minimumContentsLength(), int(std::min(shown.size(), ctl::fit::wholeChars(shown)))));
         }
     }
-    // A box's value too long for it shows whole as its tip.
+    // A box's value too long for it shows whole as its tip, so does a drop-down list's.
     static auto* const tips = new BoxTips(qApp);
     for (QLineEdit* box : window->findChildren<QLineEdit*>())
         if (!qobject_cast<QAbstractSpinBox*>(box->parentWidget()))
             box->installEventFilter(tips);
+    for (QComboBox* list : window->findChildren<QComboBox*>())
+        if (!list->isEditable())
+            list->installEventFilter(tips);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         tabs->setUsesScrollButtons(false);
         tabs->setElideMode(Qt::ElideNone);
@@ -454,6 +468,10 @@ namespace {
 // The least width of the window as its layouts stand now.
 int leastWidth(QWidget* window)
 {
+    // A layout keeps its widgets' sizes until the events posted for a change are handled:
+    // drop them now, every level, so that a box narrowed counts at once.
+    for (QWidget* w : window->findChildren<QWidget*>())
+        w->updateGeometry();
     for (QLayout* layout : window->findChildren<QLayout*>())
         layout->invalidate();
     if (QLayout* layout = window->layout()) {
