@@ -423,7 +423,7 @@ void Connection::openSource()
     m_source = std::make_shared<DriverThread>(m_dbName);
     onSource(
         QStringLiteral("Connecting to the database…"),
-        [opened, source, user, password, options](DriverSide& side) {
+        [opened, source, user, password, options, sqlite = settings.dialect == Dialect::Sqlite](DriverSide& side) {
             side.db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), side.name);
             side.db.setDatabaseName(source);
             if (!user.isEmpty())
@@ -439,6 +439,8 @@ void Connection::openSource()
                 return;
             }
             side.db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (sqlite)
+                side.keepStopper();
         },
         false);
     if (!opened->ok) {
