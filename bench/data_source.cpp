@@ -7,7 +7,10 @@
 //   save     fast enrolment's "enrol one": the course's node ticked with the space bar, the
 //            contact chosen, "&Add to Enrollment List" and "E&NROL" clicked until the enrolment
 //            is stored and the screen painted and idle, beside the same checks and writes in
-//            one transaction.
+//            one transaction;
+//   statements 5,000 prepared INSERTs in one transaction from the screen's thread, each waited
+//            for (ado::Statement::execute), and again sent ahead (ado::Statement::send), beside
+//            the same through QSqlQuery on the driver's own connection.
 // The data source is registered in a folder of the run's own (ODBCSYSINI) on the database the
 // options name; the CSV import through a data source is timed by tbbench_csv. Each figure is
 // the median of --runs runs (default 7) after one warm-up run.
@@ -46,6 +49,20 @@ void driverEnrol(DriverConnection& driver, qint32 course, qint32 contact, ado::D
     for (const Step& step : s.transaction)
         driver.run(step.sql, step.params);
     driver.db().commit();
+}
+
+// The rows the statements row writes: a table of its own, emptied before each run.
+const QString kRowsTable = QStringLiteral("TbBenchRows");
+constexpr int kStatements = 5000;
+
+QString rowsInsert()
+{
+    return QStringLiteral("INSERT INTO %1 (id, a, b) VALUES (?, ?, ?)").arg(kRowsTable);
+}
+
+QVariantList rowValues(int i)
+{
+    return {i, i * 7, QStringLiteral("row %1").arg(i)};
 }
 
 } // namespace
@@ -124,6 +141,45 @@ int main(int argc, char** argv)
     forgetEnrolments(course, {mine, plain});
     delete screen;
     settle();
+
+    ado::Connection& db = DBConnection();
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kRowsTable);
+    db.execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, a INTEGER, b VARCHAR(40))").arg(kRowsTable));
+    const QString empty = QStringLiteral("DELETE FROM ") + kRowsTable;
+    const auto driverRows = [&] {
+        QSqlDatabase& d = driver.db();
+        d.transaction();
+        QSqlQuery insert(d);
+        insert.prepare(rowsInsert());
+        // Beside the program's rows, emptied with them before the next run.
+        for (int i = kStatements + 1; i <= 2 * kStatements; ++i) {
+            for (const QVariant& v : rowValues(i))
+                insert.addBindValue(v);
+            if (!insert.exec())
+                DriverConnection::fail(insert, rowsInsert());
+        }
+        d.commit();
+    };
+    for (const bool ahead : {false, true}) {
+        report(ahead ? QStringLiteral("5000 statements sent ahead") : QStringLiteral("5000 statements waited for"),
+               measure(
+                   runs, [&] { db.execute(empty); },
+                   [&] {
+                       ado::Transaction work(db);
+                       const auto insert = db.prepareStatement(rowsInsert());
+                       for (int i = 1; i <= kStatements; ++i) {
+                           if (ahead)
+                               insert->send(rowValues(i));
+                           else
+                               insert->execute(rowValues(i));
+                       }
+                       work.commit();
+                   },
+                   driverRows));
+    }
+    if (scalarInt(QStringLiteral("SELECT COUNT(*) FROM ") + kRowsTable) != 2 * kStatements)
+        std::fprintf(stderr, "tbbench_datasource: the statements' rows were not all stored\n");
+    db.execute(QStringLiteral("DROP TABLE ") + kRowsTable);
     std::printf("  %-30s %10ld MB\n", "peak memory", peakMegabytes());
     DiscardDBConnection();
     return 0;

@@ -150,7 +150,10 @@ protected:
 // wait ends at once, the connection is given up whole (a statement of it kept by its caller
 // fails and is freed on the screen's thread while the driver may still be in the call), the
 // next opening works, and a unit run again after a Cancel before its COMMIT is stored once.
-enum class Waited { Statement, Commit, Connect };
+// The moments vary across the wait, and the lock the call waits on goes at moments about the
+// Cancel's, so that some Cancels meet the call as it ends. TB_CANCEL_ROUNDS sets the rounds of
+// each case (the sanitizer run takes many).
+enum class Waited { Statement, Commit, Connect, Computing };
 
 TEST_F(DataSourceWait, ACancelAtAnyMomentLeavesTheProgramUsableAndStoresNothingTwice)
 {
@@ -159,18 +162,31 @@ TEST_F(DataSourceWait, ACancelAtAnyMomentLeavesTheProgramUsableAndStoresNothingT
         const char* name;
         bool postgres;
         Waited what;
+        int latest; // the latest moment a Cancel comes at: the whole wait, unless it is endless
     } cases[] = {
-        {"SQLite, a statement waiting on the file's lock", false, Statement},
-        {"SQLite, a COMMIT waiting on a reader", false, Commit},
-        {"PostgreSQL, a statement waiting on a row", true, Statement},
-        {"PostgreSQL, a COMMIT the server takes long over", true, Commit},
-        {"PostgreSQL, a connect to a server that never answers", true, Connect},
+        {"SQLite, a statement waiting on the file's lock", false, Statement, 2400},
+        {"SQLite, a COMMIT waiting on a reader", false, Commit, 2400},
+        {"SQLite, a statement computing long", false, Computing, 2400},
+        {"PostgreSQL, a statement waiting on a row", true, Statement, 2400},
+        {"PostgreSQL, a COMMIT the server takes long over", true, Commit, 3300},
+        {"PostgreSQL, a connect to a server that never answers", true, Connect, 2400},
     };
+    const int rounds = qMax(3, qEnvironmentVariableIntValue("TB_CANCEL_ROUNDS"));
+    // Where the lock goes, about the Cancel: before it (the call ends first), at it, after it,
+    // or not within the wait.
+    const int releases[] = {-150, -50, 0, 40, 150, -1};
+    int cancelled = 0, ended = 0;
     for (const auto& c : cases) {
         if (c.postgres && !m_hasPostgres)
             continue;
-        for (const int moment : {1050, 1400, 2100}) {
-            SCOPED_TRACE(QStringLiteral("%1, Cancel at %2 ms").arg(QLatin1String(c.name)).arg(moment).toStdString());
+        for (int n = 0; n < rounds; ++n) {
+            const int moment = 1050 + (c.latest - 1050) * n / qMax(1, rounds - 1);
+            const int release = releases[n % std::size(releases)];
+            SCOPED_TRACE(QStringLiteral("%1, Cancel at %2 ms, lock going at %3")
+                             .arg(QLatin1String(c.name))
+                             .arg(moment)
+                             .arg(release == -1 ? QStringLiteral("never") : QString::number(release))
+                             .toStdString());
             ado::Connection db;
             dlg::Responder r;
             if (c.what == Connect) {
@@ -184,15 +200,37 @@ TEST_F(DataSourceWait, ACancelAtAnyMomentLeavesTheProgramUsableAndStoresNothingT
                 EXPECT_FALSE(db.isOpen());
                 db.open(source(true));
                 EXPECT_EQ(db.scalar(QStringLiteral("SELECT 6 * 7")).toInt(), 42);
+                ++cancelled;
                 continue;
             }
             db.open(source(c.postgres));
             // Kept by its caller across the Cancel, as an import keeps its look-ups' statements.
             auto kept = db.prepareStatement(QStringLiteral("SELECT v FROM t WHERE id = ?"));
             EXPECT_EQ(kept->scalar({1}).toInt(), 0);
+            if (c.what == Computing) {
+                r.cancelProgressAt(moment);
+                QElapsedTimer took;
+                took.start();
+                EXPECT_THROW(db.scalar(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM "
+                                                      "n WHERE x < 2000000000) SELECT COUNT(*) FROM n")),
+                             ado::WaitCancelled);
+                EXPECT_LT(took.elapsed(), moment + 1000);
+                EXPECT_THROW(kept->scalar({1}), ado::DbError);
+                kept.reset();
+                // Interrupted, the call ends within a moment, and its thread with it.
+                awaitCallsLeft(3000);
+                EXPECT_EQ(ado::ServerWait::leftRunning(), 0);
+                db.open(source(false));
+                EXPECT_EQ(db.scalar(QStringLiteral("SELECT v FROM t WHERE id = ?"), {1}).toInt(), 0);
+                ++cancelled;
+                continue;
+            }
             const bool atCommit = c.what == Commit;
-            Holder holder(direct(c.postgres), atCommit);
+            auto holder = std::make_unique<Holder>(direct(c.postgres), atCommit);
             r.cancelProgressAt(moment);
+            QObject thisRound; // the lock's timer goes with the round, fired or not
+            if (release != -1)
+                QTimer::singleShot(moment + release, &thisRound, [&] { holder->release(); });
             QElapsedTimer took;
             took.start();
             const auto unit = [&] {
@@ -203,25 +241,49 @@ TEST_F(DataSourceWait, ACancelAtAnyMomentLeavesTheProgramUsableAndStoresNothingT
                     db.execute(QStringLiteral("UPDATE t SET v = v + 1 WHERE id = ?"), {1});
                 work.commit();
             };
-            EXPECT_THROW(unit(), ado::WaitCancelled);
+            bool stopped = false;
+            try {
+                unit();
+            } catch (const ado::WaitCancelled&) {
+                stopped = true;
+            }
             EXPECT_LT(took.elapsed(), moment + 1000);
-            EXPECT_FALSE(db.isOpen());
-            EXPECT_THROW(kept->scalar({1}), ado::DbError);
-            kept.reset();
-            holder.release();
-            db.open(source(c.postgres));
+            holder->release();
+            if (stopped) {
+                ++cancelled;
+                EXPECT_FALSE(db.isOpen());
+                EXPECT_THROW(kept->scalar({1}), ado::DbError);
+                kept.reset();
+                db.open(source(c.postgres));
+            } else {
+                ++ended; // the call ended before the Cancel came
+                r.cancelProgressAt(-1);
+                EXPECT_TRUE(db.isOpen());
+                EXPECT_EQ(kept->scalar({1}).toInt(), atCommit ? 0 : 1);
+                kept.reset();
+            }
             if (atCommit) {
                 // A COMMIT given up may be stored by the connection left with it; it is never
                 // run again blindly.
                 awaitCallsLeft(10000);
-                EXPECT_LE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM w")).toInt(), 1);
+                const int stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM w")).toInt();
+                EXPECT_LE(stored, 1);
+                if (!stopped) {
+                    EXPECT_EQ(stored, 1);
+                }
                 db.execute(QStringLiteral("DELETE FROM w"));
             } else {
-                unit();
+                if (stopped) // Retry
+                    unit();
                 EXPECT_EQ(db.scalar(QStringLiteral("SELECT v FROM t WHERE id = ?"), {1}).toInt(), 1);
                 db.execute(QStringLiteral("UPDATE t SET v = 0"));
             }
         }
+    }
+    // Both ways of ending were met, or the rounds showed nothing of the race.
+    EXPECT_GT(cancelled, 0);
+    if (rounds >= 6) {
+        EXPECT_GT(ended, 0);
     }
 }
 

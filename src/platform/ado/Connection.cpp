@@ -388,15 +388,18 @@ void runPrepared(DriverSide& side, QSqlQuery& q, SourceAnswer& answer, bool rows
             while (q.next())
                 for (int i = 0; i < n; ++i)
                     answer.rows.cells.append(q.value(i));
-        } else if (first) {
-            answer.first = q.isSelect() && q.next() ? q.value(0) : QVariant();
+        } else if (first && q.isSelect()) {
+            answer.first = q.next() ? q.value(0) : QVariant();
         }
-        if (q.lastError().isValid())
-            answer.ok = false;
+        if (q.isSelect()) // a reading may fail as it is read
+            answer.ok = !q.lastError().isValid();
     }
     if (!answer.ok)
         answer.error = q.lastError();
-    q.finish();
+    // A reading's cursor is closed, so that it holds no lock; the driver closes any other
+    // itself at the next run.
+    if (q.isSelect())
+        q.finish();
     side.running(nullptr);
 }
 } // namespace
@@ -423,7 +426,7 @@ void Connection::openSource()
     m_source = std::make_shared<DriverThread>(m_dbName);
     onSource(
         QStringLiteral("Connecting to the database…"),
-        [opened, source, user, password, options](DriverSide& side) {
+        [opened, source, user, password, options, sqlite = settings.dialect == Dialect::Sqlite](DriverSide& side) {
             side.db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), side.name);
             side.db.setDatabaseName(source);
             if (!user.isEmpty())
@@ -439,6 +442,8 @@ void Connection::openSource()
                 return;
             }
             side.db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (sqlite)
+                side.keepStopper();
         },
         false);
     if (!opened->ok) {
@@ -1066,8 +1071,8 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
     }
     const std::shared_ptr<SourceAnswer> answer = later ? m_c.m_sourceSent : std::make_shared<SourceAnswer>();
     // Made, prepared, run and freed on the connection's thread; kept there between runs.
-    const quint64 posted = m_c.postToSource([answer, later, sql, id = m_sourceQuery, marked = m_sourceMarked,
-                                             marks = m_marks, params, seconds = m_c.queryTimeout()](DriverSide& side) {
+    const quint64 posted = m_c.postToSource([answer, later, sql, id = m_sourceQuery, marked = m_sourceMarked, params,
+                                             seconds = m_c.queryTimeout()](DriverSide& side) {
         SourceAnswer one;
         std::unique_ptr<QSqlQuery>& q = side.queries[id];
         if (!q || q->lastQuery() != marked) {
@@ -1081,8 +1086,9 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
             }
         }
         if (!one.error.isValid()) {
+            // By place: the marks are in order, and a look-up by name cost more than the binding.
             for (int i = 0; i < params.size(); ++i)
-                q->bindValue(marks[i], bindable(params[i]));
+                q->bindValue(i, bindable(params[i]));
             runPrepared(side, *q, one, false, true);
         }
         if (!later) {

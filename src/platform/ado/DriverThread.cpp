@@ -8,7 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <QSqlDriver>
 #include <sql.h>
+#include <sqlext.h>
+#include <utility>
 #include <thread>
 
 namespace ado {
@@ -55,6 +58,11 @@ void release(DriverSide& side)
 {
     // The statements first: the driver refuses to close a connection that still has some.
     side.queries.clear();
+    {
+        const std::lock_guard<std::mutex> hold(side.stopLock);
+        if (side.stopper)
+            SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(std::exchange(side.stopper, nullptr)));
+    }
     if (!side.db.isValid())
         return;
     if (side.db.isOpen()) {
@@ -72,6 +80,18 @@ void release(DriverSide& side)
 }
 
 } // namespace
+
+void DriverSide::keepStopper()
+{
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0)
+        return;
+    SQLHSTMT statement = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, *static_cast<const SQLHANDLE*>(handle.constData()), &statement)))
+        return;
+    const std::lock_guard<std::mutex> hold(stopLock);
+    stopper = statement;
+}
 
 struct DriverThread::State {
     DriverSide side;
@@ -95,7 +115,7 @@ struct DriverThread::State {
     {
         const std::lock_guard<std::mutex> hold(side.stopLock);
         if (side.stoppable)
-            SQLCancel(static_cast<SQLHSTMT>(side.stoppable));
+            SQLCancel(static_cast<SQLHSTMT>(side.stopper ? side.stopper : side.stoppable));
     }
 };
 

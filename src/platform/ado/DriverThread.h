@@ -30,9 +30,16 @@ struct DriverSide {
         const std::lock_guard<std::mutex> hold(stopLock);
         stoppable = statement;
     }
-    // The one thing of it the waiting thread touches, under stopLock: SQLCancel on stoppable.
+    // Where the driver's SQLCancel also closes the statement it is given (the SQLite driver,
+    // from the calling thread, under the call still running on it): a statement of the same
+    // connection made for nothing else, through which a Cancel interrupts the connection's
+    // call and frees nothing the call uses. Made and freed on this thread, under stopLock.
+    void keepStopper();
+    // The one thing of it the waiting thread touches, under stopLock: SQLCancel on stopper, or
+    // on stoppable where there is none.
     std::mutex stopLock;
     void* stoppable = nullptr;
+    void* stopper = nullptr;
 };
 
 // What a call on the thread hands back.
