@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QStyleFactory>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QImage>
@@ -1186,7 +1187,10 @@ TEST(ApplicationStyle, PaintsScrollBarsAsThePlatformStyleDoes)
 {
     auto* own = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(own, nullptr);
-    QStyle* plain = own->baseStyle();
+    // A style of its own: the wrapped one draws parts through its proxy, ours.
+    const std::unique_ptr<QStyle> reference(QStyleFactory::create(own->baseStyle()->name()));
+    ASSERT_NE(reference, nullptr);
+    QStyle* plain = reference.get();
     enum State { Normal, OverSlider, OverGroove, OverAddLine, OverSubLine, SliderPressed, Disabled, States };
     struct Shape {
         Qt::Orientation orientation;
@@ -1257,28 +1261,42 @@ TEST(ApplicationStyle, PaintsScrollBarsAsThePlatformStyleDoes)
     EXPECT_TRUE(lists[0] == lists[1]);
 }
 
-// A group box's frame, painted in bands, looks as the platform style paints it: whole, and in
-// strips repainted across a band's edge and down one side.
+// A group box's frame, painted in bands, looks as the platform style paints it: whole, in strips
+// repainted across a band's edge and down one side, for a second box alike, disabled, and around
+// a widget that covers its middle.
 TEST(ApplicationStyle, PaintsGroupBoxesAsThePlatformStyleDoes)
 {
     auto* own = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(own, nullptr);
-    QStyle* plain = own->baseStyle();
+    // A style of its own: the wrapped one draws the frame through its proxy, ours.
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(own->baseStyle()->name()));
+    ASSERT_NE(plain, nullptr);
     struct Case {
         QSize size;
         QString title;
         bool checkable;
+        bool disabled = false;
+        bool covered = false;
     };
-    for (const Case& c : {Case{{120, 80}, QStringLiteral("Folders"), false}, Case{{300, 91}, QString(), false},
-                          Case{{553, 641}, QStringLiteral("Available Course(s):"), false},
-                          Case{{617, 300}, QStringLiteral("Options"), true}}) {
+    for (const Case& c :
+         {Case{{120, 80}, QStringLiteral("Folders"), false}, Case{{300, 91}, QString(), false},
+          Case{{553, 641}, QStringLiteral("Available Course(s):"), false},
+          Case{{553, 641}, QStringLiteral("Available Course(s):"), false, true},
+          Case{{553, 641}, QString(), false, false, true}, Case{{617, 300}, QStringLiteral("Options"), true}}) {
         const int width = c.size.width(), height = c.size.height();
         const QRegion strips = QRegion(0, 85, width, 10) + QRegion(width - 12, 0, 12, height);
-        QImage images[2], repainted[2];
-        for (int i = 0; i < 2; ++i) {
+        // The platform style's, then ours twice.
+        QImage images[3], repainted[3];
+        for (int i = 0; i < 3; ++i) {
             QGroupBox box(c.title);
             box.setCheckable(c.checkable);
-            box.setStyle(i == 0 ? plain : own);
+            box.setStyle(i == 0 ? plain.get() : own);
+            box.setEnabled(!c.disabled);
+            if (c.covered) {
+                auto* middle = new QWidget(&box);
+                middle->setAutoFillBackground(true);
+                middle->setGeometry(10, 30, width - 20, height - 40);
+            }
             box.resize(c.size);
             box.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
@@ -1286,7 +1304,9 @@ TEST(ApplicationStyle, PaintsGroupBoxesAsThePlatformStyleDoes)
             box.repaint(strips);
             repainted[i] = onScreen(box);
         }
-        EXPECT_TRUE(images[0] == images[1]) << width << "x" << height;
-        EXPECT_TRUE(repainted[0] == repainted[1]) << "strips " << width << "x" << height;
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_TRUE(images[0] == images[i]) << width << "x" << height << " paint " << i;
+            EXPECT_TRUE(repainted[0] == repainted[i]) << "strips " << width << "x" << height << " paint " << i;
+        }
     }
 }
