@@ -32,10 +32,11 @@ QPair<QImage, QImage> paintedBoth(Fill fill)
 }
 
 // Text cells look as the style paints them: short and cut-off texts, a selected row, a
-// bold cell, cells aligned and wrapped.
+// bold cell, a row with a picture, cells aligned and wrapped.
 TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
 {
-    const auto lists = paintedBoth<ListView>([](ListView& list) {
+    QStyle* style = QApplication::style();
+    const auto lists = paintedBoth<ListView>([style](ListView& list) {
         list.setColumns({QStringLiteral("Course Name"), QStringLiteral("Time")});
         list.setColumnWidth(0, 90);
         for (int i = 0; i < 5; ++i) {
@@ -44,6 +45,8 @@ TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
                                                                            : QStringLiteral("Pottery %1").arg(i));
             row->setSubItem(1, QStringLiteral("09:00 - 11:00"));
             row->setBold(i == 3);
+            if (i == 4)
+                row->setIcon(0, style->standardIcon(QStyle::SP_BrowserReload));
         }
         list.setSelectedItem(list.itemAt(2));
     });
