@@ -123,6 +123,8 @@ private:
     // Enrolment rows of the course already listed.
     int listedEnrolments(qint32 courseRef) const;
 
+    // The fee and payment panel's tabs and its two figures below them, with their captions.
+    QList<QWidget*> panelParts() const;
     void showPanel(bool shown);
     // Discount, HardDiscount and NetFee from the row's fee and discount.
     void showFeeFigures(const FastEnrolRow& row);

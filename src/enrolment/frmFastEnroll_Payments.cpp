@@ -166,11 +166,21 @@ void frmFastEnroll::buildPanel()
         ShowAsFigure(box, true);
     ShowAsFigure(STotal, true);
 
+    // The panel and the selected rows' totals, never shown together, share one place, and
+    // every part keeps its place while hidden: showing and hiding them as the list changes
+    // moves nothing else, so the lists above are neither laid out nor painted again.
+    auto* shared = new QGridLayout;
+    shared->addLayout(panel, 0, 0);
+    shared->addWidget(SelectedFrame, 0, 0, Qt::AlignTop | Qt::AlignLeft);
     auto* bottom = new QHBoxLayout;
-    bottom->addLayout(panel, 2);
-    bottom->addWidget(SelectedFrame, 1, Qt::AlignTop);
+    bottom->addLayout(shared, 2);
     bottom->addWidget(AllFrame, 1, Qt::AlignTop);
     static_cast<QVBoxLayout*>(layout())->addLayout(bottom, 2);
+    for (QWidget* w : panelParts() + QList<QWidget*>{SelectedFrame, AllFrame}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     for (QLineEdit* box : paymentBoxes() + selectedTotalBoxes() + QList<QLineEdit*>{Discount, HardDiscount, TaxRate})
         box->installEventFilter(this);
@@ -309,10 +319,15 @@ void frmFastEnroll::showFeeFigures(const FastEnrolRow& row)
     NetFee->setText(MoneyText(net));
 }
 
+QList<QWidget*> frmFastEnroll::panelParts() const
+{
+    return {PaymentTab, Paid, Owed, findChild<QWidget*>(QStringLiteral("LblTotal")),
+            findChild<QWidget*>(QStringLiteral("LblOwed"))};
+}
+
 void frmFastEnroll::showPanel(bool shown)
 {
-    for (QWidget* w : {static_cast<QWidget*>(PaymentTab), static_cast<QWidget*>(Paid), static_cast<QWidget*>(Owed),
-                       findChild<QWidget*>(QStringLiteral("LblTotal")), findChild<QWidget*>(QStringLiteral("LblOwed"))})
+    for (QWidget* w : panelParts())
         w->setVisible(shown);
 }
 

@@ -345,6 +345,39 @@ TEST_P(FastEnrolScreenTest, ThePanelChecksPaymentsAgainstTheDueAndReadsTheLocale
     EXPECT_EQ(s.TTotal->text(), QStringLiteral("180.00"));
 }
 
+// The panel and the totals come and go with the list's rows and their choice, and nothing
+// else on the screen moves: the lists keep their places (and are not painted again whole).
+TEST_P(FastEnrolScreenTest, ThePanelAndTotalsComeAndGoWithoutMovingTheLists)
+{
+    const qint32 pottery = pricedCourse(QStringLiteral("Pottery"), QStringLiteral("100"));
+    const qint32 ann = contact(QStringLiteral("Lee")), bob = contact(QStringLiteral("Ray"));
+    frmFastEnroll& s = open();
+    const QList<QWidget*> lists{s.ContactList, s.CourseList, s.EnrollInfo};
+    const auto places = [&] {
+        QList<QRect> out;
+        for (QWidget* w : lists)
+            out << w->geometry();
+        return out;
+    };
+    const QList<QRect> before = places();
+    tick(QStringLiteral("?%1").arg(pottery));
+    pick(ann);
+    pick(bob);
+    add();
+    ASSERT_TRUE(s.AllFrame->isVisible());
+    EXPECT_EQ(places(), before);
+    choose(row(pottery, ann));
+    ASSERT_TRUE(s.PaymentTab->isVisible());
+    EXPECT_EQ(places(), before);
+    choose(row(pottery, bob), true);
+    ASSERT_TRUE(s.SelectedFrame->isVisible());
+    EXPECT_EQ(places(), before);
+    QTest::mouseClick(s.OkBtn, Qt::LeftButton);
+    ASSERT_EQ(s.EnrollInfo->count(), 0);
+    EXPECT_FALSE(s.AllFrame->isVisible());
+    EXPECT_EQ(places(), before);
+}
+
 // The fee panel's figures are locked but take a click: their text can be selected and copied,
 // typing changes nothing, and leaving one reformats it without touching the row. What the panel
 // shows adds up: the fee less the discount amount is the net fee, which with its tax is the

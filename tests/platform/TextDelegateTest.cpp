@@ -32,10 +32,11 @@ QPair<QImage, QImage> paintedBoth(Fill fill)
 }
 
 // Text cells look as the style paints them: short and cut-off texts, a selected row, a
-// bold cell, cells aligned and wrapped.
+// bold cell, a row with a picture, cells aligned and wrapped.
 TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
 {
-    const auto lists = paintedBoth<ListView>([](ListView& list) {
+    QStyle* style = QApplication::style();
+    const auto lists = paintedBoth<ListView>([style](ListView& list) {
         list.setColumns({QStringLiteral("Course Name"), QStringLiteral("Time")});
         list.setColumnWidth(0, 90);
         for (int i = 0; i < 5; ++i) {
@@ -44,6 +45,8 @@ TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
                                                                            : QStringLiteral("Pottery %1").arg(i));
             row->setSubItem(1, QStringLiteral("09:00 - 11:00"));
             row->setBold(i == 3);
+            if (i == 4)
+                row->setIcon(0, style->standardIcon(QStyle::SP_BrowserReload));
         }
         list.setSelectedItem(list.itemAt(2));
     });
@@ -146,25 +149,28 @@ TEST(TextDelegate, PaintsTreeNodesWithTheirPicturesAsTheStyleDoes)
 }
 
 // Rows with tick boxes look as the style paints them: ticked and not, selected, a name cut
-// off, in a list and in a tree (tick boxes beside nodes with and without pictures).
+// off, with a picture beside the box and without, in a list and in a tree (tick boxes beside
+// nodes with and without pictures, as a tree of courses to tick shows them).
 TEST(TextDelegate, PaintsTickBoxRowsAsTheStyleDoes)
 {
-    const auto lists = paintedBoth<ListView>([](ListView& list) {
+    QStyle* style = QApplication::style();
+    const auto lists = paintedBoth<ListView>([style](ListView& list) {
         list.setColumns({QStringLiteral("Contact"), QStringLiteral("Town")});
         list.setColumnWidth(0, 120);
         list.setCheckboxes(true);
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             ListItem* row = list.addItem(QStringLiteral("?%1").arg(i),
-                                         i == 1 ? QStringLiteral("Bartholomew-Fotheringham, Alexandra")
-                                                : QStringLiteral("Smith %1").arg(i));
+                                         i == 1 || i == 4 ? QStringLiteral("Bartholomew-Fotheringham, Alexandra")
+                                                          : QStringLiteral("Smith %1").arg(i));
             row->setSubItem(1, QStringLiteral("Tolvenbrook"));
             row->setChecked(i % 2 == 0);
+            if (i >= 3)
+                row->setIcon(0, style->standardIcon(QStyle::SP_BrowserReload));
         }
-        list.setSelectedItem(list.itemAt(2));
+        list.setSelectedItem(list.itemAt(4));
     });
     EXPECT_TRUE(lists.first == lists.second);
 
-    QStyle* style = QApplication::style();
     const auto trees = paintedBoth<TreeView>([style](TreeView& tree) {
         tree.setHeaderHidden(true);
         tree.setImageIcon(20, style->standardIcon(QStyle::SP_FileIcon));
@@ -175,8 +181,21 @@ TEST(TextDelegate, PaintsTickBoxRowsAsTheStyleDoes)
         tree.addNode(QStringLiteral("!1"), QStringLiteral("?3!1"),
                      QStringLiteral("A very long course title that the row cuts off at its end"), 6);
         tree.addNode(QStringLiteral("!1"), QStringLiteral("?4!1"), QStringLiteral("Budgets"), 20);
+        // Boxes with a picture beside them: unticked, ticked and selected, cut off.
+        QList<NodeSpec> pictured;
+        for (int i = 0; i < 3; ++i) {
+            NodeSpec spec;
+            spec.parentKey = QStringLiteral("!1");
+            spec.key = QStringLiteral("?%1!1").arg(5 + i);
+            spec.text = i == 2 ? QStringLiteral("Another long course title that the row cuts off at its end")
+                               : QStringLiteral("Ceramics %1").arg(i);
+            spec.image = i == 1 ? 7 : 6;
+            spec.secondImage = 4;
+            pictured.append(spec);
+        }
+        tree.addNodes(pictured);
         tree.node(QStringLiteral("!1"))->setExpanded(true);
-        tree.setSelectedNode(tree.node(QStringLiteral("?2!1")));
+        tree.setSelectedNode(tree.node(QStringLiteral("?6!1")));
     });
     EXPECT_TRUE(trees.first == trees.second);
 }

@@ -60,15 +60,14 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    // A picture is placed as the style places it only before the text, in a row selected
-    // whole (a tree's), and never beside a check box: anywhere else, as a focus frame, a
-    // picture with a check box or an edit in place, the style's own painting.
+    // A picture or a check box is placed as the style places it only before the text, in a
+    // row selected whole (a tree's, a list's): anywhere else, as a focus frame or an edit in
+    // place, the style's own painting.
     const bool picture = opt.features & QStyleOptionViewItem::HasDecoration;
     const bool check = opt.features & QStyleOptionViewItem::HasCheckIndicator;
-    if (opt.text.isEmpty() || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) || (check && picture)
-        || (picture
-            && (opt.decorationPosition != QStyleOptionViewItem::Left || opt.direction != Qt::LeftToRight
-                || !opt.showDecorationSelected))) {
+    if (opt.text.isEmpty() || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+        || ((picture || check) && !opt.showDecorationSelected)
+        || (picture && (opt.decorationPosition != QStyleOptionViewItem::Left || opt.direction != Qt::LeftToRight))) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -77,13 +76,17 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QString text = opt.text;
     const QIcon icon = opt.icon;
     opt.text.clear();
-    // A check box stays for the style to draw; the text goes where the style puts it beside
-    // the box, a place that does not depend on the text (so it is found with none laid out).
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    // A check box, and a picture beside it, stay for the style to draw; the text goes where
+    // the style puts it after them, a place that does not depend on the text (so it is found
+    // with none laid out). A picture alone is drawn here, its place found without the style.
     QRect display = opt.rect;
-    if (check)
+    if (check) {
         display = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-    opt.icon = QIcon();
-    opt.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    } else {
+        opt.icon = QIcon();
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+    }
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     // The text where and as the style draws it: inside the focus frame's margins, in the
@@ -94,7 +97,7 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     painter->save();
     painter->setClipRect(opt.rect, Qt::IntersectClip);
-    if (picture) {
+    if (picture && !check) {
         // The picture's place with a margin on each side, the text's the rest of the row.
         const int pictureMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, widget) + 1;
         const QRect place(display.left(), display.top(), opt.decorationSize.width() + 2 * pictureMargin,

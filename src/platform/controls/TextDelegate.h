@@ -17,10 +17,10 @@ class TextDelegate : public QStyledItemDelegate {
 public:
     explicit TextDelegate(QObject* parent = nullptr);
     ~TextDelegate() override;
-    // A cell of text, with a picture or a check box before it or neither, is painted by the
-    // style without its text and picture (background, selection, check box), then its picture
-    // and its text drawn where the style puts them, the text elided or wrapped as the view says;
-    // any other cell as the style paints it.
+    // A cell of text, with a picture, a check box, both or neither before it, is painted by the
+    // style without its text (background, selection, check box and the picture beside it), then
+    // its picture alone and its text drawn where the style puts them, the text elided or wrapped
+    // as the view says; any other cell as the style paints it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
