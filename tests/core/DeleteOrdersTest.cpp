@@ -527,6 +527,48 @@ TEST_P(DeleteOrdersTest, ATruncateMovesTheStampsADeleteWould)
     EXPECT_EQ(moved(QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", "))), firstTwo);
 }
 
+// Every DELETE moves the stamp of each course it takes rows of, whoever writes it: the second
+// of two in one transaction as well as the first, and one whose rows alternate between courses
+// (PostgreSQL's trigger moves a stamp once a run of a course's rows in a statement).
+TEST_P(DeleteOrdersTest, EveryDeleteMovesTheStampsOfItsCourses)
+{
+    if (!m_ready)
+        return;
+    QList<qint32> courses;
+    for (const char* title : {"Pottery", "Weaving", "Untouched"})
+        courses << db().scalar(QStringLiteral("INSERT INTO Courses (Title) VALUES (?) RETURNING CourseRef"),
+                               {QLatin1String(title)})
+                       .toInt();
+    // Rows of the first two courses in turn, as they lie in the table.
+    for (int contact = 1; contact <= 6; ++contact)
+        db().execute(QStringLiteral("INSERT INTO AttendanceRecord (CourseRef, ContactRef, EventNo) VALUES (?, ?, 1)"),
+                     {courses[contact % 2], contact});
+    const auto stamps = [&] {
+        QList<qint64> out;
+        for (qint32 course : std::as_const(courses))
+            out << db().scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {course})
+                       .toLongLong();
+        return out;
+    };
+    ado::Transaction tx(db());
+    const struct {
+        const char* sql;
+        QList<bool> moved;
+    } cases[] = {
+        {"DELETE FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = 2", {true, false, false}},
+        {"DELETE FROM AttendanceRecord WHERE CourseRef = ? AND ContactRef = 4", {true, false, false}},
+        {"DELETE FROM AttendanceRecord WHERE CourseRef >= ?", {true, true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QList<qint64> before = stamps();
+        db().execute(QLatin1String(c.sql), {courses[0]});
+        const QList<qint64> after = stamps();
+        for (qsizetype i = 0; i < courses.size(); ++i)
+            EXPECT_EQ(after[i] != before[i], c.moved[i]) << i;
+    }
+}
+
 TB_ENGINE_TESTS(DeleteOrdersTest);
 
 } // namespace
