@@ -383,10 +383,11 @@ QStringList checkWindow(QWidget* window, const QString& name)
                      .arg(frame.width())
                      .arg(frame.height());
     found << cutTexts(window);
-    // No empty band at the foot: the lowest control stands within a margin of the bottom.
+    // No empty band at the foot: the lowest control stands within a margin of the bottom. A
+    // control hidden in a place kept for it (it shows as the screen is used) counts.
     int lowest = 0;
     for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->isVisibleTo(window) && w->parentWidget() == window)
+        if ((w->isVisibleTo(window) || w->sizePolicy().retainSizeWhenHidden()) && w->parentWidget() == window)
             lowest = std::max(lowest, w->geometry().bottom());
     if (window->height() - lowest > 40)
         found << QStringLiteral("an empty band of %1 px at the foot").arg(window->height() - lowest);
