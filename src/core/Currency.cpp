@@ -132,16 +132,26 @@ Currency Currency::fromVariant(const QVariant& value, bool* ok)
         return units(n <= quint64(kMaxUnits), qint64(qMin<quint64>(n, quint64(kMaxUnits))));
     }
     case QMetaType::Double:
-    case QMetaType::Float: {
-        // The shortest text that reads back as the same double is the decimal that was stored,
-        // so 1.00005 rounds up although its binary value lies just below.
-        const double d = value.toDouble();
-        if (!qIsFinite(d))
-            return units(false, 0);
-        return fromText(QString::number(d, 'f', QLocale::FloatingPointShortest), ok);
-    }
+    case QMetaType::Float: return fromDouble(value.toDouble(), ok);
     default: return fromText(value.toString(), ok);
     }
+}
+
+Currency Currency::fromDouble(double value, bool* ok)
+{
+    // The shortest text that reads back as the same double is the decimal that was stored,
+    // so 1.00005 rounds up although its binary value lies just below. Made in place: lists of
+    // results and reports read thousands.
+    if (!qIsFinite(value)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    char text[400]; // the longest fixed form of a double, 5e-324, has 326 characters
+    const std::to_chars_result made = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (made.ec != std::errc())
+        return fromText(QString::number(value, 'f', QLocale::FloatingPointShortest), ok);
+    return fromText(QLatin1StringView(text, made.ptr - text), ok);
 }
 
 Currency Currency::fromWhole(qint64 units, bool* ok)
@@ -241,20 +251,21 @@ QVariant Currency::toVariant() const
     return toText(kPlaces);
 }
 
-QString Currency::toText(int decimals) const
+namespace {
+
+// The plain form of raw ten-thousandths to `decimals` places (0 to 4) written into text, which
+// holds 32; its length. Made in place: reports format hundreds of thousands of amounts.
+qsizetype plainText(qint64 raw, int decimals, char* text)
 {
-    decimals = qBound(0, decimals, kPlaces);
     const qint64 unit = pow10(kPlaces - decimals);
-    const qint64 rounded = divRound(m_value, unit);
+    const qint64 rounded = divRound(raw, unit);
     // Unsigned, so the smallest 64-bit value has a magnitude too.
     const quint64 mag = rounded < 0 ? 0 - quint64(rounded) : quint64(rounded);
     const quint64 scale = quint64(pow10(decimals));
-    // Made in place: reports format hundreds of thousands of amounts.
-    char text[32];
     char* at = text;
     if (rounded < 0)
         *at++ = '-';
-    at = std::to_chars(at, text + sizeof text, mag / scale).ptr;
+    at = std::to_chars(at, text + 32, mag / scale).ptr;
     if (decimals > 0) {
         *at++ = '.';
         quint64 fraction = mag % scale;
@@ -264,17 +275,26 @@ QString Currency::toText(int decimals) const
         }
         at += decimals;
     }
-    return QString::fromLatin1(text, at - text);
+    return at - text;
+}
+
+} // namespace
+
+QString Currency::toText(int decimals) const
+{
+    char text[32];
+    return QString::fromLatin1(text, plainText(m_value, qBound(0, decimals, kPlaces), text));
 }
 
 QString Currency::toShortText() const
 {
-    QString out = toText(kPlaces);
-    while (out.endsWith(QLatin1Char('0')))
-        out.chop(1);
-    if (out.endsWith(QLatin1Char('.')))
-        out.chop(1);
-    return out;
+    char text[32];
+    qsizetype n = plainText(m_value, kPlaces, text);
+    while (text[n - 1] == '0')
+        --n;
+    if (text[n - 1] == '.')
+        --n;
+    return QString::fromLatin1(text, n);
 }
 
 QString Currency::toLocaleText(int decimals, const QLocale& locale) const

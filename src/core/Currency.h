@@ -24,6 +24,8 @@ public:
     // (SQLite); rounded half away from zero to four places. Null gives 0; an unreadable value
     // or one beyond the range gives 0 with *ok false (an invalid amount, never a wrapped one).
     static Currency fromVariant(const QVariant& value, bool* ok = nullptr);
+    // A double as fromVariant takes one: its shortest decimal that reads back as the same double.
+    static Currency fromDouble(double value, bool* ok = nullptr);
     // A whole number of units as fromVariant takes one.
     static Currency fromWhole(qint64 units, bool* ok = nullptr);
     // "-1234.5" form: optional sign, digits, optional point and digits; surrounding blanks allowed.

@@ -8,6 +8,9 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 void exportMessage(const QString& text, int icon = dlg::Information)
@@ -93,32 +96,82 @@ void appendField(QByteArray& line, const QVariant& value, Cell cell, bool textCo
     }
 }
 
+// The file's lines, written in place: room is made once a field rather than once a
+// character, and each field is written without a call a character.
+class Lines {
+public:
+    Lines() { m_bytes.resize(kFlushBytes * 2); }
+    qsizetype size() const { return m_used; }
+    // Room for n more bytes, at where the next goes.
+    char* room(qsizetype n)
+    {
+        if (m_bytes.size() - m_used < n)
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_used + n));
+        return m_bytes.data() + m_used;
+    }
+    void wrote(const char* end) { m_used = end - m_bytes.constData(); }
+    void append(QByteArrayView bytes)
+    {
+        char* at = room(bytes.size());
+        std::memcpy(at, bytes.data(), size_t(bytes.size()));
+        wrote(at + bytes.size());
+    }
+    void append(char c)
+    {
+        char* at = room(1);
+        *at = c;
+        wrote(at + 1);
+    }
+    QByteArrayView bytes() const { return QByteArrayView(m_bytes.constData(), m_used); }
+    void clear() { m_used = 0; }
+
+    static constexpr qsizetype kFlushBytes = 1 << 16;
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_used = 0;
+};
+
+// Whether eight bytes hold a byte of 0x80 or more, or a quote.
+bool asciiWithQuote(quint64 eight)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const quint64 quotes = eight ^ (ones * '"');
+    return ((eight | ((quotes - ones) & ~quotes)) & highs) != 0;
+}
+
 // A text cell of ASCII alone, quoted straight from the engine's own bytes, no text made: what
 // appendField writes for it. False, with nothing written, for any other.
-bool appendAsciiCell(QByteArray& line, QByteArrayView bytes, bool safeCells)
+bool appendAsciiCell(Lines& lines, QByteArrayView bytes, bool safeCells)
 {
     if (safeCells && !bytes.isEmpty() && QByteArrayView("=+-@\t\r").contains(bytes.front()))
         return false;
-    qsizetype quotes = 0;
-    for (const char c : bytes) {
-        if (uchar(c) >= 0x80)
-            return false;
-        quotes += c == '"';
-    }
-    const qsizetype start = line.size();
-    line.resize(start + bytes.size() + quotes + 2);
-    char* out = line.data() + start;
+    const qsizetype n = bytes.size();
+    const char* in = bytes.data();
+    char* out = lines.room(2 * n + 2);
     *out++ = '"';
-    for (const char c : bytes) {
+    qsizetype i = 0;
+    // Eight at a time while there is neither a quote nor a byte of 0x80 or more among them.
+    for (; i + 8 <= n; i += 8) {
+        quint64 eight;
+        std::memcpy(&eight, in + i, sizeof eight);
+        if (asciiWithQuote(eight))
+            break;
+        std::memcpy(out, &eight, sizeof eight);
+        out += 8;
+    }
+    for (; i < n; ++i) {
+        const char c = in[i];
+        if (uchar(c) >= 0x80)
+            return false; // nothing kept: what was written lies beyond the lines' size
         if (c == '"')
             *out++ = '"';
         *out++ = c;
     }
-    *out = '"';
+    *out++ = '"';
+    lines.wrote(out);
     return true;
 }
-
-constexpr qsizetype FlushBytes = 1 << 16;
 
 struct ColumnOut {
     int index = -1;
@@ -162,8 +215,8 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
         file->write(CsvRecordLine(header).toUtf8());
 
         QVector<ColumnOut> out;
-        QByteArray lines; // written a few rows at a time
-        lines.reserve(FlushBytes * 2);
+        Lines lines;     // written a few rows at a time
+        QByteArray cell; // a field of another form, made apart, keeping its room
         OpenSelectRecordset(sql, [&](const ado::RowView& row) {
             if (cancelled || unknownColumn || writeFailed)
                 return;
@@ -187,28 +240,54 @@ qint64 Export_CSV_File(const QString& fileName, const QList<CsvExportField>& fie
             }
             for (int i = 0; i < out.size(); ++i) {
                 if (i)
-                    lines += ',';
+                    lines.append(',');
+                const ColumnOut& c = out[i];
                 QByteArrayView bytes;
-                if (out[i].cell == Cell::Plain && out[i].text && row.utf8(out[i].index, bytes)
+                if (c.cell == Cell::Plain && c.text && row.utf8(c.index, bytes)
                     && appendAsciiCell(lines, bytes, safeCells))
                     continue;
-                QVariant value = row.value(out[i].index);
+                // A whole number, as the engines hand a date, a sex or a key over, without a
+                // value made for it.
+                if (qint64 whole = 0; c.cell != Cell::Plain && row.isWhole(c.index, whole)) {
+                    if (c.cell == Cell::Sex) {
+                        lines.append(whole == 1   ? QByteArrayView("\"Female\"")
+                                     : whole == 2 ? QByteArrayView("\"Male\"")
+                                                  : QByteArrayView("\"Not Specified\""));
+                        continue;
+                    }
+                    if (whole == 0) {
+                        lines.append(QByteArrayView("\"\"")); // no date
+                        continue;
+                    }
+                    auto date = qint32(whole);
+                    cell.resize(0);
+                    AppendCsvQuoted(cell, LongToDateString(date));
+                    lines.append(cell);
+                    continue;
+                }
+                if (c.cell == Cell::Plain && row.isNull(c.index)) {
+                    lines.append(c.text ? QByteArrayView("\"\"") : QByteArrayView("0"));
+                    continue;
+                }
+                QVariant value = row.value(c.index);
                 if (sqlite && value.typeId() == QMetaType::Double)
-                    value = sqliteFractionText(row, out[i].index, value.toDouble());
-                appendField(lines, value, out[i].cell, out[i].text, safeCells);
+                    value = sqliteFractionText(row, c.index, value.toDouble());
+                cell.resize(0);
+                appendField(cell, value, c.cell, c.text, safeCells);
+                lines.append(cell);
             }
-            lines += "\r\n";
-            if (lines.size() >= FlushBytes) {
-                if (file->write(lines) < 0)
+            lines.append(QByteArrayView("\r\n"));
+            if (lines.size() >= Lines::kFlushBytes) {
+                if (file->write(lines.bytes().data(), lines.size()) < 0)
                     writeFailed = true;
-                lines.resize(0);
+                lines.clear();
             }
             ++written;
             // The rows are read once, so their number is known only at the end.
             if (progress && written % 256 == 0 && !progress(written, 0))
                 cancelled = true;
         });
-        if (!lines.isEmpty() && file->write(lines) < 0)
+        if (lines.size() > 0 && file->write(lines.bytes().data(), lines.size()) < 0)
             writeFailed = true;
     });
     if (ran && !cancelled && !unknownColumn && !writeFailed && written == 0) {

@@ -75,6 +75,43 @@ TEST(CurrencyTest, ReadsEveryKindOfRecordsetValue)
         EXPECT_EQ(Currency::fromVariant(c.value).raw(), c.raw) << c.value.toString().toStdString();
 }
 
+TEST(CurrencyTest, ADoubleReadsAsItsShortestDecimal)
+{
+    // As Qt's shortest decimal of the double reads, for stored scores, amounts and the edges.
+    QList<double> values{0.0,
+                         -0.0,
+                         5e-324,
+                         2.2250738585072014e-308,
+                         1.7976931348623157e308,
+                         0.00005,
+                         0.00004999999999999999,
+                         123456789012.3456,
+                         922337203685477.5807,
+                         -922337203685477.5807,
+                         1e15,
+                         1e20,
+                         1e21};
+    for (int i = -20000; i <= 20000; i += 7)
+        values << i / 10000.0 << i / 3.0 << i * 1.1 << i / 100.0 + 0.005;
+    for (const double d : std::as_const(values)) {
+        bool expectedOk = false, ok = !expectedOk;
+        const Currency expected = Currency::fromText(QString::number(d, 'f', QLocale::FloatingPointShortest),
+                                                     &expectedOk);
+        EXPECT_EQ(Currency::fromDouble(d, &ok).raw(), expected.raw()) << d;
+        EXPECT_EQ(ok, expectedOk) << d;
+    }
+    bool ok = true;
+    EXPECT_EQ(Currency::fromDouble(std::numeric_limits<double>::quiet_NaN(), &ok).raw(), 0);
+    EXPECT_FALSE(ok);
+    // Its shortest text, "." as the point.
+    const struct {
+        qint64 raw;
+        const char* text;
+    } shortTexts[] = {{0, "0"}, {498000, "49.8"}, {500000, "50"}, {-2500, "-0.25"}, {1, "0.0001"}, {-10000, "-1"}};
+    for (const auto& c : shortTexts)
+        EXPECT_EQ(Currency::fromRaw(c.raw).toShortText(), QLatin1String(c.text)) << c.raw;
+}
+
 TEST(CurrencyTest, AmountsBeyondTheRangeAreRefusedNeverWrapped)
 {
     constexpr qint64 maxUnits = std::numeric_limits<qint64>::max() / Currency::Scale;

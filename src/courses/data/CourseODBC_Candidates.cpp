@@ -111,7 +111,7 @@ private:
         for (; m_slots[at] != kEmpty; at = (at + 1) & mask)
             if (m_keys[m_slots[at]] == bits)
                 return m_entries[m_slots[at]];
-        const Currency number = Currency::fromVariant(QVariant(d));
+        const Currency number = Currency::fromDouble(d);
         // A moved text keeps its characters where they were, so the views of earlier rows hold.
         m_entries.push_back(Entry{number.toShortText(), QString(), false, number});
         m_keys.push_back(bits);

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringView>
 
+#include <cstring>
 #include <functional>
 #include <type_traits>
 #include <vector>
@@ -185,7 +186,10 @@ void noteWidest(Widest& widest, const TextWidths& widths, int first, int last, b
     QStringView previous;
     for (int r = first; r <= last; ++r) {
         const QStringView text = textAt(r);
-        if (r > first && text == previous)
+        // Compared in place: most texts differ in length, and a call a cell costs more than a
+        // short text's weighing.
+        if (r > first && text.size() == previous.size()
+            && (text.isEmpty() || std::memcmp(text.data(), previous.data(), size_t(text.size()) * sizeof(QChar)) == 0))
             continue;
         previous = text;
         double part = 0;
