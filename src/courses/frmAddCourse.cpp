@@ -538,15 +538,13 @@ void frmAddCourse::AddBtn_Click()
     WaitCursor wait;
     // A text the user left mid-way is read as the field shows it once left.
     Fee_LostFocus();
-    bool feeOk = false;
-    const Currency fee = Currency::fromLocaleText(m_fee->text(), &feeOk);
-    const qint32 limit = leadingDigits(m_limit->text().trimmed());
+    const CourseFields fields = fieldsNow();
     if (m_courseRef == 0) {
         qint32 key = m_addInDoubt ? storedAfterDoubt() : 0;
         if (key < 0)
             return;
         if (key == 0)
-            key = Course_AddCourse(m_title->text(), m_descript->toPlainText(), fee, limit, m_refName->text());
+            key = Course_AddCourse(fields.title, fields.description, fields.fee, fields.limit, fields.reference);
         if (key <= 0 && ChangeMayBeStored()) {
             // Left in add mode, a stored course would only meet "Course already exists".
             key = storedAfterDoubt();
@@ -563,6 +561,7 @@ void frmAddCourse::AddBtn_Click()
         for (int i = 1; i < m_tabs->count(); ++i)
             m_tabs->setTabEnabled(i, true);
         ApplyUserRights();
+        m_shown = fields;
         // Shown as stored, the ticks a later save compares with.
         Course_UpdateCourseRelations(key, *m_catList);
         Course_ShowCourseRelations(key, *m_catList);
@@ -575,17 +574,14 @@ void frmAddCourse::AddBtn_Click()
         m_addBtn->setText(QStringLiteral("&Update Course"));
     } else {
         CourseEditorSave save;
+        static_cast<CourseFields&>(save) = fields;
         save.courseRef = m_courseRef;
-        save.title = m_title->text();
-        save.description = m_descript->toPlainText();
-        save.reference = m_refName->text();
-        save.fee = fee;
-        save.limit = limit;
+        save.shown = m_shown;
         save.usedChar = m_usedChar;
         save.catList = m_catList;
         save.masterResourceList = m_master;
         EventTreeSave events;
-        CourseLinksStored stored;
+        CourseStored stored;
         const RecordNames names({{records::Course, m_courseRef, QStringLiteral("course"), save.title, true}});
         if (Course_SaveCourseEditor(save, &events, nullptr, &stored) <= 0) {
             // Saved again as shown, events the save may have stored would be added twice.
@@ -594,7 +590,12 @@ void frmAddCourse::AddBtn_Click()
                                 dlg::OkOnly | dlg::Information, QStringLiteral("Update Course"));
             return;
         }
-        // The folders and characteristics show what is stored, another copy's changes included.
+        // The fields, folders and characteristics show what is stored, another copy's changes
+        // included.
+        if (stored.course)
+            Course_ShowCourseFields(*this, *stored.course);
+        else
+            m_shown = fields;
         Course_ShowStoredLinks(stored, *m_catList, *m_availChar, *m_usedChar);
         // The tree is read again only when it would show otherwise than it does; the students
         // too when the course changed since they were read (another copy enrolled or removed one).
@@ -616,6 +617,22 @@ void frmAddCourse::AddBtn_Click()
     RecordSaved = true;
     m_savedThisOpening = true;
     m_dataChanged = false;
+}
+
+CourseFields frmAddCourse::fieldsNow() const
+{
+    CourseFields out;
+    out.title = m_title->text();
+    out.description = m_descript->toPlainText();
+    out.reference = m_refName->text();
+    out.fee = Currency::fromLocaleText(m_fee->text());
+    out.limit = leadingDigits(m_limit->text().trimmed());
+    return out;
+}
+
+void frmAddCourse::fieldsShown()
+{
+    m_shown = fieldsNow();
 }
 
 qint32 frmAddCourse::storedAfterDoubt()

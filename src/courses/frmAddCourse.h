@@ -4,6 +4,7 @@
 // the folder to file a new course in (CatList's tag), or fills a stored course through
 // Course_ShowCourse, then runs Form_Setup and shows it modal.
 #include "courses/data/CourseEditorView.h"
+#include "courses/data/CourseODBC.h"
 #include "core/ResourceTree.h"
 #include "platform/controls/FastList.h"
 
@@ -34,6 +35,7 @@ public:
     QPlainTextEdit& CourseDescript() override { return *m_descript; }
     QLineEdit& Fee() override { return *m_fee; }
     QLineEdit& Limit() override { return *m_limit; }
+    void fieldsShown() override;
     ctl::ListView& AvailChar() override { return *m_availChar; }
     ctl::ListView& UsedChar() override { return *m_usedChar; }
     ctl::FastListView& Students() override { return *m_students; }
@@ -117,6 +119,8 @@ private:
     // tree only once it is read again: the next save reads it.
     void markTreeBehind() { m_treeBehind = true; }
     void studentButtons();
+    // The course's columns as the fields hold them, read as the save reads them.
+    CourseFields fieldsNow() const;
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_title = nullptr;
@@ -162,6 +166,8 @@ private:
     std::array<QLabel*, 7> m_label{};
 
     qint32 m_courseRef = 0;
+    // The course's columns as read or last saved: a save writes only those changed since.
+    CourseFields m_shown;
     bool m_dataChanged = false;
     bool RecordSaved = false;
     bool m_savedThisOpening = false;

@@ -338,6 +338,17 @@ void frmEvent::TimeTo_LostFocus()
     putTimesInOrder();
 }
 
+EventFields frmEvent::fieldsNow() const
+{
+    return {m_description->text(), DateToLong(m_eDate->value()), TimeToLong(m_timeFrom->time()),
+            TimeToLong(m_timeTo->time())};
+}
+
+void frmEvent::fieldsShown()
+{
+    m_shown = fieldsNow();
+}
+
 bool frmEvent::SaveEvent()
 {
     m_eventGone = false;
@@ -346,12 +357,10 @@ bool frmEvent::SaveEvent()
         return false;
     putTimesInOrder();
     EventSave save;
+    static_cast<EventFields&>(save) = fieldsNow();
+    save.shown = m_shown;
     save.courseRef = CourseKey();
     save.eventRef = EventNoTag();
-    save.description = m_description->text();
-    save.date = DateToLong(m_eDate->value());
-    save.timeFrom = TimeToLong(m_timeFrom->time());
-    save.timeTo = TimeToLong(m_timeTo->time());
     save.venues = itemsOf(*m_venueUsed);
     save.facilities = itemsOf(*m_facUsed);
     if (m_roleList->listIndex() >= 0) {

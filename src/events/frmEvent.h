@@ -1,6 +1,7 @@
 #pragma once
 // One dated event of a course: its description, date and times, the staff, venues and
 // facilities it books and who attended it. Filled by Course_ShowEvent; saved as one change.
+#include "courses/data/CourseODBC.h"
 #include "courses/data/EventEditorView.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@ public:
     QTimeEdit& TimeTo() override { return *m_timeTo; }
     ctl::DatePicker& EDate() override { return *m_eDate; }
     QLineEdit& Description() override { return *m_description; }
+    void fieldsShown() override;
     ctl::ListView& Students() override { return *m_students; }
     QAbstractButton& InfoBtn() override;
     ctl::ComboBox& RoleList() override { return *m_roleList; }
@@ -81,7 +83,12 @@ private:
     void ClearTBtn_Click();
     void Students_ItemCheck(ctl::ListItem* item);
 
+    // The event's columns as the fields hold them, read as the save reads them.
+    EventFields fieldsNow() const;
+
     bool m_warn = false;
+    // The event's columns as read or last saved: a save writes only those changed since.
+    EventFields m_shown;
     bool m_readOnly = false;
     // Something was stored during this opening (a save, the attendee picker's hand-back).
     bool m_stored = false;

@@ -108,8 +108,8 @@ const UpdateCase kCases[] = {
      [] { return Course_AddCourse(QStringLiteral("First Aid"), QString(), Currency(), 10, QString()); },
      "DELETE FROM Courses WHERE CourseRef = ?",
      [](qint32 key) {
-         return Course_UpdateCourse(QStringLiteral("First Aid"), QStringLiteral("Day one"), Currency(), 10, key,
-                                    QString())
+         return Course_UpdateCourse(key,
+                                    {QStringLiteral("First Aid"), QStringLiteral("Day one"), QString(), Currency(), 10})
                 > 0;
      }},
     {"Course editor", "Update Course",

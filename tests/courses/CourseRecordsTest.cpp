@@ -69,8 +69,8 @@ TEST_P(CourseRecordsTest, UpdateKeepsItsOwnTitleAndRefusesAnothersPair)
     course(QStringLiteral("Brazing"), QStringLiteral("B1"));
     dlg::Responder responder;
 
-    EXPECT_EQ(Course_UpdateCourse(QStringLiteral("Welding"), QStringLiteral("It's new"),
-                                  Currency::fromText(QStringLiteral("99.99")), 8, welding, QStringLiteral("W1")),
+    EXPECT_EQ(Course_UpdateCourse(welding, {QStringLiteral("Welding"), QStringLiteral("It's new"), QStringLiteral("W1"),
+                                            Currency::fromText(QStringLiteral("99.99")), 8}),
               welding);
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT Description FROM Courses WHERE CourseRef = ?"), {welding}).toString(),
@@ -78,7 +78,7 @@ TEST_P(CourseRecordsTest, UpdateKeepsItsOwnTitleAndRefusesAnothersPair)
     EXPECT_EQ(Currency::fromVariant(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {welding})),
               Currency::fromText(QStringLiteral("99.99")));
 
-    EXPECT_EQ(Course_UpdateCourse(QStringLiteral("brazing"), QString(), Currency(), 0, welding, QStringLiteral("b1")),
+    EXPECT_EQ(Course_UpdateCourse(welding, {QStringLiteral("brazing"), QString(), QStringLiteral("b1"), Currency(), 0}),
               0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Course|") + kCourseExists});
     EXPECT_EQ(value(QStringLiteral("SELECT Title FROM Courses WHERE CourseRef = ?"), {welding}).toString(),

@@ -30,6 +30,9 @@ public:
     virtual QPlainTextEdit& CourseDescript() = 0;
     virtual QLineEdit& Fee() = 0;
     virtual QLineEdit& Limit() = 0;
+    // The course's columns are in the fields as read or saved: a save writes only those the
+    // person changes from here.
+    virtual void fieldsShown() {}
 
     // Characteristics, keys "!" ConcessionRef.
     virtual ctl::ListView& AvailChar() = 0;

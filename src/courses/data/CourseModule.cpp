@@ -86,10 +86,9 @@ qint32 Course_AddCourse(const QString& title, const QString& description, Curren
                            QStringLiteral("Add Course"));
 }
 
-qint32 Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-                           qint32 courseRef, const QString& reference)
+qint32 Course_UpdateCourse(qint32 courseRef, const CourseFields& course, const std::optional<CourseFields>& shown)
 {
-    return ReportDuplicate(ADO_Course_UpdateCourse(title, description, fee, limit, courseRef, reference), kCourseExists,
+    return ReportDuplicate(ADO_Course_UpdateCourse(courseRef, course, shown), kCourseExists,
                            QStringLiteral("Update Course"));
 }
 
@@ -499,7 +498,7 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
 }
 
 qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events, RemovedMeanwhile* links,
-                               CourseLinksStored* stored)
+                               CourseStored* stored)
 {
     const CourseEditorSaveResult out = ADO_Course_SaveCourseEditor(save);
     if (events)
@@ -513,7 +512,7 @@ qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* even
     return out.result;
 }
 
-void Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+void Course_ShowStoredLinks(const CourseStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
                             ctl::ListView& used)
 {
     ADO_Course_ShowStoredLinks(stored, catList, avail, used);
@@ -529,6 +528,11 @@ void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef
 void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
 {
     ADO_Course_ShowCourse(editor, courseRef);
+}
+
+void Course_ShowCourseFields(CourseEditorView& editor, const CourseFields& course)
+{
+    ADO_Course_ShowCourseFields(editor, course);
 }
 
 bool Course_SaveEvent(const EventSave& save)

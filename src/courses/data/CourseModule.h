@@ -8,8 +8,8 @@
 qint32 Course_AddCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
                         const QString& reference);
 // courseRef; 0 for a duplicate (after the message); -1 on failure. Callers test for both.
-qint32 Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-                           qint32 courseRef, const QString& reference);
+qint32 Course_UpdateCourse(qint32 courseRef, const CourseFields& course,
+                           const std::optional<CourseFields>& shown = std::nullopt);
 qint32 Course_RenameCourse(const QString& title, qint32 courseRef);
 bool Course_DeleteCourse(qint32 courseRef);
 bool Course_CheckCourse(qint32 courseRef);
@@ -130,9 +130,9 @@ void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);
 // links the folders and characteristics the course was saved without; stored those lists as
 // stored after the save.
 qint32 Course_SaveCourseEditor(const CourseEditorSave& save, EventTreeSave* events = nullptr,
-                               RemovedMeanwhile* links = nullptr, CourseLinksStored* stored = nullptr);
+                               RemovedMeanwhile* links = nullptr, CourseStored* stored = nullptr);
 // The folder ticks and characteristics as the editor's save found them stored.
-void Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+void Course_ShowStoredLinks(const CourseStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
                             ctl::ListView& used);
 // Writes the attendance row once (course, event, contact).
 void Course_StudentAttended(qint32 courseRef, qint32 eventRef, qint32 contactRef);
@@ -142,6 +142,7 @@ bool Course_SaveEvent(const EventSave& save);
 
 // ---- the editors' fills
 void Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
+void Course_ShowCourseFields(CourseEditorView& editor, const CourseFields& course);
 void Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
 EventShown Course_ShowEventByKey(qint32 courseRef, qint32 eventRef, EventEditorView& editor);
 EventShown Course_ShowEventBeside(qint32 courseRef, qint32 eventRef, EventStep step, EventEditorView& editor);

@@ -23,15 +23,63 @@ qint32 ADO_Course_AddCourse(const QString& title, const QString& description, Cu
         {title, description, fee.toVariant(), limit, reference});
 }
 
-qint32 ADO_Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-                               qint32 courseRef, const QString& reference)
+QList<ColumnEdit> coursedb::courseEdits(const CourseFields& now, const std::optional<CourseFields>& shown)
 {
-    return UpdateUnlessDuplicate(
-        QStringLiteral("ADO_Course_UpdateCourse"), kDuplicateCourse + QStringLiteral(" AND CourseRef <> ?"),
-        {title, reference, courseRef},
-        QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, ReferenceID = ? "
-                       "WHERE CourseRef = ?"),
-        {title, description, fee.toVariant(), limit, reference, courseRef}, courseRef);
+    const CourseFields was = shown.value_or(CourseFields());
+    const auto as = [&](const QVariant& value) { return shown ? value : QVariant(); };
+    return {{"Title", as(was.title), now.title},
+            {"Description", as(was.description), now.description},
+            {"Fee", as(was.fee.toVariant()), now.fee.toVariant()},
+            {"\"Limit\"", as(was.limit), now.limit},
+            {"ReferenceID", as(was.reference), now.reference}};
+}
+
+CourseFields coursedb::courseFieldsOf(const ado::RowView& row, int first)
+{
+    CourseFields out;
+    out.title = row.text(first);
+    out.description = row.text(first + 1);
+    out.fee = Currency::fromVariant(row.value(first + 2));
+    out.limit = qint32(row.integer(first + 3));
+    out.reference = row.text(first + 4);
+    return out;
+}
+
+DuplicateTest coursedb::courseDuplicateTest(const CourseFields& now, const std::optional<CourseFields>& shown,
+                                            const QString& row)
+{
+    const bool title = !shown || shown->title != now.title;
+    const bool reference = !shown || shown->reference != now.reference;
+    DuplicateTest out;
+    if (!title && !reference)
+        return out;
+    out.sql = QStringLiteral("EXISTS (SELECT 1 FROM Courses d WHERE d.Title = ")
+              + (title ? QStringLiteral("?") : row + QStringLiteral(".Title")) + QStringLiteral(" AND d.ReferenceID = ")
+              + (reference ? QStringLiteral("?") : row + QStringLiteral(".ReferenceID"))
+              + QStringLiteral(" AND d.CourseRef <> ") + row + QStringLiteral(".CourseRef)");
+    if (title)
+        out.values << now.title;
+    if (reference)
+        out.values << now.reference;
+    return out;
+}
+
+qint32 ADO_Course_UpdateCourse(qint32 courseRef, const CourseFields& course, const std::optional<CourseFields>& shown)
+{
+    const QString proc = QStringLiteral("ADO_Course_UpdateCourse");
+    const DuplicateTest duplicate = courseDuplicateTest(course, shown, QStringLiteral("c"));
+    return RunDuplicateChecked(proc, QString::fromLatin1(records::Course.table), [&]() -> qint32 {
+        if (!duplicate.sql.isEmpty()
+            && DBConnection()
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM Courses c WHERE c.CourseRef = ? AND ")
+                                   + duplicate.sql,
+                               QVariantList{courseRef} + duplicate.values)
+                       .toInt()
+                   > 0)
+            return 0;
+        UpdateChangedColumns(records::Course, courseRef, courseEdits(course, shown));
+        return courseRef;
+    });
 }
 
 qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef)

@@ -30,12 +30,19 @@ class FastListView;
 using CourseListKind = RefListKind;
 
 // ---- course records
+// A course's own columns as an editor holds them.
+struct CourseFields {
+    QString title, description, reference;
+    Currency fee;
+    qint32 limit = 0;
+};
 // New CourseRef, 0 for a duplicate (title and reference), -1 on failure.
 qint32 ADO_Course_AddCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
                             const QString& reference);
-// courseRef, 0 for a duplicate, -1 on failure.
-qint32 ADO_Course_UpdateCourse(const QString& title, const QString& description, Currency fee, qint32 limit,
-                               qint32 courseRef, const QString& reference);
+// Writes the columns of course that differ from shown (as the editor showed them; none: every
+// column). courseRef, 0 for a duplicate, -1 on failure.
+qint32 ADO_Course_UpdateCourse(qint32 courseRef, const CourseFields& course,
+                               const std::optional<CourseFields>& shown = std::nullopt);
 // courseRef, 0 when another course has the title (whatever its reference), -1 on failure.
 qint32 ADO_Course_RenameCourse(const QString& title, qint32 courseRef);
 // The course with everything hung on it but its payment, card and waiting-list rows, all or
@@ -346,9 +353,11 @@ struct EventTreeSave {
 // The event nodes' texts numbered 1, 2, 3 in their order, in the tree and the trees showing it.
 void RenumberEventNodes(ctl::TreeView& tree, const QList<ctl::TreeView*>& shownIn);
 
-// The course's folder links (0 the root) and characteristics as stored when the editor's save
-// committed, each read only for the list the save was given, for the editor to show.
-struct CourseLinksStored {
+// The course's columns, folder links (0 the root) and characteristics as stored when the
+// editor's save committed, each list read only for the list the save was given, for the
+// editor to show.
+struct CourseStored {
+    std::optional<CourseFields> course;
     std::optional<QList<qint32>> folders, chars;
     bool folderGone = false; // a folder ticked in the editor was deleted meanwhile
 };
@@ -362,12 +371,12 @@ struct CourseLinksStored {
 // touched stays. An incomplete tree leaves the events as stored and the rest is saved
 // (events.incomplete); a tree not edited since its build is not written. A folder or
 // characteristic another copy deleted meanwhile is passed over (removed) and the rest saved;
-// only the course gone refuses the save.
-struct CourseEditorSave {
+// only the course gone refuses the save. Of the course's columns only those that differ from
+// shown are written, so another copy's change to any other stands.
+struct CourseEditorSave : CourseFields {
     qint32 courseRef = 0;
-    QString title, description, reference;
-    Currency fee;
-    qint32 limit = 0;
+    // The columns as the editor showed them (as read, or as last saved); none: every column.
+    std::optional<CourseFields> shown;
     const ctl::ListView* usedChar = nullptr; // nullptr: characteristics left alone
     const ctl::TreeView* catList = nullptr;  // nullptr: links left alone
     // nullptr: events left alone. Its stamp is compared with the course's (EventTreeStamp).
@@ -379,14 +388,21 @@ struct CourseEditorSaveResult {
     // The folders and characteristics another copy deleted meanwhile (links), which the saved
     // course is without: the editor's lists show otherwise than what is stored.
     RemovedMeanwhile removed;
-    CourseLinksStored stored;
+    CourseStored stored;
 };
 CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save);
 
 // ---- the event editor's save
+// An event's own columns as its editor holds them.
+struct EventFields {
+    QString description;
+    qint32 date = 0, timeFrom = 0, timeTo = 0;
+};
 // The event as the editor holds it: its row, the venues, facilities and, for one role, the
-// staff it books (keys with their list texts), and who attended.
-struct EventSave {
+// staff it books (keys with their list texts), and who attended. Of the row only the columns
+// that differ from shown are written; the bookings take the event's date and times as stored
+// once they are.
+struct EventSave : EventFields {
     struct Item {
         qint32 key = 0; // VenueRef, FacilityRef or ContactRef (negative: a place to be appointed)
         QString text;
@@ -396,8 +412,8 @@ struct EventSave {
     };
     qint32 courseRef = 0;
     qint32 eventRef = 0; // never its number, which renumbering alone writes
-    QString description;
-    qint32 date = 0, timeFrom = 0, timeTo = 0;
+    // The columns as the editor showed them (as read, or as last saved); none: every column.
+    std::optional<EventFields> shown;
     QList<Item> venues, facilities;
     qint32 roleTypeRef = 0; // 0: no role shown, every staff booking left alone
     QList<Item> staff;
@@ -422,12 +438,14 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save);
 class CourseEditorView;
 class EventEditorView;
 void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef);
+// The course's columns into the editor's fields, as the course's loading fills them.
+void ADO_Course_ShowCourseFields(CourseEditorView& editor, const CourseFields& course);
 // The course's characteristics in used as stored, every other one in avail.
 void ADO_Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::ListView& used);
 // After the editor's save, its folder ticks and characteristics as the save found them stored
 // (each list only when read); the folder tree is filled again first when a folder it ticked
 // went or one stored has no node.
-void ADO_Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+void ADO_Course_ShowStoredLinks(const CourseStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
                                 ctl::ListView& used);
 void ADO_Course_ShowEvent(qint32 courseRef, qint32 eventNo, EventEditorView& editor);
 // What became of an event asked for by its key.

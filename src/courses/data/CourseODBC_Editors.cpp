@@ -65,7 +65,7 @@ void ADO_Course_ShowCourseChars(qint32 courseRef, ctl::ListView& avail, ctl::Lis
         showCourseChars(chars, avail, used);
 }
 
-void ADO_Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
+void ADO_Course_ShowStoredLinks(const CourseStored& stored, ctl::TreeView& catList, ctl::ListView& avail,
                                 ctl::ListView& used)
 {
     if (stored.folders) {
@@ -89,6 +89,16 @@ void ADO_Course_ShowStoredLinks(const CourseLinksStored& stored, ctl::TreeView& 
     }
 }
 
+void ADO_Course_ShowCourseFields(CourseEditorView& editor, const CourseFields& course)
+{
+    editor.Title().setText(course.title);
+    editor.RefName().setText(course.reference);
+    editor.CourseDescript().setPlainText(course.description);
+    editor.Fee().setText(course.fee.toLocaleText(2));
+    editor.Limit().setText(QString::number(course.limit));
+    editor.fieldsShown();
+}
+
 void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
 {
     const QString proc = QStringLiteral("ADO_Course_ShowCourse");
@@ -97,30 +107,25 @@ void ADO_Course_ShowCourse(CourseEditorView& editor, qint32 courseRef)
     editor.AddBtn().setVisible(false);
     editor.setCaption(QStringLiteral("Loading Course Information"));
 
-    bool found = false;
+    std::optional<CourseFields> course;
     QList<qint32> chars;
     const bool read = RunWithRetry(proc, [&] {
+        course.reset();
         chars.clear();
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT Title, ReferenceID, Description, Fee, \"Limit\" "
-                                                       "FROM Courses WHERE CourseRef = ?"),
-                                        {courseRef});
-        found = !rs->eof();
-        if (!found)
-            return;
-        editor.setCaption(rs->text(QStringLiteral("Title")));
-        editor.Title().setText(rs->text(QStringLiteral("Title")));
-        editor.RefName().setText(rs->text(QStringLiteral("ReferenceID")));
-        editor.CourseDescript().setPlainText(rs->text(QStringLiteral("Description")));
-        editor.Fee().setText(rateText(rs->value(QStringLiteral("Fee"))));
-        editor.Limit().setText(QString::number(rs->integer(QStringLiteral("Limit"))));
-        chars = courseChars(courseRef);
+        DBConnection().readColumns(QStringLiteral("SELECT Title, Description, Fee, \"Limit\", ReferenceID FROM "
+                                                  "Courses WHERE CourseRef = ?"),
+                                   {courseRef}, [&](const ado::RowView& row) { course = courseFieldsOf(row); });
+        if (course)
+            chars = courseChars(courseRef);
     });
-    if (!found) {
+    if (!read || !course) {
         if (read)
             editor.setCaption(QStringLiteral("#Course Deleted#"));
         editor.setDataChanged(false);
         return;
     }
+    editor.setCaption(course->title);
+    ADO_Course_ShowCourseFields(editor, *course);
 
     showCourseChars(chars, editor.AvailChar(), editor.UsedChar());
 
@@ -264,6 +269,7 @@ EventShown showEvent(qint32 courseRef, const EventWanted& wanted, EventEditorVie
         // An event without a date shows today, so the picker holds a date the user can keep.
         const QDate day = e.date > 0 ? LongToDate(e.date) : QDate::currentDate();
         editor.EDate().setValue(day.isValid() ? day : QDate::currentDate());
+        editor.fieldsShown();
 
         ADO_Course_ShowAttendedStudents(courseRef, e.eventRef, editor.Students());
         editor.InfoBtn().setEnabled(editor.Students().count() > 0);

@@ -69,6 +69,21 @@ QMap<qint32, QList<EventSave::Item>> takeCarriedStaff(const EventSave& save)
     return carried;
 }
 
+// The event's columns as edited, each beside its value as shown (none shown: every column is a
+// change). A description is stored as text, empty for none.
+QList<ColumnEdit> eventEdits(const EventSave& save)
+{
+    const auto text = [](const QString& description) {
+        return description.isNull() ? QStringLiteral("") : description;
+    };
+    const EventFields was = save.shown.value_or(EventFields());
+    const auto as = [&](const QVariant& value) { return save.shown ? value : QVariant(); };
+    return {{"Description", as(text(was.description)), text(save.description)},
+            {"EDate", as(was.date), save.date},
+            {"TimeFrom", as(was.timeFrom), save.timeFrom},
+            {"TimeTo", as(was.timeTo), save.timeTo}};
+}
+
 } // namespace
 
 EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
@@ -96,36 +111,43 @@ EventSaveResult ADO_Course_SaveEvent(const EventSave& save)
                 if (!found.contains(a))
                     gone.append(a.contactRef);
         }
-        RecordsetPtr ev = OpenRecordset(QStringLiteral("SELECT EventRef FROM CourseEvents WHERE EventRef = ? AND "
-                                                       "CourseRef = ?"),
-                                        {save.eventRef, save.courseRef});
-        if (ev->eof())
+        // The event as stored: where the person left a date or time as shown, another copy's
+        // stands, and the bookings take it.
+        std::optional<EventFields> stored;
+        DBConnection().readColumns(
+            QStringLiteral("SELECT EDate, TimeFrom, TimeTo FROM CourseEvents WHERE EventRef "
+                           "= ? AND CourseRef = ?"),
+            {save.eventRef, save.courseRef}, [&](const ado::RowView& row) {
+                stored = EventFields{QString(), qint32(row.integer(0)), qint32(row.integer(1)), qint32(row.integer(2))};
+            });
+        if (!stored)
             throw RecordMissingError(records::Event.table, {save.eventRef});
+        EventSave saved = save;
+        for (qint32 EventFields::*field : {&EventFields::date, &EventFields::timeFrom, &EventFields::timeTo})
+            if (save.shown && (*save.shown).*field == save.*field)
+                saved.*field = (*stored).*field;
         wipe("VenuesEmployed", save.courseRef, save.eventRef);
         wipe("AttendanceRecord", save.courseRef, save.eventRef);
         wipe("FacilitiesEmployed", save.courseRef, save.eventRef);
         // Taken off before any booking, so none is tested against the event's own old times.
-        const QMap<qint32, QList<EventSave::Item>> carried = takeCarriedStaff(save);
-        UpdateByKey(QStringLiteral("UPDATE CourseEvents SET Description = ?, EDate = ?, TimeFrom = ?, TimeTo = ? "
-                                   "WHERE EventRef = ?"),
-                    {save.description.isNull() ? QStringLiteral("") : save.description, save.date, save.timeFrom,
-                     save.timeTo, save.eventRef});
-        bookAll(*bookingTableOf(4), save, save.venues, 0, BookedResource::Venue, QStringLiteral("Venue Event Booking"),
+        const QMap<qint32, QList<EventSave::Item>> carried = takeCarriedStaff(saved);
+        UpdateChangedColumns(records::Event, save.eventRef, eventEdits(save));
+        bookAll(*bookingTableOf(4), saved, save.venues, 0, BookedResource::Venue, QStringLiteral("Venue Event Booking"),
                 out.refusals);
-        bookAll(*bookingTableOf(5), save, save.facilities, 0, BookedResource::Facility,
+        bookAll(*bookingTableOf(5), saved, save.facilities, 0, BookedResource::Facility,
                 QStringLiteral("Facility Event Booking"), out.refusals);
         if (save.roleTypeRef != 0) {
             // Only the role shown: the event's other roles keep their staff.
             DBConnection().execute(
                 QStringLiteral("DELETE FROM StaffEmployed WHERE EventNo = ? AND CourseRef = ? AND RoleTypeRef = ?"),
                 {save.eventRef, save.courseRef, save.roleTypeRef});
-            bookAll(kStaffBookings, save, save.staff, save.roleTypeRef, BookedResource::Staff,
+            bookAll(kStaffBookings, saved, save.staff, save.roleTypeRef, BookedResource::Staff,
                     QStringLiteral("Staff Event Booking"), out.refusals);
         }
         // The roles not shown keep their staff at the event's new date and times unless that
         // double-books a member, as the role shown does.
         for (auto it = carried.cbegin(); it != carried.cend(); ++it)
-            bookAll(kStaffBookings, save, it.value(), it.key(), BookedResource::Staff,
+            bookAll(kStaffBookings, saved, it.value(), it.key(), BookedResource::Staff,
                     QStringLiteral("Staff Event Booking"), out.refusals);
         // The event's attendance was wiped above: its attendees are written at once, each once.
         insertAttendance(save.courseRef, attendees);

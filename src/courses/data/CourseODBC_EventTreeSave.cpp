@@ -382,14 +382,18 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         saved = TreeSaved();
         goneFolders.clear();
         goneChars.clear();
-        out.stored = CourseLinksStored();
+        out.stored = CourseStored();
         ado::Connection& db = DBConnection();
-        // Another course of the same title and reference.
+        // Another course of the title and reference the course has once saved; only a save
+        // that changes either can make one.
+        const DuplicateTest duplicateTest = courseDuplicateTest(save, save.shown, QStringLiteral("Courses"));
         const auto duplicate = [&] {
-            return !OpenRecordset(QStringLiteral("SELECT CourseRef FROM Courses WHERE Title = ? AND ReferenceID = ? "
-                                                 "AND CourseRef <> ?"),
-                                  {save.title, save.reference, save.courseRef})
-                        ->eof();
+            return !duplicateTest.sql.isEmpty()
+                   && db.scalar(QStringLiteral("SELECT COUNT(*) FROM Courses WHERE CourseRef = ? AND ")
+                                    + duplicateTest.sql,
+                                QVariantList{save.courseRef} + duplicateTest.values)
+                              .toInt()
+                          > 0;
         };
         // One statement rather than three (a round trip each on the server): the update itself
         // tests for the duplicate and gives the stamp (RETURNING; a data source's driver may not
@@ -405,18 +409,18 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
             foldersThere = folders::heldFolders(courseFolders(), folders);
             goneFolders = missingFrom(folders, foldersThere);
         }
-        const QString update = QStringLiteral("UPDATE Courses SET Title = ?, Description = ?, Fee = ?, \"Limit\" = ?, "
-                                              "ReferenceID = ? WHERE CourseRef = ?");
-        const QVariantList values{save.title, save.description, save.fee.toVariant(),
-                                  save.limit, save.reference,   save.courseRef};
+        // Only the columns the person changed: another copy's change to any other stands. With
+        // none changed the row is still updated (to itself), found and locked.
+        const ChangedUpdate update = ChangedColumnsUpdate(records::Course, save.courseRef,
+                                                          courseEdits(save, save.shown));
         // The row updated is locked until the commit: the stamp read under that lock is the one
         // of the last writer of the course's rows, one still in flight having been waited for.
         const int updated = oneTrip ? db.readColumns(
-                                update
-                                    + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Courses d WHERE d.Title = "
-                                                     "? AND d.ReferenceID = ? AND d.CourseRef <> ?) RETURNING "
-                                                     "ChangeStamp"),
-                                values + QVariantList{save.title, save.reference, save.courseRef},
+                                update.sql
+                                    + (duplicateTest.sql.isEmpty() ? QString()
+                                                                   : QStringLiteral(" AND NOT ") + duplicateTest.sql)
+                                    + QStringLiteral(" RETURNING ChangeStamp"),
+                                update.values + duplicateTest.values,
                                 [&](const ado::RowView& row) { stamp = row.isNull(0) ? 0 : row.integer(0); })
                                     : 0;
         if (updated == 0) {
@@ -425,7 +429,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
                 result = 0;
                 return; // nothing written
             }
-            UpdateByKey(update, values);
+            UpdateByKey(update.sql, update.values);
             stamp = db.scalar(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {save.courseRef})
                         .toLongLong();
         }
@@ -446,9 +450,13 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
         // What this save's own writes made of the stamp (triggers move it a statement), read
         // in the COMMIT's note's round trip, and the lists as stored, another copy's links
         // among them, for the editor to show.
-        last.push_back({QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"),
+        last.push_back({QStringLiteral("SELECT ChangeStamp, Title, Description, Fee, \"Limit\", ReferenceID FROM "
+                                       "Courses WHERE CourseRef = ?"),
                         {save.courseRef},
-                        [&](const ado::RowView& row) { savedStamp = row.integer(0); },
+                        [&](const ado::RowView& row) {
+                            savedStamp = row.integer(0);
+                            out.stored.course = courseFieldsOf(row, 1);
+                        },
                         {}});
         const auto readInto = [&](const QString& query, std::optional<QList<qint32>>& into) {
             into.emplace();
@@ -469,7 +477,7 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
     });
     out.result = ok ? result : KeyAfterFailure();
     if (!ok || result <= 0)
-        out.stored = CourseLinksStored();
+        out.stored = CourseStored();
     out.stored.folderGone = !goneFolders.isEmpty();
     if (ok && result > 0) {
         for (qint32 href : std::as_const(goneFolders)) {

@@ -37,6 +37,22 @@ inline QString rateText(const QVariant& stored)
     return Currency::fromVariant(stored).toLocaleText(2);
 }
 
+// The course's columns as edited, each beside its value as shown (none shown: every column is a
+// change), for ChangedColumnsUpdate.
+QList<ColumnEdit> courseEdits(const CourseFields& now, const std::optional<CourseFields>& shown);
+// A course's columns as "SELECT Title, Description, Fee, \"Limit\", ReferenceID" reads them from
+// column first on.
+CourseFields courseFieldsOf(const ado::RowView& row, int first = 0);
+// Another course with the title and reference this one has once the edits are written: the
+// edited ones where changed, else those stored in row (the course's row as the statement names
+// it). Empty where neither changes, as then the save makes no duplicate.
+struct DuplicateTest {
+    QString sql; // "EXISTS (...)"
+    QVariantList values;
+};
+DuplicateTest courseDuplicateTest(const CourseFields& now, const std::optional<CourseFields>& shown,
+                                  const QString& row);
+
 // A booking table and the column naming the booked resource.
 struct BookingTable {
     const char* table;

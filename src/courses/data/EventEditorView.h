@@ -44,6 +44,9 @@ public:
     virtual QTimeEdit& TimeTo() = 0;
     virtual ctl::DatePicker& EDate() = 0;
     virtual QLineEdit& Description() = 0;
+    // The event's columns are in the fields as read: a save writes only those the person
+    // changes from here.
+    virtual void fieldsShown() {}
 
     virtual ctl::ListView& Students() = 0;
     virtual QAbstractButton& InfoBtn() = 0;
