@@ -1038,6 +1038,7 @@ bool frmAddContact::Save()
     ContactSave save;
     save.contactRef = adding ? 0 : m_okTag.toInt();
     save.record = gatherRecord();
+    save.shown = m_shown;
     save.usedCriteria = m_usedCriteria;
     save.rolesInfo = m_rolesInfo;
     // The members are written under the group they were shown for, whatever the combo shows.
@@ -1079,6 +1080,7 @@ bool frmAddContact::Save()
 
     const qint32 key = result;
     m_recChange = true;
+    m_shown = save.record;
     if (adding) {
         m_okTag = QString::number(key);
         m_okBtn->setText(QStringLiteral("&Update Record"));
@@ -1105,6 +1107,11 @@ bool frmAddContact::Save()
             Contact_ShowContact(*this, key);
             shownAgain = true;
         }
+    }
+    // Another copy's changes to the fields not typed into show with what was saved.
+    if (!shownAgain && !adding) {
+        Contact_ShowContact(*this, key);
+        shownAgain = true;
     }
 
     GroupMembersChanged = false;
