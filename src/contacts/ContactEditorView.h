@@ -56,6 +56,8 @@ public:
     virtual void setDob(const QString& tag, const QDate& date) = 0;
     // The contact asked for no longer exists (the caption reads "#Contact Deleted#").
     virtual void ContactDeleted() {}
+    // The fields now hold the stored contact: what a later save compares with.
+    virtual void ContactShown() {}
 
     // Combo boxes whose item data are keys.
     virtual ctl::ComboBox& SexList() = 0;
@@ -85,6 +87,8 @@ public:
     virtual QLineEdit& GroupName() = 0;
     virtual QLineEdit& RefName() = 0;
     virtual ctl::ComboBox& LinkList() = 0;
+    // The fields now hold the stored group: what a later save compares with.
+    virtual void RecordShown() {}
 };
 
 // The role-type dialog (frmAddEditRoleTypes).
@@ -95,6 +99,8 @@ public:
     // The key of the role type loaded, which the save updates.
     virtual qint32 AddBtnTag() const = 0;
     virtual void setAddBtnTag(qint32 roleTypeRef) = 0;
+    // The fields now hold the stored role type: what a later save compares with.
+    virtual void RecordShown() {}
     virtual QLineEdit& RoleName() = 0;
     virtual QLineEdit& RefName() = 0;
     virtual QLineEdit& Description() = 0;

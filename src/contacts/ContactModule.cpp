@@ -24,9 +24,9 @@ QString Contact_Search(ContactSearchView& dialog)
     return ADO_Contact_Search(dialog);
 }
 
-qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
+qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c, const ContactRecord& shown)
 {
-    return ReportDuplicate(ADO_Contact_UpdateContact(contactRef, c),
+    return ReportDuplicate(ADO_Contact_UpdateContact(contactRef, c, shown),
                            QStringLiteral("Contact already exists in database."), QStringLiteral("Update Contact"));
 }
 
@@ -137,10 +137,9 @@ qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency 
                            QStringLiteral("Concession already exists in database."), QStringLiteral("Add Concession"));
 }
 
-qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
-                                const QString& reference)
+qint32 Contact_UpdateConcession(qint32 key, const ConcessionRecord& record, const ConcessionRecord& shown)
 {
-    return ReportDuplicate(ADO_Contact_UpdateConcession(key, name, percentage, discount, reference),
+    return ReportDuplicate(ADO_Contact_UpdateConcession(key, record, shown),
                            QStringLiteral("Concession already exists in database."),
                            QStringLiteral("Update Concession"));
 }
@@ -222,9 +221,9 @@ qint32 Contact_AddGroupName(const QString& name, const QString& reference, qint3
                            QStringLiteral("Group name already exists in database."), QStringLiteral("Add Group Name"));
 }
 
-qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
+qint32 Contact_UpdateGroupName(qint32 groupRef, const GroupNameRecord& record, const GroupNameRecord& shown)
 {
-    return ReportDuplicate(ADO_Contact_UpdateGroupName(groupRef, name, reference, linkRef),
+    return ReportDuplicate(ADO_Contact_UpdateGroupName(groupRef, record, shown),
                            QStringLiteral("Group name already exists in database."),
                            QStringLiteral("Update Group Name"));
 }
@@ -243,10 +242,9 @@ qint32 Contact_AddRoleType(const QString& name, const QString& description, Curr
                            QStringLiteral("Role already exists in database."), QStringLiteral("Add Role"));
 }
 
-qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate, qint32 status,
-                              const QString& reference)
+qint32 Contact_UpdateRoleType(qint32 key, const RoleTypeRecord& record, const RoleTypeRecord& shown)
 {
-    return ReportDuplicate(ADO_Contact_UpdateRoleType(key, name, description, rate, status, reference),
+    return ReportDuplicate(ADO_Contact_UpdateRoleType(key, record, shown),
                            QStringLiteral("Role already exists in database."), QStringLiteral("Update Role"));
 }
 

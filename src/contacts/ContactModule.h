@@ -25,7 +25,7 @@ enum RoleStatus { RoleActive = 1, RoleInactive = 2 };
 
 // ---- contact records
 qint32 Contact_AddContact(const ContactRecord& c);
-qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
+qint32 Contact_UpdateContact(qint32 contactRef, const ContactRecord& c, const ContactRecord& shown);
 // The editor's save in one transaction (ADO_Contact_SaveContact), with the messages of a
 // duplicate and of a contact that no longer exists.
 qint32 Contact_SaveContact(const ContactSave& save);
@@ -54,8 +54,7 @@ void Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
 
 // ---- characteristics
 qint32 Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference);
-qint32 Contact_UpdateConcession(const QString& name, qint32 key, Currency percentage, Currency discount,
-                                const QString& reference);
+qint32 Contact_UpdateConcession(qint32 key, const ConcessionRecord& record, const ConcessionRecord& shown);
 Currency Contact_GetConcessionPercent(qint32 concessionRef);
 Currency Contact_GetConcesionDiscount(qint32 concessionRef);
 void Contact_ConcessionWipe(qint32 contactRef);
@@ -73,14 +72,13 @@ void Contact_ShowGroup(qint32 groupRef, ctl::ListView& list);
 void Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree);
 void Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list);
 qint32 Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef);
-qint32 Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef);
+qint32 Contact_UpdateGroupName(qint32 groupRef, const GroupNameRecord& record, const GroupNameRecord& shown);
 void Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef);
 
 // ---- role types and contact roles
 qint32 Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
                            const QString& reference);
-qint32 Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate, qint32 status,
-                              const QString& reference);
+qint32 Contact_UpdateRoleType(qint32 key, const RoleTypeRecord& record, const RoleTypeRecord& shown);
 void Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
 void Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
 bool Contact_GetRoleInUse(qint32 roleTypeRef, qint32 contactRef);

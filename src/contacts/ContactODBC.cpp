@@ -142,7 +142,8 @@ qint32 contactdb::insertContact(const QString& procName, const ContactRecord& c)
                               contactValues(c));
 }
 
-qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c, const QList<qint32>& alsoHeld)
+qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c, const ContactRecord& shown,
+                                const QList<qint32>& alsoHeld)
 {
     holdContactReferences(c, contactRef, alsoHeld);
     LockTableForDuplicateCheck(QStringLiteral("Contacts"));
@@ -150,14 +151,12 @@ qint32 contactdb::updateContact(qint32 contactRef, const ContactRecord& c, const
     key << contactRef;
     if (!OpenRecordset(kDuplicateContact + QStringLiteral(" AND ContactRef <> ?"), key)->eof())
         return 0;
-    QStringList assignments;
-    for (const ContactColumn& column : ContactColumns)
-        assignments << QLatin1String(column.name) + QStringLiteral(" = ?");
-    QVariantList values = contactValues(c);
-    values << contactRef;
-    UpdateByKey(QStringLiteral("UPDATE Contacts SET ") + assignments.join(QStringLiteral(", "))
-                    + QStringLiteral(" WHERE ContactRef = ?"),
-                values);
+    const QVariantList was = contactValues(shown);
+    const QVariantList now = contactValues(c);
+    QList<ColumnEdit> edits;
+    for (size_t i = 0; i < std::size(ContactColumns); ++i)
+        edits.append({ContactColumns[i].name, was[qsizetype(i)], now[qsizetype(i)]});
+    UpdateChangedColumns(records::Contact, contactRef, edits);
     return contactRef;
 }
 
@@ -167,10 +166,10 @@ qint32 ADO_Contact_AddContact(const ContactRecord& c)
     return RunDuplicateChecked(proc, QStringLiteral("Contacts"), [&] { return insertContact(proc, c); });
 }
 
-qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c)
+qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c, const ContactRecord& shown)
 {
     return RunDuplicateChecked(QStringLiteral("ADO_Contact_UpdateContact"), QStringLiteral("Contacts"),
-                               [&] { return updateContact(contactRef, c); });
+                               [&] { return updateContact(contactRef, c, shown); });
 }
 
 bool ADO_Contact_CheckContact(qint32 contactRef)
@@ -290,6 +289,7 @@ void ADO_Contact_ShowContact(ContactEditorView& form, qint32 contactRef)
 
         form.SSActiveTabs1().setEnabled(true);
         form.setOkBtnTag(contactRef);
+        form.ContactShown();
         form.setCaption(form.Surname().text() + QStringLiteral(", ") + form.Forname().text());
         form.OkBtn().setText(QStringLiteral("&Update Record"));
         if (!form.Forname().isReadOnly())

@@ -51,8 +51,9 @@ using ContactListKind = RefListKind;
 // ---- contact records
 // New ContactRef, 0 for a duplicate (forename, surname, first address line, reference), -1 on failure.
 qint32 ADO_Contact_AddContact(const ContactRecord& c);
-// contactRef, 0 for a duplicate, -1 on failure.
-qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c);
+// contactRef, 0 for a duplicate, -1 on failure. Writes only the columns where c differs from
+// shown, the contact as the person saw it.
+qint32 ADO_Contact_UpdateContact(qint32 contactRef, const ContactRecord& c, const ContactRecord& shown);
 bool ADO_Contact_CheckContact(qint32 contactRef);
 // Which of many contacts exist, read a few hundred a statement. False when the database
 // could not be read (existing is then empty).
@@ -78,8 +79,15 @@ void ADO_Contact_UpdateJobTitle(qint32 contactRef, const QString& jobTitle);
 
 // ---- characteristics (concessions)
 qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Currency discount, const QString& reference);
-qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency percentage, Currency discount,
-                                    const QString& reference);
+// A characteristic's own fields, as its editor shows and saves them.
+struct ConcessionRecord {
+    QString name;
+    Currency percentage, discount;
+    QString reference;
+};
+// Writes only the fields where record differs from shown, the characteristic as the person
+// saw it.
+qint32 ADO_Contact_UpdateConcession(qint32 key, const ConcessionRecord& record, const ConcessionRecord& shown);
 Currency ADO_Contact_GetConcessionPercent(qint32 concessionRef);
 Currency ADO_Contact_GetConcesionDiscount(qint32 concessionRef);
 void ADO_Contact_ConcessionWipe(qint32 contactRef);
@@ -101,7 +109,14 @@ void ADO_Contact_ShowGroup(qint32 groupRef, ctl::ListView& list);
 void ADO_Contact_ShowGroup_Tree(qint32 contactRef, ctl::TreeView& tree);
 void ADO_Contact_UpdateGroup(qint32 groupRef, ctl::ListView& list);
 qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, qint32 linkRef);
-qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef);
+// A group's own fields, as its editor shows and saves them.
+struct GroupNameRecord {
+    QString name, reference;
+    qint32 linkRef = 0; // its group type
+};
+// Writes only the fields where record differs from shown, the group as the person saw it; a
+// new type moves the group's members with it.
+qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const GroupNameRecord& record, const GroupNameRecord& shown);
 void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef);
 bool ADO_Contact_DeleteLink(qint32 linkRef);
 bool ADO_Contact_DeleteGroup(qint32 groupRef);
@@ -109,8 +124,15 @@ bool ADO_Contact_DeleteGroup(qint32 groupRef);
 // ---- role types and contact roles
 qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, Currency rate, qint32 status,
                                const QString& reference);
-qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
-                                  qint32 status, const QString& reference);
+// A role type's own fields, as its editor shows and saves them.
+struct RoleTypeRecord {
+    QString name, description;
+    Currency rate;
+    qint32 status = 1;
+    QString reference;
+};
+// Writes only the fields where record differs from shown, the role type as the person saw it.
+qint32 ADO_Contact_UpdateRoleType(qint32 key, const RoleTypeRecord& record, const RoleTypeRecord& shown);
 void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef);
 void ADO_Contact_FillRoleTypeList(ctl::ComboBox& combo, bool all);
 Currency ADO_Contact_GetRoleChargeRate(qint32 roleTypeRef);
@@ -141,6 +163,8 @@ QString BuildContactStatement(qint32 contactRef);
 struct ContactSave {
     qint32 contactRef = 0; // 0 adds a new contact
     ContactRecord record;
+    // The contact as the editor showed it: an update writes only the columns that differ.
+    ContactRecord shown;
     const ctl::ListView* usedCriteria = nullptr; // characteristics: keys "?" + ConcessionRef
     const ctl::ListView* rolesInfo = nullptr;    // roles, as ADO_Contact_SaveRoles reads them
     // The members of group groupRef ("?" + ContactRef + "!" + LinkRef), rewritten when set;

@@ -82,15 +82,17 @@ qint32 ADO_Contact_AddConcession(const QString& name, Currency percentage, Curre
                               {reference, name, percentage.toVariant(), discount.toVariant()});
 }
 
-qint32 ADO_Contact_UpdateConcession(qint32 key, const QString& name, Currency percentage, Currency discount,
-                                    const QString& reference)
+qint32 ADO_Contact_UpdateConcession(qint32 key, const ConcessionRecord& record, const ConcessionRecord& shown)
 {
+    const ChangedUpdate update = ChangedColumnsUpdate(
+        records::Characteristic, key,
+        {{"Name", shown.name, record.name},
+         {"Percentage", shown.percentage.toVariant(), record.percentage.toVariant()},
+         {"HardDiscount", shown.discount.toVariant(), record.discount.toVariant()},
+         {"ReferenceID", shown.reference, record.reference}});
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateConcession"),
                                  kDuplicateConcession + QStringLiteral(" AND ConcessionRef <> ?"),
-                                 {name, reference, key},
-                                 QStringLiteral("UPDATE Concessions SET Name = ?, Percentage = ?, HardDiscount = ?, "
-                                                "ReferenceID = ? WHERE ConcessionRef = ?"),
-                                 {name, percentage.toVariant(), discount.toVariant(), reference, key}, key);
+                                 {record.name, record.reference, key}, update.sql, update.values, key);
 }
 
 Currency ADO_Contact_GetConcessionPercent(qint32 concessionRef)

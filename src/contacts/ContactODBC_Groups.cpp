@@ -190,20 +190,25 @@ qint32 ADO_Contact_AddGroupName(const QString& name, const QString& reference, q
     });
 }
 
-qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const QString& name, const QString& reference, qint32 linkRef)
+qint32 ADO_Contact_UpdateGroupName(qint32 groupRef, const GroupNameRecord& record, const GroupNameRecord& shown)
 {
+    const qint32 linkRef = record.linkRef;
+    const ChangedUpdate update = ChangedColumnsUpdate(records::Group, groupRef,
+                                                      {{"Name", shown.name, record.name},
+                                                       {"ReferenceID", shown.reference, record.reference},
+                                                       {"LinkRef", shown.linkRef, record.linkRef}});
     return UpdateUnlessDuplicate(
         QStringLiteral("ADO_Contact_UpdateGroupName"), kDuplicateGroupName + QStringLiteral(" AND GroupRef <> ?"),
-        {name, reference, groupRef},
-        QStringLiteral("UPDATE GroupNames SET Name = ?, ReferenceID = ?, LinkRef = ? WHERE GroupRef = ?"),
-        {name, reference, linkRef, groupRef}, groupRef,
+        {record.name, record.reference, groupRef}, update.sql, update.values, groupRef,
         // The type it joins stays until the group and its members are committed; held before
         // the group's row is written, as the type's delete locks the type before its groups.
         [&] { HoldRecord(records::GroupType, linkRef); },
-        // The members move with their group, so deleting the type it left keeps them.
+        // The members move with their group, so deleting the type it left keeps them; a type
+        // left as shown leaves them where another copy may have moved them.
         [&] {
-            DBConnection().execute(QStringLiteral("UPDATE Groups SET LinkRef = ? WHERE GroupRef = ?"),
-                                   {linkRef, groupRef});
+            if (record.linkRef != shown.linkRef)
+                DBConnection().execute(QStringLiteral("UPDATE Groups SET LinkRef = ? WHERE GroupRef = ?"),
+                                       {linkRef, groupRef});
         });
 }
 
@@ -220,6 +225,7 @@ void ADO_Contact_ShowGroupName(GroupNameView& dialog, qint32 groupRef)
         const int index = dialog.LinkList().findEntryData(rs->integer(QStringLiteral("LinkRef")));
         if (index >= 0)
             dialog.LinkList().setListIndex(index);
+        dialog.RecordShown();
     });
     dialog.setWarn(false);
 }

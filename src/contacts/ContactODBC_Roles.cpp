@@ -77,14 +77,17 @@ qint32 ADO_Contact_AddRoleType(const QString& name, const QString& description, 
                               {name, description, rate.toVariant(), status, reference});
 }
 
-qint32 ADO_Contact_UpdateRoleType(qint32 key, const QString& name, const QString& description, Currency rate,
-                                  qint32 status, const QString& reference)
+qint32 ADO_Contact_UpdateRoleType(qint32 key, const RoleTypeRecord& record, const RoleTypeRecord& shown)
 {
+    const ChangedUpdate update = ChangedColumnsUpdate(records::RoleType, key,
+                                                      {{"Name", shown.name, record.name},
+                                                       {"Description", shown.description, record.description},
+                                                       {"ChargeRate", shown.rate.toVariant(), record.rate.toVariant()},
+                                                       {"Status", shown.status, record.status},
+                                                       {"ReferenceID", shown.reference, record.reference}});
     return UpdateUnlessDuplicate(QStringLiteral("ADO_Contact_UpdateRoleType"),
-                                 kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"), {name, reference, key},
-                                 QStringLiteral("UPDATE RoleTypes SET Name = ?, Description = ?, ChargeRate = ?, "
-                                                "Status = ?, ReferenceID = ? WHERE RoleTypeRef = ?"),
-                                 {name, description, rate.toVariant(), status, reference, key}, key);
+                                 kDuplicateRoleType + QStringLiteral(" AND RoleTypeRef <> ?"),
+                                 {record.name, record.reference, key}, update.sql, update.values, key);
 }
 
 void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)
@@ -105,6 +108,7 @@ void ADO_Contact_ShowRoleType(RoleTypeView& dialog, qint32 roleTypeRef)
         if (index >= 0)
             dialog.ActiveList().setListIndex(index);
         dialog.setAddBtnTag(roleTypeRef);
+        dialog.RecordShown();
         dialog.AddBtn().setEnabled(true);
     });
 }

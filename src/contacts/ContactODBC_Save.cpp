@@ -26,7 +26,7 @@ qint32 ADO_Contact_SaveContact(const ContactSave& save)
         // members are held with the contact itself, before its row is written.
         if (writeGroup)
             holdGroupOf(save.groupRef, members);
-        result = save.contactRef > 0 ? updateContact(save.contactRef, save.record, memberContacts(members))
+        result = save.contactRef > 0 ? updateContact(save.contactRef, save.record, save.shown, memberContacts(members))
                                      : insertContact(proc, save.record);
         if (result <= 0)
             return; // a duplicate: nothing else is written

@@ -51,8 +51,11 @@ void holdContactReferences(const ContactRecord& c, qint32 contactRef, const QLis
 // transaction, holding what the contact names first (and the contacts of alsoHeld, for a
 // caller that writes under them next): the new key (or contactRef), 0 for a duplicate; an
 // update of a row that is gone, or a record named that is gone, raises RecordMissingError.
+// The update writes only the columns where c differs from shown, the contact as the editor
+// showed it, so another copy's change to any other column stands.
 qint32 insertContact(const QString& procName, const ContactRecord& c);
-qint32 updateContact(qint32 contactRef, const ContactRecord& c, const QList<qint32>& alsoHeld = {});
+qint32 updateContact(qint32 contactRef, const ContactRecord& c, const ContactRecord& shown,
+                     const QList<qint32>& alsoHeld = {});
 
 // Runs each statement with key as its one bound value, in order.
 inline void executeForKey(std::initializer_list<const char*> statements, qint32 key)

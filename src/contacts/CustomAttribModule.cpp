@@ -32,9 +32,9 @@ qint32 CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32 app
                            QStringLiteral("Add Attribute"));
 }
 
-qint32 CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qint32 appliesTo, qint32 attributeRef)
+qint32 CustomAttrib_UpdateAttrib(qint32 attributeRef, const AttributeRecord& record, const AttributeRecord& shown)
 {
-    return ReportDuplicate(ADO_CustomAttrib_UpdateAttrib(name, selectType, appliesTo, attributeRef), kAttribExists,
+    return ReportDuplicate(ADO_CustomAttrib_UpdateAttrib(attributeRef, record, shown), kAttribExists,
                            QStringLiteral("Update Attribute"));
 }
 

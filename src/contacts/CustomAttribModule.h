@@ -1,6 +1,8 @@
 #pragma once
 // Custom attributes and their values: what the screens call. Texts are bound further
 // down, so they are passed on unquoted; duplicates are reported here.
+#include "contacts/CustomAttribView.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,7 +29,7 @@ void CustomAttrib_Get(ctl::TreeView& tree, qint32 appliesToRef, qint32 section);
 bool CustomAttrib_Store(const ctl::TreeView& tree, qint32 appliesToRef, qint32 section);
 // New key; 0 for a duplicate (after its message); -1 on failure.
 qint32 CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32 appliesTo);
-qint32 CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qint32 appliesTo, qint32 attributeRef);
+qint32 CustomAttrib_UpdateAttrib(qint32 attributeRef, const AttributeRecord& record, const AttributeRecord& shown);
 qint32 CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef);
 qint32 CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRef, qint32 attributeValueRef);
 // An attribute with its values and every record's ticks of them, in one transaction;

@@ -117,13 +117,15 @@ qint32 ADO_CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32
                               {name, selectType, appliesTo});
 }
 
-qint32 ADO_CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qint32 appliesTo, qint32 attributeRef)
+qint32 ADO_CustomAttrib_UpdateAttrib(qint32 attributeRef, const AttributeRecord& record, const AttributeRecord& shown)
 {
+    const ChangedUpdate update = ChangedColumnsUpdate(records::Attribute, attributeRef,
+                                                      {{"AttributeName", shown.name, record.name},
+                                                       {"AttributeType", shown.selectType, record.selectType},
+                                                       {"AppliesTo", shown.appliesTo, record.appliesTo}});
     return UpdateUnlessDuplicate(QStringLiteral("ADO_CustomAttrib_UpdateAttrib"),
-                                 kDuplicateName + QStringLiteral(" AND AttributeRef <> ?"), {name, attributeRef},
-                                 QStringLiteral("UPDATE CustomAttributes SET AttributeName = ?, AttributeType = ?, "
-                                                "AppliesTo = ? WHERE AttributeRef = ?"),
-                                 {name, selectType, appliesTo, attributeRef}, attributeRef);
+                                 kDuplicateName + QStringLiteral(" AND AttributeRef <> ?"), {record.name, attributeRef},
+                                 update.sql, update.values, attributeRef);
 }
 
 qint32 ADO_CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef)
@@ -176,5 +178,6 @@ void ADO_CustomAttrib_ShowAttrib(AttributeView& dialog, qint32 attributeRef)
         }
         dialog.SelectOpt(rs->integer(QStringLiteral("AttributeType")) == 1 ? 0 : 1).setChecked(true);
         dialog.setAddBtnTag(QString::number(attributeRef));
+        dialog.RecordShown();
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The SQL of custom attributes: the attribute tables and the values applied to records.
+#include "contacts/CustomAttribView.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,7 +23,8 @@ void ADO_CustomAttrib_Show(ctl::TreeView& tree, qint32 section);
 void ADO_CustomAttrib_Get(ctl::TreeView& tree, qint32 appliesToRef, qint32 section);
 bool ADO_CustomAttrib_Store(const ctl::TreeView& tree, qint32 appliesToRef, qint32 section);
 qint32 ADO_CustomAttrib_AddAttrib(const QString& name, qint32 selectType, qint32 appliesTo);
-qint32 ADO_CustomAttrib_UpdateAttrib(const QString& name, qint32 selectType, qint32 appliesTo, qint32 attributeRef);
+// Writes only the fields where record differs from shown, the attribute as the person saw it.
+qint32 ADO_CustomAttrib_UpdateAttrib(qint32 attributeRef, const AttributeRecord& record, const AttributeRecord& shown);
 qint32 ADO_CustomAttrib_AddAttribVal(const QString& value, qint32 attributeRef);
 qint32 ADO_CustomAttrib_UpdateAttribVal(const QString& value, qint32 attributeRef, qint32 attributeValueRef);
 bool ADO_CustomAttrib_DelAttrib(qint32 attributeRef);

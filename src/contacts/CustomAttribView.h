@@ -18,4 +18,13 @@ public:
     virtual QRadioButton& SelectOpt(int index) = 0;
     // The attribute being edited; empty when adding.
     virtual void setAddBtnTag(const QString& tag) = 0;
+    // The fields now hold the stored attribute: what a later save compares with.
+    virtual void RecordShown() {}
+};
+
+// An attribute's own fields, as its dialog shows and saves them.
+struct AttributeRecord {
+    QString name;
+    qint32 selectType = 1; // AttributeSingleSelect or AttributeMultiSelect
+    qint32 appliesTo = 0;  // a mask of AttributeSection values
 };

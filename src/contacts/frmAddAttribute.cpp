@@ -63,21 +63,30 @@ void frmAddAttribute::setViewOnly()
     ApplyListView->setEnabled(false);
 }
 
-bool frmAddAttribute::saveRecord()
+AttributeRecord frmAddAttribute::gatherRecord() const
 {
-    qint32 mask = 0;
+    AttributeRecord r;
+    r.name = AttributeNameDialog::AttribName->text();
+    r.selectType = SelectOptBtn[0]->isChecked() ? AttributeSingleSelect : AttributeMultiSelect;
     for (ctl::ListItem* item : ApplyListView->items()) {
         if (item->isChecked())
-            mask += item->tag().toInt();
+            r.appliesTo += item->tag().toInt();
     }
-    if (mask == 0) {
+    return r;
+}
+
+bool frmAddAttribute::saveRecord()
+{
+    const AttributeRecord r = gatherRecord();
+    if (r.appliesTo == 0) {
         dlg::messageBox(QStringLiteral("Attribute must apply to at least one section."), dlg::OkOnly,
                         QStringLiteral("Form not complete"));
         return false;
     }
-    const qint32 type = SelectOptBtn[0]->isChecked() ? AttributeSingleSelect : AttributeMultiSelect;
-    const QString name = AttributeNameDialog::AttribName->text();
-    DialogResult = AddBtnTag.isEmpty() ? CustomAttrib_AddAttrib(name, type, mask)
-                                       : CustomAttrib_UpdateAttrib(name, type, mask, AddBtnTag.toInt());
-    return DialogResult >= 1;
+    DialogResult = AddBtnTag.isEmpty() ? CustomAttrib_AddAttrib(r.name, r.selectType, r.appliesTo)
+                                       : CustomAttrib_UpdateAttrib(AddBtnTag.toInt(), r, m_shown);
+    if (DialogResult < 1)
+        return false;
+    m_shown = r;
+    return true;
 }

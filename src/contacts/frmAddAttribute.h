@@ -17,7 +17,13 @@ public:
     ctl::ListView& ApplyList() override { return *ApplyListView; }
     QRadioButton& SelectOpt(int index) override { return *SelectOptBtn[index]; }
     void setAddBtnTag(const QString& tag) override { AddBtnTag = tag; }
+    void RecordShown() override { m_shown = gatherRecord(); }
 
 protected:
     bool saveRecord() override;
+
+private:
+    // The fields as they stand; the shown copy and a save both come from here.
+    AttributeRecord gatherRecord() const;
+    AttributeRecord m_shown; // as loaded: a save writes only the fields that differ
 };

@@ -1042,6 +1042,7 @@ bool frmAddContact::Save()
     ContactSave save;
     save.contactRef = adding ? 0 : m_okTag.toInt();
     save.record = gatherRecord();
+    save.shown = m_shown;
     save.usedCriteria = m_usedCriteria;
     save.rolesInfo = m_rolesInfo;
     // The members are written under the group they were shown for, whatever the combo shows.
@@ -1083,6 +1084,7 @@ bool frmAddContact::Save()
 
     const qint32 key = result;
     m_recChange = true;
+    m_shown = save.record;
     if (adding) {
         m_okTag = QString::number(key);
         m_okBtn->setText(QStringLiteral("&Update Record"));
@@ -1109,6 +1111,11 @@ bool frmAddContact::Save()
             Contact_ShowContact(*this, key);
             shownAgain = true;
         }
+    }
+    // Another copy's changes to the fields not typed into show with what was saved.
+    if (!shownAgain && !adding) {
+        Contact_ShowContact(*this, key);
+        shownAgain = true;
     }
 
     GroupMembersChanged = false;

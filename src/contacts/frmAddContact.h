@@ -95,6 +95,7 @@ public:
     QAbstractButton& OkBtn() override;
     qint32 OkBtnTag() const override { return m_okTag.toInt(); }
     void setOkBtnTag(qint32 contactRef) override;
+    void ContactShown() override { m_shown = gatherRecord(); }
     QLineEdit& Forname() override { return *m_forname; }
     QLineEdit& Surname() override { return *m_surname; }
     QLineEdit& Addr1() override { return *m_addr[0]; }
@@ -215,6 +216,9 @@ private:
     bool m_discarding = false;
     bool m_checkingLookup = false; // a typed lookup entry is being checked (Lookup_Validate)
     QString m_okTag;
+    // The contact as loaded or last saved, read back through gatherRecord: a save writes only
+    // the fields that differ from it.
+    ContactRecord m_shown;
     // The shown contact was deleted meanwhile: its fields are emptied and it cannot be saved.
     bool m_recordGone = false;
 

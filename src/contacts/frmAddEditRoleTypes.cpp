@@ -99,26 +99,34 @@ void frmAddEditRoleTypes::Timer1_Timer()
     PaintSaveButton(m_addBtn, m_warn);
 }
 
+RoleTypeRecord frmAddEditRoleTypes::gatherRecord() const
+{
+    RoleTypeRecord r;
+    r.name = m_roleName->text();
+    r.reference = m_refName->text();
+    r.description = m_description->text();
+    bool ok = false;
+    r.rate = Currency::fromLocaleText(m_rate->text(), &ok);
+    if (!ok)
+        r.rate = Currency();
+    r.status = m_activeList->currentData32();
+    return r;
+}
+
 bool frmAddEditRoleTypes::Save()
 {
     if (m_readOnly)
         return false;
     if (ReportMissingFields({m_label[0]}, u'\r'))
         return false;
-    const QString name = m_roleName->text();
-    const QString reference = m_refName->text();
-    bool ok = false;
-    Currency rate = Currency::fromLocaleText(m_rate->text(), &ok);
-    if (!ok)
-        rate = Currency();
-    const qint32 status = m_activeList->currentData32();
-    const qint32 result = m_addBtnTag != 0 ? Contact_UpdateRoleType(m_addBtnTag, name, m_description->text(), rate,
-                                                                    status, reference)
-                                           : Contact_AddRoleType(name, m_description->text(), rate, status, reference);
+    const RoleTypeRecord r = gatherRecord();
+    const qint32 result = m_addBtnTag != 0 ? Contact_UpdateRoleType(m_addBtnTag, r, m_shown)
+                                           : Contact_AddRoleType(r.name, r.description, r.rate, r.status, r.reference);
     DialogResult = result;
     if (result < 1)
         return false;
-    DialogResultText = FormatCodedName(reference, name);
+    m_shown = r;
+    DialogResultText = FormatCodedName(r.reference, r.name);
     m_warn = false;
     m_saved = true;
     return true;

@@ -2,6 +2,7 @@
 // The role type editor: a role type's name, reference, description, charge rate and whether
 // it is offered to contacts.
 #include "contacts/ContactEditorView.h"
+#include "contacts/ContactODBC.h"
 #include "core/EditorDialog.h"
 
 #include <array>
@@ -27,6 +28,7 @@ public:
     QAbstractButton& AddBtn() override;
     qint32 AddBtnTag() const override { return m_addBtnTag; }
     void setAddBtnTag(qint32 roleTypeRef) override { m_addBtnTag = roleTypeRef; }
+    void RecordShown() override { m_shown = gatherRecord(); }
     QLineEdit& RoleName() override { return *m_roleName; }
     QLineEdit& RefName() override { return *m_refName; }
     QLineEdit& Description() override { return *m_description; }
@@ -36,6 +38,8 @@ public:
 private:
     void RoleName_Change();
     bool Save() override;
+    // The fields as they stand; the shown copy and a save both come from here.
+    RoleTypeRecord gatherRecord() const;
     bool hasUnsavedChanges() const override { return m_warn && !m_readOnly; }
     bool maySave() const override { return !m_readOnly; }
     QTimer* editorTimer() const override { return m_timer1; }
@@ -43,6 +47,7 @@ private:
     bool m_warn = false;
     bool m_readOnly = false;
     qint32 m_addBtnTag = 0;
+    RoleTypeRecord m_shown; // as loaded: a save writes only the fields that differ
     QLineEdit *m_roleName = nullptr, *m_refName = nullptr, *m_description = nullptr, *m_rate = nullptr;
     ctl::ComboBox* m_activeList = nullptr;
     QPushButton *m_addBtn = nullptr, *m_canBtn = nullptr;

@@ -111,6 +111,13 @@ void frmContactMainAddEdit::Open(const EntryEditorOpening& opening)
         }
     }
     endOpening(opening);
+    if (opening.characteristic && opening.key > 0)
+        m_shown = gatherConcession();
+}
+
+ConcessionRecord frmContactMainAddEdit::gatherConcession() const
+{
+    return {CatName->text(), fieldValue(Percentage), fieldValue(HardDiscount), RefName->text()};
 }
 
 void frmContactMainAddEdit::readStored(qint32 key)
@@ -135,11 +142,14 @@ qint32 frmContactMainAddEdit::store(const QString& name, const QString& referenc
     if (m_listKind != kCharacteristicKind)
         return storedKey == 0 ? Contact_AddItem(m_listKind, name, reference)
                               : Contact_UpdateItem(m_listKind, name, storedKey, reference);
-    const Currency percentage = fieldValue(Percentage);
-    const Currency discount = fieldValue(HardDiscount);
+    const ConcessionRecord r{name, fieldValue(Percentage), fieldValue(HardDiscount), reference};
+    const Currency percentage = r.percentage;
+    const Currency discount = r.discount;
     if (storedKey == 0)
         return Contact_AddConcession(name, percentage, discount, reference);
-    const qint32 result = Contact_UpdateConcession(name, storedKey, percentage, discount, reference);
+    const qint32 result = Contact_UpdateConcession(storedKey, r, m_shown);
+    if (result >= 1)
+        m_shown = r;
     // Only a stored change re-prices: after a refused update the enrolments carrying this name
     // may belong to another characteristic.
     if (result >= 1 && (Percentage->text() != m_openingPercentage || HardDiscount->text() != m_openingDiscount))

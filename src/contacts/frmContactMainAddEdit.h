@@ -2,6 +2,7 @@
 // The entry editor of a simple reference list (titles ... group types) and of a
 // characteristic with its two discounts; the opener prepares it through EntryEditorOpening.
 #include "core/Currency.h"
+#include "contacts/ContactODBC.h"
 #include "core/ListEntryEditor.h"
 
 // What an opener sets before the editor is shown.
@@ -36,6 +37,9 @@ private:
     bool maySave() const override { return !m_readOnly; }
 
     qint32 m_listKind = 0;
+    // The characteristic as loaded: a save writes only the fields that differ.
+    ConcessionRecord m_shown;
+    ConcessionRecord gatherConcession() const;
     QString m_openingPercentage;
     QString m_openingDiscount;
 };

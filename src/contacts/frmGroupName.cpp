@@ -134,6 +134,11 @@ void frmGroupName::Timer1_Timer()
     PaintSaveButton(m_addBtn, m_warn);
 }
 
+GroupNameRecord frmGroupName::gatherRecord() const
+{
+    return {m_groupName->text(), m_refName->text(), m_linkList->currentData32()};
+}
+
 bool frmGroupName::Save()
 {
     if (m_readOnly)
@@ -148,15 +153,14 @@ bool frmGroupName::Save()
         ReportMissingFields({m_label[1]}, u'\r');
         return false;
     }
-    const QString name = m_groupName->text();
-    const QString reference = m_refName->text();
-    const qint32 result = m_addBtnTag.isEmpty()
-                              ? Contact_AddGroupName(name, reference, linkRef)
-                              : Contact_UpdateGroupName(m_addBtnTag.toInt(), name, reference, linkRef);
+    const GroupNameRecord r = gatherRecord();
+    const qint32 result = m_addBtnTag.isEmpty() ? Contact_AddGroupName(r.name, r.reference, r.linkRef)
+                                                : Contact_UpdateGroupName(m_addBtnTag.toInt(), r, m_shown);
     DialogResult = result;
     if (result < 1)
         return false;
-    DialogResultText = FormatCodedName(reference, name);
+    m_shown = r;
+    DialogResultText = FormatCodedName(r.reference, r.name);
     m_warn = false;
     m_saved = true;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The group name editor: one group's name, reference and group type.
 #include "contacts/ContactEditorView.h"
+#include "contacts/ContactODBC.h"
 #include "core/EditorDialog.h"
 
 #include <array>
@@ -29,6 +30,7 @@ public:
     QLineEdit& GroupName() override { return *m_groupName; }
     QLineEdit& RefName() override { return *m_refName; }
     ctl::ComboBox& LinkList() override { return *m_linkList; }
+    void RecordShown() override { m_shown = gatherRecord(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +39,8 @@ private:
     void GroupName_Change();
     void LinkList_Change();
     bool Save() override;
+    // The fields as they stand; the shown copy and a save both come from here.
+    GroupNameRecord gatherRecord() const;
     bool hasUnsavedChanges() const override { return m_warn && !m_readOnly; }
     bool maySave() const override { return !m_readOnly; }
     QTimer* editorTimer() const override { return m_timer1; }
@@ -44,6 +48,7 @@ private:
     bool m_warn = false;
     bool m_readOnly = false;
     QString m_addBtnTag;
+    GroupNameRecord m_shown; // as loaded: a save writes only the fields that differ
     QLineEdit *m_groupName = nullptr, *m_refName = nullptr;
     ctl::ComboBox* m_linkList = nullptr;
     QPushButton *m_addBtn = nullptr, *m_canBtn = nullptr;

@@ -96,6 +96,7 @@ void VenueFacilityEditor::Open(const ResourceOpening& opening)
         m_tag = opening.key;
         m_addBtn->setText(QStringLiteral("&Update"));
         m_design.show(*this, opening.key);
+        m_shown = gatherRecord();
     }
     if (opening.readOnly) {
         m_readOnly = true;
@@ -187,22 +188,31 @@ bool VenueFacilityEditor::Save()
         return false;
     if (ReportMissingFields({m_label[0]}, u'\r'))
         return false;
-    bool ok = false;
-    Currency rate = Currency::fromLocaleText(m_rate->text(), &ok);
-    if (!ok)
-        rate = Currency();
-    // No organisation chosen is the placeholder row "no organisation".
-    const qint32 organRef = m_organList->currentIndex() >= 0 ? m_organList->currentData32() : 1;
-    const QString name = m_name->text();
-    const QString reference = m_refName->text();
-    DialogResult = m_tag == 0 ? m_design.add(name, m_description->toPlainText(), rate, organRef, reference)
-                              : m_design.update(m_tag, name, m_description->toPlainText(), rate, organRef, reference);
+    const ResourceRecord r = gatherRecord();
+    DialogResult = m_tag == 0 ? m_design.add(r.name, r.notes, r.rate, r.organRef, r.reference)
+                              : m_design.update(m_tag, r, m_shown);
     if (DialogResult < 1)
         return false;
-    DialogResultText = FormatCodedName(reference, name);
+    m_shown = r;
+    DialogResultText = FormatCodedName(r.reference, r.name);
     m_dataChanged = false;
     m_saved = true;
     return true;
+}
+
+ResourceRecord VenueFacilityEditor::gatherRecord() const
+{
+    ResourceRecord r;
+    bool ok = false;
+    r.rate = Currency::fromLocaleText(m_rate->text(), &ok);
+    if (!ok)
+        r.rate = Currency();
+    // No organisation chosen is the placeholder row "no organisation".
+    r.organRef = m_organList->currentIndex() >= 0 ? m_organList->currentData32() : 1;
+    r.name = m_name->text();
+    r.notes = m_description->toPlainText();
+    r.reference = m_refName->text();
+    return r;
 }
 
 QAbstractButton& VenueFacilityEditor::AddBtn()

@@ -4,6 +4,7 @@
 // frmVenues and frmFacilities differ only in what their Design names.
 #include "core/Currency.h"
 #include "core/EditorDialog.h"
+#include "courses/data/CourseODBC.h"
 #include "courses/data/FacilityEditorView.h"
 #include "courses/data/VenueEditorView.h"
 
@@ -61,8 +62,8 @@ protected:
         // The saved key, 0 for a duplicate (said by the service), -1 after a failure.
         qint32 (*add)(const QString& name, const QString& notes, Currency rate, qint32 organRef,
                       const QString& reference);
-        qint32 (*update)(qint32 key, const QString& name, const QString& notes, Currency rate, qint32 organRef,
-                         const QString& reference);
+        // Writes only the fields where record differs from shown.
+        qint32 (*update)(qint32 key, const ResourceRecord& record, const ResourceRecord& shown);
     };
     VenueFacilityEditor(const Design& design, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +73,8 @@ private:
     void Name_Change();
     void ApplyUserRights();
     bool Save() override;
+    // The fields as they stand; the shown copy and a save both come from here.
+    ResourceRecord gatherRecord() const;
     bool hasUnsavedChanges() const override { return m_dataChanged && !m_readOnly; }
     bool maySave() const override { return !m_readOnly; }
     QTimer* editorTimer() const override { return m_timer1; }
@@ -92,6 +95,7 @@ private:
     std::array<QLabel*, 4> m_label{};
     QLabel* m_label20 = nullptr; // "Organisation:"
     qint32 m_tag = 0;            // the record shown; 0 while adding
+    ResourceRecord m_shown;      // as loaded: a save writes only the fields that differ
     bool m_dataChanged = false;
     bool m_readOnly = false;
 };

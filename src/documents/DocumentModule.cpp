@@ -22,10 +22,9 @@ qint32 Document_AddDoc_DragDrop(const QString& reportName, const QString& fileNa
     return ADO_Document_AddDoc_DragDrop(reportName, fileName, sqlString);
 }
 
-qint32 Document_UpdateDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
-                          const QString& sqlString)
+qint32 Document_UpdateDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown)
 {
-    return ReportDuplicate(ADO_Document_UpdateDoc(reportRef, reportName, fileName, sqlString), kDocumentExists,
+    return ReportDuplicate(ADO_Document_UpdateDoc(reportRef, record, shown), kDocumentExists,
                            QStringLiteral("Update Document"));
 }
 
@@ -35,10 +34,10 @@ qint32 Document_RenameDoc(const QString& reportName, qint32 reportRef)
                            QStringLiteral("Rename Document"));
 }
 
-qint32 Document_SaveDoc(qint32 reportRef, const QString& reportName, const QString& fileName, const QString& sqlString,
+qint32 Document_SaveDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown,
                         const QList<qint32>& folders)
 {
-    return ReportDuplicate(ADO_Document_SaveDoc(reportRef, reportName, fileName, sqlString, folders), kDocumentExists,
+    return ReportDuplicate(ADO_Document_SaveDoc(reportRef, record, shown, folders), kDocumentExists,
                            reportRef == 0 ? QStringLiteral("Add Document") : QStringLiteral("Update Document"));
 }
 

@@ -9,14 +9,13 @@ bool Document_CheckDoc(qint32 reportRef);
 qint32 Document_AddDoc(const QString& reportName, const QString& fileName, const QString& sqlString);
 qint32 Document_AddDoc_DragDrop(const QString& reportName, const QString& fileName, const QString& sqlString);
 // reportRef; 0 after the message under "Update Document"; -1 on failure.
-qint32 Document_UpdateDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
-                          const QString& sqlString);
+qint32 Document_UpdateDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown);
 // reportRef; 0 after the message under "Rename Document"; -1 on failure.
 qint32 Document_RenameDoc(const QString& reportName, qint32 reportRef);
 bool Document_DeleteDoc(qint32 reportRef);
 // The dialog's save of the row and its links as one change; 0 after the duplicate message
 // under "Add Document" (reportRef 0) or "Update Document"; -1 on failure.
-qint32 Document_SaveDoc(qint32 reportRef, const QString& reportName, const QString& fileName, const QString& sqlString,
+qint32 Document_SaveDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown,
                         const QList<qint32>& folders);
 bool Document_UpdateDocRelations(qint32 reportRef, const ctl::TreeView& tree);
 folders::LinkResult Document_AddDocRelations(qint32 reportRef, qint32 href);

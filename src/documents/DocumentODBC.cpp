@@ -69,15 +69,25 @@ qint32 ADO_Document_AddDoc_DragDrop(const QString& reportName, const QString& fi
     });
 }
 
-qint32 ADO_Document_UpdateDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
-                              const QString& sqlString)
+namespace {
+
+// The document's columns as shown and as saved.
+QList<ColumnEdit> documentEdits(const DocumentRecord& record, const DocumentRecord& shown)
 {
+    return {{"ReportName", shown.reportName, record.reportName},
+            {"Filename", shown.fileName, record.fileName},
+            {"SQLstring", shown.sqlString, record.sqlString}};
+}
+
+} // namespace
+
+qint32 ADO_Document_UpdateDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown)
+{
+    const ChangedUpdate update = ChangedColumnsUpdate(records::Document, reportRef, documentEdits(record, shown));
     return UpdateUnlessDuplicate(
         QStringLiteral("ADO_Document_UpdateDoc"),
         QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName = ? AND ReportRef <> ?"),
-        {reportName, reportRef},
-        QStringLiteral("UPDATE Reports SET ReportName = ?, Filename = ?, SQLstring = ? WHERE ReportRef = ?"),
-        {reportName, fileName, sqlString, reportRef}, reportRef);
+        {record.reportName, reportRef}, update.sql, update.values, reportRef);
 }
 
 qint32 ADO_Document_RenameDoc(const QString& reportName, qint32 reportRef)
@@ -94,9 +104,10 @@ bool ADO_Document_DeleteDoc(qint32 reportRef)
     return RunInTransaction(QStringLiteral("ADO_Document_DeleteDoc"), [&] { deleteDocument(reportRef); });
 }
 
-qint32 ADO_Document_SaveDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
-                            const QString& sqlString, const QList<qint32>& folders)
+qint32 ADO_Document_SaveDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown,
+                            const QList<qint32>& folders)
 {
+    const QString& reportName = record.reportName;
     const QString proc = QStringLiteral("ADO_Document_SaveDoc");
     return RunDuplicateChecked(proc, QStringLiteral("Reports"), [&]() -> qint32 {
         if (!OpenRecordset(QStringLiteral("SELECT ReportRef FROM Reports WHERE ReportName = ? AND ReportRef <> ?"),
@@ -108,11 +119,9 @@ qint32 ADO_Document_SaveDoc(qint32 reportRef, const QString& reportName, const Q
             throw RecordMissingError();
         qint32 key = reportRef;
         if (reportRef == 0)
-            key = InsertReturningKey(proc, kInsertDoc, {reportName, fileName, sqlString});
+            key = InsertReturningKey(proc, kInsertDoc, {reportName, record.fileName, record.sqlString});
         else
-            UpdateByKey(
-                QStringLiteral("UPDATE Reports SET ReportName = ?, Filename = ?, SQLstring = ? WHERE ReportRef = ?"),
-                {reportName, fileName, sqlString, reportRef});
+            UpdateChangedColumns(records::Document, reportRef, documentEdits(record, shown));
         folders::writeLinks(DocumentFolders(), key, folders);
         return key;
     });

@@ -26,9 +26,13 @@ qint32 ADO_Document_AddDoc(const QString& reportName, const QString& fileName, c
 // ...) whose target is exactly fileName gives its key and stays as it is; otherwise a new
 // document under the first of those names not taken.
 qint32 ADO_Document_AddDoc_DragDrop(const QString& reportName, const QString& fileName, const QString& sqlString);
-// reportRef; 0 when another document has the name; -1 on failure.
-qint32 ADO_Document_UpdateDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
-                              const QString& sqlString);
+// A document's own fields, as its dialog shows and saves them.
+struct DocumentRecord {
+    QString reportName, fileName, sqlString;
+};
+// reportRef; 0 when another document has the name; -1 on failure. Writes only the fields where
+// record differs from shown, the document as the person saw it.
+qint32 ADO_Document_UpdateDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown);
 qint32 ADO_Document_RenameDoc(const QString& reportName, qint32 reportRef);
 // The document's links and row, and every award naming it as certificate names the
 // placeholder 1 instead: one transaction. False after a failure (nothing changed).
@@ -38,9 +42,10 @@ bool ADO_Document_DeleteDoc(qint32 reportRef);
 bool ADO_Document_UpdateDocRelations(qint32 reportRef, const ctl::TreeView& tree);
 // The document dialog's save as one change: the row (a new one when reportRef is 0) and its
 // links, the folders given (0 the root; none gives the root). The key; 0 when another
-// document has the name (nothing written); -1 after a failure (nothing written).
-qint32 ADO_Document_SaveDoc(qint32 reportRef, const QString& reportName, const QString& fileName,
-                            const QString& sqlString, const QList<qint32>& folders);
+// document has the name (nothing written); -1 after a failure (nothing written). An update
+// writes only the fields where record differs from shown.
+qint32 ADO_Document_SaveDoc(qint32 reportRef, const DocumentRecord& record, const DocumentRecord& shown,
+                            const QList<qint32>& folders);
 folders::LinkResult ADO_Document_AddDocRelations(qint32 reportRef, qint32 href);
 bool ADO_Document_RemoveDocRelations(qint32 reportRef, qint32 href);
 

@@ -206,6 +206,11 @@ bool frmAddDoc::hasUnsavedChanges() const
     return m_dataChanged && !AddBtn->isHidden();
 }
 
+DocumentRecord frmAddDoc::gatherRecord() const
+{
+    return {Description->toPlainText(), Filename->text(), QString()};
+}
+
 bool frmAddDoc::Save()
 {
     if (AddBtn->isHidden())
@@ -222,10 +227,12 @@ bool frmAddDoc::Save()
     for (const ctl::TreeNode* n : CatList->nodesInAddOrder())
         if (IsNodeTicked(n))
             folders.append(n->key().mid(1).toInt());
-    const qint32 result = Document_SaveDoc(m_opening.reportRef, Description->toPlainText(), Filename->text(), QString(),
-                                           folders);
+    // The dialog shows no statement: it is left as stored.
+    const DocumentRecord r = gatherRecord();
+    const qint32 result = Document_SaveDoc(m_opening.reportRef, r, m_shown, folders);
     if (result < 1)
         return false;
+    m_shown = r;
     DialogResult = result;
     m_saved = true;
     m_dataChanged = false;
@@ -241,6 +248,7 @@ qint32 OpenDocumentDialog(const DocumentOpening& opening, QWidget* parent)
         dialog.Description->setPlainText(opening.name);
         dialog.Filename->setText(Document_GetItem(DocumentFile, opening.reportRef).toString());
         dialog.Filename_KeyPress(13);
+        dialog.RecordShown();
     }
     dialog.setDataChanged(false);
     dlg::showModal(&dialog);

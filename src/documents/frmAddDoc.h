@@ -3,6 +3,7 @@
 // file, folder or web address it opens, and the folders it is filed in; the row and its links
 // saved as one change. Made anew for each opening.
 #include "core/EditorDialog.h"
+#include "documents/DocumentODBC.h"
 
 #include <array>
 
@@ -42,6 +43,8 @@ public:
     void Timer1_Timer();
     // The type text the tab shows.
     QString TabCaption() const;
+    // The fields now hold the stored document: what a later save compares with.
+    void RecordShown() { m_shown = gatherRecord(); }
 
     QTabWidget* TabStrip1 = nullptr;
     QLineEdit* Filename = nullptr;
@@ -59,10 +62,13 @@ public:
 private:
     void ArrangeLayout(int index);
     bool Save() override;
+    // The fields as they stand; the shown copy and a save both come from here.
+    DocumentRecord gatherRecord() const;
     bool hasUnsavedChanges() const override;
     QTimer* editorTimer() const override { return Timer1; }
 
     DocumentOpening m_opening;
+    DocumentRecord m_shown; // as loaded: a save writes only the fields that differ
     HandTicks* m_ticks = nullptr;
     bool m_dataChanged = false;
     bool m_paneShown = false;

@@ -24,6 +24,8 @@ public:
     virtual QAbstractButton& OkBtn() = 0;
     virtual qint32 OkBtnTag() const = 0;
     virtual void setOkBtnTag(qint32 organRef) = 0;
+    // The fields now hold the stored organisation: what a later save compares with.
+    virtual void OrganisationShown() {}
     // The buttons that open the e-mail and web addresses.
     virtual QAbstractButton& EBtn() = 0;
     virtual QAbstractButton& GoBtn() = 0;

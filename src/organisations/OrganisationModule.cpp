@@ -22,9 +22,10 @@ qint32 Organisation_AddOrganisation(const OrganisationRecord& o)
     return reportDuplicate(ADO_Organisation_AddOrganisation(o), QStringLiteral("Add Organisation"));
 }
 
-qint32 Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o)
+qint32 Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o, const OrganisationRecord& shown)
 {
-    return reportDuplicate(ADO_Organisation_UpdateOrganisation(organRef, o), QStringLiteral("Update Organisation"));
+    return reportDuplicate(ADO_Organisation_UpdateOrganisation(organRef, o, shown),
+                           QStringLiteral("Update Organisation"));
 }
 
 qint32 Organisation_SaveOrganisation(const OrganisationSave& save)

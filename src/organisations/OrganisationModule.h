@@ -17,7 +17,7 @@ int OpenOrganisationEditor(qint32 organRef, bool edit, QWidget* parent = nullptr
 // New OrganRef; 0 for a duplicate (after "Organisation already exists in database."); -1 on failure.
 qint32 Organisation_AddOrganisation(const OrganisationRecord& o);
 // organRef; 0 for a duplicate (after the message); -1 on failure.
-qint32 Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o);
+qint32 Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o, const OrganisationRecord& shown);
 // The editor's save in one transaction, with the duplicate message of an add or update.
 qint32 Organisation_SaveOrganisation(const OrganisationSave& save);
 // True when done; the placeholder row 1 is refused.

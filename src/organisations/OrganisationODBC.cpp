@@ -57,14 +57,6 @@ QString insertSql()
         .arg(names.join(QStringLiteral(", ")), marks.join(QLatin1Char(',')));
 }
 
-QString updateSql()
-{
-    QStringList sets;
-    for (const Column& c : kColumns)
-        sets << QLatin1String(c.name) + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE Organisations SET %1 WHERE OrganRef = ?").arg(sets.join(QStringLiteral(", ")));
-}
-
 // Texts compare without letter case (the columns' collation).
 const QString kDuplicate = QStringLiteral("SELECT OrganRef FROM Organisations WHERE OrganName = ? AND ReferenceID = ?");
 
@@ -100,17 +92,18 @@ qint32 orgdb::insertOrganisation(const QString& procName, const OrganisationReco
     return InsertReturningKey(procName, insertSql(), values(o));
 }
 
-qint32 orgdb::updateOrganisation(qint32 organRef, const OrganisationRecord& o)
+qint32 orgdb::updateOrganisation(qint32 organRef, const OrganisationRecord& o, const OrganisationRecord& shown)
 {
     holdOrganisationReferences(o);
     LockTableForDuplicateCheck(QStringLiteral("Organisations"));
     if (!OpenRecordset(kDuplicate + QStringLiteral(" AND OrganRef <> ?"), {o.organName, o.referenceID, organRef})
              ->eof())
         return 0;
-    QVariantList params = values(o);
-    params << organRef;
+    QList<ColumnEdit> edits;
+    for (const Column& c : kColumns)
+        edits.append({c.name, c.value(shown), c.value(o)});
     // Gone meanwhile: nothing is pointed at the missing key.
-    UpdateByKey(updateSql(), params);
+    UpdateChangedColumns(records::Organisation, organRef, edits);
     return organRef;
 }
 
@@ -119,7 +112,7 @@ qint32 ADO_Organisation_SaveOrganisation(const OrganisationSave& save)
     const QString proc = QStringLiteral("ADO_Organisation_SaveOrganisation");
     qint32 result = -1;
     const bool ok = RunInTransaction(proc, [&] {
-        result = save.organRef > 0 ? updateOrganisation(save.organRef, save.record)
+        result = save.organRef > 0 ? updateOrganisation(save.organRef, save.record, save.shown)
                                    : insertOrganisation(proc, save.record);
         if (result <= 0)
             return; // a duplicate writes nothing else
@@ -143,10 +136,11 @@ qint32 ADO_Organisation_AddOrganisation(const OrganisationRecord& o)
     return RunDuplicateChecked(proc, QStringLiteral("Organisations"), [&] { return insertOrganisation(proc, o); });
 }
 
-qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o)
+qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o,
+                                           const OrganisationRecord& shown)
 {
     return RunDuplicateChecked(QStringLiteral("ADO_Organisation_UpdateOrganisation"), QStringLiteral("Organisations"),
-                               [&] { return updateOrganisation(organRef, o); });
+                               [&] { return updateOrganisation(organRef, o, shown); });
 }
 
 bool ADO_Organisation_Delete(qint32 organRef)
@@ -157,6 +151,46 @@ bool ADO_Organisation_Delete(qint32 organRef)
 }
 
 // ---------------------------------------------------------------- filling screens
+
+namespace {
+
+// The organisation's own fields from its row, which holds every column.
+void showRecordFields(OrganisationEditorView& form, const ado::Recordset& r)
+{
+    const auto text = [&r](const char* column) { return r.text(QLatin1String(column)); };
+    form.OrgName().setText(text("OrganName"));
+    form.RefName().setText(text("ReferenceID"));
+    form.Addr1().setText(text("Addr1"));
+    form.Addr2().setText(text("Addr2"));
+    form.Addr3().setText(text("Addr3"));
+    form.Addr4().setText(text("Addr4"));
+    form.Postcode().setText(text("Postcode"));
+    form.Telout().setText(text("TelOut"));
+    form.Telday().setText(text("TelDay"));
+    form.Fax().setText(text("Fax"));
+    form.email().setText(text("Email"));
+    form.URL().setText(text("URL"));
+    form.Notes().setPlainText(text("Notes"));
+    form.AwardBoardChk().setChecked(r.number(QStringLiteral("Board")) != 0);
+    selectStored(form.CountyList(), r.value(QStringLiteral("County")));
+    selectStored(form.CityList(), r.value(QStringLiteral("City")));
+    selectStored(form.CountryList(), r.value(QStringLiteral("Country")));
+}
+
+} // namespace
+
+void ADO_Organisation_ShowStoredRecord(OrganisationEditorView& form, qint32 organRef)
+{
+    RunWithRetry(QStringLiteral("ADO_Organisation_ShowStoredRecord"), [&] {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT * FROM Organisations WHERE OrganRef = ?"), {organRef});
+        if (rs->eof())
+            return;
+        showRecordFields(form, *rs);
+        rs.reset();
+        form.OrganisationShown();
+    });
+    form.setWarn(false);
+}
 
 void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 organRef)
 {
@@ -171,25 +205,7 @@ void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 orga
             form.setCaption(QStringLiteral("#Organisation Deleted#"));
             return;
         }
-        const ado::Recordset& r = *rs;
-        const auto text = [&r](const char* column) { return r.text(QLatin1String(column)); };
-        form.OrgName().setText(text("OrganName"));
-        form.RefName().setText(text("ReferenceID"));
-        form.Addr1().setText(text("Addr1"));
-        form.Addr2().setText(text("Addr2"));
-        form.Addr3().setText(text("Addr3"));
-        form.Addr4().setText(text("Addr4"));
-        form.Postcode().setText(text("Postcode"));
-        form.Telout().setText(text("TelOut"));
-        form.Telday().setText(text("TelDay"));
-        form.Fax().setText(text("Fax"));
-        form.email().setText(text("Email"));
-        form.URL().setText(text("URL"));
-        form.Notes().setPlainText(text("Notes"));
-        form.AwardBoardChk().setChecked(r.number(QStringLiteral("Board")) != 0);
-        selectStored(form.CountyList(), r.value(QStringLiteral("County")));
-        selectStored(form.CityList(), r.value(QStringLiteral("City")));
-        selectStored(form.CountryList(), r.value(QStringLiteral("Country")));
+        showRecordFields(form, *rs);
         rs.reset();
 
         // The organisation's characteristics move to the applied list, both keeping name order.
@@ -233,6 +249,7 @@ void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 orga
                            &form.Label3(), static_cast<QWidget*>(&form.ClearBtn())})
             w->setVisible(false);
         form.setOkBtnTag(organRef);
+        form.OrganisationShown();
     });
     form.setWarn(false);
 }

@@ -28,8 +28,10 @@ struct OrganisationRecord {
 // ---- the organisation row
 // New OrganRef; 0 for a duplicate (name and reference, letter case aside); -1 on failure.
 qint32 ADO_Organisation_AddOrganisation(const OrganisationRecord& o);
-// organRef; 0 for a duplicate (nothing written); -1 on failure.
-qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o);
+// organRef; 0 for a duplicate (nothing written); -1 on failure. Writes only the columns where
+// o differs from shown, the organisation as the person saw it.
+qint32 ADO_Organisation_UpdateOrganisation(qint32 organRef, const OrganisationRecord& o,
+                                           const OrganisationRecord& shown);
 // Points contacts, venues, facilities and assessments back to row 1, drops the
 // organisation's characteristics and its award-board mentions, then the row; all or
 // nothing. The placeholder row 1 is refused (false, nothing changed).
@@ -41,6 +43,8 @@ bool ADO_Organisation_Delete(qint32 organRef);
 struct OrganisationSave {
     qint32 organRef = 0; // 0 adds a new organisation
     OrganisationRecord record;
+    // The organisation as the editor showed it: an update writes only the columns that differ.
+    OrganisationRecord shown;
     QList<qint32> contacts;     // become the organisation's contacts, the others let go
     QList<qint32> concessions;  // its characteristics
     QList<qint32> applyCharsTo; // contacts given every characteristic of the organisation
@@ -56,6 +60,9 @@ bool ADO_Organisation_LacksCharacteristic(qint32 contactRef, const QList<qint32>
 
 // ---- filling screens
 void ADO_Organisation_ShowOrganisation(OrganisationEditorView& form, qint32 organRef);
+// Only the organisation's own fields, as stored now (after a save, with another copy's
+// changes); nothing else on the screen changes.
+void ADO_Organisation_ShowStoredRecord(OrganisationEditorView& form, qint32 organRef);
 void ADO_Organisation_ShowContactOrganisation(ContactOrganisationView& form, qint32 organRef);
 
 // ---- characteristics

@@ -21,9 +21,10 @@ inline void selectFirst(ctl::ListView& list)
 }
 
 // Statements run inside the caller's transaction; a database error propagates.
-// The organisation's row: the key, 0 for a duplicate name and reference.
+// The organisation's row: the key, 0 for a duplicate name and reference. The update writes
+// only the columns where o differs from shown, the organisation as the editor showed it.
 qint32 insertOrganisation(const QString& procName, const OrganisationRecord& o);
-qint32 updateOrganisation(qint32 organRef, const OrganisationRecord& o);
+qint32 updateOrganisation(qint32 organRef, const OrganisationRecord& o, const OrganisationRecord& shown);
 void addConcession(qint32 organRef, qint32 concessionRef);
 void giveCharacteristics(qint32 organRef, qint32 contactRef);
 // table's rows of the organisation go back to row 1, then those keyed keys become its own.

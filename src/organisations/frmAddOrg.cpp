@@ -697,17 +697,9 @@ qint32 frmAddOrg::ShownOrganisation() const
     return m_okBtn->text() == kAddRecord ? 0 : m_okTag;
 }
 
-bool frmAddOrg::Save()
+OrganisationRecord frmAddOrg::gatherRecord()
 {
-    if (IsLabelWarned(m_label[0])) {
-        m_tabs->setCurrentIndex(0);
-        ReportMissingFields({m_label[0]}, u'\r');
-        return false;
-    }
-
-    OrganisationSave save;
-    save.organRef = ShownOrganisation();
-    OrganisationRecord& o = save.record;
+    OrganisationRecord o;
     o.organName = OrgName().text();
     o.addr1 = Addr1().text();
     o.addr2 = Addr2().text();
@@ -725,6 +717,22 @@ bool frmAddOrg::Save()
     o.notes = m_notes->toPlainText();
     o.referenceID = RefName().text();
     o.board = m_awardBoardChk->isChecked();
+    return o;
+}
+
+bool frmAddOrg::Save()
+{
+    if (IsLabelWarned(m_label[0])) {
+        m_tabs->setCurrentIndex(0);
+        ReportMissingFields({m_label[0]}, u'\r');
+        return false;
+    }
+
+    OrganisationSave save;
+    save.organRef = ShownOrganisation();
+    save.record = gatherRecord();
+    save.shown = m_shown;
+    const OrganisationRecord& o = save.record;
 
     // Every question first, from the lists; then one transaction writes it all.
     const qint32 self = save.organRef;
@@ -763,11 +771,15 @@ bool frmAddOrg::Save()
     if (result <= 0)
         return false; // nothing written: the lists stay as shown and the change is kept
     m_recChange = true;
+    m_shown = o;
     if (save.organRef == 0) {
         m_okTag = result;
         m_okBtn->setText(kUpdateRecord);
         setCaption(OrgName().text());
         m_newBtn->show();
+    } else {
+        // Another copy's changes to the fields not typed into show with what was saved.
+        ADO_Organisation_ShowStoredRecord(*this, result);
     }
     m_warn = false;
     return true;

@@ -3,6 +3,7 @@
 // facilities and venues, viewed or edited, saved in one go.
 #include "core/EditorDialog.h"
 #include "organisations/OrganisationEditorView.h"
+#include "organisations/OrganisationODBC.h"
 
 #include <array>
 
@@ -52,6 +53,7 @@ public:
     QAbstractButton& OkBtn() override;
     qint32 OkBtnTag() const override { return m_okTag; }
     void setOkBtnTag(qint32 organRef) override { m_okTag = organRef; }
+    void OrganisationShown() override { m_shown = gatherRecord(); }
     QAbstractButton& EBtn() override;
     QAbstractButton& GoBtn() override;
     QAbstractButton& AddCBtn() override;
@@ -92,6 +94,9 @@ protected:
 
 private:
     bool Save() override;
+    // The organisation's own fields as they stand on screen; a save and the shown copy both
+    // come from here, so that equal means unchanged.
+    OrganisationRecord gatherRecord();
     // Only an editing editor holds changes to ask about.
     bool hasUnsavedChanges() const override { return m_warn && isEditing(); }
     QTimer* editorTimer() const override { return m_timer1; }
@@ -139,6 +144,9 @@ private:
     QPushButton* m_goBtn = nullptr;
     QTimer* m_timer1 = nullptr;
     qint32 m_okTag = 0;
+    // The organisation as loaded or last saved, read back through gatherRecord: a save writes
+    // only the fields that differ from it.
+    OrganisationRecord m_shown;
     bool m_recChange = false;
     bool m_warn = false;
 };

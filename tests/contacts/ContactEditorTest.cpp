@@ -501,7 +501,7 @@ TEST_P(ContactEditorTest, ContactGoneMeanwhileIsNeitherUpdatedNorShownAsAnother)
     EXPECT_EQ(contacts(), count);
     EXPECT_EQ(editor.Addr2().text(), QStringLiteral("Flat 2"));
     responder.clear();
-    EXPECT_EQ(Contact_UpdateContact(ann, annLee()), RecordMissing);
+    EXPECT_EQ(Contact_UpdateContact(ann, annLee(), annLee()), RecordMissing);
     EXPECT_EQ(responder.messageTexts(), QStringList{RecordMissingText()});
     EXPECT_EQ(contacts(), count);
 
@@ -893,6 +893,41 @@ TEST_P(ContactEditorTest, EachRightsAreaGovernsItsOwnControl)
         }
     }
     CurrentSecurityRights = QString(256, QLatin1Char('9'));
+}
+
+// Another copy changes one field of the contact while this editor has it open; the person
+// types into another and saves. Each change stands, and the editor shows both.
+TEST_P(ContactEditorTest, ASaveWritesOnlyWhatWasTypedAndAnotherCopysChangeStands)
+{
+    const struct {
+        const char* otherColumn;
+        const char* otherBox;
+        const char* typedBox;
+        const char* typedColumn;
+    } cases[] = {
+        {"Cust_Surname", "Surname", "Addr2", "Cust_Addr2"},
+        {"JobTitle", "JobTitle", "Forname", "Cust_Forename"},
+        {"Cust_Postcode", "Postcode", "RefID_1", "AltRef1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.otherColumn);
+        const qint32 key = Contact_AddContact(annLee(QLatin1String(c.otherColumn)));
+        ASSERT_GT(key, 1);
+        frmAddContact& editor = openEditor(key);
+        click(editor, QStringLiteral("EditBtn"));
+        exec(QStringLiteral("UPDATE Contacts SET ") + QLatin1String(c.otherColumn)
+                 + QStringLiteral(" = ? WHERE ContactRef = ?"),
+             {QStringLiteral("Other"), key});
+        type(editor, QLatin1String(c.typedBox), QStringLiteral("Typed"));
+        dlg::Responder responder;
+        click(editor, QStringLiteral("OkBtn"));
+
+        EXPECT_TRUE(responder.asked().isEmpty()) << responder.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(column(key, QLatin1String(c.otherColumn)), QStringLiteral("Other"));
+        EXPECT_EQ(column(key, QLatin1String(c.typedColumn)), QStringLiteral("Typed"));
+        EXPECT_EQ(child<QLineEdit>(editor, QLatin1String(c.otherBox))->text(), QStringLiteral("Other"));
+        EXPECT_EQ(child<QLineEdit>(editor, QLatin1String(c.typedBox))->text(), QStringLiteral("Typed"));
+    }
 }
 
 TB_ENGINE_TESTS(ContactEditorTest);

@@ -156,11 +156,13 @@ TEST_P(ContactGroupsTest, GroupNameIsUniqueAcrossLinkTypes)
     EXPECT_EQ(Contact_AddGroupName(QStringLiteral("O'Neill's group"), QString(), friends), 0);
 
     responder.clear();
-    EXPECT_EQ(Contact_UpdateGroupName(c2, QStringLiteral("Choir"), QString(), friends), 0);
+    EXPECT_EQ(Contact_UpdateGroupName(c2, {QStringLiteral("Choir"), QString(), friends}, {}), 0);
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Group Name"));
     // Its own name and reference are no duplicate; the update may move it to another type.
-    EXPECT_EQ(Contact_UpdateGroupName(oneill, QStringLiteral("O'Neill's group"), QString(), family), oneill);
+    EXPECT_EQ(Contact_UpdateGroupName(oneill, {QStringLiteral("O'Neill's group"), QString(), family},
+                                      {QStringLiteral("O'Neill's group"), QString(), friends}),
+              oneill);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT LinkRef FROM GroupNames WHERE GroupRef = ?"), {oneill}).toInt(),
               family);
 

@@ -110,11 +110,11 @@ TEST_P(ContactRecordsTest, EveryValueLandsInItsOwnColumn)
     ASSERT_GT(key, 1);
     EXPECT_EQ(stored(key), expected);
 
-    // An update rewrites every column from what it is given.
+    // An update writes every column that differs from the contact shown.
     const qint32 other = ADO_Contact_AddContact(annLee());
-    EXPECT_EQ(ADO_Contact_UpdateContact(other, c), 0); // now the same natural key as the first
+    EXPECT_EQ(ADO_Contact_UpdateContact(other, c, annLee()), 0); // now the same natural key as the first
     c.forename = "fn2";
-    EXPECT_EQ(ADO_Contact_UpdateContact(other, c), other);
+    EXPECT_EQ(ADO_Contact_UpdateContact(other, c, annLee()), other);
     EXPECT_EQ(stored(other), QString(expected).replace(QStringLiteral("|fn|"), QStringLiteral("|fn2|")));
 }
 
@@ -123,10 +123,10 @@ TEST_P(ContactRecordsTest, UpdateSkipsItsOwnRowAndRefusesAnothersKey)
     dlg::Responder responder;
     const qint32 ann = Contact_AddContact(annLee());
     const qint32 bob = Contact_AddContact(annLee(QStringLiteral("R9")));
-    EXPECT_EQ(Contact_UpdateContact(ann, annLee()), ann);
+    EXPECT_EQ(Contact_UpdateContact(ann, annLee(), annLee()), ann);
     EXPECT_TRUE(responder.asked().isEmpty());
 
-    EXPECT_EQ(Contact_UpdateContact(bob, annLee()), 0);
+    EXPECT_EQ(Contact_UpdateContact(bob, annLee(), annLee(QStringLiteral("R9"))), 0);
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Contact"));
     EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Contact already exists in database."));

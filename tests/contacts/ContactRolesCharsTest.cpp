@@ -56,11 +56,11 @@ TEST_P(ContactRolesCharsTest, RoleTypeDuplicatesAreRefusedWithTheirMessages)
     const qint32 t2 = Contact_AddRoleType(QStringLiteral("Tutor"), QString(), Currency::fromUnits(1), 2,
                                           QStringLiteral("T2"));
     EXPECT_GT(t2, tutor);
-    EXPECT_EQ(Contact_UpdateRoleType(tutor, QStringLiteral("Tutor"), QStringLiteral("x"), Currency::fromUnits(15), 1,
-                                     QString()),
-              tutor);
+    EXPECT_EQ(
+        Contact_UpdateRoleType(tutor, {QStringLiteral("Tutor"), QStringLiteral("x"), Currency::fromUnits(15), 1}, {}),
+        tutor);
     responder.clear();
-    EXPECT_EQ(Contact_UpdateRoleType(t2, QStringLiteral("Tutor"), QString(), Currency::fromUnits(1), 1, QString()), 0);
+    EXPECT_EQ(Contact_UpdateRoleType(t2, {QStringLiteral("Tutor"), {}, Currency::fromUnits(1), 1}, {}), 0);
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Role"));
     EXPECT_EQ(ADO_Contact_GetRoleChargeRate(tutor), Currency::fromUnits(15));
     EXPECT_EQ(ADO_Contact_GetRoleChargeRate(9999), Currency());
@@ -365,9 +365,9 @@ TEST_P(ContactRolesCharsTest, ConcessionsAddReadAndDelete)
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text, QStringLiteral("Concession already exists in database."));
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Add Concession"));
-    EXPECT_EQ(
-        Contact_UpdateConcession(QStringLiteral("Student"), student, Currency::fromUnits(20), Currency(), QString()),
-        student);
+    EXPECT_EQ(Contact_UpdateConcession(student, {QStringLiteral("Student"), Currency::fromUnits(20), Currency()},
+                                       {QStringLiteral("Student"), amount("12.5"), amount("3.25")}),
+              student);
     EXPECT_EQ(Contact_GetConcessionPercent(student), Currency::fromUnits(20));
     EXPECT_EQ(Contact_GetConcesionDiscount(student), Currency());
     exec(QStringLiteral("UPDATE Concessions SET Percentage = NULL WHERE ConcessionRef = ?"), {student});

@@ -180,8 +180,8 @@ TEST_P(CustomAttribTest, RenamesExcludeTheirOwnRowAndReportOthers)
     const qint32 vegan = value(diet, QStringLiteral("Vegan"));
     value(diet, QStringLiteral("Halal"));
     dlg::Responder responder;
-    EXPECT_EQ(CustomAttrib_UpdateAttrib(QStringLiteral("diet"), 2, 1, diet), diet);
-    EXPECT_EQ(CustomAttrib_UpdateAttrib(QStringLiteral("Sport"), 1, 1, diet), 0);
+    EXPECT_EQ(CustomAttrib_UpdateAttrib(diet, {QStringLiteral("diet"), 2, 1}, {}), diet);
+    EXPECT_EQ(CustomAttrib_UpdateAttrib(diet, {QStringLiteral("Sport"), 1, 1}, {}), 0);
     EXPECT_EQ(CustomAttrib_UpdateAttribVal(QStringLiteral("VEGAN"), diet, vegan), vegan);
     EXPECT_EQ(CustomAttrib_UpdateAttribVal(QStringLiteral("halal"), diet, vegan), 0);
     EXPECT_EQ(CustomAttrib_AddAttrib(QStringLiteral("O'Brien \"quoted\""), 1, 1) > sport, true);

@@ -30,8 +30,10 @@ QJsonObject holdOrderChange(const QJsonObject& change)
     const qint32 key = change.value(QLatin1String("key")).toInt();
     qint64 result = 0;
     if (op == QLatin1String("rename")) {
-        result = Contact_UpdateGroupName(key, change.value(QLatin1String("name")).toString(), QString(),
-                                         change.value(QLatin1String("type")).toInt());
+        result = Contact_UpdateGroupName(
+            key,
+            {change.value(QLatin1String("name")).toString(), QString(), change.value(QLatin1String("type")).toInt()},
+            {});
     } else if (op == QLatin1String("delete type")) {
         result = ADO_Contact_DeleteLink(key) ? 1 : -1;
     } else if (op == QLatin1String("save")) {

@@ -133,16 +133,13 @@ const UpdateCase kCases[] = {
      [] { return Course_AddVenue(QStringLiteral("Main Hall"), QString(), Currency(), 1, QString()); },
      "DELETE FROM Venues WHERE VenueRef = ?",
      [](qint32 key) {
-         return Course_UpdateVenue(key, QStringLiteral("Main Hall"), QStringLiteral("Ground floor"), Currency(), 1,
-                                   QString())
-                > 0;
+         return Course_UpdateVenue(key, {QStringLiteral("Main Hall"), QStringLiteral("Ground floor")}, {}) > 0;
      }},
     {"Facility", "Update Facility",
      [] { return Course_AddFacility(QStringLiteral("Projector"), QString(), Currency(), 1, QString()); },
      "DELETE FROM Facilities WHERE FacilityRef = ?",
      [](qint32 key) {
-         return Course_UpdateFacility(key, QStringLiteral("Projector"), QStringLiteral("HD"), Currency(), 1, QString())
-                > 0;
+         return Course_UpdateFacility(key, {QStringLiteral("Projector"), QStringLiteral("HD")}, {}) > 0;
      }},
     {"Assessment", "Update Exam", [] { return Course_SaveExam(exam(0)); }, "DELETE FROM Exam WHERE ExamRef = ?",
      [](qint32 key) { return Course_SaveExam(exam(key)) > 0; }, "SELECT COUNT(*) FROM Awards WHERE ExamRef = ?"},
@@ -153,12 +150,13 @@ const UpdateCase kCases[] = {
          return Course_UpdateExamAward(key, QStringLiteral("Diploma"), QString(), QStringLiteral("Level 2"), 1, 0) > 0;
      }},
     {"Document", "Update Document",
-     [] { return Document_SaveDoc(0, QStringLiteral("Joining Letter"), QStringLiteral("letter.odt"), QString(), {}); },
+     [] {
+         return Document_SaveDoc(0, {QStringLiteral("Joining Letter"), QStringLiteral("letter.odt")}, {}, {});
+     },
      "DELETE FROM Reports WHERE ReportRef = ?",
      [](qint32 key) {
          const qint32 folder = Document_AddFolder(0, fresh("Letters"), QString());
-         return Document_SaveDoc(key, QStringLiteral("Joining Letter"), QStringLiteral("letter.odt"), QString(),
-                                 {folder})
+         return Document_SaveDoc(key, {QStringLiteral("Joining Letter"), QStringLiteral("letter.odt")}, {}, {folder})
                 > 0;
      },
      "SELECT COUNT(*) FROM ReportRelationships WHERE ReportRef = ?"},

@@ -340,7 +340,7 @@ QStringList assessmentAward(const Family& f)
 
 QStringList documentSave(const Family& f)
 {
-    Document_SaveDoc(member(f, "document"), textOf(f, "documentName"), QStringLiteral("/tmp/letter.odt"), QString(),
+    Document_SaveDoc(member(f, "document"), {textOf(f, "documentName"), QStringLiteral("/tmp/letter.odt")}, {},
                      {member(f, "documentFolder")});
     return {};
 }
@@ -353,15 +353,13 @@ QStringList documentIntoFolder(const Family& f)
 
 QStringList venueSave(const Family& f)
 {
-    Course_UpdateVenue(member(f, "venue"), textOf(f, "venueName"), QString(), Currency(), member(f, "organisation"),
-                       QString());
+    Course_UpdateVenue(member(f, "venue"), {textOf(f, "venueName"), {}, {}, member(f, "organisation")}, {});
     return {};
 }
 
 QStringList facilitySave(const Family& f)
 {
-    Course_UpdateFacility(member(f, "facility"), textOf(f, "facilityName"), QString(), Currency(),
-                          member(f, "organisation"), QString());
+    Course_UpdateFacility(member(f, "facility"), {textOf(f, "facilityName"), {}, {}, member(f, "organisation")}, {});
     return {};
 }
 

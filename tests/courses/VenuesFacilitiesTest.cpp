@@ -1,5 +1,12 @@
 #include "CourseTestSupport.h"
 
+#include "courses/frmFacilities.h"
+#include "courses/frmVenues.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <memory>
+
 using namespace coursetest;
 
 namespace {
@@ -43,18 +50,18 @@ TEST_P(VenuesFacilitiesTest, DuplicatesAreRefusedUnderTheirOwnTitles)
     const qint32 second = Course_AddFacility(QStringLiteral("O'Brien's `projector`"), QString(), Currency(), 1,
                                              QString());
     EXPECT_GT(second, projector);
-    EXPECT_EQ(Course_UpdateFacility(projector, QStringLiteral("O'Brien's `projector`"), QStringLiteral("4K"),
-                                    Currency::fromText(QStringLiteral("15")), 1, QStringLiteral("P'1")),
+    EXPECT_EQ(Course_UpdateFacility(projector,
+                                    {QStringLiteral("O'Brien's `projector`"), QStringLiteral("4K"),
+                                     Currency::fromText(QStringLiteral("15")), 1, QStringLiteral("P'1")},
+                                    {}),
               projector);
-    EXPECT_EQ(Course_UpdateVenue(hall, QStringLiteral("St Mary's `Hall`"), QStringLiteral("Ground floor"), Currency(),
-                                 1, QString()),
-              hall);
+    EXPECT_EQ(Course_UpdateVenue(hall, {QStringLiteral("St Mary's `Hall`"), QStringLiteral("Ground floor")}, {}), hall);
     EXPECT_TRUE(responder.messages().isEmpty());
-    EXPECT_EQ(Course_UpdateFacility(second, QStringLiteral("O'Brien's `projector`"), QString(), Currency(), 1,
-                                    QStringLiteral("P'1")),
-              0);
+    EXPECT_EQ(
+        Course_UpdateFacility(second, {QStringLiteral("O'Brien's `projector`"), {}, {}, 1, QStringLiteral("P'1")}, {}),
+        0);
     const qint32 annex = Course_AddVenue(QStringLiteral("Annex"), QString(), Currency(), 1, QString());
-    EXPECT_EQ(Course_UpdateVenue(annex, QStringLiteral("ST MARY'S `HALL`"), QString(), Currency(), 1, QString()), 0);
+    EXPECT_EQ(Course_UpdateVenue(annex, {QStringLiteral("ST MARY'S `HALL`")}, {}), 0);
     EXPECT_EQ(shown(responder), (QStringList{QStringLiteral("Update Facility|Facility already exists in database."),
                                              QStringLiteral("Update Venue|Venue already exists in database.")}));
     EXPECT_EQ(value(QStringLiteral("SELECT Notes FROM Venues WHERE VenueRef = ?"), {hall}).toString(),
@@ -120,6 +127,62 @@ TEST_P(VenuesFacilitiesTest, AFacilityShownFillsItsEditorAndAMissingKeyChangesNo
     Course_ShowVenue(venueEditor, 999);
     EXPECT_EQ(venueEditor.VenueName().text(), QString());
     EXPECT_EQ(venueEditor.AddBtnTag(), 0);
+}
+
+// Another copy changes one column of the venue or facility while its editor is open; the
+// person types the name and saves: the other copy's column keeps its value.
+TEST_P(VenuesFacilitiesTest, ASaveWritesOnlyWhatWasTypedAndAnotherCopysChangeStands)
+{
+    struct Case {
+        const char* editor;
+        qint32 (*make)();
+        std::unique_ptr<VenueFacilityEditor> (*open)();
+        const char* table;
+        const char* keyColumn;
+        const char* otherColumn;
+        const char* nameBox;
+        const char* nameColumn;
+    };
+    const Case cases[] = {
+        {"venue", [] { return Course_AddVenue(QStringLiteral("Hall"), QStringLiteral("Upstairs"), Currency(), 1, {}); },
+         []() -> std::unique_ptr<VenueFacilityEditor> { return std::make_unique<frmVenues>(); }, "Venues", "VenueRef",
+         "Notes", "VenueName", "Description"},
+        {"facility",
+         [] { return Course_AddFacility(QStringLiteral("Projector"), QStringLiteral("HD"), Currency(), 1, {}); },
+         []() -> std::unique_ptr<VenueFacilityEditor> { return std::make_unique<frmFacilities>(); }, "Facilities",
+         "FacilityRef", "Description", "FacName", "Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        const qint32 key = c.make();
+        ASSERT_GT(key, 0);
+        const std::unique_ptr<VenueFacilityEditor> editor = c.open();
+        ResourceOpening opening;
+        opening.key = key;
+        editor->Open(opening);
+        editor->show();
+        const auto stored = [&](const char* column) {
+            return value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                             .arg(QLatin1String(column), QLatin1String(c.table), QLatin1String(c.keyColumn)),
+                         {key})
+                .toString();
+        };
+        exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                 .arg(QLatin1String(c.table), QLatin1String(c.otherColumn), QLatin1String(c.keyColumn)),
+             {QStringLiteral("Other"), key});
+
+        auto* box = editor->findChild<QLineEdit*>(QLatin1String(c.nameBox));
+        ASSERT_NE(box, nullptr);
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("Typed"));
+        dlg::Responder responder;
+        QTest::mouseClick(editor->findChild<QAbstractButton*>(QStringLiteral("AddBtn")), Qt::LeftButton);
+
+        EXPECT_TRUE(responder.asked().isEmpty()) << responder.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(DialogResult, key);
+        EXPECT_EQ(stored(c.otherColumn), QStringLiteral("Other"));
+        EXPECT_EQ(stored(c.nameColumn), QStringLiteral("Typed"));
+    }
 }
 
 TB_ENGINE_TESTS(VenuesFacilitiesTest);

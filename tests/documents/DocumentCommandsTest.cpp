@@ -306,6 +306,39 @@ TEST_P(DocumentCommandsTest, TheDocumentDialogAddsWithItsChecksAndFilesInTheTick
     EXPECT_NE(tree().findNode(dk(folderDoc)), nullptr);
 }
 
+// Another copy points the document at another file while its dialog is open; the person
+// renames it and saves. The other copy's file stands, and so does the statement the dialog
+// never shows.
+TEST_P(DocumentCommandsTest, ASaveWritesOnlyWhatWasTypedAndAnotherCopysChangeStands)
+{
+    const qint32 letter = doc(QStringLiteral("Letter"), file("letter.txt"));
+    exec(QStringLiteral("UPDATE Reports SET SQLstring = ? WHERE ReportRef = ?"), {QStringLiteral("SELECT 1"), letter});
+    const QString other = file("other.txt");
+    m_step = [&](QDialog* dialog) {
+        auto* d = static_cast<frmAddDoc*>(dialog);
+        exec(QStringLiteral("UPDATE Reports SET Filename = ? WHERE ReportRef = ?"), {other, letter});
+        d->Description->setPlainText(QStringLiteral("Typed"));
+        click(d, "AddBtn");
+    };
+    m_responder.clear();
+    DocumentOpening opening;
+    opening.reportRef = letter;
+    opening.name = QStringLiteral("Letter");
+    EXPECT_EQ(OpenDocumentDialog(opening), letter);
+
+    EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(u'|').toStdString();
+    const auto stored = [&](const char* column) {
+        return db()
+            .scalar(QStringLiteral("SELECT ") + QLatin1String(column)
+                        + QStringLiteral(" FROM Reports WHERE ReportRef = ?"),
+                    {letter})
+            .toString();
+    };
+    EXPECT_EQ(stored("ReportName"), QStringLiteral("Typed"));
+    EXPECT_EQ(stored("Filename"), other);
+    EXPECT_EQ(stored("SQLstring"), QStringLiteral("SELECT 1"));
+}
+
 TEST_P(DocumentCommandsTest, NewFoldersGetFreeNamesAndAFolderIsEditedInTheFolderDialog)
 {
     const qint32 a = folder(QStringLiteral("A"), 0, QStringLiteral("About A"));

@@ -40,7 +40,9 @@ TEST_P(DocumentRecordsTest, ATakenNameInAnyCaseIsRefusedAndTheDropVariantKeepsFi
     };
     const Case cases[] = {
         {"Update Document",
-         [&](const QString& name) { return Document_UpdateDoc(dropped, name, QStringLiteral("/y"), QString()); }},
+         [&](const QString& name) {
+             return Document_UpdateDoc(dropped, {name, QStringLiteral("/y")}, {});
+         }},
         {"Rename Document", [&](const QString& name) { return Document_RenameDoc(name, dropped); }},
     };
     for (const Case& c : cases) {
@@ -154,22 +156,22 @@ TEST_P(DocumentRecordsTest, TheDialogsSaveWritesTheRowAndItsLinksTogetherOrNothi
     doc(QStringLiteral("Taken"));
     dlg::Responder responder;
     const qint64 before = rows("Reports");
-    EXPECT_EQ(Document_SaveDoc(0, QStringLiteral("TAKEN"), QStringLiteral("/x"), QString(), {a}), 0);
+    EXPECT_EQ(Document_SaveDoc(0, {QStringLiteral("TAKEN"), QStringLiteral("/x")}, {}, {a}), 0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Add Document|Document with this name already.")});
     failStatementsStartingWith(QStringLiteral("INSERT INTO ReportRelationships"), responder);
-    EXPECT_EQ(Document_SaveDoc(0, QStringLiteral("New"), QStringLiteral("/x"), QString(), {a}), -1);
+    EXPECT_EQ(Document_SaveDoc(0, {QStringLiteral("New"), QStringLiteral("/x")}, {}, {a}), -1);
     ado::Connection::setFaultInjector({});
     EXPECT_EQ(rows("Reports"), before);
     EXPECT_EQ(rows("ReportRelationships"), 0);
 
-    const qint32 made = Document_SaveDoc(0, QStringLiteral("New"), QStringLiteral("/x"), QString(), {a, b});
+    const qint32 made = Document_SaveDoc(0, {QStringLiteral("New"), QStringLiteral("/x")}, {}, {a, b});
     ASSERT_GT(made, 0);
     EXPECT_EQ(linksOf(made), (QList<qint32>{a, b}));
     responder.clear();
-    EXPECT_EQ(Document_SaveDoc(made, QStringLiteral("taken"), QStringLiteral("/y"), QString(), {}), 0);
+    EXPECT_EQ(Document_SaveDoc(made, {QStringLiteral("taken"), QStringLiteral("/y")}, {}, {}), 0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Document|Document with this name already.")});
     EXPECT_EQ(linksOf(made), (QList<qint32>{a, b}));
-    EXPECT_EQ(Document_SaveDoc(made, QStringLiteral("Renamed"), QStringLiteral("/y"), QString(), {}), made);
+    EXPECT_EQ(Document_SaveDoc(made, {QStringLiteral("Renamed"), QStringLiteral("/y")}, {}, {}), made);
     EXPECT_EQ(nameOf(made), QStringLiteral("Renamed"));
     EXPECT_EQ(linksOf(made), QList<qint32>{0});
 }

@@ -72,7 +72,7 @@ TEST_P(OrganisationRecordsTest, UpdateRefusesAnotherOrganisationsNameAndReferenc
     dlg::Responder responder;
     OrganisationRecord clash = acme(QStringLiteral("ACME"), QStringLiteral("A1"));
     clash.addr1 = QStringLiteral("changed");
-    EXPECT_EQ(Organisation_UpdateOrganisation(second, clash), 0);
+    EXPECT_EQ(Organisation_UpdateOrganisation(second, clash, acme(QStringLiteral("Beta"), QStringLiteral("B1"))), 0);
     ASSERT_EQ(responder.messages().size(), 1);
     EXPECT_EQ(responder.messages()[0].text, kExists);
     EXPECT_EQ(responder.messages()[0].title, QStringLiteral("Update Organisation"));
@@ -83,7 +83,8 @@ TEST_P(OrganisationRecordsTest, UpdateRefusesAnotherOrganisationsNameAndReferenc
     responder.clear();
     OrganisationRecord same = acme(QStringLiteral("Beta"), QStringLiteral("B1"));
     same.addr1 = QStringLiteral("1 Mill Lane");
-    EXPECT_EQ(Organisation_UpdateOrganisation(second, same), second);
+    EXPECT_EQ(Organisation_UpdateOrganisation(second, same, acme(QStringLiteral("Beta"), QStringLiteral("B1"))),
+              second);
     EXPECT_TRUE(responder.messages().isEmpty());
     EXPECT_EQ(column(second, QStringLiteral("Addr1")), QStringLiteral("1 Mill Lane"));
 }
@@ -143,16 +144,18 @@ TEST_P(OrganisationRecordsTest, EveryFieldLandsInItsColumnAsTyped)
     };
     check(o, "1");
 
-    // The update writes every field again, the flag included.
+    // The update writes every field changed, the flag included.
+    OrganisationRecord shown = o;
     o.organName = QStringLiteral("O'Brien Ltd");
     o.telOut = QStringLiteral("out 2");
     o.telDay = QStringLiteral("day 2");
     o.county = 1;
     o.board = false;
-    ASSERT_EQ(Organisation_UpdateOrganisation(key, o), key);
+    ASSERT_EQ(Organisation_UpdateOrganisation(key, o, shown), key);
     check(o, "0");
+    shown = o;
     o.board = true;
-    ASSERT_EQ(Organisation_UpdateOrganisation(key, o), key);
+    ASSERT_EQ(Organisation_UpdateOrganisation(key, o, shown), key);
     check(o, "1");
 }
 

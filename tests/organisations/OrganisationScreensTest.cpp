@@ -251,6 +251,52 @@ TEST_P(OrganisationScreensTest, SaveAsksFirstThenWritesEverythingInOneGo)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrganChars WHERE OrganRef = ?"), {acme}), 1);
 }
 
+// Another copy changes one field of the organisation while this editor has it open; the
+// person types into another and saves. Each change stands, and the editor shows both.
+TEST_P(OrganisationScreensTest, ASaveWritesOnlyWhatWasTypedAndAnotherCopysChangeStands)
+{
+    const struct {
+        const char* otherColumn;
+        const char* otherBox;
+        const char* typedBox;
+        const char* typedColumn;
+    } cases[] = {
+        {"OrganName", "OrgName", "Addr2", "Addr2"},
+        {"Postcode", "Postcode", "Telout", "TelOut"},
+        {"URL", "URL", "OrgName", "OrganName"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.otherColumn);
+        const qint32 org = organisation(QStringLiteral("Org ") + QLatin1String(c.otherColumn));
+        const auto stored = [&](const char* column) {
+            return db()
+                .scalar(QStringLiteral("SELECT ") + QLatin1String(column)
+                            + QStringLiteral(" FROM Organisations WHERE OrganRef = ?"),
+                        {org})
+                .toString();
+        };
+        QString otherShown, typedShown;
+        editorStep = [&](QDialog* d) {
+            exec(QStringLiteral("UPDATE Organisations SET ") + QLatin1String(c.otherColumn)
+                     + QStringLiteral(" = ? WHERE OrganRef = ?"),
+                 {QStringLiteral("Other"), org});
+            type(d, c.typedBox, QStringLiteral("Typed"));
+            click(d, "OkBtn");
+            otherShown = child<QLineEdit>(d, c.otherBox)->text();
+            typedShown = child<QLineEdit>(d, c.typedBox)->text();
+            click(d, "ExitBtn");
+        };
+        m_responder.clear();
+        OpenOrganisationEditor(org, true);
+
+        EXPECT_TRUE(m_responder.messages().isEmpty()) << m_responder.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(stored(c.otherColumn), QStringLiteral("Other"));
+        EXPECT_EQ(stored(c.typedColumn), QStringLiteral("Typed"));
+        EXPECT_EQ(otherShown, QStringLiteral("Other"));
+        EXPECT_EQ(typedShown, QStringLiteral("Typed"));
+    }
+}
+
 TEST_P(OrganisationScreensTest, ClosingAsksAboutChangesIncludingALoneTick)
 {
     const qint32 acme = organisation(QStringLiteral("Acme"));

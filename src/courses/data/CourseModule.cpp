@@ -391,11 +391,10 @@ qint32 Course_AddFacility(const QString& name, const QString& description, Curre
                            QStringLiteral("Add Facility"));
 }
 
-qint32 Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
-                             qint32 organRef, const QString& reference)
+qint32 Course_UpdateFacility(qint32 facilityRef, const ResourceRecord& record, const ResourceRecord& shown)
 {
-    return ReportDuplicate(ADO_Course_UpdateFacility(facilityRef, name, description, rate, organRef, reference),
-                           kFacilityExists, QStringLiteral("Update Facility"));
+    return ReportDuplicate(ADO_Course_UpdateFacility(facilityRef, record, shown), kFacilityExists,
+                           QStringLiteral("Update Facility"));
 }
 
 void Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
@@ -410,10 +409,9 @@ qint32 Course_AddVenue(const QString& name, const QString& notes, Currency rate,
                            QStringLiteral("Add Venue"));
 }
 
-qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate, qint32 organRef,
-                          const QString& reference)
+qint32 Course_UpdateVenue(qint32 venueRef, const ResourceRecord& record, const ResourceRecord& shown)
 {
-    return ReportDuplicate(ADO_Course_UpdateVenue(venueRef, name, notes, rate, organRef, reference), kVenueExists,
+    return ReportDuplicate(ADO_Course_UpdateVenue(venueRef, record, shown), kVenueExists,
                            QStringLiteral("Update Venue"));
 }
 

@@ -98,13 +98,11 @@ bool Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row);
 // ---- venues and facilities
 qint32 Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
                           const QString& reference);
-qint32 Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
-                             qint32 organRef, const QString& reference);
+qint32 Course_UpdateFacility(qint32 facilityRef, const ResourceRecord& record, const ResourceRecord& shown);
 void Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef);
 qint32 Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
                        const QString& reference);
-qint32 Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate, qint32 organRef,
-                          const QString& reference);
+qint32 Course_UpdateVenue(qint32 venueRef, const ResourceRecord& record, const ResourceRecord& shown);
 void Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);
 
 // ---- event bookings: kinds 4 venue, 5 facility; the service procedures show nothing

@@ -199,15 +199,23 @@ bool ADO_Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row);
 QString ExclusionDateText(const QString& name, qint32 dateFrom, qint32 dateTo);
 
 // ---- venues and facilities
+// A venue's or facility's own fields: its name (a venue's Description), notes (a facility's
+// Description, a venue's Notes), charge rate, organisation and reference.
+struct ResourceRecord {
+    QString name, notes;
+    Currency rate;
+    qint32 organRef = 1;
+    QString reference;
+};
 qint32 ADO_Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
                               const QString& reference);
-qint32 ADO_Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
-                                 qint32 organRef, const QString& reference);
+// The updates write only the fields where record differs from shown, the record as the
+// person saw it, so another copy's change to any other field stands.
+qint32 ADO_Course_UpdateFacility(qint32 facilityRef, const ResourceRecord& record, const ResourceRecord& shown);
 void ADO_Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef);
 qint32 ADO_Course_AddVenue(const QString& name, const QString& notes, Currency rate, qint32 organRef,
                            const QString& reference);
-qint32 ADO_Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate,
-                              qint32 organRef, const QString& reference);
+qint32 ADO_Course_UpdateVenue(qint32 venueRef, const ResourceRecord& record, const ResourceRecord& shown);
 void ADO_Course_ShowVenue(VenueEditorView& editor, qint32 venueRef);
 
 // ---- event bookings (VenuesEmployed, FacilitiesEmployed, StaffEmployed)

@@ -51,6 +51,18 @@ qint32 writeOrganisationResource(const QString& procName, const QString& table, 
     });
 }
 
+// The columns of a venue or facility as shown and as saved; nameColumn and notesColumn
+// differ between the two tables.
+QList<ColumnEdit> resourceEdits(const char* nameColumn, const char* notesColumn, const ResourceRecord& record,
+                                const ResourceRecord& shown)
+{
+    return {{nameColumn, shown.name, record.name},
+            {notesColumn, shown.notes, record.notes},
+            {"ChargeRate", shown.rate.toVariant(), record.rate.toVariant()},
+            {"OrganRef", shown.organRef, record.organRef},
+            {"ReferenceID", shown.reference, record.reference}};
+}
+
 } // namespace
 
 qint32 ADO_Course_AddFacility(const QString& name, const QString& description, Currency rate, qint32 organRef,
@@ -66,17 +78,15 @@ qint32 ADO_Course_AddFacility(const QString& name, const QString& description, C
         });
 }
 
-qint32 ADO_Course_UpdateFacility(qint32 facilityRef, const QString& name, const QString& description, Currency rate,
-                                 qint32 organRef, const QString& reference)
+qint32 ADO_Course_UpdateFacility(qint32 facilityRef, const ResourceRecord& record, const ResourceRecord& shown)
 {
-    return writeOrganisationResource(
-        QStringLiteral("ADO_Course_UpdateFacility"), QStringLiteral("Facilities"), organRef,
-        kDuplicateFacility + QStringLiteral(" AND FacilityRef <> ?"), {name, reference, facilityRef}, [&] {
-            UpdateByKey(QStringLiteral("UPDATE Facilities SET Name = ?, Description = ?, ChargeRate = ?, OrganRef = ?, "
-                                       "ReferenceID = ? WHERE FacilityRef = ?"),
-                        {name, description, rate.toVariant(), organRef, reference, facilityRef});
-            return facilityRef;
-        });
+    return writeOrganisationResource(QStringLiteral("ADO_Course_UpdateFacility"), QStringLiteral("Facilities"),
+                                     record.organRef, kDuplicateFacility + QStringLiteral(" AND FacilityRef <> ?"),
+                                     {record.name, record.reference, facilityRef}, [&] {
+                                         UpdateChangedColumns(records::Facility, facilityRef,
+                                                              resourceEdits("Name", "Description", record, shown));
+                                         return facilityRef;
+                                     });
 }
 
 void ADO_Course_ShowFacility(FacilityEditorView& editor, qint32 facilityRef)
@@ -99,15 +109,12 @@ qint32 ADO_Course_AddVenue(const QString& name, const QString& notes, Currency r
     });
 }
 
-qint32 ADO_Course_UpdateVenue(qint32 venueRef, const QString& name, const QString& notes, Currency rate,
-                              qint32 organRef, const QString& reference)
+qint32 ADO_Course_UpdateVenue(qint32 venueRef, const ResourceRecord& record, const ResourceRecord& shown)
 {
     return writeOrganisationResource(
-        QStringLiteral("ADO_Course_UpdateVenue"), QStringLiteral("Venues"), organRef,
-        kDuplicateVenue + QStringLiteral(" AND VenueRef <> ?"), {name, reference, venueRef}, [&] {
-            UpdateByKey(QStringLiteral("UPDATE Venues SET Description = ?, Notes = ?, ChargeRate = ?, OrganRef = ?, "
-                                       "ReferenceID = ? WHERE VenueRef = ?"),
-                        {name, notes, rate.toVariant(), organRef, reference, venueRef});
+        QStringLiteral("ADO_Course_UpdateVenue"), QStringLiteral("Venues"), record.organRef,
+        kDuplicateVenue + QStringLiteral(" AND VenueRef <> ?"), {record.name, record.reference, venueRef}, [&] {
+            UpdateChangedColumns(records::Venue, venueRef, resourceEdits("Description", "Notes", record, shown));
             return venueRef;
         });
 }

@@ -1,0 +1,127 @@
+// The small editors of the contact side's records (role types, characteristics, attributes,
+// groups) against another copy of the program: a save writes only what the person typed.
+#include "ContactTestSupport.h"
+
+#include "contacts/CustomAttribModule.h"
+#include "contacts/frmAddAttribute.h"
+#include "contacts/frmAddEditRoleTypes.h"
+#include "contacts/frmContactMainAddEdit.h"
+#include "contacts/frmGroupName.h"
+#include "core/GlobalCode.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using namespace contacttest;
+
+namespace {
+
+class LookupEditorsOtherCopyTest : public ContactDbTest {};
+
+// Another copy changes one column of the record while its editor is open; the person types
+// into another field and saves: the other copy's column keeps its value, the typed one is
+// stored.
+TEST_P(LookupEditorsOtherCopyTest, ASaveWritesOnlyWhatWasTypedAndAnotherCopysChangeStands)
+{
+    struct Case {
+        const char* editor;
+        std::function<qint32()> make;
+        std::function<std::unique_ptr<QDialog>(qint32)> open;
+        const char* table;
+        const char* keyColumn;
+        const char* otherColumn;
+        QVariant otherValue;
+        const char* typedBox;
+        const char* typedColumn;
+    };
+    const Case cases[] = {
+        {"role type",
+         [] {
+             return Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), Currency::fromUnits(10),
+                                        RoleActive, QStringLiteral("T1"));
+         },
+         [](qint32 key) {
+             auto editor = std::make_unique<frmAddEditRoleTypes>();
+             editor->AddBtn().setText(QStringLiteral("&Update"));
+             Contact_ShowRoleType(*editor, key);
+             editor->setWarn(false);
+             return std::unique_ptr<QDialog>(std::move(editor));
+         },
+         "RoleTypes", "RoleTypeRef", "Description", QStringLiteral("Other"), "RoleName", "Name"},
+        {"characteristic",
+         [] {
+             return Contact_AddConcession(QStringLiteral("Student"), Currency::fromUnits(10), Currency(),
+                                          QStringLiteral("S1"));
+         },
+         [](qint32 key) {
+             auto editor = std::make_unique<frmContactMainAddEdit>();
+             EntryEditorOpening opening;
+             opening.caption = QStringLiteral("Characteristic");
+             opening.key = key;
+             opening.listKind = 6;
+             opening.characteristic = true;
+             editor->Open(opening);
+             return std::unique_ptr<QDialog>(std::move(editor));
+         },
+         "Concessions", "ConcessionRef", "ReferenceID", QStringLiteral("Other"), "CatName", "Name"},
+        {"attribute",
+         [] { return CustomAttrib_AddAttrib(QStringLiteral("Diet"), AttributeSingleSelect, AttributeSectionContacts); },
+         [](qint32 key) {
+             auto editor = std::make_unique<frmAddAttribute>();
+             CustomAttrib_ShowAttrib(*editor, key);
+             editor->AddBtn->setText(QStringLiteral("&Update"));
+             editor->setWarn(false);
+             return std::unique_ptr<QDialog>(std::move(editor));
+         },
+         "CustomAttributes", "AttributeRef", "AttributeType", AttributeMultiSelect, "AttribName", "AttributeName"},
+        {"group",
+         [] {
+             const qint32 family = Contact_AddItem(7, QStringLiteral("Family"), QString());
+             return Contact_AddGroupName(QStringLiteral("Choir"), QStringLiteral("C1"), family);
+         },
+         [](qint32 key) {
+             auto editor = std::make_unique<frmGroupName>();
+             editor->ShowGroup(key);
+             return std::unique_ptr<QDialog>(std::move(editor));
+         },
+         "GroupNames", "GroupRef", "ReferenceID", QStringLiteral("Other"), "GroupName", "Name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        const qint32 key = c.make();
+        ASSERT_GT(key, 0);
+        const std::unique_ptr<QDialog> editor = c.open(key);
+        editor->show();
+        const auto stored = [&](const char* column) {
+            return db()
+                .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                            .arg(QLatin1String(column), QLatin1String(c.table), QLatin1String(c.keyColumn)),
+                        {key})
+                .toString();
+        };
+        exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                 .arg(QLatin1String(c.table), QLatin1String(c.otherColumn), QLatin1String(c.keyColumn)),
+             {c.otherValue, key});
+
+        auto* box = editor->findChild<QLineEdit*>(QLatin1String(c.typedBox));
+        ASSERT_NE(box, nullptr);
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("Typed"));
+        auto* save = editor->findChild<QAbstractButton*>(QStringLiteral("AddBtn"));
+        ASSERT_NE(save, nullptr);
+        dlg::Responder responder;
+        DialogResult = 0;
+        QTest::mouseClick(save, Qt::LeftButton);
+
+        EXPECT_TRUE(responder.asked().isEmpty()) << responder.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(DialogResult, key);
+        EXPECT_EQ(stored(c.otherColumn), c.otherValue.toString());
+        EXPECT_EQ(stored(c.typedColumn), QStringLiteral("Typed"));
+    }
+}
+
+TB_ENGINE_TESTS(LookupEditorsOtherCopyTest);
+
+} // namespace
