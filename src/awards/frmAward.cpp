@@ -182,15 +182,14 @@ bool frmAward::Save()
     // No certificate is 1; a stored 0 is saved as 1.
     if (FilenameTag() < 1)
         setFilenameTag(1);
-    const qint32 board = ChosenLookupData(*m_examBoardList, 0);
-    const QString name = m_awardName->text();
-    const QString reference = m_refName->text();
+    const AwardFields fields = fieldsNow();
     const RecordNames names(
-        {{records::Award, stored, QStringLiteral("award"), name, true},
-         {records::Organisation, board, QStringLiteral("award body"), m_examBoardList->currentText()},
-         {records::Document, FilenameTag(), QStringLiteral("certificate template"), m_filename->text()}});
-    DialogResult = stored > 0 ? Course_UpdateExamAward(stored, name, reference, m_notes->text(), FilenameTag(), board)
-                              : Course_AddExamAward(name, reference, m_notes->text(), FilenameTag(), board);
+        {{records::Award, stored, QStringLiteral("award"), fields.name, true},
+         {records::Organisation, fields.board, QStringLiteral("award body"), m_examBoardList->currentText()},
+         {records::Document, fields.reportRef, QStringLiteral("certificate template"), m_filename->text()}});
+    DialogResult = stored > 0 ? Course_UpdateExamAward(stored, fields, m_shown)
+                              : Course_AddExamAward(fields.name, fields.reference, fields.notes, fields.reportRef,
+                                                    fields.board);
     // An award body another copy deleted: the list is read again for a new choice.
     if (names.wentMeanwhile(records::Organisation))
         ChooseLookupAgain(*m_examBoardList, [this] { refillBodies(); });
@@ -200,10 +199,23 @@ bool frmAward::Save()
     }
     if (DialogResult < 1)
         return false;
-    DialogResultText = FormatCodedName(reference, name);
+    DialogResultText = FormatCodedName(fields.reference, fields.name);
+    // Saved again while open, only what changes from here on is written.
+    m_shown = fields;
     m_dataChanged = false;
     m_saved = true;
     return true;
+}
+
+AwardFields frmAward::fieldsNow() const
+{
+    return {m_awardName->text(), m_refName->text(), m_notes->text(), FilenameTag(),
+            ChosenLookupData(*m_examBoardList, 0)};
+}
+
+void frmAward::fieldsShown()
+{
+    m_shown = fieldsNow();
 }
 
 bool frmAward::maySave() const

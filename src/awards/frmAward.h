@@ -4,8 +4,10 @@
 // Course_ShowExamAward; the record's key is the "Tag" text of AddBtn ("" for a new award).
 #include "core/EditorDialog.h"
 #include "courses/data/AwardEditorView.h"
+#include "courses/data/CourseModule.h"
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -28,6 +30,7 @@ public:
     qint32 FilenameTag() const override;
     void setFilenameTag(qint32 reportRef) override;
     ctl::ComboBox& ExamBoardList() override { return *m_examBoardList; }
+    void fieldsShown() override;
 
     // ---- handlers (public for the openers and for tests)
     void ExamBoardList_Validate();
@@ -41,6 +44,7 @@ private:
     void AwardName_Change();
     bool BodyAdded(qint32 organRef, const QString& typed);
     void refillBodies();
+    AwardFields fieldsNow() const;
     bool Save() override;
     bool hasUnsavedChanges() const override;
     // Level 2 in the awards area adds, 3 updates.
@@ -49,6 +53,8 @@ private:
 
     bool m_dataChanged = false;
     bool m_checking = false;
+    // The award as shown when it was loaded or last saved; a save writes only what differs.
+    std::optional<AwardFields> m_shown;
     QLineEdit *m_awardName, *m_refName, *m_notes, *m_filename;
     ctl::ComboBox* m_examBoardList;
     std::array<QLabel*, 4> m_label{};

@@ -9,6 +9,7 @@
 #include "shell/ScreenRegistry.h"
 
 #include <QEvent>
+#include <QShowEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,20 +98,34 @@ bool frmAddExcludeDates::Save()
         DialogResult = 0;
         return false;
     }
-    const QString reference = RefName->text();
+    const ExclusionDateRow range = fieldsNow();
+    const QString& reference = range.reference;
     const QString rangeKey = AddBtn->property("Tag").toString();
-    const qint32 result = rangeKey.isEmpty() ? Course_AddExclusionDate(DateToLong(from), DateToLong(to), reference)
-                                             : Course_UpdateExclusionDate(rangeKey.toInt(), DateToLong(from),
-                                                                          DateToLong(to), reference);
+    const qint32 result = rangeKey.isEmpty() ? Course_AddExclusionDate(range.dateFrom, range.dateTo, reference)
+                                             : Course_UpdateExclusionDate(rangeKey.toInt(), range, m_shown);
     if (result < 1) {
         DialogResult = 0;
         return false;
     }
     DialogResult = result;
     DialogResultText = FormatCodedName(reference, PlainDateText(from) + QStringLiteral(" - ") + PlainDateText(to));
+    m_shown = range;
     m_warn = false;
     m_saved = true;
     return true;
+}
+
+ExclusionDateRow frmAddExcludeDates::fieldsNow() const
+{
+    return {RefName->text(), DateToLong(FromDate->value()), DateToLong(ToDate->value())};
+}
+
+void frmAddExcludeDates::showEvent(QShowEvent* event)
+{
+    // The opener fills the range before showing it: a save compares with what is shown now.
+    if (!event->spontaneous())
+        m_shown = fieldsNow();
+    EditorDialog::showEvent(event);
 }
 
 bool frmAddExcludeDates::hasUnsavedChanges() const

@@ -4,6 +4,9 @@
 // clears Warn; afterwards DialogResult holds the saved range's key (0 when nothing was saved)
 // and DialogResultText its list text.
 #include "core/EditorDialog.h"
+#include "courses/data/CourseModule.h"
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -35,13 +38,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool Save() override;
     bool hasUnsavedChanges() const override;
     QTimer* editorTimer() const override { return Timer1; }
 
+    ExclusionDateRow fieldsNow() const;
+
     bool m_warn = false;
+    // The range as shown at opening or last saved; a save writes only what differs.
+    std::optional<ExclusionDateRow> m_shown;
 };
 
 // Day, month and year as plain numbers: 2/1/2027.

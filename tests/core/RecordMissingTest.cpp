@@ -147,7 +147,8 @@ const UpdateCase kCases[] = {
      [] { return Course_AddExamAward(QStringLiteral("Diploma"), QString(), QString(), 1, 0); },
      "DELETE FROM AwardNames WHERE AwardRef = ?",
      [](qint32 key) {
-         return Course_UpdateExamAward(key, QStringLiteral("Diploma"), QString(), QStringLiteral("Level 2"), 1, 0) > 0;
+         return Course_UpdateExamAward(key, {QStringLiteral("Diploma"), QString(), QStringLiteral("Level 2"), 1, 0})
+                > 0;
      }},
     {"Document", "Update Document",
      [] {

@@ -55,11 +55,12 @@ TEST_P(AwardsTest, AwardsAreKeptByNameAndReferenceAndTheirHistoryOutlivesThem)
     const qint32 merit = Course_AddExamAward(QStringLiteral("Merit"), QStringLiteral("M"), QStringLiteral("n"), 0,
                                              body);
     responder.clear();
-    EXPECT_EQ(Course_UpdateExamAward(merit, QStringLiteral("O'Brien `Pass`"), QStringLiteral("M"), QString(), 0, body),
-              merit);
+    EXPECT_EQ(
+        Course_UpdateExamAward(merit, {QStringLiteral("O'Brien `Pass`"), QStringLiteral("M"), QString(), 0, body}),
+        merit);
     EXPECT_TRUE(responder.messages().isEmpty());
-    EXPECT_EQ(Course_UpdateExamAward(merit, QStringLiteral("O'Brien `Pass`"), QStringLiteral("P"), QString(), 0, body),
-              0);
+    EXPECT_EQ(
+        Course_UpdateExamAward(merit, {QStringLiteral("O'Brien `Pass`"), QStringLiteral("P"), QString(), 0, body}), 0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Awards|Award already exists in database.")});
 
     const qint32 examRef = insert(

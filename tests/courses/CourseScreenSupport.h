@@ -61,6 +61,12 @@ inline void type(QWidget* screen, const char* box, const QString& text)
     QTest::keyClick(edit, Qt::Key_Tab);
 }
 
+// A column another copy sets while an editor is open, or the person sets in it.
+struct ColumnChange {
+    const char* column;
+    QVariant value;
+};
+
 class CourseScreenTest : public CourseDbTest {
 protected:
     void SetUp() override
@@ -118,6 +124,22 @@ protected:
         for (; !rs->eof(); rs->moveNext())
             out.append(rs->integer(QStringLiteral("ConcessionRef")));
         return out;
+    }
+    // Another copy of the program, on a connection of its own, writes one column of the row.
+    void otherCopySets(const char* table, const char* key, qint32 keyValue, const ColumnChange& change)
+    {
+        ado::Connection other;
+        other.open(m_settings);
+        other.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                          .arg(QLatin1String(table), QLatin1String(change.column), QLatin1String(key)),
+                      {change.value, keyValue});
+        other.close();
+    }
+    QVariant stored(const char* table, const char* key, qint32 keyValue, const char* column)
+    {
+        return value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                         .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key)),
+                     {keyValue});
     }
 
     dlg::Responder m_responder;

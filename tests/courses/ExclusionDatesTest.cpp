@@ -27,10 +27,10 @@ TEST_P(ExclusionDatesTest, TheSameDaysAndNameAreRefused)
     EXPECT_GT(Course_AddExclusionDate(20250301, 20250201, QStringLiteral("Backwards")), 0);
     EXPECT_TRUE(responder.messages().isEmpty());
 
-    EXPECT_EQ(Course_UpdateExclusionDate(closure, 20241224, 20250102, QStringLiteral("Closure")), closure);
-    EXPECT_EQ(Course_UpdateExclusionDate(closure, 20241224, 20250102, QStringLiteral("Xmas 'n' `New Year`")), 0);
+    EXPECT_EQ(Course_UpdateExclusionDate(closure, {QStringLiteral("Closure"), 20241224, 20250102}), closure);
+    EXPECT_EQ(Course_UpdateExclusionDate(closure, {QStringLiteral("Xmas 'n' `New Year`"), 20241224, 20250102}), 0);
     EXPECT_EQ(shown(responder), QStringList{QStringLiteral("Update Exclusion Dates|") + kSameDates});
-    EXPECT_EQ(Course_UpdateExclusionDate(closure, 20241223, 20250103, QStringLiteral("Long closure")), closure);
+    EXPECT_EQ(Course_UpdateExclusionDate(closure, {QStringLiteral("Long closure"), 20241223, 20250103}), closure);
     EXPECT_EQ(value(QStringLiteral("SELECT DateTo FROM ExclusionDates WHERE ExcludeRef = ?"), {closure}).toInt(),
               20250103);
 

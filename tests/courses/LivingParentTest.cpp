@@ -372,8 +372,8 @@ QStringList assessmentAdded(const Family& f)
 
 QStringList awardSave(const Family& f)
 {
-    Course_UpdateExamAward(member(f, "award"), textOf(f, "awardName"), QString(), QString(), member(f, "document"),
-                           member(f, "organisation"));
+    Course_UpdateExamAward(member(f, "award"), {textOf(f, "awardName"), QString(), QString(), member(f, "document"),
+                                                member(f, "organisation")});
     return {};
 }
 

@@ -14,12 +14,6 @@ using namespace coursetest;
 
 namespace {
 
-// A column another copy sets while the editor is open, or the person sets in it.
-struct ColumnChange {
-    const char* column;
-    QVariant value;
-};
-
 // What the person does in the editor before saving.
 using PersonEdits = std::function<void(QWidget* editor)>;
 
@@ -53,22 +47,6 @@ protected:
         m_hall = venue(QStringLiteral("Hall"));
         bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), m_course, m_event, m_hall, 20270309, 900,
                 1000);
-    }
-    // Another copy of the program, on a connection of its own, writes one column of the row.
-    void otherCopySets(const char* table, const char* key, qint32 keyValue, const ColumnChange& change)
-    {
-        ado::Connection other;
-        other.open(m_settings);
-        other.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                          .arg(QLatin1String(table), QLatin1String(change.column), QLatin1String(key)),
-                      {change.value, keyValue});
-        other.close();
-    }
-    QVariant stored(const char* table, const char* key, qint32 keyValue, const char* column)
-    {
-        return value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                         .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key)),
-                     {keyValue});
     }
     // The event editor on the course's event, as the course editor opens it.
     frmEvent* openEventEditor()

@@ -131,6 +131,55 @@ TEST_P(ExclusionDateDialogTest, AChangedRangeKeepsItsKeyAndAnUnchangedSaveSuccee
     EXPECT_EQ(ranges(), 1);
 }
 
+// Another copy changes one column of the range while the dialog is open; the person changes
+// another and saves: both stand.
+TEST_P(ExclusionDateDialogTest, ASaveWritesOnlyWhatThePersonChanged)
+{
+    struct Case {
+        const char* name;
+        ColumnChange other;
+        std::function<void(QDialog*)> edit;
+        ColumnChange person;
+    };
+    const Case cases[] = {
+        {"another copy renames the range, the person moves its end",
+         {"ReferenceID", QStringLiteral("Winter")},
+         [](QDialog* d) { child<ctl::DatePicker>(d, "ToDate")->setValue(QDate(2027, 1, 5)); },
+         {"DateTo", 20270105}},
+        {"another copy moves the end, the person renames the range",
+         {"DateTo", 20270104},
+         [](QDialog* d) { type(d, "RefName", QStringLiteral("Yule")); },
+         {"ReferenceID", QStringLiteral("Yule")}},
+        {"another copy moves the start, the person moves the end",
+         {"DateFrom", 20261220},
+         [](QDialog* d) { child<ctl::DatePicker>(d, "ToDate")->setValue(QDate(2027, 1, 6)); },
+         {"DateTo", 20270106}},
+    };
+    const qint32 key = Course_AddExclusionDate(20261224, 20270102, QStringLiteral("XMAS"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE ExclusionDates SET ReferenceID = 'XMAS', DateFrom = 20261224, DateTo = 20270102 "
+                            "WHERE ExcludeRef = ?"),
+             {key});
+        const int result = open(
+            key,
+            [&](QDialog* d) {
+                otherCopySets("ExclusionDates", "ExcludeRef", key, c.other);
+                c.edit(d);
+                click(d, "AddBtn");
+            },
+            [](QDialog* d) {
+                child<QLineEdit>(d, "RefName")->setText(QStringLiteral("XMAS"));
+                dates(d, QDate(2026, 12, 24), QDate(2027, 1, 2));
+            });
+        EXPECT_EQ(result, key);
+        EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(u'\n').toStdString();
+        EXPECT_EQ(stored("ExclusionDates", "ExcludeRef", key, c.other.column).toString(), c.other.value.toString());
+        EXPECT_EQ(stored("ExclusionDates", "ExcludeRef", key, c.person.column).toString(), c.person.value.toString());
+        m_responder.clear();
+    }
+}
+
 TEST_P(ExclusionDateDialogTest, ClosingWithChangesAsksAndOnlyASaveHandsBackAKey)
 {
     // Cancel keeps it open; No closes without a save.

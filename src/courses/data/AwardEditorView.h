@@ -16,4 +16,6 @@ public:
     virtual void setFilenameTag(qint32 reportRef) = 0;
     // Award bodies, item data OrganRef; filled by the editor before the loading.
     virtual ctl::ComboBox& ExamBoardList() = 0;
+    // Called once the award is shown: what a save compares with to write only what changed.
+    virtual void fieldsShown() {}
 };

@@ -371,9 +371,10 @@ qint32 Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& na
                            QStringLiteral("Add Exclusion Dates"));
 }
 
-qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name)
+qint32 Course_UpdateExclusionDate(qint32 excludeRef, const ExclusionDateRow& range,
+                                  const std::optional<ExclusionDateRow>& shown)
 {
-    return ReportDuplicate(ADO_Course_UpdateExclusionDate(excludeRef, dateFrom, dateTo, name), kRangeExists,
+    return ReportDuplicate(ADO_Course_UpdateExclusionDate(excludeRef, range, shown), kRangeExists,
                            QStringLiteral("Update Exclusion Dates"));
 }
 
@@ -682,11 +683,10 @@ qint32 Course_AddExamAward(const QString& awardName, const QString& reference, c
                            QStringLiteral("Add Awards"));
 }
 
-qint32 Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference, const QString& notes,
-                              qint32 reportRef, qint32 board)
+qint32 Course_UpdateExamAward(qint32 awardRef, const AwardFields& award, const std::optional<AwardFields>& shown)
 {
-    return ReportDuplicate(ADO_Course_UpdateExamAward(awardRef, awardName, reference, notes, reportRef, board),
-                           kAwardExists, QStringLiteral("Update Awards"));
+    return ReportDuplicate(ADO_Course_UpdateExamAward(awardRef, award, shown), kAwardExists,
+                           QStringLiteral("Update Awards"));
 }
 
 void Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef)

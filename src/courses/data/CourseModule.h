@@ -92,7 +92,8 @@ bool Course_DeleteByKind(qint32 listKind, qint32 key);
 // ---- exclusion dates
 void Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date);
 qint32 Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name);
-qint32 Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name);
+qint32 Course_UpdateExclusionDate(qint32 excludeRef, const ExclusionDateRow& range,
+                                  const std::optional<ExclusionDateRow>& shown = std::nullopt);
 bool Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row);
 
 // ---- venues and facilities
@@ -175,8 +176,8 @@ void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& list);
 qint32 Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes, qint32 reportRef,
                            qint32 board);
-qint32 Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference, const QString& notes,
-                              qint32 reportRef, qint32 board);
+qint32 Course_UpdateExamAward(qint32 awardRef, const AwardFields& award,
+                              const std::optional<AwardFields>& shown = std::nullopt);
 void Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef);
 void Course_ShowCompletedExams(qint32 date, ctl::ComboBox& combo);
 void Course_ShowAwards(qint32 examRef, ctl::ComboBox& combo);

@@ -186,14 +186,18 @@ void ADO_Course_FillExclusionDates(ctl::ListView& list);
 // The ranges ending on or after date, by first day.
 void ADO_Course_FillExclusionDates2(ctl::ComboBox& combo, qint32 date);
 qint32 ADO_Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString& name);
-qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name);
-bool ADO_Course_DeleteExclusionDate(qint32 excludeRef);
-// A stored range by its key: false when there is none (or after a failure, reported).
+// A stored range's columns.
 struct ExclusionDateRow {
     QString reference;
     qint32 dateFrom = 0;
     qint32 dateTo = 0;
 };
+// Writes the columns of range that differ from shown (as the editor showed them; none: every
+// column). excludeRef, 0 for a duplicate, -1 on failure.
+qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, const ExclusionDateRow& range,
+                                      const std::optional<ExclusionDateRow>& shown = std::nullopt);
+bool ADO_Course_DeleteExclusionDate(qint32 excludeRef);
+// A stored range by its key: false when there is none (or after a failure, reported).
 bool ADO_Course_GetExclusionDate(qint32 excludeRef, ExclusionDateRow& row);
 // "[name] DD/MM/YYYY - DD/MM/YYYY" (the name only when ShowIDs is on); a day 0 shows empty.
 QString ExclusionDateText(const QString& name, qint32 dateFrom, qint32 dateTo);
@@ -743,8 +747,16 @@ QStringList ExamEditorQueries();
 // ---- awards and issuing
 qint32 ADO_Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes,
                                qint32 reportRef, qint32 board);
-qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference,
-                                  const QString& notes, qint32 reportRef, qint32 board);
+// An award's own columns as its editor holds them.
+struct AwardFields {
+    QString name, reference, notes;
+    qint32 reportRef = 0;
+    qint32 board = 0;
+};
+// Writes the columns of award that differ from shown (as the editor showed them; none: every
+// column). awardRef, 0 for a duplicate, -1 on failure.
+qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const AwardFields& award,
+                                  const std::optional<AwardFields>& shown = std::nullopt);
 void ADO_Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef);
 // Assessments whose last day is on or before date (YYYYMMDD).
 void ADO_Course_ShowCompletedExams(qint32 date, ctl::ComboBox& combo);

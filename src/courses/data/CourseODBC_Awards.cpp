@@ -39,20 +39,25 @@ qint32 ADO_Course_AddExamAward(const QString& awardName, const QString& referenc
     });
 }
 
-qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const QString& awardName, const QString& reference,
-                                  const QString& notes, qint32 reportRef, qint32 board)
+qint32 ADO_Course_UpdateExamAward(qint32 awardRef, const AwardFields& award, const std::optional<AwardFields>& shown)
 {
-    return RunDuplicateChecked(
-        QStringLiteral("ADO_Course_UpdateExamAward"), QStringLiteral("AwardNames"), [&]() -> qint32 {
-            holdAwardReferences(reportRef, board);
-            if (!OpenRecordset(kDuplicateAward + QStringLiteral(" AND AwardRef <> ?"), {awardName, reference, awardRef})
-                     ->eof())
-                return 0;
-            UpdateByKey(QStringLiteral("UPDATE AwardNames SET AwardName = ?, ReferenceID = ?, "
-                                       "Notes = ?, ReportRef = ?, Board = ? WHERE AwardRef = ?"),
-                        {awardName, reference, notes, reportRef, board, awardRef});
-            return awardRef;
-        });
+    const AwardFields was = shown.value_or(AwardFields());
+    const auto as = [&](const QVariant& value) { return shown ? value : QVariant(); };
+    const QList<ColumnEdit> edits{{"AwardName", as(was.name), award.name},
+                                  {"ReferenceID", as(was.reference), award.reference},
+                                  {"Notes", as(was.notes), award.notes},
+                                  {"ReportRef", as(was.reportRef), award.reportRef},
+                                  {"Board", as(was.board), award.board}};
+    return RunDuplicateChecked(QStringLiteral("ADO_Course_UpdateExamAward"), QStringLiteral("AwardNames"),
+                               [&]() -> qint32 {
+                                   holdAwardReferences(award.reportRef, award.board);
+                                   if (!OpenRecordset(kDuplicateAward + QStringLiteral(" AND AwardRef <> ?"),
+                                                      {award.name, award.reference, awardRef})
+                                            ->eof())
+                                       return 0;
+                                   UpdateChangedColumns(records::Award, awardRef, edits);
+                                   return awardRef;
+                               });
 }
 
 bool ADO_Course_DeleteExamAward(qint32 awardRef)
@@ -84,6 +89,7 @@ void ADO_Course_ShowExamAward(AwardEditorView& editor, qint32 awardRef)
             editor.Filename().setText(report->text(QStringLiteral("ReportName")));
     });
     editor.setFilenameTag(reportRef);
+    editor.fieldsShown();
 }
 
 void ADO_Course_ShowCompletedExams(qint32 date, ctl::ComboBox& combo)

@@ -9,6 +9,8 @@ using namespace coursedb;
 
 namespace {
 
+constexpr RecordTable kExclusionDates{"ExclusionDates", "ExcludeRef"};
+
 const QString kDuplicateRange = QStringLiteral(
     "SELECT ExcludeRef FROM ExclusionDates WHERE DateFrom = ? AND DateTo = ? AND ReferenceID = ?");
 
@@ -139,13 +141,18 @@ qint32 ADO_Course_AddExclusionDate(qint32 dateFrom, qint32 dateTo, const QString
         {name, dateFrom, dateTo});
 }
 
-qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, qint32 dateFrom, qint32 dateTo, const QString& name)
+qint32 ADO_Course_UpdateExclusionDate(qint32 excludeRef, const ExclusionDateRow& range,
+                                      const std::optional<ExclusionDateRow>& shown)
 {
+    const ExclusionDateRow was = shown.value_or(ExclusionDateRow());
+    const auto as = [&](const QVariant& value) { return shown ? value : QVariant(); };
+    const ChangedUpdate update = ChangedColumnsUpdate(kExclusionDates, excludeRef,
+                                                      {{"DateFrom", as(was.dateFrom), range.dateFrom},
+                                                       {"DateTo", as(was.dateTo), range.dateTo},
+                                                       {"ReferenceID", as(was.reference), range.reference}});
     return UpdateUnlessDuplicate(
         QStringLiteral("ADO_Course_UpdateExclusionDate"), kDuplicateRange + QStringLiteral(" AND ExcludeRef <> ?"),
-        {dateFrom, dateTo, name, excludeRef},
-        QStringLiteral("UPDATE ExclusionDates SET DateFrom = ?, DateTo = ?, ReferenceID = ? WHERE ExcludeRef = ?"),
-        {dateFrom, dateTo, name, excludeRef}, excludeRef);
+        {range.dateFrom, range.dateTo, range.reference, excludeRef}, update.sql, update.values, excludeRef);
 }
 
 bool ADO_Course_DeleteExclusionDate(qint32 excludeRef)
