@@ -70,6 +70,19 @@ frmExamInfo::frmExamInfo(QWidget* parent) : QDialog(parent)
     m_timer1->start();
 }
 
+void frmExamInfo::setDataChanged(bool changed)
+{
+    m_dataChanged = changed;
+    if (!changed)
+        m_shown = cells();
+}
+
+CandidateCells frmExamInfo::cells() const
+{
+    return {ScoreValue(*m_examResult).toDouble(), ScoreValue(*m_estResult).toDouble(), m_notes->text(),
+            m_grade->text()};
+}
+
 ctl::FastListModel* frmExamInfo::ExamRows() const
 {
     return m_examRows ? m_examRows : qobject_cast<ctl::FastListModel*>(property("ExamRows").value<QObject*>());
@@ -123,9 +136,11 @@ bool frmExamInfo::save()
     if (GetSecurityRight(RightsArea::AssessmentResults) < 9)
         return false;
     if (m_dataChanged) {
-        if (!Course_UpdateStudentExam(m_contactRef, m_courseRef, m_examRef, ScoreValue(*m_examResult).toDouble(),
-                                      ScoreValue(*m_estResult).toDouble(), m_notes->text(), m_grade->text()))
+        const CandidateCells now = cells();
+        if (!Course_UpdateStudentExam(m_contactRef, m_courseRef, m_examRef, now.result, now.estimated, now.notes,
+                                      now.grade, m_shown))
             return false;
+        m_shown = now;
         if (ctl::FastListModel* rows = ExamRows()) {
             int row = rows->findKey(m_contactRef);
             while (row >= 0 && rows->tagAt(row) != m_courseRef)

@@ -3,6 +3,8 @@
 // notes. The course editor fills the boxes from its row and sets the keys; a save writes the
 // StudentExams row and then the opener's row (in the "ExamRows" property's list, found by the
 // contact and the course), so it needs no refresh.
+#include "courses/data/CourseODBC.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -23,7 +25,8 @@ public:
     explicit frmExamInfo(QWidget* parent = nullptr);
 
     bool DataChanged() const { return m_dataChanged; }
-    void setDataChanged(bool changed) { m_dataChanged = changed; }
+    // Cleared once the opener has filled the boxes: what they then show is what a save compares with.
+    void setDataChanged(bool changed);
     // The opener's list, whose row of the candidate is updated after a save (the "ExamRows"
     // property when it is not set here): keyed by the contact, the course its tag.
     ctl::FastListModel* ExamRows() const;
@@ -46,8 +49,11 @@ private:
     void ApplyUserRights();
     void lookUpGrade();
     bool save();
+    // The boxes as a save writes them.
+    CandidateCells cells() const;
 
     bool m_dataChanged = false;
+    CandidateCells m_shown;
     qint32 m_contactRef = 0, m_courseRef = 0, m_examRef = 0;
     ctl::FastListModel* m_examRows = nullptr;
     QLineEdit *m_examResult, *m_estResult, *m_grade, *m_notes;

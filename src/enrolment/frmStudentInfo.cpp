@@ -241,6 +241,20 @@ void frmStudentInfo::setStoredFigures(Currency discount, const PaymentSplit& pai
 {
     m_exactDiscount = discount;
     m_storedPaid = paid;
+    m_shownAccount = accountShown();
+}
+
+StudentAccount frmStudentInfo::accountShown() const
+{
+    StudentAccount account;
+    account.basicFee = MoneyValue(*m_basicFee);
+    account.discount = discountToStore();
+    account.concessionType = m_concession->text();
+    account.receiptNo = m_receipt->text();
+    account.notes = m_info->toPlainText();
+    account.taxName = m_taxName->text();
+    account.taxRate = MoneyValue(*m_taxRate);
+    return account;
 }
 
 QList<QLineEdit*> frmStudentInfo::paidBoxes() const
@@ -505,16 +519,9 @@ bool frmStudentInfo::OkBtn_Click()
 
     const qint32 courseRef = CourseKey();
     if (courseRef != 0) {
-        StudentAccount account;
+        StudentAccount account = accountShown();
         account.courseRef = courseRef;
         account.contactRef = contactRef();
-        account.basicFee = MoneyValue(*m_basicFee);
-        account.discount = discountToStore();
-        account.concessionType = m_concession->text();
-        account.receiptNo = m_receipt->text();
-        account.notes = m_info->toPlainText();
-        account.taxName = m_taxName->text();
-        account.taxRate = MoneyValue(*m_taxRate);
         PaymentSplit corrections;
         const QList<QLineEdit*> paid = paidBoxes();
         const auto correction = [&](int kind, Currency stored) {
@@ -532,7 +539,7 @@ bool frmStudentInfo::OkBtn_Click()
         log.receiptNo = account.receiptNo;
         log.paid = payment;
         PaymentSplit stored;
-        switch (Course_RecordPayment(account, corrections, log, m_card, &stored)) {
+        switch (Course_RecordPayment(account, corrections, log, m_card, &stored, m_shownAccount)) {
         case PaymentOutcome::Failed:
             // Nothing was written: the screen stays as it was, the payment still to take.
             m_warn = true;

@@ -3,11 +3,13 @@
 // and what is owed; a new payment is taken here and, with full rights, the discount, tax and
 // paid-so-far figures are overridden. Filled by Course_StudentInfo; the payment's state goes
 // back into the opener's row of the student (itmx).
+#include "courses/data/CourseODBC.h"
 #include "courses/data/EnrolmentViews.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <optional>
 
 class QLabel;
 class QTimer;
@@ -112,6 +114,10 @@ private:
     // to four places (the box shows two).
     PaymentSplit m_storedPaid;
     Currency m_exactDiscount;
+    // The account as the boxes showed it when filled, which a save compares with.
+    std::optional<StudentAccount> m_shownAccount;
+    // The fee, discount, concession, tax, receipt and notes of the boxes as a save writes them.
+    StudentAccount accountShown() const;
 
     QPlainTextEdit* m_info = nullptr;
     QLineEdit *m_receipt, *m_concession, *m_basicFee, *m_discount, *m_hardDiscount, *m_taxName, *m_taxRate, *m_netFee,

@@ -276,6 +276,74 @@ TEST_P(CourseAssessmentsTest, TheCourseEditorOpensThePickerAndTheResultDialog)
     }
 }
 
+// Another copy changes one cell of the candidate's row while the result dialog is open; the
+// person changes another and saves: both stand.
+TEST_P(CourseAssessmentsTest, TheResultDialogWritesOnlyTheCellsThePersonChanged)
+{
+    const qint32 maths = course(QStringLiteral("Maths"));
+    const qint32 algebra = exam(QStringLiteral("Algebra"), QDate(2024, 1, 1), QDate(2024, 1, 2), QStringLiteral("%"));
+    bands(algebra, {{QStringLiteral("50"), QStringLiteral("Pass")}, {QStringLiteral("70"), QStringLiteral("Merit")}});
+    const qint32 smith = contact(QStringLiteral("Smith"));
+    enrol(maths, smith);
+    linkExam(maths, algebra);
+    candidate(maths, algebra, smith, 62.5, 40, QStringLiteral("Pass"), QStringLiteral("resit"));
+    frmAddCourse& e = courseEditor(maths);
+    e.TabStrip1().setCurrentIndex(3);
+    e.ExamList_Click();
+    auto* list = child<ctl::FastListView>(&e, "StudentExam");
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRowSelected(0);
+
+    const struct {
+        const char* what;
+        const char* otherColumn;
+        QVariant otherValue;
+        const char* box;
+        QString typed;
+        const char* personColumn;
+        QVariant personValue;
+    } cases[] = {
+        {"another copy changes the notes, the person the estimate", "Notes", QStringLiteral("moderated"), "EstResult",
+         QStringLiteral("55"), "EstimatedResult", 55.0},
+        {"another copy changes the result, the person the notes", "ExamResult", 80.0, "Notes", QStringLiteral("late"),
+         "Notes", QStringLiteral("late")},
+        {"another copy changes the grade, the person the estimate", "AwardGrade", QStringLiteral("Distinction"),
+         "EstResult", QStringLiteral("60"), "EstimatedResult", 60.0},
+        {"another copy changes the estimate, the person the result", "EstimatedResult", 45.0, "ExamResult",
+         QStringLiteral("71"), "ExamResult", 71.0},
+    };
+    const auto stored = [&](const char* column) {
+        return value(QStringLiteral("SELECT %1 FROM StudentExams WHERE ContactRef = ?").arg(QLatin1String(column)),
+                     {smith});
+    };
+    const auto same = [](const QVariant& a, const QVariant& b) {
+        return b.typeId() == QMetaType::Double ? a.toDouble() == b.toDouble() : a.toString() == b.toString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("UPDATE StudentExams SET ExamResult = 62.5, EstimatedResult = 40, AwardGrade = 'Pass', "
+                            "Notes = 'resit'"));
+        e.ExamList_Click();
+        list->setCurrentRowSelected(0);
+        onScreen("frmExamInfo", [&](QDialog* d) {
+            ado::Connection other;
+            other.open(m_settings);
+            other.execute(
+                QStringLiteral("UPDATE StudentExams SET %1 = ? WHERE ContactRef = ?").arg(QLatin1String(c.otherColumn)),
+                {c.otherValue, smith});
+            other.close();
+            type(d, c.box, c.typed);
+            click(d, "OkBtn");
+            EXPECT_FALSE(d->isVisible());
+        });
+        click(&e, "ExamInfoBtn");
+        EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(u'\n').toStdString();
+        EXPECT_TRUE(same(stored(c.otherColumn), c.otherValue)) << stored(c.otherColumn).toString().toStdString();
+        EXPECT_TRUE(same(stored(c.personColumn), c.personValue)) << stored(c.personColumn).toString().toStdString();
+        m_responder.clear();
+    }
+}
+
 TB_ENGINE_TESTS(CourseAssessmentsTest);
 
 } // namespace

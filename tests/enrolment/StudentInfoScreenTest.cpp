@@ -438,6 +438,66 @@ TEST_P(StudentInfoScreenTest, AFailureAtTheRecordLeavesNoLogAndTheScreenOpen)
     EXPECT_EQ(stored("CCardPaid"), m("12.50"));
 }
 
+// Another copy changes one column of the student's row while the screen is open; the person
+// changes another and saves: both stand.
+TEST_P(StudentInfoScreenTest, ASaveWritesOnlyWhatThePersonChanged)
+{
+    const struct {
+        const char* what;
+        const char* otherColumn;
+        QString otherValue;
+        const char* box;
+        QString typed;
+        const char* personColumn;
+    } cases[] = {
+        {"another copy changes the notes, the person the discount", "Notes", QStringLiteral("Invoice the firm"),
+         "Discount", QStringLiteral("10"), "Discount"},
+        {"another copy changes the fee, the person the receipt", "BasicFee", QStringLiteral("150"), "Receipt",
+         QStringLiteral("R7"), "ReceiptNo"},
+        {"another copy changes the tax name, the person the concession", "TaxName", QStringLiteral("VAT"), "Concession",
+         QStringLiteral("Student"), "ConcessionType"},
+        {"another copy changes the receipt, the person the tax name", "ReceiptNo", QStringLiteral("R9"), "TaxName",
+         QStringLiteral("GST"), "TaxName"},
+        {"another copy changes the tax rate, the person the discount", "TaxRate", QStringLiteral("20"), "Discount",
+         QStringLiteral("5"), "Discount"},
+    };
+    const auto storedText = [&](const char* column) {
+        return value(QStringLiteral("SELECT %1 FROM StudentsEnrolled WHERE CourseRef = ? AND ContactRef = ?")
+                         .arg(QLatin1String(column)),
+                     {m_course, m_student})
+            .toString();
+    };
+    const auto holds = [&](const char* column, const QString& text) {
+        const bool amount = QLatin1String(column) == QLatin1String("BasicFee")
+                            || QLatin1String(column) == QLatin1String("Discount")
+                            || QLatin1String(column) == QLatin1String("TaxRate");
+        return amount ? stored(column) == Currency::fromText(text) : storedText(column) == text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM StudentsEnrolled"));
+        account("100", "0", "0");
+        frmStudentInfo* screen = open();
+        {
+            ado::Connection other;
+            other.open(m_settings);
+            other.execute(QStringLiteral("UPDATE StudentsEnrolled SET %1 = ? WHERE CourseRef = ? AND ContactRef = ?")
+                              .arg(QLatin1String(c.otherColumn)),
+                          {c.otherValue, m_course, m_student});
+            other.close();
+        }
+        click(screen, "EditBtn");
+        type(screen, c.box, c.typed);
+        click(screen, "OkBtn");
+        EXPECT_TRUE(m_responder.messages().isEmpty()) << shown(m_responder).join(u'\n').toStdString();
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_TRUE(holds(c.otherColumn, c.otherValue)) << storedText(c.otherColumn).toStdString();
+        EXPECT_TRUE(holds(c.personColumn, c.typed)) << storedText(c.personColumn).toStdString();
+        UnloadScreens();
+        m_responder.clear();
+    }
+}
+
 TEST_P(StudentInfoScreenTest, EditingOnlyTheNotesAsksBeforeClosing)
 {
     account("100", "0", "0");

@@ -661,9 +661,11 @@ bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRe
 }
 
 bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
-                              double estimatedResult, const QString& notes, const QString& awardGrade)
+                              double estimatedResult, const QString& notes, const QString& awardGrade,
+                              const std::optional<CandidateCells>& shown)
 {
-    return ADO_Course_UpdateStudentExam(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade);
+    return ADO_Course_UpdateStudentExam(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade,
+                                        shown);
 }
 
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list)
@@ -853,9 +855,10 @@ qint32 Course_Log_CreditCardTransaction(const CardPaymentLog& log)
 }
 
 PaymentOutcome Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
-                                    const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored)
+                                    const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored,
+                                    const std::optional<StudentAccount>& shown)
 {
-    return ADO_Course_RecordPayment(account, corrections, payment, card, stored);
+    return ADO_Course_RecordPayment(account, corrections, payment, card, stored, shown);
 }
 
 bool Course_FastEnroll(ctl::ListView& list)
@@ -923,7 +926,7 @@ void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactR
     ADO_Course_StudentInfo(form, courseRef, contactRef);
 }
 
-bool Course_UpdateStudent(const StudentAccount& account)
+bool Course_UpdateStudent(const StudentAccount& account, const std::optional<StudentAccount>& shown)
 {
-    return ADO_Course_UpdateStudent(account);
+    return ADO_Course_UpdateStudent(account, shown);
 }

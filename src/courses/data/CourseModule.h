@@ -171,7 +171,8 @@ bool Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs);
 bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::FastListModel& chosen);
 bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
 bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
-                              double estimatedResult, const QString& notes, const QString& awardGrade);
+                              double estimatedResult, const QString& notes, const QString& awardGrade,
+                              const std::optional<CandidateCells>& shown = std::nullopt);
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& list);
 qint32 Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes, qint32 reportRef,
@@ -225,13 +226,14 @@ void Course_ShowEnrolledStudents(qint32 courseRef, ctl::FastListView& list);
 bool Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& list, const EnrolmentChange& change,
                                   QList<restree::ResourceTree::PlacedStudent>* placed);
 void Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 contactRef);
-bool Course_UpdateStudent(const StudentAccount& account);
+bool Course_UpdateStudent(const StudentAccount& account, const std::optional<StudentAccount>& shown = std::nullopt);
 
 // ---- payments and fast enrolment
 bool Course_Log_Transaction(const PaymentLog& log);
 qint32 Course_Log_CreditCardTransaction(const CardPaymentLog& log);
 PaymentOutcome Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
-                                    const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored = nullptr);
+                                    const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored = nullptr,
+                                    const std::optional<StudentAccount>& shown = std::nullopt);
 // ADO_Course_FastEnroll; a row whose course is full is refused with CourseFullText under
 // "Course Enrollment", rows whose payment is more than their enrolment owes with
 // OverPaymentText under "Warning", each named by its student and course, and rows whose

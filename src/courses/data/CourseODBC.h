@@ -595,8 +595,9 @@ struct StudentAccount {
     Currency taxRate;
     PaymentSplit paid; // the totals, not one payment
 };
-// Overwrites the student's row with the account. False after a failure.
-bool ADO_Course_UpdateStudent(const StudentAccount& account);
+// Writes the columns of the student's row where account differs from shown (the account as
+// the screen showed it; none: every column). False after a failure.
+bool ADO_Course_UpdateStudent(const StudentAccount& account, const std::optional<StudentAccount>& shown = std::nullopt);
 
 // ---- payments and their logs
 // One payment as the payment log keeps it.
@@ -635,10 +636,13 @@ enum class PaymentOutcome {
 // A payment that is not 0 is refused (OverPaid) when the stored totals would then pass what
 // the enrolment owes (AmountDue of account's fee, discount and tax), so payments taken
 // meanwhile by others count. Then the card row (a card part with card details) and the
-// payment log carrying its key. *stored gets the totals as stored when the unit ends.
+// payment log carrying its key. *stored gets the totals as stored when the unit ends. With
+// shown (the account as the screen showed it) only the fee, discount, concession, tax, receipt
+// and notes the person changed are written, the others as stored counting for OverPaid.
 PaymentOutcome ADO_Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
                                         const PaymentLog& payment, const CardDetails& card,
-                                        PaymentSplit* stored = nullptr);
+                                        PaymentSplit* stored = nullptr,
+                                        const std::optional<StudentAccount>& shown = std::nullopt);
 
 // ---- fast enrolment (rows of FastEnrolRow, see EnrolmentViews.h)
 // A row of the list passed over, and why: OverPaid, NoCourse or NoContact.
@@ -732,8 +736,15 @@ bool ADO_Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs);
 // a new candidate starts at 0, 0 with the assessment's unit.
 bool ADO_Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::FastListModel& chosen);
 bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
+// A candidate's results as a screen shows them.
+struct CandidateCells {
+    double result = 0, estimated = 0;
+    QString notes, grade;
+};
+// Writes the cells that differ from shown (the row as the screen showed it; none: every cell).
 bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
-                                  double estimatedResult, const QString& notes, const QString& awardGrade);
+                                  double estimatedResult, const QString& notes, const QString& awardGrade,
+                                  const std::optional<CandidateCells>& shown = std::nullopt);
 // The candidates ("?" ContactRef "!" CourseRef); course 0 lists every course, with the title.
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
 // The same in a fast list: each row keyed by its ContactRef, its CourseRef the row's tag.

@@ -266,20 +266,27 @@ bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 conta
 }
 
 void coursedb::writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
-                                    double estimatedResult, const QString& notes, const QString& awardGrade)
+                                    double estimatedResult, const QString& notes, const QString& awardGrade,
+                                    const std::optional<CandidateCells>& shown)
 {
-    DBConnection().execute(QStringLiteral("UPDATE StudentExams SET ExamResult = ?, EstimatedResult = ?, Notes = ?, "
-                                          "AwardGrade = ? WHERE ExamRef = ? AND ContactRef = ? AND CourseRef = ?"),
-                           {examResult, estimatedResult, notes.isNull() ? QStringLiteral("") : notes,
-                            awardGrade.isNull() ? QStringLiteral("") : awardGrade, examRef, contactRef, courseRef});
+    const auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
+    // Without shown every cell counts as changed.
+    const auto was = [&](auto cell) { return shown ? QVariant(cell(*shown)) : QVariant(); };
+    updateChangedCells(DBConnection(), {"StudentExams", "ExamRef"}, examRef,
+                       {{"ContactRef", contactRef}, {"CourseRef", courseRef}},
+                       {{"ExamResult", was([](const CandidateCells& c) { return c.result; }), examResult},
+                        {"EstimatedResult", was([](const CandidateCells& c) { return c.estimated; }), estimatedResult},
+                        {"Notes", was([&](const CandidateCells& c) { return text(c.notes); }), text(notes)},
+                        {"AwardGrade", was([&](const CandidateCells& c) { return text(c.grade); }), text(awardGrade)}});
 }
 
 bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
-                                  double estimatedResult, const QString& notes, const QString& awardGrade)
+                                  double estimatedResult, const QString& notes, const QString& awardGrade,
+                                  const std::optional<CandidateCells>& shown)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
         touchCourse(courseRef, false);
-        writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade);
+        writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade, shown);
     });
 }
 

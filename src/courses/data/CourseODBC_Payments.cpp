@@ -37,7 +37,27 @@ QVariantList splitValues(const PaymentSplit& p)
     return out;
 }
 
-void updateTotals(const StudentAccount& a);
+void updateTotals(const StudentAccount& a, const std::optional<StudentAccount>& shown);
+
+// The account's columns but its running totals, and the values of a for them.
+const char* const kAccountColumns[] = {"BasicFee", "Discount", "ConcessionType", "ReceiptNo",
+                                       "Notes",    "TaxName",  "TaxRate"};
+QVariantList accountValues(const StudentAccount& a)
+{
+    return {a.basicFee.toVariant(), a.discount.toVariant(), bound(a.concessionType), bound(a.receiptNo),
+            bound(a.notes),         bound(a.taxName),       a.taxRate.toVariant()};
+}
+
+// The columns named where account differs from shown (none: all of them) written on the
+// student's row.
+void writeAccount(ado::Connection& db, qint32 courseRef, qint32 contactRef, const QList<const char*>& columns,
+                  const QVariantList& now, const std::optional<QVariantList>& shown)
+{
+    QList<ColumnEdit> edits;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        edits.append({columns[i], shown ? shown->at(i) : QVariant(), now[i]});
+    updateChangedCells(db, {"StudentsEnrolled", "CourseRef"}, courseRef, {{"ContactRef", contactRef}}, edits);
+}
 
 // The fee, discount, tax and running totals of a StudentsEnrolled row.
 void readAccountFigures(const ado::Recordset& rs, StudentAccount& out)
@@ -127,7 +147,7 @@ EnrolOutcome enrolRow(const FastEnrolRow& row)
         touchCourse(row.courseRef);
         db.execute(QStringLiteral("INSERT INTO StudentsEnrolled (CourseRef, ContactRef) VALUES (?, ?)"),
                    {row.courseRef, row.contactRef});
-        updateTotals(a);
+        updateTotals(a, std::nullopt);
     }
     PaymentLog log;
     log.courseRef = row.courseRef;
@@ -208,7 +228,8 @@ qint32 ADO_Course_Log_CreditCardTransaction(const CardPaymentLog& log)
 
 PaymentOutcome coursedb::recordPayment(ado::Connection& db, const StudentAccount& account,
                                        const PaymentSplit& corrections, const PaymentLog& payment,
-                                       const CardDetails& card, PaymentSplit* stored)
+                                       const CardDetails& card, PaymentSplit* stored,
+                                       const std::optional<StudentAccount>& shown)
 {
     StudentAccount before;
     if (!lockedAccount(db, account.courseRef, account.contactRef, before))
@@ -217,14 +238,22 @@ PaymentOutcome coursedb::recordPayment(ado::Connection& db, const StudentAccount
     const PaymentSplit after = before.paid + added;
     if (stored)
         *stored = before.paid;
-    if (overPays(account, after, payment.paid))
+    // What the person left as shown counts as stored, whatever another copy made it.
+    StudentAccount fees = account;
+    if (shown) {
+        if (account.basicFee == shown->basicFee)
+            fees.basicFee = before.basicFee;
+        if (account.discount == shown->discount)
+            fees.discount = before.discount;
+        if (account.taxRate == shown->taxRate)
+            fees.taxRate = before.taxRate;
+    }
+    if (overPays(fees, after, payment.paid))
         return PaymentOutcome::OverPaid;
-    addToTotals(db, account.courseRef, account.contactRef, added,
-                {QStringLiteral("BasicFee"), QStringLiteral("Discount"), QStringLiteral("ConcessionType"),
-                 QStringLiteral("ReceiptNo"), QStringLiteral("Notes"), QStringLiteral("TaxName"),
-                 QStringLiteral("TaxRate")},
-                {account.basicFee.toVariant(), account.discount.toVariant(), bound(account.concessionType),
-                 bound(account.receiptNo), bound(account.notes), bound(account.taxName), account.taxRate.toVariant()});
+    addToTotals(db, account.courseRef, account.contactRef, added);
+    writeAccount(db, account.courseRef, account.contactRef,
+                 QList<const char*>(std::begin(kAccountColumns), std::end(kAccountColumns)), accountValues(account),
+                 shown ? std::optional(accountValues(*shown)) : std::nullopt);
     if (stored)
         *stored = after;
     if (payment.paid.total() == Currency())
@@ -239,12 +268,13 @@ PaymentOutcome coursedb::recordPayment(ado::Connection& db, const StudentAccount
 }
 
 PaymentOutcome ADO_Course_RecordPayment(const StudentAccount& account, const PaymentSplit& corrections,
-                                        const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored)
+                                        const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored,
+                                        const std::optional<StudentAccount>& shown)
 {
     PaymentOutcome outcome = PaymentOutcome::Failed;
     PaymentSplit totals;
     if (!RunInTransaction(QStringLiteral("ADO_Course_RecordPayment"), [&] {
-            outcome = recordPayment(DBConnection(), account, corrections, payment, card, &totals);
+            outcome = recordPayment(DBConnection(), account, corrections, payment, card, &totals, shown);
         }))
         return ChangeMayBeStored() ? PaymentOutcome::MayBeStored : PaymentOutcome::Failed;
     if (stored)
@@ -338,27 +368,27 @@ void ADO_Course_StudentInfo(StudentInfoView& form, qint32 courseRef, qint32 cont
     });
 }
 
-bool ADO_Course_UpdateStudent(const StudentAccount& a)
+bool ADO_Course_UpdateStudent(const StudentAccount& a, const std::optional<StudentAccount>& shown)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudent"), [&] {
         touchCourse(a.courseRef, false);
-        updateTotals(a);
+        updateTotals(a, shown);
     });
 }
 
 namespace {
 
-void updateTotals(const StudentAccount& a)
+void updateTotals(const StudentAccount& a, const std::optional<StudentAccount>& shown)
 {
-    DBConnection().execute(
-        QStringLiteral("UPDATE StudentsEnrolled SET AmountPaid = ?, BasicFee = ?, Discount = ?, Vouchers = ?, "
-                       "Vouchers2 = ?, Vouchers3 = ?, Vouchers4 = ?, Vouchers5 = ?, ChequePaid = ?, CCardPaid = ?, "
-                       "ConcessionType = ?, ReceiptNo = ?, Notes = ?, TaxName = ?, TaxRate = ? "
-                       "WHERE CourseRef = ? AND ContactRef = ?"),
-        {a.paid.cash.toVariant(), a.basicFee.toVariant(), a.discount.toVariant(), a.paid.vouchers[0].toVariant(),
-         a.paid.vouchers[1].toVariant(), a.paid.vouchers[2].toVariant(), a.paid.vouchers[3].toVariant(),
-         a.paid.vouchers[4].toVariant(), a.paid.cheque.toVariant(), a.paid.card.toVariant(), bound(a.concessionType),
-         bound(a.receiptNo), bound(a.notes), bound(a.taxName), a.taxRate.toVariant(), a.courseRef, a.contactRef});
+    // The running totals are set as given here, beside the other columns.
+    QList<const char*> columns{"AmountPaid", "ChequePaid", "CCardPaid"};
+    columns += QList<const char*>(std::begin(kVoucherColumns), std::end(kVoucherColumns));
+    columns += QList<const char*>(std::begin(kAccountColumns), std::end(kAccountColumns));
+    const auto values = [](const StudentAccount& account) {
+        return splitValues(account.paid) + accountValues(account);
+    };
+    writeAccount(DBConnection(), a.courseRef, a.contactRef, columns, values(a),
+                 shown ? std::optional(values(*shown)) : std::nullopt);
 }
 
 } // namespace

@@ -147,7 +147,8 @@ void logTransaction(ado::Connection& db, const PaymentLog& log);
 qint32 logCardPayment(ado::Connection& db, const CardPaymentLog& log);
 // ADO_Course_RecordPayment's unit inside the caller's transaction on db.
 PaymentOutcome recordPayment(ado::Connection& db, const StudentAccount& account, const PaymentSplit& corrections,
-                             const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored = nullptr);
+                             const PaymentLog& payment, const CardDetails& card, PaymentSplit* stored = nullptr,
+                             const std::optional<StudentAccount>& shown = std::nullopt);
 
 // The course with everything hung on it but its money record (payments, card payments, the
 // waiting list).
@@ -186,8 +187,14 @@ private:
 
 // The statement helpers of the assessment editor's save, raising the engine's error.
 void writeBand(qint32 examRef, int band, double score, const QString& grade);
+// With shown (the row as the screen showed it) only the cells that differ are written.
 void writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
-                          double estimatedResult, const QString& notes, const QString& awardGrade);
+                          double estimatedResult, const QString& notes, const QString& awardGrade,
+                          const std::optional<CandidateCells>& shown = std::nullopt);
+// UpdateChangedColumns for a row found by more keys than the record's own, as plainly as
+// execute: no row found writes nothing.
+void updateChangedCells(ado::Connection& db, const RecordTable& record, qint32 key,
+                        const QList<std::pair<const char*, qint32>>& moreKeys, const QList<ColumnEdit>& columns);
 
 // Lists the candidates of exam, a row of Exam already read, on every course, as
 // ADO_Course_ExamStudents does, and selects the first.
