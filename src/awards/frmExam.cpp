@@ -527,7 +527,8 @@ ExamSave frmExam::gather() const
     for (int i = 0; i < 10; ++i)
         save.bands.append({ScoreValue(*m_scores[i]), m_grades[i]->text()});
     save.writeResults = ResultsVisible() && (m_overridden || GetSecurityRight(RightsArea::AssessmentResults) == 9);
-    if (save.writeResults) {
+    // Read out whenever shown, so that the rows as shown are known to a later save.
+    if (ResultsVisible()) {
         const ctl::FastListModel& rows = m_resultInfo->rows();
         for (int row = 0, n = rows.count(); row < n; ++row)
             save.results.append({rows.keyAt(row), rows.tagAt(row), ScoreOf(rows.textAt(row, 2)),
@@ -539,6 +540,11 @@ ExamSave frmExam::gather() const
     if (save.writeDefinition && save.examRef > 0 && ResultsVisible() && !m_overridden)
         save.writeDefinition = false; // an assessment that is over keeps its definition
     return save;
+}
+
+void frmExam::ExamShown()
+{
+    m_shown = std::make_shared<const ExamSave>(gather());
 }
 
 bool frmExam::maySave() const
@@ -559,7 +565,7 @@ bool frmExam::Save()
     for (int i = 0; i < 4; ++i)
         named.append({kLists[i].record, chosen[i], QLatin1String(kLists[i].noun), m_lists[i]->currentText()});
     const RecordNames names(named);
-    DialogResult = Course_SaveExam(save);
+    DialogResult = Course_SaveExam(save, m_shown ? std::optional<ExamSave>(*m_shown) : std::nullopt);
     // An entry another copy deleted: its list is read again for a new choice.
     for (int i = 0; i < 4; ++i)
         if (names.wentMeanwhile(kLists[i].record))
@@ -567,6 +573,8 @@ bool frmExam::Save()
     if (DialogResult < 1)
         return false;
     DialogResultText = FormatCodedName(save.reference, save.examName);
+    if (save.examRef > 0)
+        m_shown = std::make_shared<const ExamSave>(save);
     m_dataChanged = false;
     m_saved = true;
     return true;

@@ -6,6 +6,7 @@
 #include "courses/data/ExamEditorView.h"
 
 #include <array>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -44,6 +45,7 @@ public:
     QLineEdit& ExamResult() override { return *m_examResult; }
     QLineEdit& EstResult() override { return *m_estResult; }
     QLineEdit& Grade() override { return *m_grade; }
+    void ExamShown() override;
 
     // ---- handlers (public for the openers and for tests)
     void EditBtn_Click();
@@ -79,6 +81,8 @@ private:
     ExamSave gather() const;
 
     bool m_dataChanged = false;
+    // The stored assessment as shown (or last saved), read out by gather(); none for a new one.
+    std::shared_ptr<const ExamSave> m_shown;
     bool m_overridden = false;
     bool m_checking = false; // a list's check is running (its question takes the focus)
     QTabWidget* m_tabs = nullptr;

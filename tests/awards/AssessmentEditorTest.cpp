@@ -335,7 +335,7 @@ TEST_P(AssessmentEditorTest, ResultsAreEnteredRowByRowAndSavedWithTheAssessmentO
     candidate(welding, examRef, adams, 10, 20, QStringLiteral(""), QStringLiteral("note a"));
     candidate(welding, examRef, brown, 30, 40, QStringLiteral("Old"), QStringLiteral("note b"));
 
-    // Entry, then a save that fails at the last candidate: nothing of it is kept.
+    // Entry, then a save that fails at the candidate's row, after the assessment's: nothing of it is kept.
     int writes = 0;
     const auto enter = [&](QDialog* d) {
         showTab(d, 2);
@@ -359,7 +359,7 @@ TEST_P(AssessmentEditorTest, ResultsAreEnteredRowByRowAndSavedWithTheAssessmentO
         EXPECT_TRUE(d->property("DataChanged").toBool());
     };
     ado::Connection::setFaultInjector([&writes](const QString& sql) {
-        return sql.startsWith(QStringLiteral("UPDATE StudentExams")) && ++writes == 2;
+        return sql.startsWith(QStringLiteral("UPDATE StudentExams")) && ++writes == 1;
     });
     m_responder.answerMessage(dlg::Cancel);
     openEditor("frmExam", examRef, [&](QDialog* d) {
@@ -376,7 +376,7 @@ TEST_P(AssessmentEditorTest, ResultsAreEnteredRowByRowAndSavedWithTheAssessmentO
     EXPECT_EQ(resultOf(examRef, adams), QStringLiteral("10/20//note a"));
     EXPECT_EQ(examColumn(examRef, "Notes").toString(), QString());
 
-    // Saved, every row is written, the untouched one as it stands.
+    // Saved: the row entered is written, the untouched one stands as stored.
     const int saved = openEditor("frmExam", examRef, [&](QDialog* d) {
         enter(d);
         click(d, "AddBtn");

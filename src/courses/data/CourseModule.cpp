@@ -589,9 +589,9 @@ qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNam
                            kExamExists, QStringLiteral("Update Exam"));
 }
 
-qint32 Course_SaveExam(const ExamSave& save)
+qint32 Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown)
 {
-    return ReportDuplicate(ADO_Course_SaveExam(save), kExamExists,
+    return ReportDuplicate(ADO_Course_SaveExam(save, shown), kExamExists,
                            save.examRef > 0 ? QStringLiteral("Update Exam") : QStringLiteral("Add Exam"));
 }
 

@@ -156,7 +156,7 @@ qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNam
                          const QString& notes, const QString& reference);
 // The editor's whole save (ADO_Course_SaveExam), with "Exam already exists in database." under
 // "Add Exam" or "Update Exam" for a duplicate.
-qint32 Course_SaveExam(const ExamSave& save);
+qint32 Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown = std::nullopt);
 void Course_ShowExam(qint32 examRef, ExamEditorView& editor);
 bool Course_CheckExam(qint32 examRef);
 bool Course_ExamCertWipe(qint32 examRef);

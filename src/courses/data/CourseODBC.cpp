@@ -194,9 +194,13 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
             QStringLiteral("SELECT CourseRef FROM CourseEvents WHERE EventRef = ?"), {eventRef});
         if (own.isValid() && !own.isNull())
             touchCourse(own.toInt());
-        UpdateByKey(QStringLiteral("UPDATE CourseEvents SET EventNo = ?, Description = ?, EDate = ?, "
-                                   "TimeFrom = ?, TimeTo = ? WHERE EventRef = ?"),
-                    {eventNo, description, eDate, timeFrom, timeTo, eventRef});
+        // Every field is given: all are written.
+        UpdateChangedColumns(records::Event, eventRef,
+                             {{"EventNo", {}, eventNo},
+                              {"Description", {}, description},
+                              {"EDate", {}, eDate},
+                              {"TimeFrom", {}, timeFrom},
+                              {"TimeTo", {}, timeTo}});
     });
 }
 

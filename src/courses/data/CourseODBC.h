@@ -717,11 +717,12 @@ struct ExamSave {
     bool writeResults = false;       // the candidates' rows below too
     QList<CandidateResult> results;
 };
-// The row, its award link, its bands (writeDefinition) and every candidate's row
-// (writeResults), in one
-// transaction: the key, 0 when another assessment has the name and reference (nothing
-// written), RecordMissing when the assessment is gone, -1 after a failure (nothing written).
-qint32 ADO_Course_SaveExam(const ExamSave& save);
+// The row, its award link, its bands (writeDefinition) and the candidates' rows
+// (writeResults), in one transaction: the key, 0 when another assessment has the name and
+// reference (nothing written), RecordMissing when the assessment is gone, -1 after a failure
+// (nothing written). shown: the assessment as the editor showed it; only what differs from it
+// is written, so another copy's change to anything else stands. Without it everything is.
+qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown = std::nullopt);
 
 // ---- a course's assessments and their candidates
 // Rows "?" ExamRef with subject, type, organisation and venue; keys already listed are skipped.

@@ -26,14 +26,80 @@ const char* const kGradeColumns[kExamBands] = {"AwardGrade0", "AwardGrade1", "Aw
 
 const QString kDuplicateExam = QStringLiteral("SELECT ExamRef FROM Exam WHERE ExamName = ? AND ReferenceID = ?");
 
-const QString kExamColumns = QStringLiteral(
-    "ExamName = ?, ReferenceID = ?, ExamNameRef = ?, ExamTypeRef = ?, OrganRef = ?, VenueRef = ?, DateFrom = ?, "
-    "DateTo = ?, ResultFormat = ?, Notes = ?");
-
 // Texts are stored as '' rather than NULL.
 QString stored(const QString& text)
 {
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+// An assessment's own columns, in the order of definitionValues and of its INSERT.
+const char* const kDefinitionColumns[] = {"ExamName", "ReferenceID", "ExamNameRef", "ExamTypeRef",  "OrganRef",
+                                          "VenueRef", "DateFrom",    "DateTo",      "ResultFormat", "Notes"};
+
+QVariantList definitionValues(const ExamSave& save)
+{
+    // The editor has no organisation field: 0 for a new assessment, and never written over.
+    return {save.examName, stored(save.reference), save.examNameRef, save.examTypeRef,          0,
+            save.venueRef, save.dateFrom,          save.dateTo,      stored(save.resultFormat), stored(save.notes)};
+}
+
+// The columns as shown and as they stand; nothing shown writes every one.
+QList<ColumnEdit> definitionEdits(const QVariantList& shown, const QVariantList& now)
+{
+    QList<ColumnEdit> edits;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        edits.append({kDefinitionColumns[i], shown.value(i), now[i]});
+    return edits;
+}
+
+// A band is written whole, threshold and grade, where the person changed either: a stored
+// threshold with another copy's grade would grade by neither.
+QList<ColumnEdit> bandEdits(const QList<ExamBand>& shown, const QList<ExamBand>& now)
+{
+    QList<ColumnEdit> edits;
+    for (int band = 0; band < qMin<int>(now.size(), kExamBands); ++band) {
+        if (band < shown.size() && shown[band].score == now[band].score
+            && stored(shown[band].grade) == stored(now[band].grade))
+            continue;
+        edits.append({kScoreColumns[band], QVariant(), now[band].score.toDouble()});
+        edits.append({kGradeColumns[band], QVariant(), stored(now[band].grade)});
+    }
+    return edits;
+}
+
+CandidateCells cellsOf(const CandidateResult& r)
+{
+    return {r.result.toDouble(), r.estimated.toDouble(), r.notes, r.grade};
+}
+
+bool sameCells(const CandidateResult& a, const CandidateResult& b)
+{
+    return a.result == b.result && a.estimated == b.estimated && stored(a.notes) == stored(b.notes)
+           && stored(a.grade) == stored(b.grade);
+}
+
+// A candidate's row to write and its cells as the editor showed them (none: every cell).
+struct ResultWrite {
+    const CandidateResult* row;
+    std::optional<CandidateCells> shown;
+};
+
+// The rows the person changed; with nothing shown, every row.
+QList<ResultWrite> changedResults(const ExamSave& save, const ExamSave* shown)
+{
+    QHash<std::pair<qint32, qint32>, const CandidateResult*> before;
+    if (shown)
+        for (const CandidateResult& r : shown->results)
+            before.insert({r.contactRef, r.courseRef}, &r);
+    QList<ResultWrite> writes;
+    for (const CandidateResult& r : save.results) {
+        const CandidateResult* was = before.value({r.contactRef, r.courseRef}, nullptr);
+        if (!was)
+            writes.append({&r, std::nullopt});
+        else if (!sameCells(*was, r))
+            writes.append({&r, cellsOf(*was)});
+    }
+    return writes;
 }
 
 void chooseEntry(ctl::ComboBox& combo, qint32 itemData)
@@ -133,11 +199,10 @@ qint32 ADO_Course_UpdateExam(qint32 examRef, const QString& examName, qint32 exa
         // Name and reference together, as the add tests them, so same-named assessments stay editable.
         if (!OpenRecordset(kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"), {examName, reference, examRef})->eof())
             return 0;
-        UpdateByKey(QStringLiteral("UPDATE Exam SET ExamName = ?, ReferenceID = ?, ExamNameRef = ?, ExamTypeRef = ?, "
-                                   "OrganRef = ?, VenueRef = ?, DateFrom = ?, DateTo = ?, ResultFormat = ?, Notes = ? "
-                                   "WHERE ExamRef = ?"),
-                    {examName, reference, examNameRef, examTypeRef, organRef, venueRef, dateFrom, dateTo, resultFormat,
-                     notes, examRef});
+        // Every field is given: all are written.
+        UpdateChangedColumns(records::Assessment, examRef,
+                             definitionEdits({}, {examName, stored(reference), examNameRef, examTypeRef, organRef,
+                                                  venueRef, dateFrom, dateTo, stored(resultFormat), stored(notes)}));
         return examRef;
     });
 }
@@ -197,44 +262,48 @@ QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef,
     return grade;
 }
 
-qint32 ADO_Course_SaveExam(const ExamSave& save)
+qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown)
 {
     const QString proc = QStringLiteral("ADO_Course_SaveExam");
-    // The editor has no organisation field: 0 on every save.
-    const QVariantList values{
-        save.examName, stored(save.reference), save.examNameRef, save.examTypeRef,          0,
-        save.venueRef, save.dateFrom,          save.dateTo,      stored(save.resultFormat), stored(save.notes)};
+    const QVariantList values = definitionValues(save);
+    // What the editor showed counts only for the assessment it showed.
+    const ExamSave* was = shown && save.examRef > 0 && shown->examRef == save.examRef ? &*shown : nullptr;
+    const QList<ResultWrite> results = save.writeResults ? changedResults(save, was) : QList<ResultWrite>();
     return RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
         ado::Connection& db = DBConnection();
         // The courses of the results first, as their rows' triggers update them and a delete
         // reaching the rows locks them before the assessment.
-        if (save.writeResults) {
-            QList<qint32> courses;
-            for (const CandidateResult& r : save.results)
-                courses << r.courseRef;
-            std::sort(courses.begin(), courses.end());
-            courses.erase(std::unique(courses.begin(), courses.end()), courses.end());
-            for (qint32 courseRef : std::as_const(courses))
-                touchCourse(courseRef, false);
-        }
+        QList<qint32> courses;
+        for (const ResultWrite& w : results)
+            courses << w.row->courseRef;
+        std::sort(courses.begin(), courses.end());
+        courses.erase(std::unique(courses.begin(), courses.end()), courses.end());
+        for (qint32 courseRef : std::as_const(courses))
+            touchCourse(courseRef, false);
+        const bool awardChanged = !was || was->awardRef != save.awardRef;
         // Held before the assessment's award rows are touched, as the award's delete locks it first.
         if (save.writeDefinition) {
             holdExamReferences(save.examNameRef, save.examTypeRef, 0, save.venueRef);
-            HoldRecord(records::Award, save.awardRef);
+            if (awardChanged)
+                HoldRecord(records::Award, save.awardRef);
         }
         qint32 key = save.examRef;
         if (!save.writeDefinition) {
             if (key <= 0)
                 return -1;
             // The results are filed under an assessment that is still there, and stays there.
-            UpdateByKey(QStringLiteral("UPDATE Exam SET ExamRef = ExamRef WHERE ExamRef = ?"), {key});
+            HoldRecord(records::Assessment, key);
         } else if (key > 0) {
-            if (!OpenRecordset(kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"),
-                               {save.examName, stored(save.reference), key})
-                     ->eof())
+            const QVariantList before = was ? definitionValues(*was) : QVariantList();
+            // Tested only where the person changed the name or reference.
+            if ((!was || before[0] != values[0] || before[1] != values[1])
+                && !OpenRecordset(kDuplicateExam + QStringLiteral(" AND ExamRef <> ?"),
+                                  {save.examName, stored(save.reference), key})
+                        ->eof())
                 return 0;
-            UpdateByKey(QStringLiteral("UPDATE Exam SET ") + kExamColumns + QStringLiteral(" WHERE ExamRef = ?"),
-                        values + QVariantList{key});
+            UpdateChangedColumns(records::Assessment, key,
+                                 definitionEdits(before, values)
+                                     + bandEdits(was ? was->bands : QList<ExamBand>(), save.bands));
         } else {
             if (!OpenRecordset(kDuplicateExam, {save.examName, stored(save.reference)})->eof())
                 return 0;
@@ -244,19 +313,20 @@ qint32 ADO_Course_SaveExam(const ExamSave& save)
                                "DateFrom, DateTo, ResultFormat, Notes) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                "RETURNING ExamRef"),
                 values);
+            for (int band = 0; band < qMin<int>(save.bands.size(), kExamBands); ++band)
+                writeBand(key, band, save.bands[band].score.toDouble(), save.bands[band].grade);
         }
-        if (save.writeDefinition) {
+        if (save.writeDefinition && awardChanged) {
             db.execute(QStringLiteral("DELETE FROM Awards WHERE ExamRef = ?"), {key});
             if (save.awardRef > 0)
                 db.execute(QStringLiteral("INSERT INTO Awards (ExamRef, AwardRef) VALUES (?, ?)"),
                            {key, save.awardRef});
-            for (int band = 0; band < qMin<int>(save.bands.size(), kExamBands); ++band)
-                writeBand(key, band, save.bands[band].score.toDouble(), save.bands[band].grade);
         }
-        if (save.writeResults)
-            for (const CandidateResult& r : save.results)
-                writeCandidateResult(r.contactRef, r.courseRef, key, r.result.toDouble(), r.estimated.toDouble(),
-                                     r.notes, r.grade);
+        for (const ResultWrite& w : results) {
+            const CandidateResult& r = *w.row;
+            writeCandidateResult(r.contactRef, r.courseRef, key, r.result.toDouble(), r.estimated.toDouble(), r.notes,
+                                 r.grade, w.shown);
+        }
         return key;
     });
 }
@@ -275,7 +345,10 @@ QStringList ExamEditorQueries()
     return queries;
 }
 
-void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
+namespace {
+
+// False where the assessment is gone.
+bool showExam(ExamEditorView& editor, qint32 examRef)
 {
     QDate lastDay; // as the picker shows it
     bool found = false;
@@ -329,20 +402,29 @@ void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
         }
     });
     if (!found || lastDay >= QDate::currentDate())
-        return;
+        return found;
     editor.showResultsTab();
     ctl::FastListView& results = editor.ResultInfo();
     showExamCandidates(*row, examRef, results);
     const int first = results.currentRow();
     if (results.count() == 0 || first < 0) {
         editor.Frame5().setEnabled(false);
-        return;
+        return true;
     }
     const ctl::FastListModel& rows = results.rows();
     editor.Frame5().setTitle(rows.textAt(first) + QStringLiteral(" (") + rows.textAt(first, 4) + QLatin1Char(')'));
     editor.ExamResult().setText(rows.textAt(first, 2));
     editor.EstResult().setText(rows.textAt(first, 1));
     editor.Grade().setText(rows.textAt(first, 3));
+    return true;
+}
+
+} // namespace
+
+void ADO_Course_ShowExam(ExamEditorView& editor, qint32 examRef)
+{
+    if (showExam(editor, examRef))
+        editor.ExamShown();
 }
 
 bool ADO_Course_DeleteExamType(qint32 examTypeRef)

@@ -34,4 +34,6 @@ public:
     virtual QLineEdit& ExamResult() = 0;
     virtual QLineEdit& EstResult() = 0;
     virtual QLineEdit& Grade() = 0;
+    // Called once the assessment is shown whole, so that a save can tell what the person changed.
+    virtual void ExamShown() {}
 };
