@@ -29,7 +29,9 @@
 #include "platform/controls/FastList.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/SSWizardNavBar.h"
+#include "shell/ScreenRegistry.h"
 #include "shell/frmDBProps.h"
+#include "shell/frmMain.h"
 #include "transfer/frmImportWiz.h"
 
 #include <QAbstractItemView>
@@ -697,6 +699,29 @@ TEST_P(ListsShowWholeTest, NamesAndTitlesShowWholeInEveryListTreeAndBox)
             cut << QLatin1String(s.name) + QStringLiteral(": ") + found;
         window->hide();
     }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// The calendar as the program opens it: from the main window's menu, beside the managers the
+// main window opened at start-up. Its child window widens within the main window for Running
+// Events, filled before it opened, so that every column starts in view.
+TEST_P(ListsShowWholeTest, TheCalendarOpenedFromTheMainWindowShowsEveryColumnOfRunningEvents)
+{
+    DBConnected = true;
+    ShowMainWindow();
+    frmMain* main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(RunRegisteredTool(QStringLiteral("ID_ScheduleManager")));
+    auto* calendar = main->findChild<frmSchedule*>();
+    QStringList cut{QStringLiteral("no calendar opened")};
+    if (calendar) {
+        EXPECT_EQ(calendar->EventInfo->count(), 1);
+        cut = notWholeOnEveryPage(calendar);
+    }
+    delete main;
+    UnloadScreens();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DBConnected = false;
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
