@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <cmath>
@@ -221,11 +222,46 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     return Named(new QPushButton(caption, parent), name);
 }
 
+namespace {
+
+const char* const kTypedLimit = "tbTypedLimit";
+
+// Refuses a person's edit that would make the text longer than the limit, unless no longer
+// than the text it changes. A text the program sets (the box not modified) is taken whole.
+class TypedLength : public QValidator {
+public:
+    TypedLength(QLineEdit* box, int limit) : QValidator(box), m_box(box), m_limit(limit)
+    {
+        // The length before each change, as validate() sees the changed text only.
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { m_held = text.size(); });
+    }
+    State validate(QString& input, int&) const override
+    {
+        return !m_box->isModified() || input.size() <= m_limit || input.size() <= m_held ? Acceptable : Invalid;
+    }
+
+private:
+    QLineEdit* m_box;
+    int m_limit;
+    qsizetype m_held = 0;
+};
+
+} // namespace
+
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
 {
     auto* box = Named(new QLineEdit(parent), name);
-    box->setMaxLength(maxLength);
+    if (maxLength < box->maxLength()) {
+        box->setValidator(new TypedLength(box, maxLength));
+        box->setProperty(kTypedLimit, maxLength);
+    }
     return box;
+}
+
+int TypedLimit(const QLineEdit* box)
+{
+    const QVariant limit = box->property(kTypedLimit);
+    return limit.isValid() ? limit.toInt() : box->maxLength();
 }
 
 namespace {

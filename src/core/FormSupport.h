@@ -80,8 +80,12 @@ W* Named(W* widget, const QString& name)
 // A label showing caption, the buddy of buddy when one is given.
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption, QWidget* buddy = nullptr);
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption);
-// A one-line text box that takes at most maxLength characters.
+// A one-line text box that takes at most maxLength characters typed or pasted. A stored text
+// longer than that (an import's, another program's) shows whole and may be shortened: a
+// QLineEdit's own maxLength would cut it as it is shown, and a save would store it cut.
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
+// The characters a box made by MakeTextBox takes typed (its maxLength for any other box).
+int TypedLimit(const QLineEdit* box);
 // A box wide enough for `characters` characters of text; a text given to it before its window
 // opens (a record's value, a suggestion) widens it to show the whole text, up to half the
 // screen. Its window opens wide enough for it.

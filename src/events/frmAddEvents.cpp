@@ -113,7 +113,7 @@ QWidget* frmAddEvents::buildEventsTab()
     EDate->setAllowEmpty(false);
     EDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EventNo = MakeTextBox(tab, QStringLiteral("EventNo"), 4);
-    EventNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EventNo));
+    EventNo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), EventNo));
     RegEventChk = Named(new QCheckBox(QStringLiteral("Use Regular Event Pattern"), tab), QStringLiteral("RegEventChk"));
 
     NoRegEventFrame = Named(new QGroupBox(tab), QStringLiteral("NoRegEventFrame"));

@@ -20,13 +20,51 @@ TEST(FormSupport, BuilderNamesControlsAndMakesLabelsTheirBuddies)
     QLabel* label = MakeLabel(&form, QStringLiteral("Label_2"), QStringLiteral("&Surname:"), box);
     ctl::ComboBox* lookup = MakeLookupCombo(&form, QStringLiteral("CityList"));
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Surname")), box);
-    EXPECT_EQ(box->maxLength(), 30);
+    EXPECT_EQ(TypedLimit(box), 30);
     EXPECT_EQ(label->buddy(), box);
     EXPECT_EQ(label->objectName(), QStringLiteral("Label_2"));
     EXPECT_TRUE(lookup->isEditable());
     EXPECT_EQ(lookup->completer(), nullptr); // shows what was typed, not a guess
     EXPECT_EQ(lookup->insertPolicy(), QComboBox::NoInsert);
     EXPECT_FALSE(MakeDropList(&form, QStringLiteral("SexList"))->isEditable());
+}
+
+// A box takes typed only as many characters as its limit, but shows a stored text longer than
+// that whole, and lets it be shortened: nothing of it is lost by showing it.
+TEST(FormSupport, ATextBoxShowsAStoredTextLongerThanItTakesTyped)
+{
+    QWidget form;
+    QLineEdit* box = MakeTextBox(&form, QStringLiteral("Surname"), 30);
+    const QString stored(60, QLatin1Char('W'));
+    struct Case {
+        const char* name;
+        QString before;
+        std::function<void()> act;
+        QString after;
+    };
+    const Case cases[] = {
+        {"typed past the limit", QString(), [box] { QTest::keyClicks(box, QString(35, QLatin1Char('a'))); },
+         QString(30, QLatin1Char('a'))},
+        {"a stored text shown", QString(), [&] { box->setText(stored); }, stored},
+        {"typed onto a stored text", stored,
+         [box] {
+             box->end(false);
+             QTest::keyClicks(box, QStringLiteral("x"));
+         },
+         stored},
+        {"a stored text shortened", stored,
+         [box] {
+             box->end(false);
+             QTest::keyClick(box, Qt::Key_Backspace);
+         },
+         QString(59, QLatin1Char('W'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setText(c.before);
+        c.act();
+        EXPECT_EQ(box->text(), c.after);
+    }
 }
 
 TEST(FormSupport, TypedLookupKeys)

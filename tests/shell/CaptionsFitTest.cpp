@@ -23,6 +23,7 @@
 #include "contacts/frmSearchContact.h"
 #include "contacts/frmSelectContacts.h"
 #include "contacts/frmSelectStaff.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "courses/data/CourseModule.h"
 #include "courses/frmAddCourse.h"
@@ -273,7 +274,7 @@ void checkBoxWidth(const QLineEdit* box, QStringList& cut)
     const QLabel* caption = captionOf(box);
     if (box->isReadOnly() || !caption || !caption->isVisibleTo(box->window()))
         return;
-    const int holds = box->fontMetrics().averageCharWidth() * box->maxLength();
+    const int holds = box->fontMetrics().averageCharWidth() * TypedLimit(box);
     const int needed = std::min(textWidth(caption->fontMetrics(), caption->text()), holds);
     const int got = seenWidth(box, box->rect());
     if (needed > got)

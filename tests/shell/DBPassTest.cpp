@@ -2,6 +2,7 @@
 
 #include "core/Connect.h"
 #include "core/DatabaseLogin.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/Schema.h"
 #include "core/Security.h"
@@ -102,7 +103,7 @@ TEST(DatabasePassword, ChecksKeepTheDialogOpenAndTheConnection)
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Database Password"));
             EXPECT_EQ(child<QLineEdit>(d, "OldPass")->echoMode(), QLineEdit::Password);
             for (const char* box : {"OldPass", "NewPass1", "NewPass2"})
-                EXPECT_EQ(child<QLineEdit>(d, box)->maxLength(), 1024) << box;
+                EXPECT_EQ(TypedLimit(child<QLineEdit>(d, box)), 1024) << box;
             EXPECT_EQ(child<QLabel>(d, "Label3")->buddy(), child<QLineEdit>(d, "NewPass1"));
             // The note says what the dialog does: no way to remove the password is offered.
             const QString note = child<QLabel>(d, "Label1")->text();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/Connect.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/System.h"
 #include "platform/controls/Controls.h"
@@ -40,7 +41,7 @@ QStringList listedFor(const QString& file, const Pairs& info)
     dialog.Form_Load();
     EXPECT_TRUE(dialog.OpenBtn->isHidden());
     EXPECT_EQ(dialog.DName->text(), DBQName + QStringLiteral(" - ") + DBQFileName);
-    EXPECT_EQ(dialog.DName->maxLength(), 50);
+    EXPECT_EQ(TypedLimit(dialog.DName), 50);
     const QStringList rows = rowsOf(dialog.DBList);
     DiscardDBConnection();
     return rows;

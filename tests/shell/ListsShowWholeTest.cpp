@@ -739,10 +739,13 @@ TEST_P(ListsShowWholeTest, TheContactEditorNarrowsOnlyTheRowTooWideForTheScreen)
          {forename, surname, org, QStringLiteral("Clerk"), m_overlong, m_contacts[0]});
     QStringList out;
     bool shown = false;
-    m_responder.onModal(QStringLiteral("frmAddContact"), [&out, &shown](QDialog* editor) {
+    m_responder.onModal(QStringLiteral("frmAddContact"), [&](QDialog* editor) {
         shown = true;
         settleWindow();
         checkFrame(editor, out);
+        // As stored, though longer than the boxes take typed.
+        EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("Forname"))->text(), forename);
+        EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("Surname"))->text(), surname);
         // Whole in the box, not merely in its tip.
         for (const char* name : {"Forname", "Surname", "Addr1", "CityList", "OrganList"}) {
             auto* w = editor->findChild<QWidget*>(QLatin1String(name));

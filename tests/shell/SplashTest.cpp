@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "program/ProgramScreens.h"
 
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 #include "core/INIfile.h"
 #include "core/Seams.h"
@@ -214,8 +215,8 @@ TEST_P(SplashTest, WrongPasswordIsRefusedAndTheRightOneOpensTheMainWindow)
     auto* user = s->findChild<QLineEdit*>(QStringLiteral("txtUserName"));
     auto* pass = s->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
     auto* ok = s->findChild<QPushButton*>(QStringLiteral("OkBtn"));
-    EXPECT_EQ(user->maxLength(), 50);
-    EXPECT_EQ(pass->maxLength(), 50);
+    EXPECT_EQ(TypedLimit(user), 50);
+    EXPECT_EQ(TypedLimit(pass), 50);
     EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral("User Name:"));
     EXPECT_EQ(s->findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("Password:"));
