@@ -29,6 +29,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -181,7 +183,7 @@ void LayOutUserAndPasswords(QGridLayout* grid, QWidget* labelParent, QLineEdit* 
                             const char* const (&captions)[3])
 {
     for (int i = 0; i < 3; ++i) {
-        boxes[i]->setMaxLength(50);
+        LimitTyping(boxes[i], 50);
         if (i > 0)
             boxes[i]->setEchoMode(QLineEdit::Password);
         labels[i] = new QLabel(QLatin1String(captions[i]), labelParent);
@@ -226,24 +228,27 @@ namespace {
 
 const char* const kTypedLimit = "tbTypedLimit";
 
-// Refuses a person's edit that would make the text longer than the limit, unless no longer
-// than the text it changes. A text the program sets (the box not modified) is taken whole.
+// Refuses a person's edit that would make the text longer than the limit, or than the text the
+// program last put in the box where that was longer. A text the program sets (the box not
+// modified) is taken whole.
 class TypedLength : public QValidator {
 public:
     TypedLength(QLineEdit* box, int limit) : QValidator(box), m_box(box), m_limit(limit)
     {
-        // The length before each change, as validate() sees the changed text only.
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { m_held = text.size(); });
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!m_box->isModified())
+                m_set = text.size();
+        });
     }
     State validate(QString& input, int&) const override
     {
-        return !m_box->isModified() || input.size() <= m_limit || input.size() <= m_held ? Acceptable : Invalid;
+        return !m_box->isModified() || input.size() <= std::max<qsizetype>(m_limit, m_set) ? Acceptable : Invalid;
     }
 
 private:
     QLineEdit* m_box;
     int m_limit;
-    qsizetype m_held = 0;
+    qsizetype m_set = 0; // the length of the text the program last set
 };
 
 } // namespace
@@ -251,11 +256,21 @@ private:
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength)
 {
     auto* box = Named(new QLineEdit(parent), name);
-    if (maxLength < box->maxLength()) {
+    LimitTyping(box, maxLength);
+    return box;
+}
+
+void LimitTyping(QLineEdit* box, int maxLength)
+{
+    if (auto* earlier = dynamic_cast<const TypedLength*>(box->validator())) {
+        box->setValidator(nullptr);
+        delete earlier;
+    }
+    box->setProperty(kTypedLimit, QVariant());
+    if (maxLength < QLineEdit().maxLength()) {
         box->setValidator(new TypedLength(box, maxLength));
         box->setProperty(kTypedLimit, maxLength);
     }
-    return box;
 }
 
 int TypedLimit(const QLineEdit* box)

@@ -84,6 +84,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 // longer than that (an import's, another program's) shows whole and may be shortened: a
 // QLineEdit's own maxLength would cut it as it is shown, and a save would store it cut.
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
+// The same limit for a box made otherwise, or a new one.
+void LimitTyping(QLineEdit* box, int maxLength);
 // The characters a box made by MakeTextBox takes typed (its maxLength for any other box).
 int TypedLimit(const QLineEdit* box);
 // A box wide enough for `characters` characters of text; a text given to it before its window

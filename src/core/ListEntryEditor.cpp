@@ -52,7 +52,7 @@ void ListEntryEditor::beginOpening(const ListEntryOpening& opening, int nameLeng
     m_storedKey = opening.key > 0 ? QString::number(opening.key) : QString();
     if (opening.key > 0)
         AddBtn->setText(QStringLiteral("&Update"));
-    CatName->setMaxLength(nameLength);
+    LimitTyping(CatName, nameLength);
 }
 
 void ListEntryEditor::endOpening(const ListEntryOpening& opening)

@@ -7,6 +7,7 @@
 #include "contacts/frmAddEditRoleTypes.h"
 #include "contacts/frmContactMainAddEdit.h"
 #include "contacts/frmGroupName.h"
+#include "core/FormSupport.h"
 #include "core/GlobalCode.h"
 
 #include <QAbstractButton>
@@ -119,6 +120,67 @@ TEST_P(LookupEditorsOtherCopyTest, ASaveWritesOnlyWhatWasTypedAndAnotherCopysCha
         EXPECT_EQ(DialogResult, key);
         EXPECT_EQ(stored(c.otherColumn), c.otherValue.toString());
         EXPECT_EQ(stored(c.typedColumn), QStringLiteral("Typed"));
+    }
+}
+
+// A name stored longer than its box takes typed (an import's, another program's) shows whole,
+// and the person's edit of it saves the name as edited, not cut to the box's limit.
+TEST_P(LookupEditorsOtherCopyTest, ANameLongerThanItsBoxTakesTypedShowsAndSavesWhole)
+{
+    const QString name = QStringLiteral("Regional Apprenticeship Levy Supported Learner ")
+                         + QString(80, QLatin1Char('W'));
+    struct Case {
+        const char* editor;
+        std::function<std::unique_ptr<QDialog>()> open;
+        const char* box;
+        const char* select;
+    };
+    qint32 key = 0;
+    const Case cases[] = {
+        {"characteristic",
+         [&] {
+             key = Contact_AddConcession(name, Currency::fromUnits(10), Currency(), QStringLiteral("S1"));
+             auto editor = std::make_unique<frmContactMainAddEdit>();
+             EntryEditorOpening opening;
+             opening.caption = QStringLiteral("Characteristic");
+             opening.key = key;
+             opening.listKind = 6;
+             opening.characteristic = true;
+             editor->Open(opening);
+             return std::unique_ptr<QDialog>(std::move(editor));
+         },
+         "CatName", "SELECT Name FROM Concessions WHERE ConcessionRef = ?"},
+        {"role type",
+         [&] {
+             key = Contact_AddRoleType(name, QStringLiteral("Teaches"), Currency::fromUnits(10), RoleActive,
+                                       QStringLiteral("T1"));
+             auto editor = std::make_unique<frmAddEditRoleTypes>();
+             editor->AddBtn().setText(QStringLiteral("&Update"));
+             Contact_ShowRoleType(*editor, key);
+             editor->setWarn(false);
+             return std::unique_ptr<QDialog>(std::move(editor));
+         },
+         "RoleName", "SELECT Name FROM RoleTypes WHERE RoleTypeRef = ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor);
+        const std::unique_ptr<QDialog> editor = c.open();
+        ASSERT_GT(key, 0);
+        editor->show();
+        auto* box = editor->findChild<QLineEdit*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_LT(TypedLimit(box), name.size());
+        EXPECT_EQ(box->text(), name);
+        box->setFocus();
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QStringLiteral("XY")); // the first takes the place freed, the second is refused
+        dlg::Responder responder;
+        DialogResult = 0;
+        QTest::mouseClick(editor->findChild<QAbstractButton*>(QStringLiteral("AddBtn")), Qt::LeftButton);
+        EXPECT_TRUE(responder.asked().isEmpty()) << responder.messageTexts().join(u'|').toStdString();
+        EXPECT_EQ(DialogResult, key);
+        EXPECT_EQ(db().scalar(QLatin1String(c.select), {key}).toString(), name.chopped(1) + QLatin1Char('X'));
     }
 }
 

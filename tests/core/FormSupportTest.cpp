@@ -58,6 +58,13 @@ TEST(FormSupport, ATextBoxShowsAStoredTextLongerThanItTakesTyped)
              QTest::keyClick(box, Qt::Key_Backspace);
          },
          QString(59, QLatin1Char('W'))},
+        {"a stored text's last letter typed again, and no more", stored,
+         [box] {
+             box->end(false);
+             QTest::keyClick(box, Qt::Key_Backspace);
+             QTest::keyClicks(box, QStringLiteral("xy"));
+         },
+         QString(59, QLatin1Char('W')) + QLatin1Char('x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
