@@ -7,14 +7,51 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <memory>
 
 namespace tbtest {
+
+QList<SourceLiteral> sourceLiterals(const std::function<bool(const QString& path)>& wanted, bool wrapped)
+{
+    static const QRegularExpression inWrapper(
+        QStringLiteral(R"re(QStringLiteral\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re"));
+    static const QRegularExpression bare(QStringLiteral(R"re(((?:"(?:[^"\\\n]|\\.)*"\s*)+))re"));
+    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    const QString top = QStringLiteral(TB_SOURCE_DIR);
+    QList<SourceLiteral> out;
+    QDirIterator it(top + QStringLiteral("/src"), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (wanted && !wanted(path))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = (wrapped ? inWrapper : bare).globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            SourceLiteral literal;
+            literal.file = path.mid(top.size() + 1);
+            literal.line = int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1;
+            for (auto p = piece.globalMatch(match.captured(1)); p.hasNext();)
+                literal.text += p.next().captured(1);
+            literal.text.replace(QLatin1String("\\\""), QLatin1String("\""));
+            const QString before = text.left(match.capturedStart()).trimmed();
+            const QString after = text.mid(match.capturedEnd()).trimmed();
+            literal.before = before.isEmpty() ? QChar() : before.back();
+            literal.after = after.isEmpty() ? QChar() : after.front();
+            out.append(literal);
+        }
+    }
+    return out;
+}
 
 ProgramFolder::ProgramFolder() : m_previous(AppPath())
 {

@@ -30,6 +30,18 @@ private:
 // The program's schema script, from the build or the source tree.
 QString schemaScript();
 
+// A string literal of the program's sources as the compiler joins it (its pieces side by side,
+// \" read as "), with where it stands and the nearest characters outside it.
+struct SourceLiteral {
+    QString file; // from the source tree's top
+    int line = 0;
+    QString text;
+    QChar before, after; // the nearest other than blanks, or none
+};
+// Those of src/**/*.cpp whose path `wanted` takes (every file without it); only those given to
+// QStringLiteral when wrapped is set.
+QList<SourceLiteral> sourceLiterals(const std::function<bool(const QString& path)>& wanted, bool wrapped);
+
 // The connection globals (DBQType, DBQFileName, ...) as connecting with these settings sets
 // them, DBConnected included.
 void setConnectionGlobals(const ado::ConnectionSettings& settings);

@@ -63,12 +63,6 @@ TEST_P(AwardSavesKeepOtherCopysChangesTest, TheAssessmentEditorWritesOnlyWhatThe
     const qint32 silver = award(QStringLiteral("Silver"));
     const QDate ahead = QDate::currentDate().addDays(30);
     const QDate past = QDate::currentDate().addDays(-1);
-    const auto otherCopy = [this](const QString& sql, const QVariantList& values) {
-        ado::Connection other;
-        other.open(m_settings);
-        other.execute(sql, values);
-        other.close();
-    };
     struct Case {
         const char* name;
         bool over; // its last day has passed: the results tab shows
@@ -128,7 +122,7 @@ TEST_P(AwardSavesKeepOtherCopysChangesTest, TheAssessmentEditorWritesOnlyWhatThe
         candidate(welding, examRef, adams, 10, 20, QStringLiteral(""), QStringLiteral("note a"));
         candidate(welding, examRef, brown, 30, 40, QStringLiteral(""), QStringLiteral("note b"));
         const int result = openEditor("frmExam", examRef, [&](QDialog* d) {
-            otherCopy(c.otherSql, {examRef});
+            otherCopyRuns(c.otherSql, {examRef});
             c.edit(d);
             click(d, "AddBtn");
         });

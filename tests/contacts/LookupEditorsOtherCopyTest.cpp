@@ -21,6 +21,28 @@ namespace {
 
 class LookupEditorsOtherCopyTest : public ContactDbTest {};
 
+// The editors as their lists open them on a stored record.
+std::unique_ptr<QDialog> openRoleType(qint32 key)
+{
+    auto editor = std::make_unique<frmAddEditRoleTypes>();
+    editor->AddBtn().setText(QStringLiteral("&Update"));
+    Contact_ShowRoleType(*editor, key);
+    editor->setWarn(false);
+    return editor;
+}
+
+std::unique_ptr<QDialog> openCharacteristic(qint32 key)
+{
+    auto editor = std::make_unique<frmContactMainAddEdit>();
+    EntryEditorOpening opening;
+    opening.caption = QStringLiteral("Characteristic");
+    opening.key = key;
+    opening.listKind = 6;
+    opening.characteristic = true;
+    editor->Open(opening);
+    return editor;
+}
+
 // Another copy changes one column of the record while its editor is open; the person types
 // into another field and saves: the other copy's column keeps its value, the typed one is
 // stored.
@@ -43,30 +65,13 @@ TEST_P(LookupEditorsOtherCopyTest, ASaveWritesOnlyWhatWasTypedAndAnotherCopysCha
              return Contact_AddRoleType(QStringLiteral("Tutor"), QStringLiteral("Teaches"), Currency::fromUnits(10),
                                         RoleActive, QStringLiteral("T1"));
          },
-         [](qint32 key) {
-             auto editor = std::make_unique<frmAddEditRoleTypes>();
-             editor->AddBtn().setText(QStringLiteral("&Update"));
-             Contact_ShowRoleType(*editor, key);
-             editor->setWarn(false);
-             return std::unique_ptr<QDialog>(std::move(editor));
-         },
-         "RoleTypes", "RoleTypeRef", "Description", QStringLiteral("Other"), "RoleName", "Name"},
+         openRoleType, "RoleTypes", "RoleTypeRef", "Description", QStringLiteral("Other"), "RoleName", "Name"},
         {"characteristic",
          [] {
              return Contact_AddConcession(QStringLiteral("Student"), Currency::fromUnits(10), Currency(),
                                           QStringLiteral("S1"));
          },
-         [](qint32 key) {
-             auto editor = std::make_unique<frmContactMainAddEdit>();
-             EntryEditorOpening opening;
-             opening.caption = QStringLiteral("Characteristic");
-             opening.key = key;
-             opening.listKind = 6;
-             opening.characteristic = true;
-             editor->Open(opening);
-             return std::unique_ptr<QDialog>(std::move(editor));
-         },
-         "Concessions", "ConcessionRef", "ReferenceID", QStringLiteral("Other"), "CatName", "Name"},
+         openCharacteristic, "Concessions", "ConcessionRef", "ReferenceID", QStringLiteral("Other"), "CatName", "Name"},
         {"attribute",
          [] { return CustomAttrib_AddAttrib(QStringLiteral("Diet"), AttributeSingleSelect, AttributeSectionContacts); },
          [](qint32 key) {
@@ -140,25 +145,14 @@ TEST_P(LookupEditorsOtherCopyTest, ANameLongerThanItsBoxTakesTypedShowsAndSavesW
         {"characteristic",
          [&] {
              key = Contact_AddConcession(name, Currency::fromUnits(10), Currency(), QStringLiteral("S1"));
-             auto editor = std::make_unique<frmContactMainAddEdit>();
-             EntryEditorOpening opening;
-             opening.caption = QStringLiteral("Characteristic");
-             opening.key = key;
-             opening.listKind = 6;
-             opening.characteristic = true;
-             editor->Open(opening);
-             return std::unique_ptr<QDialog>(std::move(editor));
+             return openCharacteristic(key);
          },
          "CatName", "SELECT Name FROM Concessions WHERE ConcessionRef = ?"},
         {"role type",
          [&] {
              key = Contact_AddRoleType(name, QStringLiteral("Teaches"), Currency::fromUnits(10), RoleActive,
                                        QStringLiteral("T1"));
-             auto editor = std::make_unique<frmAddEditRoleTypes>();
-             editor->AddBtn().setText(QStringLiteral("&Update"));
-             Contact_ShowRoleType(*editor, key);
-             editor->setWarn(false);
-             return std::unique_ptr<QDialog>(std::move(editor));
+             return openRoleType(key);
          },
          "RoleName", "SELECT Name FROM RoleTypes WHERE RoleTypeRef = ?"},
     };

@@ -4,8 +4,6 @@
 
 #include "core/MiscODBC.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -43,42 +41,23 @@ TEST(ChangedColumnsRule, NoSaveWritesARecordWholeAsItWasRead)
         tables.insert(m.next().captured(1).toLower());
     ASSERT_GT(tables.size(), 20) << "the schema's tables were not found";
 
-    // A literal as the compiler joins it: pieces side by side.
-    static const QRegularExpression literal(QStringLiteral(R"re(((?:"(?:[^"\\\n]|\\.)*"\s*)+))re"));
-    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
     static const QRegularExpression update(QStringLiteral(R"re(\bUPDATE\s+"?(\w+)"?\s+SET\s+(.*?)(?:\s+WHERE\b|$))re"),
                                            QRegularExpression::CaseInsensitiveOption
                                                | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression bound(QStringLiteral(R"re((?:^|,)\s*"?[A-Za-z_]\w*"?\s*=\s*\?\s*(?=,|$))re"));
     QStringList whole;
     int updates = 0;
-    QDirIterator it(QStringLiteral(TB_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = literal.globalMatch(text); m.hasNext();) {
-            const auto match = m.next();
-            QString sql;
-            for (auto p = piece.globalMatch(match.captured(1)); p.hasNext();)
-                sql += p.next().captured(1);
-            sql.replace(QLatin1String("\\\""), QLatin1String("\""));
-            for (auto u = update.globalMatch(sql); u.hasNext();) {
-                const auto statement = u.next();
-                if (!tables.contains(statement.captured(1).toLower()))
-                    continue;
-                ++updates;
-                int columns = 0;
-                for (auto b = bound.globalMatch(statement.captured(2)); b.hasNext(); b.next())
-                    ++columns;
-                if (columns >= 2)
-                    whole << QStringLiteral("%1:%2: %3")
-                                 .arg(path.mid(QStringLiteral(TB_SOURCE_DIR).size() + 1))
-                                 .arg(text.left(match.capturedStart()).count(QLatin1Char('\n')) + 1)
-                                 .arg(sql);
-            }
+    for (const tbtest::SourceLiteral& literal : tbtest::sourceLiterals({}, false)) {
+        for (auto u = update.globalMatch(literal.text); u.hasNext();) {
+            const auto statement = u.next();
+            if (!tables.contains(statement.captured(1).toLower()))
+                continue;
+            ++updates;
+            int columns = 0;
+            for (auto b = bound.globalMatch(statement.captured(2)); b.hasNext(); b.next())
+                ++columns;
+            if (columns >= 2)
+                whole << QStringLiteral("%1:%2: %3").arg(literal.file).arg(literal.line).arg(literal.text);
         }
     }
     ASSERT_GT(updates, 20) << "the statements were not found in " TB_SOURCE_DIR;

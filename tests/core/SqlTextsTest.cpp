@@ -2,8 +2,6 @@
 
 #include "core/GlobalCode.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -22,8 +20,6 @@ struct SqlText {
 // keyword or a blank for more to follow) is left out; its parts are tested where they run.
 QList<SqlText> dataLayerStatements()
 {
-    static const QRegularExpression literal(QStringLiteral(R"re(QStringLiteral\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\))re"));
-    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     // The keyword in capitals or in small letters: "Select All Events" is a caption of core's.
     static const QRegularExpression statement(
         QStringLiteral(R"re(^\s*(SELECT|INSERT|UPDATE|DELETE|WITH|select|insert|update|delete|with)\b)re"));
@@ -32,37 +28,23 @@ QList<SqlText> dataLayerStatements()
     static const QRegularExpression unfinished(
         QStringLiteral(R"re((\s|,|\(|\(\?|\bWHERE|\bAND|\bOR|\bFROM|\bBY|=)$)re"),
         QRegularExpression::CaseInsensitiveOption);
-    QList<SqlText> out;
-    QDirIterator it(QStringLiteral(TB_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    const auto dataLayer = [](const QString& path) {
         const QString name = QFileInfo(path).fileName();
-        if (name.startsWith(QLatin1String("frm"))
-            || (!name.contains(QLatin1String("ODBC")) && !path.contains(QLatin1String("/src/core/"))))
+        return !name.startsWith(QLatin1String("frm"))
+               && (name.contains(QLatin1String("ODBC")) || path.contains(QLatin1String("/src/core/")));
+    };
+    QList<SqlText> out;
+    for (const tbtest::SourceLiteral& literal : tbtest::sourceLiterals(dataLayer, true)) {
+        const QString& sql = literal.text;
+        // Joined to more at run time: a "+" beside it, or columns still waiting for their FROM.
+        const bool joined = literal.after == QLatin1Char('+') || literal.before == QLatin1Char('+')
+                            || (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                                && !sql.contains(QLatin1String(" FROM "), Qt::CaseInsensitive)
+                                && qualified.match(sql).hasMatch());
+        if (!statement.match(sql).hasMatch() || placeholder.match(sql).hasMatch() || unfinished.match(sql).hasMatch()
+            || joined)
             continue;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = literal.globalMatch(text); m.hasNext();) {
-            const auto match = m.next();
-            QString sql;
-            for (auto p = piece.globalMatch(match.captured(1)); p.hasNext();)
-                sql += p.next().captured(1);
-            sql.replace(QLatin1String("\\\""), QLatin1String("\""));
-            // Joined to more at run time: a "+" beside it, or columns still waiting for their FROM.
-            const bool joined = text.mid(match.capturedEnd()).trimmed().startsWith(QLatin1Char('+'))
-                                || text.left(match.capturedStart()).trimmed().endsWith(QLatin1Char('+'))
-                                || (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-                                    && !sql.contains(QLatin1String(" FROM "), Qt::CaseInsensitive)
-                                    && qualified.match(sql).hasMatch());
-            if (!statement.match(sql).hasMatch() || placeholder.match(sql).hasMatch()
-                || unfinished.match(sql).hasMatch() || joined)
-                continue;
-            out.append({path.mid(QStringLiteral(TB_SOURCE_DIR).size() + 1),
-                        int(text.left(match.capturedStart()).count(QLatin1Char('\n'))) + 1, sql});
-        }
+        out.append({literal.file, literal.line, sql});
     }
     return out;
 }

@@ -125,15 +125,20 @@ protected:
             out.append(rs->integer(QStringLiteral("ConcessionRef")));
         return out;
     }
-    // Another copy of the program, on a connection of its own, writes one column of the row.
-    void otherCopySets(const char* table, const char* key, qint32 keyValue, const ColumnChange& change)
+    // Another copy of the program, on a connection of its own, runs the statement.
+    void otherCopyRuns(const QString& sql, const QVariantList& values)
     {
         ado::Connection other;
         other.open(m_settings);
-        other.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+        other.execute(sql, values);
+        other.close();
+    }
+    // ... and writes one column of the row.
+    void otherCopySets(const char* table, const char* key, qint32 keyValue, const ColumnChange& change)
+    {
+        otherCopyRuns(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                           .arg(QLatin1String(table), QLatin1String(change.column), QLatin1String(key)),
                       {change.value, keyValue});
-        other.close();
     }
     QVariant stored(const char* table, const char* key, qint32 keyValue, const char* column)
     {
