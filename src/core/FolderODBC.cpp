@@ -535,15 +535,23 @@ void ShowRelations(const FolderTables& t, qint32 itemRef, ctl::TreeView& tree)
 
 void ShowLinks(ctl::TreeView& tree, const QList<qint32>& links, bool reveal)
 {
-    for (ctl::TreeNode* n : tree.nodesInAddOrder()) {
-        n->setImage(kUnticked);
+    const QList<ctl::TreeNode*> all = tree.nodes();
+    QSet<const ctl::TreeNode*> linked;
+    for (qint32 href : links)
+        if (const ctl::TreeNode* n = tree.findNode(folderKey(href)))
+            linked.insert(n);
+    // Only a tick that differs is set: each set repaints its row, hundreds of folders for the
+    // one or two that changed, if any.
+    for (ctl::TreeNode* n : all) {
+        const int image = linked.contains(n) ? kTicked : kUnticked;
+        if (n->image() != image)
+            n->setImage(image);
         if (reveal)
             n->setExpanded(true);
     }
     QList<qint32> shown;
     for (qint32 href : links)
         if (ctl::TreeNode* n = tree.findNode(folderKey(href))) {
-            n->setImage(kTicked);
             if (!shown.contains(href))
                 shown.append(href);
             if (reveal)
@@ -554,10 +562,16 @@ void ShowLinks(ctl::TreeView& tree, const QList<qint32>& links, bool reveal)
 
 QList<qint32> TickedLinks(const ctl::TreeView& tree)
 {
+    // The few ticked put in their order of adding, not the hundreds of folders.
+    QList<const ctl::TreeNode*> ticked;
+    for (const ctl::TreeNode* n : tree.nodes())
+        if (IsNodeTicked(n) && n->keyView().startsWith(QLatin1Char('!')))
+            ticked.append(n);
+    std::stable_sort(ticked.begin(), ticked.end(),
+                     [](const ctl::TreeNode* a, const ctl::TreeNode* b) { return a->addOrder() < b->addOrder(); });
     QList<qint32> out;
-    for (const ctl::TreeNode* n : tree.nodesInAddOrder())
-        if (IsNodeTicked(n) && n->key().startsWith(QLatin1Char('!')))
-            out.append(LeadingNumber(QStringView(n->key()).mid(1)));
+    for (const ctl::TreeNode* n : ticked)
+        out.append(LeadingNumber(n->keyView().mid(1)));
     return out;
 }
 

@@ -1984,12 +1984,14 @@ void TreeView::dropUnmade()
 
 void TreeView::makeAllNodes()
 {
-    QList<TreeNode*> stack{m_root};
-    while (!stack.isEmpty()) {
-        TreeNode* n = stack.takeLast();
-        makeChildren(n);
-        stack.append(n->m_children);
-    }
+    // Walked in place, with no list of the nodes still to visit (a tree is a few levels deep),
+    // the last child first as ever.
+    const auto make = [this](const auto& self, TreeNode* parent) -> void {
+        makeChildren(parent);
+        for (qsizetype i = parent->m_children.size() - 1; i >= 0; --i)
+            self(self, parent->m_children.at(i));
+    };
+    make(make, m_root);
 }
 
 void TreeView::copyNodesTo(TreeView& to, const std::function<bool(QStringView key, QStringView parentKey)>& take,
@@ -2900,15 +2902,14 @@ QList<TreeNode*> TreeView::nodes() const
     const_cast<TreeView*>(this)->makeAllNodes();
     QList<TreeNode*> out;
     out.reserve(m_nodeCount);
-    QList<TreeNode*> stack;
-    for (qsizetype i = m_root->m_children.size() - 1; i >= 0; --i)
-        stack.append(m_root->m_children.at(i));
-    while (!stack.isEmpty()) {
-        TreeNode* n = stack.takeLast();
-        out.append(n);
-        for (qsizetype i = n->m_children.size() - 1; i >= 0; --i)
-            stack.append(n->m_children.at(i));
-    }
+    // Each node before its children, as the tree shows them.
+    const auto walk = [&out](const auto& self, const TreeNode* parent) -> void {
+        for (TreeNode* n : parent->m_children) {
+            out.append(n);
+            self(self, n);
+        }
+    };
+    walk(walk, m_root);
     return out;
 }
 
