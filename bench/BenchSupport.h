@@ -103,25 +103,29 @@ Options parseOptions(const QStringList& args, Other other)
     return o;
 }
 
+// Every column of a row taken: a text decoded as a screen must show it, from the UTF-8 the
+// engine holds (looked up once), any other value read as the engine holds it.
+inline void takeColumns(const ado::RowView& row, QString& text, qsizetype& chars, qint64& sum)
+{
+    for (int c = 0, columns = row.count(); c < columns; ++c) {
+        QByteArrayView bytes;
+        if (row.utf8(c, bytes))
+            chars += ado::RowView::decode(bytes, text).size();
+        else
+            sum += row.integer(c);
+    }
+}
+
 // The plain SQL beside a screen's figure: the query run on DBConnection through the reader the
 // program's lists use (Connection::readColumns: on PostgreSQL one round trip through the client,
-// on SQLite the engine itself), every column of every row taken, a text decoded as a screen must
-// show it, any other value read as the engine holds it. The row count.
+// on SQLite the engine itself), every column of every row taken (takeColumns). The row count.
 inline int plainQuery(const QString& sql, const QVariantList& params)
 {
     QString text;
     qsizetype chars = 0;
     qint64 sum = 0;
-    const int rows = DBConnection().readColumns(sql, params, [&](const ado::RowView& row) {
-        const int columns = row.count();
-        for (int c = 0; c < columns; ++c) {
-            QByteArrayView bytes;
-            if (row.utf8(c, bytes))
-                chars += row.text(c, text).size();
-            else
-                sum += row.integer(c);
-        }
-    });
+    const int rows = DBConnection().readColumns(sql, params,
+                                                [&](const ado::RowView& row) { takeColumns(row, text, chars, sum); });
     volatile qint64 sink = chars + sum;
     (void)sink;
     return rows;
@@ -138,14 +142,7 @@ inline int plainQueries(const QList<std::pair<QString, QVariantList>>& queries)
     int rows = 0;
     const auto take = [&](const ado::RowView& row) {
         ++rows;
-        const int columns = row.count();
-        for (int c = 0; c < columns; ++c) {
-            QByteArrayView bytes;
-            if (row.utf8(c, bytes))
-                chars += row.text(c, text).size();
-            else
-                sum += row.integer(c);
-        }
+        takeColumns(row, text, chars, sum);
     };
     std::vector<ado::Connection::Read> reads;
     reads.reserve(size_t(queries.size()));

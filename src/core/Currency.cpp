@@ -147,6 +147,17 @@ Currency Currency::fromDouble(double value, bool* ok)
             *ok = false;
         return {};
     }
+    // Mostly it has four places or fewer: then it is the one whole count of ten-thousandths
+    // that reads back as the same double (within 1e11 two such counts lie further apart than
+    // a double's rounding), found with no text made.
+    if (const double scaled = value * Scale; std::fabs(scaled) < 1e15) {
+        const qint64 raw = std::llround(scaled);
+        if (double(raw) / Scale == value) {
+            if (ok)
+                *ok = true;
+            return fromRaw(raw);
+        }
+    }
     char text[400]; // the longest fixed form of a double, 5e-324, has 326 characters
     const std::to_chars_result made = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (made.ec != std::errc())

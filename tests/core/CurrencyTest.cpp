@@ -90,7 +90,13 @@ TEST(CurrencyTest, ADoubleReadsAsItsShortestDecimal)
                          -922337203685477.5807,
                          1e15,
                          1e20,
-                         1e21};
+                         1e21,
+                         -0.0001,
+                         1.00005,
+                         12345678901.2345,
+                         99999999999.9999,
+                         100000000000.0001,
+                         99999999999999.99};
     for (int i = -20000; i <= 20000; i += 7)
         values << i / 10000.0 << i / 3.0 << i * 1.1 << i / 100.0 + 0.005;
     for (const double d : std::as_const(values)) {

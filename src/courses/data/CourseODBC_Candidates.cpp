@@ -305,16 +305,26 @@ QString ExamCandidatesQuery(bool oneCourse)
 
 namespace {
 
-// A candidate as the lists show one. The results and the grade are views of texts the read
-// keeps (its own or those of the rows' shared results), valid while the candidate is taken.
+// A candidate as the lists show one. The names, title and notes are the engine's own UTF-8
+// where it hands text over (else texts the read keeps), the results and the grade views of
+// texts the read keeps (its own or those of the rows' shared results): all valid while the
+// candidate is taken.
 struct Candidate {
     qint32 contactRef, courseRef;
-    QString surname, forename, title, notes;
+    QAnyStringView surname, forename, title, notes;
     QStringView estimated, result, grade;
     // The texts read into, which keep their room from row to row.
-    QString storedGrade;
+    QString surnameRead, forenameRead, titleRead, notesRead, storedGrade;
     ScoreTexts::Entry spareEstimated, spareResult;
 };
+
+// A text column as the engine hands it over, read into `read` where it is not UTF-8 text.
+QAnyStringView textOf(const ado::RowView& row, int column, QString& read)
+{
+    if (QByteArrayView bytes; row.utf8(column, bytes))
+        return QUtf8StringView(bytes);
+    return row.text(column, read);
+}
 
 // Reads the candidates of exam, a row of Exam (on one course, or on every course for
 // courseRef <= 0), as the engine hands them over, each once, graded against the bands read
@@ -342,16 +352,16 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
         first = false;
         c.contactRef = contactRef;
         c.courseRef = courseRef;
-        rs.text(Surname, c.surname);
-        rs.text(Forename, c.forename);
+        c.surname = textOf(rs, Surname, c.surnameRead);
+        c.forename = textOf(rs, Forename, c.forenameRead);
         c.estimated = scores.text(rs, Estimated, c.spareEstimated);
         // The grade recorded for the candidate comes first; the bands only fill a blank.
         rs.text(AwardGrade, c.storedGrade);
         c.grade = c.storedGrade;
         c.result = scores.text(rs, Result, c.spareResult, c.storedGrade.isEmpty() ? &c.grade : nullptr);
         if (allCourses)
-            rs.text(Title, c.title);
-        rs.text(Notes, c.notes);
+            c.title = textOf(rs, Title, c.titleRead);
+        c.notes = textOf(rs, Notes, c.notesRead);
         take(c);
     });
 }
@@ -384,9 +394,7 @@ QString candidateKey(qint32 contactRef, qint32 courseRef)
 
 QString nameText(const Candidate& c)
 {
-    QString text;
-    text.reserve(c.surname.size() + 2 + c.forename.size());
-    return text.append(c.surname).append(u", ").append(c.forename);
+    return c.surname.toString() + QStringLiteral(", ") + c.forename.toString();
 }
 
 // Fills list with the candidates of exam, as ADO_Course_ExamStudents; raises the engine's
@@ -446,10 +454,10 @@ void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& li
                 row->setSubItem(2, c.result.toString());
                 row->setSubItem(3, c.grade.toString());
                 if (allCourses) {
-                    row->setSubItem(4, c.title);
-                    row->setSubItem(5, c.notes);
+                    row->setSubItem(4, c.title.toString());
+                    row->setSubItem(5, c.notes.toString());
                 } else {
-                    row->setSubItem(4, c.notes);
+                    row->setSubItem(4, c.notes.toString());
                 }
             });
         } catch (...) {

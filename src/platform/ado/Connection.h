@@ -104,6 +104,8 @@ public:
     // A text column as the engine holds it, in UTF-8, valid until the row moves on; false
     // where the engine holds something else or rows come through the driver (read value()).
     bool utf8(int column, QByteArrayView& text) const;
+    // Such UTF-8 decoded as text(column, into) decodes a column's.
+    static QStringView decode(QByteArrayView utf8, QString& into);
     // A PostgreSQL NUMERIC that value() gives as text, that text as the client holds it (ASCII),
     // valid until the row moves on; false for NULL and for anything else.
     bool numericText(int column, QByteArrayView& text) const;

@@ -474,6 +474,11 @@ bool RowView::utf8(int column, QByteArrayView& text) const
     return true;
 }
 
+QStringView RowView::decode(QByteArrayView utf8, QString& into)
+{
+    return decodeInto(utf8.data(), utf8.size(), into);
+}
+
 bool RowView::numericText(int column, QByteArrayView& text) const
 {
     if (!m_result || !m_numericText || pgKind(PQftype(m_result, column)) != PgKind::Numeric

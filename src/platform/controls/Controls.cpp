@@ -1056,40 +1056,38 @@ void drawInPieces(QPainter& painter, const QRegion& area, const QList<QRect>& pi
         drawWithin(rest);
 }
 
-// Bands across each edge of frame, this far to either side of it, cut into pieces.
-QList<QRect> framePieces(const QRect& frame)
+// The rectangles of area, each of at most kPiece lines: a fill clipped to one has no more
+// spans than that. As few as that allows, for each is a whole drawing: a rectangle running on
+// down through the region's bands stays one.
+QList<QRect> pieces(const QRegion& area)
+{
+    QList<QRect> columns;
+    for (const QRect& r : area) {
+        const auto above = std::find_if(columns.begin(), columns.end(), [&](const QRect& c) {
+            return c.bottom() + 1 == r.top() && c.left() == r.left() && c.right() == r.right();
+        });
+        if (above != columns.end())
+            above->setBottom(r.bottom());
+        else
+            columns.append(r);
+    }
+    QList<QRect> out;
+    for (const QRect& c : std::as_const(columns))
+        for (int y = c.top(); y <= c.bottom(); y += kPiece)
+            out.append(QRect(c.left(), y, c.width(), std::min(kPiece, c.bottom() - y + 1)));
+    return out;
+}
+
+// Bands across each edge of frame, this far to either side of it; empty for a frame too small
+// for any fill of it to reach Qt's threads.
+QRegion frameBands(const QRect& frame)
 {
     constexpr int kBand = 4;
     if (frame.width() < 4 * kBand || frame.height() < 4 * kBand
         || (frame.width() <= kPiece && frame.height() <= kPiece))
         return {};
-    QList<QRect> pieces;
-    const int left = frame.left() - kBand, right = frame.right() + kBand;
-    for (int x = left; x <= right; x += kPiece) {
-        const int width = std::min(kPiece, right - x + 1);
-        pieces.append(QRect(x, frame.top() - kBand, width, 2 * kBand));
-        pieces.append(QRect(x, frame.bottom() - kBand + 1, width, 2 * kBand));
-    }
-    const int top = frame.top() + kBand, bottom = frame.bottom() - kBand;
-    for (int y = top; y <= bottom; y += kPiece) {
-        const int height = std::min(kPiece, bottom - y + 1);
-        pieces.append(QRect(frame.left() - kBand, y, 2 * kBand, height));
-        pieces.append(QRect(frame.right() - kBand + 1, y, 2 * kBand, height));
-    }
-    return pieces;
-}
-
-// Rect in tiles at most kPiece a side.
-QList<QRect> tiles(const QRect& rect)
-{
-    if (rect.width() <= kPiece && rect.height() <= kPiece)
-        return {};
-    QList<QRect> pieces;
-    for (int y = rect.top(); y <= rect.bottom(); y += kPiece) {
-        for (int x = rect.left(); x <= rect.right(); x += kPiece)
-            pieces.append(QRect(x, y, std::min(kPiece, rect.right() - x + 1), std::min(kPiece, rect.bottom() - y + 1)));
-    }
-    return pieces;
+    QRegion bands(frame.adjusted(-kBand, -kBand, kBand, kBand));
+    return bands - QRegion(frame.adjusted(kBand, kBand, -kBand, -kBand));
 }
 
 // What of whole the painter paints: within its clip, and within the region being repainted
@@ -1139,11 +1137,12 @@ public:
 private:
     static void drawTiled(QPainter& painter, const QRect& rect, const std::function<void()>& draw)
     {
-        const QList<QRect> pieces = tiles(rect);
-        if (pieces.isEmpty())
+        const QRegion area = paintedArea(painter, rect);
+        const QList<QRect> parts = pieces(area);
+        if (parts.size() <= 1)
             draw();
         else
-            drawInPieces(painter, paintedArea(painter, rect), pieces, draw);
+            drawInPieces(painter, area, parts, draw);
     }
 };
 
@@ -1205,11 +1204,11 @@ void TabWidget::paintEvent(QPaintEvent* event)
     initStyleOption(&option);
     option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
     const auto draw = [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); };
-    const QList<QRect> pieces = framePieces(option.rect);
-    if (pieces.isEmpty())
+    const QRegion bands = frameBands(option.rect);
+    if (bands.isEmpty())
         draw();
     else
-        drawInPieces(painter, event->region(), pieces, draw);
+        drawInPieces(painter, event->region(), pieces(event->region() & bands), draw);
 }
 
 } // namespace ctl

@@ -217,87 +217,78 @@ void FastListModel::beginFill()
     takeKept();
 }
 
-void FastListModel::appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag)
+void FastListModel::appendRow(qint32 key, std::initializer_list<QAnyStringView> pieces, qint32 tag)
 {
     appendColumns(key, tag, {pieces});
 }
 
 void FastListModel::appendDecoded(qint32 key, std::initializer_list<QAnyStringView> pieces, qint32 tag)
 {
-    // No piece takes more UTF-16 units than it has units of its own.
-    qsizetype most = 0;
-    for (QAnyStringView piece : pieces)
-        most += piece.size();
-    const qsizetype start = m_text.size();
-    m_text.resize(start + most);
-    char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
-    char16_t* out = begin + start;
-    for (QAnyStringView piece : pieces) {
-        piece.visit([&out](auto view) {
-            using View = decltype(view);
-            if constexpr (std::is_same_v<View, QStringView>) {
-                out = std::copy(view.utf16(), view.utf16() + view.size(), out);
-            } else {
-                const auto* in = reinterpret_cast<const uchar*>(view.data());
-                const qsizetype n = view.size();
-                if constexpr (std::is_same_v<View, QLatin1StringView>) {
-                    out = std::copy(in, in + n, out);
-                } else {
-                    // Names are mostly ASCII, each byte its own unit; the decoder takes the rest.
-                    qsizetype i = 0;
-                    for (; i < n && in[i] < 0x80; ++i)
-                        *out++ = in[i];
-                    if (i < n) {
-                        QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-                        out = reinterpret_cast<char16_t*>(
-                            decode.appendToBuffer(reinterpret_cast<QChar*>(out),
-                                                  QByteArrayView(reinterpret_cast<const char*>(in) + i, n - i)));
-                    }
-                }
-            }
-        });
-    }
-    const qsizetype length = (out - begin) - start;
-    if (length < most)
-        m_text.truncate(start + length);
-    const qsizetype firstCell = m_cells.size();
-    m_cells.resize(firstCell + m_headers.size());
-    Cell* cell = m_cells.data() + firstCell;
-    cell[0] = Cell{quint32(start), quint32(length)};
-    for (qsizetype c = 1; c < m_headers.size(); ++c)
-        cell[c] = Cell{0, 0};
-    m_rows.append(Row{key, tag});
-    m_heads.append(headOf(QStringView(m_text).sliced(start, length)));
+    appendColumns(key, tag, {pieces});
 }
 
-void FastListModel::appendColumns(qint32 key, qint32 tag,
-                                  std::initializer_list<std::initializer_list<QStringView>> columns)
+namespace {
+
+// Writes piece from out on, UTF-8 decoded; where it ended. No piece takes more UTF-16 units
+// than it has units of its own.
+char16_t* writePiece(QAnyStringView piece, char16_t* out)
 {
-    const int kept = int(qMin<qsizetype>(qsizetype(columns.size()), m_headers.size()));
-    qsizetype length = 0;
-    for (const auto& column : std::span(columns.begin(), kept))
-        for (QStringView piece : column)
-            length += piece.size();
-    const qsizetype start = m_text.size();
-    m_text.resize(start + length);
-    char16_t* out = reinterpret_cast<char16_t*>(m_text.data());
-    const qsizetype firstCell = m_cells.size();
-    m_cells.resize(firstCell + m_headers.size());
-    Cell* cell = m_cells.data() + firstCell;
-    qsizetype at = start;
-    int c = 0;
-    for (const auto& column : std::span(columns.begin(), kept)) {
-        const qsizetype from = at;
-        for (QStringView piece : column) {
-            std::copy(piece.utf16(), piece.utf16() + piece.size(), out + at);
-            at += piece.size();
+    piece.visit([&out](auto view) {
+        using View = decltype(view);
+        if constexpr (std::is_same_v<View, QStringView>) {
+            out = std::copy(view.utf16(), view.utf16() + view.size(), out);
+        } else {
+            const auto* in = reinterpret_cast<const uchar*>(view.data());
+            const qsizetype n = view.size();
+            if constexpr (std::is_same_v<View, QLatin1StringView>) {
+                out = std::copy(in, in + n, out);
+            } else {
+                // Names are mostly ASCII, each byte its own unit; the decoder takes the rest.
+                qsizetype i = 0;
+                for (; i < n && in[i] < 0x80; ++i)
+                    *out++ = in[i];
+                if (i < n) {
+                    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+                    out = reinterpret_cast<char16_t*>(decode.appendToBuffer(
+                        reinterpret_cast<QChar*>(out), QByteArrayView(reinterpret_cast<const char*>(in) + i, n - i)));
+                }
+            }
         }
-        cell[c++] = Cell{quint32(from), quint32(at - from)};
+    });
+    return out;
+}
+
+} // namespace
+
+void FastListModel::appendColumns(qint32 key, qint32 tag,
+                                  std::initializer_list<std::initializer_list<QAnyStringView>> columns)
+{
+    const qsizetype width = m_headers.size();
+    const auto kept = std::span(columns.begin(), size_t(qMin<qsizetype>(qsizetype(columns.size()), width)));
+    qsizetype most = 0;
+    for (const auto& column : kept)
+        for (QAnyStringView piece : column)
+            most += piece.size();
+    const qsizetype start = m_text.size();
+    m_text.resize(start + most);
+    char16_t* const text = reinterpret_cast<char16_t*>(m_text.data());
+    char16_t* out = text + start;
+    const qsizetype firstCell = m_cells.size();
+    m_cells.resize(firstCell + width);
+    Cell* cell = m_cells.data() + firstCell;
+    for (const auto& column : kept) {
+        const char16_t* const from = out;
+        for (QAnyStringView piece : column)
+            out = writePiece(piece, out);
+        *cell++ = Cell{quint32(from - text), quint32(out - from)};
     }
-    for (; c < m_headers.size(); ++c)
-        cell[c] = Cell{0, 0};
+    for (Cell* const end = m_cells.data() + firstCell + width; cell != end;)
+        *cell++ = Cell{0, 0};
+    if (out - text < m_text.size())
+        m_text.truncate(out - text);
+    const Cell& first = m_cells[firstCell];
     m_rows.append(Row{key, tag});
-    m_heads.append(headOf(QStringView(m_text).mid(cell[0].offset, cell[0].length)));
+    m_heads.append(headOf(QStringView(m_text).sliced(first.offset, first.length)));
 }
 
 void FastListModel::endFill()

@@ -64,13 +64,13 @@ public:
     void beginFill();
     // A row whose first column's text is the pieces joined, without a copy of its own on the
     // way; its other columns are empty until setText.
-    void appendRow(qint32 key, std::initializer_list<QStringView> pieces, qint32 tag = 0);
+    void appendRow(qint32 key, std::initializer_list<QAnyStringView> pieces, qint32 tag = 0);
     // The same from pieces in UTF-16 or, as an engine hands its text over, in UTF-8
     // (QUtf8StringView): decoded straight into the list's text, with no text made for a piece.
     void appendDecoded(qint32 key, std::initializer_list<QAnyStringView> pieces, qint32 tag = 0);
-    // A row of several columns, each the pieces joined; the columns left out are empty. The
-    // text grows once for the whole row.
-    void appendColumns(qint32 key, qint32 tag, std::initializer_list<std::initializer_list<QStringView>> columns);
+    // A row of several columns, each the pieces joined (UTF-8 decoded, as appendDecoded's); the
+    // columns left out are empty. The text grows once for the whole row.
+    void appendColumns(qint32 key, qint32 tag, std::initializer_list<std::initializer_list<QAnyStringView>> columns);
     void endFill();
     // Shows the rows of filled (a list of as many columns, filled away from the screen) in
     // place of its own, which filled takes: a fill that fails half way leaves the shown rows.
