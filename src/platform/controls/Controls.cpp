@@ -1,6 +1,7 @@
 #include "platform/controls/Controls.h"
 
 #include "platform/controls/ColumnFit.h"
+#include "platform/controls/TextDelegate.h"
 
 #include <QShowEvent>
 #include <QAccessible>
@@ -468,6 +469,8 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent)
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false); // the screens' queries give the order
+    // Painting a row is mostly laying its text out, which the style does several times.
+    setItemDelegate(new TextDelegate(this));
     setHeaderLabels({QString()});
     header()->setVisible(true);
     connect(model(), &QAbstractItemModel::rowsInserted, this, &ListView::onRowsInserted);
