@@ -648,7 +648,18 @@ void ListView::spreadColumns()
     if (m_fitting || m_needs.size() != columns || !fitsColumns())
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    fit::resizeToNeeds(*header(), m_needs, m_held, m_nameColumn, viewport()->width(), m_evenColumns);
+    bool resized = false;
+    {
+        // Quietly: the view's own answer to a resized column sets its scroll bars and repaints a
+        // pass of the event loop later, after the paint already waiting, so that a list just
+        // filled was painted twice. Told here at once instead, before that paint.
+        const QSignalBlocker quiet(header());
+        resized = fit::resizeToNeeds(*header(), m_needs, m_held, m_nameColumn, viewport()->width(), m_evenColumns);
+    }
+    if (resized) {
+        updateGeometries();
+        viewport()->update();
+    }
 }
 
 void ListView::setEvenColumns()
