@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -184,6 +185,20 @@ inline void reportPlans(const QList<std::pair<QString, QVariantList>>& queries)
         const ServerRun r = explainAnalyze(sql, params);
         std::printf("    on the server %8.2f ms  %s\n", r.ms, qPrintable(r.plan));
     }
+}
+
+// Until the screen is idle: the events posted while others were handled (a list's columns
+// fitted after its rows came, the repaint that follows) handled too, and what the screen let go
+// deleted. One pass of processEvents leaves those to the next pass; the passes stop at the
+// first that finds nothing to do (a bound keeps a timer that always fires from holding it).
+inline int untilIdle()
+{
+    QEventLoop loop;
+    int passes = 0;
+    while (passes < 100 && loop.processEvents())
+        ++passes;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return passes;
 }
 
 // Timed from a clean state of the processor, as the program's work starts at an event

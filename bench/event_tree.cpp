@@ -9,7 +9,9 @@
 //               first assessment);
 //   editor closed  the same editor closed unchanged until it is gone and the screen idle
 //               (no SQL: half a frame is its target).
-// Each figure is the median of --runs runs (default 7) after one warm-up run.
+// Each click is timed until the screen is idle: the events its own events posted (a list's
+// columns fitted, the repaint after them) handled too. Each figure is the median of --runs runs
+// (default 7) after one warm-up run.
 //
 //   tbbench_events --sqlite FILE [--runs N]
 //   tbbench_events --pg "host=H port=P user=U password=W" --database NAME [--runs N]
@@ -76,7 +78,7 @@ int main(int argc, char** argv)
     events->resize(900, 700);
     events->show();
     events->TabStrip1().setCurrentIndex(events->TabStrip1().count() - 1);
-    QApplication::processEvents();
+    untilIdle();
     const auto rebuild = [&] {
         Course_ShowStaffEvents(course, events->MasterResourceList());
         {
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
             events->ResourceList().clearNodes();
         }
         events->ShowEventList_Click();
-        QApplication::processEvents();
+        untilIdle();
     };
     rebuild();
     std::printf("Course events on %s (%s): course %d, %d events, %d tree nodes (%d shown); median of %d runs\n",
@@ -95,35 +97,54 @@ int main(int argc, char** argv)
     report(QStringLiteral("event tree"), measure(
                                              runs, [] {}, rebuild, [&] { plainTree(course); }));
     events.reset();
-    QApplication::processEvents();
+    untilIdle();
 
-    // The event editor's lists, shown as it shows them, each filled and painted.
-    QWidget lists;
-    auto* layout = new QHBoxLayout(&lists);
-    const auto shownList = [&] {
-        auto* list = new ctl::ListView(&lists);
-        layout->addWidget(list);
-        return list;
+    // The event editor's lists, made as it makes them (a heading each, so their columns fit
+    // what they hold; several rows selectable) and shown, each filled and painted. Made anew
+    // before each run, untimed, as the editor's are when it opens: no list has painted these
+    // rows before.
+    struct Lists {
+        QWidget window;
+        ctl::ListView *venueAvail, *venueUsed, *facAvail, *facUsed, *staffAvail, *staffUsed;
     };
-    ctl::ListView &venueAvail = *shownList(), &venueUsed = *shownList(), &facAvail = *shownList(),
-                  &facUsed = *shownList(), &staffAvail = *shownList(), &staffUsed = *shownList();
-    lists.resize(1200, 500);
-    lists.show();
-    QApplication::processEvents();
+    std::unique_ptr<Lists> lists;
+    const auto makeLists = [&] {
+        lists.reset();
+        lists = std::make_unique<Lists>();
+        auto* layout = new QHBoxLayout(&lists->window);
+        const auto shownList = [&](const QString& heading) {
+            auto* list = new ctl::ListView(&lists->window);
+            list->setColumns({heading});
+            list->setRootIsDecorated(false);
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            layout->addWidget(list);
+            return list;
+        };
+        lists->venueAvail = shownList(QStringLiteral("Venues"));
+        lists->venueUsed = shownList(QStringLiteral("Venues"));
+        lists->facAvail = shownList(QStringLiteral("Facilities"));
+        lists->facUsed = shownList(QStringLiteral("Facilities"));
+        lists->staffAvail = shownList(QStringLiteral("Contact"));
+        lists->staffUsed = shownList(QStringLiteral("Contact"));
+        lists->window.resize(1200, 500);
+        lists->window.show();
+        untilIdle();
+    };
     report(QStringLiteral("used lists of one event"),
            measure(
-               runs, [] {},
+               runs, makeLists,
                [&] {
-                   Course_FillListViewByKind(4, venueAvail);
-                   ADO_Course_ShowUsedVenues(venueAvail, venueUsed, course, event);
-                   Course_FillListViewByKind(5, facAvail);
-                   ADO_Course_ShowUsedFacilities(facAvail, facUsed, course, event);
-                   Course_FillStaffList(staffAvail, role);
-                   Course_ShowUsedStaff(staffAvail, staffUsed, course, role, event);
-                   QApplication::processEvents();
+                   Course_FillListViewByKind(4, *lists->venueAvail);
+                   ADO_Course_ShowUsedVenues(*lists->venueAvail, *lists->venueUsed, course, event);
+                   Course_FillListViewByKind(5, *lists->facAvail);
+                   ADO_Course_ShowUsedFacilities(*lists->facAvail, *lists->facUsed, course, event);
+                   Course_FillStaffList(*lists->staffAvail, role);
+                   Course_ShowUsedStaff(*lists->staffAvail, *lists->staffUsed, course, role, event);
+                   untilIdle();
                },
                [&] { plainLists(course, event, role); }));
-    lists.hide();
+    lists.reset();
+    untilIdle();
 
     // The course editor opened on the course with the most students, as the Course Manager
     // opens it, until it is shown with its event tree; beside the rows the tree shows.
@@ -135,7 +156,7 @@ int main(int argc, char** argv)
         Course_ShowCourse(*editor, largest);
         editor->Form_Setup();
         editor->show();
-        QApplication::processEvents();
+        untilIdle();
     };
     open();
     const qint32 exam = editor->ExamList().listIndex() >= 0 ? editor->ExamList().currentData32() : 0;
@@ -161,7 +182,7 @@ int main(int argc, char** argv)
         const double ms = milliseconds([&] {
             editor->reject();
             editor.reset();
-            QApplication::processEvents();
+            untilIdle();
         });
         if (i > 0)
             closing.append(ms);

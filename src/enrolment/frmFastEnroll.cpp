@@ -12,7 +12,6 @@
 #include "courses/data/CourseModule.h"
 #include "enrolment/frmWaitList.h"
 #include "platform/controls/Controls.h"
-#include "platform/controls/TextDelegate.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
 
@@ -102,7 +101,6 @@ void frmFastEnroll::buildLists()
     EnrollInfo = Named(new ctl::ListView(this), QStringLiteral("EnrollInfo"));
     EnrollInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     EnrollInfo->setRootIsDecorated(false);
-    EnrollInfo->setItemDelegate(new ctl::TextDelegate(EnrollInfo));
     QLabel* listLabel = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("Current Enrollment List:"),
                                   EnrollInfo);
     RemBtn = MakeButton(this, QStringLiteral("RemBtn"), QStringLiteral("&Remove"));

@@ -9,7 +9,6 @@
 #include "events/ScheduleModule.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Grid.h"
-#include "platform/controls/TextDelegate.h"
 #include "platform/dialogs/Dialogs.h"
 #include "shell/ScreenRegistry.h"
 
@@ -164,7 +163,6 @@ frmSchedule::frmSchedule(QWidget* parent) : QWidget(parent)
     Grid1 = Named(new ctl::Grid(6, 7, Frame1), QStringLiteral("Grid1"));
     EventInfo = Named(new ctl::ListView(Frame2), QStringLiteral("EventInfo"));
     EventInfo->setRootIsDecorated(false);
-    EventInfo->setItemDelegate(new ctl::TextDelegate(EventInfo));
     EventInfo->setMinimumWidth(dayColumnsWidth(*EventInfo, dayColumns(1)));
     (new QVBoxLayout(Frame1))->addWidget(Grid1);
     (new QVBoxLayout(Frame2))->addWidget(EventInfo);

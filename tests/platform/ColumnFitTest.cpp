@@ -4,6 +4,7 @@
 #include "platform/controls/FastList.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QPixmap>
@@ -211,6 +212,43 @@ TEST_P(ItemsColumnFit, ARowWithMoreThanItsTextIsMeasuredWhole)
 
 INSTANTIATE_TEST_SUITE_P(PictureOrTickBox, ItemsColumnFit, ::testing::Values(0, 1),
                          [](const auto& info) { return std::string(info.param == 0 ? "Picture" : "TickBox"); });
+
+// A list filled while shown, as a booking list is (a row moved out, the first selected), is
+// painted once, in columns already fitted to its rows: the fit's resizes leave no second paint
+// for a later pass of the event loop.
+TEST(ItemsColumnFit, AListFilledWhileShownIsPaintedOnceInItsFittedColumns)
+{
+    ListView list;
+    list.setColumns({QStringLiteral("Venues")});
+    list.resize(200, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    struct Paints : QObject {
+        const QHeaderView* header = nullptr;
+        QList<int> widths; // the column's width at each paint
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                widths.append(header->sectionSize(0));
+            return false;
+        }
+    } paints;
+    paints.header = list.header();
+    list.viewport()->installEventFilter(&paints);
+    const int before = list.header()->sectionSize(0);
+    QList<ListItem*> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append(list.makeItem(QStringLiteral("!%1").arg(i), QStringLiteral("[V%1] Hall %1").arg(i)));
+    list.addItems(rows);
+    list.removeItem(QStringLiteral("!7"));
+    list.setSelectedItem(list.itemAt(1));
+    QEventLoop loop;
+    for (int pass = 0; pass < 20 && loop.processEvents(); ++pass) {}
+    list.viewport()->removeEventFilter(&paints);
+    ASSERT_NE(list.header()->sectionSize(0), before);
+    EXPECT_EQ(paints.widths, QList<int>{list.header()->sectionSize(0)});
+}
 
 class HandSizedColumn : public ::testing::TestWithParam<bool> {};
 

@@ -32,17 +32,18 @@ QPair<QImage, QImage> paintedBoth(Fill fill)
 }
 
 // Text cells look as the style paints them: short and cut-off texts, a selected row, a
-// bold cell, a row with a picture, cells aligned and wrapped.
+// bold cell, a row with a picture, a text of two lines, cells aligned and wrapped.
 TEST(TextDelegate, PaintsTextCellsAsTheStyleDoes)
 {
     QStyle* style = QApplication::style();
     const auto lists = paintedBoth<ListView>([style](ListView& list) {
         list.setColumns({QStringLiteral("Course Name"), QStringLiteral("Time")});
         list.setColumnWidth(0, 90);
-        for (int i = 0; i < 5; ++i) {
-            ListItem* row = list.addItem(QStringLiteral("?%1").arg(i), i == 2
-                                                                           ? QStringLiteral("Advanced Bookkeeping 3943")
-                                                                           : QStringLiteral("Pottery %1").arg(i));
+        const QString names[] = {
+            QStringLiteral("Pottery 0"), QStringLiteral("Pottery 1"), QStringLiteral("Advanced Bookkeeping 3943"),
+            QStringLiteral("Pottery 3"), QStringLiteral("Pottery 4"), QStringLiteral("Room 4\nEast wing")};
+        for (int i = 0; i < 6; ++i) {
+            ListItem* row = list.addItem(QStringLiteral("?%1").arg(i), names[i]);
             row->setSubItem(1, QStringLiteral("09:00 - 11:00"));
             row->setBold(i == 3);
             if (i == 4)
@@ -198,6 +199,13 @@ TEST(TextDelegate, PaintsTickBoxRowsAsTheStyleDoes)
         tree.setSelectedNode(tree.node(QStringLiteral("?6!1")));
     });
     EXPECT_TRUE(trees.first == trees.second);
+}
+
+// A list lays its texts out once without being asked: the lists of every screen paint this way.
+TEST(TextDelegate, ListsPaintWithIt)
+{
+    ListView list(nullptr);
+    EXPECT_NE(dynamic_cast<TextDelegate*>(list.itemDelegate()), nullptr);
 }
 
 } // namespace

@@ -316,7 +316,7 @@ QList<int> widthsOf(const QList<Need>& needs)
     return widths;
 }
 
-void resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bool>& held, int nameColumn, int room,
+bool resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bool>& held, int nameColumn, int room,
                    bool even)
 {
     const auto columns = int(needs.size());
@@ -336,9 +336,13 @@ void resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bo
         if (!hidden[c])
             wanted += sizes[c] >= 0 ? sizes[c] : needs[c].least;
     header.setProperty(kWantedWidth, wanted);
+    bool resized = false;
     for (int c = 0; c < columns; ++c)
-        if (!hidden[c] && header.sectionSize(c) != widths[c])
+        if (!hidden[c] && header.sectionSize(c) != widths[c]) {
             header.resizeSection(c, widths[c]);
+            resized = true;
+        }
+    return resized;
 }
 
 } // namespace ctl::fit

@@ -149,8 +149,8 @@ QList<int> widthsOf(const QList<Need>& needs);
 // heading), so that every column starts in the list; only headings that do not fit scroll. A column held (held[c], by
 // the person's own sizing) keeps its width. even: each an even share, widened to its need, the columns after it giving
 // up room down to their own need first. The width the columns want (each its least) is kept on the header as
-// kWantedWidth, for the window to widen for.
-void resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bool>& held, int nameColumn, int room,
+// kWantedWidth, for the window to widen for. Whether a column's width changed.
+bool resizeToNeeds(QHeaderView& header, const QList<Need>& needs, const QList<bool>& held, int nameColumn, int room,
                    bool even);
 // Tells whether the person is sizing the sections of a header with the mouse (dragging an
 // edge, double-clicking one): a button held down on it.

@@ -1,6 +1,7 @@
 #include "platform/controls/Controls.h"
 
 #include "platform/controls/ColumnFit.h"
+#include "platform/controls/TextDelegate.h"
 
 #include <QShowEvent>
 #include <QAccessible>
@@ -468,6 +469,8 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent)
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false); // the screens' queries give the order
+    // Painting a row is mostly laying its text out, which the style does several times.
+    setItemDelegate(new TextDelegate(this));
     setHeaderLabels({QString()});
     header()->setVisible(true);
     connect(model(), &QAbstractItemModel::rowsInserted, this, &ListView::onRowsInserted);
@@ -645,7 +648,18 @@ void ListView::spreadColumns()
     if (m_fitting || m_needs.size() != columns || !fitsColumns())
         return;
     QScopedValueRollback<bool> fitting(m_fitting, true);
-    fit::resizeToNeeds(*header(), m_needs, m_held, m_nameColumn, viewport()->width(), m_evenColumns);
+    bool resized = false;
+    {
+        // Quietly: the view's own answer to a resized column sets its scroll bars and repaints a
+        // pass of the event loop later, after the paint already waiting, so that a list just
+        // filled was painted twice. Told here at once instead, before that paint.
+        const QSignalBlocker quiet(header());
+        resized = fit::resizeToNeeds(*header(), m_needs, m_held, m_nameColumn, viewport()->width(), m_evenColumns);
+    }
+    if (resized) {
+        updateGeometries();
+        viewport()->update();
+    }
 }
 
 void ListView::setEvenColumns()

@@ -65,7 +65,9 @@ void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     // place, the style's own painting.
     const bool picture = opt.features & QStyleOptionViewItem::HasDecoration;
     const bool check = opt.features & QStyleOptionViewItem::HasCheckIndicator;
-    if (opt.text.isEmpty() || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+    // A text of several lines is laid out by the style line by line.
+    if (opt.text.isEmpty() || opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)
+        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
         || ((picture || check) && !opt.showDecorationSelected)
         || (picture && (opt.decorationPosition != QStyleOptionViewItem::Left || opt.direction != Qt::LeftToRight))) {
         QStyledItemDelegate::paint(painter, option, index);

@@ -20,7 +20,8 @@ public:
     // A cell of text, with a picture, a check box, both or neither before it, is painted by the
     // style without its text (background, selection, check box and the picture beside it), then
     // its picture alone and its text drawn where the style puts them, the text elided or wrapped
-    // as the view says; any other cell as the style paints it.
+    // as the view says; any other cell (a text of several lines among them) as the style paints
+    // it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
