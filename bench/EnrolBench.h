@@ -102,13 +102,6 @@ inline void forgetEnrolments(qint32 course, const QList<qint32>& contacts)
     }
 }
 
-// Until the screen is idle: its events handled and what it let go deleted.
-inline void settle()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // The course and contacts "enrol one" works on: the first course filed in a folder with two
 // places left, two named contacts not on it (one for the screen, one for the plain SQL), and
 // the course's node under its first folder. course is 0 where the database has none.
@@ -151,7 +144,7 @@ inline void readyToEnrolOne(frmFastEnroll* screen, qint32 course, const QList<qi
     forgetEnrolments(course, contacts);
     screen->ClearCourseBtn_Click();
     screen->ClearConBtn_Click();
-    settle();
+    bench::untilIdle();
 }
 
 // "Enrol one" as a person does it: the course ticked by the space bar on its node, the contact
@@ -164,9 +157,9 @@ inline void enrolOne(frmFastEnroll* screen, const QString& nodeKey, qint32 conta
     QApplication::sendEvent(screen->CourseList, &space);
     screen->ContactList->setCurrentRowSelected(screen->ContactList->contacts().findKey(contact));
     QTest::mouseClick(screen->EnrollBtn, Qt::LeftButton);
-    QApplication::processEvents();
+    bench::untilIdle();
     QTest::mouseClick(screen->OkBtn, Qt::LeftButton);
-    QApplication::processEvents();
+    bench::untilIdle();
 }
 
 } // namespace bench

@@ -17,12 +17,6 @@ struct TreeManagerBench {
     QStringList (*queries)(bool simpleList);
 };
 
-inline void settleScreen()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 template <class Window>
 int runTreeManagerBench(int argc, char** argv, const TreeManagerBench& b, ctl::TreeView& (Window::*tree)())
 {
@@ -55,13 +49,13 @@ int runTreeManagerBench(int argc, char** argv, const TreeManagerBench& b, ctl::T
                                        [&] {
                                            delete window;
                                            window = nullptr;
-                                           settleScreen();
+                                           bench::untilIdle();
                                        },
                                        [&] {
                                            window = new Window();
                                            window->resize(700, 700);
                                            window->show();
-                                           QApplication::processEvents();
+                                           bench::untilIdle();
                                        },
                                        [&] { plainTree(false); }));
     std::printf("  %-30s %d nodes\n", "tree", (window->*tree)().nodeCount());
@@ -72,12 +66,12 @@ int runTreeManagerBench(int argc, char** argv, const TreeManagerBench& b, ctl::T
                                               [&] {
                                                   if (simple->isChecked()) {
                                                       simple->click();
-                                                      settleScreen();
+                                                      bench::untilIdle();
                                                   }
                                               },
                                               [&] {
                                                   simple->click();
-                                                  QApplication::processEvents();
+                                                  bench::untilIdle();
                                               },
                                               [&] { plainTree(true); }));
     delete window;

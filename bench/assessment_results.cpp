@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         editor->show();
         editor->findChild<QTabWidget*>(QStringLiteral("SSActiveTabs1"))->setCurrentIndex(2);
         editor->ResultInfo().repaint();
-        QApplication::processEvents();
+        bench::untilIdle();
     };
     open();
     std::printf("Assessment results on %s (%s): assessment %d, %d candidates; %lld candidate rows; median of %d "

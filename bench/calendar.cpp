@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     frmSchedule* calendar = ShowSchedule();
     // The window at one size for every run, so runs compare.
     calendar->resize(794, 420);
-    QApplication::processEvents();
+    bench::untilIdle();
     int dayCell = 0;
     const auto open = [&](const QDate& month, qint32 showType) {
         calendar->IDType->setListIndex(calendar->IDType->findEntryData(showType));
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
             if (calendar->CellDate(1 + k / 7, k % 7) == day)
                 dayCell = k;
         calendar->SetCurrentCell(1 + dayCell / 7, dayCell % 7);
-        QApplication::processEvents();
+        bench::untilIdle();
     };
 
     std::printf(

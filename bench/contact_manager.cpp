@@ -58,12 +58,6 @@ const QString kFirstBySurname = QStringLiteral(
     "WHERE Cust_Surname >= ? AND Cust_Surname LIKE ? AND Cust_Surname <> '' AND Cust_Forename <> '' "
     "ORDER BY Cust_Surname, Cust_Forename, ContactRef LIMIT 1");
 
-void settle()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Takes "--beside FILE" out of the arguments, so the shared options never see it.
 QString takeBeside(int& argc, char** argv)
 {
@@ -134,13 +128,13 @@ int main(int argc, char** argv)
                                        [&] {
                                            delete window;
                                            window = nullptr;
-                                           settle();
+                                           bench::untilIdle();
                                        },
                                        [&] {
                                            window = new frmContact();
                                            window->resize(1000, 700);
                                            window->show();
-                                           QApplication::processEvents();
+                                           bench::untilIdle();
                                        },
                                        [] { plainQuery(ContactListQuery(), {}); }));
 
@@ -163,18 +157,18 @@ int main(int argc, char** argv)
             for (const ado::ConnectionSettings* s : {&db, &other}) {
                 delete window;
                 window = nullptr;
-                settle();
+                bench::untilIdle();
                 connectTo(*s);
                 const auto open = [&] {
                     window = new frmContact();
                     window->resize(1000, 700);
                     window->show();
-                    QApplication::processEvents();
+                    bench::untilIdle();
                 };
                 // The first open on a new connection warms the server's caches of it, untimed.
                 open();
                 delete window;
-                settle();
+                bench::untilIdle();
                 const double ms = milliseconds(open);
                 if (i > 0)
                     (s == &db ? here : there).append(ms);
@@ -182,12 +176,12 @@ int main(int argc, char** argv)
         }
         delete window;
         window = nullptr;
-        settle();
+        bench::untilIdle();
         connectTo(db);
         window = new frmContact();
         window->resize(1000, 700);
         window->show();
-        QApplication::processEvents();
+        bench::untilIdle();
         // SQLite's open in the plain SQL's column: the same target, the other engine beside.
         report(QStringLiteral("open %1 / SQLite").arg(bench::engineName(db)), {median(here), median(there)});
     }
@@ -223,15 +217,15 @@ int main(int argc, char** argv)
                            runs,
                            [&] {
                                filter->setCurrentIndex(0);
-                               settle();
+                               bench::untilIdle();
                            },
                            [&] {
                                filter->setCurrentIndex(busiestIndex);
-                               QApplication::processEvents();
+                               bench::untilIdle();
                            },
                            plainNarrow));
     filter->setCurrentIndex(0);
-    settle();
+    bench::untilIdle();
 
     // Finding: a surname far down the list, typed a key at a time, each key's wait timed whole:
     // the search, selection and scrolling into view it causes, and the painting after it.
@@ -241,7 +235,7 @@ int main(int argc, char** argv)
     auto* search = window->findChild<QLineEdit*>(QStringLiteral("SearchBox"));
     const auto clearSearch = [&] {
         search->clear();
-        settle();
+        bench::untilIdle();
     };
     const auto plainFind = [&] {
         for (int k = 1; k <= surname.size(); ++k)
@@ -253,7 +247,7 @@ int main(int argc, char** argv)
                          [&] {
                              for (int k = 1; k <= surname.size(); ++k) {
                                  search->setText(surname.left(k));
-                                 QApplication::processEvents();
+                                 bench::untilIdle();
                              }
                          },
                          plainFind));
@@ -287,13 +281,13 @@ int main(int argc, char** argv)
                runs,
                [&] {
                    window->selectionList().rows().clear();
-                   settle();
+                   bench::untilIdle();
                },
                [&] {
                    tool("ID_Add")->setEnabled(true); // the menu as opened over the available list
                    tool("ID_SelectAll")->trigger();
                    tool("ID_Add")->trigger();
-                   QApplication::processEvents();
+                   bench::untilIdle();
                },
                plainSelectAll));
     if (window->selectionList().count() != keys.size())
@@ -327,11 +321,11 @@ int main(int argc, char** argv)
                    window->availableList().selectRows(firstRows);
                    tool("ID_Add")->trigger();
                    window->selectionList().selectAllRows();
-                   settle();
+                   bench::untilIdle();
                },
                [&] {
                    removeButton->click();
-                   QApplication::processEvents();
+                   bench::untilIdle();
                },
                plainRemove));
     if (window->selectionList().count() != 0)
@@ -339,7 +333,7 @@ int main(int argc, char** argv)
     std::printf("  peak memory of the whole run: %ld MB\n", peakMegabytes());
 
     delete window;
-    settle();
+    bench::untilIdle();
     DiscardDBConnection();
     return 0;
 }

@@ -15,12 +15,6 @@
 
 namespace {
 
-void settle()
-{
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,14 +39,14 @@ int main(int argc, char** argv)
                                               [&] {
                                                   delete picker;
                                                   picker = nullptr;
-                                                  settle();
+                                                  bench::untilIdle();
                                               },
                                               [&] {
                                                   picker = new frmSelectContacts();
                                                   picker->Form_Setup(SelectAddToList, target, 0, 0, 0);
                                                   picker->resize(900, 600);
                                                   picker->show();
-                                                  QApplication::processEvents();
+                                                  bench::untilIdle();
                                               },
                                               [] { bench::plainQuery(ContactListQuery(), {}); }));
     if (picker->ContactList->count() != listed)
@@ -60,7 +54,7 @@ int main(int argc, char** argv)
     std::printf("  peak memory of the whole run: %ld MB\n", bench::peakMegabytes());
 
     delete picker;
-    settle();
+    bench::untilIdle();
     DiscardDBConnection();
     return 0;
 }

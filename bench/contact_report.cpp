@@ -59,8 +59,7 @@ int main(int argc, char** argv)
                 // The wizard brought to its last page untimed, as the person leaves it before Finish.
                 if (wizard)
                     wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Cancel)->click();
-                QApplication::processEvents();
-                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                bench::untilIdle();
                 wizard = qobject_cast<frmContactWiz*>(LoadRegisteredScreen(QStringLiteral("frmContactWiz")));
                 if (!wizard)
                     qFatal("the wizard did not open");
@@ -72,12 +71,12 @@ int main(int argc, char** argv)
                 wizard->nameOpt[0]->setChecked(true);
                 while (wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->isEnabled())
                     wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->click();
-                QApplication::processEvents();
+                bench::untilIdle();
                 bench::lastOpenedPage().clear();
             },
             [&] {
                 QTest::mouseClick(wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Finish), Qt::LeftButton);
-                QApplication::processEvents();
+                bench::untilIdle();
             },
             [&] {
                 for (const QString& sql : queries)
@@ -93,7 +92,7 @@ int main(int argc, char** argv)
     }
     if (wizard)
         wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Cancel)->click();
-    QApplication::processEvents();
+    bench::untilIdle();
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     DiscardDBConnection();
     return 0;

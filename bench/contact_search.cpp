@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     frmSearchContact dialog;
     dialog.resize(900, 700);
     dialog.show();
-    QApplication::processEvents();
+    bench::untilIdle();
 
     struct Case {
         QString name;
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
             // Until the result is painted and the dialog idle again.
             const double a = milliseconds([&] {
                 dialog.FindBtn->click();
-                QApplication::processEvents();
+                bench::untilIdle();
             });
             const double b = milliseconds([&] { plainRows = plainQuery(c.plainSql, c.params); });
             if (i > 0) {

@@ -63,8 +63,7 @@ int main(int argc, char** argv)
                           // every section chosen, as the person leaves it before Finish.
                           if (wizard)
                               wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Cancel)->click();
-                          QApplication::processEvents();
-                          QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                          bench::untilIdle();
                           wizard = qobject_cast<frmCourseWiz*>(LoadRegisteredScreen(QStringLiteral("frmCourseWiz")));
                           if (!wizard)
                               qFatal("the wizard did not open");
@@ -84,12 +83,12 @@ int main(int argc, char** argv)
                           for (int i = 0; i < wizard->RevList->count(); ++i)
                               wizard->RevList->item(i)->setSelected(true);
                           wizard->NoDates->setChecked(true);
-                          QApplication::processEvents();
+                          bench::untilIdle();
                           bench::lastOpenedPage().clear();
                       },
                       [&] {
                           QTest::mouseClick(wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Finish), Qt::LeftButton);
-                          QApplication::processEvents();
+                          bench::untilIdle();
                       },
                       [&] {
                           for (const auto& q : queries)
@@ -107,7 +106,7 @@ int main(int argc, char** argv)
     bench::keepPage(QStringLiteral("course_report.htm"));
     if (wizard)
         wizard->SSWizardNavBar1->cmdNav(SSWizardNavBar::Cancel)->click();
-    QApplication::processEvents();
+    bench::untilIdle();
     std::printf("  %-30s %10ld MB\n", "peak memory", bench::peakMegabytes());
     DiscardDBConnection();
     return 0;

@@ -310,7 +310,7 @@ struct Scene {
         editor->Form_Setup();
         editor->resize(900, 700);
         editor->show();
-        QApplication::processEvents();
+        bench::untilIdle();
     }
 
     void close()
@@ -331,14 +331,14 @@ struct Scene {
         Course_ShowStaffEvents(ref(), master());
         shown().clearNodes();
         editor->ShowEventList_Click();
-        QApplication::processEvents();
+        bench::untilIdle();
     }
 
     void showTab(int index)
     {
         if (editor->TabStrip1().currentIndex() != index) {
             editor->TabStrip1().setCurrentIndex(index);
-            QApplication::processEvents();
+            bench::untilIdle();
         }
     }
 
@@ -354,7 +354,7 @@ struct Scene {
     void save()
     {
         button("AddBtn").click();
-        QApplication::processEvents();
+        bench::untilIdle();
     }
 
     // The node shown, the closed branches above it opened by their expanders, as a user
@@ -374,7 +374,7 @@ struct Scene {
                               QPoint(rect.left() - tree.indentation() / 2, rect.center().y()));
         }
         tree.scrollToItem(node);
-        QApplication::processEvents();
+        bench::untilIdle();
         return tree.visualItemRect(node).center();
     }
 
@@ -438,7 +438,7 @@ QList<Timings> measureCase(int runs, const Case& c, const QList<Scene*>& scenes)
             Scene& scene = *scenes[s];
             c.prepare(scene);
             // What the preparation's own clicks set going is done before the timed click starts.
-            QApplication::processEvents();
+            bench::untilIdle();
             g_treeReads = 0;
             const double a = c.click(scene);
             const bool treeRead = g_treeReads > 0;
@@ -695,7 +695,7 @@ int main(int argc, char** argv)
         picker->SelectedList->rows().appendRows(rows);
         // The picker as a person sees it before the OK, painted with its rows: what its opening
         // and the adding set going is done before the OK's click.
-        QApplication::processEvents();
+        bench::untilIdle();
         shell::clearVectorState(); // as the OK's click begins an event
         pickerClock.start();
         picker->ExitBtn->click();
@@ -715,7 +715,7 @@ int main(int argc, char** argv)
          [&](Scene& s) {
              // Timed from the picker's OK, on the clock the responder starts.
              s.button("AddStudentBtn").click();
-             QApplication::processEvents();
+             bench::untilIdle();
              s.save();
              return pickerClock.nsecsElapsed() / 1e6;
          },
@@ -788,7 +788,7 @@ int main(int argc, char** argv)
                   },
                   timed([](Scene& s) {
                       s.button("SelectAllResourceBtn").click();
-                      QApplication::processEvents();
+                      bench::untilIdle();
                       s.madeAfter = s.shown().madeNodeCount();
                   }),
                   nothing,

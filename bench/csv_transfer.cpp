@@ -284,7 +284,7 @@ std::unique_ptr<frmImportWiz> wizardAt(const QString& file)
     wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->click();
     wiz->Filename->setText(file);
     wiz->SSWizardNavBar1->cmdNav(SSWizardNavBar::Next)->click();
-    QApplication::processEvents();
+    bench::untilIdle();
     return wiz;
 }
 
@@ -293,7 +293,7 @@ std::unique_ptr<frmImportWiz> wizardAt(const QString& file)
 void finish(frmImportWiz& wiz)
 {
     QTest::mouseClick(wiz.SSWizardNavBar1->cmdNav(SSWizardNavBar::Finish), Qt::LeftButton);
-    QApplication::processEvents();
+    bench::untilIdle();
 }
 
 // The writes as prepared statements in one transaction, through the program's own writer
@@ -367,7 +367,7 @@ int main(int argc, char** argv)
     dlg::Responder quiet; // answers the engines' messages: completion, "Okay to update?" Yes
     // The preview is painted as the person sees it, and committed at once.
     quiet.onModal(QStringLiteral("frmImportPreview"), [](QDialog* d) {
-        QApplication::processEvents();
+        bench::untilIdle();
         static_cast<frmImportPreview*>(d)->CommitBtn->click();
     });
     QDir(setup.folder.path()).mkpath(QStringLiteral("system"));

@@ -110,22 +110,22 @@ int main(int argc, char** argv)
                                                               [&] {
                                                                   delete window;
                                                                   window = nullptr;
-                                                                  settle();
+                                                                  bench::untilIdle();
                                                               },
                                                               [&] {
                                                                   window = new frmContact();
                                                                   window->resize(1000, 700);
                                                                   window->show();
-                                                                  QApplication::processEvents();
+                                                                  bench::untilIdle();
                                                               },
                                                               [&] { driver.run(ContactListQuery()); }));
     std::printf("  %-30s %d contacts\n", "listed", window->availableList().count());
     delete window;
-    settle();
+    bench::untilIdle();
 
     auto* screen = new frmFastEnroll();
     screen->show();
-    settle();
+    bench::untilIdle();
     const QString& nodeKey = found.nodeKey;
     report(QStringLiteral("save (enrol one)"),
            measure(
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tbbench_datasource: the enrolment was not stored\n");
     forgetEnrolments(course, {mine, plain});
     delete screen;
-    settle();
+    bench::untilIdle();
 
     ado::Connection& db = DBConnection();
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kRowsTable);

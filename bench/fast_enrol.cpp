@@ -62,12 +62,12 @@ int main(int argc, char** argv)
                                        [&] {
                                            delete screen;
                                            screen = nullptr;
-                                           settle();
+                                           bench::untilIdle();
                                        },
                                        [&] {
                                            screen = new frmFastEnroll();
                                            screen->show();
-                                           QApplication::processEvents();
+                                           bench::untilIdle();
                                        },
                                        [] {
                                            plainQuery(ContactListQuery(), {});

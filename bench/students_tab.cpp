@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     editor.TabStrip1().setTabEnabled(2, true);
     editor.TabStrip1().setCurrentIndex(2);
     editor.show();
-    QApplication::processEvents();
+    bench::untilIdle();
     Course_ShowEnrolledStudents(course, editor.Students());
     std::printf("Students tab on %s (%s): course %d, %d students; %lld enrolment and attendance rows; median of %d "
                 "runs\n",
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
                                                       [&] {
                                                           Course_ShowEnrolledStudents(course, editor.Students());
                                                           editor.Students().repaint();
-                                                          QApplication::processEvents();
+                                                          bench::untilIdle();
                                                       },
                                                       [&] { bench::plainQuery(EnrolledStudentsQuery(), {course}); }));
     bench::reportPlans({{EnrolledStudentsQuery(), {course}}});
