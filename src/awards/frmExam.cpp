@@ -55,6 +55,13 @@ constexpr ListSpec kLists[4] = {
     {"VenueList", 4, 100, RightsArea::Venues, 4, "Venue:", records::Venue, "venue"},
 };
 
+// A candidate's row of the results list as a save reads it.
+CandidateResult candidateAt(const ctl::FastListModel& rows, int row)
+{
+    return {rows.keyAt(row),     rows.tagAt(row),    ScoreOf(rows.textAt(row, 2)), ScoreOf(rows.textAt(row, 1)),
+            rows.textAt(row, 5), rows.textAt(row, 3)};
+}
+
 // The date in year's week `week` (ISO numbering) on the weekday dayOfWeek.
 QDate dateInWeek(int year, int week, int dayOfWeek)
 {
@@ -445,6 +452,11 @@ void frmExam::UpdateBtn_Click()
     if (row < 0 || !m_frame5->isVisible() || !m_frame5->isEnabled())
         return;
     ctl::FastListModel& rows = m_resultInfo->rows();
+    if (!m_changedRows.contains(row)) {
+        m_changedRows.insert(row);
+        if (m_shown)
+            m_shown->results.append(candidateAt(rows, row));
+    }
     rows.setText(row, 2, m_examResult->text());
     rows.setText(row, 1, m_estResult->text());
     rows.setText(row, 3, m_grade->text());
@@ -527,12 +539,11 @@ ExamSave frmExam::gather() const
     for (int i = 0; i < 10; ++i)
         save.bands.append({ScoreValue(*m_scores[i]), m_grades[i]->text()});
     save.writeResults = ResultsVisible() && (m_overridden || GetSecurityRight(RightsArea::AssessmentResults) == 9);
-    // Read out whenever shown, so that the rows as shown are known to a later save.
-    if (ResultsVisible()) {
+    if (save.writeResults) {
         const ctl::FastListModel& rows = m_resultInfo->rows();
         for (int row = 0, n = rows.count(); row < n; ++row)
-            save.results.append({rows.keyAt(row), rows.tagAt(row), ScoreOf(rows.textAt(row, 2)),
-                                 ScoreOf(rows.textAt(row, 1)), rows.textAt(row, 5), rows.textAt(row, 3)});
+            if (m_changedRows.contains(row))
+                save.results.append(candidateAt(rows, row));
     }
     // The definition is written by one who may add or edit assessments, or after an override.
     const int level = GetSecurityRight(RightsArea::Assessments);
@@ -544,7 +555,8 @@ ExamSave frmExam::gather() const
 
 void frmExam::ExamShown()
 {
-    m_shown = std::make_shared<const ExamSave>(gather());
+    m_changedRows.clear();
+    m_shown = std::make_shared<ExamSave>(gather());
 }
 
 bool frmExam::maySave() const
@@ -574,7 +586,7 @@ bool frmExam::Save()
         return false;
     DialogResultText = FormatCodedName(save.reference, save.examName);
     if (save.examRef > 0)
-        m_shown = std::make_shared<const ExamSave>(save);
+        m_shown = std::make_shared<ExamSave>(save);
     m_dataChanged = false;
     m_saved = true;
     return true;

@@ -5,6 +5,8 @@
 #include "core/EditorDialog.h"
 #include "courses/data/ExamEditorView.h"
 
+#include <QSet>
+
 #include <array>
 #include <memory>
 
@@ -81,8 +83,11 @@ private:
     ExamSave gather() const;
 
     bool m_dataChanged = false;
-    // The stored assessment as shown (or last saved), read out by gather(); none for a new one.
-    std::shared_ptr<const ExamSave> m_shown;
+    // The stored assessment as shown (or last saved), read out by gather(), with the
+    // candidates' rows the person changed as they were before; none for a new one.
+    std::shared_ptr<ExamSave> m_shown;
+    // The candidates' rows the person changed, the only ones a save writes.
+    QSet<int> m_changedRows;
     bool m_overridden = false;
     bool m_checking = false; // a list's check is running (its question takes the focus)
     QTabWidget* m_tabs = nullptr;
