@@ -58,8 +58,13 @@ constexpr ListSpec kLists[4] = {
 // A candidate's row of the results list as a save reads it.
 CandidateResult candidateAt(const ctl::FastListModel& rows, int row)
 {
-    return {rows.keyAt(row),     rows.tagAt(row),    ScoreOf(rows.textAt(row, 2)), ScoreOf(rows.textAt(row, 1)),
-            rows.textAt(row, 5), rows.textAt(row, 3)};
+    return {rows.keyAt(row),
+            rows.tagAt(row),
+            ScoreOf(rows.textAt(row, 2)),
+            ScoreOf(rows.textAt(row, 1)),
+            rows.textAt(row, 5),
+            rows.textAt(row, 3),
+            rows.textAt(row)};
 }
 
 // The date in year's week `week` (ISO numbering) on the weekday dayOfWeek.

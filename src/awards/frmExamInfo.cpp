@@ -137,15 +137,19 @@ bool frmExamInfo::save()
         return false;
     if (m_dataChanged) {
         const CandidateCells now = cells();
+        ctl::FastListModel* rows = ExamRows();
+        int row = rows ? rows->findKey(m_contactRef) : -1;
+        while (row >= 0 && rows->tagAt(row) != m_courseRef)
+            row = rows->findKey(m_contactRef, row + 1);
+        bool gone = false;
         if (!Course_UpdateStudentExam(m_contactRef, m_courseRef, m_examRef, now.result, now.estimated, now.notes,
-                                      now.grade, m_shown))
+                                      now.grade, m_shown, row >= 0 ? rows->textAt(row) : QString(), &gone))
             return false;
         m_shown = now;
-        if (ctl::FastListModel* rows = ExamRows()) {
-            int row = rows->findKey(m_contactRef);
-            while (row >= 0 && rows->tagAt(row) != m_courseRef)
-                row = rows->findKey(m_contactRef, row + 1);
-            if (row >= 0) {
+        if (row >= 0) {
+            if (gone) {
+                rows->removeRowAt(row);
+            } else {
                 rows->setText(row, 2, m_examResult->text());
                 rows->setText(row, 1, m_estResult->text());
                 rows->setText(row, 3, m_grade->text());

@@ -142,6 +142,45 @@ TEST_P(AwardSavesKeepOtherCopysChangesTest, TheAssessmentEditorWritesOnlyWhatThe
     }
 }
 
+// Another copy removes a candidate whose result the person changed: the save stores the other
+// candidate's result, adds no row back, and names the one that went.
+TEST_P(AwardSavesKeepOtherCopysChangesTest, TheAssessmentEditorNamesACandidateAnotherCopyRemoved)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 adams = contact(QStringLiteral("Adams"));
+    const qint32 brown = contact(QStringLiteral("Brown"));
+    const QDate past = QDate::currentDate().addDays(-1);
+    const qint32 examRef = exam(QStringLiteral("Final"), past, past, QStringLiteral("%"), QStringLiteral("F1"));
+    candidate(welding, examRef, adams, 10, 20, QStringLiteral(""), QStringLiteral("note a"));
+    candidate(welding, examRef, brown, 30, 40, QStringLiteral(""), QStringLiteral("note b"));
+    m_responder.answerMessage(dlg::Ok);
+    const int result = openEditor("frmExam", examRef, [&](QDialog* d) {
+        showTab(d, 2);
+        auto* list = child<ctl::FastListView>(d, "ResultInfo");
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            type(d, "ExamResult", QStringLiteral("%1").arg(55 + row));
+            auto* grade = child<QLineEdit>(d, "Grade");
+            grade->setFocus();
+            QTest::keyClick(grade, Qt::Key_Return);
+        }
+        otherCopyRuns(QStringLiteral("DELETE FROM StudentExams WHERE ExamRef = ? AND ContactRef = %1").arg(brown),
+                      {examRef});
+        click(d, "AddBtn");
+    });
+    EXPECT_EQ(result, examRef);
+    EXPECT_EQ(shown(m_responder).join(u'\n').toStdString(),
+              "Update Exam|'Brown, Ann' was removed by another user: their results were not saved.");
+    const auto storedResult = [&](qint32 contactRef) {
+        return value(QStringLiteral("SELECT ExamResult FROM StudentExams WHERE ExamRef = ? AND ContactRef = ?"),
+                     {examRef, contactRef});
+    };
+    EXPECT_EQ(storedResult(adams).toDouble(), 55.0);
+    EXPECT_TRUE(storedResult(brown).isNull());
+}
+
 } // namespace
 
 TB_ENGINE_TESTS(AwardSavesKeepOtherCopysChangesTest);

@@ -344,6 +344,39 @@ TEST_P(CourseAssessmentsTest, TheResultDialogWritesOnlyTheCellsThePersonChanged)
     }
 }
 
+// Another copy removes the candidate while the result dialog is open: the save says so, adds
+// no row back and takes the candidate off the list.
+TEST_P(CourseAssessmentsTest, TheResultDialogNamesACandidateAnotherCopyRemoved)
+{
+    const qint32 maths = course(QStringLiteral("Maths"));
+    const qint32 algebra = exam(QStringLiteral("Algebra"), QDate(2024, 1, 1), QDate(2024, 1, 2), QStringLiteral("%"));
+    const qint32 smith = contact(QStringLiteral("Smith"));
+    enrol(maths, smith);
+    linkExam(maths, algebra);
+    candidate(maths, algebra, smith, 62.5, 40, QStringLiteral("Pass"), QStringLiteral("resit"));
+    frmAddCourse& e = courseEditor(maths);
+    e.TabStrip1().setCurrentIndex(3);
+    e.ExamList_Click();
+    auto* list = child<ctl::FastListView>(&e, "StudentExam");
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRowSelected(0);
+    m_responder.answerMessage(dlg::Ok);
+    onScreen("frmExamInfo", [&](QDialog* d) {
+        ado::Connection other;
+        other.open(m_settings);
+        other.execute(QStringLiteral("DELETE FROM StudentExams WHERE ContactRef = ?"), {smith});
+        other.close();
+        type(d, "ExamResult", QStringLiteral("71"));
+        click(d, "OkBtn");
+        EXPECT_FALSE(d->isVisible());
+    });
+    click(&e, "ExamInfoBtn");
+    EXPECT_EQ(shown(m_responder).join(u'\n').toStdString(),
+              "Update Exam|'Smith, Ann' was removed by another user: their results were not saved.");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(value(QStringLiteral("SELECT ExamResult FROM StudentExams WHERE ContactRef = ?"), {smith}).isNull());
+}
+
 TB_ENGINE_TESTS(CourseAssessmentsTest);
 
 } // namespace

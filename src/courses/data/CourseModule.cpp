@@ -591,8 +591,12 @@ qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNam
 
 qint32 Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown)
 {
-    return ReportDuplicate(ADO_Course_SaveExam(save, shown), kExamExists,
-                           save.examRef > 0 ? QStringLiteral("Update Exam") : QStringLiteral("Add Exam"));
+    const QString title = save.examRef > 0 ? QStringLiteral("Update Exam") : QStringLiteral("Add Exam");
+    RemovedMeanwhile removed;
+    const qint32 key = ReportDuplicate(ADO_Course_SaveExam(save, shown, &removed), kExamExists, title);
+    if (removed.any())
+        dlg::messageBox(RemovedMeanwhileText(removed), dlg::OkOnly | dlg::Information, title);
+    return key;
 }
 
 void Course_ShowExam(qint32 examRef, ExamEditorView& editor)
@@ -662,10 +666,21 @@ bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRe
 
 bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                               double estimatedResult, const QString& notes, const QString& awardGrade,
-                              const std::optional<CandidateCells>& shown)
+                              const std::optional<CandidateCells>& shown, const QString& shownName, bool* gone)
 {
-    return ADO_Course_UpdateStudentExam(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade,
-                                        shown);
+    bool removed = false;
+    if (!ADO_Course_UpdateStudentExam(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade,
+                                      shown, &removed))
+        return false;
+    if (removed) {
+        RemovedMeanwhile what;
+        what.names << (shownName.isEmpty() ? QStringLiteral("A candidate") : RemovedStudentName(shownName));
+        what.results = true;
+        dlg::messageBox(RemovedMeanwhileText(what), dlg::OkOnly | dlg::Information, QStringLiteral("Update Exam"));
+    }
+    if (gone)
+        *gone = removed;
+    return true;
 }
 
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list)

@@ -155,7 +155,8 @@ qint32 Course_UpdateExam(qint32 examRef, const QString& examName, qint32 examNam
                          qint32 organRef, qint32 venueRef, qint32 dateTo, qint32 dateFrom, const QString& resultFormat,
                          const QString& notes, const QString& reference);
 // The editor's whole save (ADO_Course_SaveExam), with "Exam already exists in database." under
-// "Add Exam" or "Update Exam" for a duplicate.
+// "Add Exam" or "Update Exam" for a duplicate, and the candidates another copy removed meanwhile
+// named after the save.
 qint32 Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown = std::nullopt);
 void Course_ShowExam(qint32 examRef, ExamEditorView& editor);
 bool Course_CheckExam(qint32 examRef);
@@ -170,9 +171,12 @@ bool Course_AddCourseExam(qint32 courseRef, const ctl::ListView& list);
 bool Course_SetCourseExams(qint32 courseRef, const QList<qint32>& examRefs);
 bool Course_AddStudentsExam(qint32 courseRef, qint32 examRef, const ctl::FastListModel& chosen);
 bool Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 contactRef);
+// A candidate's row another copy removed meanwhile is named (shownName, as the list shows it)
+// and gone set.
 bool Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                               double estimatedResult, const QString& notes, const QString& awardGrade,
-                              const std::optional<CandidateCells>& shown = std::nullopt);
+                              const std::optional<CandidateCells>& shown = std::nullopt, const QString& shownName = {},
+                              bool* gone = nullptr);
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
 void Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::FastListView& list);
 qint32 Course_AddExamAward(const QString& awardName, const QString& reference, const QString& notes, qint32 reportRef,

@@ -106,16 +106,16 @@ void coursedb::holdCourse(qint32 courseRef)
     HoldRecord(records::Course, courseRef);
 }
 
-void coursedb::updateChangedCells(ado::Connection& db, const RecordTable& record, qint32 key,
-                                  const QList<std::pair<const char*, qint32>>& moreKeys,
-                                  const QList<ColumnEdit>& columns)
+int coursedb::updateChangedCells(ado::Connection& db, const RecordTable& record, qint32 key,
+                                 const QList<std::pair<const char*, qint32>>& moreKeys,
+                                 const QList<ColumnEdit>& columns)
 {
     ChangedUpdate update = ChangedColumnsUpdate(record, key, columns);
     for (const auto& [column, value] : moreKeys) {
         update.sql += QStringLiteral(" AND ") + QLatin1String(column) + QStringLiteral(" = ?");
         update.values << value;
     }
-    db.execute(update.sql, update.values);
+    return db.execute(update.sql, update.values);
 }
 
 void coursedb::touchCourse(qint32 courseRef, bool mustExist)

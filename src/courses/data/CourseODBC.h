@@ -327,7 +327,7 @@ QStringList EventTreeQueries();
 // named as the user saw them, and what of theirs was not saved.
 struct RemovedMeanwhile {
     QStringList names; // "Event 4 (12 Mar 2027)", then "'Brown, Ann'"
-    bool attendance = false, bookings = false;
+    bool attendance = false, bookings = false, results = false;
     // Folders the course was filed in and characteristics it was given: "folder 'Evening'",
     // then "characteristic 'Over 60s'".
     QStringList links;
@@ -705,6 +705,7 @@ struct CandidateResult {
     qint32 courseRef = 0;
     Currency result, estimated;
     QString notes, grade;
+    QString name; // as the list shows it, to name a row another copy removed
 };
 struct ExamSave {
     qint32 examRef = 0;          // 0 adds a new assessment
@@ -722,7 +723,9 @@ struct ExamSave {
 // reference (nothing written), RecordMissing when the assessment is gone, -1 after a failure
 // (nothing written). shown: the assessment as the editor showed it; only what differs from it
 // is written, so another copy's change to anything else stands. Without it everything is.
-qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown = std::nullopt);
+// removed: the candidates whose rows another copy removed meanwhile, passed over.
+qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown = std::nullopt,
+                           RemovedMeanwhile* removed = nullptr);
 
 // ---- a course's assessments and their candidates
 // Rows "?" ExamRef with subject, type, organisation and venue; keys already listed are skipped.
@@ -743,9 +746,10 @@ struct CandidateCells {
     QString notes, grade;
 };
 // Writes the cells that differ from shown (the row as the screen showed it; none: every cell).
+// gone: set where another copy removed the row meanwhile (nothing written).
 bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                                   double estimatedResult, const QString& notes, const QString& awardGrade,
-                                  const std::optional<CandidateCells>& shown = std::nullopt);
+                                  const std::optional<CandidateCells>& shown = std::nullopt, bool* gone = nullptr);
 // The candidates ("?" ContactRef "!" CourseRef); course 0 lists every course, with the title.
 void ADO_Course_ExamStudents(qint32 courseRef, qint32 examRef, ctl::ListView& list);
 // The same in a fast list: each row keyed by its ContactRef, its CourseRef the row's tag.

@@ -265,28 +265,33 @@ bool ADO_Course_RemoveStudentExam(qint32 courseRef, qint32 examRef, qint32 conta
     });
 }
 
-void coursedb::writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+bool coursedb::writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                                     double estimatedResult, const QString& notes, const QString& awardGrade,
                                     const std::optional<CandidateCells>& shown)
 {
     const auto text = [](const QString& t) { return t.isNull() ? QStringLiteral("") : t; };
     // Without shown every cell counts as changed.
     const auto was = [&](auto cell) { return shown ? QVariant(cell(*shown)) : QVariant(); };
-    updateChangedCells(DBConnection(), {"StudentExams", "ExamRef"}, examRef,
-                       {{"ContactRef", contactRef}, {"CourseRef", courseRef}},
-                       {{"ExamResult", was([](const CandidateCells& c) { return c.result; }), examResult},
-                        {"EstimatedResult", was([](const CandidateCells& c) { return c.estimated; }), estimatedResult},
-                        {"Notes", was([&](const CandidateCells& c) { return text(c.notes); }), text(notes)},
-                        {"AwardGrade", was([&](const CandidateCells& c) { return text(c.grade); }), text(awardGrade)}});
+    return updateChangedCells(
+               DBConnection(), {"StudentExams", "ExamRef"}, examRef,
+               {{"ContactRef", contactRef}, {"CourseRef", courseRef}},
+               {{"ExamResult", was([](const CandidateCells& c) { return c.result; }), examResult},
+                {"EstimatedResult", was([](const CandidateCells& c) { return c.estimated; }), estimatedResult},
+                {"Notes", was([&](const CandidateCells& c) { return text(c.notes); }), text(notes)},
+                {"AwardGrade", was([&](const CandidateCells& c) { return text(c.grade); }), text(awardGrade)}})
+           > 0;
 }
 
 bool ADO_Course_UpdateStudentExam(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                                   double estimatedResult, const QString& notes, const QString& awardGrade,
-                                  const std::optional<CandidateCells>& shown)
+                                  const std::optional<CandidateCells>& shown, bool* gone)
 {
     return RunInTransaction(QStringLiteral("ADO_Course_UpdateStudentExam"), [&] {
         touchCourse(courseRef, false);
-        writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes, awardGrade, shown);
+        const bool there = writeCandidateResult(contactRef, courseRef, examRef, examResult, estimatedResult, notes,
+                                                awardGrade, shown);
+        if (gone)
+            *gone = !there;
     });
 }
 

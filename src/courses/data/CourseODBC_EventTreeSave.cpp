@@ -674,11 +674,16 @@ QString RemovedMeanwhileText(const RemovedMeanwhile& removed)
 {
     QStringList sentences;
     if (!removed.names.isEmpty()) {
-        const QString what = removed.attendance && removed.bookings ? QStringLiteral("attendance and bookings were")
-                             : removed.bookings                     ? QStringLiteral("bookings were")
-                                                                    : QStringLiteral("attendance was");
-        sentences << removedByAnotherUser(removed.names) + QStringLiteral("their ") + what
-                         + QStringLiteral(" not saved.");
+        QStringList what;
+        if (removed.attendance || (!removed.bookings && !removed.results))
+            what << QStringLiteral("attendance");
+        if (removed.bookings)
+            what << QStringLiteral("bookings");
+        if (removed.results)
+            what << QStringLiteral("results");
+        const bool plural = what.size() > 1 || what.first() != QLatin1String("attendance");
+        sentences << removedByAnotherUser(removed.names) + QStringLiteral("their ") + namesText(what)
+                         + (plural ? QStringLiteral(" were") : QStringLiteral(" was")) + QStringLiteral(" not saved.");
     }
     if (!removed.links.isEmpty())
         sentences << removedByAnotherUser(removed.links) + QStringLiteral("the course was saved without ")

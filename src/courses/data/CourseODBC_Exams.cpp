@@ -262,14 +262,17 @@ QString ADO_Course_GetGrade(qint32 examRef, qint32 courseRef, qint32 contactRef,
     return grade;
 }
 
-qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown)
+qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& shown, RemovedMeanwhile* removed)
 {
     const QString proc = QStringLiteral("ADO_Course_SaveExam");
     const QVariantList values = definitionValues(save);
     // What the editor showed counts only for the assessment it showed.
     const ExamSave* was = shown && save.examRef > 0 && shown->examRef == save.examRef ? &*shown : nullptr;
     const QList<ResultWrite> results = save.writeResults ? changedResults(save, was) : QList<ResultWrite>();
-    return RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
+    RemovedMeanwhile gone;
+    gone.results = true;
+    const qint32 saved = RunDuplicateChecked(proc, QStringLiteral("Exam"), [&]() -> qint32 {
+        gone.names.clear();
         ado::Connection& db = DBConnection();
         // The courses of the results first, as their rows' triggers update them and a delete
         // reaching the rows locks them before the assessment.
@@ -324,11 +327,15 @@ qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& 
         }
         for (const ResultWrite& w : results) {
             const CandidateResult& r = *w.row;
-            writeCandidateResult(r.contactRef, r.courseRef, key, r.result.toDouble(), r.estimated.toDouble(), r.notes,
-                                 r.grade, w.shown);
+            if (!writeCandidateResult(r.contactRef, r.courseRef, key, r.result.toDouble(), r.estimated.toDouble(),
+                                      r.notes, r.grade, w.shown))
+                gone.names << RemovedStudentName(r.name);
         }
         return key;
     });
+    if (removed && saved > 0 && !gone.names.isEmpty())
+        *removed = gone;
+    return saved;
 }
 
 namespace {

@@ -187,14 +187,15 @@ private:
 
 // The statement helpers of the assessment editor's save, raising the engine's error.
 void writeBand(qint32 examRef, int band, double score, const QString& grade);
-// With shown (the row as the screen showed it) only the cells that differ are written.
-void writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
+// With shown (the row as the screen showed it) only the cells that differ are written. False
+// where the row is gone.
+bool writeCandidateResult(qint32 contactRef, qint32 courseRef, qint32 examRef, double examResult,
                           double estimatedResult, const QString& notes, const QString& awardGrade,
                           const std::optional<CandidateCells>& shown = std::nullopt);
 // UpdateChangedColumns for a row found by more keys than the record's own, as plainly as
-// execute: no row found writes nothing.
-void updateChangedCells(ado::Connection& db, const RecordTable& record, qint32 key,
-                        const QList<std::pair<const char*, qint32>>& moreKeys, const QList<ColumnEdit>& columns);
+// execute: no row found writes nothing. The rows found.
+int updateChangedCells(ado::Connection& db, const RecordTable& record, qint32 key,
+                       const QList<std::pair<const char*, qint32>>& moreKeys, const QList<ColumnEdit>& columns);
 
 // Lists the candidates of exam, a row of Exam already read, on every course, as
 // ADO_Course_ExamStudents does, and selects the first.
