@@ -58,13 +58,10 @@ constexpr ListSpec kLists[4] = {
 // A candidate's row of the results list as a save reads it.
 CandidateResult candidateAt(const ctl::FastListModel& rows, int row)
 {
-    return {rows.keyAt(row),
-            rows.tagAt(row),
-            ScoreOf(rows.textAt(row, 2)),
-            ScoreOf(rows.textAt(row, 1)),
-            rows.textAt(row, 5),
-            rows.textAt(row, 3),
-            rows.textAt(row)};
+    return {rows.keyAt(row), rows.tagAt(row), ScoreOf(rows.textAt(row, 2)), ScoreOf(rows.textAt(row, 1)),
+            rows.textAt(row, 5), rows.textAt(row, 3),
+            // The course too: a candidate may sit it on two.
+            RemovedStudentName(rows.textAt(row)) + QStringLiteral(" (") + rows.textAt(row, 4) + QLatin1Char(')')};
 }
 
 // The date in year's week `week` (ISO numbering) on the weekday dayOfWeek.

@@ -172,7 +172,7 @@ TEST_P(AwardSavesKeepOtherCopysChangesTest, TheAssessmentEditorNamesACandidateAn
     });
     EXPECT_EQ(result, examRef);
     EXPECT_EQ(shown(m_responder).join(u'\n').toStdString(),
-              "Update Exam|'Brown, Ann' was removed by another user: their results were not saved.");
+              "Update Exam|'Brown, Ann' (Welding) was removed by another user: their results were not saved.");
     const auto storedResult = [&](qint32 contactRef) {
         return value(QStringLiteral("SELECT ExamResult FROM StudentExams WHERE ExamRef = ? AND ContactRef = ?"),
                      {examRef, contactRef});

@@ -705,7 +705,7 @@ struct CandidateResult {
     qint32 courseRef = 0;
     Currency result, estimated;
     QString notes, grade;
-    QString name; // as the list shows it, to name a row another copy removed
+    QString name; // as a message names it, should another copy remove the row
 };
 struct ExamSave {
     qint32 examRef = 0;          // 0 adds a new assessment

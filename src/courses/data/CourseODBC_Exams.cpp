@@ -329,7 +329,7 @@ qint32 ADO_Course_SaveExam(const ExamSave& save, const std::optional<ExamSave>& 
             const CandidateResult& r = *w.row;
             if (!writeCandidateResult(r.contactRef, r.courseRef, key, r.result.toDouble(), r.estimated.toDouble(),
                                       r.notes, r.grade, w.shown))
-                gone.names << RemovedStudentName(r.name);
+                gone.names << r.name;
         }
         return key;
     });
