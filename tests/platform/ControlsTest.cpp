@@ -1168,6 +1168,76 @@ TEST(TabWidgetControl, LooksAsQTabWidgetDoes)
 
 namespace {
 
+// Tab widgets that keep where they painted.
+template <class Tabs>
+class CountedTabs : public Tabs {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted += event->region();
+        Tabs::paintEvent(event);
+    }
+};
+
+} // namespace
+
+// A change that asks the tab widget for a layout paints it whole again only when its tab bar,
+// frame or pages move (QTabWidget does for any), and it looks as QTabWidget does after each.
+// Beneath a widget that paints itself again it paints too: its frame's far corner tells.
+TEST(TabWidgetControl, PaintsAgainOnlyWhatALayoutMoves)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QTabWidget&)> change;
+        bool moves; // the tab bar, the frame or the pages
+    };
+    const Case cases[] = {
+        // Painted before the layout its page asks for, as a tab chosen in a window just shown.
+        {"another tab shown",
+         [](QTabWidget& tabs) {
+             tabs.setCurrentIndex(1);
+             tabs.repaint();
+         },
+         false},
+        {"a longer caption", [](QTabWidget& tabs) { tabs.setTabText(0, QStringLiteral("Examination")); }, true},
+        {"a tab added", [](QTabWidget& tabs) { tabs.addTab(new QWidget, QStringLiteral("Notes")); }, true},
+        {"the tabs moved to the foot", [](QTabWidget& tabs) { tabs.setTabPosition(QTabWidget::South); }, true},
+    };
+    for (const Case& c : cases) {
+        QImage images[2];
+        bool whole[2] = {false, false};
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<QTabWidget> tabs(i == 0 ? static_cast<QTabWidget*>(new CountedTabs<QTabWidget>)
+                                                    : new CountedTabs<TabWidget>);
+            for (const QString& caption : {QStringLiteral("Exam"), QStringLiteral("Results")}) {
+                auto* page = new QWidget;
+                auto* column = new QVBoxLayout(page);
+                column->addWidget(new QLabel(caption));
+                column->addWidget(new QListWidget, 1);
+                tabs->addTab(page, caption);
+            }
+            tabs->resize(400, 300);
+            tabs->show();
+            onScreen(*tabs);
+            QRegion& painted = i == 0 ? static_cast<CountedTabs<QTabWidget>&>(*tabs).painted
+                                      : static_cast<CountedTabs<TabWidget>&>(*tabs).painted;
+            c.change(*tabs);
+            painted = QRegion();
+            images[i] = onScreen(*tabs);
+            whole[i] = painted.contains(QPoint(tabs->width() - 2, tabs->height() - 2));
+        }
+        EXPECT_TRUE(images[0] == images[1]) << c.what;
+        // QTabWidget paints itself whole again for each: the case asks for a layout.
+        EXPECT_TRUE(whole[0]) << c.what;
+        EXPECT_EQ(whole[1], c.moves) << c.what;
+    }
+}
+
+namespace {
+
 // A scroll bar whose parts can be found where its style puts them.
 class ScrollBar : public QScrollBar {
 public:

@@ -1206,8 +1206,37 @@ void SteadyScrollBar::paintEvent(QPaintEvent* event)
 
 // ---------------------------------------------------------------- TabWidget
 
+TabWidget::Placement TabWidget::placement() const
+{
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    const QStyle* s = style();
+    return {s->subElementRect(QStyle::SE_TabWidgetTabBar, &option, this),
+            s->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this),
+            s->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this), option.selectedTabRect,
+            option.tabBarSize,
+            // The tab bar's focus, which repaints the bar alone.
+            option.state & ~QStyle::State_HasFocus};
+}
+
+bool TabWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest && m_painted && isVisible() && !documentMode()
+        && !cornerWidget(Qt::TopLeftCorner) && !cornerWidget(Qt::TopRightCorner)) {
+        const Placement now = placement();
+        const QWidget* pages = currentWidget() ? currentWidget()->parentWidget() : nullptr;
+        if (now == *m_painted && tabBar()->geometry() == now.tabs && pages && pages->geometry() == now.contents) {
+            // All that QTabWidget would do but paint: its parent's layout hears of its size hint.
+            updateGeometry();
+            return QWidget::event(event);
+        }
+    }
+    return QTabWidget::event(event);
+}
+
 void TabWidget::paintEvent(QPaintEvent* event)
 {
+    m_painted = placement();
     if (documentMode()) {
         QTabWidget::paintEvent(event);
         return;
@@ -1216,7 +1245,7 @@ void TabWidget::paintEvent(QPaintEvent* event)
     QStylePainter painter(this);
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
-    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    option.rect = m_painted->pane;
     const auto draw = [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); };
     const QRegion bands = frameBands(option.rect);
     if (bands.isEmpty())

@@ -255,13 +255,30 @@ void installStyle();
 // A tab widget whose frame is painted as its style paints it, piece by piece: Qt hands a
 // fill of more than about a hundred separate pixels (a translucent frame edge longer than
 // that) to its thread pool, whose wake-ups cost a hundred times the drawing.
+// A layout it is asked for that leaves its tab bar, frame and pages where they are paints
+// nothing again: QTabWidget paints itself whole for each (a page shown the first time),
+// while the widgets a layout moves paint themselves.
 class TabWidget : public QTabWidget {
     Q_OBJECT
 public:
     using QTabWidget::QTabWidget;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where the style places the tab bar, the frame and the pages, and what it draws the
+    // frame from.
+    struct Placement {
+        QRect tabs, pane, contents, selected;
+        QSize tabBarSize;
+        QStyle::State state;
+        bool operator==(const Placement&) const = default;
+    };
+    Placement placement() const;
+    // As last painted.
+    std::optional<Placement> m_painted;
 };
 
 // A scroll bar painted again after a change of its range only when that changes what it
