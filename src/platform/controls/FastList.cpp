@@ -30,8 +30,9 @@ char16_t upper(char16_t c)
     return c < 0x80 ? (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) : QChar::toUpper(c);
 }
 
-// Up to four characters, upper-cased, the first in the highest bits.
-quint64 headOf(QStringView text)
+// Up to four characters, upper-cased, the first in the highest bits. Inline: a fill takes one
+// for each of a hundred thousand rows.
+[[gnu::always_inline]] inline quint64 headOf(QStringView text)
 {
     // Most names start with four ASCII letters: no call for any of them.
     if (text.size() >= kHeadChars) {
@@ -328,7 +329,7 @@ void FastListModel::appendColumns(qint32 key, qint32 tag,
         m_text.truncate(out - text);
     const Cell& first = m_cells[firstCell];
     m_rows.append(Row{key, tag});
-    m_heads.append(headOf(QStringView(m_text).sliced(first.offset, first.length)));
+    m_heads.append(headOf(QStringView(text + first.offset, first.length)));
 }
 
 void FastListModel::endFill()
