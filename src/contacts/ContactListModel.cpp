@@ -23,20 +23,20 @@ void ContactListModel::appendContact(qint32 key, QAnyStringView surname, QAnyStr
         appendDecoded(key, {surname, u", ", forename});
 }
 
-ContactListView::ContactListView(QWidget* parent) : ctl::FastListView(parent)
+ContactListView::ContactListView(QWidget* parent)
+    : ctl::FastListView(new ContactListModel, parent), m_model(static_cast<ContactListModel*>(&rows()))
 {
-    setRows(&m_model);
 }
 
 void ContactListView::findTyped(const QString& text)
 {
-    if (m_model.count() == 0)
+    if (m_model->count() == 0)
         return;
     int start = 0;
     if (text.size() >= 2)
         start = qMax(0, currentRow());
-    const int found = text.isEmpty() ? start : m_model.findPrefix(text, start);
-    deselectRange(start, m_model.count() - 1);
+    const int found = text.isEmpty() ? start : m_model->findPrefix(text, start);
+    deselectRange(start, m_model->count() - 1);
     if (found >= 0)
         setCurrentRowSelected(found);
 }

@@ -3,6 +3,8 @@
 // at once, on the shared fast list) and the data access that fills it.
 #include "platform/controls/FastList.h"
 
+#include <memory>
+
 class ContactListModel : public ctl::FastListModel {
     Q_OBJECT
 public:
@@ -25,11 +27,12 @@ public:
     // each further character narrows the match already found. An empty text selects the first row.
     void findTyped(const QString& text);
 
-    ContactListModel& contacts() { return m_model; }
-    const ContactListModel& contacts() const { return m_model; }
+    ContactListModel& contacts() { return *m_model; }
+    const ContactListModel& contacts() const { return *m_model; }
 
 private:
-    ContactListModel m_model;
+    // Made before the view and handed to it, so that the view is set up on it once.
+    std::unique_ptr<ContactListModel> m_model;
 };
 
 // Data access of the available list. Each reports a database error through HandleError

@@ -267,10 +267,17 @@ void LimitTyping(QLineEdit* box, int maxLength)
         delete earlier;
     }
     box->setProperty(kTypedLimit, QVariant());
-    if (maxLength < QLineEdit().maxLength()) {
+    if (maxLength < UnlimitedTyping()) {
         box->setValidator(new TypedLength(box, maxLength));
         box->setProperty(kTypedLimit, maxLength);
     }
+}
+
+int UnlimitedTyping()
+{
+    // Read from a box made once: a screen makes dozens of boxes, each a box's whole making.
+    static const int limit = QLineEdit().maxLength();
+    return limit;
 }
 
 int TypedLimit(const QLineEdit* box)

@@ -86,6 +86,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, int maxLength);
 // The same limit for a box made otherwise, or a new one.
 void LimitTyping(QLineEdit* box, int maxLength);
+// A QLineEdit's own maxLength, as a new one has it: a box given it takes any length typed.
+int UnlimitedTyping();
 // The characters a box made by MakeTextBox takes typed (its maxLength for any other box).
 int TypedLimit(const QLineEdit* box);
 // A box wide enough for `characters` characters of text; a text given to it before its window

@@ -105,7 +105,7 @@ QString MoneyText(Currency amount)
 QLineEdit* MakeAmountBox(QWidget* parent, const QString& name, bool percent)
 {
     // QLineEdit's own limit would cut the program's text as well as the user's.
-    QLineEdit* box = MakeTextBox(parent, name, QLineEdit().maxLength());
+    QLineEdit* box = MakeTextBox(parent, name, UnlimitedTyping());
     static auto* const pastes = new PasteAsTyping(qApp);
     box->installEventFilter(pastes);
     box->setAcceptDrops(false);

@@ -66,6 +66,40 @@ TEST(FastList, KeysTextsAndRemoval)
     EXPECT_EQ(list.count(), 0);
 }
 
+// Texts read as the engine's UTF-8, each as long as, or one past, the runs a fill widens in one
+// go, with a character of more than one byte at the start, inside or at the end of a run.
+TEST(FastList, UnicodePiecesKeepEveryCharacterWhereverItLies)
+{
+    const QString runs[] = {
+        QStringLiteral("Abc"),
+        QStringLiteral("Abcd"),
+        QStringLiteral("Abcde"),
+        QStringLiteral("Abcdefgh"),
+        QStringLiteral("Abcdefghi"),
+        QStringLiteral("Abcdefghijklmnop"),
+        QStringLiteral("Abcdefghijklmnopqrstuvwxyz0123456789"),
+    };
+    QStringList texts;
+    for (const QString& run : runs) {
+        texts << run;
+        for (qsizetype at : {qsizetype(0), run.size() / 2, run.size() - 1, run.size()})
+            texts << run.first(at) + QStringLiteral("Ö€😀") + run.sliced(at);
+    }
+    FastListModel list(QStringLiteral("Available"));
+    QList<QByteArray> utf8;
+    for (const QString& text : std::as_const(texts))
+        utf8 << text.toUtf8();
+    list.beginFill();
+    for (qsizetype i = 0; i < utf8.size(); ++i)
+        list.appendDecoded(qint32(i), {QUtf8StringView(utf8.at(i)), u", ", QUtf8StringView(utf8.at(i))});
+    list.endFill();
+    ASSERT_EQ(list.count(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts.at(i).toStdString());
+        EXPECT_EQ(list.textAt(int(i)), texts.at(i) + QStringLiteral(", ") + texts.at(i));
+    }
+}
+
 TEST(FastList, ViewSelectsRowsOfTheModelItShows)
 {
     FastListModel list;

@@ -11,8 +11,13 @@
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ctl {
 
@@ -25,8 +30,9 @@ char16_t upper(char16_t c)
     return c < 0x80 ? (c >= u'a' && c <= u'z' ? char16_t(c - 32) : c) : QChar::toUpper(c);
 }
 
-// Up to four characters, upper-cased, the first in the highest bits.
-quint64 headOf(QStringView text)
+// Up to four characters, upper-cased, the first in the highest bits. Inline: a fill takes one
+// for each of a hundred thousand rows.
+[[gnu::always_inline]] inline quint64 headOf(QStringView text)
 {
     // Most names start with four ASCII letters: no call for any of them.
     if (text.size() >= kHeadChars) {
@@ -229,6 +235,42 @@ void FastListModel::appendDecoded(qint32 key, std::initializer_list<QAnyStringVi
 
 namespace {
 
+// Widens the ASCII bytes at the start of in (n of them at most) into out; how many it took.
+// A list of a hundred thousand names widens millions of bytes as it fills: several a step.
+qsizetype widenAscii(const uchar* in, qsizetype n, char16_t* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (n - i >= 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+            i += 8;
+        }
+    }
+    if (n - i >= 4) {
+        quint32 word;
+        std::memcpy(&word, in + i, sizeof word);
+        if ((word & 0x80808080u) == 0) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero));
+            i += 4;
+        }
+    }
+#endif
+    for (; i < n && in[i] < 0x80; ++i)
+        out[i] = in[i];
+    return i;
+}
+
 // Writes piece from out on, UTF-8 decoded; where it ended. No piece takes more UTF-16 units
 // than it has units of its own.
 char16_t* writePiece(QAnyStringView piece, char16_t* out)
@@ -244,9 +286,8 @@ char16_t* writePiece(QAnyStringView piece, char16_t* out)
                 out = std::copy(in, in + n, out);
             } else {
                 // Names are mostly ASCII, each byte its own unit; the decoder takes the rest.
-                qsizetype i = 0;
-                for (; i < n && in[i] < 0x80; ++i)
-                    *out++ = in[i];
+                const qsizetype i = widenAscii(in, n, out);
+                out += i;
                 if (i < n) {
                     QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
                     out = reinterpret_cast<char16_t*>(decode.appendToBuffer(
@@ -288,7 +329,7 @@ void FastListModel::appendColumns(qint32 key, qint32 tag,
         m_text.truncate(out - text);
     const Cell& first = m_cells[firstCell];
     m_rows.append(Row{key, tag});
-    m_heads.append(headOf(QStringView(m_text).sliced(first.offset, first.length)));
+    m_heads.append(headOf(QStringView(text + first.offset, first.length)));
 }
 
 void FastListModel::endFill()
