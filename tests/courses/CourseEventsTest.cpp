@@ -45,6 +45,33 @@ TEST_P(CourseEventsTest, RenumberingFollowsDateTimeAndKey)
     EXPECT_TRUE(responder.messages().isEmpty());
 }
 
+// Events numbered in their order are only read: no transaction is begun, nothing written;
+// one event out of order has the numbers rewritten.
+TEST_P(CourseEventsTest, EventsNumberedInOrderAreOnlyRead)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 first = event(welding, 1, 20250101);
+    const qint32 second = event(welding, 2, 20250201);
+    QStringList sent;
+    ado::Connection::setFaultInjector([&sent](const QString& sql) {
+        sent.append(sql);
+        return false;
+    });
+    EXPECT_TRUE(Course_RenumberEvents(welding));
+    // The one read of the order.
+    ASSERT_EQ(sent.size(), 1) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sent.constFirst().startsWith(QLatin1String("SELECT"))) << sent.constFirst().toStdString();
+
+    const qint32 earliest = event(welding, 3, 20241201);
+    EXPECT_TRUE(Course_RenumberEvents(welding));
+    ado::Connection::setFaultInjector({});
+    EXPECT_TRUE(sent.contains(QLatin1String("BEGIN")));
+    EXPECT_EQ(sent.filter(QStringLiteral("UPDATE CourseEvents")).size(), 3);
+    EXPECT_EQ(ordinalOf(earliest), 1);
+    EXPECT_EQ(ordinalOf(first), 2);
+    EXPECT_EQ(ordinalOf(second), 3);
+}
+
 TEST_P(CourseEventsTest, AFailedRenumberingIsReportedAndChangesNothing)
 {
     const qint32 welding = course(QStringLiteral("Welding"));

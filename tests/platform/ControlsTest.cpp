@@ -917,19 +917,66 @@ TEST_P(LazyTree, ACopyMakesItsNodesFromTheBatchAfterTheFirstTreeIsCleared)
 
 INSTANTIATE_TEST_SUITE_P(AsListOrHeldBatch, LazyTree, ::testing::Bool());
 
+namespace {
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int of(const QObject* widget) const { return m_paints.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints[watched];
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QHash<const QObject*, int> m_paints;
+};
+
+} // namespace
+
 TEST_F(TreeViewControl, AFillKeepsTheTreeFromRedrawingUntilItsEnd)
 {
     {
         const TreeFill outer(tree);
-        EXPECT_FALSE(tree.updatesEnabled());
+        EXPECT_FALSE(tree.viewport()->updatesEnabled());
         {
             const TreeFill inner(tree);
             tree.addNodes({{QString(), QStringLiteral("!3"), QStringLiteral("Sales")}});
         }
-        EXPECT_FALSE(tree.updatesEnabled());
+        EXPECT_FALSE(tree.viewport()->updatesEnabled());
     }
-    EXPECT_TRUE(tree.updatesEnabled());
+    EXPECT_TRUE(tree.viewport()->updatesEnabled());
     EXPECT_EQ(tree.nodeCount(), 8);
+}
+
+// A fill paints the tree's rows again, not its frame nor what is behind the tree.
+TEST(TreeViewPaint, AFillPaintsTheRowsAlone)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* tree = new TreeView(&window);
+    column->addWidget(tree);
+    tree->addNode(QString(), QStringLiteral("!1"), QStringLiteral("Type: Friends"));
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    for (QWidget* watched : {&window, static_cast<QWidget*>(tree), tree->viewport()})
+        watched->installEventFilter(&paints);
+    {
+        const TreeFill fill(*tree);
+        tree->addNodes({{QString(), QStringLiteral("!3"), QStringLiteral("Sales")}});
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GE(paints.of(tree->viewport()), 1);
+    EXPECT_EQ(paints.of(tree), 0);
+    EXPECT_EQ(paints.of(&window), 0);
 }
 
 // ---------------------------------------------------------------- combo box

@@ -206,9 +206,10 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
 
 bool ADO_Course_RenumberEvents(qint32 courseRef)
 {
-    // Read and rewritten in one transaction: a failure leaves every ordinal as it was.
-    return RunInTransaction(QStringLiteral("ADO_Course_RenumberEvents"), [&] {
-        // Read whole before any is rewritten; an event without a number is renumbered too.
+    const QString proc = QStringLiteral("ADO_Course_RenumberEvents");
+    // The events whose number is not their place in order (an event without a number among
+    // them), with their new numbers.
+    const auto misnumbered = [courseRef] {
         QList<std::pair<qint32, qint32>> renumbered;
         qint32 ordinal = 0;
         DBConnection().readColumns(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
@@ -218,10 +219,22 @@ bool ADO_Course_RenumberEvents(qint32 courseRef)
                                        if (row.isNull(1) || row.integer(1) != ordinal)
                                            renumbered.append({qint32(row.integer(0)), ordinal});
                                    });
+        return renumbered;
+    };
+    // Most courses stand numbered already: looked at first outside a transaction, which costs
+    // a server two round trips more and SQLite its write lock.
+    bool numbered = false;
+    if (!RunWithRetry(proc, [&] { numbered = misnumbered().isEmpty(); }))
+        return false;
+    if (numbered)
+        return true;
+    // Read again and rewritten in one transaction: a failure leaves every ordinal as it was.
+    return RunInTransaction(proc, [&] {
+        const QList<std::pair<qint32, qint32>> renumbered = misnumbered();
         // Only numbers that change are written: each moves the course's stamp (a trigger).
         if (!renumbered.isEmpty())
             touchCourse(courseRef, false);
-        for (const auto& [eventRef, eventNo] : std::as_const(renumbered))
+        for (const auto& [eventRef, eventNo] : renumbered)
             DBConnection().execute(QStringLiteral("UPDATE CourseEvents SET EventNo = ? WHERE EventRef = ?"),
                                    {eventNo, eventRef});
     });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 using namespace coursedb;
 using evtree::AttendanceRow;
@@ -35,6 +36,7 @@ private:
     QString m_surname, m_forename;
 };
 
+const QString kStamp = QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?");
 const QString kEvents = QStringLiteral("SELECT EventRef, EDate FROM CourseEvents WHERE CourseRef = ? "
                                        "ORDER BY EDate, TimeFrom, EventRef");
 const QString kRoles = QStringLiteral("SELECT Name, RoleTypeRef FROM RoleTypes ORDER BY Name, RoleTypeRef");
@@ -84,10 +86,12 @@ void evtree::readRows(qint32 courseRef, TreeRows& rows)
     const QVariantList course{courseRef};
     using Row = const ado::RowView&;
     PersonText personText;
-    // Read first: a change another copy makes while the rows are read moves it past this.
-    db.readColumns(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), course,
-                   [&](Row q) { rows.stamp = q.isNull(0) ? 0 : q.integer(0); });
-    db.readColumns(kEvents, course, [&](Row q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); });
+    // Read first: a change another copy makes while the rows are read moves it past this. Sent
+    // with the events, in one round trip on a server.
+    const auto stamp = [&](Row q) { rows.stamp = q.isNull(0) ? 0 : q.integer(0); };
+    const auto event = [&](Row q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); };
+    const ado::Connection::Read first[] = {{kStamp, course, stamp, {}}, {kEvents, course, event, {}}};
+    db.readColumns(std::span<const ado::Connection::Read>(first));
     if (rows.events.isEmpty())
         return;
     db.readColumns(kRoles, {}, [&](Row q) { rows.roles.append({intAt(q, 1), q.text(0)}); });

@@ -1040,13 +1040,16 @@ constexpr int kPiece = 90;
 // of draw. Each call costs a whole drawing, clipped: a piece outside area is not drawn. The
 // clip is also the paint engine's own, which a clip draw sets in place of the painter's (as
 // the style's scroll bar does) stays within: otherwise it would paint there once per piece.
-// A painter lent to a widget's render() keeps its engine's clip shifted: it draws whole.
-void drawInPieces(QPainter& painter, const QRegion& area, const QList<QRect>& pieces, const std::function<void()>& draw)
+// A painter lent to a widget's render() keeps its engine's clip shifted: it draws whole. draw is
+// told the piece it is clipped to, so that it may leave out what lies outside (an empty region
+// when it draws whole).
+void drawInPieces(QPainter& painter, const QRegion& area, const QList<QRect>& pieces,
+                  const std::function<void(const QRegion&)>& draw)
 {
     QPaintEngine* engine = painter.paintEngine();
     const QTransform& toDevice = painter.deviceTransform();
     if (!engine || engine->painter() != &painter || toDevice.type() > QTransform::TxTranslate) {
-        draw();
+        draw({});
         return;
     }
     const QRegion engineClip = engine->systemClip();
@@ -1055,7 +1058,7 @@ void drawInPieces(QPainter& painter, const QRegion& area, const QList<QRect>& pi
         engine->setSystemClip(engineClip.isEmpty() ? deviceClip : engineClip & deviceClip);
         painter.save();
         painter.setClipRegion(clip, Qt::IntersectClip);
-        draw();
+        draw(clip);
         painter.restore();
         engine->setSystemClip(engineClip);
     };
@@ -1135,26 +1138,46 @@ public:
         if (element != PE_FrameGroupBox)
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         else
-            drawTiled(*painter, option->rect, [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
+            drawTiled(*painter, option->rect,
+                      [&](const QRegion&) { QProxyStyle::drawPrimitive(element, option, painter, widget); });
     }
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget = nullptr) const override
     {
-        if (control != CC_ScrollBar)
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
-        else
-            drawTiled(*painter, option->rect,
-                      [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+            return;
+        }
+        // Each piece draws the groove and only those of the buttons and the slider it meets (their
+        // drawing reaches a pixel or two past their places): a whole drawing of every part for
+        // each piece costs several times the bar.
+        constexpr SubControl kOwnPlace[] = {SC_ScrollBarSubLine, SC_ScrollBarAddLine, SC_ScrollBarSlider};
+        QRect places[std::size(kOwnPlace)];
+        bool placed = false;
+        QStyleOptionSlider piece(*bar);
+        drawTiled(*painter, option->rect, [&](const QRegion& clip) {
+            if (!placed) {
+                for (size_t i = 0; i < std::size(kOwnPlace); ++i)
+                    places[i] = subControlRect(control, bar, kOwnPlace[i], widget);
+                placed = true;
+            }
+            piece.subControls = bar->subControls;
+            for (size_t i = 0; i < std::size(kOwnPlace); ++i)
+                if (!clip.isEmpty() && !places[i].isEmpty() && !clip.intersects(places[i].adjusted(-4, -4, 4, 4)))
+                    piece.subControls &= ~kOwnPlace[i];
+            QProxyStyle::drawComplexControl(control, &piece, painter, widget);
+        });
     }
 
 private:
-    static void drawTiled(QPainter& painter, const QRect& rect, const std::function<void()>& draw)
+    static void drawTiled(QPainter& painter, const QRect& rect, const std::function<void(const QRegion&)>& draw)
     {
         const QRegion area = paintedArea(painter, rect);
         const QList<QRect> parts = pieces(area);
         if (parts.size() <= 1)
-            draw();
+            draw({});
         else
             drawInPieces(painter, area, parts, draw);
     }
@@ -1246,10 +1269,12 @@ void TabWidget::paintEvent(QPaintEvent* event)
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
     option.rect = m_painted->pane;
-    const auto draw = [&] { style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this); };
+    const auto draw = [&](const QRegion&) {
+        style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+    };
     const QRegion bands = frameBands(option.rect);
     if (bands.isEmpty())
-        draw();
+        draw({});
     else
         drawInPieces(painter, event->region(), pieces(event->region() & bands), draw);
 }

@@ -3187,16 +3187,19 @@ void TreeView::setPictureIcon(const QString& name, const QIcon& icon)
     clearIconCaches();
 }
 
+// The rows' area alone is held and painted again after: the tree's frame and its bars are not
+// changed by a fill (a bar whose range it changes paints itself), and the tree painted again
+// whole paints the frame and what is behind it too.
 void TreeView::beginFill()
 {
     if (m_filling++ == 0)
-        setUpdatesEnabled(false);
+        viewport()->setUpdatesEnabled(false);
 }
 
 void TreeView::endFill()
 {
     if (m_filling > 0 && --m_filling == 0)
-        setUpdatesEnabled(true);
+        viewport()->setUpdatesEnabled(true);
 }
 
 } // namespace ctl
