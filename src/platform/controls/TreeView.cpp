@@ -814,8 +814,16 @@ void TreeView::fitColumn()
     if (header()->count() != 1 || header()->sectionResizeMode(0) != QHeaderView::Interactive || !isVisible())
         return;
     const int width = std::max(viewport()->width(), rowsWidth());
-    if (header()->sectionSize(0) != width)
+    if (header()->sectionSize(0) == width)
+        return;
+    // What the view does on the header's word, done now rather than on a timer after the
+    // next paint: the window is then painted once, with its scroll bars already right.
+    {
+        const QSignalBlocker quiet(header());
         header()->resizeSection(0, width);
+    }
+    updateGeometries();
+    viewport()->update();
 }
 
 int TreeView::rowsWidth()
