@@ -250,6 +250,61 @@ TEST(ItemsColumnFit, AListFilledWhileShownIsPaintedOnceInItsFittedColumns)
     EXPECT_EQ(paints.widths, QList<int>{list.header()->sectionSize(0)});
 }
 
+// A tree refilled while shown after its window already waits to be painted, its first node
+// then selected, as a manager's switch to the simple list is, is painted once, in its fitted
+// column and with the scroll bar its rows bring: neither the fit nor the bar's coming leaves a
+// second paint for later.
+TEST(TreeColumnFit, ATreeRefilledWhileShownIsPaintedOnceWithItsScrollBar)
+{
+    QWidget window;
+    auto* tree = new TreeView(&window);
+    tree->setGeometry(0, 0, 200, 300);
+    window.resize(200, 300);
+    tree->addNode(QString(), QStringLiteral("!1"), QStringLiteral("Folder"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(tree->verticalScrollBar()->isVisible());
+    struct Paints : QObject {
+        const QHeaderView* header = nullptr;
+        QHash<QObject*, int> counts;
+        QList<int> widths; // the column's width at each paint of the rows
+        QObject* rows = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++counts[watched];
+                if (watched == rows)
+                    widths.append(header->sectionSize(0));
+            }
+            return false;
+        }
+    } paints;
+    paints.header = tree->header();
+    paints.rows = tree->viewport();
+    QWidget* bar = tree->verticalScrollBar();
+    for (QWidget* w : {static_cast<QWidget*>(&window), static_cast<QWidget*>(tree), tree->viewport(), bar})
+        w->installEventFilter(&paints);
+    // Something else on the window changes first, as the tick of the box that asks for the list.
+    window.update(QRect(0, 0, 10, 10));
+    {
+        const TreeFill fill(*tree);
+        tree->clearNodes();
+        QList<NodeSpec> nodes;
+        for (int i = 0; i < 300; ++i)
+            nodes.append({QString(), QStringLiteral("?%1").arg(i), QStringLiteral("Course %1").arg(i)});
+        tree->addNodes(nodes);
+        tree->setSelectedNode(tree->topLevelItem(0));
+    }
+    QEventLoop loop;
+    for (int pass = 0; pass < 20 && loop.processEvents(); ++pass) {}
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(tree->header()->sectionSize(0), tree->viewport()->width());
+    EXPECT_EQ(paints.widths, QList<int>{tree->header()->sectionSize(0)});
+    for (QObject* w : {static_cast<QObject*>(&window), static_cast<QObject*>(tree), static_cast<QObject*>(bar)})
+        EXPECT_EQ(paints.counts.value(w), 1) << w->metaObject()->className();
+}
+
 class HandSizedColumn : public ::testing::TestWithParam<bool> {};
 
 TEST_P(HandSizedColumn, KeepsItsWidthWhenARowIsAdded)
