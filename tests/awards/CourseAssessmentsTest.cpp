@@ -52,6 +52,33 @@ protected:
         dlg::showModal(d);
         EXPECT_TRUE(ran);
     }
+    // Smith, a candidate of Algebra on Maths (62.5, 40, Pass, "resit"), selected on the course
+    // editor's assessments tab.
+    struct Candidate {
+        qint32 contactRef;
+        frmAddCourse* editor;
+        ctl::FastListView* list;
+    };
+    Candidate oneCandidate(bool graded)
+    {
+        const qint32 maths = course(QStringLiteral("Maths"));
+        const qint32 algebra = exam(QStringLiteral("Algebra"), QDate(2024, 1, 1), QDate(2024, 1, 2),
+                                    QStringLiteral("%"));
+        if (graded)
+            bands(algebra,
+                  {{QStringLiteral("50"), QStringLiteral("Pass")}, {QStringLiteral("70"), QStringLiteral("Merit")}});
+        const qint32 smith = contact(QStringLiteral("Smith"));
+        enrol(maths, smith);
+        linkExam(maths, algebra);
+        candidate(maths, algebra, smith, 62.5, 40, QStringLiteral("Pass"), QStringLiteral("resit"));
+        frmAddCourse& e = courseEditor(maths);
+        e.TabStrip1().setCurrentIndex(3);
+        e.ExamList_Click();
+        auto* list = child<ctl::FastListView>(&e, "StudentExam");
+        if (list->count() > 0)
+            list->setCurrentRowSelected(0);
+        return {smith, &e, list};
+    }
     static void choose(ctl::ListView* list, const QStringList& texts)
     {
         for (ctl::ListItem* row : list->items())
@@ -280,19 +307,11 @@ TEST_P(CourseAssessmentsTest, TheCourseEditorOpensThePickerAndTheResultDialog)
 // person changes another and saves: both stand.
 TEST_P(CourseAssessmentsTest, TheResultDialogWritesOnlyTheCellsThePersonChanged)
 {
-    const qint32 maths = course(QStringLiteral("Maths"));
-    const qint32 algebra = exam(QStringLiteral("Algebra"), QDate(2024, 1, 1), QDate(2024, 1, 2), QStringLiteral("%"));
-    bands(algebra, {{QStringLiteral("50"), QStringLiteral("Pass")}, {QStringLiteral("70"), QStringLiteral("Merit")}});
-    const qint32 smith = contact(QStringLiteral("Smith"));
-    enrol(maths, smith);
-    linkExam(maths, algebra);
-    candidate(maths, algebra, smith, 62.5, 40, QStringLiteral("Pass"), QStringLiteral("resit"));
-    frmAddCourse& e = courseEditor(maths);
-    e.TabStrip1().setCurrentIndex(3);
-    e.ExamList_Click();
-    auto* list = child<ctl::FastListView>(&e, "StudentExam");
+    const Candidate one = oneCandidate(true);
+    const qint32 smith = one.contactRef;
+    frmAddCourse& e = *one.editor;
+    auto* list = one.list;
     ASSERT_EQ(list->count(), 1);
-    list->setCurrentRowSelected(0);
 
     const struct {
         const char* what;
@@ -348,18 +367,11 @@ TEST_P(CourseAssessmentsTest, TheResultDialogWritesOnlyTheCellsThePersonChanged)
 // no row back and takes the candidate off the list.
 TEST_P(CourseAssessmentsTest, TheResultDialogNamesACandidateAnotherCopyRemoved)
 {
-    const qint32 maths = course(QStringLiteral("Maths"));
-    const qint32 algebra = exam(QStringLiteral("Algebra"), QDate(2024, 1, 1), QDate(2024, 1, 2), QStringLiteral("%"));
-    const qint32 smith = contact(QStringLiteral("Smith"));
-    enrol(maths, smith);
-    linkExam(maths, algebra);
-    candidate(maths, algebra, smith, 62.5, 40, QStringLiteral("Pass"), QStringLiteral("resit"));
-    frmAddCourse& e = courseEditor(maths);
-    e.TabStrip1().setCurrentIndex(3);
-    e.ExamList_Click();
-    auto* list = child<ctl::FastListView>(&e, "StudentExam");
+    const Candidate one = oneCandidate(false);
+    const qint32 smith = one.contactRef;
+    frmAddCourse& e = *one.editor;
+    auto* list = one.list;
     ASSERT_EQ(list->count(), 1);
-    list->setCurrentRowSelected(0);
     m_responder.answerMessage(dlg::Ok);
     onScreen("frmExamInfo", [&](QDialog* d) {
         ado::Connection other;
