@@ -314,8 +314,10 @@ bool RunWithRetry(const QString& procName, const std::function<void()>& work, lo
                 error.shownDetail = inDoubt ? ConnectionLostText() + QLatin1Char(' ') + UnansweredCommitText()
                                             : ConnectionLostText();
             const int answer = HandleError(procName, ignoreErrNumber, error);
-            if (answer == ErrRetry)
+            if (answer == ErrRetry) {
+                dlg::finishClickAWindowTook();
                 continue;
+            }
             if (lost && answer == ErrCancel) {
                 cancelOperation();
                 // Cancelled before the server could be asked about the unit's COMMIT.

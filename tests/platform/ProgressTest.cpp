@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -132,6 +135,70 @@ TEST(Progress, ResponderCancelIsTakenOnce)
     dlg::Progress second(QString(), QStringLiteral("Two"), 2);
     EXPECT_TRUE(second.step());
     EXPECT_TRUE(second.step());
+}
+
+// A press on a button leaves a box, whose work shows the progress window: the press's release
+// goes to that window. Once the window closed with the work done, the press clicks the button.
+TEST(Progress, APressTheWindowTookApartClicksOnceTheWorkIsDone)
+{
+    const struct {
+        const char* name;
+        bool windowOnLeaving; // else a window came and went before the press
+        bool cancelled;
+        int clicks;
+    } cases[] = {
+        {"the work done", true, false, 1},
+        {"the work cancelled", true, true, 0},
+        {"a window before the press, none during it", false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        auto* button = new QPushButton(QStringLiteral("Update"), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(button);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QWindow* handle = window.windowHandle();
+        const QPoint at = handle->mapFromGlobal(button->mapToGlobal(button->rect().center()));
+
+        dlg::Responder responder;
+        struct Leaving : QObject {
+            std::function<void()> work;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::FocusOut && work)
+                    std::exchange(work, nullptr)();
+                return false;
+            }
+        } leaving;
+        if (c.windowOnLeaving) {
+            leaving.work = [&] {
+                dlg::Progress progress(QString(), QStringLiteral("Waiting"), 0);
+                QTest::mouseEvent(QTest::MouseRelease, handle, Qt::LeftButton, {}, at);
+                if (c.cancelled)
+                    progress.cancel();
+            };
+        } else {
+            dlg::Progress(QString(), QStringLiteral("Waiting"), 0); // shown and closed at once
+            QTest::qWait(50);
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        }
+        box->installEventFilter(&leaving);
+        QTest::mouseEvent(QTest::MousePress, handle, Qt::LeftButton, {}, at);
+        if (!c.windowOnLeaving)
+            QTest::mouseEvent(QTest::MouseRelease, handle, Qt::LeftButton, {}, at);
+        QTest::qWait(20);
+        EXPECT_EQ(clicks, c.clicks);
+        box->removeEventFilter(&leaving);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -73,6 +75,61 @@ void setUnansweredHandler(UnansweredHandler handler)
 void setQuestionCheck(QuestionCheck check)
 {
     g_questionCheck = std::move(check);
+}
+
+namespace {
+
+// A press is handed out in two steps: to its window, which gives the focus where the press
+// goes, and then to the widget. A window shown in between (by the work of a box being left)
+// takes the press's release, and the button the press then reaches would stay down, its
+// click lost. Watched for every press, from the application's start.
+bool g_pressHandedOut = false;   // a press seen by its window and not yet by a widget
+bool g_windowTookPress = false;  // the last question shown came while a press was handed out
+bool g_finishTakenPress = false; // the next press a widget gets is that press: click it
+
+class PressWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        g_pressHandedOut = !watched->isWidgetType();
+        if (g_pressHandedOut)
+            return false;
+        if (!std::exchange(g_finishTakenPress, false))
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        // A person still holding the mouse button clicks it themselves.
+        if (!button || !button->isEnabled() || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton
+            || (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return false;
+        QTimer::singleShot(0, button, [button] { button->click(); });
+        return true;
+    }
+};
+
+void watchPresses()
+{
+    QCoreApplication::instance()->installEventFilter(new PressWatch);
+}
+Q_COREAPP_STARTUP_FUNCTION(watchPresses)
+
+} // namespace
+
+bool windowTakesPress()
+{
+    return g_pressHandedOut;
+}
+
+void finishTakenPress(bool taken)
+{
+    if (taken)
+        g_finishTakenPress = true;
+}
+
+void finishClickAWindowTook()
+{
+    finishTakenPress(g_windowTookPress);
 }
 
 QString defaultTitle()
@@ -158,6 +215,7 @@ void Responder::handleModal(QDialog* dialog)
 int messageBox(const QString& text, int style, const QString& title)
 {
     const QString caption = title.isEmpty() ? defaultTitle() : title;
+    g_windowTookPress = windowTakesPress();
     putting({QStringLiteral("message"), caption, text, style});
     if (Responder* r = Responder::current())
         return r->takeMessage({QStringLiteral("message"), caption, text, style});

@@ -36,6 +36,16 @@ int messageBox(const QString& text, int style = OkOnly, const QString& title = Q
 // Asks for one line of text; returns the default's untouched text when cancelled as empty.
 QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString(),
                  bool* ok = nullptr);
+// A window shown while a mouse press is being handed out (by the focus change the press
+// makes: a look-up as a box is left) takes that press's release, and the button the press
+// then reaches would stay down, its click lost. Called as the last question closes with the
+// work going on (Retry): where it took a press, the press, on reaching a button with the mouse
+// button already up, clicks it as the person meant.
+void finishClickAWindowTook();
+// The same for a window of its own (the progress window): whether one shown now takes a
+// press, and, as it closes with the work going on, that press finished.
+bool windowTakesPress();
+void finishTakenPress(bool taken);
 // Shows a dialog modal and returns its result code; it opens fitted (fitToScreen).
 int showModal(QDialog* dialog);
 // Makes a window's texts show whole before it opens: tab bars show every title (no eliding,

@@ -52,6 +52,7 @@ struct Progress::Impl {
     int maximum = 0;
     int lastShown = -1;
     bool cancelled = false;
+    bool tookPress = false;
 
     // A bar moves visibly once in a thousandth at most; between those moves a job of
     // millions of steps leaves it alone, as the bar's own check measures its text each time.
@@ -72,6 +73,7 @@ struct Progress::Impl {
 Progress::Progress(const QString& title, const QString& label, int maximum, QWidget* parent, QProgressBar* mirror)
     : d(std::make_unique<Impl>())
 {
+    d->tookPress = windowTakesPress();
     d->window = std::make_unique<ProgressWindow>(parent);
     QDialog* w = d->window.get();
     w->setObjectName(QStringLiteral("ProgressDialog"));
@@ -108,6 +110,8 @@ Progress::~Progress()
 {
     d->window->onCancel = nullptr;
     d->window->hide();
+    if (!d->cancelled)
+        finishTakenPress(d->tookPress);
 }
 
 void Progress::setLabel(const QString& label)
