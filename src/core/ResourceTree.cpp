@@ -30,6 +30,23 @@ std::optional<QString> parentKeyOf(QStringView key)
     return k.kind == NodeKey::Kind::Event ? QString() : k.parentKey().text();
 }
 
+// A key's number written straight after the text: a thousand keys made through a text of
+// each number cost more than the rest of their writing.
+void appendNumber(QString& text, qint32 number)
+{
+    char16_t digits[12];
+    char16_t* end = digits + std::size(digits);
+    char16_t* at = end;
+    quint32 rest = number < 0 ? 0u - quint32(number) : quint32(number);
+    do {
+        *--at = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0)
+        *--at = u'-';
+    text.append(reinterpret_cast<const QChar*>(at), end - at);
+}
+
 // The nodes a user can select or be shown, in the order they were added: none is made for them.
 QList<ctl::TreeNode*> shownInAddOrder(const ctl::TreeView& tree)
 {
@@ -274,7 +291,8 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
     // student's key, and of the key of the student before it where that is not new, in one
     // text; each event's keys are then written char by char after them.
     QString heads;
-    QList<qsizetype> headAt, afterAt; // where each head starts; -1: no head of one before
+    heads.reserve(added.size() * 2 * 13); // 'A', a number and ';', for the student and the one before
+    QList<qsizetype> headAt, afterAt;     // where each head starts; -1: no head of one before
     QList<qsizetype> headSize, afterSize;
     headAt.reserve(added.size());
     afterAt.reserve(added.size());
@@ -283,7 +301,7 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
     const auto appendHead = [&heads](qint32 contactRef, QList<qsizetype>& at, QList<qsizetype>& size) {
         at.append(heads.size());
         heads += QLatin1Char('A');
-        heads += QString::number(contactRef);
+        appendNumber(heads, contactRef);
         heads += QLatin1Char(';');
         size.append(heads.size() - at.constLast());
     };
@@ -313,39 +331,55 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
         tree->reserveInserts(events.size() * added.size(), chars);
     QString keys;
     QList<ctl::TreeView::ChildInsert> nodes;
+    // Where each key's event number lies in `keys`: an event numbered with as many digits as the
+    // last one's takes the last one's keys and nodes with only those digits written over.
+    QList<qsizetype> tailsAt;
+    qsizetype tailSize = -1;
     for (qint32 eventRef : std::as_const(events)) {
         const QString group = NodeKey::group(QLatin1Char('A'), eventRef).text();
         const QString tail = QString::number(eventRef);
-        // NodeKey::attendance's texts, in one text the nodes view: written whole first.
-        qsizetype tails = 0;
-        for (qsizetype i = 0; i < added.size(); ++i)
-            tails += afterAt.at(i) < 0 ? 1 : 2;
-        keys.resize(headChars + tails * tail.size());
-        QChar* const first = keys.data();
-        QChar* to = first;
-        const QChar* const from = heads.constData();
-        const auto write = [&to, from, &tail](qsizetype at, qsizetype size) {
-            std::copy_n(from + at, size, to);
-            to += size;
-            to = std::copy_n(tail.constData(), tail.size(), to);
-        };
-        nodes.resize(added.size());
-        ctl::TreeView::ChildInsert* const node = nodes.data();
-        const QStringView all(keys);
-        for (qsizetype i = 0; i < added.size(); ++i) {
-            const PlacedStudent& p = added.at(i);
-            const qsizetype keyAt = to - first;
-            write(headAt.at(i), headSize.at(i));
-            const QStringView key = all.sliced(keyAt, to - first - keyAt);
-            QStringView after;
-            if (i > 0 && added.at(i - 1).at == p.at - 1) {
-                after = node[i - 1].key;
-            } else if (afterAt.at(i) >= 0) {
-                const qsizetype afterKeyAt = to - first;
-                write(afterAt.at(i), afterSize.at(i));
-                after = all.sliced(afterKeyAt, to - first - afterKeyAt);
+        if (tail.size() == tailSize) {
+            QChar* const out = keys.data();
+            const QChar* const digits = tail.constData();
+            for (const qsizetype at : std::as_const(tailsAt))
+                for (qsizetype c = 0; c < tailSize; ++c)
+                    out[at + c] = digits[c];
+        } else {
+            tailSize = tail.size();
+            tailsAt.clear();
+            // NodeKey::attendance's texts, in one text the nodes view: written whole first.
+            qsizetype tails = 0;
+            for (qsizetype i = 0; i < added.size(); ++i)
+                tails += afterAt.at(i) < 0 ? 1 : 2;
+            tailsAt.reserve(tails);
+            keys.resize(headChars + tails * tail.size());
+            QChar* const first = keys.data();
+            QChar* to = first;
+            const QChar* const from = heads.constData();
+            const auto write = [&to, first, from, &tail, &tailsAt](qsizetype at, qsizetype size) {
+                std::copy_n(from + at, size, to);
+                to += size;
+                tailsAt.append(to - first);
+                to = std::copy_n(tail.constData(), tail.size(), to);
+            };
+            nodes.resize(added.size());
+            ctl::TreeView::ChildInsert* const node = nodes.data();
+            const QStringView all(keys);
+            for (qsizetype i = 0; i < added.size(); ++i) {
+                const PlacedStudent& p = added.at(i);
+                const qsizetype keyAt = to - first;
+                write(headAt.at(i), headSize.at(i));
+                const QStringView key = all.sliced(keyAt, to - first - keyAt);
+                QStringView after;
+                if (i > 0 && added.at(i - 1).at == p.at - 1) {
+                    after = node[i - 1].key;
+                } else if (afterAt.at(i) >= 0) {
+                    const qsizetype afterKeyAt = to - first;
+                    write(afterAt.at(i), afterSize.at(i));
+                    after = all.sliced(afterKeyAt, to - first - afterKeyAt);
+                }
+                node[i] = {p.at, after, key, p.text, ImgUncheck, ImgUser};
             }
-            node[i] = {p.at, after, key, p.text, ImgUncheck, ImgUser};
         }
         // Every event lists the students alike, as the build lists them: the places read under
         // the first hold under the others.

@@ -45,9 +45,10 @@ struct PickerCase {
     // Before the picker's OK another copy enrols "Other", or the first student picked, or
     // stores Cole's payment, by plain SQL.
     enum { None, Enrols, EnrolsPicked, Pays } otherCopy;
-    bool tabInPlace;  // the tab takes the change without a full read
-    bool treeInPlace; // the tree takes it, and "Update Course" reads no tree
-    bool opened;      // the first event's attendance opened in the tree before, its nodes made
+    bool tabInPlace;   // the tab takes the change without a full read
+    bool treeInPlace;  // the tree takes it, and "Update Course" reads no tree
+    bool opened;       // the first event's attendance opened in the tree before, its nodes made
+    bool acrossDigits; // the events numbered up to a power of ten (8, 9, 10): keys of two lengths
 };
 
 const PickerCase kCases[] = {
@@ -57,16 +58,32 @@ const PickerCase kCases[] = {
      PickerCase::None,
      true,
      true,
+     false,
      false},
-    {"among nodes made", {"aaron", "Cole", "zz"}, {}, PickerCase::None, true, true, true},
-    {"added and dropped", {"Dunn", "Mackay"}, {"Baker"}, PickerCase::None, true, true, false},
-    {"dropped alone", {}, {"Cole", "Evans"}, PickerCase::None, true, true, true},
-    {"a dropped student who attended stays as an attendee", {"Dunn"}, {"Adams"}, PickerCase::None, true, false, false},
-    {"an attendee not enrolled enrols", {"Visitor", "Dunn"}, {}, PickerCase::None, true, false, false},
-    {"another copy enrolled meanwhile", {"Dunn"}, {}, PickerCase::Enrols, false, false, false},
-    {"another copy enrolled one picked", {"Dunn", "Mackay"}, {}, PickerCase::EnrolsPicked, false, false, false},
-    {"another copy stored a payment meanwhile", {"Dunn"}, {}, PickerCase::Pays, false, false, false},
+    {"events numbered across a digit", {"aaron", "Baker", "Cole", "zz"}, {}, PickerCase::None, true, true, false, true},
+    {"among nodes made", {"aaron", "Cole", "zz"}, {}, PickerCase::None, true, true, true, false},
+    {"added and dropped", {"Dunn", "Mackay"}, {"Baker"}, PickerCase::None, true, true, false, false},
+    {"dropped alone", {}, {"Cole", "Evans"}, PickerCase::None, true, true, true, false},
+    {"a dropped student who attended stays as an attendee",
+     {"Dunn"},
+     {"Adams"},
+     PickerCase::None,
+     true,
+     false,
+     false,
+     false},
+    {"an attendee not enrolled enrols", {"Visitor", "Dunn"}, {}, PickerCase::None, true, false, false, false},
+    {"another copy enrolled meanwhile", {"Dunn"}, {}, PickerCase::Enrols, false, false, false, false},
+    {"another copy enrolled one picked", {"Dunn", "Mackay"}, {}, PickerCase::EnrolsPicked, false, false, false, false},
+    {"another copy stored a payment meanwhile", {"Dunn"}, {}, PickerCase::Pays, false, false, false, false},
 };
+
+bool powerOfTen(qint32 n)
+{
+    while (n >= 10 && n % 10 == 0)
+        n /= 10;
+    return n == 1;
+}
 
 class PickerPlacesStudentsTest : public CourseEditorFixture {};
 
@@ -78,7 +95,15 @@ TEST_P(PickerPlacesStudentsTest, TheTabAndTheTreeShowWhatAFreshOpenShows)
     for (const PickerCase& pc : kCases) {
         SCOPED_TRACE(pc.name);
         const qint32 c = course(QStringLiteral("Placing %1").arg(QLatin1String(pc.name)));
+        if (pc.acrossDigits) {
+            const qint32 spare = course(QStringLiteral("Spare events of %1").arg(QLatin1String(pc.name)));
+            for (qint32 last = event(spare, 1, 20270101), n = 2; !powerOfTen(last + 3); ++n)
+                last = event(spare, n, 20270101);
+        }
         const qint32 e1 = event(c, 1, 20270301), e2 = event(c, 2, 20270308), e3 = event(c, 3, 20270315);
+        if (pc.acrossDigits) {
+            ASSERT_TRUE(powerOfTen(e3)) << e1 << ' ' << e2 << ' ' << e3;
+        }
         // Names alike but for case and key, as the list orders them.
         QHash<QString, qint32> who;
         for (const auto& [surname, forename] : QList<std::pair<QString, QString>>{{"Adams", "Ann"},
