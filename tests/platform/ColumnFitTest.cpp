@@ -214,40 +214,68 @@ INSTANTIATE_TEST_SUITE_P(PictureOrTickBox, ItemsColumnFit, ::testing::Values(0, 
                          [](const auto& info) { return std::string(info.param == 0 ? "Picture" : "TickBox"); });
 
 // A list filled while shown, as a booking list is (a row moved out, the first selected), is
-// painted once, in columns already fitted to its rows: the fit's resizes leave no second paint
-// for a later pass of the event loop.
+// painted once, in columns already fitted to its rows, with the scroll bar its rows bring: the
+// fit's resizes and the bar's coming leave no second paint for a later pass of the event loop,
+// and no sideways bar shown for a moment. A list left empty is not painted again.
 TEST(ItemsColumnFit, AListFilledWhileShownIsPaintedOnceInItsFittedColumns)
 {
-    ListView list;
-    list.setColumns({QStringLiteral("Venues")});
-    list.resize(200, 400);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QWidget window;
+    auto* list = new ListView(&window);
+    list->setColumns({QStringLiteral("Venues")});
+    list->setGeometry(0, 0, 200, 400);
+    auto* empty = new ListView(&window);
+    empty->setColumns({QStringLiteral("Venues")});
+    empty->setGeometry(200, 0, 200, 400);
+    window.resize(400, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
+    ASSERT_FALSE(list->verticalScrollBar()->isVisible());
     struct Paints : QObject {
         const QHeaderView* header = nullptr;
-        QList<int> widths; // the column's width at each paint
-        bool eventFilter(QObject*, QEvent* event) override
+        QObject* rows = nullptr;
+        QObject* sideways = nullptr;
+        QHash<QObject*, int> counts;
+        QList<int> widths; // the column's width at each paint of the rows
+        int sidewaysShown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint)
-                widths.append(header->sectionSize(0));
+            if (event->type() == QEvent::Paint) {
+                ++counts[watched];
+                if (watched == rows)
+                    widths.append(header->sectionSize(0));
+            }
+            if (event->type() == QEvent::Show && watched == sideways)
+                ++sidewaysShown;
             return false;
         }
     } paints;
-    paints.header = list.header();
-    list.viewport()->installEventFilter(&paints);
-    const int before = list.header()->sectionSize(0);
+    QWidget* bar = list->verticalScrollBar();
+    QWidget* sideways = list->horizontalScrollBar()->parentWidget();
+    paints.header = list->header();
+    paints.rows = list->viewport();
+    paints.sideways = sideways;
+    for (QWidget* w : {static_cast<QWidget*>(&window), static_cast<QWidget*>(list), list->viewport(), bar, sideways,
+                       empty->viewport()})
+        w->installEventFilter(&paints);
+    const int before = list->header()->sectionSize(0);
+    empty->clearItems();
     QList<ListItem*> rows;
     for (int i = 0; i < 300; ++i)
-        rows.append(list.makeItem(QStringLiteral("!%1").arg(i), QStringLiteral("[V%1] Hall %1").arg(i)));
-    list.addItems(rows);
-    list.removeItem(QStringLiteral("!7"));
-    list.setSelectedItem(list.itemAt(1));
+        rows.append(list->makeItem(QStringLiteral("!%1").arg(i), QStringLiteral("[V%1] Hall %1").arg(i)));
+    list->addItems(rows);
+    list->removeItem(QStringLiteral("!7"));
+    list->setSelectedItem(list->itemAt(1));
     QEventLoop loop;
     for (int pass = 0; pass < 20 && loop.processEvents(); ++pass) {}
-    list.viewport()->removeEventFilter(&paints);
-    ASSERT_NE(list.header()->sectionSize(0), before);
-    EXPECT_EQ(paints.widths, QList<int>{list.header()->sectionSize(0)});
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_NE(list->header()->sectionSize(0), before);
+    EXPECT_EQ(list->header()->sectionSize(0), list->viewport()->width());
+    EXPECT_EQ(paints.widths, QList<int>{list->header()->sectionSize(0)});
+    for (QObject* w : {static_cast<QObject*>(&window), static_cast<QObject*>(list), static_cast<QObject*>(bar)})
+        EXPECT_EQ(paints.counts.value(w), 1) << w->metaObject()->className();
+    EXPECT_EQ(paints.sidewaysShown, 0);
+    EXPECT_EQ(paints.counts.value(empty->viewport()), 0);
 }
 
 // A tree refilled while shown after its window already waits to be painted, its first node

@@ -47,9 +47,16 @@ BookingResult runBooking(const QString& proc, const BookingTable& t, qint32 cour
 
 // The staff text of a contact: "surname, forename". The lists read their columns by
 // position: a staff list holds every holder of a role.
+// Made in one allocation, each name decoded into a spare kept from row to row.
+QString staffText(const ado::RowView& row, int forename, int surname, QString& spareSurname, QString& spareForename)
+{
+    return row.text(surname, spareSurname) % QLatin1String(", ") % row.text(forename, spareForename);
+}
+
 QString staffText(const ado::RowView& row, int forename, int surname)
 {
-    return row.text(surname) % QLatin1String(", ") % row.text(forename);
+    QString spareSurname, spareForename;
+    return staffText(row, forename, surname, spareSurname, spareForename);
 }
 
 const QString kStaffList = QStringLiteral(
@@ -84,21 +91,6 @@ QString codedName(const ado::RowView& row)
     return FormatCodedName(row.text(2), row.text(1));
 }
 
-// Moves the item of key from avail to used; one the available list lacks joins the used
-// list under fallbackText. A key already used is left alone.
-void moveBooked(ctl::ListView& avail, ctl::ListView& used, const QString& key, const QString& fallbackText)
-{
-    if (used.findItem(key))
-        return;
-    if (ctl::ListItem* found = avail.findItem(key)) {
-        const QString text = found->text();
-        avail.removeItem(key);
-        used.addItem(key, text)->setSelected(false);
-        return;
-    }
-    used.addItem(key, fallbackText)->setSelected(false);
-}
-
 void showUsed(const QString& proc, ctl::ListView& avail, ctl::ListView& used, const QString& query,
               const QVariantList& params, QString (*fallback)(const ado::RowView&))
 {
@@ -113,8 +105,23 @@ void showUsed(const QString& proc, ctl::ListView& avail, ctl::ListView& used, co
             else
                 booked.append({itemKey(key), fallback(row)});
         });
-        for (const auto& [key, text] : std::as_const(booked))
-            moveBooked(avail, used, key, text);
+        // Each booked item leaves the available list for the used one, which takes them in one
+        // insertion; one the available list lacks comes under its own text. A key already used
+        // is left alone.
+        QList<ctl::ListItem*> moved;
+        QSet<QString> keys;
+        for (const auto& [key, text] : std::as_const(booked)) {
+            if (keys.contains(key))
+                continue;
+            keys.insert(key);
+            if (ctl::ListItem* found = avail.findItem(key)) {
+                moved.append(used.makeItem(key, found->text()));
+                avail.removeItem(key);
+            } else {
+                moved.append(used.makeItem(key, text));
+            }
+        }
+        used.addItems(moved);
     });
     selectFirst(avail);
     selectFirst(used);
@@ -280,9 +287,10 @@ void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
         list.clearItems();
         // Added in one insertion; a failure part way still shows the rows read before it.
         QList<ctl::ListItem*> items;
+        QString surname, forename;
         try {
             DBConnection().readColumns(kStaffList, {roleTypeRef}, [&](const ado::RowView& row) {
-                items.append(list.makeItem(itemKey(row.integer(0)), staffText(row, 1, 2)));
+                items.append(list.makeItem(itemKey(row.integer(0)), staffText(row, 1, 2, surname, forename)));
             });
         } catch (...) {
             list.addItems(items);

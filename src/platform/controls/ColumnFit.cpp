@@ -1,5 +1,7 @@
 #include "platform/controls/ColumnFit.h"
 
+#include "platform/controls/TextDelegate.h"
+
 #include "platform/shell/Processor.h"
 
 #include <QAbstractItemView>
@@ -12,6 +14,7 @@
 #include <array>
 #include <bitset>
 #include <cmath>
+#include <typeinfo>
 
 namespace ctl::fit {
 
@@ -89,7 +92,10 @@ Need columnNeed(const QAbstractItemView& view, const QHeaderView& header, const 
         QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
         if (!delegate)
             return;
-        const int width = delegate->sizeHint(option, index).width();
+        const auto* textDelegate = typeid(*delegate) == typeid(TextDelegate) ? static_cast<TextDelegate*>(delegate)
+                                                                             : nullptr;
+        const int width = textDelegate ? textDelegate->widthHint(option, index)
+                                       : delegate->sizeHint(option, index).width();
         const QString text = index.data(Qt::DisplayRole).toString();
         // Its first characters and the ellipsis after them, the rest of the cell (a margin, a
         // picture) as the delegate measured it.

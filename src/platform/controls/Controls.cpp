@@ -441,6 +441,67 @@ void installAccessibleTabs()
     QAccessible::installFactory(tabBarAccessible);
 }
 
+namespace {
+
+// A widget shown asks for its first paint by a posted request. When a refill shows a scroll
+// bar, that request comes after the window's paint already pending, which paints the bar
+// whole; left alone, it would paint the window a second time. Only that first request is
+// dropped, and only when a paint since the show covered the widget whole.
+class ShownPaintedOnce : public QObject {
+public:
+    using QObject::QObject;
+    void watch(QWidget* widget)
+    {
+        if (widget)
+            widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show: m_shown.insert(watched, false); break;
+        case QEvent::Paint: {
+            const auto shown = m_shown.find(watched);
+            if (shown != m_shown.end()
+                && QRegion(static_cast<QWidget*>(watched)->rect())
+                       .subtracted(static_cast<QPaintEvent*>(event)->region())
+                       .isEmpty())
+                *shown = true;
+            break;
+        }
+        case QEvent::UpdateLater: {
+            const auto shown = m_shown.find(watched);
+            if (shown == m_shown.end())
+                break;
+            const bool painted = *shown;
+            m_shown.erase(shown);
+            if (painted)
+                return true;
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // Widgets shown whose first request has not come yet: whether painted whole since.
+    QHash<QObject*, bool> m_shown;
+};
+
+} // namespace
+
+// For both scroll bars of view and their frames.
+void paintShownBarsOnce(QAbstractScrollArea* view)
+{
+    auto* shown = new ShownPaintedOnce(view);
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
+        shown->watch(bar);
+        shown->watch(bar->parentWidget());
+    }
+}
+
 // Left unset, a header works its minimum section size out from its font's widest
 // character each time it lays its sections out, after every fill: that costs more than
 // filling a list of hundreds. It is worked out once for each font and style.
@@ -462,6 +523,7 @@ void fixMinimumSectionSize(QHeaderView* header)
 
 ListView::ListView(QWidget* parent) : QTreeWidget(parent)
 {
+    paintShownBarsOnce(this);
     installAccessibleTabs();
     fixMinimumSectionSize(header());
     setRootIsDecorated(false);
@@ -766,6 +828,9 @@ void ListView::removeItem(const QString& key)
 
 void ListView::clearItems()
 {
+    // An empty list is left as it is: a reset would lay it out and paint it again a pass later.
+    if (topLevelItemCount() == 0)
+        return;
     clear();
 }
 
@@ -807,9 +872,10 @@ void ListView::showEvent(QShowEvent* event)
 bool ListView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        const bool handled = QTreeWidget::viewportEvent(event);
+        // Spread over the new width before the view sets its scroll bars: from the old widths it
+        // would show a sideways bar for a moment, and the list would be laid out and painted again.
         spreadColumns();
-        return handled;
+        return QTreeWidget::viewportEvent(event);
     }
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);

@@ -56,6 +56,25 @@ const QTextLayout& TextDelegate::laidOut(const QString& text, const QStyleOption
     return *layout;
 }
 
+int TextDelegate::widthHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty() || opt.text.contains(QLatin1Char('\n')) || opt.text.contains(QChar::LineSeparator)
+        || (opt.features
+            & (QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator
+               | QStyleOptionViewItem::WrapText))
+        || index.data(Qt::SizeHintRole).isValid())
+        return QStyledItemDelegate::sizeHint(option, index).width();
+    // The style's width is its text's, rounded up, and margins that do not depend on it.
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QString text = opt.text;
+    opt.text.clear();
+    const int margins = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget).width();
+    return margins + qCeil(laidOut(text, opt, widget).lineAt(0).naturalTextWidth());
+}
+
 void TextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;

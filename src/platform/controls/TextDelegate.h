@@ -23,6 +23,9 @@ public:
     // as the view says; any other cell (a text of several lines among them) as the style paints
     // it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The width of sizeHint. A cell of one line of text alone has its text measured on the layout
+    // kept for painting it, so that a list's column fit and its paint lay that text out once.
+    int widthHint(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
     // A text laid out on one line, kept for as long as the font, direction and resolution it

@@ -28,6 +28,7 @@ namespace ctl {
 
 void installAccessibleTabs();
 void fixMinimumSectionSize(QHeaderView* header);
+void paintShownBarsOnce(QAbstractScrollArea* view);
 
 namespace {
 
@@ -733,64 +734,9 @@ private:
     mutable QHash<QString, Measured> m_measured;
 };
 
-namespace {
-
-// A widget shown asks for its first paint by a posted request. When a refill shows a scroll
-// bar, that request comes after the window's paint already pending, which paints the bar
-// whole; left alone, it would paint the window a second time. Only that first request is
-// dropped, and only when a paint since the show covered the widget whole.
-class ShownPaintedOnce : public QObject {
-public:
-    using QObject::QObject;
-    void watch(QWidget* widget)
-    {
-        if (widget)
-            widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Show: m_shown.insert(watched, false); break;
-        case QEvent::Paint: {
-            const auto shown = m_shown.find(watched);
-            if (shown != m_shown.end()
-                && QRegion(static_cast<QWidget*>(watched)->rect())
-                       .subtracted(static_cast<QPaintEvent*>(event)->region())
-                       .isEmpty())
-                *shown = true;
-            break;
-        }
-        case QEvent::UpdateLater: {
-            const auto shown = m_shown.find(watched);
-            if (shown == m_shown.end())
-                break;
-            const bool painted = *shown;
-            m_shown.erase(shown);
-            if (painted)
-                return true;
-            break;
-        }
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    // Widgets shown whose first request has not come yet: whether painted whole since.
-    QHash<QObject*, bool> m_shown;
-};
-
-} // namespace
-
 TreeView::TreeView(QWidget* parent) : QTreeView(parent)
 {
-    auto* shown = new ShownPaintedOnce(this);
-    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
-        shown->watch(bar);
-        shown->watch(bar->parentWidget());
-    }
+    paintShownBarsOnce(this);
     installAccessibleTabs();
     m_root = new TreeNode(this);
     m_model = new TreeModel(this, m_root);
