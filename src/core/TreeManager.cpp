@@ -89,6 +89,9 @@ void RemoveItemNodes(ctl::TreeView& tree, qint32 itemRef)
 
 TreeManager::TreeManager(TreeManagerKind kind, QWidget* parent) : QWidget(parent), m_kind(std::move(kind))
 {
+    // Every manager fills its tree as it opens.
+    if (m_kind.fillQueries)
+        DBConnection().readAhead(m_kind.fillQueries(false));
     buildControls();
     buildMenu();
 }
