@@ -230,6 +230,8 @@ private:
     void buildControls();
     void buildMenu();
     void rebuild();
+    // Sends the queries of the fill to come (see TreeManagerKind::fillQueries).
+    void sendFillAhead(bool simpleList);
 
     // Whether the record of a node's key ("?" an item, "!" a folder) is still stored.
     bool stored(const QString& key) const;
