@@ -89,6 +89,8 @@ void RemoveItemNodes(ctl::TreeView& tree, qint32 itemRef)
 
 TreeManager::TreeManager(TreeManagerKind kind, QWidget* parent) : QWidget(parent), m_kind(std::move(kind))
 {
+    // Every manager fills its tree as it opens.
+    sendFillAhead(false);
     buildControls();
     buildMenu();
 }
@@ -204,6 +206,12 @@ void TreeManager::rebuild()
         LoadTreeState(m_list, m_kind.stateFile);
 }
 
+void TreeManager::sendFillAhead(bool simpleList)
+{
+    if (m_kind.fillQueries)
+        DBConnection().readAhead(m_kind.fillQueries(simpleList));
+}
+
 void TreeManager::Form_Refresh()
 {
     refill();
@@ -221,6 +229,7 @@ void TreeManager::refill()
 
 void TreeManager::RefBtn_Click()
 {
+    sendFillAhead(simpleList());
     // One state file in the program folder for every caller.
     if (!simpleList())
         SaveTreeState(m_list, m_kind.stateFile);
@@ -229,6 +238,7 @@ void TreeManager::RefBtn_Click()
 
 void TreeManager::CheckView_Click()
 {
+    sendFillAhead(simpleList());
     if (simpleList()) {
         SaveTreeState(m_list, m_kind.stateFile);
         m_list->setRootIsDecorated(false);

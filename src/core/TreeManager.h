@@ -94,6 +94,9 @@ struct TreeManagerKind {
     // Clears the tree and fills it: every folder and each item under every folder it is filed
     // in, or each item once at the top level for the simple list.
     std::function<void(ctl::TreeView& tree, bool simpleList)> fill;
+    // The queries fill reads, in its order: sent to the server before the window is made, so
+    // that the server works on them meanwhile.
+    std::function<QStringList(bool simpleList)> fillQueries;
     // Below 1 refuses the name (the procedure has said why).
     std::function<qint32(const QString& name, qint32 itemRef)> renameItem;
     std::function<qint32(const QString& label, qint32 href, qint32 parent)> renameFolder;
@@ -227,6 +230,8 @@ private:
     void buildControls();
     void buildMenu();
     void rebuild();
+    // Sends the queries of the fill to come (see TreeManagerKind::fillQueries).
+    void sendFillAhead(bool simpleList);
 
     // Whether the record of a node's key ("?" an item, "!" a folder) is still stored.
     bool stored(const QString& key) const;

@@ -47,6 +47,7 @@ TreeManagerKind courseKind()
     kind.fill = [](ctl::TreeView& tree, bool simpleList) {
         Course_FillCourseList(tree, simpleList, false, !simpleList);
     };
+    kind.fillQueries = CourseTreeQueries;
     kind.newItemCaption = "Course";
     kind.editCaption = "Edit/View";
     kind.pasteTools = {{"ID_PasteDuplicate", "Paste Duplicate"}};

@@ -213,7 +213,8 @@ bool IsWebAddress(const QString& target)
 
 QStringList DocumentTreeQueries(bool simpleList)
 {
-    return simpleList ? QStringList{kDocs} : folders::FolderQueries(DocumentFolders()) << kDocLinks << kDocs;
+    return simpleList ? QStringList{kDocs}
+                      : QStringList{kDocs} << kDocLinks << folders::FolderQueries(DocumentFolders());
 }
 
 void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& images, bool withFolders)
@@ -240,6 +241,12 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
     // name once for all the document's nodes, and the target is only looked at.
     QString name, target;
     folders::FiledLinks links;
+    struct Doc {
+        qint32 reportRef;
+        ctl::NodeBatch::Text shown;
+        DocLook look;
+    };
+    std::vector<Doc> docs;
     const auto add = [&](ctl::NodeBatch::Text parent, QStringView nodeKey, ctl::NodeBatch::Text shown,
                          const DocLook& look) {
         nodes.addStored(parent, nodes.storeText(nodeKey), shown, look.picture, QString(),
@@ -256,38 +263,48 @@ void ADO_Document_FillDocList(ctl::TreeView& tree, bool simpleList, ImageList& i
             });
             return;
         }
-        // Each document in name order, under each of its folders in folder order: its rows
-        // taken once the folders are shown and the links kept, read with them in one go.
+        // Each document in name order, under each of its folders in folder order. The documents
+        // come first, their rows kept while the server works on the links and the folders; their
+        // nodes are made once the links are kept.
         const auto folderReads = withFolders ? folderNodes.reads() : decltype(folderNodes.reads()){};
-        const auto linkReads = links.reads(DocumentFolders());
+        auto linkReads = links.reads(DocumentFolders());
+        docs.clear();
         const auto onDoc = [&](const ado::RowView& row) {
             const auto reportRef = qint32(row.integer(0));
             const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, name));
-            const DocLook look = looks.of(row, 2, target);
-            const std::span<const folders::FiledLinks::Link> filed = links.of(reportRef);
-            if (filed.empty()) {
-                unfiled.append(reportRef);
-                add({}, key.make(reportRef), shown, look);
-                return;
-            }
-            for (const folders::FiledLinks::Link& link : filed) {
-                const auto href = qint32(link.folder);
-                if (href == 0) {
+            docs.push_back({reportRef, shown, looks.of(row, 2, target)});
+        };
+        const auto addDocs = [&] {
+            for (const auto& [reportRef, shown, look] : docs) {
+                const std::span<const folders::FiledLinks::Link> filed = links.of(reportRef);
+                if (filed.empty()) {
+                    unfiled.append(reportRef);
                     add({}, key.make(reportRef), shown, look);
                     continue;
                 }
-                // A link to a folder without a node adds nothing.
-                auto parent = folderKeys.find(href);
-                if (parent == folderKeys.end()) {
-                    parent = folderKeys.insert(href, {folderKey(href), {}});
-                    parent->stored = nodes.storeText(parent->text);
+                for (const folders::FiledLinks::Link& link : filed) {
+                    const auto href = qint32(link.folder);
+                    if (href == 0) {
+                        add({}, key.make(reportRef), shown, look);
+                        continue;
+                    }
+                    // A link to a folder without a node adds nothing.
+                    auto parent = folderKeys.find(href);
+                    if (parent == folderKeys.end()) {
+                        parent = folderKeys.insert(href, {folderKey(href), {}});
+                        parent->stored = nodes.storeText(parent->text);
+                    }
+                    add(parent->stored, key.make(reportRef, parent->text), shown, look);
                 }
-                add(parent->stored, key.make(reportRef, parent->text), shown, look);
             }
         };
+        linkReads[1].onEnd = [keep = std::move(linkReads[1].onEnd), &addDocs] {
+            keep();
+            addDocs();
+        };
         const ado::Connection::Read reads[] = {
-            folderReads[0], folderReads[1], linkReads[0], linkReads[1], {kDocs, {}, onDoc, {}}};
-        DBConnection().readColumns(std::span(reads).subspan(withFolders ? 0 : folderReads.size()));
+            {kDocs, {}, onDoc, {}}, linkReads[0], linkReads[1], folderReads[0], folderReads[1]};
+        DBConnection().readColumns(std::span(reads).first(withFolders ? std::size(reads) : 1 + linkReads.size()));
     });
     tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A document in no folder that is there is filed at the root from now on.

@@ -48,6 +48,7 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
     };
     kind.findFolder = [](qint32 href) { return Document_FindItem(FolderDescription, href); };
     kind.fill = [self](ctl::TreeView& tree, bool simpleList) { FillDocumentTree(tree, simpleList, self->m_images); };
+    kind.fillQueries = DocumentTreeQueries;
     kind.leadTools = {{"ID_View", "Run", true}, {"ID_Properties", "Properties", true}};
     kind.newItemCaption = "Document";
     kind.editCaption = "Edit";

@@ -798,6 +798,104 @@ TEST_P(ReadColumns, AReadSentAheadIsAnsweredMeanwhileOnPostgres)
     EXPECT_EQ(read(ahead, {2}), fromTwo);
 }
 
+// Queries without values sent ahead together: the same queries in the same order take their
+// answers, started as one statement; anything else first (another statement, a transaction,
+// the same queries in another order) drops them. A failure among them shows where they are
+// taken, as does a session the server ended meanwhile, and the connection runs the next
+// statement (opened again after the lost one). Elsewhere than on PostgreSQL nothing is sent.
+TEST_P(ReadColumns, QueriesSentAheadTogetherAreTakenByTheSameReadsAndDroppedByAnyOther)
+{
+    if (!m_ready)
+        GTEST_SKIP() << "no engine";
+    const QString high = QStringLiteral("SELECT id FROM t WHERE id >= 3 ORDER BY id");
+    const QString first = QStringLiteral("SELECT name FROM t WHERE id = 1");
+    const QString nowhere = QStringLiteral("SELECT id FROM nowhere");
+    QStringList seen;
+    const auto readTogether = [&](const QStringList& queries) {
+        seen.clear();
+        std::vector<ado::Connection::Read> reads;
+        for (const QString& sql : queries)
+            reads.push_back({sql,
+                             {},
+                             [&seen](const ado::RowView& row) { seen << row.text(0); },
+                             [&seen] { seen << QStringLiteral("."); }});
+        db().readColumns(std::span<const ado::Connection::Read>(reads));
+        return seen;
+    };
+    const QStringList both{"3", "4", ".", "Zoë Smith", "."};
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+        QStringList asked;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"taken", [] {}, {high, first}, both},
+        {"another statement first",
+         [this] { EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 4); },
+         {high, first},
+         both},
+        {"a transaction first",
+         [this] {
+             ado::Transaction work(db());
+             db().execute(QStringLiteral("UPDATE t SET parent = 1 WHERE id = 2"));
+             work.commit();
+         },
+         {high, first},
+         both},
+        {"asked in another order", [] {}, {first, high}, {"Zoë Smith", ".", "3", "4", "."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().readAhead(QStringList{high, first});
+        c.between();
+        const quint64 started = db().statementsStarted();
+        EXPECT_EQ(readTogether(c.asked), c.rows);
+        if (isPostgres()) {
+            EXPECT_EQ(db().statementsStarted(), started + 1);
+        }
+    }
+
+    db().readAhead(QStringList{high, nowhere});
+    EXPECT_THROW(readTogether({high, nowhere}), ado::DbError);
+    EXPECT_EQ(seen, (QStringList{"3", "4", "."}));
+    EXPECT_EQ(readTogether({high, first}), both);
+
+    if (!isPostgres())
+        return;
+    // The server answers them while the caller does something else.
+    const qint64 session = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    ado::Connection watcher;
+    watcher.open(m_settings);
+    const QString last = first + QStringLiteral(" -- ahead");
+    db().readAhead(QStringList{high, last});
+    const auto answered = [&] {
+        return watcher
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state = 'idle' "
+                                          "AND query LIKE '%-- ahead'"),
+                           {session})
+                   .toInt()
+               == 1;
+    };
+    QDeadlineTimer deadline(20000);
+    while (!answered() && !deadline.hasExpired())
+        QThread::msleep(5);
+    EXPECT_TRUE(answered());
+    EXPECT_EQ(readTogether({high, last}), both);
+
+    // The server ends the session while it works on them.
+    const QString slow = QStringLiteral("SELECT g FROM generate_series(1, 3) AS g, pg_sleep(10)");
+    db().readAhead(QStringList{slow, first});
+    watcher.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {session});
+    QElapsedTimer took;
+    took.start();
+    EXPECT_THROW(readTogether({slow, first}), ado::DbError);
+    EXPECT_LT(took.elapsed(), 5000);
+    EXPECT_FALSE(db().isAlive());
+    db().reopen();
+    EXPECT_EQ(readTogether({high, first}), both);
+}
+
 // A transaction's last statements sent with its COMMIT's note: their rows are handed over, the
 // note goes with them and the COMMIT sends none of its own (one note a unit on PostgreSQL, none
 // elsewhere); a write after a note taken before any write has it taken again at the COMMIT. A failure among

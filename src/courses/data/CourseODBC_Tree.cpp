@@ -66,7 +66,7 @@ void addCourseNode(ctl::NodeBatch& nodes, ctl::NodeBatch::Text parent, ctl::Node
 
 QStringList CourseTreeQueries(bool flat)
 {
-    return flat ? QStringList{kCourses} : FolderQueries(courseFolders()) << kCourseLinks << kCourses;
+    return flat ? QStringList{kCourses} : QStringList{kCourses} << kCourseLinks << FolderQueries(courseFolders());
 }
 
 // ---------------------------------------------------------------- folder nodes
@@ -100,6 +100,11 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, b
     // A course's title goes into a text kept from row to row: the batch copies it.
     QString title;
     FiledLinks links;
+    struct Course {
+        qint64 courseRef;
+        ctl::NodeBatch::Text shown;
+    };
+    std::vector<Course> courses;
     RunWithRetry(proc, [&] {
         nodes.clear();
         unfiled.clear();
@@ -111,38 +116,47 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, b
             });
             return;
         }
-        // Each course in title order, under each of its folders in folder order: its rows
-        // taken once the folders are shown and the links kept, read with them in one go.
+        // Each course in title order, under each of its folders in folder order. The courses come
+        // first, their rows kept while the server works on the links and the folders; their nodes
+        // are made once the links are kept.
         const auto folderReads = withFolders ? folderNodes.reads() : decltype(folderNodes.reads()){};
-        const auto linkReads = links.reads(courseFolders());
+        auto linkReads = links.reads(courseFolders());
+        courses.clear();
         const auto onCourse = [&](const ado::RowView& row) {
-            const qint64 courseRef = row.integer(0);
-            const ctl::NodeBatch::Text shown = nodes.storeText(row.text(1, title));
-            const std::span<const FiledLinks::Link> filed = links.of(courseRef);
-            if (filed.empty()) {
-                unfiled.append(qint32(courseRef));
-                addCourseNode(nodes, {}, nodes.storeText(key.make(courseRef)), shown, tickBoxes);
-                return;
-            }
-            for (const FiledLinks::Link& link : filed) {
-                const qint64 href = link.folder;
-                if (href == 0) {
+            courses.push_back({row.integer(0), nodes.storeText(row.text(1, title))});
+        };
+        const auto addCourses = [&] {
+            for (const auto& [courseRef, shown] : courses) {
+                const std::span<const FiledLinks::Link> filed = links.of(courseRef);
+                if (filed.empty()) {
+                    unfiled.append(qint32(courseRef));
                     addCourseNode(nodes, {}, nodes.storeText(key.make(courseRef)), shown, tickBoxes);
                     continue;
                 }
-                // A link to a folder without a node adds nothing.
-                auto parent = folderKeys.find(href);
-                if (parent == folderKeys.end()) {
-                    parent = folderKeys.insert(href, {folderKey(href), {}});
-                    parent->stored = nodes.storeText(parent->text);
+                for (const FiledLinks::Link& link : filed) {
+                    const qint64 href = link.folder;
+                    if (href == 0) {
+                        addCourseNode(nodes, {}, nodes.storeText(key.make(courseRef)), shown, tickBoxes);
+                        continue;
+                    }
+                    // A link to a folder without a node adds nothing.
+                    auto parent = folderKeys.find(href);
+                    if (parent == folderKeys.end()) {
+                        parent = folderKeys.insert(href, {folderKey(href), {}});
+                        parent->stored = nodes.storeText(parent->text);
+                    }
+                    addCourseNode(nodes, parent->stored, nodes.storeText(key.make(courseRef, parent->text)), shown,
+                                  tickBoxes);
                 }
-                addCourseNode(nodes, parent->stored, nodes.storeText(key.make(courseRef, parent->text)), shown,
-                              tickBoxes);
             }
         };
+        linkReads[1].onEnd = [keep = std::move(linkReads[1].onEnd), &addCourses] {
+            keep();
+            addCourses();
+        };
         const ado::Connection::Read reads[] = {
-            folderReads[0], folderReads[1], linkReads[0], linkReads[1], {kCourses, {}, onCourse, {}}};
-        DBConnection().readColumns(std::span(reads).subspan(withFolders ? 0 : folderReads.size()));
+            {kCourses, {}, onCourse, {}}, linkReads[0], linkReads[1], folderReads[0], folderReads[1]};
+        DBConnection().readColumns(std::span(reads).first(withFolders ? std::size(reads) : 1 + linkReads.size()));
     });
     // The flat list replaces the whole tree once its rows are read.
     if (flat)

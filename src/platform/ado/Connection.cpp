@@ -610,6 +610,7 @@ void Connection::close()
     m_sent = nullptr;
     m_sourceSent = nullptr;
     m_ahead = false;
+    m_aheadTogether.clear();
     for (Statement* statement : std::as_const(m_alive))
         statement->releaseSqlite();
     dropSqliteKept();
@@ -886,7 +887,8 @@ std::unique_ptr<Recordset> Connection::openRecordset(const QString& sql, const Q
 int Connection::readRows(const QString& sql, const QVariantList& params,
                          const std::function<void(const RowView& row)>& onRow, RowsHeld held)
 {
-    const bool ahead = m_ahead && held == RowsHeld::All && m_sentSql == sql && m_aheadParams == params;
+    const bool ahead = m_ahead && m_aheadTogether.isEmpty() && held == RowsHeld::All && m_sentSql == sql
+                       && m_aheadParams == params;
     {
         const QScopedValueRollback<bool> keep(m_keepAhead, ahead); // left to be taken
         checkStatement(sql, params);

@@ -264,6 +264,9 @@ public:
     // failure shows when the rows are taken. Elsewhere than on PostgreSQL nothing is sent: the
     // read runs when asked for.
     void readAhead(const QString& sql, const QVariantList& params);
+    // The same for queries without values read together: the next readColumns of the same
+    // queries in the same order takes their answers.
+    void readAhead(const QStringList& queries);
     // Runs "INSERT ... RETURNING keyColumn" and gives the new key (invalid when no row came
     // back). The SQLite ODBC driver returns no rows for RETURNING: there the key is read
     // with last_insert_rowid() on the same connection.
@@ -417,7 +420,11 @@ private:
     int readPostgresColumns(pg_conn* handle, const QString& sql, const QVariantList& params,
                             const std::function<void(const RowView& row)>& onRow, RowsHeld held);
     // After checkStatement of each.
-    void readPostgresTogether(pg_conn* handle, std::span<const Read> reads);
+    // sentAhead: the queries went to the server before (readAhead), only their answers are taken.
+    void readPostgresTogether(pg_conn* handle, std::span<const Read> reads, bool sentAhead);
+    // Takes (and drops) what is left of the client's pipeline up to its end, then leaves it;
+    // queries: how many answers are still to come. The number of answers that ended.
+    std::size_t leavePipeline(pg_conn* handle, std::size_t queries, const QString& sql);
     // A result of the PostgreSQL client's, cleared as it goes.
     struct PgClear {
         void operator()(pg_result* result) const;
@@ -491,6 +498,8 @@ private:
     // asking for the same; m_keepAhead while that read starts.
     bool m_ahead = false;
     QVariantList m_aheadParams;
+    // Or queries sent ahead together in the client's pipeline (readAhead of several).
+    QStringList m_aheadTogether;
     bool m_keepAhead = false;
     // Rows are being read one at a time on PostgreSQL: the client is busy with them.
     bool m_readingOne = false;

@@ -787,12 +787,54 @@ int Connection::readPostgresColumns(pg_conn* handle, const QString& sql, const Q
     return rows;
 }
 
+void Connection::readAhead(const QStringList& queries)
+{
+    if (queries.size() == 1) {
+        readAhead(queries.front(), {});
+        return;
+    }
+    // Only on a free connection, as one read ahead.
+    pg_conn* handle = !queries.isEmpty() && m_depth == 0 && !m_sent && !m_readingOne ? postgresHandle() : nullptr;
+    if (!handle || !PQenterPipelineMode(handle))
+        return;
+    bool sent = true;
+    try {
+        // Each answer sent as it is made, as readColumns asks for them.
+        for (const QString& sql : queries) {
+            sendOnClient(handle, sql, {});
+            if (!PQsendFlushRequest(handle)) {
+                sent = false;
+                break;
+            }
+        }
+    } catch (const DbError&) {
+        sent = false; // asked for, the reads fail again and say so then
+    }
+    sent = PQpipelineSync(handle) == 1 && sent;
+    if (!sent) {
+        leavePipeline(handle, size_t(queries.size()), queries.front());
+        return;
+    }
+    m_sent = handle;
+    m_sentSql = queries.front();
+    m_aheadParams.clear();
+    m_aheadTogether = queries;
+    m_ahead = true;
+}
+
 void Connection::readColumns(std::span<const Read> reads)
 {
     pg_conn* handle = nullptr;
+    // The same queries sent ahead (readAhead): their answers are taken where they went.
+    const bool ahead = m_ahead && m_aheadTogether.size() == qsizetype(reads.size())
+                       && std::equal(reads.begin(), reads.end(), m_aheadTogether.cbegin(),
+                                     [](const Read& read, const QString& sql) {
+                                         return read.params.isEmpty() && read.sql == sql;
+                                     });
     if (reads.size() > 1 && m_settings.engine == Engine::Postgres && !m_readingOne) {
-        takeSent(false); // the client is free for the pipeline only after it
-        handle = postgresHandle();
+        if (!ahead)
+            takeSent(false); // the client is free for the pipeline only after it
+        handle = ahead ? m_sent : postgresHandle();
     }
     if (!handle) {
         for (const Read& read : reads) {
@@ -803,11 +845,19 @@ void Connection::readColumns(std::span<const Read> reads)
         return;
     }
     const quint64 started = m_statements;
-    for (const Read& read : reads)
-        checkStatement(read.sql, read.params);
+    {
+        const QScopedValueRollback<bool> keep(m_keepAhead, ahead); // left to be taken
+        for (const Read& read : reads)
+            checkStatement(read.sql, read.params);
+    }
     // Sent at once, they start as one: a session the server ended fails them all at the first.
     m_statements = started + 1;
-    readPostgresTogether(handle, reads);
+    if (ahead) {
+        m_ahead = false;
+        m_sent = nullptr;
+        m_aheadTogether.clear();
+    }
+    readPostgresTogether(handle, reads, ahead);
 }
 
 void Connection::readColumnsBeforeCommit(std::span<const Read> reads)
@@ -829,7 +879,26 @@ void Connection::readColumnsBeforeCommit(std::span<const Read> reads)
     m_noted = noted;
 }
 
-void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> reads)
+std::size_t Connection::leavePipeline(pg_conn* handle, std::size_t queries, const QString& sql)
+{
+    std::size_t ended = 0; // the queries whose answers ended; a broken link sends no more
+    while (PQstatus(handle) == CONNECTION_OK) {
+        if (!awaitReply(handle, QStringLiteral("Waiting for the database to answer…")))
+            giveUpWait(sql);
+        const PgResult result(PQgetResult(handle));
+        if (!result) {
+            if (++ended > queries)
+                break;
+            continue;
+        }
+        if (PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC)
+            break;
+    }
+    PQexitPipelineMode(handle);
+    return ended;
+}
+
+void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> reads, bool sentAhead)
 {
     const quint64 session = m_generation;
     const auto failed = [&](const QSqlError& error, const QString& sql) {
@@ -837,7 +906,7 @@ void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> rea
             m_rollbackOnly = true;
         fail(error, sql);
     };
-    if (!PQenterPipelineMode(handle))
+    if (!sentAhead && !PQenterPipelineMode(handle))
         failed(pgError(handle, nullptr), reads.front().sql);
     std::size_t taken = 0; // the queries whose answers are taken
     bool synced = false;   // the pipeline's end is taken: the client is idle again
@@ -849,32 +918,29 @@ void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> rea
             giveUpWait(sql);
         return PgResult(PQgetResult(handle));
     };
-    bool syncSent = false;
+    bool syncSent = sentAhead;
     const auto leave = [&] {
         if (!syncSent)
             syncSent = PQpipelineSync(handle) == 1;
-        while (syncSent && !synced && PQstatus(handle) == CONNECTION_OK) {
-            const PgResult result = nextResult(reads[std::min(taken, reads.size() - 1)].sql);
-            if (!result) {
-                if (++taken > reads.size())
-                    break;
-                continue;
-            }
-            synced = PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC;
-        }
-        PQexitPipelineMode(handle);
+        if (syncSent && !synced)
+            taken += leavePipeline(handle, reads.size() - std::min(taken, reads.size()),
+                                   reads[std::min(taken, reads.size() - 1)].sql);
+        else
+            PQexitPipelineMode(handle);
     };
     try {
         // The server sends each answer as it is made (it would hold them all until the end),
         // so that the caller works on one while the server makes the next.
-        for (const Read& read : reads) {
-            sendOnClient(handle, read.sql, read.params);
-            if (!PQsendFlushRequest(handle))
-                failed(pgError(handle, nullptr), read.sql);
+        if (!sentAhead) {
+            for (const Read& read : reads) {
+                sendOnClient(handle, read.sql, read.params);
+                if (!PQsendFlushRequest(handle))
+                    failed(pgError(handle, nullptr), read.sql);
+            }
+            syncSent = PQpipelineSync(handle) == 1;
+            if (!syncSent)
+                failed(pgError(handle, nullptr), reads.front().sql);
         }
-        syncSent = PQpipelineSync(handle) == 1;
-        if (!syncSent)
-            failed(pgError(handle, nullptr), reads.front().sql);
         RowView row;
         row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
         while (!synced) {
@@ -1229,6 +1295,11 @@ Connection::PgResult Connection::takeSent(bool discard)
         discard = true;
     PGconn* handle = m_sent;
     m_sent = nullptr;
+    if (!m_aheadTogether.isEmpty()) {
+        const QStringList together = std::exchange(m_aheadTogether, {});
+        leavePipeline(handle, size_t(together.size()), together.front());
+        return {};
+    }
     // Several statements in one text answer one after another; the last answer is the one
     // the driver would give.
     PgResult last;
