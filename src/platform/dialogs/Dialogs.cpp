@@ -89,6 +89,7 @@ bool g_finishTakenPress = false; // the next press a widget gets is that press: 
 
 class PressWatch : public QObject {
 public:
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::MouseButtonPress)
@@ -110,7 +111,8 @@ public:
 
 void watchPresses()
 {
-    QCoreApplication::instance()->installEventFilter(new PressWatch);
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new PressWatch(app));
 }
 Q_COREAPP_STARTUP_FUNCTION(watchPresses)
 
