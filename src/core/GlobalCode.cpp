@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <climits>
+#include <iterator>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -267,6 +268,21 @@ QString MaskCardNumber(const QString& number)
 {
     const qsizetype shown = number.size() > 4 ? 4 : 0;
     return QString(number.size() - shown, QLatin1Char('x')) + number.right(shown);
+}
+
+void AppendNumber(QString& text, qint64 number)
+{
+    char16_t digits[20];
+    char16_t* const end = digits + std::size(digits);
+    char16_t* at = end;
+    quint64 rest = number < 0 ? 0u - quint64(number) : quint64(number);
+    do {
+        *--at = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (number < 0)
+        *--at = u'-';
+    text.append(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 QString FlattenLineBreaks(const QVariant& value)

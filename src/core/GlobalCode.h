@@ -81,6 +81,9 @@ QString GetVersionString();
 // The same for a given version: "1.20", revision 1 gives "1.20a".
 QString GetVersionString(int major, int minor, int revision);
 QString FlattenLineBreaks(const QVariant& value);
+// Writes number's decimal digits after text, with no text made for them: the keys of lists of
+// thousands of rows are written so.
+void AppendNumber(QString& text, qint64 number);
 // A card number as lists and messages may show it: every character but the last four an "x"
 // ("xxxxxxxxxxxx1111"); a number of four characters or fewer is wholly hidden.
 QString MaskCardNumber(const QString& number);

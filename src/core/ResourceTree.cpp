@@ -30,23 +30,6 @@ std::optional<QString> parentKeyOf(QStringView key)
     return k.kind == NodeKey::Kind::Event ? QString() : k.parentKey().text();
 }
 
-// A key's number written straight after the text: a thousand keys made through a text of
-// each number cost more than the rest of their writing.
-void appendNumber(QString& text, qint32 number)
-{
-    char16_t digits[12];
-    char16_t* end = digits + std::size(digits);
-    char16_t* at = end;
-    quint32 rest = number < 0 ? 0u - quint32(number) : quint32(number);
-    do {
-        *--at = char16_t(u'0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
-    if (number < 0)
-        *--at = u'-';
-    text.append(reinterpret_cast<const QChar*>(at), end - at);
-}
-
 // The nodes a user can select or be shown, in the order they were added: none is made for them.
 QList<ctl::TreeNode*> shownInAddOrder(const ctl::TreeView& tree)
 {
@@ -301,7 +284,7 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
     const auto appendHead = [&heads](qint32 contactRef, QList<qsizetype>& at, QList<qsizetype>& size) {
         at.append(heads.size());
         heads += QLatin1Char('A');
-        appendNumber(heads, contactRef);
+        AppendNumber(heads, contactRef);
         heads += QLatin1Char(';');
         size.append(heads.size() - at.constLast());
     };

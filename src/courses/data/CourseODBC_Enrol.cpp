@@ -32,18 +32,11 @@ QString studentText(const ado::Recordset& rs)
 // Made for each of thousands of rows: written in one piece.
 QString studentKey(qint32 contactRef)
 {
-    char16_t text[12];
-    char16_t* const end = text + std::size(text);
-    char16_t* at = end;
-    quint32 n = contactRef < 0 ? 0u - quint32(contactRef) : quint32(contactRef);
-    do {
-        *--at = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n != 0);
-    if (contactRef < 0)
-        *--at = u'-';
-    *--at = u'?';
-    return QString(reinterpret_cast<const QChar*>(at), end - at);
+    QString key;
+    key.reserve(12);
+    key += QLatin1Char('?');
+    AppendNumber(key, contactRef);
+    return key;
 }
 
 // The fee before any concession.
