@@ -78,6 +78,28 @@ protected:
         EXPECT_EQ(count, rows.size());
         return rows;
     }
+
+    // The connection's session on the server, asked before anything is sent ahead on it.
+    qint64 session() { return db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong(); }
+    // Whether the server, seen from another session, answered the session's last query (one
+    // ending in "-- ahead") while the caller did nothing, within 20 s.
+    bool answeredMeanwhile(qint64 session)
+    {
+        ado::Connection watcher;
+        watcher.open(m_settings);
+        const auto answered = [&] {
+            return watcher
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state = 'idle' "
+                                              "AND query LIKE '%-- ahead'"),
+                               {session})
+                       .toInt()
+                   == 1;
+        };
+        QDeadlineTimer deadline(20000);
+        while (!answered() && !deadline.hasExpired())
+            QThread::msleep(5);
+        return answered();
+    }
 };
 
 TEST_P(ReadColumns, ColumnsComeByPositionWithTheirValuesAndNulls)
@@ -778,23 +800,10 @@ TEST_P(ReadColumns, AReadSentAheadIsAnsweredMeanwhileOnPostgres)
         GTEST_SKIP() << "only PostgreSQL sends a read ahead";
     const QList<Read> fromTwo = read(QStringLiteral("SELECT id, name, parent FROM t WHERE id >= ? ORDER BY id"), {2});
     ASSERT_EQ(fromTwo.size(), 3);
-    const qint64 session = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    ado::Connection watcher;
-    watcher.open(m_settings);
+    const qint64 server = session();
     const QString ahead = QStringLiteral("SELECT id, name, parent FROM t WHERE id >= ? ORDER BY id -- ahead");
     db().readAhead(ahead, {2});
-    const auto answered = [&] {
-        return watcher
-                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state = 'idle' "
-                                          "AND query LIKE '%-- ahead'"),
-                           {session})
-                   .toInt()
-               == 1;
-    };
-    QDeadlineTimer deadline(20000);
-    while (!answered() && !deadline.hasExpired())
-        QThread::msleep(5);
-    EXPECT_TRUE(answered());
+    EXPECT_TRUE(answeredMeanwhile(server));
     EXPECT_EQ(read(ahead, {2}), fromTwo);
 }
 
@@ -864,29 +873,18 @@ TEST_P(ReadColumns, QueriesSentAheadTogetherAreTakenByTheSameReadsAndDroppedByAn
     if (!isPostgres())
         return;
     // The server answers them while the caller does something else.
-    const qint64 session = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-    ado::Connection watcher;
-    watcher.open(m_settings);
+    const qint64 server = session();
     const QString last = first + QStringLiteral(" -- ahead");
     db().readAhead(QStringList{high, last});
-    const auto answered = [&] {
-        return watcher
-                   .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND state = 'idle' "
-                                          "AND query LIKE '%-- ahead'"),
-                           {session})
-                   .toInt()
-               == 1;
-    };
-    QDeadlineTimer deadline(20000);
-    while (!answered() && !deadline.hasExpired())
-        QThread::msleep(5);
-    EXPECT_TRUE(answered());
+    EXPECT_TRUE(answeredMeanwhile(server));
     EXPECT_EQ(readTogether({high, last}), both);
 
     // The server ends the session while it works on them.
     const QString slow = QStringLiteral("SELECT g FROM generate_series(1, 3) AS g, pg_sleep(10)");
     db().readAhead(QStringList{slow, first});
-    watcher.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {session});
+    ado::Connection other;
+    other.open(m_settings);
+    other.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {server});
     QElapsedTimer took;
     took.start();
     EXPECT_THROW(readTogether({slow, first}), ado::DbError);
