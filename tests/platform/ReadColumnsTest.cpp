@@ -100,6 +100,25 @@ protected:
             QThread::msleep(5);
         return answered();
     }
+
+    // Queries without values read together: their rows' first columns, each query's end a ".";
+    // what was seen before a failure stays in m_seen.
+    QStringList readTogether(const QStringList& queries)
+    {
+        m_seen.clear();
+        std::vector<ado::Connection::Read> reads;
+        for (const QString& sql : queries)
+            reads.push_back({sql,
+                             {},
+                             [this](const ado::RowView& row) { m_seen << row.text(0); },
+                             [this] { m_seen << QStringLiteral("."); }});
+        db().readColumns(std::span<const ado::Connection::Read>(reads));
+        return m_seen;
+    }
+    QStringList m_seen;
+    const QString m_high = QStringLiteral("SELECT id FROM t WHERE id >= 3 ORDER BY id");
+    const QString m_first = QStringLiteral("SELECT name FROM t WHERE id = 1");
+    const QStringList m_both{"3", "4", ".", "Zoë Smith", "."};
 };
 
 TEST_P(ReadColumns, ColumnsComeByPositionWithTheirValuesAndNulls)
@@ -810,28 +829,16 @@ TEST_P(ReadColumns, AReadSentAheadIsAnsweredMeanwhileOnPostgres)
 // Queries without values sent ahead together: the same queries in the same order take their
 // answers, started as one statement; anything else first (another statement, a transaction,
 // the same queries in another order) drops them. A failure among them shows where they are
-// taken, as does a session the server ended meanwhile, and the connection runs the next
-// statement (opened again after the lost one). Elsewhere than on PostgreSQL nothing is sent.
+// taken, and the connection runs the next statement. Elsewhere than on PostgreSQL nothing is
+// sent.
 TEST_P(ReadColumns, QueriesSentAheadTogetherAreTakenByTheSameReadsAndDroppedByAnyOther)
 {
     if (!m_ready)
         GTEST_SKIP() << "no engine";
-    const QString high = QStringLiteral("SELECT id FROM t WHERE id >= 3 ORDER BY id");
-    const QString first = QStringLiteral("SELECT name FROM t WHERE id = 1");
+    const QString& high = m_high;
+    const QString& first = m_first;
     const QString nowhere = QStringLiteral("SELECT id FROM nowhere");
-    QStringList seen;
-    const auto readTogether = [&](const QStringList& queries) {
-        seen.clear();
-        std::vector<ado::Connection::Read> reads;
-        for (const QString& sql : queries)
-            reads.push_back({sql,
-                             {},
-                             [&seen](const ado::RowView& row) { seen << row.text(0); },
-                             [&seen] { seen << QStringLiteral("."); }});
-        db().readColumns(std::span<const ado::Connection::Read>(reads));
-        return seen;
-    };
-    const QStringList both{"3", "4", ".", "Zoë Smith", "."};
+    const QStringList& both = m_both;
     struct Case {
         const char* what;
         std::function<void()> between;
@@ -867,11 +874,19 @@ TEST_P(ReadColumns, QueriesSentAheadTogetherAreTakenByTheSameReadsAndDroppedByAn
 
     db().readAhead(QStringList{high, nowhere});
     EXPECT_THROW(readTogether({high, nowhere}), ado::DbError);
-    EXPECT_EQ(seen, (QStringList{"3", "4", "."}));
+    EXPECT_EQ(m_seen, (QStringList{"3", "4", "."}));
     EXPECT_EQ(readTogether({high, first}), both);
+}
 
-    if (!isPostgres())
-        return;
+// On PostgreSQL the server answers queries sent ahead together while the caller does something
+// else, and a session it ends while it works on them fails where they are taken.
+TEST_P(ReadColumns, QueriesSentAheadTogetherAreAnsweredMeanwhileOnPostgres)
+{
+    if (!m_ready || !isPostgres())
+        GTEST_SKIP() << "only PostgreSQL sends queries ahead";
+    const QString& high = m_high;
+    const QString& first = m_first;
+    const QStringList& both = m_both;
     // The server answers them while the caller does something else.
     const qint64 server = session();
     const QString last = first + QStringLiteral(" -- ahead");
