@@ -11,17 +11,17 @@
 
 #include <QSet>
 
-#include <charconv>
-
 namespace coursedb {
 
 // The key of a reference-list item: "!" and the row's key.
 inline QString itemKey(qint64 key)
 {
     // Made in one allocation: a list of thousands makes one for each row.
-    char text[24] = {'!'};
-    const char* end = std::to_chars(text + 1, text + sizeof text, key).ptr;
-    return QString::fromLatin1(text, end - text);
+    QString text;
+    text.reserve(21);
+    text += QLatin1Char('!');
+    AppendNumber(text, key);
+    return text;
 }
 
 inline void selectFirst(ctl::ListView& list)
