@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <sched.h>
 #include <QSqlDriver>
 #include <sql.h>
 #include <sqlext.h>
@@ -30,26 +31,26 @@ inline void relax()
 }
 
 // Each side stays awake a moment for the other before it sleeps: an import's next statement
-// comes within microseconds, and waking a thread that slept cost more than the statement. On
-// a busy machine the two may share a processor, where a thread awake only holds the other
-// off: each thread's moment halves whenever it ran out, and grows back as it serves.
-constexpr int kAwakeMostUs = 50;
-constexpr int kAwakeLeastUs = 2;
+// comes within microseconds, and waking a thread that slept cost more than the statement.
+// Staying awake helps only while the other runs on another processor: where the two last ran
+// on the same one, a thread awake would only hold the other off, and sleeps at once. (A
+// moment learnt from the waits only ever shrank: a pause of the person's, or a long statement,
+// cut it, and waits shorter than it never came to grow it back.)
+constexpr int kAwakeUs = 50;
 
 template <class Ready>
-bool awake(const Ready& ready)
+bool awake(const Ready& ready, std::atomic<int>& mine, const std::atomic<int>& theirs)
 {
-    thread_local int moment = 20;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(moment);
+    const int cpu = sched_getcpu();
+    mine.store(cpu, std::memory_order_relaxed);
+    if (cpu >= 0 && cpu == theirs.load(std::memory_order_relaxed))
+        return ready();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwakeUs);
     for (unsigned i = 0;; ++i) {
-        if (ready()) {
-            moment = std::min(moment + 2, kAwakeMostUs);
+        if (ready())
             return true;
-        }
-        if ((i & 15) == 15 && std::chrono::steady_clock::now() >= until) {
-            moment = std::max(moment / 2, kAwakeLeastUs);
+        if ((i & 15) == 15 && std::chrono::steady_clock::now() >= until)
             return false;
-        }
         relax();
     }
 }
@@ -104,6 +105,9 @@ struct DriverThread::State {
     bool left = false;     // under lock: nobody waits for the thread
     std::atomic<quint64> posted{0};
     std::atomic<quint64> done{0};
+    // The processor each side last waited on (awake).
+    std::atomic<int> ownerCpu{-1};
+    std::atomic<int> driverCpu{-1};
     // The owner's side alone.
     bool waiting = false;
     bool given = false;
@@ -123,7 +127,7 @@ void DriverThread::State::loop()
 {
     quint64 taken = 0;
     for (;;) {
-        awake([&] { return posted.load(std::memory_order_acquire) != taken; });
+        awake([&] { return posted.load(std::memory_order_acquire) != taken; }, driverCpu, ownerCpu);
         Call call;
         {
             std::unique_lock<std::mutex> hold(lock);
@@ -198,7 +202,7 @@ DriverThread::Outcome DriverThread::wait(quint64 id, const QString& label, int l
     State& s = *m_state;
     // The calls before it were answered in order, waited for or not.
     const auto answered = [&] { return s.done.load(std::memory_order_acquire) >= id; };
-    if (awake(answered))
+    if (awake(answered, s.ownerCpu, s.driverCpu))
         return Outcome::Done;
     // Held by the state as the wait's events may give the connection up and drop this owner.
     const std::shared_ptr<State> keep = m_state;
