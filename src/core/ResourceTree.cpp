@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -257,19 +258,22 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
     }
     if (added.isEmpty())
         return true;
-    QSet<qint32> adding;
-    for (const PlacedStudent& p : added)
-        adding.insert(p.contactRef);
     QList<qint32> events;
     for (int i = 0; i < m_master.topLevelItemCount(); ++i)
         if (const NodeKey event = NodeKey::parse(m_master.topLevelItem(i)->keyView());
             event.kind == NodeKey::Kind::Event)
             events.append(event.eventRef);
     // Attendees not enrolled come after the students: one of them now enrolled would move.
+    // Most events list none, and the new students are looked up only where one does.
+    QSet<qint32> adding;
     for (qint32 eventRef : std::as_const(events))
-        for (const QString& key : m_master.childKeys(NodeKey::group(QLatin1Char('A'), eventRef).text(), listed))
+        for (const QString& key : m_master.childKeys(NodeKey::group(QLatin1Char('A'), eventRef).text(), listed)) {
+            if (adding.isEmpty())
+                for (const PlacedStudent& p : added)
+                    adding.insert(p.contactRef);
             if (const NodeKey k = NodeKey::parse(key); k.kind == NodeKey::Kind::Attendance && adding.contains(k.ref))
                 return false;
+        }
     // Keys made of their parts once: thousands of nodes are keyed for it. The head of each
     // student's key, and of the key of the student before it where that is not new, in one
     // text; each event's keys are then written char by char after them.
@@ -322,11 +326,13 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
         const QString group = NodeKey::group(QLatin1Char('A'), eventRef).text();
         const QString tail = QString::number(eventRef);
         if (tail.size() == tailSize) {
+            // Each key's digits in one copy: char by char they cost more than the rest of
+            // the event's keys.
             QChar* const out = keys.data();
             const QChar* const digits = tail.constData();
+            const std::size_t bytes = std::size_t(tailSize) * sizeof(QChar);
             for (const qsizetype at : std::as_const(tailsAt))
-                for (qsizetype c = 0; c < tailSize; ++c)
-                    out[at + c] = digits[c];
+                std::memcpy(out + at, digits, bytes);
         } else {
             tailSize = tail.size();
             tailsAt.clear();

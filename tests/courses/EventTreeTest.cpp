@@ -778,6 +778,28 @@ TEST_P(EventTreeSaveTest, AnUnchangedTreeIsNeitherWrittenNorRead)
     EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {welding}).toDouble(), 99.5);
 }
 
+// Saved again as the editor shows it, nothing edited: the course is locked and its stamp read,
+// its row not written to itself (SQLite would rewrite the row and each of its indexes).
+TEST_P(EventTreeSaveTest, ACourseSavedAsShownIsNotWrittenToItself)
+{
+    ctl::TreeView tree;
+    Course_ShowStaffEvents(welding, tree);
+    CourseEditorSave save;
+    save.courseRef = welding;
+    save.title = QStringLiteral("Welding");
+    save.fee = Currency::fromText(QStringLiteral("99.5"));
+    save.masterResourceList = &tree;
+    EventTreeSave events;
+    ASSERT_EQ(Course_SaveCourseEditor(save, &events), welding);
+    save.shown = static_cast<const CourseFields&>(save);
+    StatementLog log;
+    EXPECT_EQ(Course_SaveCourseEditor(save, &events), welding);
+    EXPECT_EQ(log.count(u"UPDATE", u"Courses"), 0) << log.statements.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(events.stamp,
+              value(QStringLiteral("SELECT ChangeStamp FROM Courses WHERE CourseRef = ?"), {welding}).toLongLong());
+    EXPECT_EQ(value(QStringLiteral("SELECT Fee FROM Courses WHERE CourseRef = ?"), {welding}).toDouble(), 99.5);
+}
+
 // The event editor and the attendance picker write many attendees in one statement.
 TEST_P(EventTreeSaveTest, TheEventEditorAndThePickerWriteAttendeesAtOnce)
 {

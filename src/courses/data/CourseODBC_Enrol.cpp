@@ -544,23 +544,26 @@ void readStudents(qint32 courseRef, const QList<qint32>* keys, Take take)
     });
 }
 
-// Rows of the list read apart, in its order: their names kept for placing them among others.
+// Rows of the list read apart, in its order: where each one's surname ends in its text kept
+// for placing them among others (a surname may hold ", " itself).
 struct StudentRows {
     ctl::FastListModel rows{QStringList{QString(), QString()}};
-    QStringList surnames, forenames;
+    QList<qsizetype> surnameSizes;
+
+    QStringView surname(int row) const { return rows.textViewAt(row).left(surnameSizes.at(row)); }
+    QStringView forename(int row) const { return rows.textViewAt(row).sliced(surnameSizes.at(row) + 2); }
 };
 
 void readStudentRows(qint32 courseRef, const QList<qint32>& keys, StudentRows& out)
 {
     out.rows.beginFill();
-    out.surnames.clear();
-    out.forenames.clear();
+    out.surnameSizes.clear();
+    out.surnameSizes.reserve(keys.size());
     try {
         readStudents(courseRef, &keys,
                      [&](qint32 contactRef, QStringView surname, QStringView forename, const QString& paid) {
                          out.rows.appendColumns(contactRef, 0, {{surname, u", ", forename}, {paid}});
-                         out.surnames.append(surname.toString());
-                         out.forenames.append(forename.toString());
+                         out.surnameSizes.append(surname.size());
                      });
     } catch (...) {
         out.rows.endFill();
@@ -739,8 +742,7 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
         const qint32 contactRef = fresh.rows.keyAt(j);
         const auto before = [&](int i) {
             const Names n = namesAt(i);
-            return compareNames(n.surname, n.forename, n.contactRef, fresh.surnames.at(j), fresh.forenames.at(j),
-                                contactRef)
+            return compareNames(n.surname, n.forename, n.contactRef, fresh.surname(j), fresh.forename(j), contactRef)
                    < 0;
         };
         // From the last one's place in growing steps, then by halves: the rows looked at lie
@@ -788,7 +790,9 @@ bool ADO_Course_PlaceEnrolledStudents(qint32 courseRef, ctl::FastListView& view,
         };
         for (int j = 0; j < added; ++j) {
             meetShown(places.at(j) - 1);
-            meeting.append({fresh.surnames.at(j), fresh.forenames.at(j), fresh.rows.keyAt(j)});
+            const QStringView surname = fresh.surname(j), forename = fresh.forename(j);
+            meeting.append({QString::fromRawData(surname.data(), surname.size()),
+                            QString::fromRawData(forename.data(), forename.size()), fresh.rows.keyAt(j)});
             if (j + 1 == added || places.at(j + 1) != places.at(j))
                 meetShown(places.at(j));
         }

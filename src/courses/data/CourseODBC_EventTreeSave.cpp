@@ -415,14 +415,25 @@ CourseEditorSaveResult ADO_Course_SaveCourseEditor(const CourseEditorSave& save)
                                                           courseEdits(save, save.shown));
         // The row updated is locked until the commit: the stamp read under that lock is the one
         // of the last writer of the course's rows, one still in flight having been waited for.
-        const int updated = oneTrip ? db.readColumns(
-                                update.sql
-                                    + (duplicateTest.sql.isEmpty() ? QString()
-                                                                   : QStringLiteral(" AND NOT ") + duplicateTest.sql)
-                                    + QStringLiteral(" RETURNING ChangeStamp"),
-                                update.values + duplicateTest.values,
-                                [&](const ado::RowView& row) { stamp = row.isNull(0) ? 0 : row.integer(0); })
-                                    : 0;
+        int updated = 0;
+        if (oneTrip && update.changed == 0 && duplicateTest.sql.isEmpty()) {
+            // Nothing of the row to write: locked as for an update and its stamp read. Updated
+            // to itself, SQLite would rewrite the row and each of its indexes, pages the commit
+            // then writes for nothing.
+            const RecordsetPtr rs = ado::lockAndReadRow(db, QLatin1String(records::Course.table),
+                                                        QLatin1String(records::Course.key), save.courseRef,
+                                                        QStringLiteral("ChangeStamp"));
+            if (!rs->eof()) {
+                stamp = rs->value(QStringLiteral("ChangeStamp")).toLongLong(); // none read as 0, as the tree reads it
+                updated = 1;
+            }
+        } else if (oneTrip) {
+            updated = db.readColumns(
+                update.sql + (duplicateTest.sql.isEmpty() ? QString() : QStringLiteral(" AND NOT ") + duplicateTest.sql)
+                    + QStringLiteral(" RETURNING ChangeStamp"),
+                update.values + duplicateTest.values,
+                [&](const ado::RowView& row) { stamp = row.isNull(0) ? 0 : row.integer(0); });
+        }
         if (updated == 0) {
             // A duplicate or a course gone, told apart as ever.
             if (oneTrip && duplicate()) {
