@@ -276,7 +276,7 @@ bool ResourceTree::placeStudents(qsizetype listed, const QList<PlacedStudent>& a
         }
     // Keys made of their parts once: thousands of nodes are keyed for it. The head of each
     // student's key, and of the key of the student before it where that is not new, in one
-    // text; each event's keys are then written char by char after them.
+    // text; each event's number is then copied in after them.
     QString heads;
     heads.reserve(added.size() * 2 * 13); // 'A', a number and ';', for the student and the one before
     QList<qsizetype> headAt, afterAt;     // where each head starts; -1: no head of one before
