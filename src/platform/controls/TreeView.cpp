@@ -1453,6 +1453,8 @@ void TreeView::addBatch(NodeBatch&& batch, BadNodes bad)
     }
     if (batch.isEmpty())
         return;
+    if (m_firstNodeComing)
+        tellFirstNodeComing(batch);
     // A library of thousands mostly lies in closed folders: their nodes are made as they
     // are opened or asked for, from the batch the tree now holds.
     qsizetype first = 0;
