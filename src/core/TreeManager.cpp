@@ -156,6 +156,11 @@ void TreeManager::buildControls()
             MouseUp(Qt::RightButton);
     });
     m_list->setLabelEditHandler([this](ctl::TreeNode* node, QString& text) { return AfterLabelEdit(node, text); });
+    if (m_kind.findAhead)
+        m_list->setFirstNodeComing([this](QStringView key) {
+            if (m_filling)
+                m_kind.findAhead(key.startsWith(QLatin1Char('?')), LeadingNumber(key.mid(1)));
+        });
     connect(m_addBtn, &QPushButton::clicked, this, [this] { AddBtn_Click(); });
     connect(m_addCat, &QPushButton::clicked, this, [this] { AddCat_Click(); });
     connect(m_editBtn, &QPushButton::clicked, this, [this] { EditBtn_Click(); });
@@ -201,7 +206,10 @@ bool TreeManager::simpleList() const
 void TreeManager::rebuild()
 {
     QScopedValueRollback<bool> quiet(m_inNodeClick, true);
-    m_kind.fill(*m_list, simpleList());
+    {
+        QScopedValueRollback<bool> filling(m_filling, true);
+        m_kind.fill(*m_list, simpleList());
+    }
     if (!simpleList())
         LoadTreeState(m_list, m_kind.stateFile);
 }

@@ -91,6 +91,9 @@ struct TreeManagerKind {
     // description are asked in turn.
     std::function<std::optional<QString>(qint32 itemRef)> findItem;
     std::function<std::optional<QString>(qint32 href)> findFolder;
+    // Sends findItem's (item) or findFolder's question ahead, for the node a fill is about to
+    // select: its answer comes while the tree's nodes are made.
+    std::function<void(bool item, qint32 number)> findAhead;
     // Clears the tree and fills it: every folder and each item under every folder it is filed
     // in, or each item once at the top level for the simple list.
     std::function<void(ctl::TreeView& tree, bool simpleList)> fill;
@@ -227,6 +230,8 @@ protected:
     bool m_inNodeClick = false;
 
 private:
+    // Set while rebuild fills the tree, whose first node it then selects.
+    bool m_filling = false;
     void buildControls();
     void buildMenu();
     void rebuild();

@@ -44,6 +44,7 @@ TreeManagerKind courseKind()
     // One query for each selection rather than a check and then the description.
     kind.findItem = [](qint32 courseRef) { return Course_FindItem(0, courseRef); };
     kind.findFolder = [](qint32 href) { return Course_FindItem(6, href); };
+    kind.findAhead = [](bool item, qint32 number) { Course_FindItemAhead(item ? 0 : 6, number); };
     kind.fill = [](ctl::TreeView& tree, bool simpleList) {
         Course_FillCourseList(tree, simpleList, false, !simpleList);
     };

@@ -533,4 +533,61 @@ TEST_P(HeldBatch, KeysAreFoundAfterRoomIsMadeForMore)
 
 INSTANTIATE_TEST_SUITE_P(ByParentOrByTable, HeldBatch, ::testing::Bool());
 
+// Before each batch the tree names the node then first at the top level: the one there, else
+// the batch's first without a parent; nothing when it will have none.
+TEST(FirstNodeComing, IsTheTopLevelsFirstOrElseTheBatchsFirstRoot)
+{
+    struct Case {
+        const char* name;
+        QList<NodeSpec> there;
+        QList<NodeSpec> batch;
+        QStringList told; // once per add: moved, then copied, into like trees
+    };
+    const QList<Case> cases = {
+        {"an empty tree takes the batch's first root",
+         {},
+         {{QString(), QStringLiteral("!3"), QStringLiteral("Folder")},
+          {QStringLiteral("!3"), QStringLiteral("?5!3"), QStringLiteral("Course")},
+          {QString(), QStringLiteral("?7"), QStringLiteral("Root course")}},
+         {QStringLiteral("!3"), QStringLiteral("!3")}},
+        {"a child before it is passed by",
+         {},
+         {{QStringLiteral("!9"), QStringLiteral("?1!9"), QStringLiteral("Orphan")},
+          {QString(), QStringLiteral("?2"), QStringLiteral("Course")}},
+         {QStringLiteral("?2"), QStringLiteral("?2")}},
+        {"the node there stays first",
+         {{QString(), QStringLiteral("!1"), QStringLiteral("Folder")}},
+         {{QString(), QStringLiteral("?4"), QStringLiteral("Course")}},
+         {QStringLiteral("!1"), QStringLiteral("!1")}},
+        {"a batch of children only names none",
+         {},
+         {{QStringLiteral("!9"), QStringLiteral("?1!9"), QStringLiteral("Orphan")}},
+         {}},
+        {"an empty batch names none", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList told;
+        for (const bool lazy : {true, false}) {
+            for (const bool moved : {true, false}) {
+                TreeView tree;
+                tree.setLazyChildren(lazy);
+                tree.addNodes(c.there);
+                tree.setFirstNodeComing([&told](QStringView key) { told << key.toString(); });
+                NodeBatch batch;
+                for (const NodeSpec& n : c.batch)
+                    batch.add(n.parentKey, n.key, n.text);
+                if (moved)
+                    tree.addBatch(std::move(batch), TreeView::BadNodes::PassOver);
+                else
+                    tree.addBatch(batch, TreeView::BadNodes::PassOver);
+            }
+        }
+        QStringList expected;
+        for (int i = 0; i < 2; ++i)
+            expected << c.told;
+        EXPECT_EQ(told, expected);
+    }
+}
+
 } // namespace

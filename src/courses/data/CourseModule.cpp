@@ -343,6 +343,12 @@ std::optional<QString> Course_FindItem(qint32 listKind, qint32 key)
     return QString();
 }
 
+void Course_FindItemAhead(qint32 listKind, qint32 key)
+{
+    if (oneOf(listKind, {0, 5, 6, 7}))
+        ADO_Course_FindItemAhead(key, *CourseListKindOf(listKind));
+}
+
 bool Course_DeleteByKind(qint32 listKind, qint32 key)
 {
     switch (listKind) {

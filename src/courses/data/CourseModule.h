@@ -85,6 +85,8 @@ qint32 Course_UpdateItem(qint32 listKind, const QString& name, qint32 key, const
 QVariant Course_GetItem(qint32 listKind, qint32 key);
 // Kinds 0, 5, 6 and 7: as ADO_Course_FindItem; an empty text for another kind.
 std::optional<QString> Course_FindItem(qint32 listKind, qint32 key);
+// Sends Course_FindItem's question ahead (see ado::Connection::readAhead).
+void Course_FindItemAhead(qint32 listKind, qint32 key);
 // Kinds 3, 4, 5, 7, 8, 9, 10 and 11: true when the delete went through; false when it
 // failed, was refused (a placeholder row 1) or the kind has no delete.
 bool Course_DeleteByKind(qint32 listKind, qint32 key);

@@ -169,6 +169,8 @@ QVariant ADO_Course_GetItem(qint32 key, const CourseListKind& kind);
 // The same in one question for a screen that must know whether the row is there: nothing when
 // it is not; an empty text after a failure (already reported), which says nothing of the row.
 std::optional<QString> ADO_Course_FindItem(qint32 key, const CourseListKind& kind);
+// Sends ADO_Course_FindItem's question ahead, to be taken by the next ask.
+void ADO_Course_FindItemAhead(qint32 key, const CourseListKind& kind);
 bool ADO_Course_DeleteConcession(qint32 concessionRef);
 // Venue 1, the placeholder, is refused.
 bool ADO_Course_DeleteVenue(qint32 venueRef);

@@ -49,18 +49,23 @@ qint32 ADO_Course_UpdateItem(qint32 key, const QString& name, const CourseListKi
 
 namespace {
 
+QString itemQuery(const CourseListKind& kind)
+{
+    return QStringLiteral("SELECT ") + QLatin1String(kind.readColumn ? kind.readColumn : kind.nameColumn)
+           + QStringLiteral(" FROM ") + QLatin1String(kind.table) + QStringLiteral(" WHERE ")
+           + QLatin1String(kind.keyColumn) + QStringLiteral(" = ?");
+}
+
 // The text of the kind's read column, nothing without the row; false after a failure.
 bool readItem(qint32 key, const CourseListKind& kind, std::optional<QString>& text)
 {
-    const QString column = QLatin1String(kind.readColumn ? kind.readColumn : kind.nameColumn);
+    const QString sql = itemQuery(kind);
     return RunWithRetry(QStringLiteral("ADO_Course_GetItem"), [&] {
         text.reset();
-        RecordsetPtr rs = OpenRecordset(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ")
-                                            + QLatin1String(kind.table) + QStringLiteral(" WHERE ")
-                                            + QLatin1String(kind.keyColumn) + QStringLiteral(" = ?"),
-                                        {key});
-        if (!rs->eof())
-            text = rs->text(column);
+        DBConnection().readColumns(sql, {key}, [&](const ado::RowView& row) {
+            if (!text)
+                text = row.isNull(0) ? QString() : row.text(0);
+        });
     });
 }
 
@@ -79,6 +84,11 @@ std::optional<QString> ADO_Course_FindItem(qint32 key, const CourseListKind& kin
     if (!readItem(key, kind, text))
         return QString();
     return text;
+}
+
+void ADO_Course_FindItemAhead(qint32 key, const CourseListKind& kind)
+{
+    DBConnection().readAhead(itemQuery(kind), {key});
 }
 
 bool ADO_Course_DeleteConcession(qint32 concessionRef)

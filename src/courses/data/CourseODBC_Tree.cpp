@@ -83,7 +83,9 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, b
     const QString proc = QStringLiteral("ADO_Course_FillCourseList");
     const ctl::TreeFill fill(tree);
     withFolders = withFolders && !flat;
-    if (withFolders)
+    // Either list replaces the whole tree: emptied while the server works on the rows sent
+    // ahead, rather than once they are read.
+    if (withFolders || flat)
         tree.clearNodes();
     folders::FolderNodes folderNodes(courseFolders(), tree, false, false);
     // Checked by the tree as it adds them, each key looked up once: a node whose parent is
@@ -158,9 +160,6 @@ void ADO_Course_FillCourseList(ctl::TreeView& tree, bool flat, bool tickBoxes, b
             {kCourses, {}, onCourse, {}}, linkReads[0], linkReads[1], folderReads[0], folderReads[1]};
         DBConnection().readColumns(std::span(reads).first(withFolders ? std::size(reads) : 1 + linkReads.size()));
     });
-    // The flat list replaces the whole tree once its rows are read.
-    if (flat)
-        tree.clearNodes();
     tree.addBatch(std::move(nodes), ctl::TreeView::BadNodes::PassOver);
     // A course in no folder that is there is filed at the root from now on.
     if (!unfiled.isEmpty())

@@ -1421,8 +1421,25 @@ inline TreeView::NodeView TreeView::viewOf(const NodeBatch& batch, qsizetype ent
             pictures ? &pictures->second : &none};
 }
 
+void TreeView::tellFirstNodeComing(const NodeBatch& batch)
+{
+    if (const TreeNode* first = topLevelItem(0)) {
+        m_firstNodeComing(first->key());
+        return;
+    }
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const NodeView view = viewOf(batch, i);
+        if (view.parentKey.isEmpty()) {
+            m_firstNodeComing(view.key);
+            return;
+        }
+    }
+}
+
 void TreeView::addBatch(const NodeBatch& batch, BadNodes bad)
 {
+    if (m_firstNodeComing)
+        tellFirstNodeComing(batch);
     // Each entry seen as a node to add where it lies, with no list of them made.
     addViewsFrom(
         batch.size(), [&batch](qsizetype i) { return viewOf(batch, i); }, bad);
@@ -1436,6 +1453,8 @@ void TreeView::addBatch(NodeBatch&& batch, BadNodes bad)
     }
     if (batch.isEmpty())
         return;
+    if (m_firstNodeComing)
+        tellFirstNodeComing(batch);
     // A library of thousands mostly lies in closed folders: their nodes are made as they
     // are opened or asked for, from the batch the tree now holds.
     qsizetype first = 0;

@@ -343,6 +343,10 @@ public:
     // a collapsed node only when they are needed, as for nodes kept back (a later batch joins
     // the one held). Of two nodes with one key, the one passed over may then be the first.
     void addBatch(NodeBatch&& batch, BadNodes bad = BadNodes::Raise);
+    // Told, as a batch is about to be added, the key of the node then first at the top level
+    // (the one there, else the batch's first without a parent): a screen that selects that
+    // node after a fill may ask the server about it while the nodes are made.
+    void setFirstNodeComing(std::function<void(QStringView key)> told) { m_firstNodeComing = std::move(told); }
     // A node found by key comes with its children made (TreeView::setLazyChildren).
     TreeNode* node(const QString& key) const;     // missing: 35601
     TreeNode* findNode(const QString& key) const; // nullptr when absent
@@ -777,6 +781,8 @@ private:
     bool m_tickBoxes = true;
     bool m_screenTicks = false;
     LabelEditHandler m_labelEdit;
+    std::function<void(QStringView key)> m_firstNodeComing;
+    void tellFirstNodeComing(const NodeBatch& batch);
     bool m_committingLabel = false;
     bool m_lazyChildren = false;
     bool m_selectionMakesChildren = true;
