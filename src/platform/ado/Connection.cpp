@@ -1041,7 +1041,7 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
         m_c.noteDone(sql, m_c.effectOf(m_query));
 }
 
-int Statement::runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later)
+int Statement::runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later, bool newKey)
 {
     if (m_queryGeneration != m_c.m_generation || !m_sourceQuery) {
         // A data source's connection opened since has none of the queries made before.
@@ -1073,8 +1073,8 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
     }
     const std::shared_ptr<SourceAnswer> answer = later ? m_c.m_sourceSent : std::make_shared<SourceAnswer>();
     // Made, prepared, run and freed on the connection's thread; kept there between runs.
-    const quint64 posted = m_c.postToSource([answer, later, sql, id = m_sourceQuery, marked = m_sourceMarked, params,
-                                             seconds = m_c.queryTimeout()](DriverSide& side) {
+    const quint64 posted = m_c.postToSource([answer, later, newKey, sql, id = m_sourceQuery, marked = m_sourceMarked,
+                                             params, seconds = m_c.queryTimeout()](DriverSide& side) {
         SourceAnswer one;
         std::unique_ptr<QSqlQuery>& q = side.queries[id];
         if (!q || q->lastQuery() != marked) {
@@ -1093,12 +1093,35 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
                 q->bindValue(i, bindable(params[i]));
             runPrepared(side, *q, one, false, true);
         }
+        if (newKey && one.ok) {
+            // Kept under number 0, which no statement takes.
+            static const QString read = QStringLiteral("SELECT last_insert_rowid()");
+            std::unique_ptr<QSqlQuery>& k = side.queries[0];
+            SourceAnswer key;
+            if (!k) {
+                k = std::make_unique<QSqlQuery>(side.db);
+                k->setForwardOnly(true);
+                if (!k->prepare(read))
+                    key.error = k->lastError();
+                else
+                    limitTime(*k, seconds);
+            }
+            if (!key.error.isValid())
+                runPrepared(side, *k, key, false, true);
+            if (!key.ok) {
+                side.queries.erase(0);
+                one.ok = false;
+                one.error = key.error;
+                one.sql = read;
+            }
+            one.first = key.first;
+        }
         if (!later) {
             *answer = std::move(one);
         } else if (!one.ok && answer->ok) {
             answer->ok = false;
             answer->error = one.error;
-            answer->sql = sql;
+            answer->sql = one.sql.isEmpty() ? sql : one.sql;
         }
     });
     if (later) {
@@ -1114,7 +1137,7 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
     if (!answer->ok) {
         if (m_c.m_depth > 0)
             m_c.m_rollbackOnly = true;
-        m_c.fail(answer->error, sql);
+        m_c.fail(answer->error, answer->sql.isEmpty() ? sql : answer->sql);
     }
     if (first)
         *first = answer->first;
@@ -1159,6 +1182,15 @@ QVariant Statement::insertReturning(const QVariantList& params)
                                                       QRegularExpression::CaseInsensitiveOption);
             m_insert = m_sql;
             m_insert.remove(returning);
+        }
+        if (m_c.m_source) {
+            // The insert and the key it made in one hand-over to the data source's thread.
+            refuseNulTexts(m_c.engine(), params);
+            m_c.checkFault(m_insert);
+            m_ranOnSqlite = false;
+            m_sourceChanged = runOnSource(m_insert, params, &m_sourceFirst, false, true);
+            m_ranOnSource = true;
+            return m_sourceFirst;
         }
         run(m_insert, params);
         if (m_ranOnSqlite) // none, as the driver tells it, where no row was ever inserted
