@@ -13,6 +13,7 @@
 #include <QSqlResult>
 #include <atomic>
 #include <charconv>
+#include <optional>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -48,7 +49,7 @@ QString driverFor(Engine e)
 // A null QString would bind NULL; the program stores empty texts as ''.
 QVariant bindable(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+    if (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull())
         return QVariant(QStringLiteral(""));
     return v;
 }
@@ -1073,9 +1074,13 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
     }
     const std::shared_ptr<SourceAnswer> answer = later ? m_c.m_sourceSent : std::make_shared<SourceAnswer>();
     // Made, prepared, run and freed on the connection's thread; kept there between runs.
-    const quint64 posted = m_c.postToSource([answer, later, newKey, sql, id = m_sourceQuery, marked = m_sourceMarked,
-                                             params, seconds = m_c.queryTimeout()](DriverSide& side) {
-        SourceAnswer one;
+    // The text goes along only to name a failure sent ahead: its count is shared with the screen's.
+    const quint64 posted = m_c.postToSource([answer, later, newKey, sql = later ? sql : QString(), id = m_sourceQuery,
+                                             marked = m_sourceMarked, params,
+                                             seconds = m_c.queryTimeout()](DriverSide& side) {
+        // Waited for, it answers in place; sent ahead, only its failure is kept.
+        std::optional<SourceAnswer> ahead;
+        SourceAnswer& one = later ? ahead.emplace() : *answer;
         std::unique_ptr<QSqlQuery>& q = side.queries[id];
         if (!q || q->lastQuery() != marked) {
             q = std::make_unique<QSqlQuery>(side.db);
@@ -1116,9 +1121,7 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
             }
             one.first = key.first;
         }
-        if (!later) {
-            *answer = std::move(one);
-        } else if (!one.ok && answer->ok) {
+        if (later && !one.ok && answer->ok) {
             answer->ok = false;
             answer->error = one.error;
             answer->sql = one.sql.isEmpty() ? sql : one.sql;
