@@ -1129,11 +1129,13 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
     });
     if (later) {
         // Its outcome is taken by the next statement, the commit or awaitSent; the screen makes
-        // the next lines meanwhile, a few hundred ahead at most.
+        // the next lines meanwhile, a few hundred ahead at most. Once that far ahead it waits
+        // until half are answered: waiting for one at a time, it woke, and held the thread off
+        // its processor, at every line.
         m_c.m_sourceSentId = posted;
         constexpr quint64 ahead = 256;
         if (posted > ahead && !m_c.m_source->answered(posted - ahead))
-            m_c.awaitSource(posted - ahead, QStringLiteral("Waiting for the database to answer…"), true);
+            m_c.awaitSource(posted - ahead / 2, QStringLiteral("Waiting for the database to answer…"), true);
         return 0;
     }
     m_c.awaitSource(posted, QStringLiteral("Waiting for the database to answer…"), true);

@@ -105,9 +105,9 @@ struct DriverThread::State {
     bool finished = false;     // under lock: the thread is past its last call
     bool left = false;         // under lock: nobody waits for the thread
     bool driverAsleep = false; // under lock: the thread waits on work, to be woken by a post
-    // Set under lock by the owner around its sleep on answered: the thread, which answers
-    // without the lock, takes it to wake the owner only then.
-    std::atomic<bool> ownerAsleep{false};
+    // The call the owner sleeps on answered for (0: none), set under lock around its sleep:
+    // the thread, which answers without the lock, takes it to wake the owner only at that call.
+    std::atomic<quint64> ownerWants{0};
     // Each side's own line, written by it alone, that the other reads while it stays awake: a
     // line shared with the lock or the queue would move between the processors at every touch.
     alignas(64) std::atomic<quint64> posted{0};
@@ -153,7 +153,7 @@ void DriverThread::State::loop()
             }
             call = nullptr; // what it holds goes here, on this thread
             done.store(++taken, std::memory_order_seq_cst);
-            if (ownerAsleep.load(std::memory_order_seq_cst)) {
+            if (const quint64 wants = ownerWants.load(std::memory_order_seq_cst); wants != 0 && taken >= wants) {
                 {
                     const std::lock_guard<std::mutex> hold(lock);
                 }
@@ -233,9 +233,9 @@ DriverThread::Outcome DriverThread::wait(quint64 id, const QString& label, int l
     for (;;) {
         {
             std::unique_lock<std::mutex> hold(s.lock);
-            s.ownerAsleep.store(true, std::memory_order_seq_cst);
+            s.ownerWants.store(id, std::memory_order_seq_cst);
             const bool done = s.answered.wait_for(hold, std::chrono::milliseconds(ServerWait::kSlice), answered);
-            s.ownerAsleep.store(false, std::memory_order_relaxed);
+            s.ownerWants.store(0, std::memory_order_relaxed);
             if (done)
                 return Outcome::Done;
         }
