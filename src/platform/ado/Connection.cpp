@@ -13,6 +13,7 @@
 #include <QSqlResult>
 #include <atomic>
 #include <charconv>
+#include <optional>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -48,7 +49,7 @@ QString driverFor(Engine e)
 // A null QString would bind NULL; the program stores empty texts as ''.
 QVariant bindable(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+    if (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull())
         return QVariant(QStringLiteral(""));
     return v;
 }
@@ -1041,7 +1042,7 @@ void Statement::run(const QString& sql, const QVariantList& params, bool checked
         m_c.noteDone(sql, m_c.effectOf(m_query));
 }
 
-int Statement::runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later)
+int Statement::runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later, bool newKey)
 {
     if (m_queryGeneration != m_c.m_generation || !m_sourceQuery) {
         // A data source's connection opened since has none of the queries made before.
@@ -1073,9 +1074,13 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
     }
     const std::shared_ptr<SourceAnswer> answer = later ? m_c.m_sourceSent : std::make_shared<SourceAnswer>();
     // Made, prepared, run and freed on the connection's thread; kept there between runs.
-    const quint64 posted = m_c.postToSource([answer, later, sql, id = m_sourceQuery, marked = m_sourceMarked, params,
+    // The text goes along only to name a failure sent ahead: its count is shared with the screen's.
+    const quint64 posted = m_c.postToSource([answer, later, newKey, sql = later ? sql : QString(), id = m_sourceQuery,
+                                             marked = m_sourceMarked, params,
                                              seconds = m_c.queryTimeout()](DriverSide& side) {
-        SourceAnswer one;
+        // Waited for, it answers in place; sent ahead, only its failure is kept.
+        std::optional<SourceAnswer> ahead;
+        SourceAnswer& one = later ? ahead.emplace() : *answer;
         std::unique_ptr<QSqlQuery>& q = side.queries[id];
         if (!q || q->lastQuery() != marked) {
             q = std::make_unique<QSqlQuery>(side.db);
@@ -1093,28 +1098,51 @@ int Statement::runOnSource(const QString& sql, const QVariantList& params, QVari
                 q->bindValue(i, bindable(params[i]));
             runPrepared(side, *q, one, false, true);
         }
-        if (!later) {
-            *answer = std::move(one);
-        } else if (!one.ok && answer->ok) {
+        if (newKey && one.ok) {
+            // Kept under number 0, which no statement takes.
+            static const QString read = QStringLiteral("SELECT last_insert_rowid()");
+            std::unique_ptr<QSqlQuery>& k = side.queries[0];
+            SourceAnswer key;
+            if (!k) {
+                k = std::make_unique<QSqlQuery>(side.db);
+                k->setForwardOnly(true);
+                if (!k->prepare(read))
+                    key.error = k->lastError();
+                else
+                    limitTime(*k, seconds);
+            }
+            if (!key.error.isValid())
+                runPrepared(side, *k, key, false, true);
+            if (!key.ok) {
+                side.queries.erase(0);
+                one.ok = false;
+                one.error = key.error;
+                one.sql = read;
+            }
+            one.first = key.first;
+        }
+        if (later && !one.ok && answer->ok) {
             answer->ok = false;
             answer->error = one.error;
-            answer->sql = sql;
+            answer->sql = one.sql.isEmpty() ? sql : one.sql;
         }
     });
     if (later) {
         // Its outcome is taken by the next statement, the commit or awaitSent; the screen makes
-        // the next lines meanwhile, a few hundred ahead at most.
+        // the next lines meanwhile, a few hundred ahead at most. Once that far ahead it waits
+        // until half are answered: waiting for one at a time, it woke, and held the thread off
+        // its processor, at every line.
         m_c.m_sourceSentId = posted;
         constexpr quint64 ahead = 256;
         if (posted > ahead && !m_c.m_source->answered(posted - ahead))
-            m_c.awaitSource(posted - ahead, QStringLiteral("Waiting for the database to answer…"), true);
+            m_c.awaitSource(posted - ahead / 2, QStringLiteral("Waiting for the database to answer…"), true);
         return 0;
     }
     m_c.awaitSource(posted, QStringLiteral("Waiting for the database to answer…"), true);
     if (!answer->ok) {
         if (m_c.m_depth > 0)
             m_c.m_rollbackOnly = true;
-        m_c.fail(answer->error, sql);
+        m_c.fail(answer->error, answer->sql.isEmpty() ? sql : answer->sql);
     }
     if (first)
         *first = answer->first;
@@ -1159,6 +1187,15 @@ QVariant Statement::insertReturning(const QVariantList& params)
                                                       QRegularExpression::CaseInsensitiveOption);
             m_insert = m_sql;
             m_insert.remove(returning);
+        }
+        if (m_c.m_source) {
+            // The insert and the key it made in one hand-over to the data source's thread.
+            refuseNulTexts(m_c.engine(), params);
+            m_c.checkFault(m_insert);
+            m_ranOnSqlite = false;
+            m_sourceChanged = runOnSource(m_insert, params, &m_sourceFirst, false, true);
+            m_ranOnSource = true;
+            return m_sourceFirst;
         }
         run(m_insert, params);
         if (m_ranOnSqlite) // none, as the driver tells it, where no row was ever inserted

@@ -171,8 +171,10 @@ private:
     // A data source's: its query is kept on the connection's thread under this number.
     quint64 m_sourceQuery = 0;
     // Runs on the data source's thread; the rows changed, and the first value when asked for.
-    // later: not waited for (send), its outcome taken as a statement sent ahead.
-    int runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later = false);
+    // later: not waited for (send), its outcome taken as a statement sent ahead. newKey: first
+    // is the key SQLite gave the row inserted, read in the same call.
+    int runOnSource(const QString& sql, const QVariantList& params, QVariant* first, bool later = false,
+                    bool newKey = false);
     QString m_sourceSql, m_sourceMarked; // the text the marks are numbered for, and its numbered text
     bool m_ranOnSource = false;          // the last run was runOnSource's
     int m_sourceChanged = 0;

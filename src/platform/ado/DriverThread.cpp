@@ -100,16 +100,22 @@ struct DriverThread::State {
     std::condition_variable work;     // the thread waits for a call
     std::condition_variable answered; // the caller waits for its answer
     std::deque<Call> queue;
-    bool ending = false;   // under lock
-    bool finished = false; // under lock: the thread is past its last call
-    bool left = false;     // under lock: nobody waits for the thread
-    std::atomic<quint64> posted{0};
-    std::atomic<quint64> done{0};
-    // The processor each side last waited on (awake).
-    std::atomic<int> ownerCpu{-1};
+    std::deque<Call> taking;   // the thread's alone: the calls it took from queue, in order
+    bool ending = false;       // under lock
+    bool finished = false;     // under lock: the thread is past its last call
+    bool left = false;         // under lock: nobody waits for the thread
+    bool driverAsleep = false; // under lock: the thread waits on work, to be woken by a post
+    // The call the owner sleeps on answered for (0: none), set under lock around its sleep:
+    // the thread, which answers without the lock, takes it to wake the owner only at that call.
+    std::atomic<quint64> ownerWants{0};
+    // Each side's own line, written by it alone, that the other reads while it stays awake: a
+    // line shared with the lock or the queue would move between the processors at every touch.
+    alignas(64) std::atomic<quint64> posted{0};
+    std::atomic<int> ownerCpu{-1}; // the processor each side last waited on (awake)
+    alignas(64) std::atomic<quint64> done{0};
     std::atomic<int> driverCpu{-1};
     // The owner's side alone.
-    bool waiting = false;
+    alignas(64) bool waiting = false;
     bool given = false;
     std::thread thread;
 
@@ -128,26 +134,33 @@ void DriverThread::State::loop()
     quint64 taken = 0;
     for (;;) {
         awake([&] { return posted.load(std::memory_order_acquire) != taken; }, driverCpu, ownerCpu);
-        Call call;
         {
+            // Every call queued is taken at once: the lock, which each post takes too, is held
+            // once for all of them.
             std::unique_lock<std::mutex> hold(lock);
+            driverAsleep = true;
             work.wait(hold, [&] { return !queue.empty() || ending; });
+            driverAsleep = false;
             if (queue.empty())
                 break;
-            call = std::move(queue.front());
-            queue.pop_front();
+            taking.swap(queue);
         }
-        try {
-            call(side);
-        } catch (...) {
-            // A call keeps its failure in its answer; nothing may end the thread early.
+        for (Call& call : taking) {
+            try {
+                call(side);
+            } catch (...) {
+                // A call keeps its failure in its answer; nothing may end the thread early.
+            }
+            call = nullptr; // what it holds goes here, on this thread
+            done.store(++taken, std::memory_order_seq_cst);
+            if (const quint64 wants = ownerWants.load(std::memory_order_seq_cst); wants != 0 && taken >= wants) {
+                {
+                    const std::lock_guard<std::mutex> hold(lock);
+                }
+                answered.notify_all();
+            }
         }
-        call = nullptr; // what it holds goes here, on this thread
-        done.store(++taken, std::memory_order_release);
-        {
-            const std::lock_guard<std::mutex> hold(lock);
-        }
-        answered.notify_all();
+        taking.clear();
     }
     release(side);
     const std::lock_guard<std::mutex> hold(lock);
@@ -171,14 +184,17 @@ quint64 DriverThread::post(Call call)
 {
     State& s = *m_state;
     quint64 id = 0;
+    bool asleep = false;
     {
         const std::lock_guard<std::mutex> hold(s.lock);
         if (s.ending)
             return 0;
         s.queue.push_back(std::move(call));
         id = s.posted.fetch_add(1, std::memory_order_release) + 1;
+        asleep = s.driverAsleep;
     }
-    s.work.notify_one();
+    if (asleep)
+        s.work.notify_one();
     return id;
 }
 
@@ -201,7 +217,7 @@ DriverThread::Outcome DriverThread::wait(quint64 id, const QString& label, int l
 {
     State& s = *m_state;
     // The calls before it were answered in order, waited for or not.
-    const auto answered = [&] { return s.done.load(std::memory_order_acquire) >= id; };
+    const auto answered = [&] { return s.done.load(std::memory_order_seq_cst) >= id; };
     if (awake(answered, s.ownerCpu, s.driverCpu))
         return Outcome::Done;
     // Held by the state as the wait's events may give the connection up and drop this owner.
@@ -217,7 +233,10 @@ DriverThread::Outcome DriverThread::wait(quint64 id, const QString& label, int l
     for (;;) {
         {
             std::unique_lock<std::mutex> hold(s.lock);
-            if (s.answered.wait_for(hold, std::chrono::milliseconds(ServerWait::kSlice), answered))
+            s.ownerWants.store(id, std::memory_order_seq_cst);
+            const bool done = s.answered.wait_for(hold, std::chrono::milliseconds(ServerWait::kSlice), answered);
+            s.ownerWants.store(0, std::memory_order_relaxed);
+            if (done)
                 return Outcome::Done;
         }
         if (s.given)

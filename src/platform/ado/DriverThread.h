@@ -49,7 +49,7 @@ struct SourceAnswer {
     int changed = -1;
     QVariant first;
     HeldRows rows;
-    QString sql; // of the statement that failed, among those sent ahead
+    QString sql; // of the statement that failed, among those sent ahead or run with it
 };
 
 class DriverThread {
