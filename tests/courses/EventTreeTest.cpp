@@ -494,6 +494,16 @@ protected:
         welding = kept;
         return out;
     }
+    // The welding course saved with its title, a fee of 99.5 and the tree shown.
+    static CourseEditorSave weldingSave(qint32 courseRef, ctl::TreeView& tree)
+    {
+        CourseEditorSave save;
+        save.courseRef = courseRef;
+        save.title = QStringLiteral("Welding");
+        save.fee = Currency::fromText(QStringLiteral("99.5"));
+        save.masterResourceList = &tree;
+        return save;
+    }
     QString staffKey(qint32 contactRef, qint32 roleTypeRef, qint32 eventRef)
     {
         return QStringLiteral("S%1;%2;%3").arg(contactRef).arg(roleTypeRef).arg(eventRef);
@@ -763,11 +773,7 @@ TEST_P(EventTreeSaveTest, AnUnchangedTreeIsNeitherWrittenNorRead)
     tree.setSelectedNode(tree.node(k('A', smith, first)));
     EXPECT_FALSE(tree.isEdited());
     const QStringList before = bookings();
-    CourseEditorSave save;
-    save.courseRef = welding;
-    save.title = QStringLiteral("Welding");
-    save.fee = Currency::fromText(QStringLiteral("99.5"));
-    save.masterResourceList = &tree;
+    CourseEditorSave save = weldingSave(welding, tree);
     EventTreeSave events;
     StatementLog log;
     EXPECT_EQ(Course_SaveCourseEditor(save, &events), welding);
@@ -784,11 +790,7 @@ TEST_P(EventTreeSaveTest, ACourseSavedAsShownIsNotWrittenToItself)
 {
     ctl::TreeView tree;
     Course_ShowStaffEvents(welding, tree);
-    CourseEditorSave save;
-    save.courseRef = welding;
-    save.title = QStringLiteral("Welding");
-    save.fee = Currency::fromText(QStringLiteral("99.5"));
-    save.masterResourceList = &tree;
+    CourseEditorSave save = weldingSave(welding, tree);
     EventTreeSave events;
     ASSERT_EQ(Course_SaveCourseEditor(save, &events), welding);
     save.shown = static_cast<const CourseFields&>(save);
