@@ -37,15 +37,18 @@ inline void relax()
 // moment learnt from the waits only ever shrank: a pause of the person's, or a long statement,
 // cut it, and waits shorter than it never came to grow it back.)
 constexpr int kAwakeUs = 50;
+// The owner, which has nothing to do but wait, stays awake for a server's round trip too: woken
+// from sleep at each of a save's statements, it took twice the driver's own time.
+constexpr int kOwnerAwakeUs = 1000;
 
 template <class Ready>
-bool awake(const Ready& ready, std::atomic<int>& mine, const std::atomic<int>& theirs)
+bool awake(const Ready& ready, std::atomic<int>& mine, const std::atomic<int>& theirs, int us = kAwakeUs)
 {
     const int cpu = sched_getcpu();
     mine.store(cpu, std::memory_order_relaxed);
     if (cpu >= 0 && cpu == theirs.load(std::memory_order_relaxed))
         return ready();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwakeUs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
     for (unsigned i = 0;; ++i) {
         if (ready())
             return true;
@@ -218,7 +221,7 @@ DriverThread::Outcome DriverThread::wait(quint64 id, const QString& label, int l
     State& s = *m_state;
     // The calls before it were answered in order, waited for or not.
     const auto answered = [&] { return s.done.load(std::memory_order_seq_cst) >= id; };
-    if (awake(answered, s.ownerCpu, s.driverCpu))
+    if (awake(answered, s.ownerCpu, s.driverCpu, kOwnerAwakeUs))
         return Outcome::Done;
     // Held by the state as the wait's events may give the connection up and drop this owner.
     const std::shared_ptr<State> keep = m_state;
