@@ -329,24 +329,32 @@ qint32 Course_UpdateItem(qint32 listKind, const QString& name, qint32 key, const
     return ReportDuplicate(result, kItemExists, QStringLiteral("Update Item"));
 }
 
+namespace {
+// The kinds whose item is read by key; null for another.
+const CourseListKind* readableKind(qint32 listKind)
+{
+    return oneOf(listKind, {0, 5, 6, 7}) ? CourseListKindOf(listKind) : nullptr;
+}
+} // namespace
+
 QVariant Course_GetItem(qint32 listKind, qint32 key)
 {
-    if (oneOf(listKind, {0, 5, 6, 7}))
-        return ADO_Course_GetItem(key, *CourseListKindOf(listKind));
+    if (const CourseListKind* kind = readableKind(listKind))
+        return ADO_Course_GetItem(key, *kind);
     return {};
 }
 
 std::optional<QString> Course_FindItem(qint32 listKind, qint32 key)
 {
-    if (oneOf(listKind, {0, 5, 6, 7}))
-        return ADO_Course_FindItem(key, *CourseListKindOf(listKind));
+    if (const CourseListKind* kind = readableKind(listKind))
+        return ADO_Course_FindItem(key, *kind);
     return QString();
 }
 
 void Course_FindItemAhead(qint32 listKind, qint32 key)
 {
-    if (oneOf(listKind, {0, 5, 6, 7}))
-        ADO_Course_FindItemAhead(key, *CourseListKindOf(listKind));
+    if (const CourseListKind* kind = readableKind(listKind))
+        ADO_Course_FindItemAhead(key, *kind);
 }
 
 bool Course_DeleteByKind(qint32 listKind, qint32 key)

@@ -33,9 +33,9 @@ inline void relax()
 // Each side stays awake a moment for the other before it sleeps: an import's next statement
 // comes within microseconds, and waking a thread that slept cost more than the statement.
 // Staying awake helps only while the other runs on another processor: where the two last ran
-// on the same one, a thread awake would only hold the other off, and sleeps at once. (A
-// moment learnt from the waits only ever shrank: a pause of the person's, or a long statement,
-// cut it, and waits shorter than it never came to grow it back.)
+// on the same one, a thread awake would only hold the other off, and sleeps at once. The
+// moment is fixed: one learnt from the waits would shrink at a pause of the person's and not
+// grow back.
 constexpr int kAwakeUs = 50;
 // The owner, which has nothing to do but wait, stays awake for a server's round trip too: woken
 // from sleep at each of a save's statements, it took twice the driver's own time.
@@ -103,7 +103,6 @@ struct DriverThread::State {
     std::condition_variable work;     // the thread waits for a call
     std::condition_variable answered; // the caller waits for its answer
     std::deque<Call> queue;
-    std::deque<Call> taking;   // the thread's alone: the calls it took from queue, in order
     bool ending = false;       // under lock
     bool finished = false;     // under lock: the thread is past its last call
     bool left = false;         // under lock: nobody waits for the thread
@@ -135,6 +134,7 @@ struct DriverThread::State {
 void DriverThread::State::loop()
 {
     quint64 taken = 0;
+    std::deque<Call> taking; // the calls taken from queue, in order
     for (;;) {
         awake([&] { return posted.load(std::memory_order_acquire) != taken; }, driverCpu, ownerCpu);
         {
