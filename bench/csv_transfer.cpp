@@ -311,25 +311,23 @@ void plainStatements(const QList<PlainWrite>& writes, const CsvSet& set)
     for (const auto& [sql, params] : plainReads(set))
         plainQuery(sql, params);
     db.beginTransaction();
-    // Under the same engine settings as the import, so that only the import's own work differs.
-    ado::runLargeWrite(db, [&] {
-        if (pg) {
-            plainBatches(writes, columns);
-            return;
-        }
-        const auto insert = db.prepareStatement(QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2) RETURNING "
-                                                               "ContactRef")
-                                                    .arg(columns.join(u','), marks.join(u',')));
-        const auto update = db.prepareStatement(
-            QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
-        QList<qint64> made;
-        for (const PlainWrite& w : writes) {
-            if (w.updates < 0)
-                made << insert->insertReturning(w.values).toLongLong();
-            else
-                update->execute(w.values + QVariantList{made[w.updates]});
-        }
-    });
+    if (pg) {
+        plainBatches(writes, columns);
+        db.commitTransaction();
+        return;
+    }
+    const auto insert = db.prepareStatement(QStringLiteral("INSERT INTO Contacts (%1) VALUES (%2) RETURNING "
+                                                           "ContactRef")
+                                                .arg(columns.join(u','), marks.join(u',')));
+    const auto update = db.prepareStatement(
+        QStringLiteral("UPDATE Contacts SET %1 = ? WHERE ContactRef = ?").arg(columns.join(u"= ?,")));
+    QList<qint64> made;
+    for (const PlainWrite& w : writes) {
+        if (w.updates < 0)
+            made << insert->insertReturning(w.values).toLongLong();
+        else
+            update->execute(w.values + QVariantList{made[w.updates]});
+    }
     db.commitTransaction();
 }
 

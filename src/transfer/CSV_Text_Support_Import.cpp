@@ -925,24 +925,17 @@ CsvImportTotals Import_CSV_File(const QString& fileName, const QList<CsvImportIt
             }
             if (replay) {
                 run = std::move(preview);
+                stop = run->replay(progress) ? Stop::None : Stop::Cancelled;
             } else {
                 preview.reset();
                 run = std::make_unique<ImportRun>(contacts, map, header, true, answers);
                 run->load(lines);
+                stop = readLines(*run);
             }
-            // The engine's setting is back before the commit, so nothing after it can fail.
-            ado::runLargeWrite(DBConnection(), [&] {
-                if (replay)
-                    stop = run->replay(progress) ? Stop::None : Stop::Cancelled;
-                else
-                    stop = readLines(*run);
-                if (stop != Stop::None)
-                    return;
-                run->flush();
-                DBConnection().awaitSent(); // every row written before the commit
-            });
             if (stop != Stop::None)
                 return;
+            run->flush();
+            DBConnection().awaitSent(); // every row written before the commit
             if (progress && !progress(text.size(), text.size())) {
                 stop = Stop::Cancelled;
                 return;

@@ -80,26 +80,6 @@ TEST_P(StatementReadOnly, ReadOnlyWorkReadsButCannotWrite)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 2);
 }
 
-TEST_P(StatementReadOnly, LargeWriteWorkLeavesTheEngineAsItFoundIt)
-{
-    if (!m_ready)
-        return;
-    const bool sqlite = db().dialect() == ado::Dialect::Sqlite;
-    const auto cache = [&] { return sqlite ? db().scalar(QStringLiteral("PRAGMA cache_size")).toLongLong() : 0; };
-    const qint64 before = cache();
-    qint64 during = 0;
-    ado::runLargeWrite(db(), [&] {
-        during = cache();
-        db().execute(QStringLiteral("INSERT INTO t (id, name) VALUES (1, 'a')"));
-    });
-    EXPECT_EQ(during, sqlite ? -65536 : 0);
-    EXPECT_EQ(cache(), before);
-    EXPECT_THROW(ado::runLargeWrite(db(), [&] { db().execute(QStringLiteral("INSERT INTO nowhere VALUES (1)")); }),
-                 ado::DbError);
-    EXPECT_EQ(cache(), before);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
-}
-
 // Rows bound as one value come back field by field as they went in, whatever their texts hold,
 // and the engine orders named rows as a case-blind ORDER BY would.
 TEST_P(StatementReadOnly, RowsBoundAsOneValueComeBackAsTheyWentIn)

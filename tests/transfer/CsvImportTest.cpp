@@ -622,36 +622,6 @@ TEST_P(CsvImport, MalformedAndForeignFilesStoreNothingWrong)
     }
 }
 
-// The page cache is set back inside the import's transaction: a failure there is one before
-// the commit, never one reported after the rows were kept.
-TEST_P(CsvImport, NothingAfterTheCommitCanFailTheImport)
-{
-    if (!m_ready)
-        return;
-    const QByteArray bytes = Header + "\"Ann\",\"Lee\",\"Leeds\",\"n1\",\"\",\"\"\r\n";
-    const QStringList before = tablesPicture(db());
-    {
-        dlg::Responder r;
-        r.answerMessage(dlg::Cancel);
-        ado::Connection::setFaultInjector([](const QString& sql) {
-            return sql.startsWith(QLatin1String("PRAGMA cache_size =")) && !sql.contains(QLatin1String("-65536"));
-        });
-        const CsvImportTotals t = import(bytes);
-        ado::Connection::setFaultInjector({});
-        if (isPostgres()) { // no setting to put back
-            EXPECT_TRUE(t.committed);
-            return;
-        }
-        EXPECT_FALSE(t.committed);
-        EXPECT_EQ(tablesPicture(db()), before); // reported as failed, and so it is
-        for (const QString& text : r.messageTexts())
-            EXPECT_FALSE(text.startsWith(QLatin1String("Import complete"))) << text.toStdString();
-    }
-    dlg::Responder r;
-    EXPECT_TRUE(import(bytes).committed);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Contacts WHERE Cust_Surname = 'Lee'")).toInt(), 1);
-}
-
 TB_ENGINE_TESTS(CsvImport);
 
 } // namespace

@@ -346,6 +346,11 @@ void Connection::open(const ConnectionSettings& settings)
             // The journal kept is no larger than this after a commit, whatever one wrote.
             q.exec(QStringLiteral("PRAGMA journal_size_limit = 1048576"));
         }
+        // Room for the pages of the large tables: within SQLite's default 2 MB a list of a
+        // thousand contacts read its pages from the file again at each showing (4.0 ms
+        // against 1.4 ms), and a long write spilled its changed pages to the file before
+        // the commit. Taken only as pages are read.
+        q.exec(QStringLiteral("PRAGMA cache_size = -65536")); // in KiB
     }
 }
 

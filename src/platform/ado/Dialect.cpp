@@ -519,27 +519,6 @@ void runReadOnly(Connection& connection, const std::function<void()>& work)
     connection.execute(QStringLiteral("PRAGMA query_only = 0"));
 }
 
-void runLargeWrite(Connection& connection, const std::function<void()>& work)
-{
-    if (connection.dialect() != Dialect::Sqlite) {
-        work();
-        return;
-    }
-    const QVariant before = connection.scalar(QStringLiteral("PRAGMA cache_size"));
-    const QString restore = QStringLiteral("PRAGMA cache_size = ") + QString::number(before.toLongLong());
-    connection.execute(QStringLiteral("PRAGMA cache_size = -65536")); // in KiB
-    try {
-        work();
-    } catch (...) {
-        try { // the failure that got here is the one to report
-            connection.execute(restore);
-        } catch (...) {
-        }
-        throw;
-    }
-    connection.execute(restore);
-}
-
 int importBatchRows(const Connection& connection)
 {
     return connection.dialect() == Dialect::Postgres ? 256 : 1;

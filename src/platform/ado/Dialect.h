@@ -138,13 +138,6 @@ QList<qint32> lockRowsAgainstDelete(Connection& connection, const QString& table
 // transaction. Not inside another transaction.
 void runReadOnly(Connection& connection, const std::function<void()>& work);
 
-// Runs a long write (an import of many rows) with room in memory for the pages it changes:
-// SQLite's page cache is raised to 64 MB, so it writes them once at the commit rather than
-// spilling them to the file on the way, and set back afterwards. PostgreSQL runs work as it is.
-// Run it inside the write's transaction, so the setting is back before the commit and nothing
-// run after the commit can fail.
-void runLargeWrite(Connection& connection, const std::function<void()>& work);
-
 // How many rows a long write (an import) sends in one statement. PostgreSQL pays a round trip
 // for each statement, so many rows go at once, the new ones with keys taken ahead through
 // reserveKeys; SQLite, in the same process, writes a row a statement (1).
