@@ -123,13 +123,20 @@ void enrolNew(qint32 courseRef, const Currency& fee, const QList<qint32>& contac
                                best->concessionType = row.text(1);
                        });
     }
+    // Every row's fee is the course's, and most have no concession: their values are made
+    // once and shared, where hundreds of rows would each write the same texts.
+    const QVariant feeValue = alone.fee.toVariant(), noDiscount = alone.discount.toVariant(),
+                   noConcession = alone.concessionType;
     // All the rows in one statement: a batch of bound values a statement costs the engine
     // a parse and a bind of each, many times the insert's own time.
     QList<QVariantList> rows;
     rows.reserve(contactRefs.size());
     for (qint32 contactRef : contactRefs) {
-        const EnrolmentFee f = fees.value(contactRef, alone);
-        rows.append({contactRef, f.fee.toVariant(), f.discount.toVariant(), f.concessionType});
+        const auto f = fees.constFind(contactRef);
+        if (f == fees.cend())
+            rows.append({contactRef, feeValue, noDiscount, noConcession});
+        else
+            rows.append({contactRef, feeValue, f->discount.toVariant(), f->concessionType});
     }
     const QString insert
         = QStringLiteral(
