@@ -310,16 +310,16 @@ QString ExamCandidatesQuery(bool oneCourse)
 
 namespace {
 
-// A candidate as the lists show one. The names, title and notes are the engine's own UTF-8
-// where it hands text over (else texts the read keeps), the results and the grade views of
-// texts the read keeps (its own or those of the rows' shared results): all valid while the
-// candidate is taken.
+// A candidate as the lists show one. The names, title, notes and a recorded grade are the
+// engine's own UTF-8 where it hands text over (else texts the read keeps), the results and a
+// grade of the bands views of texts the read keeps (the rows' shared results or its own): all
+// valid while the candidate is taken.
 struct Candidate {
     qint32 contactRef, courseRef;
-    QAnyStringView surname, forename, title, notes;
-    QStringView estimated, result, grade;
+    QAnyStringView surname, forename, title, notes, grade;
+    QStringView estimated, result;
     // The texts read into, which keep their room from row to row.
-    QString surnameRead, forenameRead, titleRead, notesRead, storedGrade;
+    QString surnameRead, forenameRead, titleRead, notesRead, gradeRead;
     ScoreTexts::Entry spareEstimated, spareResult;
 };
 
@@ -361,9 +361,12 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
         c.forename = textOf(rs, Forename, c.forenameRead);
         c.estimated = scores.text(rs, Estimated, c.spareEstimated);
         // The grade recorded for the candidate comes first; the bands only fill a blank.
-        rs.text(AwardGrade, c.storedGrade);
-        c.grade = c.storedGrade;
-        c.result = scores.text(rs, Result, c.spareResult, c.storedGrade.isEmpty() ? &c.grade : nullptr);
+        c.grade = textOf(rs, AwardGrade, c.gradeRead);
+        QStringView banded;
+        const bool recorded = !c.grade.isEmpty();
+        c.result = scores.text(rs, Result, c.spareResult, recorded ? nullptr : &banded);
+        if (!recorded)
+            c.grade = banded;
         if (allCourses)
             c.title = textOf(rs, Title, c.titleRead);
         c.notes = textOf(rs, Notes, c.notesRead);
