@@ -38,8 +38,13 @@ char16_t upper(char16_t c)
     if (text.size() >= kHeadChars) {
         const char16_t a = text[0].unicode(), b = text[1].unicode(), c = text[2].unicode(), d = text[3].unicode();
         if ((a | b | c | d) < 0x80) {
-            const auto up = [](char16_t x) { return quint64(x >= u'a' && x <= u'z' ? x - 32 : x); };
-            return up(a) << 48 | up(b) << 32 | up(c) << 16 | up(d);
+            // The four upper-cased at once: in each 16-bit lane, bit 7 of x + (0x80 - 'a') is
+            // set from 'a' up and that of x + (0x80 - 'z' - 1) from past 'z', no lane carrying
+            // into the next below 0x100.
+            constexpr quint64 lanes = 0x0001000100010001;
+            const quint64 v = quint64(a) << 48 | quint64(b) << 32 | quint64(c) << 16 | d;
+            const quint64 lower = (v + lanes * (0x80 - 'a')) & ~(v + lanes * (0x80 - 'z' - 1)) & lanes * 0x80;
+            return v - (lower >> 2);
         }
     }
     quint64 head = 0;
@@ -265,6 +270,17 @@ qsizetype widenAscii(const uchar* in, qsizetype n, char16_t* out)
             i += 4;
         }
     }
+    // One to three left: the last four read again with those before them, which are ASCII and
+    // written already, rather than byte by byte (most names end so).
+    if (n >= 4 && n - i < 4 && i < n) {
+        quint32 word;
+        std::memcpy(&word, in + n - 4, sizeof word);
+        if ((word & 0x80808080u) == 0) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n - 4),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(word)), zero));
+            return n;
+        }
+    }
 #endif
     for (; i < n && in[i] < 0x80; ++i)
         out[i] = in[i];
@@ -316,20 +332,20 @@ void FastListModel::appendColumns(qint32 key, qint32 tag,
     char16_t* out = text + start;
     const qsizetype firstCell = m_cells.size();
     m_cells.resize(firstCell + width);
-    Cell* cell = m_cells.data() + firstCell;
+    // The row's cells written through one pointer, with no look at the list's sharing for each.
+    Cell* const cells = m_cells.data() + firstCell;
+    Cell* cell = cells;
     for (const auto& column : kept) {
         const char16_t* const from = out;
         for (QAnyStringView piece : column)
             out = writePiece(piece, out);
         *cell++ = Cell{quint32(from - text), quint32(out - from)};
     }
-    for (Cell* const end = m_cells.data() + firstCell + width; cell != end;)
-        *cell++ = Cell{0, 0};
+    std::fill(cell, cells + width, Cell{0, 0});
     if (out - text < m_text.size())
         m_text.truncate(out - text);
-    const Cell& first = m_cells[firstCell];
     m_rows.append(Row{key, tag});
-    m_heads.append(headOf(QStringView(text + first.offset, first.length)));
+    m_heads.append(headOf(QStringView(text + cells->offset, cells->length)));
 }
 
 void FastListModel::endFill()
