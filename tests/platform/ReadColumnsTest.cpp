@@ -723,9 +723,10 @@ TEST_P(ReadColumns, RowsHeldOneAtATimeComeAsAllAtOnce)
 }
 
 // Queries read together hand over their rows in the order given, each one's end between its
-// rows and the next one's, whatever reading came before; a failure of the second is raised, with the third never handed
-// over, as is a stop by the reader; the connection runs the next statement, and a transaction
-// the failure spoiled can only roll back.
+// rows and the next one's, whatever reading came before, the work given for their wait before
+// any; a failure of the second, the server's or refused before it is sent, is raised, with the
+// third never handed over, as is a stop by the reader; the connection runs the next statement,
+// and a transaction the failure spoiled can only roll back.
 TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
 {
     if (!m_ready)
@@ -757,9 +758,19 @@ TEST_P(ReadColumns, QueriesReadTogetherComeInOrderAndFailAsOne)
     EXPECT_EQ(seen, (QStringList{"a3", "a4", "a.", "b2", "b1", "b.", "c-7"}));
 
     seen.clear();
-    EXPECT_THROW(db().readColumns(reads(QStringLiteral("SELECT id FROM nowhere"))), ado::DbError);
-    EXPECT_EQ(seen, (QStringList{"a3", "a4", "a."}));
-    EXPECT_EQ(db().scalar(count).toInt(), 4);
+    db().readColumns(reads(QStringLiteral("SELECT id FROM t WHERE id = 2")),
+                     [&seen] { seen << QStringLiteral("sent"); });
+    EXPECT_EQ(seen, (QStringList{"sent", "a3", "a4", "a.", "b2", "b.", "c-7"}));
+
+    const QString refused = QStringLiteral("SELECT id FROM t WHERE id = 1");
+    for (const QString& second : {QStringLiteral("SELECT id FROM nowhere"), refused}) {
+        seen.clear();
+        ado::Connection::setFaultInjector([&refused](const QString& sql) { return sql == refused; });
+        EXPECT_THROW(db().readColumns(reads(second)), ado::DbError) << second.toStdString();
+        ado::Connection::setFaultInjector({});
+        EXPECT_EQ(seen, (QStringList{"a3", "a4", "a."})) << second.toStdString();
+        EXPECT_EQ(db().scalar(count).toInt(), 4);
+    }
 
     // Broken off by the reader while the server still works on what comes after.
     seen.clear();

@@ -247,14 +247,16 @@ public:
     // rows. On PostgreSQL they go to the server at once (the client's pipeline) and the server
     // works on the later ones while the caller takes the earlier ones' rows; elsewhere they
     // run one after another. A failure is raised once the answers are taken (the first
-    // query's to fail; those after it are not run), as readColumns raises it.
+    // query's to fail; those after it are not run), as readColumns raises it. whileSent runs
+    // once they are sent, before any answer is waited for: the caller's work that needs no
+    // row is done while the server works (elsewhere it runs first).
     struct Read {
         QString sql;
         QVariantList params;
         std::function<void(const RowView& row)> onRow;
         std::function<void()> onEnd;
     };
-    void readColumns(std::span<const Read> reads);
+    void readColumns(std::span<const Read> reads, const std::function<void()>& whileSent = {});
     // The same for the last statements of a transaction (writes among them, each a Read whose
     // rows, if any, are handed over): on PostgreSQL the note its COMMIT takes first goes with
     // them, so that the COMMIT follows without a round trip of its own. A write run after them
@@ -423,7 +425,8 @@ private:
                             const std::function<void(const RowView& row)>& onRow, RowsHeld held);
     // After checkStatement of each.
     // sentAhead: the queries went to the server before (readAhead), only their answers are taken.
-    void readPostgresTogether(pg_conn* handle, std::span<const Read> reads, bool sentAhead);
+    void readPostgresTogether(pg_conn* handle, std::span<const Read> reads, bool sentAhead,
+                              const std::function<void()>& whileSent);
     // Takes (and drops) what is left of the client's pipeline up to its end, then leaves it;
     // queries: how many answers are still to come. The number of answers that ended.
     std::size_t leavePipeline(pg_conn* handle, std::size_t queries, const QString& sql);

@@ -20,6 +20,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <optional>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -822,7 +823,7 @@ void Connection::readAhead(const QStringList& queries)
     m_ahead = true;
 }
 
-void Connection::readColumns(std::span<const Read> reads)
+void Connection::readColumns(std::span<const Read> reads, const std::function<void()>& whileSent)
 {
     pg_conn* handle = nullptr;
     // The same queries sent ahead (readAhead): their answers are taken where they went.
@@ -837,6 +838,8 @@ void Connection::readColumns(std::span<const Read> reads)
         handle = ahead ? m_sent : postgresHandle();
     }
     if (!handle) {
+        if (whileSent)
+            whileSent();
         for (const Read& read : reads) {
             readColumns(read.sql, read.params, read.onRow);
             if (read.onEnd)
@@ -845,10 +848,20 @@ void Connection::readColumns(std::span<const Read> reads)
         return;
     }
     const quint64 started = m_statements;
+    // A statement refused before anything is sent fails as one the server refused: those
+    // before it are read all the same, those after it not run.
+    std::exception_ptr refused;
+    std::size_t checked = 0;
     {
         const QScopedValueRollback<bool> keep(m_keepAhead, ahead); // left to be taken
-        for (const Read& read : reads)
-            checkStatement(read.sql, read.params);
+        try {
+            for (; checked < reads.size(); ++checked)
+                checkStatement(reads[checked].sql, reads[checked].params);
+        } catch (...) {
+            if (ahead || checked == 0)
+                throw;
+            refused = std::current_exception();
+        }
     }
     // Sent at once, they start as one: a session the server ended fails them all at the first.
     m_statements = started + 1;
@@ -857,7 +870,9 @@ void Connection::readColumns(std::span<const Read> reads)
         m_sent = nullptr;
         m_aheadTogether.clear();
     }
-    readPostgresTogether(handle, reads, ahead);
+    readPostgresTogether(handle, reads.first(checked), ahead, whileSent);
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 void Connection::readColumnsBeforeCommit(std::span<const Read> reads)
@@ -898,7 +913,8 @@ std::size_t Connection::leavePipeline(pg_conn* handle, std::size_t queries, cons
     return ended;
 }
 
-void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> reads, bool sentAhead)
+void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> reads, bool sentAhead,
+                                      const std::function<void()>& whileSent)
 {
     const quint64 session = m_generation;
     const auto failed = [&](const QSqlError& error, const QString& sql) {
@@ -941,6 +957,8 @@ void Connection::readPostgresTogether(pg_conn* handle, std::span<const Read> rea
             if (!syncSent)
                 failed(pgError(handle, nullptr), reads.front().sql);
         }
+        if (whileSent)
+            whileSent();
         RowView row;
         row.m_numericText = m_db.numericalPrecisionPolicy() == QSql::HighPrecision;
         while (!synced) {
