@@ -19,11 +19,10 @@ inline QList<std::pair<QString, QVariantList>> treeQueries(qint32 course)
     return out;
 }
 
-// The same, run bare.
+// The same, run bare and sent together, as the build sends them.
 inline void plainTree(qint32 course)
 {
-    for (const auto& [sql, params] : treeQueries(course))
-        plainQuery(sql, params);
+    plainQueries(treeQueries(course));
 }
 
 } // namespace bench

@@ -204,22 +204,18 @@ void ADO_Course_UpdateEvent(qint32 eventRef, qint32 courseRef, const QString& de
     });
 }
 
+const QString coursedb::kEventNumbers = QStringLiteral(
+    "SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? ORDER BY EDate, TimeFrom, EventRef");
+
 bool ADO_Course_RenumberEvents(qint32 courseRef)
 {
     const QString proc = QStringLiteral("ADO_Course_RenumberEvents");
     // The events whose number is not their place in order (an event without a number among
     // them), with their new numbers.
     const auto misnumbered = [courseRef] {
-        QList<std::pair<qint32, qint32>> renumbered;
-        qint32 ordinal = 0;
-        DBConnection().readColumns(QStringLiteral("SELECT EventRef, EventNo FROM CourseEvents WHERE CourseRef = ? "
-                                                  "ORDER BY EDate, TimeFrom, EventRef"),
-                                   {courseRef}, [&](const ado::RowView& row) {
-                                       ++ordinal;
-                                       if (row.isNull(1) || row.integer(1) != ordinal)
-                                           renumbered.append({qint32(row.integer(0)), ordinal});
-                                   });
-        return renumbered;
+        EventNumbers numbers;
+        DBConnection().readColumns(kEventNumbers, {courseRef}, [&](const ado::RowView& row) { numbers(row); });
+        return numbers.renumbered;
     };
     // Most courses stand numbered already: looked at first outside a transaction, which costs
     // a server two round trips more and SQLite its write lock.

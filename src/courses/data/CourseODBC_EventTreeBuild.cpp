@@ -9,12 +9,15 @@
 #include <QStringBuilder>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 using namespace coursedb;
 using evtree::AttendanceRow;
 using evtree::BookingRow;
 using evtree::EventRow;
 using evtree::PersonRow;
+using evtree::ReadSteps;
 using evtree::RoleRow;
 using evtree::TreeRows;
 
@@ -51,6 +54,11 @@ private:
 class TreeBuild {
 public:
     TreeBuild(const QString& proc, const TreeRows& rows) : m_proc(proc), m_rows(rows) {}
+    // The steps in order, each once: the events' frame once the events, roles and staff are
+    // read, the students' nodes once their attendance is too, and all the rest (what a step
+    // before it needs made first).
+    void buildFrame();
+    void buildStudents();
     void build();
     // The events with their groups and roles, then what hangs under them: added to a lazy
     // tree in that order, the second batch's nodes are made only as their group is opened.
@@ -99,22 +107,43 @@ private:
     // found by addStudents, for addVisitors.
     QList<bool> m_studentRows;
     bool m_passedOver = false;
+    int m_stepsDone = 0;
 };
+
+// A key, its parent's and a name take some forty characters.
+void TreeBuild::buildFrame()
+{
+    if (m_stepsDone >= 1)
+        return;
+    m_stepsDone = 1;
+    const qsizetype frame = m_rows.events.size() * 5 + m_rows.staff.size();
+    m_frame.reserve(frame, 40 * frame);
+    addEvents();
+}
+
+void TreeBuild::buildStudents()
+{
+    buildFrame();
+    if (m_stepsDone >= 2)
+        return;
+    m_stepsDone = 2;
+    // The bookings may still be on their way: the storage the last build left holds them.
+    const TreeRows& r = m_rows;
+    const qsizetype nodes = r.events.size() * r.students.size() + r.attendance.size() + r.facilities.size()
+                            + r.venues.size() + r.staff.size();
+    m_nodes.reserve(nodes, 40 * nodes);
+    addStudents();
+}
 
 void TreeBuild::build()
 {
-    const TreeRows& r = m_rows;
-    const qsizetype frame = r.events.size() * 5 + r.staff.size();
-    const qsizetype nodes = r.events.size() * r.students.size() + r.attendance.size() + r.facilities.size()
-                            + r.venues.size() + r.staff.size();
-    // A key, its parent's and a name take some forty characters.
-    m_frame.reserve(frame, 40 * frame);
-    m_nodes.reserve(nodes, 40 * nodes);
-    addEvents();
-    addStudents();
+    buildStudents();
+    if (m_stepsDone >= 3)
+        return;
+    m_stepsDone = 3;
     addVisitors();
-    addBookings(r.facilities, QLatin1Char('F'), ImgFacility);
-    addBookings(r.venues, QLatin1Char('V'), ImgVenue);
+    addBookings(m_rows.facilities, QLatin1Char('F'), ImgFacility);
+    addBookings(m_rows.venues, QLatin1Char('V'), ImgVenue);
     addStaff();
 }
 
@@ -330,22 +359,47 @@ void TreeBuild::addStaff()
 void ADO_Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree)
 {
     const QString proc = QStringLiteral("ADO_Course_ShowStaffEvents");
-    ADO_Course_RenumberEvents(courseRef);
     TreeRows rows;
-    const bool whole = RunWithRetry(proc, [&] {
-        rows = TreeRows();
-        readRows(courseRef, rows);
-    });
-    TreeBuild build(proc, rows);
-    build.build();
-
+    std::optional<TreeBuild> build;
     tree.setUpdatesEnabled(false);
-    tree.clearNodes();
-    // Every node was checked as it was built.
-    tree.addBatch(std::as_const(build.frame()), ctl::TreeView::BadNodes::PassOver);
-    tree.addBatch(std::move(build.under()), ctl::TreeView::BadNodes::PassOver);
+    bool framed = false; // the events' frame is in the tree
+    // The old nodes go while the server works on the reads (nothing listens to the tree then),
+    // before the build's batch, which takes the storage they leave.
+    const auto start = [&] {
+        if (build)
+            return;
+        tree.clearNodes();
+        framed = false;
+        build.emplace(proc, rows);
+    };
+    // Every node was checked as it was built. The frame goes in as soon as it is made: nothing
+    // after it adds to it.
+    const auto frame = [&] {
+        build->buildFrame();
+        if (!std::exchange(framed, true))
+            tree.addBatch(std::as_const(build->frame()), ctl::TreeView::BadNodes::PassOver);
+    };
+    const ReadSteps steps{start, frame, [&] { build->buildStudents(); }};
+    bool whole = false;
+    for (bool renumbered = false;;) {
+        whole = RunWithRetry(proc, [&] {
+            rows = TreeRows();
+            build.reset();
+            readRows(courseRef, rows, steps);
+        });
+        if (!whole || rows.numbered || renumbered)
+            break;
+        // Events numbered out of their order are numbered again, which moves the stamp: the
+        // rows are read anew.
+        renumbered = true;
+        ADO_Course_RenumberEvents(courseRef);
+    }
+    start();
+    frame();
+    build->build();
+    tree.addBatch(std::move(build->under()), ctl::TreeView::BadNodes::PassOver);
     // A save rewrites every booking of the course: one of a row passed over would be lost.
-    tree.setTag(whole && !build.passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
+    tree.setTag(whole && !build->passedOverAny() ? QStringLiteral("0") : QString::fromLatin1(kIncompleteEventTree));
     SetEventTreeStamp(tree, whole ? rows.stamp : -1);
     // What the user changes from here on is what a save writes.
     tree.markUnedited();

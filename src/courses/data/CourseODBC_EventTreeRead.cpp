@@ -80,50 +80,108 @@ const QString kStaff = QStringLiteral("SELECT StaffEmployed.ContactRef, Contacts
 
 } // namespace
 
-void evtree::readRows(qint32 courseRef, TreeRows& rows)
+void evtree::readRows(qint32 courseRef, TreeRows& rows, const ReadSteps& steps)
 {
     ado::Connection& db = DBConnection();
     const QVariantList course{courseRef};
     using Row = const ado::RowView&;
     PersonText personText;
-    // Read first: a change another copy makes while the rows are read moves it past this. Sent
-    // with the events, in one round trip on a server.
-    const auto stamp = [&](Row q) { rows.stamp = q.isNull(0) ? 0 : q.integer(0); };
-    const auto event = [&](Row q) { rows.events.append({intAt(q, 0), intAt(q, 1)}); };
-    const ado::Connection::Read first[] = {{kStamp, course, stamp, {}}, {kEvents, course, event, {}}};
-    db.readColumns(std::span<const ado::Connection::Read>(first));
-    if (rows.events.isEmpty())
-        return;
-    db.readColumns(kRoles, {}, [&](Row q) { rows.roles.append({intAt(q, 1), q.text(0)}); });
-    db.readColumns(studentsQuery(), course, [&](Row q) {
-        const qint32 contactRef = intAt(q, 0);
-        if (!rows.students.isEmpty() && rows.students.constLast().contactRef == contactRef)
-            return;
-        rows.enrolled.insert(contactRef);
-        rows.students.append({contactRef, personText(q, 2, 1)});
-    });
     QList<qint32> visitors;
     QSet<qint32> visiting;
     // Attendance comes event by event, each by contact: the students, by contact too, are
     // walked alongside it, with no lookup for each of a hundred thousand rows.
-    QList<qint32> byContact(rows.enrolled.cbegin(), rows.enrolled.cend());
-    std::sort(byContact.begin(), byContact.end());
+    QList<qint32> byContact;
     qsizetype next = 0;
     qint32 lastContact = std::numeric_limits<qint32>::min();
-    db.readColumns(kAttendance, course, [&](Row q) {
-        const qint32 contactRef = intAt(q, 0);
-        rows.attendance.append({contactRef, intAt(q, 1)});
-        if (contactRef < lastContact)
-            next = 0;
-        lastContact = contactRef;
-        while (next < byContact.size() && byContact.at(next) < contactRef)
-            ++next;
-        const bool enrolled = next < byContact.size() && byContact.at(next) == contactRef;
-        if (!enrolled && !visiting.contains(contactRef)) {
-            visiting.insert(contactRef);
-            visitors.append(contactRef);
-        }
-    });
+    EventNumbers numbers;
+    const auto run = [](const std::function<void()>& step) {
+        return [&step] {
+            if (step)
+                step();
+        };
+    };
+    // Sent together, in one round trip on a server, which works on them while the build
+    // starts and on the later ones while the earlier ones' rows are taken and built. The stamp
+    // is read before the rows: a change another copy makes while they are read moves it past
+    // this. The staff come before the students: the events' frame (the roles in use) is built
+    // while the rest is still read.
+    const ado::Connection::Read reads[] = {
+        {kEventNumbers, course, [&](Row q) { numbers(q); }, [&] { rows.numbered = numbers.renumbered.isEmpty(); }},
+        {kStamp, course, [&](Row q) { rows.stamp = q.isNull(0) ? 0 : q.integer(0); }, {}},
+        {kEvents,
+         course,
+         [&](Row q) {
+             rows.events.append({intAt(q, 0), intAt(q, 1)});
+         },
+         {}},
+        {kRoles,
+         {},
+         [&](Row q) {
+             rows.roles.append({intAt(q, 1), q.text(0)});
+         },
+         {}},
+        // Places to be appointed have no contact: they are read too, so a save keeps them.
+        {kStaff, course,
+         [&](Row q) {
+             const qint32 contactRef = intAt(q, 0);
+             rows.staff.append({contactRef, intAt(q, 4), intAt(q, 3),
+                                contactRef < 0 ? ToBeAppointedText(contactRef) : personText(q, 2, 1)});
+         },
+         run(steps.frame)},
+        {studentsQuery(), course,
+         [&](Row q) {
+             const qint32 contactRef = intAt(q, 0);
+             if (!rows.students.isEmpty() && rows.students.constLast().contactRef == contactRef)
+                 return;
+             rows.enrolled.insert(contactRef);
+             rows.students.append({contactRef, personText(q, 2, 1)});
+         },
+         [&] {
+             byContact = QList<qint32>(rows.enrolled.cbegin(), rows.enrolled.cend());
+             std::sort(byContact.begin(), byContact.end());
+         }},
+        {kAttendance, course,
+         [&](Row q) {
+             const qint32 contactRef = intAt(q, 0);
+             rows.attendance.append({contactRef, intAt(q, 1)});
+             if (contactRef < lastContact)
+                 next = 0;
+             lastContact = contactRef;
+             while (next < byContact.size() && byContact.at(next) < contactRef)
+                 ++next;
+             const bool enrolled = next < byContact.size() && byContact.at(next) == contactRef;
+             if (!enrolled && !visiting.contains(contactRef)) {
+                 visiting.insert(contactRef);
+                 visitors.append(contactRef);
+             }
+         },
+         [&] {
+             // Attendees not enrolled wait for their names, read after these.
+             if (visitors.isEmpty())
+                 run(steps.students)();
+         }},
+        {kFacilities,
+         course,
+         [&](Row q) {
+             rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)});
+         },
+         {}},
+        {kVenues,
+         course,
+         [&](Row q) {
+             rows.venues.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)});
+         },
+         {}},
+    };
+    db.readColumns(std::span<const ado::Connection::Read>(reads), steps.sent);
+    // A course without events shows nothing else.
+    if (rows.events.isEmpty()) {
+        TreeRows none;
+        none.stamp = rows.stamp;
+        none.numbered = rows.numbered;
+        rows = std::move(none);
+        return;
+    }
     if (!visitors.isEmpty()) {
         QHash<qint32, QString>& names = rows.visitorNames;
         ReadRowsByKeys(kAttendeeNames, visitors, [&](const ado::RowView& q) {
@@ -134,19 +192,9 @@ void evtree::readRows(qint32 courseRef, TreeRows& rows)
             return !rows.enrolled.contains(a.contactRef) && !names.contains(a.contactRef);
         });
     }
-    db.readColumns(kFacilities, course, [&](Row q) {
-        rows.facilities.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)});
-    });
-    db.readColumns(kVenues, course, [&](Row q) { rows.venues.append({intAt(q, 2), intAt(q, 1), 0, q.text(0)}); });
-    // Places to be appointed have no contact: they are read too, so a save keeps them.
-    db.readColumns(kStaff, course, [&](Row q) {
-        const qint32 contactRef = intAt(q, 0);
-        rows.staff.append({contactRef, intAt(q, 4), intAt(q, 3),
-                           contactRef < 0 ? ToBeAppointedText(contactRef) : personText(q, 2, 1)});
-    });
 }
 
 QStringList EventTreeQueries()
 {
-    return {kEvents, kRoles, studentsQuery(), kAttendance, kFacilities, kVenues, kStaff};
+    return {kEvents, kRoles, kStaff, studentsQuery(), kAttendance, kFacilities, kVenues};
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 namespace ctl {
 class TreeView;
@@ -41,6 +42,9 @@ struct BookingRow {
 // What the build reads, each query's rows in full.
 struct TreeRows {
     qint64 stamp = -1; // the course's change stamp, read before the rows; -1 when gone
+    // The events' numbers, read first, are their places in order (else they are numbered
+    // again and the rows read anew: the numbering moves the stamp).
+    bool numbered = true;
 
     QList<EventRow> events;
     QList<RoleRow> roles;
@@ -53,8 +57,16 @@ struct TreeRows {
     QList<BookingRow> facilities, venues, staff;
 };
 
-// Reads what the build needs; raises the engine's error.
-void readRows(qint32 courseRef, TreeRows& rows);
+// What the build does as the rows come in, while the server still works on those after them.
+struct ReadSteps {
+    std::function<void()> sent;     // the reads are sent, no answer in yet
+    std::function<void()> frame;    // the events, roles and staff are in
+    std::function<void()> students; // the students and their attendance are in, none of it
+                                    // an attendee not enrolled
+};
+
+// Reads what the build needs, the steps run as their rows are in; raises the engine's error.
+void readRows(qint32 courseRef, TreeRows& rows, const ReadSteps& steps = {});
 
 // Shown after the name of an attendee who is not enrolled.
 inline constexpr QLatin1StringView kNotEnrolled(" [not enrolled]");

@@ -82,6 +82,20 @@ void holdCourse(qint32 courseRef);
 // that replace or add to the course's events (event runs, all its events deleted) run one
 // after the other, each seeing the other's events whole.
 void touchCourse(qint32 courseRef, bool mustExist = true);
+
+// The events of a course (its key the one value) in order, with their numbers; fed each row,
+// EventNumbers finds those whose number is not their place, and their new numbers.
+extern const QString kEventNumbers;
+struct EventNumbers {
+    void operator()(const ado::RowView& row)
+    {
+        ++ordinal;
+        if (row.isNull(1) || row.integer(1) != ordinal)
+            renumbered.append({qint32(row.integer(0)), ordinal});
+    }
+    qint32 ordinal = 0;
+    QList<std::pair<qint32, qint32>> renumbered;
+};
 // The course and the events.
 void holdEvents(qint32 courseRef, const QList<qint32>& eventRefs);
 inline void holdEvent(qint32 courseRef, qint32 eventRef)
