@@ -81,6 +81,11 @@ std::optional<QString> Document_FindItem(qint32 kind, qint32 key)
     return ADO_Document_FindItem(kind, key);
 }
 
+void Document_FindItemAhead(qint32 kind, qint32 key)
+{
+    ADO_Document_FindItemAhead(kind, key);
+}
+
 bool Document_CheckFolder(qint32 href)
 {
     return ADO_Document_CheckFolder(href);

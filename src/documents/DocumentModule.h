@@ -29,6 +29,8 @@ void Document_ShowDocRelations(qint32 reportRef, ctl::TreeView& tree);
 QVariant Document_GetItem(qint32 kind, qint32 key);
 // The same, nothing without a row; an empty text after a failure (the row may be there).
 std::optional<QString> Document_FindItem(qint32 kind, qint32 key);
+// Its question sent ahead (ADO_Document_FindItemAhead).
+void Document_FindItemAhead(qint32 kind, qint32 key);
 bool Document_CheckFolder(qint32 href);
 // New HRef; 0 for a taken label (no message); -1 on failure.
 qint32 Document_AddFolder(qint32 parent, const QString& label, const QString& description);

@@ -156,22 +156,29 @@ void ADO_Document_ShowDocRelations(qint32 reportRef, ctl::TreeView& tree)
 
 namespace {
 
+// The query of what Document_GetItem reads of kind; empty for another kind.
+QString itemQuery(qint32 kind)
+{
+    if (kind == FolderDescription)
+        return QStringLiteral("SELECT Description FROM ReportHierarchy WHERE HRef = ?");
+    if (kind == DocumentFile)
+        return QStringLiteral("SELECT Filename FROM Reports WHERE ReportRef = ?");
+    return {};
+}
+
 // What Document_GetItem reads into value (invalid when no row has the key); false after a
-// failure (reported).
+// failure (reported). Read as the rows come, so that an answer sent ahead is taken.
 bool readItem(qint32 kind, qint32 key, QVariant& value)
 {
-    QString sql;
-    if (kind == FolderDescription)
-        sql = QStringLiteral("SELECT Description FROM ReportHierarchy WHERE HRef = ?");
-    else if (kind == DocumentFile)
-        sql = QStringLiteral("SELECT Filename FROM Reports WHERE ReportRef = ?");
-    else
+    const QString sql = itemQuery(kind);
+    if (sql.isEmpty())
         return true;
     return RunWithRetry(QStringLiteral("ADO_Document_GetItem"), [&] {
         value = QVariant();
-        RecordsetPtr rs = OpenRecordset(sql, {key});
-        if (!rs->eof())
-            value = rs->value(0).isNull() ? QStringLiteral("") : rs->value(0).toString();
+        DBConnection().readColumns(sql, {key}, [&](const ado::RowView& row) {
+            if (!value.isValid())
+                value = row.isNull(0) ? QStringLiteral("") : row.text(0);
+        });
     });
 }
 
@@ -193,6 +200,12 @@ std::optional<QString> ADO_Document_FindItem(qint32 kind, qint32 key)
     if (!result.isValid())
         return std::nullopt;
     return result.toString();
+}
+
+void ADO_Document_FindItemAhead(qint32 kind, qint32 key)
+{
+    if (const QString sql = itemQuery(kind); !sql.isEmpty())
+        DBConnection().readAhead(sql, {key});
 }
 
 bool ADO_Document_CheckFolder(qint32 href)

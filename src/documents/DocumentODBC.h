@@ -59,6 +59,9 @@ QVariant ADO_Document_GetItem(qint32 kind, qint32 key);
 // The same, telling a missing row apart: nothing when no row has the key (or for another
 // kind); an empty text after a failure (reported), as the row may well be there.
 std::optional<QString> ADO_Document_FindItem(qint32 kind, qint32 key);
+// Sends ADO_Document_FindItem's question to the server now, for the node a fill will select:
+// its answer comes while the nodes are made, and the look-up takes it.
+void ADO_Document_FindItemAhead(qint32 kind, qint32 key);
 bool ADO_Document_CheckFolder(qint32 href);
 qint32 ADO_Document_AddFolder(qint32 parent, const QString& label, const QString& description);
 void ADO_Document_AddCat(const QString& label, const QString& description, const ctl::TreeView& tickTree,

@@ -47,6 +47,9 @@ TreeManagerKind frmDoc::kind(frmDoc* self)
         return QStringLiteral("Shortcut to ") + *target;
     };
     kind.findFolder = [](qint32 href) { return Document_FindItem(FolderDescription, href); };
+    kind.findAhead = [](bool item, qint32 number) {
+        Document_FindItemAhead(item ? DocumentFile : FolderDescription, number);
+    };
     kind.fill = [self](ctl::TreeView& tree, bool simpleList) { FillDocumentTree(tree, simpleList, self->m_images); };
     kind.fillQueries = DocumentTreeQueries;
     kind.leadTools = {{"ID_View", "Run", true}, {"ID_Properties", "Properties", true}};

@@ -60,6 +60,44 @@ TEST_P(DocumentManagerTest, TheStatusBarNamesWhatIsSelectedAndDeletedRowsLoseThe
     EXPECT_EQ(m.StatusText(), QStringLiteral("Budget (Document)"));
 }
 
+// The manager opens on its first node with that node's description, read while the tree was
+// made (on PostgreSQL its question goes to the server before the nodes are added): a folder's,
+// or a document's where no folder is left, and the simple list's first document's.
+TEST_P(DocumentManagerTest, ItOpensOnTheFirstNodeWithItsDescription)
+{
+    const qint32 alpha = folder(QStringLiteral("Alpha"), 0, QStringLiteral("About alpha"));
+    const qint32 budget = doc(QStringLiteral("Budget"), QStringLiteral("/srv/budget.ods"));
+    const qint32 agenda = doc(QStringLiteral("Agenda"), QStringLiteral("/srv/agenda.odt"));
+    link(budget, 0);
+    link(agenda, alpha);
+    struct Case {
+        QString deleting, key, status, description;
+        bool simpleList;
+    };
+    const Case cases[] = {
+        {{}, fk(alpha), QStringLiteral("Alpha (Root Folder)"), QStringLiteral("About alpha"), false},
+        {{}, dk(agenda), QStringLiteral("Agenda (Document)"), QStringLiteral("Shortcut to /srv/agenda.odt"), true},
+        // The folder gone, its document is filed at the top as the tree is made, which drops the
+        // question sent ahead: it is asked again.
+        {QStringLiteral("DELETE FROM ReportHierarchy"), dk(agenda), QStringLiteral("Agenda (Document)"),
+         QStringLiteral("Shortcut to /srv/agenda.odt"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        if (!c.deleting.isEmpty())
+            exec(c.deleting, {});
+        frmDoc& m = open();
+        if (c.simpleList)
+            click(&m, "CheckView");
+        EXPECT_EQ(selectedKey(), c.key);
+        EXPECT_EQ(m.StatusText(), c.status);
+        EXPECT_EQ(child<QPlainTextEdit>(&m, "Description")->toPlainText(), c.description);
+        if (c.simpleList)
+            click(&m, "CheckView");
+        m.close();
+    }
+}
+
 TEST_P(DocumentManagerTest, RenamingInPlaceRenamesEveryNodeOfTheDocumentWithLevelThree)
 {
     const qint32 a = folder(QStringLiteral("A")), b = folder(QStringLiteral("B")), c = folder(QStringLiteral("C"));
