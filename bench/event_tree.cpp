@@ -3,7 +3,7 @@
 //   event tree  the event tree of the course with the most events rebuilt in its course
 //               editor, shown on the events tab, until painted (as after a save);
 //   used lists  one event's venue, facility and staff lists, available and used, shown and
-//               painted (the event editor's fill and its role selector);
+//               painted (the event editor's fill as it shows an event, its reads sent together);
 //   editor open the course editor opened on the course with the most students until it is
 //               shown, beside the rows it shows (event tree, students, the candidates of its
 //               first assessment);
@@ -37,13 +37,15 @@ qint32 scalarInt(const QString& sql, const QVariantList& params = {})
     return DBConnection().scalar(sql, params).toInt();
 }
 
-// The lists' own queries, run bare.
+// The lists' own queries, run bare and all sent together.
 void plainLists(qint32 course, qint32 event, qint32 role)
 {
     const QStringList queries = EventListQueries();
     const QVariantList params[] = {{}, {course, event}, {}, {course, event}, {role}, {course, role, event}};
+    QList<std::pair<QString, QVariantList>> reads;
     for (qsizetype i = 0; i < queries.size(); ++i)
-        plainQuery(queries.at(i), params[i]);
+        reads.append({queries.at(i), params[i]});
+    plainQueries(reads);
 }
 
 } // namespace
@@ -130,19 +132,20 @@ int main(int argc, char** argv)
         lists->window.show();
         untilIdle();
     };
+    // As the editor fills them as it shows an event, with the staff of the role it shows.
+    const auto fill = [&] {
+        EventLists all;
+        all.venueAvail = lists->venueAvail;
+        all.venueUsed = lists->venueUsed;
+        all.facAvail = lists->facAvail;
+        all.facUsed = lists->facUsed;
+        all.staffAvail = lists->staffAvail;
+        all.staffUsed = lists->staffUsed;
+        Course_ShowEventLists(all, course, event, role);
+        untilIdle();
+    };
     report(QStringLiteral("used lists of one event"),
-           measure(
-               runs, makeLists,
-               [&] {
-                   Course_FillListViewByKind(4, *lists->venueAvail);
-                   ADO_Course_ShowUsedVenues(*lists->venueAvail, *lists->venueUsed, course, event);
-                   Course_FillListViewByKind(5, *lists->facAvail);
-                   ADO_Course_ShowUsedFacilities(*lists->facAvail, *lists->facUsed, course, event);
-                   Course_FillStaffList(*lists->staffAvail, role);
-                   Course_ShowUsedStaff(*lists->staffAvail, *lists->staffUsed, course, role, event);
-                   untilIdle();
-               },
-               [&] { plainLists(course, event, role); }));
+           measure(runs, makeLists, fill, [&] { plainLists(course, event, role); }));
     lists.reset();
     untilIdle();
 

@@ -61,13 +61,8 @@ void FillRefListView(const QString& procName, ctl::ListView& list, const RefList
         // failure part way still shows the rows read before it.
         QList<ctl::ListItem*> items;
         try {
-            const int referenceColumn = 0, keyColumn = 1, nameColumn = 2;
-            DBConnection().readColumns(n.listQuery(), {}, [&](const ado::RowView& row) {
-                const QString name = row.text(nameColumn);
-                if (!name.isEmpty())
-                    items.append(list.makeItem(keyPrefix + QString::number(row.integer(keyColumn)),
-                                               FormatCodedName(row.text(referenceColumn), name)));
-            });
+            DBConnection().readColumns(
+                n.listQuery(), {}, [&](const ado::RowView& row) { AppendRefListItem(row, list, keyPrefix, items); });
         } catch (...) {
             list.addItems(items);
             throw;
@@ -81,6 +76,16 @@ void FillRefListView(const QString& procName, ctl::ListView& list, const RefList
 QString RefListQuery(const RefListKind& kind)
 {
     return Names(kind).listQuery();
+}
+
+void AppendRefListItem(const ado::RowView& row, const ctl::ListView& list, QChar keyPrefix,
+                       QList<ctl::ListItem*>& items)
+{
+    const int referenceColumn = 0, keyColumn = 1, nameColumn = 2;
+    const QString name = row.text(nameColumn);
+    if (!name.isEmpty())
+        items.append(list.makeItem(keyPrefix + QString::number(row.integer(keyColumn)),
+                                   FormatCodedName(row.text(referenceColumn), name)));
 }
 
 qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QString& name, const QString& reference)

@@ -2,6 +2,7 @@
 // The generic fill, add and rename of a reference list chosen by its list kind, which both
 // the contact and the course procedures run under their own names.
 #include "core/ListKinds.h"
+#include "platform/ado/Connection.h"
 #include "platform/controls/Controls.h"
 
 #include <QChar>
@@ -15,6 +16,10 @@ void FillRefCombo(const QString& procName, ctl::ComboBox& combo, const RefListKi
 void FillRefListView(const QString& procName, ctl::ListView& list, const RefListKind& kind, QChar keyPrefix);
 // The query FillRefListView reads (for the benchmarks' plain SQL).
 QString RefListQuery(const RefListKind& kind);
+// The item FillRefListView makes of a row of that query, appended to items (none for a row
+// without a name): for a fill read together with other queries.
+void AppendRefListItem(const ado::RowView& row, const ctl::ListView& list, QChar keyPrefix,
+                       QList<ctl::ListItem*>& items);
 // New key; 0 when the name and reference are taken; -1 after a failure.
 qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QString& name, const QString& reference);
 // key; 0 when another row has the name and reference; -1 after a failure.

@@ -513,9 +513,16 @@ void frmEvent::RoleList_Click()
     if (m_roleList->listIndex() < 0)
         return;
     const qint32 role = m_roleList->currentData32();
+    roleShown();
+    EventLists lists;
+    lists.staffAvail = m_staffAvail;
+    lists.staffUsed = m_staffUsed;
+    Course_ShowEventLists(lists, CourseKey(), EventNoTag(), role);
+}
+
+void frmEvent::roleShown()
+{
     m_label3->setText(m_roleList->currentText() + QStringLiteral("(s) employed:"));
-    Course_FillStaffList(*m_staffAvail, role);
-    Course_ShowUsedStaff(*m_staffAvail, *m_staffUsed, CourseKey(), role, EventNoTag());
 }
 
 // ---------------------------------------------------------------- attendance

@@ -38,6 +38,9 @@ public:
     ctl::ListView& Students() override { return *m_students; }
     QAbstractButton& InfoBtn() override;
     ctl::ComboBox& RoleList() override { return *m_roleList; }
+    ctl::ListView& StaffAvail() override { return *m_staffAvail; }
+    ctl::ListView& StaffUsed() override { return *m_staffUsed; }
+    void roleShown() override;
     ctl::ListView& FacAvail() override { return *m_facAvail; }
     ctl::ListView& FacUsed() override { return *m_facUsed; }
     ctl::ListView& VenueAvail() override { return *m_venueAvail; }

@@ -182,6 +182,9 @@ public:
     ctl::ListView& Students() override { return students; }
     QAbstractButton& InfoBtn() override { return infoBtn; }
     ctl::ComboBox& RoleList() override { return roleList; }
+    ctl::ListView& StaffAvail() override { return staffAvail; }
+    ctl::ListView& StaffUsed() override { return staffUsed; }
+    void roleShown() override { ++rolesShown; }
     ctl::ListView& FacAvail() override { return facAvail; }
     ctl::ListView& FacUsed() override { return facUsed; }
     ctl::ListView& VenueAvail() override { return venueAvail; }
@@ -192,12 +195,13 @@ public:
     QString caption, lblTag;
     bool warn = true;
     qint32 exitTag = 0, eventTag = 0;
+    int rolesShown = 0;
     EventPlace place;
     QTabWidget tabs;
     QLineEdit eventNo, description;
     QTimeEdit timeFrom, timeTo;
     ctl::DatePicker eDate;
-    ctl::ListView students, facAvail, facUsed, venueAvail, venueUsed;
+    ctl::ListView students, staffAvail, staffUsed, facAvail, facUsed, venueAvail, venueUsed;
     QPushButton infoBtn, prevBtn, nextBtn;
     ctl::ComboBox roleList;
 };

@@ -174,6 +174,10 @@ TEST_P(EditorFillsTest, EventFill)
     EXPECT_EQ(comboEntries(editor.roleList),
               (QStringList{QStringLiteral("%1=Assessor").arg(assessor), QStringLiteral("%1=Tutor").arg(tutor)}));
     EXPECT_EQ(editor.roleList.currentData32(), assessor);
+    // Its staff read with the other lists, once, and shown as the role's.
+    EXPECT_EQ(editor.rolesShown, 1);
+    EXPECT_EQ(editor.staffUsed.count(), 1);
+    EXPECT_NE(editor.staffUsed.findItem(QStringLiteral("!5")), nullptr);
     EXPECT_TRUE(editor.tabs.isEnabled());
     EXPECT_FALSE(editor.warn);
 

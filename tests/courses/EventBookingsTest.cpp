@@ -362,6 +362,82 @@ TEST_P(EventBookingsTest, UsedListsKeepEveryBookedResource)
     EXPECT_EQ(staff.count(), 2);
 }
 
+// The editor's six lists read together show what the fills one after another show: each list
+// whole, the booked ones moved, the first item of each selected, whatever the lists held before.
+TEST_P(EventBookingsTest, ListsReadTogetherShowWhatTheFillsInTurnShow)
+{
+    const qint32 welding = course(QStringLiteral("Welding"));
+    const qint32 e = eventAt(welding, 20250310, 900, 1000);
+    const qint32 other = eventAt(welding, 20250311, 900, 1000);
+    const qint32 hall = venue(QStringLiteral("Main Hall"));
+    venue(QStringLiteral("Annex"));
+    const qint32 nameless = insert(
+        QStringLiteral("INSERT INTO Venues (Description, ReferenceID) VALUES ('', 'N1') RETURNING VenueRef"));
+    const qint32 lathe = insert(QStringLiteral("INSERT INTO Facilities (Name, ReferenceID) VALUES ('Lathe', 'F1') "
+                                               "RETURNING FacilityRef"));
+    insert(QStringLiteral("INSERT INTO Facilities (Name, ReferenceID) VALUES ('Drill', '') RETURNING FacilityRef"));
+    const qint32 tutor = roleType(QStringLiteral("Tutor"));
+    const qint32 smith = contact(QStringLiteral("Smith"));
+    const qint32 jones = contact(QStringLiteral("Jones"), QStringLiteral("Bob"));
+    const qint32 former = contact(QStringLiteral("Former"), QStringLiteral("Flo"));
+    for (const qint32 c : {smith, jones})
+        exec(QStringLiteral("INSERT INTO ContactRoles (ContactRef, RoleTypeRef) VALUES (?, ?)"), {c, tutor});
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), welding, e, hall, 20250310, 900, 1000);
+    bookRow(QStringLiteral("VenuesEmployed"), QStringLiteral("VenueRef"), welding, e, nameless, 20250310, 900, 1000);
+    bookRow(QStringLiteral("FacilitiesEmployed"), QStringLiteral("FacilityRef"), welding, e, lathe, 20250310, 900,
+            1000);
+    staffRow(welding, e, smith, tutor, 20250310, 900, 1000);
+    staffRow(welding, e, former, tutor, 20250310, 900, 1000);
+    staffRow(welding, e, -3, tutor, 20250310, 900, 1000);
+    staffRow(welding, other, jones, tutor, 20250311, 900, 1000);
+
+    struct Six {
+        ctl::ListView venueAvail, venueUsed, facAvail, facUsed, staffAvail, staffUsed;
+        EventLists lists() { return {&venueAvail, &venueUsed, &facAvail, &facUsed, &staffAvail, &staffUsed}; }
+    };
+    Six inTurn;
+    Course_FillListViewByKind(4, inTurn.venueAvail);
+    ADO_Course_ShowUsedVenues(inTurn.venueAvail, inTurn.venueUsed, welding, e);
+    Course_FillListViewByKind(5, inTurn.facAvail);
+    ADO_Course_ShowUsedFacilities(inTurn.facAvail, inTurn.facUsed, welding, e);
+    Course_FillStaffList(inTurn.staffAvail, tutor);
+    Course_ShowUsedStaff(inTurn.staffAvail, inTurn.staffUsed, welding, tutor, e);
+    ASSERT_EQ(inTurn.venueUsed.count(), 2);
+    ASSERT_EQ(inTurn.staffUsed.count(), 3);
+
+    // Filled first with the other event's lists, as the editor steps from one event to the next.
+    Six together;
+    Course_ShowEventLists(together.lists(), welding, other, tutor);
+    EXPECT_EQ(listItems(together.staffUsed), QStringList{QStringLiteral("!%1=Jones, Bob").arg(jones)});
+    Course_ShowEventLists(together.lists(), welding, e, tutor);
+    const std::pair<ctl::ListView*, ctl::ListView*> pairs[] = {
+        {&inTurn.venueAvail, &together.venueAvail}, {&inTurn.venueUsed, &together.venueUsed},
+        {&inTurn.facAvail, &together.facAvail},     {&inTurn.facUsed, &together.facUsed},
+        {&inTurn.staffAvail, &together.staffAvail}, {&inTurn.staffUsed, &together.staffUsed}};
+    for (const auto& [one, all] : pairs) {
+        EXPECT_EQ(listItems(*all), listItems(*one));
+        ASSERT_NE(all->selectedItem(), nullptr);
+        EXPECT_EQ(all->selectedItem()->key(), one->selectedItem()->key());
+        EXPECT_EQ(all->selectedItems().size(), 1);
+    }
+
+    // A pair left out is not touched; a read refused is reported once, the lists read before it
+    // shown.
+    Six some;
+    EventLists places = some.lists();
+    places.facAvail = places.facUsed = nullptr;
+    dlg::Responder responder;
+    failStatementsStartingWith(QStringLiteral("SELECT DISTINCT Contacts.ContactRef"), responder);
+    Course_ShowEventLists(places, welding, e, tutor);
+    ado::Connection::setFaultInjector({});
+    EXPECT_EQ(responder.messages().size(), 1);
+    EXPECT_EQ(listItems(some.venueAvail), listItems(inTurn.venueAvail));
+    EXPECT_EQ(listItems(some.venueUsed), listItems(inTurn.venueUsed));
+    EXPECT_EQ(some.facAvail.count(), 0);
+    EXPECT_EQ(some.staffAvail.count(), 0);
+    EXPECT_EQ(some.staffUsed.count(), 0);
+}
+
 TB_ENGINE_TESTS(EventBookingsTest);
 
 // An event of "Pottery" on 10/03/2025, 900 to 1000, with Ann as tutor and Bob and a place to

@@ -122,6 +122,7 @@ TEST_P(EventEditorScreenTest, AClashingVenueIsRefusedAndTheRestSaved)
     click(editor, "AddVBtn");
     // The role shown first is that of the course's first booking; a place to be appointed stays.
     EXPECT_EQ(editor->RoleList().currentData32(), tutor);
+    EXPECT_EQ(child<QLabel>(editor, "Label3")->text(), QStringLiteral("Tutor(s) employed:"));
     EXPECT_EQ(listItems(*child<ctl::ListView>(editor, "StaffUsed")),
               QStringList{QStringLiteral("--1=[ To Be Appointed 1 ]")});
     click(editor, "UpBtn");

@@ -481,6 +481,11 @@ void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 cour
     ADO_Course_ShowUsedStaff(avail, used, courseRef, roleTypeRef, eventRef);
 }
 
+void Course_ShowEventLists(const EventLists& lists, qint32 courseRef, qint32 eventRef, qint32 roleTypeRef)
+{
+    ADO_Course_ShowEventLists(lists, courseRef, eventRef, roleTypeRef);
+}
+
 // ---------------------------------------------------------------- the event tree and the editor's save
 
 namespace {

@@ -122,6 +122,7 @@ bool Course_WipeStaff(qint32 eventRef, qint32 courseRef, qint32 roleTypeRef);
 void Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef);
 void Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 roleTypeRef,
                           qint32 eventRef);
+void Course_ShowEventLists(const EventLists& lists, qint32 courseRef, qint32 eventRef, qint32 roleTypeRef);
 
 // ---- the course editor's event tree and save
 void Course_ShowStaffEvents(qint32 courseRef, ctl::TreeView& tree);

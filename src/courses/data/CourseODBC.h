@@ -272,6 +272,19 @@ void ADO_Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 
                               qint32 eventRef);
 void ADO_Course_ShowUsedVenues(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef);
 void ADO_Course_ShowUsedFacilities(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef);
+// The event editor's resource lists, available and used; a pair left null is not filled.
+struct EventLists {
+    ctl::ListView* venueAvail = nullptr;
+    ctl::ListView* venueUsed = nullptr;
+    ctl::ListView* facAvail = nullptr;
+    ctl::ListView* facUsed = nullptr;
+    ctl::ListView* staffAvail = nullptr;
+    ctl::ListView* staffUsed = nullptr;
+};
+// Each pair filled as the fill of its available list (by kind, or the holders of the role)
+// and the used list's show after it do, their reads sent together (in one pipeline on a
+// server), each list filled as its rows come in; the first item of each list selected.
+void ADO_Course_ShowEventLists(const EventLists& lists, qint32 courseRef, qint32 eventRef, qint32 roleTypeRef);
 // The queries of the event editor's resource lists, in order: the venues and the event's
 // (course key, event key), the facilities and the event's (the same), the holders of a role
 // (role key) and the event's staff in it (course key, role key, event key).

@@ -91,40 +91,57 @@ QString codedName(const ado::RowView& row)
     return FormatCodedName(row.text(2), row.text(1));
 }
 
+// A used list's row, kept for moveBooked: its key and the text it shows when the available
+// list lacks it.
+using Booked = QList<std::pair<QString, QString>>;
+void appendBooked(const ado::RowView& row, QString (*fallback)(const ado::RowView&), Booked& booked)
+{
+    const qint32 key = qint32(row.integer(0));
+    if (key < 0)
+        booked.append({QLatin1Char('-') + QString::number(key), ToBeAppointedText(key)});
+    else
+        booked.append({itemKey(key), fallback(row)});
+}
+
+// Each booked item leaves the available list for the used one, which takes them in one
+// insertion; one the available list lacks comes under its own text. A key already used is
+// left alone.
+void moveBooked(ctl::ListView& avail, ctl::ListView& used, const Booked& booked)
+{
+    QList<ctl::ListItem*> moved;
+    QSet<QString> keys;
+    for (const auto& [key, text] : booked) {
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        if (ctl::ListItem* found = avail.findItem(key)) {
+            moved.append(used.makeItem(key, found->text()));
+            avail.removeItem(key);
+        } else {
+            moved.append(used.makeItem(key, text));
+        }
+    }
+    used.addItems(moved);
+}
+
 void showUsed(const QString& proc, ctl::ListView& avail, ctl::ListView& used, const QString& query,
               const QVariantList& params, QString (*fallback)(const ado::RowView&))
 {
     RunWithRetry(proc, [&] {
         used.clearItems();
         // Read whole before any row moves: a retry then starts from the lists as they were.
-        QList<std::pair<QString, QString>> booked;
-        DBConnection().readColumns(query, params, [&](const ado::RowView& row) {
-            const qint32 key = qint32(row.integer(0));
-            if (key < 0)
-                booked.append({QLatin1Char('-') + QString::number(key), ToBeAppointedText(key)});
-            else
-                booked.append({itemKey(key), fallback(row)});
-        });
-        // Each booked item leaves the available list for the used one, which takes them in one
-        // insertion; one the available list lacks comes under its own text. A key already used
-        // is left alone.
-        QList<ctl::ListItem*> moved;
-        QSet<QString> keys;
-        for (const auto& [key, text] : std::as_const(booked)) {
-            if (keys.contains(key))
-                continue;
-            keys.insert(key);
-            if (ctl::ListItem* found = avail.findItem(key)) {
-                moved.append(used.makeItem(key, found->text()));
-                avail.removeItem(key);
-            } else {
-                moved.append(used.makeItem(key, text));
-            }
-        }
-        used.addItems(moved);
+        Booked booked;
+        DBConnection().readColumns(query, params,
+                                   [&](const ado::RowView& row) { appendBooked(row, fallback, booked); });
+        moveBooked(avail, used, booked);
     });
     selectFirst(avail);
     selectFirst(used);
+}
+
+QString usedStaffText(const ado::RowView& row)
+{
+    return staffText(row, 1, 2);
 }
 
 } // namespace
@@ -281,6 +298,14 @@ QString ToBeAppointedText(qint32 contactRef)
     return QStringLiteral("[ To Be Appointed ") + QString::number(qAbs(contactRef)) + QStringLiteral(" ]");
 }
 
+namespace {
+void appendStaffItem(const ado::RowView& row, const ctl::ListView& list, QList<ctl::ListItem*>& items, QString& surname,
+                     QString& forename)
+{
+    items.append(list.makeItem(itemKey(row.integer(0)), staffText(row, 1, 2, surname, forename)));
+}
+} // namespace
+
 void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
 {
     RunWithRetry(QStringLiteral("ADO_Course_FillStaffList"), [&] {
@@ -290,7 +315,7 @@ void ADO_Course_FillStaffList(ctl::ListView& list, qint32 roleTypeRef)
         QString surname, forename;
         try {
             DBConnection().readColumns(kStaffList, {roleTypeRef}, [&](const ado::RowView& row) {
-                items.append(list.makeItem(itemKey(row.integer(0)), staffText(row, 1, 2, surname, forename)));
+                appendStaffItem(row, list, items, surname, forename);
             });
         } catch (...) {
             list.addItems(items);
@@ -307,8 +332,7 @@ void ADO_Course_ShowUsedStaff(ctl::ListView& avail, ctl::ListView& used, qint32 
     if (eventRef != 0)
         params << eventRef;
     showUsed(QStringLiteral("ADO_Course_ShowUsedStaff"), avail, used,
-             eventRef != 0 ? kUsedEventStaff : kUsedCourseStaff, params,
-             [](const ado::RowView& row) { return staffText(row, 1, 2); });
+             eventRef != 0 ? kUsedEventStaff : kUsedCourseStaff, params, usedStaffText);
 }
 
 void ADO_Course_ShowUsedVenues(ctl::ListView& avail, ctl::ListView& used, qint32 courseRef, qint32 eventRef)
@@ -320,6 +344,96 @@ void ADO_Course_ShowUsedFacilities(ctl::ListView& avail, ctl::ListView& used, qi
 {
     showUsed(QStringLiteral("ADO_Course_ShowUsedFacilities"), avail, used, kUsedFacilities, {courseRef, eventRef},
              codedName);
+}
+
+void ADO_Course_ShowEventLists(const EventLists& lists, qint32 courseRef, qint32 eventRef, qint32 roleTypeRef)
+{
+    // Each pair's available list read and filled, then its used list read and moved out of it,
+    // as the fills one after another do them.
+    struct Pair {
+        ctl::ListView* avail;
+        ctl::ListView* used;
+        QString availQuery, usedQuery;
+        QVariantList availParams, usedParams;
+        QString (*fallback)(const ado::RowView&);
+        QList<ctl::ListItem*> items;
+        Booked booked;
+    };
+    std::vector<Pair> pairs;
+    pairs.reserve(3);
+    if (lists.venueAvail)
+        pairs.push_back({lists.venueAvail,
+                         lists.venueUsed,
+                         RefListQuery(*CourseListKindOf(4)),
+                         kUsedVenues,
+                         {},
+                         {courseRef, eventRef},
+                         codedName,
+                         {},
+                         {}});
+    if (lists.facAvail)
+        pairs.push_back({lists.facAvail,
+                         lists.facUsed,
+                         RefListQuery(*CourseListKindOf(5)),
+                         kUsedFacilities,
+                         {},
+                         {courseRef, eventRef},
+                         codedName,
+                         {},
+                         {}});
+    if (lists.staffAvail) {
+        QVariantList params{courseRef, roleTypeRef};
+        if (eventRef != 0)
+            params << eventRef;
+        pairs.push_back({lists.staffAvail,
+                         lists.staffUsed,
+                         kStaffList,
+                         eventRef != 0 ? kUsedEventStaff : kUsedCourseStaff,
+                         {roleTypeRef},
+                         params,
+                         usedStaffText,
+                         {},
+                         {}});
+    }
+    if (pairs.empty())
+        return;
+    QString surname, forename;
+    RunWithRetry(QStringLiteral("ADO_Course_ShowEventLists"), [&] {
+        std::vector<ado::Connection::Read> reads;
+        reads.reserve(pairs.size() * 2);
+        for (Pair& p : pairs) {
+            p.avail->clearItems();
+            p.used->clearItems();
+            p.items.clear();
+            p.booked.clear();
+            const bool staff = p.avail == lists.staffAvail;
+            reads.push_back({p.availQuery, p.availParams,
+                             [&p, staff, &surname, &forename](const ado::RowView& row) {
+                                 if (staff)
+                                     appendStaffItem(row, *p.avail, p.items, surname, forename);
+                                 else
+                                     AppendRefListItem(row, *p.avail, QLatin1Char('!'), p.items);
+                             },
+                             // Added in one insertion: the view then lays itself out once.
+                             [&p] { p.avail->addItems(std::exchange(p.items, {})); }});
+            reads.push_back({p.usedQuery, p.usedParams,
+                             [&p](const ado::RowView& row) { appendBooked(row, p.fallback, p.booked); },
+                             [&p] { moveBooked(*p.avail, *p.used, p.booked); }});
+        }
+        try {
+            DBConnection().readColumns(std::span<const ado::Connection::Read>(reads));
+        } catch (...) {
+            // A failure part way still shows the available rows read before it.
+            for (Pair& p : pairs)
+                if (!p.items.isEmpty())
+                    p.avail->addItems(std::exchange(p.items, {}));
+            throw;
+        }
+    });
+    for (const Pair& p : pairs) {
+        selectFirst(*p.avail);
+        selectFirst(*p.used);
+    }
 }
 
 QStringList EventListQueries()

@@ -8,6 +8,8 @@
 #include "courses/data/CourseODBC_p.h"
 #include "courses/data/EventEditorView.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <tuple>
 
@@ -273,11 +275,29 @@ EventShown showEvent(qint32 courseRef, const EventWanted& wanted, EventEditorVie
 
         ADO_Course_ShowAttendedStudents(courseRef, e.eventRef, editor.Students());
         editor.InfoBtn().setEnabled(editor.Students().count() > 0);
-        Contact_FillRoleTypeList(editor.RoleList(), false);
-        Course_FillListViewByKind(5, editor.FacAvail());
-        ADO_Course_ShowUsedFacilities(editor.FacAvail(), editor.FacUsed(), courseRef, e.eventRef);
-        Course_FillListViewByKind(4, editor.VenueAvail());
-        ADO_Course_ShowUsedVenues(editor.VenueAvail(), editor.VenueUsed(), courseRef, e.eventRef);
+        ctl::ComboBox& roles = editor.RoleList();
+        {
+            // The role shown is that of the course's first booking, else the first: chosen
+            // quietly, its staff are read with the venues and facilities, not at each choice.
+            const QSignalBlocker quiet(&roles);
+            Contact_FillRoleTypeList(roles, false);
+            const int i = firstRole != 0 ? roles.findEntryData(firstRole) : -1;
+            if (i >= 0)
+                roles.setListIndex(i);
+        }
+        const bool role = roles.listIndex() >= 0;
+        EventLists lists;
+        lists.venueAvail = &editor.VenueAvail();
+        lists.venueUsed = &editor.VenueUsed();
+        lists.facAvail = &editor.FacAvail();
+        lists.facUsed = &editor.FacUsed();
+        if (role) {
+            lists.staffAvail = &editor.StaffAvail();
+            lists.staffUsed = &editor.StaffUsed();
+        }
+        ADO_Course_ShowEventLists(lists, courseRef, e.eventRef, role ? roles.currentData32() : 0);
+        if (role)
+            editor.roleShown();
         setTabsLoading(editor.TabStrip1(), false);
     } else {
         editor.setCaption(QStringLiteral("#Event Deleted#"));
@@ -285,7 +305,7 @@ EventShown showEvent(qint32 courseRef, const EventWanted& wanted, EventEditorVie
     editor.PrevBtn().setEnabled(before);
     editor.NextBtn().setEnabled(after);
 
-    if (firstRole != 0) {
+    if (index < 0 && firstRole != 0) {
         const int i = editor.RoleList().findEntryData(firstRole);
         if (i >= 0)
             editor.RoleList().setListIndex(i);

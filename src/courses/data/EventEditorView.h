@@ -52,6 +52,11 @@ public:
     virtual QAbstractButton& InfoBtn() = 0;
     // Active role types, item data RoleTypeRef.
     virtual ctl::ComboBox& RoleList() = 0;
+    // The holders of the role chosen and those booked in it.
+    virtual ctl::ListView& StaffAvail() = 0;
+    virtual ctl::ListView& StaffUsed() = 0;
+    // The role list's choice was set quietly and its staff lists filled: what else shows it.
+    virtual void roleShown() {}
     virtual ctl::ListView& FacAvail() = 0;
     virtual ctl::ListView& FacUsed() = 0;
     virtual ctl::ListView& VenueAvail() = 0;
