@@ -5,6 +5,7 @@
 #include "core/Security.h"
 #include "core/Seams.h"
 
+#include <QStringBuilder>
 #include <QDir>
 #include <climits>
 #include <iterator>
@@ -242,7 +243,7 @@ QString PadToWidth(const QString& text, qint32 width, qint32 align)
 QString FormatCodedName(const QString& code, const QString& name)
 {
     if (ShowIDs == 1 && !code.isEmpty())
-        return QLatin1Char('[') + code + QStringLiteral("] ") + name;
+        return QLatin1Char('[') % code % QLatin1String("] ") % name; // one allocation
     return name;
 }
 

@@ -83,9 +83,14 @@ void AppendRefListItem(const ado::RowView& row, const ctl::ListView& list, QChar
 {
     const int referenceColumn = 0, keyColumn = 1, nameColumn = 2;
     const QString name = row.text(nameColumn);
-    if (!name.isEmpty())
-        items.append(list.makeItem(keyPrefix + QString::number(row.integer(keyColumn)),
-                                   FormatCodedName(row.text(referenceColumn), name)));
+    if (name.isEmpty())
+        return;
+    // Made in one allocation: a list of thousands makes one for each row.
+    QString key;
+    key.reserve(21);
+    key += keyPrefix;
+    AppendNumber(key, row.integer(keyColumn));
+    items.append(list.makeItem(key, FormatCodedName(row.text(referenceColumn), name)));
 }
 
 qint32 AddRefItem(const QString& procName, const RefListKind& kind, const QString& name, const QString& reference)
