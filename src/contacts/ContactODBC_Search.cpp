@@ -254,8 +254,8 @@ QString ADO_Contact_Search(ContactSearchView& dialog)
                     if (SearchStopFlag != 0)
                         throw Stopped{};
                     ++rowsRead;
-                    results.append(qint32(row.integer(0)), row.text(1, s1), row.text(2, s2), row.text(3, s3),
-                                   row.text(4, s4), row.text(5, s5));
+                    results.append(qint32(row.integer(0)), row.heldText(1, s1), row.heldText(2, s2),
+                                   row.heldText(3, s3), row.heldText(4, s4), row.heldText(5, s5));
                     // Keep the window alive and the stop button working: every few dozen milliseconds
                     // (a short search is over before the window could be drawn once).
                     if (clock.elapsed() >= nextYield) {

@@ -1,5 +1,7 @@
 #include "contacts/ContactSearchResults.h"
 
+#include "platform/controls/FastList.h"
+
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -50,19 +52,30 @@ void ContactSearchResults::clear()
     endResetModel();
 }
 
-void ContactSearchResults::append(qint32 key, QStringView surname, QStringView forename, QStringView addr1,
-                                  QStringView city, QStringView postcode)
+void ContactSearchResults::append(qint32 key, QAnyStringView surname, QAnyStringView forename, QAnyStringView addr1,
+                                  QAnyStringView city, QAnyStringView postcode)
 {
+    // The text grows once for the row, by the most its pieces take, and is written through one
+    // pointer; a piece of UTF-8 beyond ASCII leaves it shorter.
+    const qsizetype start = m_text.size();
+    m_text.resize(start + surname.size() + 2 + forename.size() + addr1.size() + city.size() + postcode.size());
+    char16_t* const text = reinterpret_cast<char16_t*>(m_text.data());
+    char16_t* out = text + start;
     Row r{key, {}};
-    r.start[0] = quint32(m_text.size());
-    m_text.append(surname).append(QLatin1String(", ")).append(forename);
-    r.start[1] = quint32(m_text.size());
-    m_text.append(addr1);
-    r.start[2] = quint32(m_text.size());
-    m_text.append(city);
-    r.start[3] = quint32(m_text.size());
-    m_text.append(postcode);
-    r.start[4] = quint32(m_text.size());
+    r.start[0] = quint32(start);
+    out = ctl::writePiece(surname, out);
+    *out++ = u',';
+    *out++ = u' ';
+    out = ctl::writePiece(forename, out);
+    r.start[1] = quint32(out - text);
+    out = ctl::writePiece(addr1, out);
+    r.start[2] = quint32(out - text);
+    out = ctl::writePiece(city, out);
+    r.start[3] = quint32(out - text);
+    out = ctl::writePiece(postcode, out);
+    r.start[4] = quint32(out - text);
+    if (out - text < m_text.size())
+        m_text.truncate(out - text);
     m_rows.append(r);
 }
 

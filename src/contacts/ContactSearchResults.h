@@ -5,6 +5,7 @@
 #include "platform/controls/ColumnFit.h"
 
 #include <QAbstractTableModel>
+#include <QAnyStringView>
 #include <QString>
 #include <QStringView>
 #include <QTableView>
@@ -30,8 +31,9 @@ public:
     QStringView textViewAt(int row, int column) const;
 
     void clear();
-    void append(qint32 key, QStringView surname, QStringView forename, QStringView addr1, QStringView city,
-                QStringView postcode);
+    // The texts may come in the engine's UTF-8 (QUtf8StringView), decoded straight into the list.
+    void append(qint32 key, QAnyStringView surname, QAnyStringView forename, QAnyStringView addr1, QAnyStringView city,
+                QAnyStringView postcode);
     // Shows the rows appended since the last publish.
     void publish();
 

@@ -102,6 +102,51 @@ TEST_P(ContactSearchTest, NoCriterionListsEveryNamedContactBySurname)
     EXPECT_EQ(d.ContactInfoView->selectedRow(), 0);
 }
 
+TEST_P(ContactSearchTest, EachColumnShowsItsTextAsStored)
+{
+    // Letters beyond ASCII among plain ones, texts longer than a few words, and columns left
+    // empty or joined to no town.
+    struct Case {
+        QString surname, forename, addr1;
+        QVariant town;
+        QString postcode;
+        QString contact, address, city, code;
+    };
+    const QString longAddress = QStringLiteral("Flat 12, The Old Rectory Buildings, Upper Church Street");
+    const QList<Case> cases = {
+        {QStringLiteral("Abbott"), QStringLiteral("Ann"), QStringLiteral("1 High Street"), QStringLiteral("York"),
+         QStringLiteral("YO1 7HH"), QStringLiteral("Abbott, Ann"), QStringLiteral("1 High Street"),
+         QStringLiteral("York"), QStringLiteral("YO1 7HH")},
+        {QStringLiteral("Bj\u00f6rk-\u0141ukasz"), QStringLiteral("Zo\u00eb \u674e"), QStringLiteral("Stra\u00dfe 5"),
+         QStringLiteral("M\u00fcnchen"), QStringLiteral("80331"),
+         QStringLiteral("Bj\u00f6rk-\u0141ukasz, Zo\u00eb \u674e"), QStringLiteral("Stra\u00dfe 5"),
+         QStringLiteral("M\u00fcnchen"), QStringLiteral("80331")},
+        {QStringLiteral("Cartwright-Fotheringham"), QStringLiteral("Bartholomew"), longAddress, QVariant(),
+         QStringLiteral(""), QStringLiteral("Cartwright-Fotheringham, Bartholomew"), longAddress, QString(), QString()},
+        {QStringLiteral("Dee"), QStringLiteral("D"), QStringLiteral(""), QStringLiteral("\U0001F3E0 Town"),
+         QStringLiteral(""), QStringLiteral("Dee, D"), QString(), QStringLiteral("\U0001F3E0 Town"), QString()},
+    };
+    for (const Case& c : cases) {
+        qint32 city = 999; // no such town
+        if (c.town.isValid())
+            city = row(QStringLiteral("City"), QStringLiteral("City"), c.town.toString(), QStringLiteral("City_ID"));
+        exec(QStringLiteral("INSERT INTO Contacts (Cust_Surname, Cust_Forename, Cust_Addr1, Cust_City, Cust_Postcode) "
+                            "VALUES (?, ?, ?, ?, ?)"),
+             {c.surname, c.forename, c.addr1, city, c.postcode});
+    }
+    frmSearchContact& d = open();
+    dlg::Responder responder;
+    search(d);
+    ASSERT_EQ(d.ContactInfo().count(), cases.size());
+    for (int r = 0; r < int(cases.size()); ++r) {
+        const Case& c = cases[r];
+        EXPECT_EQ(d.ContactInfo().textAt(r, 0), c.contact) << r;
+        EXPECT_EQ(d.ContactInfo().textAt(r, 1), c.address) << r;
+        EXPECT_EQ(d.ContactInfo().textAt(r, 2), c.city) << r;
+        EXPECT_EQ(d.ContactInfo().textAt(r, 3), c.code) << r;
+    }
+}
+
 TEST_P(ContactSearchTest, CriteriaAreBoundAndMatchTheirValuesStart)
 {
     const qint32 mid = yearsAgo(25);

@@ -2,6 +2,7 @@
 #include "platform/ado/DbError.h"
 #include "platform/ado/Recordset.h"
 
+#include <QAnyStringView>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -93,6 +94,10 @@ public:
     // The same into a text kept from row to row, which keeps its room: a text looked at but
     // not kept costs no allocation for each row.
     QStringView text(int column, QString& into) const;
+    // The same as the engine hands it over: its UTF-8 (QUtf8StringView, valid until the row
+    // moves on) where it holds text, else text(column, into); for a list that decodes it
+    // straight into its own text.
+    QAnyStringView heldText(int column, QString& into) const;
     // The number of columns, and a column's name as the driver gives it.
     int count() const;
     QString name(int column) const;

@@ -242,7 +242,7 @@ namespace {
 
 // Widens the ASCII bytes at the start of in (n of them at most) into out; how many it took.
 // A list of a hundred thousand names widens millions of bytes as it fills: several a step.
-qsizetype widenAscii(const uchar* in, qsizetype n, char16_t* out)
+Q_ALWAYS_INLINE qsizetype widenAscii(const uchar* in, qsizetype n, char16_t* out)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -287,9 +287,10 @@ qsizetype widenAscii(const uchar* in, qsizetype n, char16_t* out)
     return i;
 }
 
-// Writes piece from out on, UTF-8 decoded; where it ended. No piece takes more UTF-16 units
-// than it has units of its own.
-char16_t* writePiece(QAnyStringView piece, char16_t* out)
+// writePiece. One made for each caller (Caller), so that the list's fill keeps it in its own
+// loop rather than calling it for each piece.
+template <int Caller>
+char16_t* putPiece(QAnyStringView piece, char16_t* out)
 {
     piece.visit([&out](auto view) {
         using View = decltype(view);
@@ -317,6 +318,11 @@ char16_t* writePiece(QAnyStringView piece, char16_t* out)
 
 } // namespace
 
+char16_t* writePiece(QAnyStringView piece, char16_t* out)
+{
+    return putPiece<0>(piece, out);
+}
+
 void FastListModel::appendColumns(qint32 key, qint32 tag,
                                   std::initializer_list<std::initializer_list<QAnyStringView>> columns)
 {
@@ -338,7 +344,7 @@ void FastListModel::appendColumns(qint32 key, qint32 tag,
     for (const auto& column : kept) {
         const char16_t* const from = out;
         for (QAnyStringView piece : column)
-            out = writePiece(piece, out);
+            out = putPiece<1>(piece, out);
         *cell++ = Cell{quint32(from - text), quint32(out - from)};
     }
     std::fill(cell, cells + width, Cell{0, 0});

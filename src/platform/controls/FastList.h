@@ -17,6 +17,10 @@
 
 namespace ctl {
 
+// Writes piece from out on, UTF-8 (QUtf8StringView) decoded; where it ended. No piece takes more
+// UTF-16 units than it has units of its own: a list's text is grown by the pieces' sizes first.
+char16_t* writePiece(QAnyStringView piece, char16_t* out);
+
 class FastListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
