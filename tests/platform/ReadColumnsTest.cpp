@@ -138,6 +138,22 @@ TEST_P(ReadColumns, ColumnsComeByPositionWithTheirValuesAndNulls)
                      [&](const ado::RowView& row) { names.append(row.text(0, into).toString()); });
     EXPECT_EQ(names, (QStringList{QStringLiteral("Zoë Smith"), QString(), QStringLiteral("Carl, Jr"),
                                   QStringLiteral("ü日本")}));
+    // As the engine hands them over: a stored text (an empty one too) in its UTF-8, anything else
+    // (a number, NULL) read into the text as text() reads it.
+    QStringList held, texts;
+    QList<bool> utf8;
+    db().readColumns(QStringLiteral("SELECT name, parent FROM t ORDER BY id"), {}, [&](const ado::RowView& row) {
+        for (int c = 0; c < 2; ++c) {
+            const QAnyStringView text = row.heldText(c, into);
+            held.append(text.toString());
+            texts.append(row.text(c));
+            utf8.append(text.visit([](auto view) { return std::is_same_v<decltype(view), QUtf8StringView>; }));
+        }
+    });
+    EXPECT_EQ(held, texts);
+    EXPECT_EQ(held.mid(4), (QStringList{QStringLiteral("Carl, Jr"), QStringLiteral("2147483647"),
+                                        QStringLiteral("ü日本"), QStringLiteral("-7")}));
+    EXPECT_EQ(utf8, (QList<bool>{true, false, true, false, true, false, true, false}));
     EXPECT_TRUE(read(QStringLiteral("SELECT id, NULL, parent FROM t WHERE id = 1")).value(0).nameNull);
     EXPECT_TRUE(read(QStringLiteral("SELECT id, name, parent FROM t WHERE id > 9")).isEmpty());
 }
