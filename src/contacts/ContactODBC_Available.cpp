@@ -54,15 +54,8 @@ void fillAvailable(ContactListModel& list, const QString& procName, const QStrin
     const bool ok = RunWithRetry(procName, [&] {
         fresh.beginFill();
         try {
-            QString s1, s2, s3;
-            QByteArrayView b1, b2, b3;
             // The engine's own UTF-8 where it hands text over, written straight into the list.
-            const auto name = [](const ado::RowView& row, int column, QByteArrayView& bytes,
-                                 QString& text) -> QAnyStringView {
-                if (row.utf8(column, bytes))
-                    return QUtf8StringView(bytes);
-                return row.text(column, text);
-            };
+            QString s1, s2, s3;
             qint32 previous = 0;
             bool first = true;
             DBConnection().readColumns(sql, params, [&](const ado::RowView& row) {
@@ -71,7 +64,7 @@ void fillAvailable(ContactListModel& list, const QString& procName, const QStrin
                     return;
                 first = false;
                 previous = key;
-                fresh.appendContact(key, name(row, 1, b1, s1), name(row, 2, b2, s2), name(row, 3, b3, s3));
+                fresh.appendContact(key, row.heldText(1, s1), row.heldText(2, s2), row.heldText(3, s3));
             });
         } catch (...) {
             fresh.endFill();

@@ -323,14 +323,6 @@ struct Candidate {
     ScoreTexts::Entry spareEstimated, spareResult;
 };
 
-// A text column as the engine hands it over, read into `read` where it is not UTF-8 text.
-QAnyStringView textOf(const ado::RowView& row, int column, QString& read)
-{
-    if (QByteArrayView bytes; row.utf8(column, bytes))
-        return QUtf8StringView(bytes);
-    return row.text(column, read);
-}
-
 // Reads the candidates of exam, a row of Exam (on one course, or on every course for
 // courseRef <= 0), as the engine hands them over, each once, graded against the bands read
 // once, and gives each to take.
@@ -357,19 +349,19 @@ void readCandidates(const ado::Recordset& exam, qint32 courseRef, qint32 examRef
         first = false;
         c.contactRef = contactRef;
         c.courseRef = courseRef;
-        c.surname = textOf(rs, Surname, c.surnameRead);
-        c.forename = textOf(rs, Forename, c.forenameRead);
+        c.surname = rs.heldText(Surname, c.surnameRead);
+        c.forename = rs.heldText(Forename, c.forenameRead);
         c.estimated = scores.text(rs, Estimated, c.spareEstimated);
         // The grade recorded for the candidate comes first; the bands only fill a blank.
-        c.grade = textOf(rs, AwardGrade, c.gradeRead);
+        c.grade = rs.heldText(AwardGrade, c.gradeRead);
         QStringView banded;
         const bool recorded = !c.grade.isEmpty();
         c.result = scores.text(rs, Result, c.spareResult, recorded ? nullptr : &banded);
         if (!recorded)
             c.grade = banded;
         if (allCourses)
-            c.title = textOf(rs, Title, c.titleRead);
-        c.notes = textOf(rs, Notes, c.notesRead);
+            c.title = rs.heldText(Title, c.titleRead);
+        c.notes = rs.heldText(Notes, c.notesRead);
         take(c);
     });
 }
