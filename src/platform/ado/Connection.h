@@ -130,6 +130,14 @@ private:
     QVariant driverValue(int column) const;
 };
 
+// Inline, as a list's fill reads every text of thousands of rows through it.
+inline QAnyStringView RowView::heldText(int column, QString& into) const
+{
+    if (QByteArrayView bytes; utf8(column, bytes))
+        return QUtf8StringView(bytes);
+    return text(column, into);
+}
+
 // A statement prepared once and run for many rows with new values each time (an import):
 // the engine parses it once. Made by Connection::prepareStatement; lives no longer than it.
 // Values go to its "?" marks in order.

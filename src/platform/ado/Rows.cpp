@@ -355,13 +355,6 @@ QStringView RowView::text(int column, QString& into) const
     return into;
 }
 
-QAnyStringView RowView::heldText(int column, QString& into) const
-{
-    if (QByteArrayView bytes; utf8(column, bytes))
-        return QUtf8StringView(bytes);
-    return text(column, into);
-}
-
 int RowView::count() const
 {
     if (m_statement)
