@@ -708,7 +708,7 @@ QString orNbsp(const QString& text)
 
 void indentCell()
 {
-    WriteHtmlCell(1, 1, 0, 0, 0, 0, HtmlNbsp);
+    WriteHtmlCellUtf8(1, 1, 0, 0, 0, 0, QByteArrayView("&nbsp;"));
 }
 
 void textCell(const QString& text, bool bold = false)
@@ -811,7 +811,7 @@ public:
     {
         WriteHtmlRule();
         WriteHtmlParaUtf8(4, 1, name(r));
-        WriteHtmlPara(0, 0, QStringLiteral("<br>"));
+        WriteHtmlParaUtf8(0, 0, QByteArrayView("<br>"));
         OpenHtmlTable();
         const qint32 contact = qint32(r.number(m_ref));
         for (const Located& l : m_items) {
@@ -824,7 +824,7 @@ public:
                 WriteLabelValueRowUtf8(l.label, value);
         }
         CloseHtmlTable();
-        WriteHtmlPara(0, 0, QStringLiteral("<br><br>"));
+        WriteHtmlParaUtf8(0, 0, QByteArrayView("<br><br>"));
     }
 
     QList<Heading> headings() const
@@ -942,7 +942,7 @@ private:
 
     // A heading in bold, then its list one entry a row.
     template <typename Entries, typename Text>
-    static void listRows(const QString& heading, const Entries& entries, Text text)
+    static void listRows(QByteArrayView heading, const Entries& entries, Text text)
     {
         if (entries.empty())
             return;
@@ -980,7 +980,7 @@ private:
             break;
         }
         case 12:
-            listRows(QStringLiteral("Characteristics:"), m_subs.characteristics.of(contact),
+            listRows(QByteArrayView("Characteristics:"), m_subs.characteristics.of(contact),
                      [&](qint32 name) { return m_subs.names[name]; });
             break;
         case 13: writeEnrolmentLines(contact); break;
@@ -994,7 +994,7 @@ private:
                     courses.append(s.title);
                 last = key;
             }
-            listRows(QStringLiteral("Courses Staffed:"), courses, [](const QString& title) { return title; });
+            listRows(QByteArrayView("Courses Staffed:"), courses, [](const QString& title) { return title; });
             break;
         }
         default: break;
@@ -1008,7 +1008,7 @@ private:
         if (!enrolments.empty()) {
             OpenHtmlRow();
             indentCell();
-            textCell(QStringLiteral("Courses Attended:"), true);
+            textCell(QByteArrayView("Courses Attended:"), true);
             CloseHtmlRow();
         }
         for (const Enrolment& e : enrolments) {
@@ -1029,11 +1029,11 @@ private:
         if (owing > Currency()) {
             OpenHtmlRow();
             indentCell();
-            textCell(HtmlNbsp, true);
+            textCell(QByteArrayView("&nbsp;"), true);
             CloseHtmlRow();
             OpenHtmlRow();
             indentCell();
-            textCell(QStringLiteral("Total Amount Owing:"), true);
+            textCell(QByteArrayView("Total Amount Owing:"), true);
             textCell(m_statement.money(owing), true);
             CloseHtmlRow();
         }
@@ -1074,7 +1074,7 @@ private:
             cell(widths[0], QByteArrayView(text));
             break;
         }
-        case 14: cell(widths[0], HtmlNbsp); break;
+        case 14: cell(widths[0], QByteArrayView("&nbsp;")); break;
         case 13: {
             QByteArray& text = m_cellText;
             text.truncate(0);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -472,6 +473,11 @@ namespace {
 
 // Room for a cell's markup around its text.
 constexpr qsizetype kCellMarkup = 96;
+// The longest markup before and after a cell's text that is made once for all its cells;
+// copied whole, so together within the room of a cell.
+constexpr qsizetype kCellHead = 64;
+constexpr qsizetype kCellTail = 24;
+static_assert(kCellHead + kCellTail <= kCellMarkup);
 
 // A cell's width or span: three digits at most, but for what a caller might give.
 char* putNumber(char* to, qint16 n)
@@ -486,7 +492,8 @@ char* putNumber(char* to, qint16 n)
 }
 
 template <typename Text>
-char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width, Text text)
+char* putCellMarkup(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width,
+                    Text text)
 {
     // The page's style holds what cells share; a cell names only how it differs.
     static const char kHorizontal[] = {0, 'c', 'r', 'j'};
@@ -524,6 +531,76 @@ char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, 
     *to++ = '>';
     to = size == 0 ? putUtf8(to, text) : putPara(to, size, bold, text);
     return putMarkup(to, "</td>\r\n");
+}
+
+// What a cell's markup is made from, its text aside.
+struct CellKey {
+    qint16 span, size, hAlign, vAlign, width;
+    bool bold, border;
+    bool operator==(const CellKey&) const = default;
+};
+
+// A cell's markup before and after its text, made once for each way a page writes its cells:
+// a report writes millions of cells in a handful of ways.
+struct CellForm {
+    CellKey key;
+    char head[kCellHead];
+    char tail[kCellTail];
+    quint8 headSize = 0, tailSize = 0;
+};
+
+// The forms met so far; a page that writes its cells in more ways makes the rest each time.
+struct CellForms {
+    std::array<CellForm, 16> forms;
+    size_t count = 0;
+};
+CellForms g_cellForms;
+
+// The form of a cell, or null where it is not kept; b: the text is bold.
+const CellForm* cellForm(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, bool b, qint16 width)
+{
+    const CellKey key{span, size, hAlign, vAlign, width, b, HtmlTableBorder == 1};
+    for (size_t i = 0; i < g_cellForms.count; ++i)
+        if (g_cellForms.forms[i].key == key)
+            return &g_cellForms.forms[i];
+    if (g_cellForms.count == g_cellForms.forms.size())
+        return nullptr;
+    // Made around an empty text, which has no bold element: b adds it.
+    char made[2 * kCellMarkup];
+    const char* end = putCellMarkup(made, span, size, hAlign, vAlign, 0, width, QByteArrayView());
+    const std::string_view markup(made, size_t(end - made));
+    const size_t headSize = markup.find(size == 0 ? "</td>" : "</p>");
+    const size_t tailSize = markup.size() - headSize;
+    const size_t bold = b ? 4 : 0;
+    if (headSize == std::string_view::npos || headSize + bold > size_t(kCellHead)
+        || tailSize + bold > size_t(kCellTail))
+        return nullptr;
+    CellForm& form = g_cellForms.forms[g_cellForms.count++];
+    form.key = key;
+    std::memcpy(form.head, made, headSize);
+    if (b)
+        std::memcpy(form.head + headSize, "<b>", 3);
+    form.headSize = quint8(headSize + (b ? 3 : 0));
+    if (b)
+        std::memcpy(form.tail, "</b>", 4);
+    std::memcpy(form.tail + bold, made + headSize, tailSize);
+    form.tailSize = quint8(bold + tailSize);
+    return &form;
+}
+
+template <typename Text>
+char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width, Text text)
+{
+    // An empty bold element is refused by validators; an empty paragraph is not.
+    const bool b = size != 0 && bold == 1 && !text.isEmpty();
+    const CellForm* form = cellForm(span, size, hAlign, vAlign, b, width);
+    if (!form)
+        return putCellMarkup(to, span, size, hAlign, vAlign, bold, width, text);
+    // Whole arrays copied, in few moves, into the room each cell is given; only their sizes count.
+    std::memcpy(to, form->head, sizeof form->head);
+    to = putUtf8(to + form->headSize, text);
+    std::memcpy(to, form->tail, sizeof form->tail);
+    return to + form->tailSize;
 }
 
 } // namespace
