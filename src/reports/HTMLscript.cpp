@@ -533,49 +533,33 @@ char* putCellMarkup(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vA
     return putMarkup(to, "</td>\r\n");
 }
 
-// What a cell's markup is made from, its text aside.
-struct CellKey {
-    qint16 span, size, hAlign, vAlign, width;
-    bool bold, border;
-    bool operator==(const CellKey&) const = default;
-};
-
 // A cell's markup before and after its text, made once for each way a page writes its cells:
 // a report writes millions of cells in a handful of ways.
 struct CellForm {
-    CellKey key;
+    quint64 key = ~quint64(0); // none
     char head[kCellHead];
     char tail[kCellTail];
     quint8 headSize = 0, tailSize = 0;
 };
 
-// The forms met so far; a page that writes its cells in more ways makes the rest each time.
-struct CellForms {
-    std::array<CellForm, 16> forms;
-    size_t count = 0;
-};
-CellForms g_cellForms;
+// The forms met so far, each in the place its key picks; one made later in the same place
+// takes it.
+std::array<CellForm, 32> g_cellForms;
 
-// The form of a cell, or null where it is not kept; b: the text is bold.
-const CellForm* cellForm(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, bool b, qint16 width)
+// Makes the form of a cell in the place its key picks; null where it is not kept.
+[[gnu::noinline]] const CellForm* makeCellForm(CellForm& form, quint64 key, qint16 span, qint16 size, qint16 hAlign,
+                                               qint16 vAlign, bool b, qint16 width)
 {
-    const CellKey key{span, size, hAlign, vAlign, width, b, HtmlTableBorder == 1};
-    for (size_t i = 0; i < g_cellForms.count; ++i)
-        if (g_cellForms.forms[i].key == key)
-            return &g_cellForms.forms[i];
-    if (g_cellForms.count == g_cellForms.forms.size())
-        return nullptr;
     // Made around an empty text, which has no bold element: b adds it.
     char made[2 * kCellMarkup];
     const char* end = putCellMarkup(made, span, size, hAlign, vAlign, 0, width, QByteArrayView());
     const std::string_view markup(made, size_t(end - made));
     const size_t headSize = markup.find(size == 0 ? "</td>" : "</p>");
-    const size_t tailSize = markup.size() - headSize;
     const size_t bold = b ? 4 : 0;
     if (headSize == std::string_view::npos || headSize + bold > size_t(kCellHead)
-        || tailSize + bold > size_t(kCellTail))
+        || markup.size() - headSize + bold > size_t(kCellTail))
         return nullptr;
-    CellForm& form = g_cellForms.forms[g_cellForms.count++];
+    const size_t tailSize = markup.size() - headSize;
     form.key = key;
     std::memcpy(form.head, made, headSize);
     if (b)
@@ -588,8 +572,25 @@ const CellForm* cellForm(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign,
     return &form;
 }
 
+// The form of a cell, or null where it is not kept; b: the text is bold.
+inline const CellForm* cellForm(qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, bool b, qint16 width)
+{
+    // Whatever the markup is made from in one number, for the values that fit (reports use
+    // a few small ones); the border the page's cells draw included.
+    if ((quint16(span + 128) | quint16(size + 128) | quint16(hAlign + 128) | quint16(vAlign + 128)) >= 256)
+        return nullptr;
+    const quint64 key = quint64(quint8(span)) | quint64(quint8(size)) << 8 | quint64(quint8(hAlign)) << 16
+                        | quint64(quint8(vAlign)) << 24 | quint64(quint16(width)) << 32 | quint64(b) << 48
+                        | quint64(HtmlTableBorder == 1) << 49;
+    CellForm& form = g_cellForms[size_t((key * 0x9E3779B97F4A7C15ull) >> 59)];
+    if (form.key == key)
+        return &form;
+    return makeCellForm(form, key, span, size, hAlign, vAlign, b, width);
+}
+
 template <typename Text>
-char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign, qint16 bold, qint16 width, Text text)
+[[gnu::always_inline]] inline char* putCell(char* to, qint16 span, qint16 size, qint16 hAlign, qint16 vAlign,
+                                            qint16 bold, qint16 width, Text text)
 {
     // An empty bold element is refused by validators; an empty paragraph is not.
     const bool b = size != 0 && bold == 1 && !text.isEmpty();
