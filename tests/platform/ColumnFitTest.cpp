@@ -2,6 +2,7 @@
 // other columns leave, and a column the person sized keeps its width.
 #include "platform/controls/Controls.h"
 #include "platform/controls/FastList.h"
+#include "platform/controls/TextDelegate.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -367,6 +368,37 @@ TEST_P(HandSizedColumn, KeepsItsWidthWhenARowIsAdded)
 
 INSTANTIATE_TEST_SUITE_P(BothListKinds, HandSizedColumn, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Fast" : "Items"); });
+
+// A column of scores is as wide as its widest score as the delegate measures each, wherever it
+// lies among the first rows and whatever its digits: the scores are not all laid out to find it.
+TEST(FastListColumnFit, ScoresAreFittedToTheWidestAsMeasured)
+{
+    struct View : FastListView {
+        using FastListView::FastListView;
+        using QAbstractItemView::initViewItemOption;
+    };
+    const QStringList scores{QStringLiteral("7"),    QStringLiteral("26.3"),    QStringLiteral("100"),
+                             QStringLiteral("4.25"), QStringLiteral("1,000.5"), QStringLiteral("-3"),
+                             QStringLiteral("11.1"), QStringLiteral("1111.11"), QStringLiteral("0.5")};
+    for (qsizetype shift = 0; shift < scores.size(); ++shift) {
+        SCOPED_TRACE(shift);
+        FastListModel list(QStringList{QStringLiteral("N"), QStringLiteral("S")});
+        list.beginFill();
+        // All among the first rows, which are measured as they stand.
+        for (int i = 0; i < 60; ++i)
+            list.appendColumns(i, 0, {{u"Lee, Al"}, {scores.at((i + shift) % scores.size())}});
+        list.endFill();
+        View view(&list);
+        auto* delegate = new TextDelegate(&view);
+        view.setItemDelegate(delegate);
+        QStyleOptionViewItem option;
+        view.initViewItemOption(&option);
+        int widest = 0;
+        for (int row = 0; row < list.count(); ++row)
+            widest = std::max(widest, delegate->widthHint(option, list.index(row, 1)));
+        EXPECT_EQ(view.columnNeeds().value(1), widest);
+    }
+}
 
 // A row's weight is the sum of its characters' advances, whatever characters it holds and
 // however long it is, and its whole part that of its first sixty.

@@ -75,6 +75,21 @@ std::bitset<kSampleRows> mayBeWidest(const QAbstractItemView& view, const QStyle
             repeated = kept[k] && texts[k] == texts[r];
         kept[r] = !repeated;
     }
+    // A short number (scores down a column) measures as its estimate, and needs its width
+    // alone: the first of the widest stands for the others.
+    int widestNumber = -1;
+    for (int row = 0; row < first; ++row) {
+        const auto r = size_t(row);
+        if (!kept[r] || texts[r].size() > kFloorChars || !widths.unkerned(texts[r]))
+            continue;
+        if (widestNumber >= 0 && whole[r] <= whole[size_t(widestNumber)]) {
+            kept[r] = false;
+            continue;
+        }
+        if (widestNumber >= 0)
+            kept[size_t(widestNumber)] = false;
+        widestNumber = row;
+    }
     return kept;
 }
 
@@ -251,6 +266,27 @@ qsizetype TextWidths::addOther(QStringView text, qsizetype i, double& width) con
 double TextWidths::exact(QStringView text) const
 {
     return m_metrics.horizontalAdvance(text.toString());
+}
+
+namespace {
+constexpr QStringView kNumberChars = u"0123456789.,-";
+}
+
+bool TextWidths::unkerned(QStringView text) const
+{
+    if (m_unkerned < 0) {
+        // Every pair laid out measures as its two advances: no kerning and no joining.
+        m_unkerned = 1;
+        for (const QChar a : kNumberChars)
+            for (const QChar b : kNumberChars) {
+                const char16_t pair[] = {a.unicode(), b.unicode()};
+                if (exact(QStringView(pair, 2)) != double(m_table[a.unicode()]) + double(m_table[b.unicode()]))
+                    m_unkerned = 0;
+            }
+    }
+    if (m_unkerned == 0 || text.isEmpty())
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return kNumberChars.contains(c); });
 }
 
 HandSizing::HandSizing(QHeaderView& header) : QObject(&header)

@@ -43,6 +43,9 @@ public:
     double estimate(QStringView text, double* part = nullptr) const;
     // As a layout measures it.
     double exact(QStringView text) const;
+    // Whether text is of characters (digits and a number's signs) that this font neither kerns
+    // nor joins with one another, so that a layout measures it as its estimate.
+    bool unkerned(QStringView text) const;
 
     // The characters of the table measured when it is made.
     static constexpr char16_t kKnownChars = 0x80;
@@ -59,6 +62,8 @@ private:
     // negative until asked), the rest by hash.
     mutable std::vector<float> m_table;
     mutable QHash<char16_t, float> m_other;
+    // Whether the characters of unkerned are so in this font: unknown (-1) until asked.
+    mutable int m_unkerned = -1;
 };
 
 // Inline, as the fit weighs every cell of thousands of rows.
