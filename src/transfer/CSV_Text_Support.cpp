@@ -642,6 +642,37 @@ QString CsvUndecodedWords(const QString& encoding)
     return QStringLiteral("not ") + encoding;
 }
 
+// Whether a quoted field opened at or after from, a record's start, is never closed: only the
+// quotes are looked at, as takeField reads them, without making the fields. A quote opens a
+// field where only blanks stand between it and the record's start, a delimiter or a line break;
+// the fields it holds are passed over to its closing quote (a doubled one stands for one).
+bool unclosedQuoteFrom(QStringView text, qsizetype from, QChar delimiter)
+{
+    const qsizetype n = text.size();
+    bool atStart = true; // from is a record's start, not just past a closing quote
+    for (qsizetype q = findChar(text, from, u'"'); q >= 0; q = findChar(text, q + 1, u'"')) {
+        qsizetype before = q;
+        while (before > from && text[before - 1] == u' ')
+            --before;
+        const QChar c = before > from ? text[before - 1] : QChar();
+        if (before > from ? c != delimiter && c != u'\r' && c != u'\n' : !atStart)
+            continue; // within a field, or after its closing quote: a quote like any other letter
+        for (;;) {
+            q = findChar(text, q + 1, u'"');
+            if (q < 0)
+                return true;
+            if (q + 1 < n && text[q + 1] == u'"') {
+                ++q;
+                continue;
+            }
+            break;
+        }
+        from = q + 1; // nothing before the closing quote may open another field
+        atStart = false;
+    }
+    return false;
+}
+
 QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, const QString& encoding,
                      const QStringList& required)
 {
@@ -678,6 +709,9 @@ QString CsvFileFault(const QString& text, const QList<qsizetype>& undecoded, con
         if (const QString why = CsvControlCharacter(fields[i], false); !why.isEmpty())
             return refused + QStringLiteral("the title of column ") + QString::number(i + 1) + why + nothing;
     }
+    // Most files close every quote: read record by record only to say where one is not.
+    if (!unclosedQuoteFrom(text, reader.position(), u','))
+        return {};
     while (reader.nextInPlace(fields)) {
         if (reader.fault() == CsvReader::Fault::UnclosedQuote)
             return unclosed();

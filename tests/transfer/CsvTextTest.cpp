@@ -131,6 +131,34 @@ TEST(CsvText, ReaderNamesTheLinesOfRecordsAndFaults)
     }
 }
 
+// A quote opens a field only at its start (blanks before it aside): one inside a field, or after a
+// closing quote, stands for itself, so counting the quotes would not tell an open one.
+TEST(CsvText, AFileFaultNamesTheQuoteNeverClosedWhereverItStands)
+{
+    const struct {
+        const char* text;
+        int line; // of the quote never closed, 0 for none
+    } cases[] = {
+        {"h\r\nab\"c,\"x\r\n", 2},                  // one inside a field, then one opening
+        {"h\r\n\"a\"b\"c\r\n\"d\r\n", 3},           // one after a closing quote, then one opening
+        {"h\r\nab\"c,x\"\r\n", 0},                  // inside fields only
+        {"h\r\n\"a\" \"b,c\r\n", 0},                // after a closing quote only
+        {"h\r\n  \"a\"\"b\",  \"c\"\r\n", 0},       // blanks before, a doubled quote within
+        {"h\r\nx,\"two\r\nlines\",y\r\n\"open", 4}, // a line break within a closed one
+        {"h\r\"a\"\r\"b\r", 3},                     // lines ended by CR alone
+        {"h\r\n\"a\"\"\r\n", 2},                    // a doubled quote, then the end
+        {"h\r\n\"\"\r\n", 0},                       // an empty quoted field
+    };
+    const QString cannot = QStringLiteral("The file cannot be imported: the quoted field that starts on line ");
+    for (const auto& c : cases) {
+        const QString expected = c.line == 0 ? QString()
+                                             : cannot + QString::number(c.line)
+                                                   + QStringLiteral(" is never closed, so the lines after it cannot "
+                                                                    "be read.\nNothing was imported.");
+        EXPECT_EQ(CsvFileFault(QString::fromUtf8(c.text), {}, QStringLiteral("UTF-8"), {}), expected) << c.text;
+    }
+}
+
 TEST(CsvText, BytesAreReadByTheirMarkOrAsTheEncodingTheWholeFileIsIn)
 {
     const QString zoe = QStringLiteral("Zoë “€”");
