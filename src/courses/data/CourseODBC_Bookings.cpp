@@ -361,26 +361,21 @@ void ADO_Course_ShowEventLists(const EventLists& lists, qint32 courseRef, qint32
     };
     std::vector<Pair> pairs;
     pairs.reserve(3);
-    if (lists.venueAvail)
-        pairs.push_back({lists.venueAvail,
-                         lists.venueUsed,
-                         RefListQuery(*CourseListKindOf(4)),
-                         kUsedVenues,
-                         {},
-                         {courseRef, eventRef},
-                         codedName,
-                         {},
-                         {}});
-    if (lists.facAvail)
-        pairs.push_back({lists.facAvail,
-                         lists.facUsed,
-                         RefListQuery(*CourseListKindOf(5)),
-                         kUsedFacilities,
-                         {},
-                         {courseRef, eventRef},
-                         codedName,
-                         {},
-                         {}});
+    // The venues (kind 4) and facilities (kind 5), each with the event's.
+    const auto byKind = [&](ctl::ListView* avail, ctl::ListView* used, int kind, const QString& usedQuery) {
+        if (avail)
+            pairs.push_back({avail,
+                             used,
+                             RefListQuery(*CourseListKindOf(kind)),
+                             usedQuery,
+                             {},
+                             {courseRef, eventRef},
+                             codedName,
+                             {},
+                             {}});
+    };
+    byKind(lists.venueAvail, lists.venueUsed, 4, kUsedVenues);
+    byKind(lists.facAvail, lists.facUsed, 5, kUsedFacilities);
     if (lists.staffAvail) {
         QVariantList params{courseRef, roleTypeRef};
         if (eventRef != 0)
